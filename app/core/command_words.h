@@ -41,6 +41,7 @@ namespace stop_word {
 inline constexpr std::string_view Normal = "Normal";
 inline constexpr std::string_view QuickSliderOnly = "quickregler";
 inline constexpr std::string_view None = "";
+inline constexpr std::string_view Key = "Taste";  // a stop by key: the export skips its final redraw
 }  // namespace stop_word
 
 // `Effektstop`: which preview ends.
@@ -92,5 +93,16 @@ inline constexpr std::string_view MetroStop = "MetroStop";
 inline constexpr std::string_view Reverse = "Reverse";
 inline constexpr std::string_view StartTakt = "StartTakt";
 }  // namespace engine_drum
+
+// `PlayInit`: how playback starts.
+namespace play_word {
+inline constexpr std::string_view Normal = "Normal";
+}  // namespace play_word
+
+// `AktiviereGruppe`: "save" keeps the list selection when the group shown is the current one.
+namespace group_word {
+inline constexpr std::string_view Plain = "";
+inline constexpr std::string_view Save = "save";
+}  // namespace group_word
 
 }  // namespace yx::core

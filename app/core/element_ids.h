@@ -254,6 +254,7 @@ enum class Element : int32_t {
     EffectMeter = 1104,             // effect page: the level meter
     ViewArea = 1278,                // the area the archive and the explorer cover
     PadEqArea = 1296,               // pad page: the area the pads' equaliser form covers
+    // ---- the arranger's drop targets ----
 };
 
 constexpr int32_t elementNumber(Element e) {

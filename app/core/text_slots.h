@@ -44,6 +44,54 @@ enum class TextSlot : int {
     MissingOwnFileTitle = 259,
     SampleStoreFailed = 216,       // a sample could not be stored (the main page's message)
     SampleStoreFailedTitle = 213,
+    // The song export's messages.
+    ExportDone = 10,  // the export is written
+    ExportDoneTitle = 11,
+    ExportStreamDry = 35,  // the export stream ran dry
+    ExportStreamDryTitle = 36,
+    ExportFailed = 37,  // the export file could not be written
+    ExportFailedTitle = 38,
+    ExportSpaceBefore = 48,  // too little free space: before the needed size ...
+    ExportSpaceMiddle = 49,  // ... between the needed and the free size ...
+    ExportSpaceAfter = 50,   // ... and after it
+    ExportSpaceTitle = 51,
+    ExportReplaceQuestion = 40,  // "... already exists. Replace it?" after the file name
+    ExportReplaceTitle = 41,
+    // Converting and importing samples.
+    ConvertTitle = 260,  // the MP3 conversion window
+    ConvertStop = 261,
+    ConvertDone = 262,
+    ImportTitle = 57,  // what is wrong with a file offered for import, under this title
+    ImportEmpty = 58,
+    ImportNotWave = 59,
+    ImportUnsupported = 60,
+    ImportTruncated = 39,
+    ImportNoSound = 46,
+    ImportNoRoom = 47,
+    // A mix that cannot be saved, and why.
+    CannotSaveBefore = 54,
+    CannotSaveAfter = 55,
+    CannotSaveTitle = 56,
+    SaveNoFolder = 42,
+    SaveReadOnly = 43,
+    SaveNoPermission = 44,
+    SaveNoSpace = 45,
+    // The sample list's context menu and its delete questions.
+    HyperWithSample = 149,    // context menu: open the Hyper tool with the sample
+    DeleteItemOfTake = 163,   // context menu: the delete item's caption for a take or a long-named sample
+    DeleteSelectedQuestion = 66,  // delete the selected samples?
+    DeleteSelectedTitle = 67,
+    DeleteTakeBefore = 252,  // delete this take: before the names ...
+    DeleteTakeAfter = 253,   // ... and after the path
+    DeleteTakeTitle = 254,
+    DeleteUserBefore = 160,  // delete this own sample: before the names ...
+    DeleteUserAfter = 161,   // ... and after the path
+    DeleteUserTitle = 162,
+    DeleteDrumBefore = 249,  // delete this drum sample: before the names ...
+    DeleteDrumAfter = 250,   // ... and after them
+    DeleteDrumTitle = 251,
+    DrumLoopOnPad = 212,  // a drum loop cannot go on a pad
+    DrumWarningTitle = 213,  // the title of the drum warnings
 };
 
 constexpr int slotNumber(TextSlot s) {

@@ -96,7 +96,7 @@ class WidgetEditView : public sui::EditViewPort {
         sui::SampleList* l = list_.list();
         if (!l) return;
         const song::SongContext& s = l->songContext();
-        if (!s.trackValid(track) || index < 0 || index >= song::kMaxPlatzierungen) return;
+        if (!s.trackValid(track) || index < 0 || index >= song::kMaxPlacements) return;
         l->SampleToHdc(s.Spuren[static_cast<size_t>(track)].Slots[static_cast<size_t>(index)].SampleNr, 0);
     }
     void closeQuickSlider() override {

@@ -115,7 +115,7 @@ bool KeyAdapter::robotOn() { return p.k.tools.active(playback::Tool::Robot); }
 bool KeyAdapter::vocoderOn() { return p.k.tools.active(playback::Tool::Vocoder); }
 bool KeyAdapter::rubberBandVisible() {
     const song::ui::ArrangerView* v = view();
-    return v && v->Modus == song::ui::kBand && v->ansicht().Rahmen && v->ansicht().Rahmen->visible();
+    return v && v->Modus == song::ui::kBand && v->trackView().Rahmen && v->trackView().Rahmen->visible();
 }
 int32_t KeyAdapter::RingTeilZaehler() { return p.player.ringPartsFed(); }
 // What counts as playing besides the song: the time-stretch preview, the effect preview and
@@ -199,8 +199,8 @@ bool ReleaseAdapter::SampiAktiv() {
 // The drag picture's rectangle in page coordinates.
 ReleaseAdapter::Rect ReleaseAdapter::sampiRect() {
     const song::ui::ArrangerView* v = view();
-    if (!v || !v->ansicht().Sampi) return {};
-    const gdi::Rect r = v->ansicht().Sampi->rect();
+    if (!v || !v->trackView().Sampi) return {};
+    const gdi::Rect r = v->trackView().Sampi->rect();
     const core::Layout& layout = p.k.config.layout;
     return {r.left - layout.LayoutX, r.top - layout.LayoutY, r.width(), r.height()};
 }
@@ -208,7 +208,7 @@ void ReleaseAdapter::endDrag() {
     if (song::ui::SampleDrag* d = p.sampleDrag.drag()) {
         d->SampiAktiv = false;
         d->SampiBereit = 0;
-        d->RahmenAktiv = false;
+        d->frameActive = false;
     }
     if (song::ui::SampleList* l = list()) l->ZiehMehrfach = false;
     if (song::ui::ArrangerView* v = view()) v->WiederholIntervall = 0;

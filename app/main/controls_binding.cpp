@@ -77,7 +77,7 @@ class ArrangerCursor : public playback::CursorViewPort {
     ArrangerCursor(ArrangerBinding& arranger, playback::PlaybackServices& playback)
         : arranger_(arranger), playback_(playback) {}
     playback::CursorGeometry geometry() override {
-        const auto& a = arranger_.view().ansicht();
+        const auto& a = arranger_.view().trackView();
         return {a.UrsprungX, a.UrsprungY, a.ZeilenHoehe + a.ZeilenAbstand, a.ZeilenHoehe, a.TaktBreite, a.DrumY};
     }
     int32_t totalBars() override { return arranger_.view().MaxTakte(); }
@@ -126,7 +126,7 @@ class SliderRoutines : public playback::SliderRoutinesPort {
         if (v.QuickRegler == 0 || v.QuickRegler != handle + 1 || w == nullptr) return false;
         w->SESetVolume(value);
         const int32_t t = v.BearbeiteteSpur, i = v.BearbeitetePlatzierung;
-        if (p_.song.trackValid(t) && i >= 0 && i < song::kMaxPlatzierungen)
+        if (p_.song.trackValid(t) && i >= 0 && i < song::kMaxPlacements)
             p_.song.Spuren[size_t(t)].Slots[size_t(i)].Volume = static_cast<int16_t>(w->SEGetVolume());
         w->SEDraw(0);
         return true;

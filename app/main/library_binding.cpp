@@ -60,7 +60,7 @@ class SongLibrary : public LibraryBinding {
     void resetSampleList() override {
         song::ui::SampleList* l = list();
         if (!l) return;
-        l->AktuelleSeite = 0;
+        l->currentPage = 0;
         l->SortierModus = 1;
         l->ErsteZeile = l->ZielZeile = 0;
         l->SampleAuswahlLeeren();
@@ -131,7 +131,7 @@ class SongLibrary : public LibraryBinding {
     // shut-down saves. The song's own name and change mark are left alone.
     bool keepSong(const std::string& path) override {
         song::SongContext* ctx = ctxRef();
-        return ctx && song::MixDateiSchreiben(*ctx, path, 0) == -1;
+        return ctx && song::MixDateiSchreiben(*ctx, path, 0);
     }
     // Loaded as the user loads a mix; the song is not the kept file: it gets no name, so a
     // save asks for one, and it stays marked changed.
@@ -145,7 +145,7 @@ class SongLibrary : public LibraryBinding {
         } else {
             const song::ReadStatus r = song::MixDateiLesen(*ctx, path, sys::folderOf(path)).status;
             if (r == song::ReadStatus::Refused || r == song::ReadStatus::Missing) return false;
-            ctx->MixDatei.clear();
+            ctx->currentMixFile.clear();
         }
         ctx->MixGeaendert = true;
         return true;

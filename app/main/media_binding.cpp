@@ -130,7 +130,7 @@ class ProgramVisualiserPort : public playback::VisualiserHostPort {
         p_.k.parameterStores.SetEinstellung(key, value);
     }
     std::string text(const std::string& key) override { return p_.k.texts ? p_.k.texts->text(key) : key; }
-    std::string mixFileName() override { return sys::fileNameOf(p_.song.MixDatei); }
+    std::string mixFileName() override { return sys::fileNameOf(p_.song.currentMixFile); }
     std::string animatorFolder() override { return p_.k.config.YaxoOrdner + "ANIMATOR\\"; }
     void clearPadKeys() override { p_.k.seiten->ClearTasten(); }
     void hourglass(bool on) override {

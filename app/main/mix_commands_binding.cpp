@@ -162,7 +162,7 @@ void bindSongServices(ui::StartContext& k, song::SongContext& ctx) {
         if (k.mainWindow) k.mainWindow->ptr(on ? ui::Pointer::Hourglass : ui::Pointer::Normal);
     };
     ctx.svc.freeBytes = [](const std::string& path) { return sys::driveFreeBytes(std::string_view(path)); };
-    ctx.svc.waveDauer = [](const std::string& path) { return ::AWaveDauer(path.c_str()); };
+    ctx.svc.waveLength = [](const std::string& path) { return ::AWaveDauer(path.c_str()); };
     ctx.svc.openWaveLength = [](int32_t h, int64_t size) {
         return ::BWaveDauer(h, 0, static_cast<int32_t>(std::min<int64_t>(size, INT32_MAX)));
     };

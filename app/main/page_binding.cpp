@@ -234,7 +234,7 @@ class ProgramSceneServices : public ui::scene::SceneServices {
         if (song::ui::ArrangerView* v = view()) v->setErsterTakt(bar);
     }
     void setMatrixBarShown(int32_t bar) override {
-        if (song::ui::ArrangerView* v = view()) v->LetzterTaktNeu = bar;
+        if (song::ui::ArrangerView* v = view()) v->lastCursorBar = bar;
     }
 
     // ---- the sample list ----
@@ -246,7 +246,7 @@ class ProgramSceneServices : public ui::scene::SceneServices {
     }
     int32_t currentGroup() override {
         const song::ui::SampleList* l = pluggedPart(plugs_.sampleList);
-        return l ? l->AktuelleSeite : 0;
+        return l ? l->currentPage : 0;
     }
 
   private:
@@ -282,8 +282,8 @@ class ProgramWidgetServices : public ui::widgets::WidgetServices {
     // From the rows' left edge for 22 bars, from the first row's top to the drum row's bottom.
     std::optional<gdi::Rect> trackArea() override {
         const song::ui::ArrangerView* v = view();
-        if (!v || v->ansicht().ZeilenHoehe <= 0) return std::nullopt;
-        const song::ui::SpurenAnsicht& a = v->ansicht();
+        if (!v || v->trackView().ZeilenHoehe <= 0) return std::nullopt;
+        const song::ui::SpurenAnsicht& a = v->trackView();
         return gdi::Rect{a.UrsprungX, a.UrsprungY, a.UrsprungX + v->viewWidth(), a.DrumY + a.ZeilenHoehe};
     }
 

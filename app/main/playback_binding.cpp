@@ -303,8 +303,8 @@ class SongPlayerBinding : public PlaybackBinding {
         rack_ = rackBinding(RackParts{k_, p_.pages, *ctx_, *ports_.engine, *ports_.effectStudio, *ports_.endstufe, *toolHost_,
                                       *ab_, *drums_, *previews_});
         // A sample's length as the engine reads it (0 when unreadable).
-        if (!ctx_->svc.waveDauer)
-            ctx_->svc.waveDauer = [](const std::string& path) { return ::AWaveDauer(path.c_str()); };
+        if (!ctx_->svc.waveLength)
+            ctx_->svc.waveLength = [](const std::string& path) { return ::AWaveDauer(path.c_str()); };
         if (!ctx_->svc.openWaveLength)
             ctx_->svc.openWaveLength = [](int32_t h, int64_t size) {
                 return ::BWaveDauer(h, 0, static_cast<int32_t>(std::min<int64_t>(size, INT32_MAX)));
@@ -410,10 +410,10 @@ class SongPlayerBinding : public PlaybackBinding {
         if (!w) return;  // no widget object: the view cannot be drawn
         const song::ui::ArrangerView& v = arranger_->view();
         const int32_t t = v.BearbeiteteSpur, i = v.BearbeitetePlatzierung;
-        if (!ctx_->trackValid(t) || i < 0 || i >= song::kMaxPlatzierungen) return;
+        if (!ctx_->trackValid(t) || i < 0 || i >= song::kMaxPlacements) return;
         const song::Platzierung& pl = ctx_->Spuren[size_t(t)].Slots[size_t(i)];
         if (!ctx_->Bib.valid(pl.SampleNr)) return;
-        const song::ui::SpurenAnsicht& a = v.ansicht();
+        const song::ui::SpurenAnsicht& a = v.trackView();
         ui::widgets::SampleEditArea area;
         area.ZielX = kit::saturatingCast<int32_t>(std::round(a.UrsprungX + v.p() * (pl.Pos - a.LinkerTick)));
         area.ZielY = v.rowTop(t);

@@ -84,8 +84,8 @@ class ProgramDragPorts : public sui::SampleDragPorts {
     int32_t layoutX() override { return k_.config.layout.LayoutX; }
     int32_t layoutY() override { return k_.config.layout.LayoutY; }
     gdi::Rect elementRect(int32_t onr) override { return pages_.elementRect(onr); }
-    sui::PictureBox* sampi() override { return view() ? view()->ansicht().Sampi : nullptr; }
-    sui::PictureBox* frame() override { return view() ? view()->ansicht().Rahmen : nullptr; }
+    sui::PictureBox* sampi() override { return view() ? view()->trackView().Sampi : nullptr; }
+    sui::PictureBox* frame() override { return view() ? view()->trackView().Rahmen : nullptr; }
     void copyTileToSampi(int32_t w, int32_t h) override {
         sui::PictureBox* s = sampi();
         const gdi::HDC tile = list_.tileContext();
@@ -286,7 +286,7 @@ void SampleDragBinding::Sampi_MouseDown(int32_t button, int32_t shift, int32_t x
     sui::SampleDrag* d = drag();
     if (!d) return;
     // The page description is read before the start has finished.
-    d->SeiteLaedt = !in_->k.startup.StartFertig;
+    d->pageLoading = !in_->k.startup.StartFertig;
     d->Sampi_MouseDown(button, shift, x, y);
 }
 

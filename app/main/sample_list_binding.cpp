@@ -110,7 +110,7 @@ class ProgramPorts : public song::ui::ListWindow,
         const ui::commands::ObjectCommands* c = pluggedPart(commands_);
         return c && c->state.Radiermodus;
     }
-    void LoeschenAus() override {
+    void eraserOff() override {
         if (ui::commands::ObjectCommands* c = pluggedPart(commands_)) c->LoeschenAus();
     }
     bool deleteFile(const std::string& path) override { return sys::deleteFile(path); }
@@ -118,7 +118,7 @@ class ProgramPorts : public song::ui::ListWindow,
         if (startDrag_) startDrag_(tile);
     }
     void clearPreviewCompanions() override {
-        if (song::ui::ArrangerView* v = view()) v->VorhoerLinks = v->VorhoerRechts = 0;
+        if (song::ui::ArrangerView* v = view()) v->previewLeft = v->previewRight = 0;
     }
     void AuswahlAufheben() override {
         ArrangerWiring* w = pluggedPart(arranger_);
@@ -213,7 +213,7 @@ void SampleListBinding::rebuildGroupPage() {
     if (!l) return;
     l->SampleListeAufbauen(0);
     l->sorting(-1);
-    l->SButt(l->AktuelleSeite);
+    l->SButt(l->currentPage);
 }
 
 }  // namespace yx::app

@@ -99,7 +99,7 @@ void SongViewAdapter::clearGeklickteTaktZelle() {
 }
 // The two trims the previous arranger press picked up for a preview.
 void SongViewAdapter::clearPressTrims() {
-    if (auto* v = view()) v->VorhoerLinks = v->VorhoerRechts = 0;
+    if (auto* v = view()) v->previewLeft = v->previewRight = 0;
 }
 
 // ---- the sample edit view's placement ----
@@ -145,7 +145,7 @@ void SongViewAdapter::commitEditedPlacement(int32_t left, int32_t right, int32_t
         inserted.Links = copy.Links;
         inserted.Rechts = copy.Rechts;
         inserted.Volume = copy.Volume;
-        inserted.Markiert = -1;
+        inserted.Markiert = true;
         v->BearbeitetePlatzierung = n;
     }
     song->MixGeaendert = true;
@@ -154,7 +154,7 @@ void SongViewAdapter::commitEditedPlacement(int32_t left, int32_t right, int32_t
 
 void SongViewAdapter::hideFrameShape() {
     song::ui::ArrangerView* v = view();
-    if (v && v->ansicht().Rahmen && v->ansicht().Rahmen->visible()) v->ansicht().Rahmen->show(false);
+    if (v && v->trackView().Rahmen && v->trackView().Rahmen->visible()) v->trackView().Rahmen->show(false);
 }
 
 // ---- the sample list ----
@@ -167,7 +167,7 @@ void SongViewAdapter::SampleAuswahlLeeren() {
     if (song::ui::SampleList* l = list()) l->SampleAuswahlLeeren();
 }
 void SongViewAdapter::SButtCurrent() {
-    if (song::ui::SampleList* l = list()) l->SButt(l->AktuelleSeite);
+    if (song::ui::SampleList* l = list()) l->SButt(l->currentPage);
 }
 // The list draws the pressed sample highlighted after a right click or an erase; the next
 // press asks for the group to be drawn without it.

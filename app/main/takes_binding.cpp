@@ -74,7 +74,7 @@ void ProgramTakes::rebuildList(int32_t order, bool toTop) {
     l->SampleListeAufbauen(0);
     l->sorting(static_cast<int16_t>(order));
     if (toTop) l->ListeNachOben();
-    l->SButt(l->AktuelleSeite);
+    l->SButt(l->currentPage);
 }
 
 void ProgramTakes::highlightCurrent() {

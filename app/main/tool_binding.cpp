@@ -324,7 +324,7 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
         const std::optional<double> n = k_.texts->slotNumber(std::string(key));
         return n ? kit::cstr(*n) : std::string();
     }
-    std::string mixFileName() override { return song() ? sys::fileNameOf(song()->MixDatei) : std::string(); }
+    std::string mixFileName() override { return song() ? sys::fileNameOf(song()->currentMixFile) : std::string(); }
 
     // ---- the neighbouring procedures ----
     // The robot voice's take opens on the effect page: the release of the effect-page button

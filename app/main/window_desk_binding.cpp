@@ -55,7 +55,7 @@ playback::ElementRect WindowDesk::elementRect(int32_t onr) {
 }
 
 playback::ArrangerGeometry WindowDesk::arranger() {
-    const song::ui::SpurenAnsicht& a = arranger_.view().ansicht();
+    const song::ui::SpurenAnsicht& a = arranger_.view().trackView();
     if (a.ZeilenHoehe <= 0) return {};
     return {a.UrsprungX, a.UrsprungY, a.ZeilenHoehe + a.ZeilenAbstand, a.ZeilenHoehe, a.TaktBreite};
 }

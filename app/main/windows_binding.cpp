@@ -60,7 +60,7 @@ class ListPicture : public ui::windows::DragPicturePort {
     song::ui::PictureBox* arrangerSampi() {
         ArrangerWiring* w = pluggedPart(list_.arranger);
         ArrangerBinding* a = w ? w->arranger() : nullptr;
-        return a ? a->view().ansicht().Sampi : nullptr;
+        return a ? a->view().trackView().Sampi : nullptr;
     }
 
     SongTables& tables_;

@@ -73,7 +73,7 @@ void Drums::ReadDrumSpur() {
 }
 
 std::string Drums::grooveName() const {
-    std::string name = song_.MixDatei;
+    std::string name = song_.currentMixFile;
     if (const size_t s = name.find_last_of("\\/"); s != std::string::npos) name = name.substr(s + 1);
     if (const size_t dot = name.find('.'); dot != std::string::npos) name.resize(dot);
     return name.empty() ? std::string("Groove") : name;

@@ -169,7 +169,7 @@ void Drums::renderPad(int item, sys::SaveBatch& saves) {
             e.RDrum(core::engine_drum::DrumVolume, pad.Volume, item - 1);
             const auto where = song::ArchiveForRow(song_, pad.Sample, song::ArchivePurpose::Measure);
             if (where) {
-                const std::string source = where->handle == 0 ? std::string(where->pfad) : std::string();
+                const std::string source = where->handle == 0 ? std::string(where->path) : std::string();
                 converted = e.RWavToTemp(source, file, item, where->handle, where->offset, where->byteSize, 1) == 0;
                 if (!converted) log("CalcDrum: pad " + std::to_string(item) + " could not be converted");
             } else {

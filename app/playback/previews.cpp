@@ -104,7 +104,7 @@ void Previews::PlayWaveSample(const std::string& pfad) {
     n_.song.Bib.setZustand(0, 99);
     std::vector<char> name(pfad.begin(), pfad.end());
     name.resize(std::max<size_t>(name.size() + 1, 260), '\0');
-    e.APlay(0, 0, 0, 0, 0, song::ZustandCell(n_.song, 0), name.data(), 0, 0, 0, 0, 256);
+    e.APlay(0, 0, 0, 0, 0, song::stateCell(n_.song, 0), name.data(), 0, 0, 0, 0, 256);
     e.ASetFader(0, 0);
     n_.ui.pauses(20);
     e.AStart(kPreviewLimit);

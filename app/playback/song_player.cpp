@@ -502,7 +502,7 @@ void SongPlayer::PlaySample(int32_t sample, int32_t track, int32_t zeitpos, int3
     std::string& pfad = bib.Pfad[n];
     std::vector<char> name(std::max<size_t>(260, pfad.size() + 1), '\0');
     std::memcpy(name.data(), pfad.data(), pfad.size());
-    n_.engine.APlay(sample, place->handle, 0, place->byteSize, place->offset, song::ZustandCell(song_, sample), name.data(),
+    n_.engine.APlay(sample, place->handle, 0, place->byteSize, place->offset, song::stateCell(song_, sample), name.data(),
                     track, zeitpos, dauer, sprung, gain);
     pfad.assign(name.data(), strnlen(name.data(), name.size()));
 }

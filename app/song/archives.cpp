@@ -10,18 +10,18 @@
 
 namespace yx::song {
 
-sys::FileHandle ArchiveFiles::openArchive(std::string_view pfad, uint32_t access, uint32_t parts, sys::Disposition disp,
+sys::FileHandle ArchiveFiles::openArchive(std::string_view path, uint32_t access, uint32_t parts, sys::Disposition disp,
                                        bool /*sequential*/) {
     // Linux reads ahead on its own; the hint has nothing to map to.
-    return sys::fileOpen(pfad, access, parts, disp);
+    return sys::fileOpen(path, access, parts, disp);
 }
 
 void ArchiveFiles::closeArchive(sys::FileHandle h) {
     sys::fileClose(h);
 }
 
-ArchiveFiles::Art ArchiveFiles::art(std::string_view pfad) {
-    const auto native = sys::toNative(pfad);
+ArchiveFiles::Art ArchiveFiles::art(std::string_view path) {
+    const auto native = sys::toNative(path);
     struct stat st {};
     if (!native || ::stat(native->c_str(), &st) != 0) return Art::Missing;
     return S_ISREG(st.st_mode) ? Art::Datei : Art::Other;
@@ -36,9 +36,9 @@ void checkStop(const ArchiveTable& a) {
 }
 
 // Read-only, sharing reads, and only a regular file: paths here may come from files.
-sys::FileHandle readOnly(ArchiveFiles& d, std::string_view pfad, bool sequential) {
-    if (pfad.empty() || d.art(pfad) != ArchiveFiles::Art::Datei) return 0;
-    const sys::FileHandle h = d.openArchive(pfad, sys::kRead, sys::kShareRead, sys::Disposition::OpenExisting, sequential);
+sys::FileHandle readOnly(ArchiveFiles& d, std::string_view path, bool sequential) {
+    if (path.empty() || d.art(path) != ArchiveFiles::Art::Datei) return 0;
+    const sys::FileHandle h = d.openArchive(path, sys::kRead, sys::kShareRead, sys::Disposition::OpenExisting, sequential);
     return h > 0 ? h : 0;
 }
 
@@ -81,10 +81,10 @@ void ArchiveOeffnen(SongContext& ctx, std::string_view zweitPfad, std::string_vi
 
     const OldOutput alt = OldOutputFor(ctx);
     for (const std::string& name : alt.fileList) {
-        const std::string zustand = ctx.WindowsOrdner + name;
-        if (d.art(zustand) != ArchiveFiles::Art::Datei) continue;
-        const auto e = FirstEntries(zustand, 1);
-        if (!e.empty() && !e[0].empty()) a.AltArchiv = readOnly(d, e[0] + alt.dataWort, false);
+        const std::string stateFile = ctx.WindowsOrdner + name;
+        if (d.art(stateFile) != ArchiveFiles::Art::Datei) continue;
+        const auto e = FirstEntries(stateFile, 1);
+        if (!e.empty() && !e[0].empty()) a.AltArchiv = readOnly(d, e[0] + alt.dataWord, false);
         break;
     }
 

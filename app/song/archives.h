@@ -23,10 +23,10 @@ class ArchiveFiles {
   public:
     enum class Art { Missing, Datei, Other };  // missing, regular file, folder/device/FIFO
     virtual ~ArchiveFiles() = default;
-    virtual sys::FileHandle openArchive(std::string_view pfad, uint32_t access, uint32_t parts, sys::Disposition disp,
+    virtual sys::FileHandle openArchive(std::string_view path, uint32_t access, uint32_t parts, sys::Disposition disp,
                                     bool sequential);
     virtual void closeArchive(sys::FileHandle h);
-    virtual Art art(std::string_view pfad);
+    virtual Art art(std::string_view path);
 };
 
 struct ArchiveTable {
@@ -45,7 +45,7 @@ struct ArchiveLocation {
     sys::FileHandle handle = 0;
     int32_t offset = 0;
     int32_t byteSize = 0;
-    std::string_view pfad;  // the row's Pfad; valid until the row changes
+    std::string_view path;  // the row's Pfad; valid until the row changes
 };
 
 // The handle rule; nothing for an empty or unknown state, or when no slot serves the row.
@@ -60,7 +60,7 @@ void ArchiveSchliessen(SongContext& ctx);
 // The previous edition's state file names (tried in order) and data word.
 struct OldOutput {
     std::vector<std::string> fileList;
-    std::string dataWort;
+    std::string dataWord;
 };
 OldOutput OldOutputFor(const SongContext& ctx);
 

@@ -41,7 +41,7 @@ int32_t getI32(const uint8_t* p) {
 }
 int16_t getI16(const uint8_t* p) { return static_cast<int16_t>(uint16_t{p[0]} | uint16_t(p[1] << 8)); }
 
-int32_t count(const Spur& s) { return std::clamp(s.Anzahl, 0, kMaxPlatzierungen); }
+int32_t count(const Spur& s) { return std::clamp(s.Anzahl, 0, kMaxPlacements); }
 
 }  // namespace
 
@@ -58,7 +58,7 @@ void ArrangerEditor::flag(int32_t t) {
 void ArrangerEditor::AllesMarkieren() {
     for (int32_t t = 0; t <= s_.ed().LetzteSpur && s_.trackValid(t); ++t) {
         Spur& s = s_.Spuren[t];
-        for (int32_t i = 0; i < count(s); ++i) s.Slots[i].Markiert = -1;
+        for (int32_t i = 0; i < count(s); ++i) s.Slots[i].Markiert = true;
     }
 }
 
@@ -67,8 +67,8 @@ bool ArrangerEditor::AuswahlAufheben() {
     for (int32_t t = 0; t <= s_.ed().LetzteSpur && s_.trackValid(t); ++t) {
         Spur& s = s_.Spuren[t];
         for (int32_t i = 0; i < count(s); ++i) {
-            if (s.Slots[i].Markiert == 0) continue;
-            s.Slots[i].Markiert = 0;
+            if (!s.Slots[i].Markiert) continue;
+            s.Slots[i].Markiert = false;
             any = true;
             flag(t);
         }
@@ -81,8 +81,8 @@ void ArrangerEditor::SpurAuswahlAufheben(int32_t t) {
     Spur& s = s_.Spuren[t];
     // The sentinel too.
     for (int32_t i = 0; i <= count(s); ++i) {
-        if (s.Slots[i].Markiert == 0) continue;
-        s.Slots[i].Markiert = 0;
+        if (!s.Slots[i].Markiert) continue;
+        s.Slots[i].Markiert = false;
         flag(t);
     }
 }
@@ -114,7 +114,7 @@ void ArrangerEditor::MarkierenImRechteck(const ArrangerGeometry& g, int32_t x1, 
             int64_t end = int64_t{pl.Pos} + s_.lengthTicks(pl.SampleNr) - pl.Rechts;
             if (i + 1 < n && s.Slots[i + 1].Pos >= 0 && s.Slots[i + 1].Pos < end) end = s.Slots[i + 1].Pos;
             const bool hit = (start >= o && start <= m) || (end >= o && end <= m) || (start <= o && end >= m);
-            if (hit) pl.Markiert = -1;
+            if (hit) pl.Markiert = true;
         }
         flag(t);
         if (drumRow) break;
@@ -129,7 +129,7 @@ void ArrangerEditor::AuswahlLoeschen() {
         const int32_t n = count(s);
         bool removed = false;
         for (int32_t i = 0; i < n; ++i) {
-            if (s.Slots[i].Pos >= 0 && s.Slots[i].Markiert != 0) {
+            if (s.Slots[i].Pos >= 0 && s.Slots[i].Markiert) {
                 removed = true;
                 continue;
             }
@@ -156,7 +156,7 @@ bool ArrangerEditor::AuswahlKopieren(std::string_view name) {
         s.Slots[count(s)].Pos = -1;
         for (int32_t i = 0; i < count(s); ++i) {
             const Platzierung& pl = s.Slots[i];
-            if (pl.Pos < 0 || pl.Markiert == 0) continue;
+            if (pl.Pos < 0 || !pl.Markiert) continue;
             ++n;
             if (lowest < 0) lowest = t;
             earliest = std::min(earliest, pl.Pos);
@@ -184,7 +184,7 @@ bool ArrangerEditor::AuswahlKopieren(std::string_view name) {
         const Spur& s = s_.Spuren[t];
         for (int32_t i = 0; i < count(s); ++i) {
             const Platzierung& pl = s.Slots[i];
-            if (pl.Pos < 0 || pl.Markiert == 0) continue;
+            if (pl.Pos < 0 || !pl.Markiert) continue;
             at16(w, rangeClass(pl.SampleNr));
             at32(w + 2, t);
             at32(w + 6, i);
@@ -193,7 +193,7 @@ bool ArrangerEditor::AuswahlKopieren(std::string_view name) {
             at32(w + 16, pl.Links);
             at32(w + 20, pl.Rechts);
             at16(w + 24, pl.Volume);
-            at16(w + 26, pl.Markiert);
+            at16(w + 26, pl.Markiert ? int16_t{-1} : int16_t{0});
             w += kClipboardRecordSize;
         }
     }
@@ -226,12 +226,12 @@ int32_t ArrangerEditor::AuswahlEinfuegen(std::string_view name, int32_t ersteSpu
         const int64_t source = getI32(r + 2);
         const int64_t rel = getI32(r + 10);
         const int16_t sample = getI16(r + 14);
-        const int32_t links = getI32(r + 16), rechts = getI32(r + 20);
+        const int32_t left = getI32(r + 16), right = getI32(r + 20);
         const int16_t volume = getI16(r + 24), markiert = getI16(r + 26);
         const int64_t target = source + (int64_t{ersteSpur} - a);
         // A clipboard is outside data: its track, sample and trims are checked before use.
         if (target < 0 || target > last || !s_.trackValid(static_cast<int32_t>(target)) || sample < 1 ||
-            sample > s_.ed().SampleTabelleMax || s_.Bib.zustand(sample) == 0 || links < 0 || rechts < 0) {
+            sample > s_.ed().SampleTabelleMax || s_.Bib.zustand(sample) == 0 || left < 0 || right < 0) {
             ++skipped;
             continue;
         }
@@ -243,11 +243,11 @@ int32_t ArrangerEditor::AuswahlEinfuegen(std::string_view name, int32_t ersteSpu
         if (idx >= 0) {
             // The insert's aligned position stays: it keeps the track in order.
             Platzierung& pl = s_.Spuren[t].Slots[idx];
-            pl.Links = links;
-            pl.Rechts = rechts;
+            pl.Links = left;
+            pl.Rechts = right;
             pl.Volume = volume;
             pl.SampleNr = sample;
-            pl.Markiert = markiert != 0 ? int16_t{-1} : int16_t{0};
+            pl.Markiert = markiert != 0;
             ++inserted;
         }
         flag(t);
@@ -262,7 +262,7 @@ int32_t ArrangerEditor::AuswahlEinfuegen(std::string_view name, int32_t ersteSpu
 void ArrangerEditor::putBack(int32_t t, const Platzierung& p) {
     if (!s_.trackValid(t)) return;
     Spur& s = s_.Spuren[t];
-    if (s.Anzahl >= kMaxPlatzierungen) return;
+    if (s.Anzahl >= kMaxPlacements) return;
     s.Slots[count(s)].Pos = -1;
     int32_t at = s_.ErstePlatzierungNach(t, p.Pos);
     if (at < 0) at = count(s);
@@ -276,7 +276,7 @@ void ArrangerEditor::PlatzierungenVerschieben(const DragState& drag, int32_t zie
                                               bool verschieben) {
     s_.MixGeaendert = true;
     zielTick = static_cast<int32_t>((int64_t{zielTick} + 4) & ~int64_t{7});
-    if (drag.BearbeitungsKopie.Markiert != 0)
+    if (drag.BearbeitungsKopie.Markiert)
         moveGroup(drag, zielSpur, zielTick, verschieben);
     else
         moveSingle(drag, zielSpur, zielTick, verschieben);
@@ -328,7 +328,7 @@ bool wideShiftAvailable() {
 }
 
 // Sixteen placements are 80 words in five vectors: word w is field w % 5 of placement w / 5;
-// the position is field 0, the volume and the mark share field 4 (the mark its upper half).
+// the position is field 0, the volume and the mark share field 4 (the mark its third byte).
 __attribute__((target("avx512f"))) __m512i sixteenPositions(const __m512i (&x)[5]) {
     // Positions 0..6 are words 0, 5, .. 30 of the first two vectors, 7..12 words 35 .. 60 of
     // the next two, 13..15 words 65, 70, 75 of the last: three permutes and two blends.
@@ -352,7 +352,7 @@ __attribute__((target("avx512f"))) ptrdiff_t checkSixteens(const Platzierung* fr
         uint32_t lanes = 0;
         for (int j = 0; j < 16; ++j) {
             const bool field4 = (16 * k + j) % 5 == 4;
-            m[j] = field4 ? static_cast<int32_t>(0xFFFF0000u) : 0;
+            m[j] = field4 ? static_cast<int32_t>(0x00FF0000u) : 0;
             if (field4) lanes |= 1u << j;
         }
         mark[k] = _mm512_load_si512(m);
@@ -429,12 +429,12 @@ bool wholeTrackMarked(const Platzierung* from, int32_t n) {
     for (; i + 4 <= n; i += 4) {
         const Platzierung* p = from + i;
         const int32_t p0 = p[0].Pos, p1 = p[1].Pos, p2 = p[2].Pos, p3 = p[3].Pos;
-        all &= (p[0].Markiert != 0) & (p[1].Markiert != 0) & (p[2].Markiert != 0) & (p[3].Markiert != 0) &
+        all &= (p[0].Markiert) & (p[1].Markiert) & (p[2].Markiert) & (p[3].Markiert) &
                (p0 > before) & (p1 > p0) & (p2 > p1) & (p3 > p2);
         before = p3;
     }
     for (; i < n; ++i) {
-        all &= (from[i].Markiert != 0) & (from[i].Pos > before);
+        all &= (from[i].Markiert) & (from[i].Pos > before);
         before = from[i].Pos;
     }
     return all;
@@ -477,7 +477,7 @@ void ArrangerEditor::moveGroup(const DragState& drag, int32_t zielSpur, int32_t 
         bleibt_.resize(tracks);
         kommt_.resize(tracks);
     }
-    bleibtGesetzt_.assign(tracks, 0);
+    staysSet_.assign(tracks, 0);
     for (size_t t = 0; t < tracks; ++t) {
         bleibt_[t].size = kommt_[t].size = 0;
         kommt_[t].source = -1;
@@ -495,7 +495,7 @@ void ArrangerEditor::moveGroup(const DragState& drag, int32_t zielSpur, int32_t 
         const bool hValid = h >= 0 && h <= last;
         const bool sameSide = (s != drum && h != drum) || delta == 0;
         // A track without marks neither gives nor loses anything.
-        if (std::none_of(from, from + n, [](const Platzierung& pl) { return pl.Markiert != 0 && pl.Pos >= 0; }))
+        if (std::none_of(from, from + n, [](const Platzierung& pl) { return pl.Markiert && pl.Pos >= 0; }))
             continue;
         TrackBuffer& stayBuffer = bleibt_[static_cast<size_t>(s)];
         Platzierung* stays = stayBuffer.room();
@@ -519,12 +519,12 @@ void ArrangerEditor::moveGroup(const DragState& drag, int32_t zielSpur, int32_t 
                 arriveBuffer.source = s;
                 arriveBuffer.first = static_cast<int32_t>(first - from);
                 arriveBuffer.shift = static_cast<int32_t>(shift);  // within the song for every one that fits
-                bleibtGesetzt_[static_cast<size_t>(s)] = 1;
+                staysSet_[static_cast<size_t>(s)] = 1;
                 continue;
             }
             for (int32_t i = 0; i < n; ++i) {
                 Platzierung pl = from[i];
-                if (pl.Markiert == 0 || pl.Pos < 0) {
+                if (!pl.Markiert || pl.Pos < 0) {
                     stays[ns++] = pl;
                     continue;
                 }
@@ -532,7 +532,7 @@ void ArrangerEditor::moveGroup(const DragState& drag, int32_t zielSpur, int32_t 
                 if (snap) w = (w + 64) & ~int64_t{127};
                 if (!verschieben) {
                     stays[ns] = pl;
-                    stays[ns++].Markiert = 0;
+                    stays[ns++].Markiert = false;
                 }
                 if (w < 0 || w > kMaxTick) continue;
                 pl.Pos = static_cast<int32_t>(w);
@@ -543,14 +543,14 @@ void ArrangerEditor::moveGroup(const DragState& drag, int32_t zielSpur, int32_t 
             }
             arriveBuffer.size = na;
             stayBuffer.size = ns;
-            bleibtGesetzt_[static_cast<size_t>(s)] = 1;
+            staysSet_[static_cast<size_t>(s)] = 1;
         } else if (s == drum && h < drum) {
             s_.DrumWarnung = 2;
         } else if (verschieben) {
             for (int32_t i = 0; i < n; ++i)
-                if (from[i].Markiert == 0 || from[i].Pos < 0) stays[ns++] = from[i];
+                if (!from[i].Markiert || from[i].Pos < 0) stays[ns++] = from[i];
             stayBuffer.size = ns;
-            bleibtGesetzt_[static_cast<size_t>(s)] = 1;
+            staysSet_[static_cast<size_t>(s)] = 1;
         }
     }
 
@@ -559,9 +559,9 @@ void ArrangerEditor::moveGroup(const DragState& drag, int32_t zielSpur, int32_t 
     // result before anything is written.
     for (size_t h = 0; h < tracks; ++h) {
         TrackBuffer& in = kommt_[h];
-        if (!bleibtGesetzt_[h] && in.size == 0) continue;
+        if (!staysSet_[h] && in.size == 0) continue;
         TrackBuffer& base = bleibt_[h];
-        if (!bleibtGesetzt_[h]) {
+        if (!staysSet_[h]) {
             const Spur& sp = s_.Spuren[h];
             base.size = count(sp);
             std::copy(sp.Slots.begin(), sp.Slots.begin() + base.size, base.room());
@@ -570,9 +570,9 @@ void ArrangerEditor::moveGroup(const DragState& drag, int32_t zielSpur, int32_t 
             shiftedCopy(s_.Spuren[in.source].Slots.data() + in.first, in.size, in.shift, in.room());
             in.source = -1;
         }
-        if (in.size == 0 || base.size + in.size <= kMaxPlatzierungen) continue;
+        if (in.size == 0 || base.size + in.size <= kMaxPlacements) continue;
         const int32_t total = mergeArrivals(base.slots.get(), base.size, in.slots.get(), in.size, nullptr);
-        if (total > kMaxPlatzierungen) {
+        if (total > kMaxPlacements) {
             sys::debugLog("arranger: moving the selection would put " + std::to_string(total) +
                           " placements on track " + std::to_string(h) + "; nothing was moved");
             return;
@@ -582,7 +582,7 @@ void ArrangerEditor::moveGroup(const DragState& drag, int32_t zielSpur, int32_t 
     for (size_t k = 0; k < tracks; ++k) {
         const size_t h = delta > 0 ? tracks - 1 - k : k;
         const TrackBuffer& in = kommt_[h];
-        if (!bleibtGesetzt_[h] && in.size == 0) continue;
+        if (!staysSet_[h] && in.size == 0) continue;
         const TrackBuffer& base = bleibt_[h];
         Spur& sp = s_.Spuren[h];
         const int32_t oldCount = count(sp);
@@ -606,8 +606,8 @@ void ArrangerEditor::moveSingle(const DragState& drag, int32_t zielSpur, int32_t
     AuswahlAufheben();
     const int32_t drum = s_.ed().DrumSpur;
     const int32_t src = drag.BearbeiteteSpur;
-    const bool zielNormal = zielSpur >= 0 && zielSpur <= s_.ed().LetzteSpur && zielSpur != drum;
-    if (src == drum && zielNormal) {
+    const bool targetIsNormal = zielSpur >= 0 && zielSpur <= s_.ed().LetzteSpur && zielSpur != drum;
+    if (src == drum && targetIsNormal) {
         s_.DrumWarnung = 2;
         return;
     }
@@ -629,14 +629,14 @@ void ArrangerEditor::moveSingle(const DragState& drag, int32_t zielSpur, int32_t
         pl.Links = copy.Links;
         pl.Rechts = copy.Rechts;
         pl.Volume = copy.Volume;
-        pl.Markiert = -1;
+        pl.Markiert = true;
         return;
     }
     // Refused on a track it could go to (a full one): the moved placement goes back.
-    const bool zielValid = zielSpur >= 0 && zielSpur <= s_.ed().LetzteSpur;
-    if (removed && zielValid) {
+    const bool targetValid = zielSpur >= 0 && zielSpur <= s_.ed().LetzteSpur;
+    if (removed && targetValid) {
         Platzierung back = copy;
-        back.Markiert = 0;
+        back.Markiert = false;
         putBack(src, back);
     }
 }
@@ -701,14 +701,14 @@ TempoMapping tempoMapping(int32_t tempo, int32_t basis) {
 
 std::string undoPath(const SongContext& ctx) { return ctx.TempOrdner + std::string(kUndoName); }
 
-int16_t UndoSpeichern(SongContext& ctx) { return MixDateiSchreiben(ctx, undoPath(ctx), 0); }
+bool UndoSpeichern(SongContext& ctx) { return MixDateiSchreiben(ctx, undoPath(ctx), 0); }
 
 ReadResult UndoLaden(SongContext& ctx) {
     const std::string path = undoPath(ctx);
     if (!isRegularFile(path)) return {0, ReadStatus::Missing};
-    const std::string mixDatei = ctx.MixDatei;
+    const std::string mixFile = ctx.currentMixFile;
     ReadResult r = MixDateiLesen(ctx, path, "");
-    ctx.MixDatei = mixDatei;  // the song still belongs to its own file
+    ctx.currentMixFile = mixFile;  // the song still belongs to its own file
     if (r.status == ReadStatus::Complete || r.status == ReadStatus::Partial) ctx.MixGeaendert = true;
     return r;
 }

@@ -92,7 +92,7 @@ class ArrangerEditor {
     // Per track: what stays on it (ZiehPuffer 1) and what arrives (ZiehPuffer 0); kept
     // between calls so a move allocates only once.
     std::vector<TrackBuffer> bleibt_, kommt_;
-    std::vector<char> bleibtGesetzt_;
+    std::vector<char> staysSet_;
 };
 
 // The song tempo as the pitch controls take it.
@@ -107,7 +107,7 @@ TempoMapping tempoMapping(int32_t tempo, int32_t basis);
 
 // The single-step undo copy: a mix without user samples in the temp folder.
 std::string undoPath(const SongContext& ctx);
-int16_t UndoSpeichern(SongContext& ctx);
+bool UndoSpeichern(SongContext& ctx);
 // Loads the undo copy when it exists (Missing otherwise, nothing touched); the song then
 // differs from its file.
 ReadResult UndoLaden(SongContext& ctx);

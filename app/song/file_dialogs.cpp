@@ -11,10 +11,10 @@ MixDialogInfo MixInfoForDialog(std::string_view path) {
     // The first-generation formats carry no title.
     if (info.format == "Rilo Yaxo1" || info.format == "Vimsa Yaxo1" || info.format == "Kolbo Yaxo1" ||
         info.format == "Yaxo SE 1") {
-        info.titel = info.autor = "-";
+        info.title = info.composer = "-";
     } else {
-        info.titel = MixTitelLesen(path);
-        info.autor = MixAutorLesen(path);
+        info.title = MixTitelLesen(path);
+        info.composer = MixAutorLesen(path);
     }
     return info;
 }
@@ -22,7 +22,7 @@ MixDialogInfo MixInfoForDialog(std::string_view path) {
 void showMixSelection(DialogControl& dialogControl, std::string_view path) {
     if (!isRegularFile(path)) return;
     MixDialogInfo info = MixInfoForDialog(path);
-    dialogControl.SetLoadMixInfo(info.format, info.titel, info.autor);
+    dialogControl.SetLoadMixInfo(info.format, info.title, info.composer);
 }
 
 bool FakeDialogControl::StartMixLoadDialog() {

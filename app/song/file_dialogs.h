@@ -60,7 +60,7 @@ class DialogControl {
 
 // Format name, title and composer shown in the open-mix dialog for a file.
 struct MixDialogInfo {
-    std::string format, titel, autor;
+    std::string format, title, composer;
 };
 MixDialogInfo MixInfoForDialog(std::string_view path);
 // What the host does on MixFileIsSelected while its open command runs: looks the file up
@@ -76,7 +76,7 @@ class FakeDialogControl : public DialogControl {
     std::string picked;              // what GetSelectedFileName answers after OK
     bool dialogRunning = false;
     struct Info {
-        std::string typ, titel, autor;
+        std::string kind, title, composer;
     };
     std::vector<Info> infos;           // every SetLoadMixInfo while the dialog ran
     std::vector<std::pair<int32_t, std::string>> invocations;  // dispatch id, argument

@@ -81,7 +81,7 @@ class Reader {
         return true;
     }
     template <typename T>
-    bool nummer(T& out) {
+    bool number(T& out) {
         if (!in_.readField(field_)) return false;
         int64_t v = 0;
         if (!wholeNumber(field_.text, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), v)) return false;
@@ -122,7 +122,7 @@ void readHeader(Reader& r, LibraryHeader& k) {
     (void)r.text(t);  // the section word, not checked
 }
 
-LoadResult lesen(SongContext& ctx, std::string bytes) {
+LoadResult parseState(SongContext& ctx, std::string bytes) {
     LoadResult res;
     res.status = LoadStatus::Complete;
     Reader r(std::move(bytes));
@@ -132,20 +132,20 @@ LoadResult lesen(SongContext& ctx, std::string bytes) {
     while (!r.atEnd()) {
         const size_t start = r.position();
         const bool ok = [&] {
-            if (!r.nummer(s.nr) || s.nr < 1 || s.nr > b.max()) return false;
-            if (!r.nummer(s.zustand) || !r.text(s.fileText) || !r.nummer(s.offset) || !r.nummer(s.byteSize) ||
-                !r.text(s.name) || !r.text(s.name2) || !r.nummer(s.takte) || !r.nummer(s.gruppe))
+            if (!r.number(s.nr) || s.nr < 1 || s.nr > b.max()) return false;
+            if (!r.number(s.zustand) || !r.text(s.fileText) || !r.number(s.offset) || !r.number(s.byteSize) ||
+                !r.text(s.name) || !r.text(s.name2) || !r.number(s.takte) || !r.number(s.gruppe))
                 return false;
             const bool drum = s.nr >= kDrumFrom && s.nr <= kDrumTo;
             if (drum && containsR2(s.name)) {
                 if (!r.wholeRow(s.rest)) return false;
             } else if (drum) {
                 for (int16_t& z : s.cellList)
-                    if (!r.nummer(z)) return false;
+                    if (!r.number(z)) return false;
             } else if (!r.text(s.pfad)) {
                 return false;
             }
-            return r.nummer(s.herkunft) && r.text(s.rest);
+            return r.number(s.herkunft) && r.text(s.rest);
         }();
         if (!ok) {
             res.status = LoadStatus::Damaged;
@@ -188,7 +188,7 @@ std::string storeCopy(std::string_view pfad) {
 }  // namespace
 
 LoadResult LibraryFromText(SongContext& ctx, std::string bytes) {
-    return lesen(ctx, std::move(bytes));
+    return parseState(ctx, std::move(bytes));
 }
 
 LoadResult BibliothekLaden(SongContext& ctx, std::string_view pfad) {
@@ -197,7 +197,7 @@ LoadResult BibliothekLaden(SongContext& ctx, std::string_view pfad) {
         sys::debugLog("library: cannot read " + std::string(pfad));
         return {};
     }
-    LoadResult res = lesen(ctx, std::string(bytes->begin(), bytes->end()));
+    LoadResult res = parseState(ctx, std::string(bytes->begin(), bytes->end()));
     if (res.status == LoadStatus::Damaged) {
         res.copyPath = storeCopy(pfad);
         sys::debugLog("library: " + std::string(pfad) + " does not parse at byte " + std::to_string(res.errorOffset) +
@@ -276,9 +276,9 @@ kit::Status BibliothekSpeichern(SongContext& ctx, std::string_view pfad, const F
     return kit::Status::ok();
 }
 
-std::vector<std::string> FirstEntries(std::string_view pfad, int n) {
+std::vector<std::string> FirstEntries(std::string_view path, int n) {
     std::vector<std::string> out;
-    auto bytes = sys::readWholeFile(pfad);
+    auto bytes = sys::readWholeFile(path);
     if (!bytes) return out;
     kit::TextInput in(std::string(bytes->begin(), bytes->end()));
     std::string t;

@@ -9,7 +9,7 @@ std::string StateFilePath(const SongContext& ctx) {
     return ctx.WindowsOrdner + ctx.ed().IndexDatei;
 }
 
-std::string IndexDateiPath(const SongContext& ctx) {
+std::string indexFilePath(const SongContext& ctx) {
     return ctx.YaxoOrdner + "zul\\" + ctx.ed().DatenWort + ".inf";
 }
 
@@ -17,18 +17,18 @@ LoadResult LoadZULs(SongContext& ctx, std::string_view /*modus*/) {
     const std::string zustand = StateFilePath(ctx);
     const auto byteSize = sys::fileSizeOf(zustand);
     if (byteSize && *byteSize > 149) return BibliothekLaden(ctx, zustand);
-    return BibliothekLaden(ctx, IndexDateiPath(ctx));
+    return BibliothekLaden(ctx, indexFilePath(ctx));
 }
 
-void RecomputeWidths(SongContext& ctx, int32_t taktBreite) {
+void RecomputeWidths(SongContext& ctx, int32_t barWidth) {
     Bibliothek& b = ctx.Bib;
     for (int32_t i = 0; i <= b.max(); ++i) {
-        const int64_t w = static_cast<int64_t>(b.Takte[i]) * taktBreite;
+        const int64_t w = static_cast<int64_t>(b.Takte[i]) * barWidth;
         b.Breite[i] = w >= INT32_MIN && w <= INT32_MAX ? static_cast<int32_t>(w) : 0;
     }
 }
 
-int16_t* ZustandCell(SongContext& ctx, int32_t nr) {
+int16_t* stateCell(SongContext& ctx, int32_t nr) {
     return ctx.Bib.valid(nr) ? ctx.Bib.zustandAddress(nr) : nullptr;
 }
 
@@ -46,9 +46,9 @@ void RenameRow(SongContext& ctx, int32_t nr, std::string name, std::string name2
     ctx.BibliothekGeaendert = true;
 }
 
-void SetSchnellHilfe(SongContext& ctx, bool an) {
-    if (ctx.LibHeader.SchnellHilfe == an) return;
-    ctx.LibHeader.SchnellHilfe = an;
+void SetSchnellHilfe(SongContext& ctx, bool on) {
+    if (ctx.LibHeader.SchnellHilfe == on) return;
+    ctx.LibHeader.SchnellHilfe = on;
     ctx.BibliothekGeaendert = true;
 }
 

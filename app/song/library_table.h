@@ -15,18 +15,18 @@ class SongContext;
 // emptied first. The mode word has no effect.
 LoadResult LoadZULs(SongContext& ctx, std::string_view modus = "aktiv");
 std::string StateFilePath(const SongContext& ctx);
-std::string IndexDateiPath(const SongContext& ctx);
+std::string indexFilePath(const SongContext& ctx);
 
 // Breite = Takte x TaktBreite for every row 0 .. SampleTabelleMax (0 when it overflows).
-void RecomputeWidths(SongContext& ctx, int32_t taktBreite);
+void RecomputeWidths(SongContext& ctx, int32_t barWidth);
 
 // The row's state cell for the engine, which reads it only through std::atomic_ref with
 // acquire ordering; the cell never moves. nullptr outside the table.
-int16_t* ZustandCell(SongContext& ctx, int32_t nr);
+int16_t* stateCell(SongContext& ctx, int32_t nr);
 
 // Changes that must outlive the run mark the library changed (-1).
 void DeleteRow(SongContext& ctx, int32_t nr);  // rows 1 .. max; row 0 is scratch
 void RenameRow(SongContext& ctx, int32_t nr, std::string name, std::string name2);
-void SetSchnellHilfe(SongContext& ctx, bool an);
+void SetSchnellHilfe(SongContext& ctx, bool on);
 
 }  // namespace yx::song

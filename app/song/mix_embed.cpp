@@ -38,12 +38,12 @@ bool sameContent(const std::string& ziel, ByteSource& q, uint64_t pos, uint64_t 
 bool writeData(const std::string& ziel, ByteSource& q, uint64_t pos, uint64_t byteSize) {
     sys::FileHandle h = sys::fileOpen(ziel, sys::kWrite, sys::kShareNone, sys::Disposition::CreateNew);
     if (h == 0) return false;
-    std::vector<uint8_t> puffer(kPiece);
+    std::vector<uint8_t> buffer(kPiece);
     bool ok = true;
     for (uint64_t o = 0; ok && o < byteSize;) {
         size_t n = static_cast<size_t>(std::min<uint64_t>(kPiece, byteSize - o));
-        ok = q.readFrom(pos + o, puffer.data(), n) == n &&
-             sys::fileWrite(h, puffer.data(), n) == static_cast<int64_t>(n);
+        ok = q.readFrom(pos + o, buffer.data(), n) == n &&
+             sys::fileWrite(h, buffer.data(), n) == static_cast<int64_t>(n);
         o += n;
     }
     ok = sys::fileClose(h) && ok;
@@ -58,9 +58,9 @@ std::optional<std::string> storeTarget(const std::string& ordner, const std::str
     // Stem and extension come from the name only, never from the folder part.
     size_t point = name.rfind('.');
     std::string stem = point == std::string::npos ? name : name.substr(0, point);
-    std::string endung = point == std::string::npos ? "" : name.substr(point);
+    std::string extension = point == std::string::npos ? "" : name.substr(point);
     for (int k = -1; k < 10000; ++k) {
-        std::string candidate = k < 0 ? name : stem + std::to_string(k) + endung;
+        std::string candidate = k < 0 ? name : stem + std::to_string(k) + extension;
         auto ziel = sys::confinedJoin(ordner, candidate);
         if (!ziel) return std::nullopt;
         if (sys::fileExists(*ziel)) {

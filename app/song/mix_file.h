@@ -83,7 +83,7 @@ class FileSink : public ByteSink {
 enum class ReadStatus { Complete, Partial, Refused, Missing };
 
 struct ReadResult {
-    int16_t outcome = 0;  // -1 read to its end marker, 0 otherwise
+    bool reachedEnd = false;  // read to its end marker
     ReadStatus status = ReadStatus::Missing;
 };
 
@@ -92,8 +92,8 @@ struct ReadResult {
 // or the sink refuses a write.
 bool writeMixTo(SongContext& ctx, ByteSink& sinkRef, int16_t mitSamples);
 // Saves to path through an exclusively created sibling that is renamed over the target,
-// so a failed save leaves the old file byte-identical. -1 written, 0 failed.
-int16_t MixDateiSchreiben(SongContext& ctx, std::string_view path, int16_t mitSamples);
+// so a failed save leaves the old file byte-identical. True when written.
+bool MixDateiSchreiben(SongContext& ctx, std::string_view path, int16_t mitSamples);
 
 
 ReadResult MixDateiLesen(SongContext& ctx, std::string_view path, std::string_view ordner);

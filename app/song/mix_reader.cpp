@@ -2,6 +2,7 @@
 // or truncated file stops the read with what was read so far and a partial status.
 #include <algorithm>
 
+#include "app/core/message_box.h"
 #include "app/core/text_slots.h"
 #include "app/song/mix_file.h"
 #include "platform/kit/text.h"
@@ -15,7 +16,7 @@ using core::TextSlot;
 
 namespace {
 
-constexpr int kIconExclamation = 48;
+constexpr int kIconExclamation = static_cast<int>(core::box::IconExclamation);
 
 void messageBox(SongContext& ctx, std::vector<int> slots, std::string text, int titel, int icon) {
     Message m;
@@ -82,7 +83,7 @@ struct Reading {
             return false;
         }
         std::vector<Platzierung> kept;
-        kept.reserve(static_cast<size_t>(std::min(anzahl, kMaxPlatzierungen)));
+        kept.reserve(static_cast<size_t>(std::min(anzahl, kMaxPlacements)));
         int64_t earlier = INT64_MIN;
         for (int32_t m = 0; m < anzahl; ++m) {
             uint8_t className = r.u8();
@@ -117,7 +118,7 @@ struct Reading {
             bool equalBefore = p.Pos == earlier;
             earlier = p.Pos;
             // Entries past 2500 are parsed so the next track stays in step, then dropped.
-            if (m >= kMaxPlatzierungen || p.Pos > kMaxTick) {
+            if (m >= kMaxPlacements || p.Pos > kMaxTick) {
                 partialOnes = true;
                 continue;
             }
@@ -148,7 +149,7 @@ struct Reading {
                     continue;
                 }
             }
-            p.Markiert = 0;
+            p.Markiert = false;
             kept.push_back(p);
         }
         // Crafted files may hold positions out of order: sort and keep the first of equals.
@@ -209,9 +210,9 @@ struct Reading {
         if (r.broken()) return false;
         embeddedOnes = flag == -1;
         if (embeddedOnes) {
-            uint64_t liste = p + static_cast<uint64_t>(b) + 4;
-            if (b < 0 || liste > r.quelle().byteSize() ||
-                !MixSamplesAuspacken(ctx, r.quelle(), liste + 1, ordner, nameMap))
+            uint64_t listPos = p + static_cast<uint64_t>(b) + 4;
+            if (b < 0 || listPos > r.quelle().byteSize() ||
+                !MixSamplesAuspacken(ctx, r.quelle(), listPos + 1, ordner, nameMap))
                 partialOnes = true;
             r.setPos(p);
             r.i32();
@@ -239,7 +240,7 @@ struct Reading {
         }
         // A partly read song is not the file: it stays marked changed.
         if (partialOnes) ctx.MixGeaendert = true;
-        return {static_cast<int16_t>(marker ? -1 : 0), partialOnes ? ReadStatus::Partial : ReadStatus::Complete};
+        return {marker, partialOnes ? ReadStatus::Partial : ReadStatus::Complete};
     }
 };
 
@@ -396,17 +397,17 @@ ReadResult MixDateiLesen(SongContext& ctx, ByteSource& q, std::string_view ordne
                    slotText(ctx, slotNumber(TextSlot::OldMixBefore)) + titel +
                        slotText(ctx, slotNumber(TextSlot::OldMixAfter)),
                    slotNumber(TextSlot::OldMixTitle), kIconExclamation);
-        return {0, ReadStatus::Refused};
+        return {false, ReadStatus::Refused};
     }
     reportDamaged(ctx);
-    return {0, ReadStatus::Refused};
+    return {false, ReadStatus::Refused};
 }
 
 ReadResult MixDateiLesen(SongContext& ctx, std::string_view path, std::string_view ordner) {
     FileSource q(path);
-    if (!q.isOpen()) return {0, ReadStatus::Missing};
+    if (!q.isOpen()) return {false, ReadStatus::Missing};
     ReadResult r = MixDateiLesen(ctx, q, ordner);
-    if (r.outcome == -1) ctx.MixDatei = std::string(path);
+    if (r.reachedEnd) ctx.currentMixFile = std::string(path);
     return r;
 }
 
@@ -415,14 +416,14 @@ ReadResult AlteMixDateiLesen(SongContext& ctx, ByteSource& q, std::string_view o
     uint32_t id = r.u32();
     if (r.broken() || (id != 2185 && id != 2585 && id != 4585)) {
         reportDamaged(ctx);
-        return {0, ReadStatus::Refused};
+        return {false, ReadStatus::Refused};
     }
     return readOld(ctx, r, ordner);
 }
 
 ReadResult AlteMixDateiLesen(SongContext& ctx, std::string_view path, std::string_view ordner) {
     FileSource q(path);
-    if (!q.isOpen()) return {0, ReadStatus::Missing};
+    if (!q.isOpen()) return {false, ReadStatus::Missing};
     return AlteMixDateiLesen(ctx, q, ordner);
 }
 

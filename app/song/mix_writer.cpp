@@ -56,7 +56,7 @@ std::string kitId(const SongContext& ctx) {
     std::string flags(7, '0');
     for (int32_t t = 0; t <= ctx.ed().LetzteSpur; ++t) {
         const Spur& s = ctx.Spuren[t];
-        for (int32_t i = 0; i < std::clamp(s.Anzahl, 0, kMaxPlatzierungen); ++i) {
+        for (int32_t i = 0; i < std::clamp(s.Anzahl, 0, kMaxPlacements); ++i) {
             int k = ctx.kitFrom(s.Slots[i].SampleNr);
             if (k >= 10) flags[k - 10] = '1';
         }
@@ -135,7 +135,7 @@ bool writeMixTo(SongContext& ctx, ByteSink& sinkRef, int16_t mitSamples) {
     std::vector<std::string> embed;
     for (int32_t t = 0; t <= ed.LetzteSpur; ++t) {
         const Spur& s = ctx.Spuren[t];
-        int32_t anzahl = std::clamp(s.Anzahl, 0, kMaxPlatzierungen);
+        int32_t anzahl = std::clamp(s.Anzahl, 0, kMaxPlacements);
         p.u8(static_cast<uint8_t>(t + 1));
         p.i32(anzahl);
         for (int32_t i = 0; i < anzahl; ++i) {
@@ -188,14 +188,14 @@ bool writeMixTo(SongContext& ctx, ByteSink& sinkRef, int16_t mitSamples) {
     return true;
 }
 
-int16_t MixDateiSchreiben(SongContext& ctx, std::string_view path, int16_t mitSamples) {
+bool MixDateiSchreiben(SongContext& ctx, std::string_view path, int16_t mitSamples) {
     bool ok = sys::atomicReplace(path, [&](sys::FileHandle h) {
         std::unique_ptr<ByteSink> sinkRef =
             ctx.svc.fileSink ? ctx.svc.fileSink(h) : std::make_unique<FileSink>(h);
         return sinkRef && writeMixTo(ctx, *sinkRef, mitSamples);
     });
     if (!ok) sys::debugLog("mix save failed: " + std::string(path));
-    return ok ? -1 : 0;
+    return ok;
 }
 
 }  // namespace yx::song

@@ -123,7 +123,7 @@ int16_t SampleImportieren(SongContext& ctx, std::string pfad, std::string name, 
     if (!regular) return 0;
     ctx.LetzterImportOrdner = sys::folderOf(pfad);
     int32_t len = ctx.svc.openWaveLength ? ctx.svc.openWaveLength(file.handle(), file.size())
-                  : ctx.svc.waveDauer       ? ctx.svc.waveDauer(pfad)
+                  : ctx.svc.waveLength       ? ctx.svc.waveLength(pfad)
                                             : 0;
     file.close();
     if (len <= 9) {
@@ -132,7 +132,7 @@ int16_t SampleImportieren(SongContext& ctx, std::string pfad, std::string name, 
     }
     // A sample shorter than 800 bytes still gets one bar: with none it has no width, so the
     // sample list could neither show nor delete it.
-    double takte = std::max(1.0, kit::vbRound(1 + std::floor((len - 800.0) / ctx.ed().TaktBytes)));
+    double bars = std::max(1.0, kit::vbRound(1 + std::floor((len - 800.0) / ctx.ed().TaktBytes)));
     if (rowIndex == 0) {
         rowIndex = b.firstFreeRow(kUserFrom, kUserTo);
         if (rowIndex == 0) {  // the user range is full
@@ -143,8 +143,8 @@ int16_t SampleImportieren(SongContext& ctx, std::string pfad, std::string name, 
     b.Pfad[rowIndex] = pfad;
     b.Name[rowIndex] = name;
     b.Name2[rowIndex] = name2;
-    b.Takte[rowIndex] = kit::saturatingCast<int32_t>(takte);
-    b.Breite[rowIndex] = kit::saturatingCast<int32_t>(takte * ctx.TaktBreite);  // takte is whole
+    b.Takte[rowIndex] = kit::saturatingCast<int32_t>(bars);
+    b.Breite[rowIndex] = kit::saturatingCast<int32_t>(bars * ctx.TaktBreite);  // bars is whole
     ++b.rowWrites;
     b.Gruppe[rowIndex] = gruppe;
     b.Herkunft[rowIndex] = herkunft;

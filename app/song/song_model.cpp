@@ -107,8 +107,8 @@ SongContext::SongContext(const Edition& ed, std::shared_ptr<MixParameterStore> s
     SampleBereicheSetzen();
 }
 
-void SongContext::setStyle(int16_t stil) {
-    ed_.StilNummer = stil;
+void SongContext::setStyle(int16_t style) {
+    ed_.StilNummer = style;
     core::SetSpeed(ed_);
 }
 
@@ -163,7 +163,7 @@ namespace {
 // the tick would lie by interpolation, gallops outwards until the boundary is bracketed,
 // and finishes with a binary search: a few probes for real songs, O(log n) for any.
 int32_t lowerLimit(const Spur& s, int32_t tick, bool afterTick) {
-    const int32_t n = std::clamp(s.Anzahl, 0, kMaxPlatzierungen);
+    const int32_t n = std::clamp(s.Anzahl, 0, kMaxPlacements);
     if (n == 0) return 0;
     const Platzierung* p = s.Slots.data();
     auto before = [&](int32_t i) { return afterTick ? p[i].Pos <= tick : p[i].Pos < tick; };
@@ -212,14 +212,14 @@ int32_t SongContext::PlatzierungGenau(int32_t t, int32_t tick) const {
     if (!trackValid(t)) return -1;
     const Spur& s = Spuren[t];
     int32_t i = lowerLimit(s, tick, false);
-    return i < std::clamp(s.Anzahl, 0, kMaxPlatzierungen) && s.Slots[i].Pos == tick ? i : -1;
+    return i < std::clamp(s.Anzahl, 0, kMaxPlacements) && s.Slots[i].Pos == tick ? i : -1;
 }
 
 int32_t SongContext::ErstePlatzierungNach(int32_t t, int32_t tick) const {
     if (!trackValid(t)) return -1;
     const Spur& s = Spuren[t];
     int32_t i = lowerLimit(s, tick, true);
-    return i < std::clamp(s.Anzahl, 0, kMaxPlatzierungen) ? i : -1;
+    return i < std::clamp(s.Anzahl, 0, kMaxPlacements) ? i : -1;
 }
 
 int32_t SongContext::PlatzierungAbZeit(int32_t t, int32_t tick) const {
@@ -231,7 +231,7 @@ int32_t SongContext::PlatzierungAbZeit(int32_t t, int32_t tick) const {
 void SongContext::PlatzMachen(int32_t t, int32_t n) {
     if (!trackValid(t)) return;
     Spur& s = Spuren[t];
-    if (s.Anzahl >= kMaxPlatzierungen || n < 0 || n > s.Anzahl) return;
+    if (s.Anzahl >= kMaxPlacements || n < 0 || n > s.Anzahl) return;
     for (int32_t i = s.Anzahl; i >= n; --i) s.Slots[i + 1] = s.Slots[i];
 }
 
@@ -240,8 +240,8 @@ void SongContext::LueckeSchliessen(int32_t t, int32_t n) {
     Spur& s = Spuren[t];
     if (n < 0) return;
     // The move stops at the last slot: a full track has no slot behind its sentinel.
-    int32_t bis = std::min(s.Anzahl, kTrackSlots - 2);
-    for (int32_t i = n; i <= bis; ++i) s.Slots[i] = s.Slots[i + 1];
+    int32_t last = std::min(s.Anzahl, kTrackSlots - 2);
+    for (int32_t i = n; i <= last; ++i) s.Slots[i] = s.Slots[i + 1];
 }
 
 int32_t SongContext::PlatzierungEinfuegen(int32_t t, int32_t tick, int32_t sample) {
@@ -255,7 +255,7 @@ int32_t SongContext::PlatzierungEinfuegen(int32_t t, int32_t tick, int32_t sampl
         return -1;
     }
     Spur& s = Spuren[t];
-    if (s.Anzahl >= kMaxPlatzierungen || tick < 0) return -1;
+    if (s.Anzahl >= kMaxPlacements || tick < 0) return -1;
     s.Slots[s.Anzahl].Pos = -1;
     int32_t n = PlatzierungGenau(t, tick);
     if (n >= 0) {
@@ -264,7 +264,7 @@ int32_t SongContext::PlatzierungEinfuegen(int32_t t, int32_t tick, int32_t sampl
         n = ErstePlatzierungNach(t, tick);
         if (n < 0) n = s.Anzahl;
         PlatzMachen(t, n);
-        s.Slots[n] = Platzierung{tick, static_cast<int16_t>(sample), 0, 0, 0, 0};
+        s.Slots[n] = Platzierung{tick, static_cast<int16_t>(sample), 0, 0, 0, false};
         ++s.Anzahl;
     }
     SpurNeu[t] = -1;
@@ -290,7 +290,7 @@ int16_t SongContext::PlatzierungLoeschen(int32_t t, int32_t n) {
 int32_t SongContext::PlatzierungAn(int32_t t, int32_t tick) const {
     if (!trackValid(t)) return -1;
     const Spur& s = Spuren[t];
-    int32_t anzahl = std::clamp(s.Anzahl, 0, kMaxPlatzierungen);
+    int32_t anzahl = std::clamp(s.Anzahl, 0, kMaxPlacements);
     for (int32_t i = anzahl - 1; i >= 0; --i) {
         const Platzierung& p = s.Slots[i];
         if (p.Pos < 0) continue;
@@ -318,17 +318,17 @@ void SongContext::AlleSpurenNeu() {
 
 // Calls f(track, index) for every placement of the saved and played tracks.
 template <class F>
-void eachPlatzierung(const SongContext& ctx, F&& f) {
+void eachPlacement(const SongContext& ctx, F&& f) {
     for (int32_t t = 0; t <= ctx.ed().LetzteSpur && t <= ctx.ed().SpurenMax; ++t) {
         const Spur& s = ctx.Spuren[t];
-        for (int32_t i = 0; i < std::clamp(s.Anzahl, 0, kMaxPlatzierungen); ++i) f(s, i);
+        for (int32_t i = 0; i < std::clamp(s.Anzahl, 0, kMaxPlacements); ++i) f(s, i);
     }
 }
 
 int32_t SongContext::MixLaengeSekunden() const {
     if (Header.Tempo == 0) return 0;
     int64_t a = 0;
-    eachPlatzierung(*this, [&](const Spur& s, int32_t i) {
+    eachPlacement(*this, [&](const Spur& s, int32_t i) {
         const Platzierung& p = s.Slots[i];
         int64_t endTick = static_cast<int64_t>(p.Pos) + lengthTicks(p.SampleNr) - p.Rechts;
         if (i + 1 < s.Anzahl && s.Slots[i + 1].Pos < endTick) endTick = s.Slots[i + 1].Pos;
@@ -342,7 +342,7 @@ int32_t SongContext::MixLaengeSekunden() const {
 
 void SongContext::MixEndeBerechnen() {
     int64_t d = 0;
-    eachPlatzierung(*this, [&](const Spur& s, int32_t i) {
+    eachPlacement(*this, [&](const Spur& s, int32_t i) {
         const Platzierung& p = s.Slots[i];
         if (Bib.zustand(p.SampleNr) >= 1) d = std::max(d, static_cast<int64_t>(p.Pos) + lengthTicks(p.SampleNr));
     });

@@ -27,7 +27,7 @@ class ByteSink;
 
 inline constexpr int32_t kTicksPerBar = 128;
 inline constexpr int32_t kMaxTick = 127872;      // start of bar 999
-inline constexpr int32_t kMaxPlatzierungen = 2500;
+inline constexpr int32_t kMaxPlacements = 2500;
 inline constexpr int32_t kTrackSlots = 2501;      // the last one is only ever a sentinel
 inline constexpr int32_t kDrumFrom = 7200, kDrumTo = 10199;
 inline constexpr int32_t kUserFrom = 10200, kUserTo = 12999;
@@ -39,7 +39,7 @@ struct Platzierung {
     int32_t Links = 0;
     int32_t Rechts = 0;
     int16_t Volume = 0;
-    int16_t Markiert = 0;
+    bool Markiert = false;  // selected (the clipboard file stores it as -1 / 0)
     bool operator==(const Platzierung&) const = default;
 };
 
@@ -152,13 +152,13 @@ struct Message {
 struct SongServices {
     std::function<std::string(int slot)> textSlot;                    // language texts
     std::function<void(const Message&)> messageBox;                      // message box
-    std::function<int32_t(const std::string& path)> waveDauer;        // length as 44.1 kHz 16-bit stereo bytes
+    std::function<int32_t(const std::string& path)> waveLength;        // length as 44.1 kHz 16-bit stereo bytes
     // The same length read from a file already open (a sys file handle) of the given size;
-    // lets an import look at its file once. Unset: waveDauer by path.
+    // lets an import look at its file once. Unset: waveLength by path.
     std::function<int32_t(int32_t handle, int64_t size)> openWaveLength;
     std::function<std::optional<uint64_t>(const std::string& path)> freeBytes;  // 64-bit free space
     std::function<void()> mixDelete;                                // "new mix" without question
-    std::function<void(bool an)> hourglass;                             // busy cursor
+    std::function<void(bool on)> hourglass;                             // busy cursor
     std::string creatorText;                                        // creator text written into mixes
     std::function<std::unique_ptr<ByteSink>(int32_t handle)> fileSink;  // save sink (default: the file)
 };
@@ -170,7 +170,7 @@ class SongContext {
     const Edition& ed() const { return ed_; }
     // The special edition's style: the base tempo and the bar constants follow it
     // (core::SetSpeed); other editions keep theirs.
-    void setStyle(int16_t stil);
+    void setStyle(int16_t style);
 
     // Track operations.
     int32_t PlatzierungEinfuegen(int32_t t, int32_t tick, int32_t sample);
@@ -208,7 +208,7 @@ class SongContext {
     std::array<SampleRange, 21> SampleBereiche{};
     std::vector<std::array<int16_t, 16>> GrooveZellen;
     std::string TempOrdner;
-    std::string MixDatei;  // the current mix file, with its folder and extension (empty: none)
+    std::string currentMixFile;  // the current mix file, with its folder and extension (empty: none)
     Bibliothek Bib;
     bool BibliothekGeaendert = false;
     LibraryHeader LibHeader;

@@ -94,9 +94,9 @@ struct Scene {
         song.Bib.Breite[kSample] = 32;
         for (int32_t t = 0; t <= song.ed().LetzteSpur; ++t) {
             Spur& s = song.Spuren[static_cast<size_t>(t)];
-            for (int32_t i = 0; i < kMaxPlatzierungen; ++i)
+            for (int32_t i = 0; i < kMaxPlacements; ++i)
                 s.Slots[static_cast<size_t>(i)] = Platzierung{i * kSpacing, static_cast<int16_t>(kSample)};
-            s.Anzahl = kMaxPlatzierungen;
+            s.Anzahl = kMaxPlacements;
         }
         view.SpurenAnsichtInit(testing::testGeometry(&box, &box, tile, target, background));
     }

@@ -32,8 +32,8 @@ std::unique_ptr<SongContext> fullSong(int32_t tracks) {
     s->Bib.setZustand(5, 2);
     for (int32_t t = 0; t < tracks; ++t) {
         Spur& sp = s->Spuren[t];
-        for (int32_t i = 0; i < kMaxPlatzierungen; ++i) sp.Slots[i] = Platzierung{i * 48, 5, 0, 0, 100, -1};
-        sp.Anzahl = kMaxPlatzierungen;
+        for (int32_t i = 0; i < kMaxPlacements; ++i) sp.Slots[i] = Platzierung{i * 48, 5, 0, 0, 100, true};
+        sp.Anzahl = kMaxPlacements;
     }
     return s;
 }
@@ -88,7 +88,7 @@ void BM_CopyPaste(benchmark::State& state) {
     }
     // Reference: the same bytes written and read back with stdio in the same folder.
     const std::optional<std::string> native = yx::sys::toNative("c:\\temp\\plain");
-    const size_t bytes = 4 + size_t{33} * kMaxPlatzierungen * kClipboardRecordSize;
+    const size_t bytes = 4 + size_t{33} * kMaxPlacements * kClipboardRecordSize;
     std::vector<uint8_t> buf(bytes, 7), back(bytes);
     const double ref = meanSeconds(
         [&] {

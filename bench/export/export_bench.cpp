@@ -80,7 +80,7 @@ std::vector<fs::path> writeTrackWavs(song::SongContext& s, const fs::path& folde
             if (p.Pos < 0) continue;
             const auto where = song::ArchiveForRow(s, p.SampleNr, song::ArchivePurpose::Measure);
             if (!where) continue;
-            const std::string source = where->handle == 0 ? std::string(where->pfad) : std::string();
+            const std::string source = where->handle == 0 ? std::string(where->path) : std::string();
             const std::string converted = kFolder + "sample.wav";
             if (RWavToTemp(source.c_str(), converted.c_str(), 0, int32_t(where->handle), where->offset,
                            where->byteSize, 1) != 0)

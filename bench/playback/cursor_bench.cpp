@@ -39,7 +39,7 @@ struct CursorScene {
         song.Bib.setZustand(20, 99);
         for (int i = 0; i < 4; ++i) {
             song::Spur& s = song.Spuren[0];
-            s.Slots[size_t(s.Anzahl++)] = song::Platzierung{i * 16 * 128, 20, 0, 0, 0, 0};
+            s.Slots[size_t(s.Anzahl++)] = song::Platzierung{i * 16 * 128, 20, 0, 0, 0, false};
         }
         f.cursorView.geo = {100, 120, 26, 24, 32, 560};
         f.screen.existing = {1049, 1104};

@@ -121,7 +121,7 @@ void BM_FullPage(benchmark::State& state) {
         [&] {
             for (int32_t k = 0; k < tilesDrawn; ++k)
                 gdi::bitBlt(window.pageDc, list.KachelX[static_cast<size_t>(k)], list.KachelY[static_cast<size_t>(k)],
-                            list.KachelBreite[static_cast<size_t>(k)], kHeight, tileDc, 0, 0, gdi::SRCCOPY);
+                            list.tileWidth[static_cast<size_t>(k)], kHeight, tileDc, 0, 0, gdi::SRCCOPY);
         });
     state.counters["tiles"] = tilesDrawn;
     gdi::deleteDC(window.pageDc);

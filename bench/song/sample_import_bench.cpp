@@ -47,7 +47,7 @@ int32_t headerLength(const std::string& path) {
 void BM_SampleImportRatio(benchmark::State& state) {
     yx::bench::useTempRoot("yx-importbench", {"c:\\in\\"});
     auto ctx = std::make_unique<SongContext>(BuildEdition(EditionKind::Rilo3));
-    ctx->svc.waveDauer = headerLength;
+    ctx->svc.waveLength = headerLength;
     Bibliothek& b = ctx->Bib;
     // 2790 rows of the user range in use, each with its own path and names.
     constexpr int32_t kInUse = 2790;

@@ -47,7 +47,7 @@ std::unique_ptr<SongContext> ctxRef() {
         ctx->Bib.setZustand(n, 2);
     }
     ctx->svc.freeBytes = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 40); };
-    ctx->svc.waveDauer = [](const std::string& p) { return DateiLaenge(p); };
+    ctx->svc.waveLength = [](const std::string& p) { return DateiLaenge(p); };
     return ctx;
 }
 
@@ -84,10 +84,10 @@ double seconds(F&& f) {
 
 void search(benchmark::State& state, bool fromTime, bool uneven) {
     auto ctx = ctxRef();
-    fill(*ctx, 0, kMaxPlatzierungen, false, uneven);
+    fill(*ctx, 0, kMaxPlacements, false, uneven);
     const Spur& s = ctx->Spuren[0];
     std::vector<int32_t> ticks;
-    int32_t endTick = s.Slots[kMaxPlatzierungen - 1].Pos + 8;
+    int32_t endTick = s.Slots[kMaxPlacements - 1].Pos + 8;
     for (int32_t i = 0; i < 4096; ++i) ticks.push_back(static_cast<int32_t>((int64_t{i} * 7919) % endTick) & ~7);
     double ours = 0, expected = 0;
     for (auto _ : state) {
@@ -114,7 +114,7 @@ BENCHMARK(BM_ScanStart2500Uneven);
 // Writing and reading a maximal song against a buffered write and read of the same bytes.
 void BM_MaximalSongFile(benchmark::State& state) {
     auto ctx = ctxRef();
-    for (int32_t t = 0; t <= ctx->ed().LetzteSpur; ++t) fill(*ctx, t, kMaxPlatzierungen, true);
+    for (int32_t t = 0; t <= ctx->ed().LetzteSpur; ++t) fill(*ctx, t, kMaxPlacements, true);
     StoreSink image;
     writeMixTo(*ctx, image, 0);
     auto loaded = ctxRef();

@@ -209,7 +209,7 @@ int main(int argc, char** argv) {
         auto mixes = demo::buildDemoMixes(e.lib, ed, "d:\\SundayKeys.wav", mixError);
         if (mixes.empty()) return fail("no demo mix for the edition " + std::string(e.option) + ": " + mixError);
         for (const auto& m : mixes)
-            if (song::MixDateiSchreiben(*m.song, "c:\\mix\\" + m.file, m.mitSamples) != -1)
+            if (!song::MixDateiSchreiben(*m.song, "c:\\mix\\" + m.file, m.mitSamples))
                 return fail("cannot write the mix " + m.file);
         mixCount += mixes.size();
         mixesOf[e.option] = std::move(mixes);

@@ -17,7 +17,7 @@ class ArrangerBindingTest : public ArrangerFixture {
     ArrangerBindingTest() : bound(arrangerBinding(song, state, [] { return nullptr; })) {
         bound->setPage(&page);
         bound->setSampleList(&list);
-        bound->SpurenAnsichtInit(view.ansicht());
+        bound->SpurenAnsichtInit(view.trackView());
         clearScreen();
     }
     playback::PlaybackState state;
@@ -29,7 +29,7 @@ TEST_F(ArrangerBindingTest, LeftBarFromThePlayerRedrawsFromThatBar) {
     bound->setLeftBar(30);
     bound->arrangerNew();
     EXPECT_EQ(bound->leftBar(), 30);
-    EXPECT_EQ(bound->view().ansicht().LinkerTick, 30 * 128.0);
+    EXPECT_EQ(bound->view().trackView().LinkerTick, 30 * 128.0);
     ASSERT_NE(page.cell(1), nullptr);
     EXPECT_EQ(page.cell(1)->text, "31 ");
     const int32_t y = 50 + 3 * 24 + 5;

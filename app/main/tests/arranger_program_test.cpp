@@ -33,7 +33,7 @@ struct ViewSurfaces {
     }
     // The arranger's windows and geometry over these surfaces, once.
     void setUp(ArrangerBinding& arranger, gui::HWND main) const {
-        if (arranger.view().ansicht().ZeilenHoehe != 0) return;
+        if (arranger.view().trackView().ZeilenHoehe != 0) return;
         arranger.createWindows(main);
         arranger.SpurenAnsichtInit(song::ui::testing::testGeometry(nullptr, nullptr, tile, target, background));
     }
@@ -55,12 +55,12 @@ TEST(ArrangerProgram, PlayStartMovesTheViewToTheCursorBar) {
         ASSERT_NE(arranger, nullptr);
         song::ui::ArrangerView& view = arranger->view();
         // The start mix, as the start page will load it.
-        ASSERT_EQ(song::MixDateiLesen(arranger->song(), "c:\\mix\\Start.mix", k.config.DatenOrdner).outcome, -1);
+        ASSERT_TRUE(song::MixDateiLesen(arranger->song(), "c:\\mix\\Start.mix", k.config.DatenOrdner).reachedEnd);
         view.setErsterTakt(10);
         binding->songPlayer()->placeRedBar(3);
         binding->songPlayer()->PlayInit("Normal");
         EXPECT_EQ(view.ErsterTakt, 0);
-        EXPECT_EQ(view.ansicht().LinkerTick, 0.0);
+        EXPECT_EQ(view.trackView().LinkerTick, 0.0);
         EXPECT_EQ(view.CursorTakt(), binding->songPlayer()->state().RotTakt);
         binding->songPlayer()->AllStop(core::stop_word::Normal);
         ui::Schluss(k);
@@ -106,7 +106,7 @@ TEST(ArrangerProgram, DragPictureFollowsTheMouseBeforeTheRelease) {
         ++passes;
         if (step == Step::Start) {
             surfaces.setUp(*arranger, main);
-            const song::ui::SpurenAnsicht& a = view.ansicht();
+            const song::ui::SpurenAnsicht& a = view.trackView();
             // A placement whose start lies in the view, on a row below the edge-scroll band.
             track = -1;
             for (int32_t t = view.ErsteSpur + 2; t < view.ErsteSpur + 14 && track < 0; ++t)
@@ -129,7 +129,7 @@ TEST(ArrangerProgram, DragPictureFollowsTheMouseBeforeTheRelease) {
             step = Step::Pressed;
             return;
         }
-        const song::ui::SpurenAnsicht& a = view.ansicht();
+        const song::ui::SpurenAnsicht& a = view.trackView();
         if (step == Step::Pressed) {
             // The press placed the picture over the placement, hidden until the mouse moves.
             if (passes > 400) return finish("the press did not reach the arranger");
@@ -215,7 +215,7 @@ TEST(ArrangerProgram, ClickedPlacementOpensItsSampleEditViewAfterADelay) {
         ++passes;
         if (step == Step::Start) {
             surfaces.setUp(*arranger, main);
-            const song::ui::SpurenAnsicht& a = view.ansicht();
+            const song::ui::SpurenAnsicht& a = view.trackView();
             for (int32_t t = view.ErsteSpur + 2; t < view.ErsteSpur + 14; ++t)
                 for (int32_t i = 0; i < s.Spuren[t].Anzahl; ++i) {
                     song::Platzierung& pl = s.Spuren[t].Slots[i];

@@ -811,7 +811,7 @@ void Tour::tidy() {
     if (main) gui::setFocus(main);
     if (gui::fullScreenOpen()) gui::closeFullScreen();
     for (song::Spur& t : parts_.song->Spuren)
-        for (int32_t i = 0; i < t.Anzahl; ++i) t.Slots[static_cast<size_t>(i)].Markiert = 0;
+        for (int32_t i = 0; i < t.Anzahl; ++i) t.Slots[static_cast<size_t>(i)].Markiert = false;
 }
 
 std::optional<gui::Point> Tour::listTile() const {
@@ -917,7 +917,7 @@ void Tour::beginSetup(const Step& s) {
                 const int32_t last = std::min<int32_t>(view.ErsteSpur() + 16, static_cast<int32_t>(song.Spuren.size()));
                 for (int32_t t = view.ErsteSpur(); t < last; ++t)
                     if (song.Spuren[static_cast<size_t>(t)].Anzahl > 0) {
-                        song.Spuren[static_cast<size_t>(t)].Slots[0].Markiert = -1;
+                        song.Spuren[static_cast<size_t>(t)].Slots[0].Markiert = true;
                         return true;
                     }
                 return setupFails("no placement on the shown tracks to select");
@@ -1120,7 +1120,7 @@ void Tour::pass(ui::StartContext& k) {
             if (!k.startup.StartFertig || !findParts(k)) return;
             readLog("the start-up");
             wrapCommands();
-            startMix_ = parts_.song->MixDatei;
+            startMix_ = parts_.song->currentMixFile;
             viewsLeft_ = case_.group.views;
             std::reverse(viewsLeft_.begin(), viewsLeft_.end());
             phase_ = Phase::Prepare;

@@ -58,7 +58,7 @@ TEST_F(CursorProgram, TheStartMixMovesTheCursorTheTempoSliderRetunesItAndItEndsA
         const playback::TransportState& st = player->state();
         switch (step) {
             case Step::Start:
-                if (song::MixDateiLesen(*tables->context(), "c:\\mix\\Start.mix", k.config.DatenOrdner).outcome != -1)
+                if (!song::MixDateiLesen(*tables->context(), "c:\\mix\\Start.mix", k.config.DatenOrdner).reachedEnd)
                     return end("the start mix does not load");
                 // Three bars before the song's end, so that the end comes soon.
                 startBar = std::max(0, player->songEnd() / 128 - 3);

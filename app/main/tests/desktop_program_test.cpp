@@ -118,7 +118,7 @@ struct Program {
         int32_t n = 0;
         for (const song::Spur& track : s->Spuren)
             for (int32_t i = 0; i < track.Anzahl && i < static_cast<int32_t>(track.Slots.size()); ++i)
-                n += track.Slots[static_cast<size_t>(i)].Markiert != 0;
+                n += track.Slots[static_cast<size_t>(i)].Markiert;
         return n;
     }
     song::ui::ArrangerView* arranger() {
@@ -173,7 +173,7 @@ class Desktop : public ::testing::Test {
     bool songIs(const std::string& file) {
         return run.probe.ask<bool>([&] {
                    song::SongContext* s = program.song();
-                   return s && sys::fileNameOf(s->MixDatei) == file;
+                   return s && sys::fileNameOf(s->currentMixFile) == file;
                }).value_or(false);
     }
     // A screenshot kept under the test's name and step.
@@ -337,14 +337,14 @@ TEST_F(Desktop, SpacePlaysAfterAMixIsOpenedWithCtrlOAndADoubleClick) {
         ASSERT_TRUE(eventually([&] {
             return run.probe.ask<bool>([&] {
                        song::SongContext* s = program.song();
-                       return s && sys::fileNameOf(s->MixDatei) == "NightDrive.mix";
+                       return s && sys::fileNameOf(s->currentMixFile) == "NightDrive.mix";
                    }).value_or(false);
         })) << "the double click did not open the mix";
         EXPECT_FALSE(clientNamed(desk, "Load mix"));
         // The double click's release stayed in the dialog: no band over the arranger.
         EXPECT_FALSE(run.probe.ask<bool>([&] {
                         song::ui::ArrangerView* v = program.arranger();
-                        return v && v->ansicht().Rahmen && v->ansicht().Rahmen->visible();
+                        return v && v->trackView().Rahmen && v->trackView().Rahmen->visible();
                     }).value_or(true));
         keep("mix_opened");
         ASSERT_TRUE(key("space"));
@@ -367,7 +367,7 @@ TEST_F(Desktop, CtrlZBringsBackAPlacementDeletedAfterItWasSelected) {
             song::ui::ArrangerView* v = program.arranger();
             song::SongContext* s = program.song();
             if (!v || !s) return t;
-            const song::ui::SpurenAnsicht& a = v->ansicht();
+            const song::ui::SpurenAnsicht& a = v->trackView();
             for (int32_t track = v->ErsteSpur; track < v->ErsteSpur + 16 && t.track < 0; ++track) {
                 const song::Spur& lane = s->Spuren[static_cast<size_t>(track)];
                 if (lane.Anzahl == 0 || lane.Slots[0].Pos / song::kTicksPerBar >= v->ErsterTakt + 16) continue;
@@ -389,7 +389,7 @@ TEST_F(Desktop, CtrlZBringsBackAPlacementDeletedAfterItWasSelected) {
 
         ASSERT_TRUE(click(target.at));
         ASSERT_TRUE(eventually([&] {
-            return run.probe.ask<bool>([&] { return program.song()->Spuren[static_cast<size_t>(target.track)].Slots[0].Markiert != 0; })
+            return run.probe.ask<bool>([&] { return program.song()->Spuren[static_cast<size_t>(target.track)].Slots[0].Markiert; })
                 .value_or(false);
         })) << "the click did not select the placement";
         keep("selected");

@@ -49,7 +49,7 @@ TEST(DialogProgram, MixLoadDialogShowsTheSelectedMixAndReturnsIt) {
         EXPECT_EQ(selected, (std::vector<std::string>{"c:\\mix\\Start.mix"}));
         song::MixDialogInfo info = song::MixInfoForDialog("c:\\mix\\Start.mix");
         EXPECT_FALSE(info.format.empty());
-        EXPECT_EQ(shown, (std::vector<std::string>{info.format, info.titel, info.autor}));
+        EXPECT_EQ(shown, (std::vector<std::string>{info.format, info.title, info.composer}));
         EXPECT_EQ(control->GetSelectedFileName(), "c:\\mix\\Start.mix");
     }
     gui::shutdown();

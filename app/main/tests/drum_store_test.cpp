@@ -30,9 +30,9 @@ TEST(DrumStoreTest, ALoadedMixsPadSettingsAreWhatRenderingReadsAndSetKeysAreSave
 
     storeB.SetMixParameter("DrumEQ3", "75");
     storeB.SetMixParameter("FX_0", "1");
-    ASSERT_EQ(song::MixDateiSchreiben(song, "c:\\mix\\a.mix", 0), -1);
+    ASSERT_TRUE(song::MixDateiSchreiben(song, "c:\\mix\\a.mix", 0));
     storeB.MixParameter.setText("");  // another song in between
-    ASSERT_EQ(song::MixDateiLesen(song, "c:\\mix\\a.mix", "c:\\data\\").outcome, -1);
+    ASSERT_TRUE(song::MixDateiLesen(song, "c:\\mix\\a.mix", "c:\\data\\").reachedEnd);
 
     playback::fake::AllCalls f;
     playback::Drums drums(song, storeB, k.playbackState,
@@ -46,9 +46,9 @@ TEST(DrumStoreTest, ALoadedMixsPadSettingsAreWhatRenderingReadsAndSetKeysAreSave
     EXPECT_NE(std::find(calls.begin(), calls.end(), "DPFX_EQ_SetBand(3,750)"), calls.end());
 
     storeB.SetMixParameter("DrumEQ4", "60");
-    ASSERT_EQ(song::MixDateiSchreiben(song, "c:\\mix\\a.mix", 0), -1);
+    ASSERT_TRUE(song::MixDateiSchreiben(song, "c:\\mix\\a.mix", 0));
     storeB.MixParameter.setText("");
-    ASSERT_EQ(song::MixDateiLesen(song, "c:\\mix\\a.mix", "c:\\data\\").outcome, -1);
+    ASSERT_TRUE(song::MixDateiLesen(song, "c:\\mix\\a.mix", "c:\\data\\").reachedEnd);
     EXPECT_EQ(storeB.GetMixParameter("DrumEQ4"), "60");
     EXPECT_EQ(storeB.GetMixParameter("DrumEQ3"), "75");
 }

@@ -60,7 +60,7 @@ TEST_F(ProgramDrums, ADemoMixsDrumTrackIsHeardThroughTheRenderedPads) {
         playback::Drums& drums = *binding->drums();
         ++pass;
         if (pass == 1) {
-            if (song::MixDateiLesen(song, "c:\\mix\\Start.mix", k.config.DatenOrdner).outcome != -1)
+            if (!song::MixDateiLesen(song, "c:\\mix\\Start.mix", k.config.DatenOrdner).reachedEnd)
                 return end("the start mix does not load");
             // Only the drum track is heard: every other track plays at gain 0.
             for (int32_t t = 0; t <= song.ed().LetzteSpur; ++t)

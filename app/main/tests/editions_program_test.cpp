@@ -132,7 +132,7 @@ class ProgramEditions : public testing::DemoSoundRun, public ::testing::WithPara
                     auto* tables = dynamic_cast<SongTables*>(k.tableSet);
                     if (tables == nullptr || !tables->context()) return end("the program has no song tables");
                     const song::SongContext& song = *tables->context();
-                    r.mix = song.MixDatei;
+                    r.mix = song.currentMixFile;
                     r.songTempo = song.Header.Tempo;
                     r.library = song.ed().DatenWort;
                     for (const song::Spur& s : song.Spuren) r.placements += s.Anzahl;
@@ -257,7 +257,7 @@ TEST(ProgramSpecialStyles, EachStyleButtonChoosesItsTempoAndItsMix) {
             return;
         }
         if (next >= std::size(steps)) return end("");
-        if (!sys::namesEqualNoCase(song.MixDatei, std::string("c:\\") + steps[next].mix)) {
+        if (!sys::namesEqualNoCase(song.currentMixFile, std::string("c:\\") + steps[next].mix)) {
             // The first click after the start may be taken as the end of the splash.
             if (passes - clickedAt > 300) clickedAt = 0;
             return;

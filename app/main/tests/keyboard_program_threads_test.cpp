@@ -60,7 +60,7 @@ TEST(ProgramKeyboard, SpacePlaysAndStopsTheStartMixAndEscapeQuits) {
             case Phase::Load: {
                 auto* tables = dynamic_cast<SongTables*>(k.tableSet);
                 if (tables == nullptr || !tables->context()) return fail("the program has no song tables");
-                if (song::MixDateiLesen(*tables->context(), "c:\\mix\\Start.mix", k.config.DatenOrdner).outcome != -1)
+                if (!song::MixDateiLesen(*tables->context(), "c:\\mix\\Start.mix", k.config.DatenOrdner).reachedEnd)
                     return fail("the start mix does not load");
                 gui::headless::pressKey(gui::VK_SPACE);
                 phase = Phase::WaitForPlay;

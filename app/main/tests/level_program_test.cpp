@@ -194,7 +194,7 @@ class LevelProgram : public testing::DemoSoundRun {
             }
             const std::string& name = mixes[next++];
             song::SongContext& s = *tables->context();
-            if (song::MixDateiLesen(s, "c:\\mix\\" + name + ".mix", k.config.DatenOrdner).outcome != -1)
+            if (!song::MixDateiLesen(s, "c:\\mix\\" + name + ".mix", k.config.DatenOrdner).reachedEnd)
                 return end("the demo mix " + name + " does not load");
             // Ctrl+E, the mix's name typed into the export dialog, OK to the report.
             script->expect({filedialog::Step::changeFolder("c:\\out\\"), filedialog::Step::type(name),

@@ -108,10 +108,10 @@ TEST_F(LibraryBindingTest, MixEntriesAndPlaybackShareOneStore) {
     song::SongContext source(k.config.ed);
     source.Store->SetMixParameter("DrumEQ3", "75");
     source.Store->SetMixParameter("EQ3", "20");
-    ASSERT_EQ(song::MixDateiSchreiben(source, "c:\\mix\\in.mix", 0), -1);
+    ASSERT_TRUE(song::MixDateiSchreiben(source, "c:\\mix\\in.mix", 0));
 
     k.parameterStores.SetMixParameter("DrumEQ3", "10");  // from before the load
-    ASSERT_EQ(song::MixDateiLesen(*ctx, "c:\\mix\\in.mix", "c:\\d_yaxo3\\").outcome, -1);
+    ASSERT_TRUE(song::MixDateiLesen(*ctx, "c:\\mix\\in.mix", "c:\\d_yaxo3\\").reachedEnd);
     EXPECT_EQ(k.parameterStores.GetMixParameter("DrumEQ3"), "75");
     EXPECT_EQ(k.parameterStores.GetMixParameter("EQ3"), "20");
     int32_t slider = -1;
@@ -121,9 +121,9 @@ TEST_F(LibraryBindingTest, MixEntriesAndPlaybackShareOneStore) {
 
     k.parameterStores.SetMixParameter("DrumEQ3", "40");
     k.parameterStores.SetMixParameter("Style", "2");
-    ASSERT_EQ(song::MixDateiSchreiben(*ctx, "c:\\mix\\out.mix", 0), -1);
+    ASSERT_TRUE(song::MixDateiSchreiben(*ctx, "c:\\mix\\out.mix", 0));
     song::SongContext saved(k.config.ed);
-    ASSERT_EQ(song::MixDateiLesen(saved, "c:\\mix\\out.mix", "c:\\d_yaxo3\\").outcome, -1);
+    ASSERT_TRUE(song::MixDateiLesen(saved, "c:\\mix\\out.mix", "c:\\d_yaxo3\\").reachedEnd);
     playback::ParameterStore store;
     store.setText(saved.Store->wholeText());
     EXPECT_EQ(store.Get("DrumEQ3"), "40");

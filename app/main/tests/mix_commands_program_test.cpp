@@ -49,7 +49,7 @@ Layout layoutOf(const song::SongContext& s) {
     for (int32_t t = 0; t <= s.ed().LetzteSpur; ++t)
         for (int32_t i = 0; i < s.Spuren[t].Anzahl; ++i) {
             song::Platzierung p = s.Spuren[t].Slots[i];
-            p.Markiert = 0;
+            p.Markiert = false;
             l[static_cast<size_t>(t)].push_back(p);
         }
     return l;
@@ -139,7 +139,7 @@ TEST_F(MixCommandsProgram, EditSaveOpenDragAndUndo) {
             check(placements(s) >= 2, "the start mix has fewer than two placements");
         }
         // The view as the page engine sets it up.
-        if (arranger->view().ansicht().ZeilenHoehe == 0) {
+        if (arranger->view().trackView().ZeilenHoehe == 0) {
             arranger->createWindows(k.mainWindow->handle());
             arranger->SpurenAnsichtInit(surfaces.record());
         }
@@ -155,7 +155,7 @@ TEST_F(MixCommandsProgram, EditSaveOpenDragAndUndo) {
         const int32_t rowY = g.UrsprungY + track * (g.ZeilenHoehe + g.ZeilenAbstand) + 5;
         editor->AuswahlAufheben();
         editing->MarkierenImRechteck(xOf(first), rowY, xOf(second), rowY + 5, true);
-        check(s.Spuren[track].Slots[0].Markiert != 0 && s.Spuren[track].Slots[1].Markiert != 0,
+        check(s.Spuren[track].Slots[0].Markiert && s.Spuren[track].Slots[1].Markiert,
               "the band did not mark both placements");
 
         key(3, true);  // Ctrl+C
@@ -183,12 +183,12 @@ TEST_F(MixCommandsProgram, EditSaveOpenDragAndUndo) {
         key(15, true);
         check(layoutOf(s) == edited, "Ctrl+O did not bring back the edited song");
         check(k.parameterStores.GetMixParameter("EditTest") == "7", "store B was not loaded with the song");
-        check(openDialog.infos.size() == 1 && openDialog.infos[0].typ != "", "the open dialog showed no mix info");
+        check(openDialog.infos.size() == 1 && openDialog.infos[0].kind != "", "the open dialog showed no mix info");
 
         // A drag of a selection one row down and two bars right.
         editor->AuswahlAufheben();
-        s.Spuren[track].Slots[0].Markiert = -1;
-        s.Spuren[track].Slots[1].Markiert = -1;
+        s.Spuren[track].Slots[0].Markiert = true;
+        s.Spuren[track].Slots[1].Markiert = true;
         song::ui::ArrangerView& view = arranger->view();
         view.setErsterTakt(first / song::kTicksPerBar);
         const song::ArrangerGeometry v = editing->geometry();
@@ -213,7 +213,7 @@ TEST_F(MixCommandsProgram, EditSaveOpenDragAndUndo) {
         // Delete asks first; Yes takes the undo copy and removes the marked placement.
         constexpr int32_t kDeleteKey = 46;
         editor->AuswahlAufheben();
-        s.Spuren[track].Slots[0].Markiert = -1;
+        s.Spuren[track].Slots[0].Markiert = true;
         const Layout beforeDelete = layoutOf(s);
         const int32_t deleted = s.Spuren[track].Slots[0].Pos;
         boxes.answerNext(gui::VK_RETURN);

@@ -65,7 +65,7 @@ TEST_F(ProgramPadKeys, EAndOnePlayTheStartMixsPadsOnceEach) {
         song::SongContext& song = *tables->context();
         switch (phase) {
             case Phase::Load:
-                if (song::MixDateiLesen(song, "c:\\mix\\Start.mix", k.config.DatenOrdner).outcome != -1)
+                if (!song::MixDateiLesen(song, "c:\\mix\\Start.mix", k.config.DatenOrdner).reachedEnd)
                     return end("the start mix does not load");
                 for (int pad : pads)
                     if (song.PadTabelle[size_t(pad)].Sample == 0)
@@ -163,7 +163,7 @@ TEST_F(ProgramPadKeys, PadHitsInALoopRangeBecomeGroovesOfTheLoopsBars) {
         song::SongContext& song = *tables->context();
         switch (phase) {
             case Phase::Load:
-                if (song::MixDateiLesen(song, "c:\\mix\\Start.mix", k.config.DatenOrdner).outcome != -1)
+                if (!song::MixDateiLesen(song, "c:\\mix\\Start.mix", k.config.DatenOrdner).reachedEnd)
                     return end("the start mix does not load");
                 phase = Phase::StartUp;
                 return;

@@ -276,7 +276,7 @@ TEST(PageConnectionsProgram, AGroupButtonShowsItsGroupsSamples) {
         },
         [&](ui::StartContext&, PageBinding&) {
             song::ui::SampleList* l = list->list();
-            page = l->AktuelleSeite;
+            page = l->currentPage;
             const song::SongContext& s = l->songContext();
             tiles = l->KachelAnzahl;
             for (int32_t t = 0; t < l->KachelAnzahl; ++t) {
@@ -341,7 +341,7 @@ TEST(PageConnectionsProgram, AfterTheSpecialMixerClosedTheOverlayBandTakesItsCli
             return true;
         },
         [&](ui::StartContext& k, PageBinding&) {
-            page = list->list()->AktuelleSeite;
+            page = list->list()->currentPage;
             clickElement(k, kOutputButton);
             return true;
         },
@@ -424,7 +424,7 @@ TEST(PageConnectionsProgram, AClickOnAPlacementOpensItsEditViewWithTheVolumeHand
             auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
             song::ui::ArrangerView& v = player->arranger()->view();
             song::SongContext& s = songOf(k);
-            const song::ui::SpurenAnsicht& a = v.ansicht();
+            const song::ui::SpurenAnsicht& a = v.trackView();
             // The first placement of a shown normal track that starts in view.
             for (int32_t t = v.ErsteSpur; t < v.ErsteSpur + 16 && !found; ++t) {
                 if (!s.trackValid(t) || t == s.ed().DrumSpur) continue;
@@ -447,7 +447,7 @@ TEST(PageConnectionsProgram, AClickOnAPlacementOpensItsEditViewWithTheVolumeHand
             if (!viewOpen && ++waited < 40) return false;
             song::SongContext& s = songOf(k);
             const int32_t t = v.BearbeiteteSpur, i = v.BearbeitetePlatzierung;
-            marked = s.trackValid(t) && i >= 0 && s.Spuren[static_cast<size_t>(t)].Slots[static_cast<size_t>(i)].Markiert != 0;
+            marked = s.trackValid(t) && i >= 0 && s.Spuren[static_cast<size_t>(t)].Slots[static_cast<size_t>(i)].Markiert;
             quickSlider = v.QuickRegler;
             const ui::widgets::ReglerStruct* r = quickSlider > 0 ? widgets->slider(quickSlider - 1) : nullptr;
             sliderMade = r && r->RExists != 0 && r->FixFlag == 0 && r->XClickPos == widgets->sampleView().VolumeClickX;
@@ -617,7 +617,7 @@ TEST(PageConnectionsProgram, TheRilo4BackgroundPictureFillsTheArrangerRows) {
             set = pages.drawing().state().HintergrundGesetzt;
             auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
             song::ui::ArrangerView& v = player->arranger()->view();
-            const song::ui::SpurenAnsicht& a = v.ansicht();
+            const song::ui::SpurenAnsicht& a = v.trackView();
             song::SongContext& s = songOf(k);
             const gdi::HDC dc = gui::backingDC(k.mainWindow->handle());
             // The empty rows in view show the picture's colour across their width.

@@ -146,7 +146,7 @@ class PlaybackBindingTest : public com::testing::ComRoot {
         ASSERT_NE(ab, nullptr);
         ui::StartBibliothek(k, "aktiviere");
         ASSERT_NE(ctx->Archive.HauptArchiv, 0);
-        ASSERT_EQ(song::MixDateiLesen(*ctx, "c:\\mix\\Start.mix", k.config.DatenOrdner).outcome, -1);
+        ASSERT_TRUE(song::MixDateiLesen(*ctx, "c:\\mix\\Start.mix", k.config.DatenOrdner).reachedEnd);
     }
 
     ui::RecordingStartContext k;

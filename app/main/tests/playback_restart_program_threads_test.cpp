@@ -51,7 +51,7 @@ TEST_F(RestartProgram, ACursorMoveRestartsThePlayAndSpaceDuringTheWaitStopsForGo
         const bool playing = k.playbackState.playing();
         switch (step) {
             case Step::Start:
-                if (song::MixDateiLesen(*tables->context(), "c:\\mix\\Start.mix", k.config.DatenOrdner).outcome != -1)
+                if (!song::MixDateiLesen(*tables->context(), "c:\\mix\\Start.mix", k.config.DatenOrdner).reachedEnd)
                     return end("the start mix does not load");
                 player->placeRedBar(0);
                 player->PlayInit("Normal");

@@ -92,7 +92,7 @@ StartAndPlay runPlayAndStop(const testing::StageCopy& stage, bool stopWithPlay) 
                 r.armed = elementValue(k, core::elementNumber(core::Element::ArmLast)) == 1;
                 if (song::ui::SampleList* list = sampleList ? sampleList->list() : nullptr) {
                     const song::SongContext& song = list->songContext();
-                    r.mixName = song.MixDatei;
+                    r.mixName = song.currentMixFile;
                     r.placements = 0;
                     for (const song::Spur& t : song.Spuren) r.placements += t.Anzahl;
                 }

@@ -52,7 +52,7 @@ void showGroupPage(ui::StartContext& k, SampleListBinding& binding, const song::
     const auto& t = k.audio.TexturSaetze;
     list.setTextureSets({t[0], t[1], t[2]});
     list.setTaktBreite(a.TaktBreite);
-    list.AktuelleSeite = 0;
+    list.currentPage = 0;
     binding.rebuildGroupPage();
 }
 
@@ -68,7 +68,7 @@ Layout layoutOf(const song::SongContext& s) {
     for (int32_t t = 0; t <= s.ed().LetzteSpur; ++t)
         for (int32_t i = 0; i < s.Spuren[static_cast<size_t>(t)].Anzahl; ++i) {
             song::Platzierung p = s.Spuren[static_cast<size_t>(t)].Slots[static_cast<size_t>(i)];
-            p.Markiert = 0;
+            p.Markiert = false;
             l[static_cast<size_t>(t)].push_back(p);
         }
     return l;
@@ -93,7 +93,7 @@ TEST_F(SampleDragProgram, ListTileAndOutsideFileLandOnTheirTracks) {
         ArrangerBinding* arranger = player ? player->arranger() : nullptr;
         if (!list || !arranger) return end(k, "no list or arranger");
         song::ui::ArrangerView& view = arranger->view();
-        const song::ui::SpurenAnsicht& a = view.ansicht();
+        const song::ui::SpurenAnsicht& a = view.trackView();
         const int32_t pitch = a.ZeilenHoehe + a.ZeilenAbstand;
         switch (step) {
             case Step::Setup: {
@@ -178,7 +178,7 @@ TEST_P(SampleDragUndo, CtrlZTakesTheDroppedPlacementBack) {
         ArrangerBinding* arranger = player ? player->arranger() : nullptr;
         if (!list || !arranger) return end(k, "no list or arranger");
         song::ui::ArrangerView& view = arranger->view();
-        const song::ui::SpurenAnsicht& a = view.ansicht();
+        const song::ui::SpurenAnsicht& a = view.trackView();
         song::SongContext& song = list->songContext();
         const int32_t pitch = a.ZeilenHoehe + a.ZeilenAbstand;
         auto sampleAt = [&] {
@@ -282,7 +282,7 @@ TEST_F(SampleDragProgram, ListTileDroppedOnAPadGivesThatPadItsSample) {
         song::ui::SampleDrag* d = dragBinding ? dragBinding->drag() : nullptr;
         if (!list || !arranger || !d) return end(k, "no list, arranger or drag");
         auto& pages = static_cast<PageBinding&>(*k.seiten);
-        const song::ui::SpurenAnsicht& a = arranger->view().ansicht();
+        const song::ui::SpurenAnsicht& a = arranger->view().trackView();
         song::SongContext& song = list->songContext();
         auto padSamples = [&] {
             std::array<int16_t, 17> v{};

@@ -153,7 +153,7 @@ TEST_F(SampleImportProgram, AnImportedWavShowsUnderFiles) {
         }
         case Step::DrumsShown:
             // The click is served by a later pass.
-            if (list->AktuelleSeite != kDrumsGroupButton - kDrumsGroupButton) {
+            if (list->currentPage != kDrumsGroupButton - kDrumsGroupButton) {
                 if (++waited > kPassBound) end("the Drums button showed no drums");
                 return;
             }
@@ -163,11 +163,11 @@ TEST_F(SampleImportProgram, AnImportedWavShowsUnderFiles) {
             step = Step::FilesShown;
             return;
         case Step::FilesShown:
-            if (list->AktuelleSeite == kDrumsGroupButton - kDrumsGroupButton) {
+            if (list->currentPage == kDrumsGroupButton - kDrumsGroupButton) {
                 if (++waited > kPassBound) end("the Files button changed nothing");
                 return;
             }
-            filesPage = list->AktuelleSeite;
+            filesPage = list->currentPage;
             underFiles = hasTileOf(*list, row);
             step = Step::Done;
             return ui::Schluss(k);

@@ -76,7 +76,7 @@ void lookAtStartList(const ui::StartContext& k, PageBinding& pages, SampleListBi
     const gdi::HDC picture = pages.drawing().state().BildSaetze[frameElement->BildSatz == 1 ? 1 : 0].hdc;
     for (int32_t i = 0; i < seen.tiles; ++i) {
         const auto n = static_cast<size_t>(i);
-        const int32_t x = list->KachelX[n], y = list->KachelY[n], w = list->KachelBreite[n];
+        const int32_t x = list->KachelX[n], y = list->KachelY[n], w = list->tileWidth[n];
         if (w <= 0 || x < left || x + w > right || y < top || y + h > bottom) {
             ++seen.tilesOutside;
             continue;
@@ -147,7 +147,7 @@ TEST(SampleListProgram, AfterEachPageButtonTheListAreaShowsTiles) {
             masks[i] = pages.scene().state().SeitenMaske;
             if (!binding) return;
             lookAtStartList(k, pages, *binding, frame, seen[i]);
-            if (song::ui::SampleList* l = binding->list()) groups[i] = l->AktuelleSeite;
+            if (song::ui::SampleList* l = binding->list()) groups[i] = l->currentPage;
         });
         if (i + 1 < views.size())
             run.steps.push_back([&, i](ui::StartContext& k, PageBinding&) {
@@ -265,7 +265,7 @@ TEST(SampleListProgram, AGroupPageShowsItsTilesWhereTheListRecordedThem) {
             EXPECT_EQ(list->geometry().tileHeight, testing::kSampleTileHeight);
             // The element table's bar width (the page engine hands it over); widths follow.
             list->setTaktBreite(48);
-            list->AktuelleSeite = 0;
+            list->currentPage = 0;
             binding->rebuildGroupPage();
             tiles = list->KachelAnzahl;
             return;

@@ -444,7 +444,7 @@ SongLayout songLayoutOf(const song::SongContext& s) {
     for (int32_t t = 0; t <= s.ed().LetzteSpur; ++t)
         for (int32_t i = 0; i < s.Spuren[t].Anzahl; ++i) {
             song::Platzierung p = s.Spuren[t].Slots[i];
-            p.Markiert = 0;
+            p.Markiert = false;
             l[static_cast<size_t>(t)].push_back(p);
         }
     return l;

@@ -279,7 +279,7 @@ TEST_F(SongExportProgram, TheChosenTypeDecidesTheFileAndAStoppedExportKeepsTheOl
             case ExportMp3: {
                 if (!input) return;
                 auto* tables = dynamic_cast<SongTables*>(k.tableSet);
-                const std::string mix = sys::fileNameOf(tables->context()->MixDatei);
+                const std::string mix = sys::fileNameOf(tables->context()->currentMixFile);
                 mixStem = mix.substr(0, mix.rfind('.'));
                 if (mixStem.empty()) return end(k, "the start mix has no name");
                 replaceTitle = k.texts->textSlot(song::ui::export_slots::kReplaceTitle);

@@ -107,7 +107,7 @@ TEST_F(TimeStretchProgram, ADroppedKeysSampleKeptAt120BpmIsLongerByTheTempoRatio
         song::ui::SampleTakes* takes = player ? player->sampleTakes() : nullptr;
         if (!arranger || !list || !takes || !input) return end("no arranger, list, takes or input");
         auto& pages = static_cast<PageBinding&>(*k.seiten);
-        const song::ui::SpurenAnsicht& a = arranger->view().ansicht();
+        const song::ui::SpurenAnsicht& a = arranger->view().trackView();
         const int32_t lx = k.config.layout.LayoutX, ly = k.config.layout.LayoutY;
         // The take the keep button filed: the sample the takes made last.
         auto keptFile = [&]() -> std::string {

@@ -62,7 +62,7 @@ std::string songFingerprint(const song::SongContext& s) {
     for (const song::Pad& p : s.PadTabelle)
         f.add(p.Name).add(p.Sample).add(p.Pitch).add(p.Pan).add(p.Reverse).add(p.Volume).add(p.Gerendert);
     for (const auto& cells : s.GrooveZellen) f.add(cells);
-    f.add(s.MixDatei).add(s.MixGeaendert).add(s.Bib.rowWrites).add(s.LibHeader.SchnellHilfe);
+    f.add(s.currentMixFile).add(s.MixGeaendert).add(s.Bib.rowWrites).add(s.LibHeader.SchnellHilfe);
     return f.text();
 }
 
@@ -149,7 +149,7 @@ Snapshot takeSnapshot(const ProgramParts& p, const std::string& root, const Show
                  std::to_string(view.ErsteSpur());
     if (p.list) {
         Fingerprint f;
-        f.add(p.list->AktuelleSeite).add(p.list->ErsteZeile).add(p.list->SortierModus).add(p.list->AuswahlVorhanden);
+        f.add(p.list->currentPage).add(p.list->ErsteZeile).add(p.list->SortierModus).add(p.list->AuswahlVorhanden);
         f.add(p.list->KachelAuswahl).addAll(p.list->SampleListe);
         s.list = f.text();
     }

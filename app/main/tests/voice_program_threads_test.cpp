@@ -142,7 +142,7 @@ SongSeen songSeen(ui::StartContext& k) {
     seen.selected = 0;
     for (const song::Spur& track : s->Spuren)
         for (int32_t i = 0; i < track.Anzahl && i < static_cast<int32_t>(track.Slots.size()); ++i)
-            seen.selected += track.Slots[static_cast<size_t>(i)].Markiert != 0;
+            seen.selected += track.Slots[static_cast<size_t>(i)].Markiert;
     seen.playing = k.playbackState.playing();
     return seen;
 }

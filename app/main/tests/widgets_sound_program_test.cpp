@@ -62,7 +62,7 @@ TEST(WidgetsSound, TheOutputLevelBarsMoveWithTheStartMixAndGoUnlitAtTheStop) {
             auto* tables = dynamic_cast<SongTables*>(k.tableSet);
             if (binding == nullptr || tables == nullptr || binding->songPlayer() == nullptr || !tables->context())
                 return end("the program has no song player");
-            if (song::MixDateiLesen(*tables->context(), "c:\\mix\\Start.mix", k.config.DatenOrdner).outcome != -1)
+            if (!song::MixDateiLesen(*tables->context(), "c:\\mix\\Start.mix", k.config.DatenOrdner).reachedEnd)
                 return end("the start mix does not load");
             binding->songPlayer()->PlayInit("Normal");
             return;

@@ -126,7 +126,7 @@ TEST_F(WindowBehaviour, SlidersShowTheirValuesAfterTheStartAndAfterALoad) {
         // The start mix again at 150 BPM, loaded as a user opens it.
         song::SongContext& s = *tables->context();
         s.Header.Tempo = 150;
-        ASSERT_EQ(song::MixDateiSchreiben(s, "c:\\mix\\Faster.mix", 0), -1);
+        ASSERT_TRUE(song::MixDateiSchreiben(s, "c:\\mix\\Faster.mix", 0));
         wanted = song::tempoMapping(150, k.config.ed.BasisTempo).s;
         ASSERT_TRUE(commands->loadFile("c:\\mix\\Faster.mix"));
         tempoLoaded = knob(kTempoSlider);

@@ -13,7 +13,7 @@ struct GrooveFixture : DrumFixture {
     GrooveFixture() {
         // The demo grooves: 7200.. with a pattern each.
         for (int32_t g = 7200; g < 7204; ++g) groove(g, int16_t(g - 7199));
-        song.MixDatei = "c:\\mix\\Song1.mix";
+        song.currentMixFile = "c:\\mix\\Song1.mix";
     }
     void groove(int32_t n, int16_t seed) {
         auto& b = song.Bib;
@@ -85,7 +85,7 @@ TEST(GrooveMatrixTest, EditedBarsBecomeGrooveEntriesAndPlacements) {
     EXPECT_EQ(d.placements(), (std::vector<std::pair<int32_t, int32_t>>{{256, 7204}, {384, 7205}}));
 
     // Without a mix name: "Groove".
-    d.song.MixDatei.clear();
+    d.song.currentMixFile.clear();
     leds.light(2, 2);
     d.drums.GetTaktLeds(4, 0);
     EXPECT_EQ(lib.Name[7206], "Groove");

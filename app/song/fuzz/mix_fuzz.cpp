@@ -22,7 +22,7 @@ void check(bool ok, const char* was) {
 void invariants(const SongContext& ctx) {
     for (int32_t t = 0; t <= ctx.ed().SpurenMax; ++t) {
         const Spur& s = ctx.Spuren[t];
-        check(s.Anzahl >= 0 && s.Anzahl <= kMaxPlatzierungen, "count out of range");
+        check(s.Anzahl >= 0 && s.Anzahl <= kMaxPlacements, "count out of range");
         check(s.Slots[s.Anzahl].Pos == -1, "sentinel missing");
         for (int32_t i = 0; i < s.Anzahl; ++i) {
             const Platzierung& p = s.Slots[i];
@@ -99,13 +99,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         SongContext& a = fuzz::reused(art, 0);
         ReadResult r = MixDateiLesen(a, q, "c:\\old\\");
         invariants(a);
-        if (r.outcome == -1 && r.status == ReadStatus::Complete) {
+        if (r.reachedEnd && r.status == ReadStatus::Complete) {
             StoreSink s;
             check(writeMixTo(a, s, 0), "a complete read does not save");
             SongContext& b = fuzz::reused(art, 1);
             StoreSource q2(s.dataBytes);
             ReadResult r2 = MixDateiLesen(b, q2, "c:\\old\\");
-            check(r2.outcome == -1, "a re-saved song does not read back");
+            check(r2.reachedEnd, "a re-saved song does not read back");
             invariants(b);
             check(equal(a, b), "a re-saved song reads back different");
             fuzz::clearAfterRead(b, r2);

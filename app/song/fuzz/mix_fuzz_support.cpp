@@ -16,7 +16,7 @@ const std::string& fuzzRoot() { return fuzzing::harnessRoot("songfuzz"); }
 std::unique_ptr<SongContext> fuzzContext(EditionKind art) {
     fuzzRoot();
     auto ctx = std::make_unique<SongContext>(BuildEdition(art));
-    ctx->svc.waveDauer = [](const std::string& path) { return DateiLaenge(path); };
+    ctx->svc.waveLength = [](const std::string& path) { return DateiLaenge(path); };
     ctx->svc.freeBytes = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 30); };
     ctx->svc.creatorText = "fuzz";
     Bibliothek& b = ctx->Bib;

@@ -39,16 +39,16 @@ std::string ExportNameUndRate(std::string_view pfad, bool mp3Available, int32_t&
         {{".ma3", 256}, {".mb3", 128}, {".mc3", 64}, {".md3", 32}}};
     rate = 0;
     if (mp3Available) {
-        for (const auto& [endung, r] : kRates) {
-            if (kit::inStr(pfad, endung, kit::Compare::Text) > 0) {
+        for (const auto& [extension, r] : kRates) {
+            if (kit::inStr(pfad, extension, kit::Compare::Text) > 0) {
                 rate = r;
                 break;
             }
         }
     }
     std::string name(pfad);
-    for (const auto& [endung, r] : kRates) {
-        if (endsWithoutCase(name, endung)) {
+    for (const auto& [extension, r] : kRates) {
+        if (endsWithoutCase(name, extension)) {
             name.resize(name.size() - 4);
             break;
         }

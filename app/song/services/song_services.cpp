@@ -30,7 +30,7 @@ ServicePlatform ServicePlatform::system() {
     p.freeBytes = [](char l) { return sys::driveFreeBytes(l); };
     p.tempFolderOf = [] { return sys::tempFolder(); };
     p.systemFolderOf = [] { return sys::systemFolder(); };
-    p.starten = [](const std::vector<std::string>& argv) {
+    p.launch = [](const std::vector<std::string>& argv) {
         // The desktop opener takes the address as one argument; nothing goes through a shell.
         if (argv.size() == 2 && argv[0] == "xdg-open") return sys::openWithDesktop(argv[1]);
         return false;
@@ -44,7 +44,7 @@ ServicePlatform ServicePlatform::system() {
         return true;
     };
     p.logFile = [](std::string_view line) { sys::appendFixedLog(sys::kDebugLogName, line); };
-    p.warnung = [](std::string_view line) { sys::debugLog(line); };
+    p.warning = [](std::string_view line) { sys::debugLog(line); };
     return p;
 }
 
@@ -69,9 +69,9 @@ void Services::DateiLoeschen(std::string_view pfad) {
 
 int32_t Services::FreierPlatzMB(std::string_view pfad) {
     if (pfad.size() < 2 || pfad[1] != ':') return 0;
-    const char laufwerk = pfad[0];
-    if (p_.driveKind(laufwerk) != sys::DriveType::Fixed) return 0;
-    const std::optional<uint64_t> freeSpace = p_.freeBytes(laufwerk);
+    const char drive = pfad[0];
+    if (p_.driveKind(drive) != sys::DriveType::Fixed) return 0;
+    const std::optional<uint64_t> freeSpace = p_.freeBytes(drive);
     if (!freeSpace) return 0;
     const double mb = kit::vbRound(static_cast<double>(*freeSpace) / 1024.0 / 1024.0);
     if (mb <= 0) return 0;
@@ -82,8 +82,8 @@ std::string Services::TempDateiName(int16_t n) {
     // Always the private temp folder: a shared drive root would let others place or read
     // the program's temporary files.
     std::string ordner = sys::withTrailingBackslash(p_.tempFolderOf());
-    if (FreierPlatzMB(ordner) <= 21 && p_.warnung)
-        p_.warnung("TempDateiName: little free space in the temporary folder " + ordner);
+    if (FreierPlatzMB(ordner) <= 21 && p_.warning)
+        p_.warning("TempDateiName: little free space in the temporary folder " + ordner);
     std::string name = ordner + "_s_mall" + std::to_string(n) + ".tmp";
     DateiLoeschen(name);
     return name;
@@ -113,10 +113,10 @@ bool WebAddressValid(std::string_view a) {
 
 bool Services::WebSeiteOeffnen(std::string_view adresse) {
     if (!WebAddressValid(adresse)) {
-        if (p_.warnung) p_.warnung("WebSeiteOeffnen: address refused");
+        if (p_.warning) p_.warning("WebSeiteOeffnen: address refused");
         return false;
     }
-    return p_.starten && p_.starten({"xdg-open", "http://" + std::string(adresse)});
+    return p_.launch && p_.launch({"xdg-open", "http://" + std::string(adresse)});
 }
 
 int16_t Services::ZusatzDllsPruefen() {

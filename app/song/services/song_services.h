@@ -27,12 +27,12 @@ struct ServicePlatform {
     std::function<std::optional<uint64_t>(char)> freeBytes;
     std::function<std::string()> tempFolderOf;                      // private temp folder, ends in "\"
     std::function<std::string()> systemFolderOf;                    // "" when unknown
-    std::function<bool(const std::vector<std::string>&)> starten; // argv, never a shell string
+    std::function<bool(const std::vector<std::string>&)> launch; // argv, never a shell string
     // Loads lib by absolute path from the program folder and calls its parameterless entry;
     // false when the library or the entry is missing.
     std::function<bool(std::string_view lib, std::string_view entry)> probe;
     std::function<void(std::string_view)> logFile;               // appends a line to the debug log file
-    std::function<void(std::string_view)> warnung;                // debug log, when logging is on
+    std::function<void(std::string_view)> warning;                // debug log, when logging is on
 
     // Bound to the platform layer.
     static ServicePlatform system();

@@ -30,7 +30,7 @@ class EditingTest : public ::testing::Test {
     }
     int32_t put(int32_t t, int32_t tick, int32_t sample = 5, bool mark = false) {
         const int32_t i = ctx->PlatzierungEinfuegen(t, tick, sample);
-        if (i >= 0 && mark) ctx->Spuren[t].Slots[i].Markiert = -1;
+        if (i >= 0 && mark) ctx->Spuren[t].Slots[i].Markiert = true;
         return i;
     }
     std::vector<int32_t> positions(int32_t t) const {
@@ -66,8 +66,8 @@ TEST_F(EditingTest, CopyAndPasteAtTheCursorBarKeepsTracksAndArrivesMarked) {
     EXPECT_EQ(ed->AuswahlEinfuegen(kClipboardName, ed->ErsteKopierteSpur, 10 * kTicksPerBar), 2);
     EXPECT_EQ(positions(3), std::vector<int32_t>{1280});
     EXPECT_EQ(positions(5), std::vector<int32_t>{1536});
-    EXPECT_EQ(at(3, 0).Markiert, -1);
-    EXPECT_EQ(at(5, 0).Markiert, -1);
+    EXPECT_TRUE(at(3, 0).Markiert);
+    EXPECT_TRUE(at(5, 0).Markiert);
     EXPECT_EQ(at(3, 0).Links, 16);
     EXPECT_EQ(at(3, 0).Volume, 77);
     EXPECT_EQ(at(5, 0).SampleNr, 6);
@@ -191,33 +191,33 @@ TEST_F(EditingTest, BandSelection) {
     const ArrangerGeometry g = rows();
     auto xOf = [](int32_t tick) { return 50 + tick / 4; };
     auto marks = [this](int32_t t) {
-        std::vector<int16_t> v;
+        std::vector<bool> v;
         for (int32_t i = 0; i < ctx->Spuren[t].Anzahl; ++i) v.push_back(ctx->Spuren[t].Slots[i].Markiert);
         return v;
     };
     // Band over ticks 600 .. 1060 on rows 0 and 1, drawn right to left and bottom to top.
     ed->MarkierenImRechteck(g, xOf(1060), 140, xOf(600), 105, true);
-    EXPECT_EQ(marks(0), (std::vector<int16_t>{0, -1, -1, 0}));
-    EXPECT_EQ(marks(1), std::vector<int16_t>{-1});
-    std::vector<int16_t> reversed = marks(0);
+    EXPECT_EQ(marks(0), (std::vector<bool>{false, true, true, false}));
+    EXPECT_EQ(marks(1), std::vector<bool>{true});
+    std::vector<bool> reversed = marks(0);
     ed->MarkierenImRechteck(g, xOf(600), 105, xOf(1060), 140, true);
     EXPECT_EQ(marks(0), reversed);
 
     // A band over 1092 .. 1096 misses the 1024 placement (capped at 1088) and hits the one
     // spanning it; with Shift (no clearing) the old marks stay, and the placement at 0 joins.
     ed->MarkierenImRechteck(g, xOf(1092), 105, xOf(1096), 110, true);
-    EXPECT_EQ(marks(0), (std::vector<int16_t>{0, 0, 0, -1}));
+    EXPECT_EQ(marks(0), (std::vector<bool>{false, false, false, true}));
     ed->AuswahlAufheben();
     ed->MarkierenImRechteck(g, xOf(600), 105, xOf(1060), 110, false);
     ed->MarkierenImRechteck(g, xOf(100), 105, xOf(110), 110, false);
-    EXPECT_EQ(marks(0), (std::vector<int16_t>{-1, -1, -1, 0}));
+    EXPECT_EQ(marks(0), (std::vector<bool>{true, true, true, false}));
     EXPECT_TRUE(ed->AuswahlAufheben());
     EXPECT_FALSE(ed->AuswahlAufheben());
 
     // The 17th row is the drum track.
     put(drum(), 0, 7200);
     ed->MarkierenImRechteck(g, xOf(0), 100 + 16 * 24 + 2, xOf(10), 100 + 16 * 24 + 5, true);
-    EXPECT_EQ(marks(drum()), std::vector<int16_t>{-1});
+    EXPECT_EQ(marks(drum()), std::vector<bool>{true});
     EXPECT_TRUE(ctx->DrumSpurGeaendert);
 }
 
@@ -254,7 +254,7 @@ TEST_F(EditingTest, GroupMovesAndCopiesFromTable) {
             for (int32_t i = 0; i < ctx->Spuren[t].Anzahl; ++i) {
                 // Copies leave their sources unmarked (unless nothing was copied).
                 const bool marked = t != 4 || c.verschieben || c.zielSpur < 0;
-                EXPECT_EQ(at(t, i).Markiert, marked ? -1 : 0) << t;
+                EXPECT_EQ(at(t, i).Markiert, marked) << t;
             }
     }
 }
@@ -280,17 +280,17 @@ TEST_F(EditingTest, GroupMoveAcrossTheDrumBoundary) {
 }
 
 TEST_F(EditingTest, GroupMoveThatWouldOverfillATrackChangesNothing) {
-    for (int32_t i = 0; i < kMaxPlatzierungen - 1; ++i) put(1, 8 * i, 6);
+    for (int32_t i = 0; i < kMaxPlacements - 1; ++i) put(1, 8 * i, 6);
     put(0, 100000, 5, true);
     put(0, 100008, 5, true);
     ed->PlatzierungenVerschieben(pressOn(0, 0), 1, 110000, true);
-    EXPECT_EQ(ctx->Spuren[1].Anzahl, kMaxPlatzierungen - 1);
+    EXPECT_EQ(ctx->Spuren[1].Anzahl, kMaxPlacements - 1);
     EXPECT_EQ(positions(0), (std::vector<int32_t>{100000, 100008}));
     // One fits.
     ed->AuswahlAufheben();
-    ctx->Spuren[0].Slots[0].Markiert = -1;
+    ctx->Spuren[0].Slots[0].Markiert = true;
     ed->PlatzierungenVerschieben(pressOn(0, 0), 1, 110000, true);
-    EXPECT_EQ(ctx->Spuren[1].Anzahl, kMaxPlatzierungen);
+    EXPECT_EQ(ctx->Spuren[1].Anzahl, kMaxPlacements);
     EXPECT_EQ(positions(0), std::vector<int32_t>{100008});
 }
 
@@ -316,7 +316,7 @@ TEST_F(EditingTest, WholeTrackMovesKeepThePlacementRulesOnPlantedTracks) {
         ctx->SpurenLeeren();
         Spur& src = ctx->Spuren[3];
         for (size_t i = 0; i < c.track3.size(); ++i)
-            src.Slots[i] = Platzierung{c.track3[i].first, c.track3[i].second, 0, 0, 100, -1};
+            src.Slots[i] = Platzierung{c.track3[i].first, c.track3[i].second, 0, 0, 100, true};
         src.Anzahl = static_cast<int32_t>(c.track3.size());
         ed->PlatzierungenVerschieben(pressOn(3, c.pressed), 5, c.zielTick, true);
         std::vector<std::pair<int32_t, int16_t>> got;
@@ -336,7 +336,7 @@ TEST_F(EditingTest, LongWholeTrackMovesMatchThePlacementRules) {
     constexpr int32_t kLong = 40;
     const auto fill = [&](int32_t t, int32_t from, int16_t sample) {
         Spur& sp = ctx->Spuren[t];
-        for (int32_t i = 0; i < kLong; ++i) sp.Slots[i] = Platzierung{from + 8 * i, sample, i, 0, 100, -1};
+        for (int32_t i = 0; i < kLong; ++i) sp.Slots[i] = Platzierung{from + 8 * i, sample, i, 0, 100, true};
         sp.Anzahl = kLong;
     };
     const auto track = [&](int32_t t) {
@@ -362,7 +362,7 @@ TEST_F(EditingTest, LongWholeTrackMovesMatchThePlacementRules) {
         SCOPED_TRACE(p.name);
         ctx->SpurenLeeren();
         fill(3, 800, 5);
-        if (p.index >= 0 && p.unmark) ctx->Spuren[3].Slots[p.index].Markiert = 0;
+        if (p.index >= 0 && p.unmark) ctx->Spuren[3].Slots[p.index].Markiert = false;
         if (p.index >= 0 && !p.unmark) ctx->Spuren[3].Slots[p.index].Pos = ctx->Spuren[3].Slots[p.index - 1].Pos;
         const int32_t pressed = p.index == 0 ? 1 : 0;
         ed->PlatzierungenVerschieben(pressOn(3, pressed), 5, at(3, pressed).Pos + 160, true);
@@ -398,10 +398,10 @@ TEST_F(EditingTest, SingleMoves) {
     put(2, 128);
     ctx->Spuren[2].Slots[0].Volume = 55;
     ed->PlatzierungenVerschieben(pressOn(2, 0), 3, 300, true);
-    EXPECT_EQ(at(1, 0).Markiert, 0);
+    EXPECT_FALSE(at(1, 0).Markiert);
     EXPECT_TRUE(positions(2).empty());
     ASSERT_EQ(positions(3), std::vector<int32_t>{304});
-    EXPECT_EQ(at(3, 0).Markiert, -1);
+    EXPECT_TRUE(at(3, 0).Markiert);
     EXPECT_EQ(at(3, 0).Volume, 55);
 
     // Onto the drum row or outside the tracks: removed. Copy there: nothing.
@@ -419,13 +419,13 @@ TEST_F(EditingTest, SingleMoves) {
     EXPECT_EQ(positions(drum()), std::vector<int32_t>{128});
 
     // Onto a full track: put back where it was.
-    for (int32_t i = 0; i < kMaxPlatzierungen; ++i) put(7, 8 * i, 6);
+    for (int32_t i = 0; i < kMaxPlacements; ++i) put(7, 8 * i, 6);
     put(8, 1000);
     ctx->Spuren[8].Slots[0].Rechts = 24;
     ed->PlatzierungenVerschieben(pressOn(8, 0), 7, 30000, true);
     ASSERT_EQ(positions(8), std::vector<int32_t>{1000});
     EXPECT_EQ(at(8, 0).Rechts, 24);
-    EXPECT_EQ(ctx->Spuren[7].Anzahl, kMaxPlatzierungen);
+    EXPECT_EQ(ctx->Spuren[7].Anzahl, kMaxPlacements);
 }
 
 // ---- drops and the eraser ----------------------------------------------------------------
@@ -528,7 +528,7 @@ TEST_F(EditingTest, UndoRoundTrip) {
     put(2, 128, 5, true);
     put(3, 0, 6, true);
     ctx->MixGeaendert = false;
-    ASSERT_EQ(UndoSpeichern(*ctx), -1);
+    ASSERT_TRUE(UndoSpeichern(*ctx));
     ed->AuswahlLoeschen();
     EXPECT_TRUE(positions(2).empty());
     EXPECT_EQ(UndoLaden(*ctx).status, ReadStatus::Complete);

@@ -13,7 +13,7 @@ TEST_F(FileDialogTest, SelectionEventsArriveInsideTheOpenDialog) {
     auto ctx = testing::newContext(BuildEdition(EditionKind::Kolbo), env);
     ctx->Header.Titel = "Groove";
     ctx->Header.Autor = "Ann";
-    ASSERT_EQ(MixDateiSchreiben(*ctx, "c:\\one.MIX", 0), -1);
+    ASSERT_TRUE(MixDateiSchreiben(*ctx, "c:\\one.MIX", 0));
 
     FakeDialogControl dlg;
     dlg.chosenItem = {"c:\\one.MIX", "c:\\song.wav", "c:\\missing.mix"};
@@ -28,9 +28,9 @@ TEST_F(FileDialogTest, SelectionEventsArriveInsideTheOpenDialog) {
     EXPECT_TRUE(dlg.StartMixLoadDialog());
     EXPECT_EQ(ereignisse, 2);
     ASSERT_EQ(dlg.infos.size(), 1u);
-    EXPECT_EQ(dlg.infos[0].typ, "Kolbo Style/Pelmo Yaxo");
-    EXPECT_EQ(dlg.infos[0].titel, "Groove");
-    EXPECT_EQ(dlg.infos[0].autor, "Ann");
+    EXPECT_EQ(dlg.infos[0].kind, "Kolbo Style/Pelmo Yaxo");
+    EXPECT_EQ(dlg.infos[0].title, "Groove");
+    EXPECT_EQ(dlg.infos[0].composer, "Ann");
     EXPECT_EQ(dlg.GetSelectedFileName(), "c:\\missing.mix");
     EXPECT_EQ(dlg.invocations.front().first, kDispSetWindowTitle);
 

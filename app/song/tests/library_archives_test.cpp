@@ -18,10 +18,10 @@ namespace {
 using testing::SampleLibraryTest;
 
 // Header of 70 + n bytes whose settings item is n times 'x' (or the given text).
-std::string header(std::string einstellungen, std::string kit1 = "") {
+std::string header(std::string settings, std::string kit1 = "") {
     std::string s = "\"\"\r\n\"\"\r\n#FALSE#\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"" + kit1 + "\"\r\n";
     for (int i = 0; i < 4; ++i) s += "\"\"\r\n";
-    return s + "\"" + einstellungen + "\"\r\n\"[SAMPLES]\"\r\n";
+    return s + "\"" + settings + "\"\r\n\"[SAMPLES]\"\r\n";
 }
 
 std::string rowIndex(int nr, int zustand, int offset, int byteSize, std::string name) {
@@ -34,7 +34,7 @@ TEST_F(SampleLibraryTest, LoadChoosesStateFileOnlyAbove149Bytes) {
     struct Case {
         const char* name;
         int stateBytes;  // -1: no state file
-        const char* einstellungen;
+        const char* settings;
         const char* kit1;
     };
     const Case cases[] = {
@@ -54,8 +54,8 @@ TEST_F(SampleLibraryTest, LoadChoosesStateFileOnlyAbove149Bytes) {
         }
         auto ctx = ctxRef();
         LoadZULs(*ctx, "aktiv");
-        const bool zustand = std::string(f.einstellungen).empty();
-        EXPECT_EQ(ctx->LibHeader.Einstellungen, zustand ? x : f.einstellungen);
+        const bool zustand = std::string(f.settings).empty();
+        EXPECT_EQ(ctx->LibHeader.Einstellungen, zustand ? x : f.settings);
         EXPECT_EQ(ctx->LibHeader.KitArchivPfad1, f.kit1);
         EXPECT_EQ(ctx->Bib.zustand(2000), zustand ? 0 : 2);
         EXPECT_FALSE(ctx->BibliothekGeaendert);
@@ -113,33 +113,33 @@ TEST_F(SampleLibraryTest, RowRulesAndWidths) {
     SetSchnellHilfe(*ctx, true);
     EXPECT_TRUE(ctx->BibliothekGeaendert);
 
-    EXPECT_EQ(ZustandCell(*ctx, 5), b.zustandAddress(5));
-    EXPECT_EQ(ZustandCell(*ctx, -1), nullptr);
-    EXPECT_EQ(ZustandCell(*ctx, 21501), nullptr);
+    EXPECT_EQ(stateCell(*ctx, 5), b.zustandAddress(5));
+    EXPECT_EQ(stateCell(*ctx, -1), nullptr);
+    EXPECT_EQ(stateCell(*ctx, 21501), nullptr);
 }
 
 // Records every open and close; files "exist" by name, with a kind.
 class FakeFiles : public ArchiveFiles {
   public:
     struct Opening {
-        std::string pfad;
+        std::string path;
         uint32_t access, parts;
         sys::Disposition disp;
         bool sequential;
     };
-    sys::FileHandle openArchive(std::string_view pfad, uint32_t access, uint32_t parts, sys::Disposition disp,
+    sys::FileHandle openArchive(std::string_view path, uint32_t access, uint32_t parts, sys::Disposition disp,
                             bool sequential) override {
-        openings.push_back({std::string(pfad), access, parts, disp, sequential});
-        auto it = kinds.find(std::string(pfad));
+        openings.push_back({std::string(path), access, parts, disp, sequential});
+        auto it = kinds.find(std::string(path));
         const bool da = it != kinds.end() && it->second == Art::Datei;
         if (!da && !(disp == sys::Disposition::OpenAlways && creatable)) return 0;
         if ((access & sys::kWrite) && onlyReadable) return 0;
-        if (!da) kinds[std::string(pfad)] = Art::Datei;
+        if (!da) kinds[std::string(path)] = Art::Datei;
         return ++next;
     }
     void closeArchive(sys::FileHandle h) override { closeCount.push_back(h); }
-    Art art(std::string_view pfad) override {
-        auto it = kinds.find(std::string(pfad));
+    Art art(std::string_view path) override {
+        auto it = kinds.find(std::string(path));
         return it == kinds.end() ? Art::Missing : it->second;
     }
     std::map<std::string, Art> kinds;
@@ -190,13 +190,13 @@ TEST_F(SampleLibraryTest, HandleRuleByStateAndPurpose) {
                 EXPECT_EQ(place->handle, 0);
                 EXPECT_EQ(place->offset, 0);
                 EXPECT_EQ(place->byteSize, 0);
-                EXPECT_EQ(place->pfad, "c:\\own.wav");
+                EXPECT_EQ(place->path, "c:\\own.wav");
             } else {
                 ASSERT_TRUE(place.has_value());
                 EXPECT_EQ(place->handle, should);
                 EXPECT_EQ(place->offset, 1000);
                 EXPECT_EQ(place->byteSize, 50);
-                EXPECT_TRUE(place->pfad.empty());
+                EXPECT_TRUE(place->path.empty());
             }
         }
     }
@@ -280,8 +280,8 @@ TEST_F(ArchiveOpenTest, PreviousEditionArchiveByEdition) {
         ArchiveOeffnen(*ctx, "", "c:\\Yaxo\\zul\\x");
         std::vector<std::string> readBack;
         for (const auto& o : fake->openings)
-            if (o.pfad != "c:\\Yaxo\\zul\\x") {
-                readBack.push_back(o.pfad);
+            if (o.path != "c:\\Yaxo\\zul\\x") {
+                readBack.push_back(o.path);
                 EXPECT_EQ(o.access, sys::kRead);
             }
         if (f.archiv) {
@@ -306,7 +306,7 @@ TEST_F(ArchiveOpenTest, KitPathsOpenOnlyRegularFilesReadOnly) {
     fake->kinds["c:\\second\\rilo30"] = ArchiveFiles::Art::Datei;
     ArchiveOeffnen(*ctx, "c:\\second\\rilo30", "c:\\Yaxo\\zul\\rilo30");
     std::vector<std::string> pathSet;
-    for (const auto& o : fake->openings) pathSet.push_back(o.pfad);
+    for (const auto& o : fake->openings) pathSet.push_back(o.path);
     EXPECT_EQ(pathSet, (std::vector<std::string>{"c:\\second\\rilo30", "c:\\Yaxo\\zul\\rilo30", "c:\\kits\\one"}));
     EXPECT_EQ(fake->openings[0].access, sys::kRead);
     EXPECT_EQ(fake->openings[2].access, sys::kRead);
@@ -368,16 +368,16 @@ TEST_F(ArchiveOpenTest, ReopeningWhileTheEnginePlaysIsCaughtInDebugBuilds) {
 
 // The shipped index and a main archive of two entries, loaded with no state file.
 TEST_F(SampleLibraryTest, ShippedLibraryServesEachEntrysBytes) {
-    const std::string eins = "first entry bytes";
-    const std::string zwei(5000, '\x7F');
-    testing::writeFile("c:\\Yaxo\\zul\\rilo30", eins + zwei);
+    const std::string first = "first entry bytes";
+    const std::string second(5000, '\x7F');
+    testing::writeFile("c:\\Yaxo\\zul\\rilo30", first + second);
     testing::writeFile("c:\\Yaxo\\zul\\rilo30.inf",
-                            header("s") + rowIndex(2000, 2, 0, static_cast<int>(eins.size()), "one") +
-                                rowIndex(2001, 6, static_cast<int>(eins.size()), static_cast<int>(zwei.size()), "two"));
+                            header("s") + rowIndex(2000, 2, 0, static_cast<int>(first.size()), "one") +
+                                rowIndex(2001, 6, static_cast<int>(first.size()), static_cast<int>(second.size()), "two"));
     auto ctx = ctxRef();
     ASSERT_EQ(LoadZULs(*ctx).status, LoadStatus::Complete);
     ArchiveOeffnen(*ctx, "", "c:\\Yaxo\\zul\\rilo30");
-    for (auto [nr, should] : {std::pair{2000, eins}, std::pair{2001, zwei}}) {
+    for (auto [nr, should] : {std::pair{2000, first}, std::pair{2001, second}}) {
         auto place = ArchiveForRow(*ctx, nr, ArchivePurpose::Playback);
         ASSERT_TRUE(place.has_value());
         std::string readBack(static_cast<size_t>(place->byteSize), '\0');

@@ -14,10 +14,10 @@ namespace {
 
 using testing::SampleLibraryTest;
 
-std::string emptyHeader(std::string_view einstellungen = "") {
+std::string emptyHeader(std::string_view settings = "") {
     std::string s = "\"\"\r\n\"\"\r\n#FALSE#\r\n";
     for (int i = 0; i < 9; ++i) s += "\"\"\r\n";
-    return s + "\"" + std::string(einstellungen) + "\"\r\n\"[SAMPLES]\"\r\n";
+    return s + "\"" + std::string(settings) + "\"\r\n\"[SAMPLES]\"\r\n";
 }
 
 // One record in the file's layout; cells replace the Pfad line for the drum range.

@@ -34,7 +34,7 @@ TEST(LibraryThreadsTest, StateCellReadByAddressWhileRowsChange) {
     EXPECT_EQ(b.zustand(10200), 0);
 }
 
-// The engine's reader loads cells through ZustandCell while the user-interface thread
+// The engine's reader loads cells through stateCell while the user-interface thread
 // deletes rows, fills them again and loads the shipped index into fresh rows. The cells
 // never move, and every value seen is one that was stored whole.
 TEST(LibraryThreadsTest, CellsServedWhileRowsAreDeletedRefilledAndLoaded) {
@@ -51,11 +51,11 @@ TEST(LibraryThreadsTest, CellsServedWhileRowsAreDeletedRefilledAndLoaded) {
             quelle.Bib.Name[i] = "s" + std::to_string(i);
             quelle.Bib.setZustand(i, 2);
         }
-        ASSERT_TRUE(BibliothekSpeichern(quelle, IndexDateiPath(ctx)));
+        ASSERT_TRUE(BibliothekSpeichern(quelle, indexFilePath(ctx)));
     }
     constexpr int32_t kRows[] = {10, 3050, 10200, 7300};
     int16_t* cellList[std::size(kRows)];
-    for (size_t z = 0; z < std::size(kRows); ++z) cellList[z] = ZustandCell(ctx, kRows[z]);
+    for (size_t z = 0; z < std::size(kRows); ++z) cellList[z] = stateCell(ctx, kRows[z]);
 
     std::atomic<bool> finished{false};
     std::atomic<int> wrong{0};
@@ -78,7 +78,7 @@ TEST(LibraryThreadsTest, CellsServedWhileRowsAreDeletedRefilledAndLoaded) {
     finished.store(true, std::memory_order_release);
     engine.join();
     EXPECT_EQ(wrong.load(), 0);
-    for (size_t z = 0; z < std::size(kRows); ++z) EXPECT_EQ(ZustandCell(ctx, kRows[z]), cellList[z]);
+    for (size_t z = 0; z < std::size(kRows); ++z) EXPECT_EQ(stateCell(ctx, kRows[z]), cellList[z]);
     EXPECT_EQ(ctx.Bib.zustand(3050), 2);
 }
 

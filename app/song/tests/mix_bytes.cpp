@@ -58,16 +58,16 @@ std::vector<uint8_t> buildOldMix(const OldOptions& o) {
     return f.b;
 }
 
-std::vector<uint8_t> buildFirstGeneration(uint16_t id, uint16_t id2, const std::string& titel) {
+std::vector<uint8_t> buildFirstGeneration(uint16_t id, uint16_t id2, const std::string& title) {
     Bytes f;
     f.i16(id);
     for (int i = 0; i < 351 * 8; ++i) f.i16(i);
     for (int i = 0; i < 351 * 8; ++i) f.i16(0);
     f.i16(id2).i16(1);
     if (id2 == 2568)
-        f.mixText(titel);
+        f.mixText(title);
     else
-        f.i16(static_cast<int>(titel.size())).raw(titel);
+        f.i16(static_cast<int>(title.size())).raw(title);
     return f.b;
 }
 

@@ -29,6 +29,6 @@ struct OldOptions {
 std::vector<uint8_t> buildOldMix(const OldOptions& o);
 
 // A first-generation file with its title in the mix string form (id2 2568) or the plain one.
-std::vector<uint8_t> buildFirstGeneration(uint16_t id, uint16_t id2, const std::string& titel);
+std::vector<uint8_t> buildFirstGeneration(uint16_t id, uint16_t id2, const std::string& title);
 
 }  // namespace yx::song::testing

@@ -20,8 +20,8 @@ class EmbedTest : public sys::testing::TestRootFixture {
         ctx = testing::newContext(BuildEdition(EditionKind::Rilo3), env);
         sys::createFolderTree(ctx->MixWavesOrdner);
     }
-    int16_t importieren(const std::string& pfad, const std::string& inhalt, const std::string& name) {
-        testing::writeFile(pfad, inhalt);
+    int16_t importSample(const std::string& pfad, const std::string& content, const std::string& name) {
+        testing::writeFile(pfad, content);
         return SampleImportieren(*ctx, pfad, name, "", 0, 12);
     }
     // Every native file below the root, relative to it.
@@ -34,14 +34,14 @@ class EmbedTest : public sys::testing::TestRootFixture {
     }
     // A saved empty song whose embedded list is replaced by the given entries.
     std::vector<uint8_t> withList(const std::vector<std::pair<std::string, std::string>>& entryList) {
-        auto leer = testing::newContext(BuildEdition(EditionKind::Rilo3), env);
-        auto b = testing::inStore(*leer, -1);
+        auto emptyContext = testing::newContext(BuildEdition(EditionKind::Rilo3), env);
+        auto b = testing::inStore(*emptyContext, -1);
         b.resize(b.size() - 4);  // n = 0
-        Bytes liste;
-        liste.i32(static_cast<int64_t>(entryList.size()));
+        Bytes listPos;
+        listPos.i32(static_cast<int64_t>(entryList.size()));
         for (const auto& [pfad, dataBytes] : entryList)
-            liste.mixText(pfad).i32(static_cast<int64_t>(dataBytes.size())).raw(dataBytes);
-        b.insert(b.end(), liste.b.begin(), liste.b.end());
+            listPos.mixText(pfad).i32(static_cast<int64_t>(dataBytes.size())).raw(dataBytes);
+        b.insert(b.end(), listPos.b.begin(), listPos.b.end());
         return b;
     }
     Environment env;
@@ -79,10 +79,10 @@ TEST_F(EmbedTest, EachFileIsEmbeddedOnceAndMissingOnesAreEmpty) {
     ctx->PlatzierungEinfuegen(0, 0, kUserFrom);
     ctx->PlatzierungEinfuegen(0, 128, kUserFrom + 1);
     ctx->PlatzierungEinfuegen(1, 0, kUserFrom + 2);
-    auto liste = embeddedOnes(testing::inStore(*ctx, -1));
-    ASSERT_EQ(liste.size(), 2u);
-    EXPECT_EQ(liste[0], (std::pair<std::string, int32_t>{"c:\\s\\Kick.wav", 5000}));
-    EXPECT_EQ(liste[1], (std::pair<std::string, int32_t>{"c:\\s\\gone.wav", 0}));
+    auto listPos = embeddedOnes(testing::inStore(*ctx, -1));
+    ASSERT_EQ(listPos.size(), 2u);
+    EXPECT_EQ(listPos[0], (std::pair<std::string, int32_t>{"c:\\s\\Kick.wav", 5000}));
+    EXPECT_EQ(listPos[1], (std::pair<std::string, int32_t>{"c:\\s\\gone.wav", 0}));
 }
 
 TEST_F(EmbedTest, ExistingFilesAreReusedOnlyWithEqualContent) {
@@ -98,18 +98,18 @@ TEST_F(EmbedTest, ExistingFilesAreReusedOnlyWithEqualContent) {
         auto fileText = withList({{"c:\\any\\kick.wav", f.dataBytes}});
         StoreSource quelle(fileText);
         // The list starts right behind the end marker.
-        size_t liste = withList({}).size() - 4;
-        ASSERT_TRUE(MixSamplesAuspacken(*ctx, quelle, liste + 1, ctx->MixWavesOrdner, nameMap));
+        size_t listPos = withList({}).size() - 4;
+        ASSERT_TRUE(MixSamplesAuspacken(*ctx, quelle, listPos + 1, ctx->MixWavesOrdner, nameMap));
         ASSERT_NE(nameMap.locate("C:\\ANY\\KICK.WAV"), nullptr);
         EXPECT_EQ(*nameMap.locate("c:\\any\\kick.wav"), f.expected);
-        auto inhalt = testing::readFile("c:\\MIXWAVES\\" + f.expected);
-        EXPECT_EQ(std::string(inhalt.begin(), inhalt.end()), f.dataBytes);
+        auto content = testing::readFile("c:\\MIXWAVES\\" + f.expected);
+        EXPECT_EQ(std::string(content.begin(), content.end()), f.dataBytes);
     }
 }
 
 TEST_F(EmbedTest, SameNameFromTwoFoldersGivesTwoSamples) {
-    int16_t a = importieren("c:\\a\\kick.wav", std::string(20000, 'a'), "A");
-    int16_t b = importieren("c:\\b\\kick.wav", std::string(20000, 'b'), "B");
+    int16_t a = importSample("c:\\a\\kick.wav", std::string(20000, 'a'), "A");
+    int16_t b = importSample("c:\\b\\kick.wav", std::string(20000, 'b'), "B");
     ctx->PlatzierungEinfuegen(0, 0, a);
     ctx->PlatzierungEinfuegen(0, 128, b);
     auto fileText = testing::inStore(*ctx, -1);
@@ -118,7 +118,7 @@ TEST_F(EmbedTest, SameNameFromTwoFoldersGivesTwoSamples) {
 
     Environment env2;
     auto neu = testing::newContext(BuildEdition(EditionKind::Rilo3), env2);
-    EXPECT_EQ(testing::fromStore(*neu, fileText).outcome, -1);
+    EXPECT_TRUE(testing::fromStore(*neu, fileText).reachedEnd);
     ASSERT_EQ(neu->Spuren[0].Anzahl, 2);
     std::string pa = neu->Bib.Pfad[neu->Spuren[0].Slots[0].SampleNr];
     std::string pb = neu->Bib.Pfad[neu->Spuren[0].Slots[1].SampleNr];
@@ -132,7 +132,7 @@ TEST_F(EmbedTest, NamesFromTheFileStayInsideTheExtractionFolder) {
     auto fileText = withList({{"..\\..\\x.wav", "1"}, {"a/../../b.wav", "2"}, {"c:x.wav", "3"}, {"..", "4"},
                            {"d:\\evil\\", "5"}, {std::string("t\x01.wav"), "6"}, {"c:\\ok\\fine.wav", "7"}});
     ReadResult r = testing::fromStore(*ctx, fileText);
-    EXPECT_EQ(r.outcome, -1);
+    EXPECT_TRUE(r.reachedEnd);
     auto after = allFiles();
     std::vector<std::string> neu;
     std::set_difference(after.begin(), after.end(), earlier.begin(), earlier.end(), std::back_inserter(neu));
@@ -153,7 +153,7 @@ TEST_F(EmbedTest, DamagedListsAndShortDisks) {
     fileText[fileText.size() - 7] = 0xFF;  // size runs past the end
     ReadResult r = testing::fromStore(*ctx, fileText);
     EXPECT_EQ(r.status, ReadStatus::Partial);
-    EXPECT_EQ(r.outcome, -1);
+    EXPECT_TRUE(r.reachedEnd);
     EXPECT_FALSE(sys::fileExists("c:\\MIXWAVES\\a.wav"));
 }
 
@@ -181,7 +181,7 @@ TEST_F(EmbedTest, AnUnknownFreeSpaceRefusesNothing) {
 
 TEST_F(EmbedTest, ImportCoreReusesRowsAndTakesOnlyRegularFiles) {
     std::string lang(302400 + 801, 'x');
-    int16_t a = importieren("c:\\in\\one.wav", lang, "One");
+    int16_t a = importSample("c:\\in\\one.wav", lang, "One");
     EXPECT_EQ(a, kUserFrom);
     EXPECT_EQ(ctx->Bib.Takte[a], 2);
     EXPECT_EQ(ctx->Bib.Breite[a], 2 * ctx->TaktBreite);
@@ -231,19 +231,19 @@ TEST_F(EmbedTest, ImportReuseTakesThePathFirstThenTheFirstNamesWithAFile) {
 }
 
 TEST_F(EmbedTest, SavedSongWithSamplesLoadsAfterItsSourcesMoved) {
-    int16_t a = importieren("c:\\rec\\take.wav", std::string(700000, 'q'), "Take");
+    int16_t a = importSample("c:\\rec\\take.wav", std::string(700000, 'q'), "Take");
     ctx->PlatzierungEinfuegen(2, 384, a);
     sys::createFolder("c:\\mix");
     ctx->Header.Titel = "Integration";
     ctx->Header.Autor = "Someone";
     ctx->Store->SetMixParameter("Style", "2");
-    ASSERT_EQ(MixDateiSchreiben(*ctx, "c:\\mix\\song.mix", -1), -1);
+    ASSERT_TRUE(MixDateiSchreiben(*ctx, "c:\\mix\\song.mix", -1));
     ASSERT_TRUE(sys::renameFile("c:\\rec\\take.wav", "c:\\elsewhere.wav"));
 
     Environment env2;
     auto neu = testing::newContext(BuildEdition(EditionKind::Rilo3), env2);
     ReadResult r = MixDateiLesen(*neu, "c:\\mix\\song.mix", "");
-    EXPECT_EQ(r.outcome, -1);
+    EXPECT_TRUE(r.reachedEnd);
     EXPECT_EQ(r.status, ReadStatus::Complete);
     EXPECT_TRUE(testing::equalSongs(*ctx, *neu));
     int16_t nr = neu->Spuren[2].Slots[0].SampleNr;

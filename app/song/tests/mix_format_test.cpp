@@ -29,11 +29,11 @@ class MixFormatTest : public sys::testing::TestRootFixture {
     Environment env;
 };
 
-std::vector<uint8_t> teil(const std::vector<uint8_t>& b, size_t von, size_t n) {
-    return std::vector<uint8_t>(b.begin() + static_cast<long>(von), b.begin() + static_cast<long>(von + n));
+std::vector<uint8_t> slice(const std::vector<uint8_t>& b, size_t from, size_t n) {
+    return std::vector<uint8_t>(b.begin() + static_cast<long>(from), b.begin() + static_cast<long>(from + n));
 }
 
-uint32_t u32An(const std::vector<uint8_t>& b, size_t at) {
+uint32_t u32At(const std::vector<uint8_t>& b, size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
 
@@ -47,32 +47,32 @@ TEST_F(MixFormatTest, GoldenBytesOfASmallSong) {
     Bytes header;
     header.i32(9585).i32(5).i16(140).i32(140).i16(0x17).raw("T").u8(0).raw("#SKKENNUNG#:0000000").u8(0).u8(1);
     ASSERT_GE(b.size(), header.b.size());
-    EXPECT_EQ(teil(b, 0, header.b.size()), header.b);
+    EXPECT_EQ(slice(b, 0, header.b.size()), header.b);
 
     // Composer with an empty store, then a 272-byte channel table (34 channels).
-    size_t autor = header.b.size();
-    EXPECT_EQ(teil(b, autor, 6), (Bytes{}.i16(4).raw("C").u8(0).u8(0).u8(1).b));
-    size_t afterTable = autor + 6 + 272;
-    EXPECT_EQ(teil(b, afterTable, 4), (Bytes{}.i16(0).i16(11).b));
+    size_t composerAt = header.b.size();
+    EXPECT_EQ(slice(b, composerAt, 6), (Bytes{}.i16(4).raw("C").u8(0).u8(0).u8(1).b));
+    size_t afterTable = composerAt + 6 + 272;
+    EXPECT_EQ(slice(b, afterTable, 4), (Bytes{}.i16(0).i16(11).b));
 
     // The end: block length 176 over 33 blocks, track 0's block first, then the marker.
-    EXPECT_EQ(teil(b, b.size() - 4, 4), (std::vector<uint8_t>{0xA9, 0x7A, 0x8A, 0x01}));
+    EXPECT_EQ(slice(b, b.size() - 4, 4), (std::vector<uint8_t>{0xA9, 0x7A, 0x8A, 0x01}));
     size_t blockField = b.size() - 4 - 176;
-    EXPECT_EQ(u32An(b, blockField), 176u);
-    EXPECT_EQ(teil(b, blockField + 4, 12), (Bytes{}.u8(1).i32(1).u8(0).i32(-257).i16(5).b));
+    EXPECT_EQ(u32At(b, blockField), 176u);
+    EXPECT_EQ(slice(b, blockField + 4, 12), (Bytes{}.u8(1).i32(1).u8(0).i32(-257).i16(5).b));
 
     // Tick 0 in short form is -1.
     ctx->PlatzierungLoeschen(0, 0);
     ctx->PlatzierungEinfuegen(0, 0, 5);
     b = testing::inStore(*ctx);
-    EXPECT_EQ(teil(b, b.size() - 4 - 176 + 4 + 5 + 1, 4), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(slice(b, b.size() - 4 - 176 + 4 + 5 + 1, 4), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF}));
 
     // 48 tracks: a 400-byte channel table.
     auto ctx4 = ctxRef(EditionKind::Rilo4);
     ctx4->Header.Titel = "T";
     ctx4->Header.Autor = "C";
     auto b4 = testing::inStore(*ctx4);
-    EXPECT_EQ(teil(b4, autor + 6 + 400, 4), (Bytes{}.i16(0).i16(11).b));
+    EXPECT_EQ(slice(b4, composerAt + 6 + 400, 4), (Bytes{}.i16(0).i16(11).b));
 }
 
 // A song using every entry form: short and long entries, classes 0 to 3, pads, drums, store.
@@ -137,7 +137,7 @@ TEST_F(MixFormatTest, RoundTripInEveryEdition) {
 
         auto b = ctxRef(ed.Kind);
         ReadResult r = testing::fromStore(*b, bytes);
-        EXPECT_EQ(r.outcome, -1);
+        EXPECT_TRUE(r.reachedEnd);
         EXPECT_EQ(r.status, ReadStatus::Complete);
         EXPECT_TRUE(testing::equalSongs(*a, *b));
         EXPECT_EQ(b->PadTabelle[3].RenderPath, "");
@@ -178,7 +178,7 @@ TEST_F(MixFormatTest, ShortComposerTailGivesStoreDefaults) {
     a->Store->setWholeText("abcdef");
     auto b = ctxRef(EditionKind::Rilo3);
     b->Store->setWholeText("old");
-    EXPECT_EQ(testing::fromStore(*b, testing::inStore(*a)).outcome, -1);
+    EXPECT_TRUE(testing::fromStore(*b, testing::inStore(*a)).reachedEnd);
     auto& store = static_cast<SimpleMixParameterStore&>(*b->Store);
     EXPECT_EQ(store.get("BOOU"), "1");
     EXPECT_EQ(store.get("BOOU1_0"), "50");
@@ -208,7 +208,7 @@ TEST_F(MixFormatTest, PreviousGenerationReader) {
         OldOptions o;
         o.id = oneCase.id;
         ReadResult r = testing::fromStore(*ctx, buildOldMix(o));
-        EXPECT_EQ(r.outcome, -1);
+        EXPECT_TRUE(r.reachedEnd);
         EXPECT_EQ(env.mixDeleteCalls, 1);
         EXPECT_EQ(ctx->Header.Titel, "Old title");
         EXPECT_EQ(ctx->Header.Tempo, 120);
@@ -281,12 +281,12 @@ TEST_F(MixFormatTest, AcceptanceByEditionAndIdentifier) {
         ReadResult r = testing::fromStore(*ctx, f.fileText);
         EXPECT_EQ(r.status, f.status);
         if (f.reportSlot == 0) {
-            EXPECT_EQ(r.outcome, -1);
+            EXPECT_TRUE(r.reachedEnd);
             EXPECT_TRUE(env.messageLog.empty());
             EXPECT_EQ(ctx->Spuren[5].Anzahl, 0);
             continue;
         }
-        EXPECT_EQ(r.outcome, 0);
+        EXPECT_FALSE(r.reachedEnd);
         ASSERT_EQ(env.messageLog.size(), 1u);
         EXPECT_EQ(env.messageLog[0].slots.front(), f.reportSlot);
         EXPECT_EQ(env.messageLog[0].titleSlot, f.reportSlot == 7 ? 2 : 153);
@@ -331,7 +331,7 @@ TEST_F(MixFormatTest, MissingEndMarkerKeepsPlacementsAndReportsPartial) {
     bytes.resize(bytes.size() - 4);
     auto b = ctxRef(EditionKind::Rilo3);
     ReadResult r = testing::fromStore(*b, bytes);
-    EXPECT_EQ(r.outcome, 0);
+    EXPECT_FALSE(r.reachedEnd);
     EXPECT_EQ(r.status, ReadStatus::Partial);
     EXPECT_EQ(b->Spuren[3].Anzahl, 1);
     EXPECT_TRUE(b->MixGeaendert);
@@ -349,7 +349,7 @@ TEST_F(MixFormatTest, TruncationAtEveryOffsetNeverYieldsMoreThanTheFileHeld) {
     for (size_t n = 0; n < bytes.size(); ++n) {
         std::vector<uint8_t> brief(bytes.begin(), bytes.begin() + static_cast<long>(n));
         ReadResult r = testing::fromStore(*b, brief);
-        ASSERT_EQ(r.outcome, 0) << n;
+        ASSERT_FALSE(r.reachedEnd) << n;
         int32_t total = 0;
         for (int32_t t = 0; t <= b->ed().LetzteSpur; ++t) {
             const Spur& s = b->Spuren[t];
@@ -401,7 +401,7 @@ TEST_F(MixFormatTest, CraftedTrackValuesAreValidated) {
     auto base = testing::inStore(*a);
     // Locate the block-length field: 33 blocks of 5 bytes, one of them 12.
     size_t fieldText = base.size() - 4 - (4 + 32 * 5 + 12);
-    ASSERT_EQ(u32An(base, fieldText), 4u + 32 * 5 + 12);
+    ASSERT_EQ(u32At(base, fieldText), 4u + 32 * 5 + 12);
     std::vector<uint8_t> head(base.begin(), base.begin() + static_cast<long>(fieldText));
     std::vector<uint8_t> tail(base.begin() + static_cast<long>(fieldText + 4 + 5), base.end());
 
@@ -432,7 +432,7 @@ TEST_F(MixFormatTest, CraftedTrackValuesAreValidated) {
         EXPECT_EQ(ctx->Spuren[0].Anzahl, f.anzahl);
         for (int32_t i = 1; i < ctx->Spuren[0].Anzahl; ++i)
             EXPECT_LT(ctx->Spuren[0].Slots[i - 1].Pos, ctx->Spuren[0].Slots[i].Pos);
-        if (f.anzahl >= 0 && r.outcome == -1) {
+        if (f.anzahl >= 0 && r.reachedEnd) {
             ASSERT_EQ(ctx->Spuren[1].Anzahl, 1);
             EXPECT_EQ(ctx->Spuren[1].Slots[0].Pos, 64);
         }
@@ -481,7 +481,7 @@ TEST_F(MixFormatTest, GroovesAreReusedOrAddedButNeverOverwritten) {
     auto d = ctxRef(EditionKind::Rilo3);
     for (int32_t n = kDrumFrom; n <= kDrumTo; ++n) setRow(*d, n, 2, 1, "x");
     ReadResult r = testing::fromStore(*d, bytes);
-    EXPECT_EQ(r.outcome, -1);
+    EXPECT_TRUE(r.reachedEnd);
     EXPECT_EQ(r.status, ReadStatus::Partial);
     EXPECT_EQ(d->Spuren[32].Anzahl, 0);
     EXPECT_EQ(d->Bib.zustand(kDrumTo), 2);
@@ -524,14 +524,14 @@ TEST_F(MixFormatTest, InfoReadersWorkOnTheFirst516Bytes) {
     }
     EXPECT_EQ(MixFormatName("c:\\missing.mix"), "");
     ReadResult absentValue = MixDateiLesen(*ctx, "c:\\missing.mix", "");
-    EXPECT_EQ(absentValue.outcome, 0);
+    EXPECT_FALSE(absentValue.reachedEnd);
     EXPECT_EQ(absentValue.status, ReadStatus::Missing);
 
     testing::writeFile("c:\\old.mix", buildFirstGeneration(2568, 2568, "Hidden"));
     MixDialogInfo info = MixInfoForDialog("c:\\old.mix");
     EXPECT_EQ(info.format, "Kolbo Yaxo1");
-    EXPECT_EQ(info.titel, "-");
-    EXPECT_EQ(info.autor, "-");
+    EXPECT_EQ(info.title, "-");
+    EXPECT_EQ(info.composer, "-");
 }
 
 // --- save failures -----------------------------------------------------------------------
@@ -570,13 +570,13 @@ TEST_F(MixFormatTest, FailedSavesLeaveTheOldFileAndNoTempFile) {
     testing::writeFile("c:\\songs\\keep.mix", std::string("old contents"));
     auto alt = testing::readFile("c:\\songs\\keep.mix");
     auto onlyOldFile = [&] {
-        auto liste = sys::listFolder("c:\\songs\\*");
-        return liste.size() == 1 && testing::readFile("c:\\songs\\keep.mix") == alt;
+        auto listPos = sys::listFolder("c:\\songs\\*");
+        return listPos.size() == 1 && testing::readFile("c:\\songs\\keep.mix") == alt;
     };
     for (int n = 1; n <= 4; ++n) {
         SCOPED_TRACE(n);
         ctx->svc.fileSink = [n](int32_t h) { return std::make_unique<NthWriteFails>(h, n); };
-        EXPECT_EQ(MixDateiSchreiben(*ctx, "c:\\songs\\keep.mix", -1), 0);
+        EXPECT_FALSE(MixDateiSchreiben(*ctx, "c:\\songs\\keep.mix", -1));
         EXPECT_TRUE(onlyOldFile());
     }
     // The sample file shrinks while it is copied: the save fails instead of writing a short copy.
@@ -585,22 +585,22 @@ TEST_F(MixFormatTest, FailedSavesLeaveTheOldFileAndNoTempFile) {
             std::filesystem::resize_file(*sys::toNative(sample), 10);
         });
     };
-    EXPECT_EQ(MixDateiSchreiben(*ctx, "c:\\songs\\keep.mix", -1), 0);
+    EXPECT_FALSE(MixDateiSchreiben(*ctx, "c:\\songs\\keep.mix", -1));
     EXPECT_TRUE(onlyOldFile());
     testing::writeFile(sample, std::string(40000, 's'));
     ctx->svc.fileSink = nullptr;
 
     // A title too long to read back is refused instead of shifting the rest of the file.
     ctx->Header.Titel = std::string(16540, 'x');
-    EXPECT_EQ(MixDateiSchreiben(*ctx, "c:\\songs\\keep.mix", 0), 0);
+    EXPECT_FALSE(MixDateiSchreiben(*ctx, "c:\\songs\\keep.mix", 0));
     EXPECT_TRUE(onlyOldFile());
     ctx->Header.Titel = "ok";
 
     // A folder that cannot hold files (here: a file in its place).
     testing::writeFile("c:\\blocked", std::string("x"));
-    EXPECT_EQ(MixDateiSchreiben(*ctx, "c:\\blocked\\keep.mix", 0), 0);
+    EXPECT_FALSE(MixDateiSchreiben(*ctx, "c:\\blocked\\keep.mix", 0));
 
-    EXPECT_EQ(MixDateiSchreiben(*ctx, "c:\\songs\\keep.mix", -1), -1);
+    EXPECT_TRUE(MixDateiSchreiben(*ctx, "c:\\songs\\keep.mix", -1));
     EXPECT_NE(testing::readFile("c:\\songs\\keep.mix"), alt);
 }
 

@@ -9,7 +9,7 @@ std::unique_ptr<SongContext> newContext(const Edition& ed, Environment& env) {
     auto ctx = std::make_unique<SongContext>(ed);
     ctx->svc.textSlot = [](int slot) { return "<" + std::to_string(slot) + ">"; };
     ctx->svc.messageBox = [&env](const Message& m) { env.messageLog.push_back(m); };
-    ctx->svc.waveDauer = [](const std::string& path) { return DateiLaenge(path); };
+    ctx->svc.waveLength = [](const std::string& path) { return DateiLaenge(path); };
     ctx->svc.freeBytes = [&env](const std::string&) { return std::optional<uint64_t>(env.freeBytes); };
     ctx->svc.mixDelete = [&env] { ++env.mixDeleteCalls; };
     ctx->svc.creatorText = "Made here";
@@ -59,7 +59,7 @@ ReadResult fromStore(SongContext& ctx, const std::vector<uint8_t>& bytes, std::s
             return ::testing::AssertionFailure() << "track " << t << " count " << x.Anzahl << " vs " << y.Anzahl;
         for (int32_t i = 0; i < x.Anzahl; ++i) {
             Platzierung p = x.Slots[i], q = y.Slots[i];
-            p.Markiert = q.Markiert = 0;
+            p.Markiert = q.Markiert = false;
             if (!(p == q))
                 return ::testing::AssertionFailure() << "track " << t << " slot " << i << " pos " << p.Pos << "/"
                                                      << q.Pos << " sample " << p.SampleNr << "/" << q.SampleNr;

@@ -25,7 +25,7 @@ class SongModelTest : public ::testing::Test {
         Spur& s = ctx->Spuren[t];
         int32_t pos = 0;
         for (int32_t i = 0; i < n; ++i) {
-            s.Slots[i] = Platzierung{pos, 5, 0, 0, 0, 0};
+            s.Slots[i] = Platzierung{pos, 5, 0, 0, 0, false};
             pos += 8 * (1 + (i * 7) % 5);
         }
         s.Anzahl = n;
@@ -43,7 +43,7 @@ struct InsertCase {
     int32_t sample;
     int32_t outcome;
     int32_t pos;
-    int16_t drumWarnung;
+    int16_t drumWarning;
 };
 
 TEST_F(SongModelTest, InsertRulesFromTable) {
@@ -65,7 +65,7 @@ TEST_F(SongModelTest, InsertRulesFromTable) {
         const Edition& ed = ctx->ed();
         int32_t t = f.trk == -2 ? ed.DrumSpur : f.trk == -3 ? ed.LetzteSpur + 1 : f.trk;
         EXPECT_EQ(ctx->PlatzierungEinfuegen(t, f.tick, f.sample), f.outcome);
-        EXPECT_EQ(ctx->DrumWarnung, f.drumWarnung);
+        EXPECT_EQ(ctx->DrumWarnung, f.drumWarning);
         if (f.outcome < 0) {
             EXPECT_FALSE(ctx->MixGeaendert);
             continue;
@@ -86,27 +86,27 @@ TEST_F(SongModelTest, InsertAtOccupiedPositionChangesOnlyTheSample) {
     p.Links = 8;
     p.Rechts = 16;
     p.Volume = 300;
-    p.Markiert = -1;
+    p.Markiert = true;
     EXPECT_EQ(ctx->PlatzierungEinfuegen(0, 62, 6), n);
     EXPECT_EQ(ctx->Spuren[0].Anzahl, 3);
-    EXPECT_EQ(p, (Platzierung{64, 6, 8, 16, 300, -1}));
+    EXPECT_EQ(p, (Platzierung{64, 6, 8, 16, 300, true}));
 }
 
 TEST_F(SongModelTest, TheTwoThousandFiveHundredFirstInsertIsRefused) {
-    for (int32_t i = 0; i < kMaxPlatzierungen; ++i) ASSERT_GE(ctx->PlatzierungEinfuegen(0, i * 8, 5), 0);
+    for (int32_t i = 0; i < kMaxPlacements; ++i) ASSERT_GE(ctx->PlatzierungEinfuegen(0, i * 8, 5), 0);
     EXPECT_EQ(ctx->PlatzierungEinfuegen(0, 20000, 5), -1);
     EXPECT_EQ(ctx->PlatzierungEinfuegen(0, 0, 6), -1);
-    EXPECT_EQ(ctx->Spuren[0].Anzahl, kMaxPlatzierungen);
-    EXPECT_EQ(ctx->Spuren[0].Slots[kMaxPlatzierungen].Pos, -1);
+    EXPECT_EQ(ctx->Spuren[0].Anzahl, kMaxPlacements);
+    EXPECT_EQ(ctx->Spuren[0].Slots[kMaxPlacements].Pos, -1);
 }
 
 TEST_F(SongModelTest, ExactSearchAgreesWithALinearScanForEveryCount) {
     // Slots past the count keep stale placements, as after deletes: the search must not see them.
-    fillTrack(1, kMaxPlatzierungen);
+    fillTrack(1, kMaxPlacements);
     Spur& s = ctx->Spuren[1];
     std::vector<int32_t> pos;
-    for (int32_t i = 0; i < kMaxPlatzierungen; ++i) pos.push_back(s.Slots[i].Pos);
-    for (int32_t n = 0; n <= kMaxPlatzierungen; ++n) {
+    for (int32_t i = 0; i < kMaxPlacements; ++i) pos.push_back(s.Slots[i].Pos);
+    for (int32_t n = 0; n <= kMaxPlacements; ++n) {
         s.Anzahl = n;
         Platzierung alt = s.Slots[n];
         s.Slots[n].Pos = -1;
@@ -119,7 +119,7 @@ TEST_F(SongModelTest, ExactSearchAgreesWithALinearScanForEveryCount) {
             ASSERT_EQ(ctx->PlatzierungGenau(1, pos[i]), i) << "count " << n;
             ASSERT_EQ(ctx->PlatzierungGenau(1, pos[i] + 4), -1) << "count " << n;
         }
-        for (int32_t tick : {-1, 0, n > 0 ? pos[n - 1] + 8 : 8, n + 1 < kMaxPlatzierungen ? pos[n + 1] : 1})
+        for (int32_t tick : {-1, 0, n > 0 ? pos[n - 1] + 8 : 8, n + 1 < kMaxPlacements ? pos[n + 1] : 1})
             ASSERT_EQ(ctx->PlatzierungGenau(1, tick), linear(tick)) << "count " << n << " tick " << tick;
         s.Slots[n] = alt;
     }
@@ -178,16 +178,16 @@ TEST_F(SongModelTest, DeleteFromEmptyAndFullTracks) {
 
     // The last track lies at the end of the table, so a read past its last slot is caught.
     int32_t t = ctx->ed().SpurenMax;
-    fillTrack(t, kMaxPlatzierungen);
+    fillTrack(t, kMaxPlacements);
     int32_t second = ctx->Spuren[t].Slots[1].Pos;
     EXPECT_EQ(ctx->PlatzierungLoeschen(t, 0), -1);
-    EXPECT_EQ(ctx->Spuren[t].Anzahl, kMaxPlatzierungen - 1);
+    EXPECT_EQ(ctx->Spuren[t].Anzahl, kMaxPlacements - 1);
     EXPECT_EQ(ctx->Spuren[t].Slots[0].Pos, second);
-    EXPECT_EQ(ctx->Spuren[t].Slots[kMaxPlatzierungen - 1].Pos, -1);
+    EXPECT_EQ(ctx->Spuren[t].Slots[kMaxPlacements - 1].Pos, -1);
     EXPECT_TRUE(ctx->DrumSpurGeaendert);
-    fillTrack(t, kMaxPlatzierungen);
-    EXPECT_EQ(ctx->PlatzierungLoeschen(t, kMaxPlatzierungen - 1), -1);
-    EXPECT_EQ(ctx->Spuren[t].Slots[kMaxPlatzierungen - 1].Pos, -1);
+    fillTrack(t, kMaxPlacements);
+    EXPECT_EQ(ctx->PlatzierungLoeschen(t, kMaxPlacements - 1), -1);
+    EXPECT_EQ(ctx->Spuren[t].Slots[kMaxPlacements - 1].Pos, -1);
 }
 
 struct LengthCase {
@@ -231,7 +231,7 @@ TEST(SongStyleTest, TheStyleSetsTheBarOfTheSongsEdition) {
     struct StyleCase {
         EditionKind art;
         int16_t style;
-        int32_t tempo, taktBytes;
+        int32_t tempo, barBytes;
     };
     const StyleCase cases[] = {{EditionKind::Special, 2, 90, 470400}, {EditionKind::Special, 4, 125, 338688},
                                {EditionKind::Special, 5, 90, 470400}, {EditionKind::Special, 3, 140, 302400},
@@ -242,8 +242,8 @@ TEST(SongStyleTest, TheStyleSetsTheBarOfTheSongsEdition) {
         ctx->setStyle(f.style);
         EXPECT_EQ(ctx->ed().StilNummer, f.style);
         EXPECT_EQ(ctx->ed().BasisTempo, f.tempo) << f.style;
-        EXPECT_EQ(ctx->ed().TaktBytes, f.taktBytes) << f.style;
-        EXPECT_EQ(ctx->ed().SchlagBytes, f.taktBytes / 4) << f.style;
+        EXPECT_EQ(ctx->ed().TaktBytes, f.barBytes) << f.style;
+        EXPECT_EQ(ctx->ed().SchlagBytes, f.barBytes / 4) << f.style;
     }
 }
 

@@ -9,7 +9,7 @@ ArrangerEditingCommands::ArrangerEditingCommands(ArrangerEditor& editor, MixComm
 ArrangerGeometry ArrangerEditingCommands::geometry() const {
     ArrangerGeometry g;
     if (!view_) return g;
-    const SpurenAnsicht& a = view_->ansicht();
+    const SpurenAnsicht& a = view_->trackView();
     g.UrsprungX = a.UrsprungX;
     g.UrsprungY = a.UrsprungY;
     g.ZeilenHoehe = a.ZeilenHoehe;

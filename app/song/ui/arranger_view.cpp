@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/core/command_words.h"
 #include "platform/kit/numbers.h"
 #include "platform/kit/saturating_cast.h"
 #include "platform/kit/text.h"
@@ -50,13 +51,13 @@ ArrangerView::ArrangerView(SongContext& song, ArrangerNeighbours n) : song_(song
 // View and mouse
 
 void ArrangerView::SpurenAnsichtInit(const SpurenAnsicht& record) {
-    ansicht_ = record;
+    trackView_ = record;
     DragX = DragY = BandStartX = BandStartY = -1;
 }
 
 int32_t ArrangerView::rowTop(int32_t track) const {
-    if (isDrumTrack(track)) return ansicht_.DrumY;
-    return (track - ErsteSpur) * pitch() + ansicht_.UrsprungY;
+    if (isDrumTrack(track)) return trackView_.DrumY;
+    return (track - ErsteSpur) * pitch() + trackView_.UrsprungY;
 }
 
 bool ArrangerView::rowVisible(int32_t t) const {
@@ -64,7 +65,7 @@ bool ArrangerView::rowVisible(int32_t t) const {
 }
 
 int32_t ArrangerView::tickAt(int32_t x) const {
-    return rnd((x - ansicht_.UrsprungX) / p() + ansicht_.LinkerTick);
+    return rnd((x - trackView_.UrsprungX) / p() + trackView_.LinkerTick);
 }
 
 int32_t ArrangerView::sampleWidth(int32_t sample) const {
@@ -74,7 +75,7 @@ int32_t ArrangerView::sampleWidth(int32_t sample) const {
 }
 
 int32_t ArrangerView::pressRow(int32_t y) const {
-    const SpurenAnsicht& a = ansicht_;
+    const SpurenAnsicht& a = trackView_;
     if (y < a.UrsprungY || y > a.DrumY + a.ZeilenHoehe || pitch() <= 0) return -1;
     if (y > a.DrumY) return song_.ed().LetzteSpur;
     const double v = static_cast<double>(y - a.UrsprungY) / pitch() + ErsteSpur;
@@ -93,10 +94,10 @@ void ArrangerView::flagTrack(int32_t t) {
 
 void ArrangerView::SpurenMausDown(int32_t button, int32_t shift, int32_t x, int32_t y, bool nurDrumSpur) {
     (void)button;
-    const SpurenAnsicht& a = ansicht_;
+    const SpurenAnsicht& a = trackView_;
     Modus = kIdle;
     BandStartX = BandStartY = DragX = DragY = -1;
-    n_.transport.SofortAus("quickRegler");
+    n_.transport.SofortAus(core::stop_word::QuickSliderOnly);
     if (a.TaktBreite <= 0 || a.Sampi == nullptr || a.Rahmen == nullptr) return;
 
     const int32_t row = pressRow(y);
@@ -106,9 +107,9 @@ void ArrangerView::SpurenMausDown(int32_t button, int32_t shift, int32_t x, int3
 
     setErsterTakt(ErsterTakt);
     MausTick = tickAt(x);
-    const int32_t letzte = song_.ed().LetzteSpur;
+    const int32_t lastTrack = song_.ed().LetzteSpur;
     int32_t t = -1;
-    if ((nurDrumSpur && row == letzte) ||
+    if ((nurDrumSpur && row == lastTrack) ||
         (!nurDrumSpur && row >= 0 && a.UrsprungX < x && x < a.UrsprungX + viewWidth()))
         t = song_.PlatzierungAn(row, MausTick);
 
@@ -123,12 +124,12 @@ void ArrangerView::SpurenMausDown(int32_t button, int32_t shift, int32_t x, int3
         Modus = kBand;
         return;
     }
-    if (!(row >= letzte || !nurDrumSpur)) return;
+    if (!(row >= lastTrack || !nurDrumSpur)) return;
 
     Platzierung& pl = song_.Spuren[static_cast<size_t>(row)].Slots[static_cast<size_t>(t)];
     VorhoerSample = pl.SampleNr;
-    VorhoerLinks = pl.Links;
-    VorhoerRechts = pl.Rechts;
+    previewLeft = pl.Links;
+    previewRight = pl.Rechts;
     if (n_.groove.DrumDoppelTest(pl.SampleNr)) {
         ZiehSample = pl.SampleNr;
         VorhoerSample = 0;
@@ -137,7 +138,7 @@ void ArrangerView::SpurenMausDown(int32_t button, int32_t shift, int32_t x, int3
     }
 
     if (shift == kShiftKey) {
-        pl.Markiert = pl.Markiert == 0 ? -1 : 0;
+        pl.Markiert = !pl.Markiert;
         flagTrack(row);
         DragX = DragY = -1;
         Modus = kPressHandled;
@@ -168,16 +169,16 @@ void ArrangerView::SpurenMausDown(int32_t button, int32_t shift, int32_t x, int3
 }
 
 void ArrangerView::placeSelectionFrame() {
-    const SpurenAnsicht& a = ansicht_;
+    const SpurenAnsicht& a = trackView_;
     const double px = p();
     int64_t first = INT64_MAX, last = INT64_MIN;
     int32_t lowest = -1, highest = -1;
     for (int32_t t = 0; t <= song_.ed().LetzteSpur && song_.trackValid(t); ++t) {
         const Spur& s = song_.Spuren[static_cast<size_t>(t)];
-        const int32_t anzahl = std::clamp(s.Anzahl, 0, kMaxPlatzierungen);
+        const int32_t anzahl = std::clamp(s.Anzahl, 0, kMaxPlacements);
         for (int32_t i = 0; i < anzahl; ++i) {
             const Platzierung& pl = s.Slots[static_cast<size_t>(i)];
-            if (pl.Pos == -1 || pl.Markiert == 0) continue;
+            if (pl.Pos == -1 || !pl.Markiert) continue;
             int64_t end = static_cast<int64_t>(pl.Pos) - pl.Links + song_.lengthTicks(pl.SampleNr) - pl.Rechts;
             const Platzierung& next = s.Slots[static_cast<size_t>(i + 1)];
             if (i + 1 < anzahl && next.Pos >= 0 && next.Pos < end) end = next.Pos;
@@ -204,7 +205,7 @@ void ArrangerView::placeSelectionFrame() {
 void ArrangerView::SpurenMausMove(int32_t button, int32_t shift, int32_t x, int32_t y) {
     (void)x;
     (void)y;
-    const SpurenAnsicht& a = ansicht_;
+    const SpurenAnsicht& a = trackView_;
     if (button == 0 && Modus == kBand) {
         Modus = kIdle;
         if (a.Rahmen) a.Rahmen->show(false);
@@ -224,7 +225,7 @@ void ArrangerView::SpurenMausMove(int32_t button, int32_t shift, int32_t x, int3
 }
 
 void ArrangerView::SpurenMausUp(int32_t button, int32_t shift, int32_t x, int32_t y, bool nurDrumSpur) {
-    const SpurenAnsicht& a = ansicht_;
+    const SpurenAnsicht& a = trackView_;
     if (StatusGeaendert) {
         n_.page.showField("Mix", kit::ucase(n_.page.mixName()));
         StatusGeaendert = false;
@@ -257,7 +258,7 @@ void ArrangerView::SpurenMausUp(int32_t button, int32_t shift, int32_t x, int32_
 }
 
 void ArrangerView::releaseBand(int32_t shift, bool nurDrumSpur) {
-    const SpurenAnsicht& a = ansicht_;
+    const SpurenAnsicht& a = trackView_;
     int32_t bTop = BandY, bBottom = BandY + BandHoehe;
     if (nurDrumSpur && bTop < a.DrumY) {
         bTop = a.DrumY;
@@ -278,7 +279,7 @@ void ArrangerView::releaseBand(int32_t shift, bool nurDrumSpur) {
 }
 
 void ArrangerView::dropPlacement(int32_t button, int32_t shift, int32_t x, int32_t y) {
-    const SpurenAnsicht& a = ansicht_;
+    const SpurenAnsicht& a = trackView_;
     const double px = p();
     const double zh = a.ZeilenHoehe;
 
@@ -332,12 +333,12 @@ void ArrangerView::dropPlacement(int32_t button, int32_t shift, int32_t x, int32
 }
 
 void ArrangerView::clickOnPlacement(int32_t button, int32_t x, int32_t y) {
-    const SpurenAnsicht& a = ansicht_;
+    const SpurenAnsicht& a = trackView_;
     n_.editing.AuswahlAufheben();
     const int32_t t = BearbeiteteSpur, i = BearbeitetePlatzierung;
-    const bool valid = song_.trackValid(t) && i >= 0 && i < kMaxPlatzierungen;
+    const bool valid = song_.trackValid(t) && i >= 0 && i < kMaxPlacements;
     if (valid) {
-        song_.Spuren[static_cast<size_t>(t)].Slots[static_cast<size_t>(i)].Markiert = -1;
+        song_.Spuren[static_cast<size_t>(t)].Slots[static_cast<size_t>(i)].Markiert = true;
         flagTrack(t);
     }
     a.Sampi->show(false);
@@ -361,7 +362,7 @@ void ArrangerView::clickOnPlacement(int32_t button, int32_t x, int32_t y) {
 }
 
 void ArrangerView::followDrag(int32_t x, int32_t y) {
-    const SpurenAnsicht& a = ansicht_;
+    const SpurenAnsicht& a = trackView_;
     if (Modus != kDragging || DragX == -1 || a.Sampi == nullptr || a.Rahmen == nullptr) return;
     const int32_t dx = x - DragX, dy = y - DragY;
     a.Sampi->show(true);
@@ -371,15 +372,15 @@ void ArrangerView::followDrag(int32_t x, int32_t y) {
     gdi::Rect r = a.Rahmen->rect();
     a.Rahmen->place(gdi::rectAt(r.left + dx, r.top + dy, r.width(), r.height()));
     const int32_t t = BearbeiteteSpur, i = BearbeitetePlatzierung;
-    if (song_.trackValid(t) && i >= 0 && i < kMaxPlatzierungen &&
-        song_.Spuren[static_cast<size_t>(t)].Slots[static_cast<size_t>(i)].Markiert != 0)
+    if (song_.trackValid(t) && i >= 0 && i < kMaxPlacements &&
+        song_.Spuren[static_cast<size_t>(t)].Slots[static_cast<size_t>(i)].Markiert)
         a.Rahmen->show(true);
     DragX = static_cast<int16_t>(x);
     DragY = static_cast<int16_t>(y);
 }
 
 void ArrangerView::followBand(int32_t x, int32_t y) {
-    const SpurenAnsicht& a = ansicht_;
+    const SpurenAnsicht& a = trackView_;
     if (Modus != kBand || BandStartX == -1 || a.Rahmen == nullptr) return;
     if (std::abs(x - BandStartX) <= 1 && std::abs(y - BandStartY) <= 1) return;
     // The start stays at its place in the song while the view scrolls.
@@ -406,37 +407,37 @@ void ArrangerView::LautstaerkeReglerAnlegen(int32_t x, int32_t y, int32_t breite
 // Drawing
 
 void ArrangerView::ZSpuren() {
-    const SpurenAnsicht& a = ansicht_;
+    const SpurenAnsicht& a = trackView_;
     if (!n_.page.pageShown(kMainPage | kMatrixPage)) return;
     if (n_.transport.playing())
         n_.page.invalidate(gdi::rectAt(a.UrsprungX + n_.transport.cursorColumn(), a.UrsprungY, 1, 17 * pitch() + a.ZeilenHoehe));
     SpurenZeichnen();
-    n_.transport.SofortAus("quickRegler");
+    n_.transport.SofortAus(core::stop_word::QuickSliderOnly);
     n_.editView.SEDraw(2);
 }
 
 void ArrangerView::SpurenZeichnen() {
-    const int32_t letzte = std::min(song_.ed().LetzteSpur, song_.ed().SpurenMax);
+    const int32_t lastTrack = std::min(song_.ed().LetzteSpur, song_.ed().SpurenMax);
     int32_t from;
-    if (n_.page.pageShown(kMatrixPage)) from = letzte;
+    if (n_.page.pageShown(kMatrixPage)) from = lastTrack;
     else if (n_.page.pageShown(kMainPage)) from = 0;
     else return;
-    if (ansicht_.TaktBreite <= 0) return;
+    if (trackView_.TaktBreite <= 0) return;
     setErsterTakt(ErsterTakt);
     if (ZuletztGezeichneterTakt != ErsterTakt + 1) {
         song_.AlleSpurenNeu();
         ZuletztGezeichneterTakt = ErsterTakt + 1;
     }
-    for (int32_t t = from; t <= letzte; ++t) {
+    for (int32_t t = from; t <= lastTrack; ++t) {
         Spur& s = song_.Spuren[static_cast<size_t>(t)];
-        s.Slots[static_cast<size_t>(std::clamp(s.Anzahl, 0, kMaxPlatzierungen))].Pos = -1;
+        s.Slots[static_cast<size_t>(std::clamp(s.Anzahl, 0, kMaxPlacements))].Pos = -1;
         if (song_.SpurNeu[static_cast<size_t>(t)] == 0) continue;
         if (isDrumTrack(t)) song_.DrumSpurGeaendert = true;
         song_.SpurNeu[static_cast<size_t>(t)] = 0;
         drawTrack(t);
         if (rowVisible(t)) {
-            const int32_t x = isDrumTrack(t) ? ansicht_.DrumX : ansicht_.UrsprungX;
-            n_.page.invalidate(gdi::rectAt(x, rowTop(t), viewWidth(), ansicht_.ZeilenHoehe));
+            const int32_t x = isDrumTrack(t) ? trackView_.DrumX : trackView_.UrsprungX;
+            n_.page.invalidate(gdi::rectAt(x, rowTop(t), viewWidth(), trackView_.ZeilenHoehe));
         }
     }
 }
@@ -444,7 +445,7 @@ void ArrangerView::SpurenZeichnen() {
 void ArrangerView::drawTrack(int32_t t) {
     if (!rowVisible(t)) return;  // nothing of it would reach the screen
     const Spur& s = song_.Spuren[static_cast<size_t>(t)];
-    const int32_t anzahl = std::clamp(s.Anzahl, 0, kMaxPlatzierungen);
+    const int32_t anzahl = std::clamp(s.Anzahl, 0, kMaxPlacements);
     if (anzahl == 0) {
         SpurZeileLeeren(t);
         return;
@@ -486,7 +487,7 @@ void ArrangerView::drawTrack(int32_t t) {
 }
 
 void ArrangerView::PlatzierungZeichnen(int32_t t, const Platzierung& pl, const Platzierung* next, bool ersteDerZeile) {
-    const SpurenAnsicht& a = ansicht_;
+    const SpurenAnsicht& a = trackView_;
     if (pl.Pos < 0 || !rowVisible(t)) return;
     const bool drum = isDrumTrack(t);
     const double px = p();
@@ -497,7 +498,7 @@ void ArrangerView::PlatzierungZeichnen(int32_t t, const Platzierung& pl, const P
     int32_t x = e + origin - f;
     const int32_t placeX = x;
 
-    n_.list.SampleToHdc(pl.SampleNr, pl.Markiert != 0);
+    n_.list.SampleToHdc(pl.SampleNr, pl.Markiert);
     const int32_t m = rndTrim(pl.Links * px), r = rndTrim(pl.Rechts * px);
     constexpr int64_t kWidthBound = int64_t{1} << 30;  // trims read from a file stay in range
     int32_t d = static_cast<int32_t>(std::clamp(int64_t{sampleWidth(pl.SampleNr)} - r - m, -kWidthBound, kWidthBound));
@@ -536,7 +537,7 @@ void ArrangerView::PlatzierungZeichnen(int32_t t, const Platzierung& pl, const P
 }
 
 void ArrangerView::SpurZeileLeeren(int32_t t) {
-    const SpurenAnsicht& a = ansicht_;
+    const SpurenAnsicht& a = trackView_;
     if (!rowVisible(t)) return;
     const bool drum = isDrumTrack(t);
     const int32_t y = rowTop(t);
@@ -545,7 +546,7 @@ void ArrangerView::SpurZeileLeeren(int32_t t) {
 }
 
 void ArrangerView::HintergrundKopieren(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx, int32_t sy, bool drumRow) {
-    const SpurenAnsicht& a = ansicht_;
+    const SpurenAnsicht& a = trackView_;
     const gdi::HDC alt = song_.ed().Rilo4() ? n_.page.alternativeBackground() : 0;
     if (alt == 0) {
         gdi::bitBlt(a.ZielHDC, x, y, w, h, a.HintergrundHDC, sx, sy, gdi::SRCCOPY);
@@ -566,7 +567,7 @@ void ArrangerView::TaktNummerZeichnen(int32_t zelle, bool normal) {
     std::string text = std::to_string(bar);
     if (bar < 100) text += ' ';
     const gdi::Rect ruler = n_.page.elementRect(kRulerElement);
-    const int32_t tb = ansicht_.TaktBreite;
+    const int32_t tb = trackView_.TaktBreite;
     const int32_t l = n_.transport.LoopLinks(), rr = n_.transport.LoopRechts();
     std::string_view colour = kColourCursor;
     if (normal) colour = ((l != 0 || rr != 0) && bar >= l && bar <= rr) ? kColourLoop : kColourNormal;
@@ -608,8 +609,8 @@ void ArrangerView::SetHScroll() {
 void ArrangerView::TaktNeu() {
     if (!n_.page.pageShown(kMatrixPage)) return;
     const int32_t cursor = n_.transport.RotTakt();
-    if (cursor == LetzterTaktNeu) return;
-    LetzterTaktNeu = cursor;
+    if (cursor == lastCursorBar) return;
+    lastCursorBar = cursor;
     n_.groove.SetTaktLeds(cursor);
 }
 
@@ -625,7 +626,7 @@ int16_t ArrangerView::TaktKlick(int32_t button, int32_t shift, int32_t x, int32_
     (void)shift;
     const gdi::Rect ruler = n_.page.elementRect(kRulerElement);
     const int32_t rx = ruler.left + n_.page.layoutX(), ry = ruler.top + n_.page.layoutY();
-    const int32_t tb = ansicht_.TaktBreite;
+    const int32_t tb = trackView_.TaktBreite;
     for (int32_t i = 1; i <= kRulerCells; ++i) {
         const int32_t cx = rx + tb * (i - 1);
         if (x < cx || x >= cx + tb - 2 || y < ry || y >= ry + ruler.height()) continue;
@@ -633,10 +634,10 @@ int16_t ArrangerView::TaktKlick(int32_t button, int32_t shift, int32_t x, int32_
         HPositionBegrenzen();
         GeklickteTaktZelle = static_cast<int16_t>(i);
         if (n_.transport.playing()) {
-            n_.transport.AllStop("Normal");
+            n_.transport.AllStop(core::stop_word::Normal);
             n_.page.hourglass(true);
             n_.page.showActive(kPlayButtonB);
-            n_.transport.PlayInit("Normal");
+            n_.transport.PlayInit(core::play_word::Normal);
         }
         break;
     }
@@ -647,22 +648,22 @@ void ArrangerView::SelTa(int32_t shift, int32_t sx, int32_t sy, int32_t sb, int3
     (void)shift;
     (void)sy;
     (void)sh;
-    const int32_t tb = ansicht_.TaktBreite;
+    const int32_t tb = trackView_.TaktBreite;
     if (tb <= 0) return;
     const int32_t rulerX = n_.page.elementRect(kRulerElement).left;
-    int32_t ende = rnd(ErsterTakt + std::floor((0.5 + sx + sb - rulerX + tb / 2.0) / tb));
-    int32_t anfang = rnd(ErsterTakt + std::floor(0.5 + (sx - rulerX + tb / 2.0) / tb));
-    if (ende > 0 && anfang <= 0) anfang = 1;
-    if (anfang >= ende) anfang = ende = 0;
-    n_.transport.setLoop(anfang, ende);
+    int32_t endBar = rnd(ErsterTakt + std::floor((0.5 + sx + sb - rulerX + tb / 2.0) / tb));
+    int32_t startBar = rnd(ErsterTakt + std::floor(0.5 + (sx - rulerX + tb / 2.0) / tb));
+    if (endBar > 0 && startBar <= 0) startBar = 1;
+    if (startBar >= endBar) startBar = endBar = 0;
+    n_.transport.setLoop(startBar, endBar);
     HPositionBegrenzen();
     n_.editing.AuswahlAufheben();
     ZSpuren();
     if (n_.transport.LoopSchalter() && n_.transport.playing()) {
-        n_.transport.AllStop("Normal");
+        n_.transport.AllStop(core::stop_word::Normal);
         n_.page.showActive(kPlayButtonA);
         n_.page.showActive(kPlayButtonB);
-        n_.transport.PlayInit("Normal");
+        n_.transport.PlayInit(core::play_word::Normal);
     }
 }
 

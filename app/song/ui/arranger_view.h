@@ -90,20 +90,20 @@ class ArrangerView {
     int32_t ErsterTaktValue() const { return ErsterTakt; }
     void setErsterTakt(int32_t bar) {
         ErsterTakt = bar;
-        ansicht_.LinkerTick = static_cast<double>(bar) * kTicksPerBar;
+        trackView_.LinkerTick = static_cast<double>(bar) * kTicksPerBar;
     }
     int32_t SichtbareTakte() const { return song_.ed().SichtbareTakte; }
     int32_t MaxTakte() const { return song_.ed().MaxTakte; }
-    int32_t TaktBreite() const { return ansicht_.TaktBreite; }
-    int32_t arrangerLeft() const { return ansicht_.UrsprungX; }
+    int32_t TaktBreite() const { return trackView_.TaktBreite; }
+    int32_t arrangerLeft() const { return trackView_.UrsprungX; }
     int32_t MixEndeBerechnen() {
         song_.MixEndeBerechnen();
         return song_.MixEnde;
     }
     // The player shows a new red bar: the old cell normal, the new one red, and the LEDs.
     void redBarShown(int32_t alt, int32_t neu);
-    const SpurenAnsicht& ansicht() const { return ansicht_; }
-    double p() const { return ansicht_.TaktBreite / 128.0; }
+    const SpurenAnsicht& trackView() const { return trackView_; }
+    double p() const { return trackView_.TaktBreite / 128.0; }
 
     // ---- state, named as the rules name it ----
     int32_t ErsterTakt = 0;
@@ -115,7 +115,7 @@ class ArrangerView {
     int32_t WiederholIntervall = 0, WiederholRest = 0;
     int32_t ZuletztGezeichneterTakt = -1;
     int16_t GezeichneteFlaechen = 0;
-    int32_t LetzterTaktNeu = -1;
+    int32_t lastCursorBar = -1;
 
     int16_t Modus = kIdle;  // SpurMausModus
     int16_t DragX = -1, DragY = -1, DragStartX = -1, DragStartY = -1;
@@ -127,7 +127,7 @@ class ArrangerView {
     int32_t BearbeiteteSpur = -1, BearbeitetePlatzierung = -1;
     Platzierung BearbeitungsKopie;
     int16_t VorhoerSample = 0, ZiehSample = 0;
-    int32_t VorhoerLinks = 0, VorhoerRechts = 0;
+    int32_t previewLeft = 0, previewRight = 0;
     bool StatusGeaendert = false;
     int32_t LetzterZiehTick = -1;
     bool AussenAbwurf = false;
@@ -137,10 +137,10 @@ class ArrangerView {
 
     // The top of a track's row and the width of the visible bars, in window pixels.
     int32_t rowTop(int32_t track) const;
-    int32_t viewWidth() const { return 22 * ansicht_.TaktBreite; }
+    int32_t viewWidth() const { return 22 * trackView_.TaktBreite; }
 
   private:
-    int32_t pitch() const { return ansicht_.ZeilenHoehe + ansicht_.ZeilenAbstand; }
+    int32_t pitch() const { return trackView_.ZeilenHoehe + trackView_.ZeilenAbstand; }
     bool isDrumTrack(int32_t t) const { return t == song_.ed().DrumSpur; }
     bool rowVisible(int32_t t) const;
     int32_t tickAt(int32_t x) const;
@@ -158,7 +158,7 @@ class ArrangerView {
 
     SongContext& song_;
     ArrangerNeighbours n_;
-    SpurenAnsicht ansicht_;
+    SpurenAnsicht trackView_;
 };
 
 }  // namespace yx::song::ui

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/core/command_words.h"
+#include "app/core/text_slots.h"
 #include "app/song/mix_file.h"
 #include "app/song/ui/arranger_ports.h"
 #include "platform/kit/number_text.h"
@@ -16,11 +18,17 @@ namespace yx::song::ui {
 namespace {
 
 constexpr int32_t kNewMixVolume = 22800, kNewMixPan = 128, kNewDrumVolume = 9967;
-constexpr int32_t kStatusTempoSlot = 177;
-constexpr int32_t kCannotSaveBefore = 54, kCannotSaveAfter = 55, kCannotSaveTitle = 56;
+constexpr int32_t kStatusTempoSlot = core::slotNumber(core::TextSlot::TempoUnit);
+constexpr int32_t kCannotSaveBefore = core::slotNumber(core::TextSlot::CannotSaveBefore);
+constexpr int32_t kCannotSaveAfter = core::slotNumber(core::TextSlot::CannotSaveAfter);
+constexpr int32_t kCannotSaveTitle = core::slotNumber(core::TextSlot::CannotSaveTitle);
 // Why a save failed, after the message above.
-constexpr int32_t kSaveNoFolder = 42, kSaveReadOnly = 43, kSaveNoPermission = 44, kSaveNoSpace = 45;
-constexpr int32_t kNewMixQuestion = 1, kNewMixTitle = 2;
+constexpr int32_t kSaveNoFolder = core::slotNumber(core::TextSlot::SaveNoFolder);
+constexpr int32_t kSaveReadOnly = core::slotNumber(core::TextSlot::SaveReadOnly);
+constexpr int32_t kSaveNoPermission = core::slotNumber(core::TextSlot::SaveNoPermission);
+constexpr int32_t kSaveNoSpace = core::slotNumber(core::TextSlot::SaveNoSpace);
+constexpr int32_t kNewMixQuestion = core::slotNumber(core::TextSlot::SongChangedQuestion);
+constexpr int32_t kNewMixTitle = core::slotNumber(core::TextSlot::ProgramTitle);
 constexpr std::string_view kLoadCopyName = "YXLOAD16.TMP";
 
 // Cut at the first 0x00 and at the first double quote.
@@ -84,7 +92,7 @@ void MixCommands::setVisualiserRecords() {
 
 void MixCommands::mixloesch(int32_t modus) {
     if (modus == 1) {
-        port_.AllStop("Normal");
+        port_.AllStop(core::stop_word::Normal);
         // The question says the song has changed, so an unchanged (just saved or loaded) song
         // is cleared without it, as the open command does.
         if (s_.MixGeaendert && port_.MeldungsBox(kNewMixQuestion, kYesNo, kNewMixTitle) != kAnswerYes) return;
@@ -137,10 +145,10 @@ void MixCommands::MixOeffnen() {
     control_.SetDefFilter(port_.text("DLG_LM_FILEFILTER") + "||");
     if (!LetzterMixOrdner.empty()) control_.SetInitialDirectory(LetzterMixOrdner);
     control_.SetWindowTitle(port_.text("DLG_LM_CAPTION"));
-    gewaehlteDatei.clear();
+    chosenFile.clear();
     std::string file;
     if (control_.StartMixLoadDialog()) {
-        file = gewaehlteDatei.empty() ? control_.GetSelectedFileName() : gewaehlteDatei;
+        file = chosenFile.empty() ? control_.GetSelectedFileName() : chosenFile;
         if (const std::string folder = sys::folderOf(file); !folder.empty()) LetzterMixOrdner = folder;
     }
     OeffnenAktiv.clear();
@@ -156,7 +164,7 @@ void MixCommands::MixOeffnen() {
 void MixCommands::mixFileSelected(const std::string& file) {
     if (!kit::equalText(OeffnenAktiv, "open") || !isRegularFile(file)) return;
     showMixSelection(control_, file);
-    gewaehlteDatei = file;
+    chosenFile = file;
 }
 
 bool MixCommands::loadFile(const std::string& file) {
@@ -174,8 +182,8 @@ bool MixCommands::MixLaden(std::string_view modus) {
     // back when the file turns out damaged, so the user keeps the song, its name and its
     // change mark.
     const std::optional<std::string> keep = sys::createTempFile("mixkeep", ".mix");
-    const bool kept = keep && MixDateiSchreiben(s_, *keep, 0) == -1;
-    const std::string mixDateiBefore = s_.MixDatei, nameBefore = MixName;
+    const bool kept = keep && MixDateiSchreiben(s_, *keep, 0);
+    const std::string mixFileBefore = s_.currentMixFile, nameBefore = MixName;
     const bool changedBefore = s_.MixGeaendert;
     const ReadResult r = MixDateiLesen(s_, source, sys::folderOf(file));
     if (copied) (void)sys::deleteFile(copyPath);
@@ -192,7 +200,7 @@ bool MixCommands::MixLaden(std::string_view modus) {
         partial = false;
     }
     if (keep) (void)sys::deleteFile(*keep);
-    s_.MixDatei = restored ? mixDateiBefore : partial ? std::string() : file;
+    s_.currentMixFile = restored ? mixFileBefore : partial ? std::string() : file;
 
     // A partly read song is not its file: it gets no name, so a save never overwrites it.
     MixName = restored ? nameBefore : partial ? std::string() : sys::fileNameOf(file);
@@ -245,7 +253,7 @@ bool MixCommands::MixLaden(std::string_view modus) {
 }
 
 void MixCommands::forgetName() {
-    s_.MixDatei.clear();
+    s_.currentMixFile.clear();
     MixName.clear();
     showMixName();
     setVisualiserRecords();
@@ -253,11 +261,11 @@ void MixCommands::forgetName() {
 
 // ---- save --------------------------------------------------------------------------------
 
-int16_t MixCommands::MixSchreiben(const std::string& path) {
+bool MixCommands::MixSchreiben(const std::string& path) {
     s_.BibliothekGeaendert = true;
     const int16_t mitSamples = lib_.GetSavePlusSave() != 0 ? int16_t{-1} : int16_t{0};
-    const int16_t written = MixDateiSchreiben(s_, path, mitSamples);
-    if (written == -1) s_.MixGeaendert = false;
+    const bool written = MixDateiSchreiben(s_, path, mitSamples);
+    if (written) s_.MixGeaendert = false;
     return written;
 }
 
@@ -331,7 +339,7 @@ void MixCommands::MixSpeichernUnter() {
         saveFailed(file);
         return;
     }
-    if (MixSchreiben(file) != -1) {
+    if (!MixSchreiben(file)) {
         // Nothing was replaced: the song keeps its name, folders and change flag.
         port_.hourglass(false);
         saveFailed(file);
@@ -341,7 +349,7 @@ void MixCommands::MixSpeichernUnter() {
     SpeicherOrdner = folder;
     LetzterMixOrdner = folder;
     MixName = sys::fileNameOf(file);
-    s_.MixDatei = file;
+    s_.currentMixFile = file;
     showMixName();
     setVisualiserRecords();
     port_.AnimatorAufnahmeStop();

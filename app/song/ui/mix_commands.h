@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/core/element_ids.h"
+#include "app/core/message_box.h"
 #include "app/song/arranger_editing.h"
 #include "app/song/file_dialogs.h"
 #include "app/song/song_model.h"
@@ -15,11 +17,17 @@
 namespace yx::song::ui {
 
 // Message-box answers and styles as the message box takes them.
-inline constexpr int32_t kYesNo = 4, kAnswerYes = 6, kIconExclamation = 48;
+inline constexpr int32_t kYesNo = static_cast<int32_t>(core::kYesNoQuestion);
+inline constexpr int32_t kAnswerYes = core::answerNumber(core::Answer::Yes);
+inline constexpr int32_t kIconExclamation = static_cast<int32_t>(core::box::IconExclamation);
 // Objects the commands set.
-inline constexpr int32_t kTempoSlider = 42, kTrackScrollSlider = 106, kFirstVolumeSlider = 813,
-                         kLastVolumeSlider = 844, kFirstStyleButton = 1870, kSwingSwitch = 1362;
-inline constexpr int32_t kMixerPage = 8;
+inline constexpr int32_t kTempoSlider = core::elementNumber(core::Element::TempoSlider);
+inline constexpr int32_t kTrackScrollSlider = core::elementNumber(core::Element::TrackSlider);
+inline constexpr int32_t kFirstVolumeSlider = core::elementNumber(core::Element::MixerVolumeFirst);
+inline constexpr int32_t kLastVolumeSlider = core::elementNumber(core::Element::MixerVolumeLast);
+inline constexpr int32_t kFirstStyleButton = core::elementNumber(core::Element::StyleFirst);
+inline constexpr int32_t kSwingSwitch = core::elementNumber(core::Element::Swing);
+inline constexpr int32_t kMixerPage = core::page::kMixer;
 inline constexpr int32_t kLoadInPlaceFrom = 1500000;  // bytes: larger mixes are read in place
 
 // What the commands ask of the program; each a recorded no-op until its owner binds it.
@@ -103,7 +111,7 @@ class MixCommands {
     // The song loses its file name (a save then asks for one); the shown name follows.
     void forgetName();
     // -1 written, 0 failed.
-    int16_t MixSchreiben(const std::string& path);
+    bool MixSchreiben(const std::string& path);
     void MixSpeichernUnter();
     void UndoSpeichern();
     // Loads the undo copy when there is one and redraws.
@@ -114,7 +122,7 @@ class MixCommands {
     int16_t DialogModus = 0;
     std::string OeffnenAktiv;
     std::string AnimatorDatei, AnimatorDatei2;
-    std::string gewaehlteDatei;  // the remembered selection of the open dialog
+    std::string chosenFile;  // the remembered selection of the open dialog
 
   private:
     void showMixName();

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/core/command_words.h"
+#include "app/core/text_slots.h"
 #include "app/song/mix_file.h"
 #include "app/song/ui/arranger_view.h"
 #include "platform/kit/numbers.h"
@@ -110,7 +112,7 @@ void SampleDrag::SampiBewegen(int32_t button, int32_t, int32_t x, int32_t y) {
         if (list_.ZiehMehrfach && frame) {
             frame->place(gdi::rectAt(list_.RahmenX + lx, list_.RahmenY + ly, list_.RahmenBreite, list_.RahmenHoehe));
             frame->show(true);
-            RahmenAktiv = true;
+            frameActive = true;
         }
     }
     if (!s->visible()) return;
@@ -138,19 +140,19 @@ int16_t SampleDrag::SampiAus() {
     SampiBereit = 0;
     SampiAktiv = false;
     list_.ZiehMehrfach = false;
-    RahmenAktiv = false;
+    frameActive = false;
     return r;
 }
 
 void SampleDrag::Sampi_MouseDown(int32_t, int32_t, int32_t, int32_t) {
     if (closeExternalDialog) closeExternalDialog();
     if (KonvertFrage) KonvertFrage();
-    if (!SeiteLaedt) SampiAus();
+    if (!pageLoading) SampiAus();
 }
 
 void SampleDrag::SampleDrop(int32_t, int32_t shift, int32_t, int32_t y) {
-    bool& aussen = p_.AussenAbwurf();
-    const ClearOnExit clear(aussen);
+    bool& outsideDrop = p_.AussenAbwurf();
+    const ClearOnExit clear(outsideDrop);
     SongContext& ctx = list_.songContext();
     Bibliothek& b = ctx.Bib;
 
@@ -161,7 +163,8 @@ void SampleDrag::SampleDrop(int32_t, int32_t shift, int32_t, int32_t y) {
         const bool drumLoop = b.valid(pending.Sample) && b.Gruppe[static_cast<size_t>(pending.Sample)] == 2;
         if (drumLoop) {
             p_.AllStop();
-            p_.message(212, 213);
+            p_.message(core::slotNumber(core::TextSlot::DrumLoopOnPad),
+                       core::slotNumber(core::TextSlot::DrumWarningTitle));
         } else {
             Pad& pad = ctx.PadTabelle[static_cast<size_t>(DropPad)];
             pad.Name = pending.Name;
@@ -185,7 +188,7 @@ void SampleDrag::SampleDrop(int32_t, int32_t shift, int32_t, int32_t y) {
         ++b.rowWrites;
         list_.SampleListeAufbauen(0);
         list_.sorting(-1);
-        list_.SButt(list_.AktuelleSeite);
+        list_.SButt(list_.currentPage);
         p_.ZSpuren();
         p_.hourglass(false);
     }
@@ -193,7 +196,7 @@ void SampleDrag::SampleDrop(int32_t, int32_t shift, int32_t, int32_t y) {
 
     const bool shown = SampiAktiv && SampiBereit == 0 && sampiVisible();
     // 3. The delete area.
-    if (shown && aussen) {
+    if (shown && outsideDrop) {
         ctx.MixGeaendert = true;
         SampiAus();
         list_.imloe();
@@ -223,9 +226,9 @@ void SampleDrag::SampleDrop(int32_t, int32_t shift, int32_t, int32_t y) {
             const auto n = static_cast<size_t>(b.valid(ZiehSample) ? ZiehSample : 0);
             p_.vocoderCommand("DropName", b.Name[n] + " " + b.Name2[n]);
             p_.vocoderCommand("MausUhr", "");
-            p_.REffekt("KonvertMode", 4);
+            p_.REffekt(core::engine_effect::KonvertMode, 4);
             p_.LadeEffekt(ZiehSample);
-            p_.REffekt("KonvertMode", 0);
+            p_.REffekt(core::engine_effect::KonvertMode, 0);
             p_.RWaveStop();
             p_.vocoderCommand("Drop", p_.SpielerTemp());
             p_.vocoderCommand("MausZeiger", "");
@@ -256,9 +259,9 @@ void SampleDrag::dropOnTool(int32_t, int32_t) {
     const Bibliothek& b = list_.songContext().Bib;
     const auto n = static_cast<size_t>(b.valid(ZiehSample) ? ZiehSample : 0);
     p_.AllStop();
-    p_.REffekt("KonvertMode", 4);
+    p_.REffekt(core::engine_effect::KonvertMode, 4);
     p_.LadeEffekt(ZiehSample);
-    p_.REffekt("KonvertMode", 0);
+    p_.REffekt(core::engine_effect::KonvertMode, 0);
     p_.RWaveStop();
     const std::string pp = p_.ProgrammPfad();
     if (!p_.InitScratch(p_.SpielerTemp(), pp + "test.flo", pp + "temp.flo", 0, 500))
@@ -349,7 +352,7 @@ void SampleDrag::DropEreignis() {
     }
     list_.SampleListeAufbauen(0);
     list_.sorting(-1);
-    list_.SButt(list_.AktuelleSeite);
+    list_.SButt(list_.currentPage);
     p_.hourglass(false);
     busy_ = false;
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/core/element_ids.h"
 #include "app/song/ui/arranger_ports.h"
 #include "app/song/ui/drag_window_port.h"
 #include "app/song/ui/sample_list.h"
@@ -21,7 +22,9 @@ namespace yx::song::ui {
 
 // The sound-group buttons are objects 71..82; the drum row is element 101, the tracks above
 // it element 99.
-inline constexpr int32_t kGroupButtonFirst = 71, kDrumRowElement = 101, kTrackAreaElement = 99;
+inline constexpr int32_t kGroupButtonFirst = core::elementNumber(core::Element::SoundGroupFirst);
+inline constexpr int32_t kDrumRowElement = core::elementNumber(core::Element::DrumRow);
+inline constexpr int32_t kTrackAreaElement = core::elementNumber(core::Element::TrackArea);
 inline constexpr int16_t kNoTarget = 99;
 // The pad record that holds the dragged sample while it hovers over a pad.
 inline constexpr size_t kPendingPad = 17;
@@ -154,9 +157,9 @@ class SampleDrag {
     // Kept by the pad page's timer step: the pad under the drop and the highlighted pad.
     int16_t DropPad = kNoTarget;
     int16_t PadHover = 0;
-    bool RahmenAktiv = false;
+    bool frameActive = false;
     // The page description is being loaded (a press on the picture keeps it then).
-    bool SeiteLaedt = false;
+    bool pageLoading = false;
     // The tempo question of a dropped sample, asked on a press on the picture.
     std::function<void()> KonvertFrage;
     // Closes an open outside dialog.

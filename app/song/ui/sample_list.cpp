@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/core/message_box.h"
+#include "app/core/text_slots.h"
 #include "app/song/library_table.h"
 #include "engine/sorter.h"
 #include "platform/kit/numbers.h"
@@ -12,6 +13,10 @@
 #include "platform/sys/log.h"
 
 namespace yx::song::ui {
+
+using core::slotNumber;
+using core::TextSlot;
+
 namespace {
 
 constexpr size_t kMaxKeyBytes = 127;
@@ -79,9 +84,9 @@ int16_t groupOfSlot(int slot) {
     return 0;
 }
 
-bool isTakePath(std::string_view pfad, std::string_view installWurzel) {
+bool isTakePath(std::string_view file, std::string_view installWurzel) {
     std::vector<std::string> path, root;
-    if (!components(pfad, path) || !components(installWurzel, root)) return false;
+    if (!components(file, path) || !components(installWurzel, root)) return false;
     if (path.size() != root.size() + 2) return false;
     for (size_t i = 0; i < root.size(); ++i)
         if (!kit::equalText(path[i], root[i])) return false;
@@ -98,10 +103,10 @@ SampleList::SampleList(SongContext& ctx, SampleListPorts ports)
     SampleListe = SampleListeRoh;
 }
 
-void SampleList::setTaktBreite(int32_t taktBreite) {
-    if (taktBreite == ctx_.TaktBreite) return;
-    ctx_.TaktBreite = taktBreite;
-    RecomputeWidths(ctx_, taktBreite);
+void SampleList::setTaktBreite(int32_t barWidth) {
+    if (barWidth == ctx_.TaktBreite) return;
+    ctx_.TaktBreite = barWidth;
+    RecomputeWidths(ctx_, barWidth);
     ++ctx_.Bib.rowWrites;
 }
 
@@ -216,7 +221,7 @@ void SampleList::sorting(int16_t modus) {
     if (modus != 0) {
         ListeGedruecktSample = 0;
         ListeNachOben();
-        SButt(AktuelleSeite);
+        SButt(currentPage);
     }
     if (ports_.window) ports_.window->hourglass(false);
 }
@@ -261,7 +266,7 @@ void SampleList::SButt(int n) {
 }
 
 void SampleList::SampleListeZeichnen(int n) {
-    AktuelleSeite = n;
+    currentPage = n;
     if (!ports_.window || !ports_.window->soundGroupPageShown()) return;
     if (AuswahlVorhanden && ErsteZeile != AuswahlZeile) SampleAuswahlLeeren();
     const int slot = slotOfPage(n);
@@ -297,7 +302,7 @@ void SampleList::SampleListeZeichnen(int n) {
         KachelSample[ku] = static_cast<int16_t>(sample);
         KachelX[ku] = static_cast<int16_t>(tx);
         KachelY[ku] = static_cast<int16_t>(ty);
-        KachelBreite[ku] = d;
+        tileWidth[ku] = d;
         SampleEintragZeichnen(sample, static_cast<int32_t>(tx), static_cast<int32_t>(ty), KachelAuswahl[ku] != 0, d);
         cachedSample_ = -1;
         ++k;
@@ -430,7 +435,7 @@ void SampleList::SetVScroll() {
     ZielZeile = ErsteZeile;
     const int32_t b = ZeilenAnzahl <= 3 ? 0 : roundHalfEven(static_cast<double>(ErsteZeile) * 32768.0 / (ZeilenAnzahl - 3));
     if (ports_.sliders) ports_.sliders->ReglerSetWert(kListSlider, std::clamp(32767 - b, 0, 32767));
-    SButt(AktuelleSeite);
+    SButt(currentPage);
 }
 
 void SampleList::sliderMoved(int32_t value) {
@@ -441,7 +446,7 @@ void SampleList::sliderMoved(int32_t value) {
 void SampleList::timerTick() {
     if (ZielZeile == ErsteZeile) return;
     ErsteZeile = ZielZeile;
-    SButt(AktuelleSeite);
+    SButt(currentPage);
 }
 
 // ---- selection, clicks and the menu ------------------------------------------------------
@@ -465,12 +470,12 @@ int16_t SampleList::SampleKlick(int Button, int, int32_t x, int32_t y) {
     if (ports_.session && ports_.session->Radiermodus()) {
         if (VorhoerSample >= kUserFrom && VorhoerSample <= kUserTo) {
             highlightCurrent = true;
-            SampleListeZeichnen(AktuelleSeite);
+            SampleListeZeichnen(currentPage);
             imloe();
             ports_.window->erasePointer();
             return -1;
         }
-        ports_.session->LoeschenAus();
+        ports_.session->eraserOff();
     }
     if (Button == kButtonRight) {
         highlightCurrent = true;
@@ -484,7 +489,7 @@ int16_t SampleList::SampleKlick(int Button, int, int32_t x, int32_t y) {
             if (!KachelAuswahl[i]) continue;
             left = std::min<int64_t>(left, KachelX[i]);
             top = std::min<int64_t>(top, KachelY[i]);
-            right = std::max<int64_t>(right, int64_t{KachelX[i]} + KachelBreite[i]);
+            right = std::max<int64_t>(right, int64_t{KachelX[i]} + tileWidth[i]);
             bottom = std::max<int64_t>(bottom, int64_t{KachelY[i]} + geo_.tileHeight);
         }
         RahmenX = static_cast<int32_t>(left - 2);
@@ -498,14 +503,19 @@ int16_t SampleList::SampleKlick(int Button, int, int32_t x, int32_t y) {
 }
 
 void SampleList::SampleKontextMenue(int32_t x, int32_t y) {
-    SampleListeZeichnen(AktuelleSeite);
-    auto text = [&](int slot) { return ports_.dialogs ? ports_.dialogs->textSlot(slot) : std::string(); };
-    std::vector<ListMenuItem> items = {
-        {"hyper", text(149), false},          {"hyperweg", "-", false},
-        {"sortimport", text(106), true},      {"sortalpha", text(107), true},
-        {"sortharm", text(108), false},       {"sortlang", text(121), true},
-        {"sortweg", "-", false},              {"samplename", text(109), false},
-        {"sampleloesch", text(110), false}};
+    SampleListeZeichnen(currentPage);
+    auto text = [&](TextSlot slot) {
+        return ports_.dialogs ? ports_.dialogs->textSlot(slotNumber(slot)) : std::string();
+    };
+    std::vector<ListMenuItem> items = {{"hyper", text(TextSlot::HyperWithSample), false},
+                                       {"hyperweg", "-", false},
+                                       {"sortimport", text(TextSlot::SortByImport), true},
+                                       {"sortalpha", text(TextSlot::SortByName), true},
+                                       {"sortharm", text(TextSlot::SortByHarmony), false},
+                                       {"sortlang", text(TextSlot::SortByLength), true},
+                                       {"sortweg", "-", false},
+                                       {"samplename", text(TextSlot::RenameSample), false},
+                                       {"sampleloesch", text(TextSlot::DeleteSample), false}};
     const int16_t modes[] = {0, 0, 1, 2, 4, 8, 0, 0, 0};
     for (size_t i = 0; i < items.size(); ++i) items[i].checked = modes[i] != 0 && modes[i] == SortierModus;
     const int32_t s = VorhoerSample;
@@ -516,7 +526,7 @@ void SampleList::SampleKontextMenue(int32_t x, int32_t y) {
         std::vector<std::string> path;
         const bool recording = isTakePath(ctx_.Bib.Pfad[n], installWurzel_) && components(ctx_.Bib.Pfad[n], path) &&
                                path.size() >= 2 && kit::equalText(path[path.size() - 2], "RECSAV");
-        if (ctx_.Bib.Name2[n].size() >= 251 || recording) items[8].caption = text(163);
+        if (ctx_.Bib.Name2[n].size() >= 251 || recording) items[8].caption = text(TextSlot::DeleteItemOfTake);
     }
     if (!ports_.menus) return;
     const std::string chosen = ports_.menus->popup(x, y, items);
@@ -544,7 +554,7 @@ void SampleList::SelSa(int shift, int32_t sx, int32_t sy, int32_t sb, int32_t sh
     const double a = static_cast<double>(sx) + sb, b = static_cast<double>(sy) + sh, h = geo_.tileHeight;
     auto inBand = [&](double px, double py) { return px >= sx && px <= a && py >= sy && py < b; };
     for (size_t k = 0; k < static_cast<size_t>(KachelAnzahl); ++k) {
-        const double ex = KachelX[k], ey = KachelY[k], w = KachelBreite[k];
+        const double ex = KachelX[k], ey = KachelY[k], w = tileWidth[k];
         const bool hit = inBand(ex, ey) || inBand(ex, ey + h) || inBand(ex, ey + h / 2) || inBand(ex + w, ey + h / 2) ||
                          inBand(ex + w, ey + h) || inBand(ex + w, ey) ||
                          (ex < sx && sx < ex + w && ((ey + h >= sy && ey + h < b) || (ey >= sy && ey < b)));
@@ -553,7 +563,7 @@ void SampleList::SelSa(int shift, int32_t sx, int32_t sy, int32_t sb, int32_t sh
         AuswahlVorhanden = true;
         AuswahlZeile = static_cast<int16_t>(ErsteZeile);
     }
-    SampleListeZeichnen(AktuelleSeite);
+    SampleListeZeichnen(currentPage);
     if (ports_.session) {
         ports_.session->AuswahlAufheben();
         ports_.session->ZSpuren();
@@ -569,7 +579,7 @@ void SampleList::msgname() {
         const auto n = static_cast<size_t>(s);
         const std::string text1(kit::trim(ctx_.Bib.Name[n])), text2(kit::trim(ctx_.Bib.Name2[n]));
         SampleAuswahlLeeren();
-        SampleListeZeichnen(AktuelleSeite);
+        SampleListeZeichnen(currentPage);
         if (ports_.menus) {
             if (auto texts = ports_.menus->rename(text1, text2, kit::lcase(ctx_.Bib.Pfad[n])))
                 msgok(texts->first, texts->second);
@@ -582,7 +592,7 @@ void SampleList::msgname() {
         ports_.session->AlleSpurenNeu();
         ports_.session->ZSpuren();
     }
-    SButt(AktuelleSeite);
+    SButt(currentPage);
 }
 
 void SampleList::msgok(std::string_view text1, std::string_view text2) {
@@ -625,8 +635,10 @@ void SampleList::clearRow(int32_t sample) {
 }
 
 void SampleList::imloe() {
-    auto text = [&](int slot) { return ports_.dialogs ? ports_.dialogs->textSlot(slot) : std::string(); };
-    auto ask = [&](const std::string& prompt, int titleSlot, uint32_t kind) {
+    auto text = [&](TextSlot slot) {
+        return ports_.dialogs ? ports_.dialogs->textSlot(slotNumber(slot)) : std::string();
+    };
+    auto ask = [&](const std::string& prompt, TextSlot titleSlot, uint32_t kind) {
         return ports_.dialogs && ports_.dialogs->askYesNo(prompt, text(titleSlot), kind);
     };
     int32_t removed = 0;
@@ -634,7 +646,8 @@ void SampleList::imloe() {
     bool anySelected = false;
     for (size_t k = 0; k < static_cast<size_t>(KachelAnzahl); ++k) anySelected = anySelected || KachelAuswahl[k] != 0;
     if (anySelected) {
-        if (ask(text(66), 67, core::kYesNoExclamation)) {
+        if (ask(text(TextSlot::DeleteSelectedQuestion), TextSlot::DeleteSelectedTitle,
+                core::kYesNoExclamation)) {
             for (size_t k = 0; k < static_cast<size_t>(KachelAnzahl); ++k) {
                 const int32_t s = KachelSample[k];
                 if (!KachelAuswahl[k] || !deletable(s)) continue;
@@ -649,10 +662,16 @@ void SampleList::imloe() {
         const bool user = s >= kUserFrom && s <= kUserTo, drum = s >= kDrumFrom && s <= kDrumTo;
         const std::string names = b.Name[n] + " - " + b.Name2[n];
         bool yes = false;
-        if (user && isTake(s)) yes = ask(text(252) + names + " (" + b.Pfad[n] + ")" + text(253), 254, core::kYesNoQuestion);
+        if (user && isTake(s)) yes = ask(text(TextSlot::DeleteTakeBefore) + names + " (" + b.Pfad[n] + ")" +
+                                              text(TextSlot::DeleteTakeAfter),
+                                          TextSlot::DeleteTakeTitle, core::kYesNoQuestion);
         else if (drum && isTake(s)) yes = false;
-        else if (user) yes = ask(text(160) + names + " (" + b.Pfad[n] + ")" + text(161), 162, core::kYesNoQuestion);
-        else if (drum) yes = ask(text(249) + names + " " + text(250), 251, core::kYesNoQuestion);
+        else if (user) yes = ask(text(TextSlot::DeleteUserBefore) + names + " (" + b.Pfad[n] + ")" +
+                                   text(TextSlot::DeleteUserAfter),
+                               TextSlot::DeleteUserTitle, core::kYesNoQuestion);
+        else if (drum)
+            yes = ask(text(TextSlot::DeleteDrumBefore) + names + " " + text(TextSlot::DeleteDrumAfter),
+                      TextSlot::DeleteDrumTitle, core::kYesNoQuestion);
         if (yes) {
             clearRow(s);
             SampleListeAufbauen(0);
@@ -666,7 +685,7 @@ void SampleList::imloe() {
         ports_.session->AlleSpurenNeu();
         ports_.session->ZSpuren();
     }
-    SButt(AktuelleSeite);
+    SButt(currentPage);
     if (!singleDeleted) highlightCurrent = false;
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/core/element_ids.h"
 #include "app/song/song_model.h"
 #include "app/song/ui/sample_list_ports.h"
 
@@ -20,8 +21,8 @@ namespace yx::song::ui {
 inline constexpr int kSlots = 18;
 inline constexpr int kMaxTiles = 700;
 inline constexpr int kShownRows = 5;
-inline constexpr int32_t kListSlider = 6;     // element of the list's scroll slider
-inline constexpr int32_t kMainPageSlider = 104;
+inline constexpr int32_t kListSlider = core::elementNumber(core::Element::ListSlider);
+inline constexpr int32_t kMainPageSlider = core::elementNumber(core::Element::ArrangerSlider);
 
 // Layout constants from the element table.
 struct ListGeometry {
@@ -65,7 +66,7 @@ class SampleList {
     void setTextureSets(const TextureSets& s) { sets_ = s; }
     void setInstallWurzel(std::string root) { installWurzel_ = std::move(root); }
     // The element table changed the bar width: widths of every row follow.
-    void setTaktBreite(int32_t taktBreite);
+    void setTaktBreite(int32_t barWidth);
     SongContext& songContext() { return ctx_; }
 
     // Order and sort.
@@ -116,7 +117,7 @@ class SampleList {
     std::array<int16_t, kMaxTiles> KachelX{};
     std::array<int16_t, kMaxTiles> KachelY{};
     std::array<int16_t, kMaxTiles> KachelAuswahl{};
-    std::array<int32_t, kMaxTiles> KachelBreite{};  // drawn width of each tile
+    std::array<int32_t, kMaxTiles> tileWidth{};  // drawn width of each tile
     int32_t KachelAnzahl = 0;
     bool AuswahlVorhanden = false;
     int16_t AuswahlZeile = 0;
@@ -125,7 +126,7 @@ class SampleList {
     int32_t ZielZeile = 0;
     int16_t ZeilenAnzahl = 1;
     bool WeitereZeilen = false;
-    int AktuelleSeite = 0;
+    int currentPage = 0;
 
     int32_t VorhoerSample = 0;
     bool VorhoerAnfrage = false;
@@ -165,9 +166,9 @@ class SampleList {
             int page = -1, slot = 0;
             int16_t sortMode = 0;
             int32_t areaX = 0, areaWidth = 0, gap = 0;
-            int32_t taktBreite = 0, maxSampleTakte = 0;
+            int32_t barWidth = 0, maxSampleBars = 0;
             core::EditionKind art{};
-            int16_t stilNummer = 0;
+            int16_t styleNumber = 0;
             uint64_t rowWrites = 0, orderWrites = 0;
             bool operator==(const Key&) const = default;
         };

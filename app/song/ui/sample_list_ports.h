@@ -76,7 +76,7 @@ class ListSession {
     virtual ~ListSession() = default;
     virtual void AllStop() = 0;
     virtual bool Radiermodus() const = 0;
-    virtual void LoeschenAus() = 0;
+    virtual void eraserOff() = 0;
     virtual bool deleteFile(const std::string& path) = 0;
     virtual void SampiStarten(int32_t tile) = 0;
     // Clears the two companion values of the current sample (the arranger's).

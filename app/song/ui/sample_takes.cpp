@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "app/core/command_words.h"
+#include "app/core/element_ids.h"
 #include "app/song/archives.h"
 #include "app/song/mix_file.h"
 #include "platform/kit/numbers.h"
@@ -17,8 +19,9 @@ namespace yx::song::ui {
 namespace {
 
 constexpr int16_t kOwnGroup = 12;
-constexpr int32_t kOwnGroupPage = 82;
-constexpr int32_t kGroupPageBase = 70;
+// The group buttons: group g is button kGroupPageBase + g.
+constexpr int32_t kGroupPageBase = core::elementNumber(core::Element::SoundGroupFirst) - 1;
+constexpr int32_t kOwnGroupPage = kGroupPageBase + kOwnGroup;
 constexpr int32_t kMaxTake = 9999;
 constexpr int32_t kMaxDecodedSiblings = 9999;
 constexpr uint64_t kMinMp3Bytes = 100;
@@ -223,7 +226,7 @@ void SampleTakes::WaveImport() {
         if (r < 0) break;
     }
     port_.rebuildList(-1, true);
-    port_.AktiviereGruppe(kOwnGroupPage, -1, "");
+    port_.AktiviereGruppe(kOwnGroupPage, -1, core::group_word::Plain);
     port_.hourglass(false);
 }
 
@@ -269,14 +272,14 @@ void SampleTakes::TimeEffektSave(std::string_view modus) {
             return port_.hourglass(false);
         }
     } else if (stretch) {
-        port_.REffekt("StretchMode", 1);
+        port_.REffekt(core::engine_effect::StretchMode, 1);
         a = ZeitQuelle;
         if (a < 1 || !b.valid(a)) return port_.hourglass(false);
     }
 
     const std::string folder = port_.InstallWurzel() + std::string(kind.folder);
     if (!sys::folderExists(folder)) sys::createFolderTree(folder);
-    const std::string mixName = sys::fileNameOf(ctx_.MixDatei);  // MixName
+    const std::string mixName = sys::fileNameOf(ctx_.currentMixFile);  // MixName
     const std::string base = mixName.size() > 2 && !toolTake ? kit::left(mixName, 5) : std::string(kind.prefix);
 
     // The take's number is reserved by creating its file exclusively; the renderer or the
@@ -353,9 +356,9 @@ void SampleTakes::TimeEffektSave(std::string_view modus) {
     if (KonvertAktiv) {
         KonvertSeite = kGroupPageBase + b.Gruppe[a];
     } else if (effekt) {
-        port_.AktiviereGruppe(kGroupPageBase + b.Gruppe[a], -1, "save");
+        port_.AktiviereGruppe(kGroupPageBase + b.Gruppe[a], -1, core::group_word::Save);
     } else if (toolTake) {
-        port_.AktiviereGruppe(kOwnGroupPage, -1, "save");
+        port_.AktiviereGruppe(kOwnGroupPage, -1, core::group_word::Save);
     }
     port_.hourglass(false);
 }
@@ -368,7 +371,7 @@ int16_t SampleTakes::Wav2Bpm(int16_t sample) {
     if (ctx_.Bib.valid(sample)) {
         if (const auto loc = ArchiveForRow(ctx_, sample, ArchivePurpose::Measure)) {
             if (loc->handle == 0)
-                f = ctx_.svc.waveDauer ? ctx_.svc.waveDauer(std::string(loc->pfad)) : 0;
+                f = ctx_.svc.waveLength ? ctx_.svc.waveLength(std::string(loc->path)) : 0;
             else
                 f = port_.BWaveDauer(loc->handle, loc->offset);
         }
@@ -409,7 +412,7 @@ void SampleTakes::KonvertAbfrage() {
     while (i < end && KonvertListe[static_cast<size_t>(i)] == 0) ++i;
     if (i >= end) {
         KonvertAktiv = false;
-        port_.AktiviereGruppe(KonvertSeite, -1, "save");
+        port_.AktiviereGruppe(KonvertSeite, -1, core::group_word::Save);
         port_.SzeneAktivieren("TimeStretchbild", 1);
         port_.hourglass(false);
         port_.messageBox(port_.text(kConvertDone), kConvertTitle, core::kExclamationOk);
@@ -422,10 +425,10 @@ void SampleTakes::KonvertAbfrage() {
     if (ctx_.Bib.valid(s))
         port_.Textanzeige("TimeStretchOrginal", ctx_.Bib.Name[s] + " " + ctx_.Bib.Name2[s]);
     port_.hourglass(true);
-    port_.REffekt("KonvertMode", 3);
+    port_.REffekt(core::engine_effect::KonvertMode, 3);
     port_.StretchPlay("neu");
-    port_.REffekt("KonvertMode", 0);
-    port_.Effektstop("immer");
+    port_.REffekt(core::engine_effect::KonvertMode, 0);
+    port_.Effektstop(core::effect_stop_word::Always);
     TimeEffektSave("time");
     port_.repaint();
     port_.hourglass(false);

@@ -13,17 +13,26 @@
 #include <string_view>
 #include <vector>
 
+#include "app/core/element_ids.h"
 #include "app/core/message_box.h"
 #include "app/core/stretch_tempos.h"
+#include "app/core/text_slots.h"
 #include "app/song/song_model.h"
 
 namespace yx::song::ui {
 
 namespace take_slots {
-inline constexpr int kConvertTitle = 260, kConvertStop = 261, kConvertDone = 262;
+inline constexpr int kConvertTitle = core::slotNumber(core::TextSlot::ConvertTitle);
+inline constexpr int kConvertStop = core::slotNumber(core::TextSlot::ConvertStop);
+inline constexpr int kConvertDone = core::slotNumber(core::TextSlot::ConvertDone);
 // What is wrong with a file offered for import, under the import's own title.
-inline constexpr int kImportTitle = 57, kImportEmpty = 58, kImportNotWave = 59, kImportUnsupported = 60,
-                     kImportTruncated = 39, kImportNoSound = 46, kImportNoRoom = 47;
+inline constexpr int kImportTitle = core::slotNumber(core::TextSlot::ImportTitle);
+inline constexpr int kImportEmpty = core::slotNumber(core::TextSlot::ImportEmpty);
+inline constexpr int kImportNotWave = core::slotNumber(core::TextSlot::ImportNotWave);
+inline constexpr int kImportUnsupported = core::slotNumber(core::TextSlot::ImportUnsupported);
+inline constexpr int kImportTruncated = core::slotNumber(core::TextSlot::ImportTruncated);
+inline constexpr int kImportNoSound = core::slotNumber(core::TextSlot::ImportNoSound);
+inline constexpr int kImportNoRoom = core::slotNumber(core::TextSlot::ImportNoRoom);
 }  // namespace take_slots
 
 // The renderer's answer.
@@ -87,9 +96,11 @@ class TakePort {
 };
 
 // Page bits and elements the takes read.
-inline constexpr int32_t kEffectPageBit = 64, kTimeStretchPageBit = 16;
-inline constexpr int32_t kEffectRenderTail1 = 313, kEffectRenderTail2 = 331;
-inline constexpr int32_t kSourceTempoSlider = 923, kTargetTempoSlider = 925;
+inline constexpr int32_t kEffectPageBit = core::page::kEffect, kTimeStretchPageBit = core::page::kStretch;
+inline constexpr int32_t kEffectRenderTail1 = core::elementNumber(core::Element::EchoSwitch);
+inline constexpr int32_t kEffectRenderTail2 = core::elementNumber(core::Element::ReverbSwitch);
+inline constexpr int32_t kSourceTempoSlider = core::elementNumber(core::Element::StretchSourceSlider);
+inline constexpr int32_t kTargetTempoSlider = core::elementNumber(core::Element::StretchTargetSlider);
 
 // The MP3 rule: the WAV name an MP3 file is decoded to, or pfad itself.
 std::string Mp3WavName(std::string_view pfad);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/core/command_words.h"
 #include "platform/kit/text.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
@@ -52,7 +53,7 @@ std::optional<std::string> exportIntermediateWav() {
 }
 
 std::string SongExport::mixName() const {
-    return sys::fileNameOf(ctx_.MixDatei);
+    return sys::fileNameOf(ctx_.currentMixFile);
 }
 
 std::string SongExport::numberText(int64_t n) const {
@@ -76,7 +77,7 @@ void SongExport::WaveExportStarten() {
     std::string proposal = exportProposal();
     // The first export of a session opens in the mix's folder (later ones in the last one used).
     if (ExportOrdner.empty())
-        if (const std::string folder = sys::folderOf(ctx_.MixDatei); !folder.empty() && sys::folderExists(folder))
+        if (const std::string folder = sys::folderOf(ctx_.currentMixFile); !folder.empty() && sys::folderExists(folder))
             ExportOrdner = folder;
     std::string file;
     int32_t rate = 0;
@@ -120,7 +121,7 @@ void SongExport::WaveExportStarten() {
 
     AviExport = false;
     if (Mp3Rate > 0) {
-        Mp3Ziel = mp3TargetOf(file);
+        mp3Target = mp3TargetOf(file);
         const std::optional<std::string> wav = exportIntermediateWav();
         if (!wav) {
             port_.log("export: no intermediate WAV in the temp folder");
@@ -129,7 +130,7 @@ void SongExport::WaveExportStarten() {
         }
         ExportDatei = *wav;
     } else {
-        Mp3Ziel.clear();
+        mp3Target.clear();
         // Written beside the target under a name of its own and renamed over it only when
         // whole, so a failed or stopped export leaves an older file as it was.
         const std::optional<std::string> part = sys::createPartFile(file);
@@ -157,7 +158,7 @@ bool SongExport::startAviExport(const AviRequest& request, const std::function<v
     AviHoehe = request.height;
     AviBilder = request.fps;
     Mp3Rate = 0;
-    Mp3Ziel.clear();
+    mp3Target.clear();
     wavTarget.clear();
     ExportDatei = *wav;
     ExportLaenge = static_cast<int32_t>(std::min<int64_t>(int64_t{songExportBars(ctx_)} * ctx_.ed().TaktBytes, INT32_MAX));
@@ -192,7 +193,7 @@ bool SongExport::startOutput(const std::string& file, const std::function<void()
     port_.progressStart(progressTitle());
     port_.progressSet(0);
     soundProgress = true;
-    port_.PlayInit("Normal");
+    port_.PlayInit(core::play_word::Normal);
     return true;
 }
 
@@ -207,7 +208,7 @@ void SongExport::progressPass() {
         port_.log("export: cancelled by the user");
         cancelledByUser = true;
         ExportAbgebrochen = true;
-        port_.AllStop("Normal");
+        port_.AllStop(core::stop_word::Normal);
         return;
     }
     if (ExportLaenge > 0) port_.progressSet(static_cast<double>(port_.exportedBytes()) / ExportLaenge);
@@ -243,16 +244,16 @@ void SongExport::StopUndExport(std::string_view modus) {
     }
     if (port_.exportRunning()) {
         // A cancelled export is not finished, even when the song's end came in the same pass.
-        bool fertig = port_.songEndReached() && !cancelledByUser;
+        bool finished = port_.songEndReached() && !cancelledByUser;
         // The output stage's own verdict: a file it failed to write is a failed export.
         if (port_.GetExportError() != 0) {
             port_.log("export: the output stage reported an error");
             ExportAbgebrochen = true;
-            fertig = false;
+            finished = false;
         }
         if (AviExport) {
-            if (fertig) {
-                fertig = finishAvi();
+            if (finished) {
+                finished = finishAvi();
             } else {
                 // Stopped early: no video, and its sound has no use any more.
                 sys::deleteFile(ExportDatei);
@@ -264,19 +265,19 @@ void SongExport::StopUndExport(std::string_view modus) {
         if (!AviExport) {
             if (Mp3Rate > 0) {
                 // A stopped export encodes nothing: the older MP3 stays as it was.
-                if (!ExportAbgebrochen && fertig && !encodeMp3()) ExportAbgebrochen = true;
-            } else if (!ExportAbgebrochen && fertig && !sys::commitPartFile(ExportDatei, wavTarget)) {
+                if (!ExportAbgebrochen && finished && !encodeMp3()) ExportAbgebrochen = true;
+            } else if (!ExportAbgebrochen && finished && !sys::commitPartFile(ExportDatei, wavTarget)) {
                 port_.log("export: the finished file could not replace " + wavTarget);
                 ExportAbgebrochen = true;
             }
             sys::deleteFile(ExportDatei);
             if (cancelledByUser)
-                port_.log("export: cancelled, " + (Mp3Rate > 0 ? Mp3Ziel : wavTarget) + " left as it was");
+                port_.log("export: cancelled, " + (Mp3Rate > 0 ? mp3Target : wavTarget) + " left as it was");
             else
-                report(ExportAbgebrochen || !fertig, Mp3Rate > 0 ? Mp3Ziel : wavTarget);
+                report(ExportAbgebrochen || !finished, Mp3Rate > 0 ? mp3Target : wavTarget);
         } else {
-            ExportAbgebrochen = !fertig;
-            port_.AllStop("Normal");
+            ExportAbgebrochen = !finished;
+            port_.AllStop(core::stop_word::Normal);
             port_.setRestartMark(0);
             if (cancelledByUser)
                 port_.log("export: cancelled, " + AviDatei + " left as it was");
@@ -289,7 +290,7 @@ void SongExport::StopUndExport(std::string_view modus) {
     AviExport = false;
     port_.clearSampleDrag();
     port_.finishCrossFade();
-    if (!kit::equalText(modus, "Taste") && port_.restartMark() < kRestartRunning && !pad)
+    if (!kit::equalText(modus, core::stop_word::Key) && port_.restartMark() < kRestartRunning && !pad)
         port_.stopButton(kButtonPassive);
     StopLaeuft = false;
 }
@@ -341,12 +342,12 @@ bool SongExport::finishAvi() {
 bool SongExport::encodeMp3() {
     // Encoded beside the target under a name of its own, renamed over it only when done, so
     // a failed or cancelled encode leaves an older MP3 as it was.
-    const std::optional<std::string> part = sys::createPartFile(Mp3Ziel);
+    const std::optional<std::string> part = sys::createPartFile(mp3Target);
     if (!part) {
-        port_.log("export: cannot write into " + sys::folderOf(Mp3Ziel));
+        port_.log("export: cannot write into " + sys::folderOf(mp3Target));
         return false;
     }
-    if (!port_.MP3Encode(ExportDatei, *part, Mp3Rate) || !sys::commitPartFile(*part, Mp3Ziel)) {
+    if (!port_.MP3Encode(ExportDatei, *part, Mp3Rate) || !sys::commitPartFile(*part, mp3Target)) {
         if (port_.progressCancelled()) cancelledByUser = true;
         sys::deleteFile(*part);
         return false;

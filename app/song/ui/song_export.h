@@ -16,18 +16,26 @@
 #include <string_view>
 
 #include "app/core/message_box.h"
+#include "app/core/text_slots.h"
 #include "app/song/song_model.h"
 
 namespace yx::song::ui {
 
 // Text slots of the export messages.
 namespace export_slots {
-inline constexpr int kDone = 10, kDoneTitle = 11;
-inline constexpr int kStreamDry = 35, kStreamDryTitle = 36;
-inline constexpr int kFailed = 37, kFailedTitle = 38;
-inline constexpr int kSpaceBefore = 48, kSpaceMiddle = 49, kSpaceAfter = 50, kSpaceTitle = 51;
+inline constexpr int kDone = core::slotNumber(core::TextSlot::ExportDone);
+inline constexpr int kDoneTitle = core::slotNumber(core::TextSlot::ExportDoneTitle);
+inline constexpr int kStreamDry = core::slotNumber(core::TextSlot::ExportStreamDry);
+inline constexpr int kStreamDryTitle = core::slotNumber(core::TextSlot::ExportStreamDryTitle);
+inline constexpr int kFailed = core::slotNumber(core::TextSlot::ExportFailed);
+inline constexpr int kFailedTitle = core::slotNumber(core::TextSlot::ExportFailedTitle);
+inline constexpr int kSpaceBefore = core::slotNumber(core::TextSlot::ExportSpaceBefore);
+inline constexpr int kSpaceMiddle = core::slotNumber(core::TextSlot::ExportSpaceMiddle);
+inline constexpr int kSpaceAfter = core::slotNumber(core::TextSlot::ExportSpaceAfter);
+inline constexpr int kSpaceTitle = core::slotNumber(core::TextSlot::ExportSpaceTitle);
 // "... already exists. Replace it?" after the file the export would replace.
-inline constexpr int kReplaceQuestion = 40, kReplaceTitle = 41;
+inline constexpr int kReplaceQuestion = core::slotNumber(core::TextSlot::ExportReplaceQuestion);
+inline constexpr int kReplaceTitle = core::slotNumber(core::TextSlot::ExportReplaceTitle);
 }  // namespace export_slots
 
 // The song's length in bars for every export: the end of the last placement of each track
@@ -152,7 +160,7 @@ class SongExport {
     bool ExportAbgebrochen = false;
     int32_t ExportLaenge = 0;
     std::string ExportDatei;  // the WAV being written
-    std::string Mp3Ziel;      // the MP3 file of an MP3 export
+    std::string mp3Target;      // the MP3 file of an MP3 export
     std::string wavTarget;      // the WAV file of a WAV export (ExportDatei is its part file)
     int32_t Mp3Rate = 0;
     std::string AviDatei;

@@ -182,8 +182,8 @@ void KillTemps(const StartConfig& config, const AudioState& audio, song::Service
         if (pfad.empty() || !p.fileThere(pfad)) continue;
         if (inTempFolders(config, audio, pfad)) {
             p.remove(pfad);
-        } else if (p.warnung) {
-            p.warnung("KillTemps: pad file outside the temporary folders left alone: " + pfad);
+        } else if (p.warning) {
+            p.warning("KillTemps: pad file outside the temporary folders left alone: " + pfad);
         }
     }
     if (!config.TempOrdner.empty() && p.fileThere(config.TempOrdner + "R3JUNDO.TMP"))

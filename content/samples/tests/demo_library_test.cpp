@@ -565,7 +565,7 @@ class DemoMixes : public sys::testing::TestRootFixture {
     std::unique_ptr<song::SongContext> context(EditionKind art, int16_t style = 1) {
         auto ctx = std::make_unique<song::SongContext>(demo::editionFor(art));
         if (art == EditionKind::Special) ctx->setStyle(style);
-        ctx->svc.waveDauer = [](const std::string& path) {
+        ctx->svc.waveLength = [](const std::string& path) {
             const auto b = sys::readWholeFile(path).value_or(std::vector<uint8_t>{});
             return engine::waveLengthFromHead(std::span<const uint8_t>(b).first(std::min<size_t>(b.size(), 270)),
                                               int64_t(b.size()));
@@ -636,7 +636,7 @@ TEST_F(DemoMixes, EachReadsCompleteInItsEditionWithItsPlacementsAndInfo) {
         auto ctx = context(em.art, styleOf(em.file));
         const song::Edition& ed = ctx->ed();
         const song::ReadResult r = song::MixDateiLesen(*ctx, path, "");
-        EXPECT_EQ(r.outcome, -1);
+        EXPECT_TRUE(r.reachedEnd);
         EXPECT_EQ(r.status, song::ReadStatus::Complete);
         EXPECT_TRUE(messages_.empty()) << messages_.front();
         messages_.clear();
@@ -677,12 +677,12 @@ TEST_F(DemoMixes, EachEditionsStartMixUsesItsEditionsFeatures) {
     // others and run two pads through the pad effect rack.
     for (const auto& [art, file] : {std::pair{EditionKind::Rilo3, "Start.mix"}, {EditionKind::Rilo4, "Rilo4Start.mix"}}) {
         auto ctx = context(art);
-        ASSERT_EQ(song::MixDateiLesen(*ctx, copyMix(file), "").outcome, -1) << file;
+        ASSERT_TRUE(song::MixDateiLesen(*ctx, copyMix(file), "").reachedEnd) << file;
         EXPECT_GT(ctx->Spuren[size_t(ctx->ed().DrumSpur)].Anzahl, 0) << file << ": the drum track holds grooves";
     }
     {
         auto ctx = context(EditionKind::Rilo4);
-        ASSERT_EQ(song::MixDateiLesen(*ctx, copyMix("Rilo4Start.mix"), "").outcome, -1);
+        ASSERT_TRUE(song::MixDateiLesen(*ctx, copyMix("Rilo4Start.mix"), "").reachedEnd);
         int above32 = 0;
         for (int t = 33; t < 48; ++t) above32 += ctx->Spuren[size_t(t)].Anzahl;
         EXPECT_GT(above32, 0);
@@ -692,7 +692,7 @@ TEST_F(DemoMixes, EachEditionsStartMixUsesItsEditionsFeatures) {
     {
         // Kolbo: a tempo of its own range above its base, swung grooves and the scratch tool's word.
         auto ctx = context(EditionKind::Kolbo);
-        ASSERT_EQ(song::MixDateiLesen(*ctx, copyMix("KolboStart.mix"), "").outcome, -1);
+        ASSERT_TRUE(song::MixDateiLesen(*ctx, copyMix("KolboStart.mix"), "").reachedEnd);
         EXPECT_EQ(ctx->ed().BasisTempo, 90);
         EXPECT_GE(ctx->Header.Tempo, 77);
         EXPECT_LE(ctx->Header.Tempo, 103);
@@ -710,7 +710,7 @@ TEST_F(DemoMixes, EachEditionsStartMixUsesItsEditionsFeatures) {
         SCOPED_TRACE(em.file);
         const int16_t style = styleOf(em.file);
         auto ctx = context(em.art, style);
-        ASSERT_EQ(song::MixDateiLesen(*ctx, copyMix(em.file), "").outcome, -1);
+        ASSERT_TRUE(song::MixDateiLesen(*ctx, copyMix(em.file), "").reachedEnd);
         bool beats = false;
         for (int t = 0; t <= ctx->ed().LetzteSpur; ++t)
             for (int i = 0; i < ctx->Spuren[size_t(t)].Anzahl; ++i)
@@ -757,7 +757,7 @@ TEST_F(DemoMixes, NightDriveUsesKitThreeAndLongEntries) {
 TEST_F(DemoMixes, SundayGrooveExtractsItsUserSample) {
     const std::string path = copyMix("SundayGroove.mix");
     auto ctx = context(EditionKind::Rilo3);
-    ASSERT_EQ(song::MixDateiLesen(*ctx, path, "").outcome, -1);
+    ASSERT_TRUE(song::MixDateiLesen(*ctx, path, "").reachedEnd);
     EXPECT_TRUE(root_.existsNative("MIXWAVES/SundayKeys.wav"));
     int userRows = 0;
     for (const auto& sp : ctx->Spuren)
@@ -775,7 +775,7 @@ TEST_F(DemoMixes, SundayGrooveExtractsItsUserSample) {
 TEST_F(DemoMixes, Rilo4ReadsTheRilo3StartMixWithItsDrumTrackOn48) {
     const std::string path = copyMix("Start.mix");
     auto ctx = context(EditionKind::Rilo4);
-    ASSERT_EQ(song::MixDateiLesen(*ctx, path, "").outcome, -1);
+    ASSERT_TRUE(song::MixDateiLesen(*ctx, path, "").reachedEnd);
     const demo::DemoMix& s = scripted(EditionKind::Rilo3, "Start.mix");
     EXPECT_EQ(ctx->Spuren[48].Anzahl, s.song->Spuren[32].Anzahl);
     EXPECT_EQ(ctx->Spuren[32].Anzahl, 0);
@@ -786,7 +786,7 @@ TEST_F(DemoMixes, OfflineRenderSitsAroundMinus18WithoutClipping) {
     for (const EditionMix& em : kMixes) {
         SCOPED_TRACE(em.file);
         auto ctx = context(em.art, styleOf(em.file));
-        ASSERT_EQ(song::MixDateiLesen(*ctx, copyMix(em.file), "").outcome, -1);
+        ASSERT_TRUE(song::MixDateiLesen(*ctx, copyMix(em.file), "").reachedEnd);
         const demo::RenderResult rr = render(*ctx, em.art);
         ASSERT_FALSE(rr.mono.empty());
         EXPECT_LE(double(rr.saturated), 0.001 * double(rr.mono.size()));

@@ -23,7 +23,7 @@ StageLibrary openStage(const fs::path& stage, song::EditionKind art) {
     if (!sys::configureRoot(stage.string())) return s;
     // No state file on the stage: the start-up load takes the shipped index.
     EXPECT_FALSE(sys::fileExists(song::StateFilePath(ctx)));
-    s.load = song::BibliothekLaden(ctx, song::IndexDateiPath(ctx));
+    s.load = song::BibliothekLaden(ctx, song::indexFilePath(ctx));
     song::ArchiveOeffnen(ctx, "", ctx.YaxoOrdner + "zul\\" + ctx.ed().DatenWort);
     sys::configureRoot(before);
     const song::Bibliothek& b = ctx.Bib;

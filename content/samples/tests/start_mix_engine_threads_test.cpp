@@ -81,7 +81,7 @@ TEST_F(StartMixOnTheEngine, EightBarsInThePlayRingAreNeitherSilentNorSaturated) 
     ctx.svc.freeBytes = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 40); };
     std::vector<std::string> messages;
     ctx.svc.messageBox = [&](const song::Message& m) { messages.push_back(m.text); };
-    ASSERT_EQ(song::MixDateiLesen(ctx, "c:\\mix\\Start.mix", "").outcome, -1);
+    ASSERT_TRUE(song::MixDateiLesen(ctx, "c:\\mix\\Start.mix", "").reachedEnd);
     EXPECT_TRUE(messages.empty());
 
     const int32_t eightBars = 8 * ctx.ed().TaktBytes;
@@ -108,7 +108,7 @@ TEST_F(StartMixOnTheEngine, EightBarsInThePlayRingAreNeitherSilentNorSaturated) 
             ASSERT_TRUE(place.has_value()) << "sample " << ev.sample;
             ASSERT_NE(place->handle, 0);
             ASSERT_EQ(rr.play(uint16_t(ev.sample), place->handle, 0, place->byteSize, place->offset,
-                              song::ZustandCell(ctx, ev.sample), ctx.Bib.Pfad[size_t(ev.sample)], ev.track, ev.start, ev.length, ev.skip,
+                              song::stateCell(ctx, ev.sample), ctx.Bib.Pfad[size_t(ev.sample)], ev.track, ev.start, ev.length, ev.skip,
                               ev.gain),
                       0);
             ++queued;

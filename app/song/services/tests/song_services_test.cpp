@@ -22,7 +22,7 @@ struct World {
     std::vector<std::vector<std::string>> gestartet;
     std::vector<std::pair<std::string, std::string>> samples;
     std::set<std::string> missingLibs;
-    std::vector<std::string> warnungen, log;
+    std::vector<std::string> warnings, log;
 
     ServicePlatform platformSvc() {
         ServicePlatform p;
@@ -44,7 +44,7 @@ struct World {
         };
         p.tempFolderOf = [] { return std::string("c:\\tmp-1"); };
         p.systemFolderOf = [] { return std::string("c:\\Windows\\System"); };
-        p.starten = [this](const std::vector<std::string>& argv) {
+        p.launch = [this](const std::vector<std::string>& argv) {
             gestartet.push_back(argv);
             return true;
         };
@@ -53,7 +53,7 @@ struct World {
             return !missingLibs.count(std::string(lib));
         };
         p.logFile = [this](std::string_view s) { log.emplace_back(s); };
-        p.warnung = [this](std::string_view s) { warnungen.emplace_back(s); };
+        p.warning = [this](std::string_view s) { warnings.emplace_back(s); };
         return p;
     }
 };
@@ -87,14 +87,14 @@ TEST(TempDateiName, PrivateFolderDeletesOldFileAndWarnsOnLittleSpace) {
     Services d(w.platformSvc());
     EXPECT_EQ(d.TempDateiName(3), "c:\\tmp-1\\_s_mall3.tmp");
     EXPECT_TRUE(w.fileList.empty());
-    EXPECT_TRUE(w.warnungen.empty());
+    EXPECT_TRUE(w.warnings.empty());
 
     // Little space never moves the files to a drive root: only a warning.
     w.freeSpace['c'] = 21ull << 20;
     w.types['d'] = DriveType::Fixed;
     w.freeSpace['d'] = 1000ull << 20;
     EXPECT_EQ(d.TempDateiName(12), "c:\\tmp-1\\_s_mall12.tmp");
-    EXPECT_EQ(w.warnungen.size(), 1u);
+    EXPECT_EQ(w.warnings.size(), 1u);
 }
 
 TEST(FreierPlatzMB, OnlyFixedDrivesCount) {
@@ -124,7 +124,7 @@ TEST(WebSeiteOeffnen, ValidAddressesStartTheOpenerWithArgvOthersNothing) {
         EXPECT_FALSE(d.WebSeiteOeffnen(evil)) << evil;
     }
     EXPECT_EQ(w.gestartet.size(), 2u);
-    EXPECT_EQ(w.warnungen.size(), 11u);
+    EXPECT_EQ(w.warnings.size(), 11u);
 }
 
 TEST(ZusatzDllsPruefen, AllThreeProbesDecide) {

@@ -114,7 +114,7 @@ TEST_F(Actions, EraseModeDeletesUserSamplesAndEndsOtherwise) {
     const int k = 0;  // the library sample now leads the page
     ASSERT_EQ(list_->KachelSample[k], 5);
     press(k, 1);
-    EXPECT_TRUE(fake_.called("LoeschenAus"));
+    EXPECT_TRUE(fake_.called("eraserOff"));
     EXPECT_EQ(fake_.dragged.size(), 1u);
 }
 

@@ -23,7 +23,7 @@ class ArrangerDrawing : public ArrangerFixture {
         return out;
     }
     void setTaktBreite(int32_t tb) {
-        SpurenAnsicht a = view.ansicht();
+        SpurenAnsicht a = view.trackView();
         a.TaktBreite = tb;
         view.SpurenAnsichtInit(a);
     }
@@ -80,15 +80,15 @@ TEST_F(ArrangerDrawing, LongPlacementsClippedFarLeftStayInsideTheirPictures) {
     song.Bib.Takte[kOtherSample] = 1100;
     song.Bib.Breite[kOtherSample] = 70000;
     struct Case {
-        int32_t clip, ersterTakt;
+        int32_t clip, firstBar;
     };
     for (const Case& c : {Case{600, 30}, Case{5000, 100}, Case{59000, 977}}) {
         SCOPED_TRACE(c.clip);
         clearScreen();
         Spur& s = song.Spuren[6];
         s.Anzahl = 0;
-        place(6, (c.ersterTakt * 64 - c.clip) * 2, kOtherSample);
-        view.setErsterTakt(c.ersterTakt);
+        place(6, (c.firstBar * 64 - c.clip) * 2, kOtherSample);
+        view.setErsterTakt(c.firstBar);
         drawAll();
         EXPECT_EQ(pixel(100, 50 + 6 * 24 + 5), kOtherTile);
         EXPECT_EQ(pixel(999, 50 + 6 * 24 + 5), kOtherTile);

@@ -43,8 +43,8 @@ class WiredEditing : public ArrangerFixture {
 
 TEST_F(WiredEditing, DraggedSelectionMovesWithItsUndoCopy) {
     place(2, 512, kOtherSample);
-    slot(2, 0).Markiert = -1;
-    slot(2, 1).Markiert = -1;
+    slot(2, 0).Markiert = true;
+    slot(2, 1).Markiert = true;
     drag(170, 100, 250, 124);  // one row down, snapped to bar 5
     EXPECT_TRUE(positions(2).empty());
     EXPECT_EQ(positions(3), (std::vector<int32_t>{640, 896}));
@@ -59,8 +59,8 @@ TEST_F(WiredEditing, BandMarksThroughTheViewsGeometry) {
     view.SpurenMausMove(kLeftButton, 0, 110, 160);
     view.followBand(110, 160);
     view.SpurenMausUp(kLeftButton, 0, 110, 160, false);
-    EXPECT_EQ(slot(2, 0).Markiert, -1);
-    EXPECT_EQ(slot(4, 0).Markiert, -1);
+    EXPECT_TRUE(slot(2, 0).Markiert);
+    EXPECT_TRUE(slot(4, 0).Markiert);
 }
 
 TEST_F(WiredEditing, EraserDeletesOnlyWhileItsModeHolds) {

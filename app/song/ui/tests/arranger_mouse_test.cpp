@@ -53,7 +53,7 @@ TEST_F(ArrangerMouse, PressOnAPlacementArmsADrag) {
 TEST_F(ArrangerMouse, ShiftPressTogglesTheMarkWithoutADrag) {
     song.SpurNeu.assign(song.SpurNeu.size(), 0);
     view.SpurenMausDown(kLeftButton, kShiftKey, 170, 100, false);
-    EXPECT_EQ(slot(2, 0).Markiert, -1);
+    EXPECT_TRUE(slot(2, 0).Markiert);
     EXPECT_EQ(song.SpurNeu[2], -1);
     EXPECT_EQ(view.Modus, kPressHandled);
     EXPECT_EQ(view.DragX, -1);
@@ -61,7 +61,7 @@ TEST_F(ArrangerMouse, ShiftPressTogglesTheMarkWithoutADrag) {
     EXPECT_EQ(view.Modus, kIdle);
     EXPECT_TRUE(editing.log.empty());
     view.SpurenMausDown(kLeftButton, kShiftKey, 170, 100, false);
-    EXPECT_EQ(slot(2, 0).Markiert, 0);
+    EXPECT_FALSE(slot(2, 0).Markiert);
 }
 
 TEST_F(ArrangerMouse, PagesLimitWhereAPressCounts) {
@@ -104,11 +104,11 @@ TEST_F(ArrangerMouse, ClickSelectsOnlyThePlacementAndMovesTheCursor) {
         editing.log.clear();
         view.SEVerzoegerung = 0;
         view.VorhoerAnfrage = false;
-        slot(2, 0).Markiert = 0;
+        slot(2, 0).Markiert = false;
         view.SpurenMausDown(c.button, 0, 170, 100, false);
         view.SpurenMausUp(c.button, 0, 171, 101, false);
         EXPECT_THAT(editing.log, ElementsAre("AuswahlAufheben"));
-        EXPECT_EQ(slot(2, 0).Markiert, -1);
+        EXPECT_TRUE(slot(2, 0).Markiert);
         EXPECT_THAT(transport.log, ElementsAre("SetRot(2)"));
         EXPECT_EQ(view.SEVerzoegerung, c.delay);
         EXPECT_EQ(view.VorhoerAnfrage, c.preview);
@@ -142,7 +142,7 @@ TEST_F(ArrangerMouse, DragsMoveCopySnapAndRemove) {
         SCOPED_TRACE(c.what);
         editing.log.clear();
         page.pages = c.pages;
-        slot(2, 0).Markiert = c.marked ? -1 : 0;
+        slot(2, 0).Markiert = c.marked;
         drag(c.button, c.shift, 250, c.toY);
         EXPECT_EQ(view.ZiehX, 244);
         EXPECT_EQ(editing.log, c.calls);
@@ -164,7 +164,7 @@ TEST_F(ArrangerMouse, FineDragShowsTheStepLabelAndTheReleaseRestoresTheMixName) 
 }
 
 TEST_F(ArrangerMouse, FollowDragMovesPictureAndFrameByTheMouseDelta) {
-    slot(2, 0).Markiert = -1;
+    slot(2, 0).Markiert = true;
     view.SpurenMausDown(kLeftButton, 0, 170, 100, false);
     const gdi::Rect frame = rahmen.rect();
     view.followDrag(200, 110);  // not dragging yet: nothing moves
@@ -182,8 +182,8 @@ TEST_F(ArrangerMouse, FollowDragMovesPictureAndFrameByTheMouseDelta) {
 
 TEST_F(ArrangerMouse, SelectionFrameSpansTheMarkedPlacements) {
     const int32_t a = place(1, 128, kSample), b = place(3, 512, kSample);
-    slot(1, a).Markiert = -1;
-    slot(3, b).Markiert = -1;
+    slot(1, a).Markiert = true;
+    slot(3, b).Markiert = true;
     view.SpurenMausDown(kLeftButton, 0, 170, 100, false);
     // Earliest start 128 (x 132), latest end 640 (x 260); rows 1 to 3.
     const int32_t z = 131, w = 260 - z + 2, top = 73, h = 24 * 3 + 50 + 20 - top + 2;

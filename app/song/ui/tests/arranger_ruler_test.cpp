@@ -53,15 +53,15 @@ TEST_F(ArrangerRuler, NothingOnTheEffectOrPadPage) {
 
 TEST_F(ArrangerRuler, PositionAndCursorAreLimited) {
     struct Case {
-        int32_t erster, cursor, wantErster, wantCursor;
+        int32_t firstBar, cursor, wantFirstBar, wantCursor;
     };
     for (const Case& c : {Case{2000, 1200, 977, 998}, Case{-5, -3, 0, 0}, Case{10, 1600, 10, 1600}, Case{977, 998, 977, 998}}) {
-        SCOPED_TRACE(c.erster);
-        view.setErsterTakt(c.erster);
+        SCOPED_TRACE(c.firstBar);
+        view.setErsterTakt(c.firstBar);
         transport.rot = c.cursor;
         view.HPositionBegrenzen();
-        EXPECT_EQ(view.ErsterTakt, c.wantErster);
-        EXPECT_EQ(view.ansicht().LinkerTick, c.wantErster * 128.0);
+        EXPECT_EQ(view.ErsterTakt, c.wantFirstBar);
+        EXPECT_EQ(view.trackView().LinkerTick, c.wantFirstBar * 128.0);
         EXPECT_EQ(transport.rot, c.wantCursor);
     }
     page.log.clear();
@@ -71,11 +71,11 @@ TEST_F(ArrangerRuler, PositionAndCursorAreLimited) {
 
 TEST_F(ArrangerRuler, BandOnTheRulerSetsTheLoopRange) {
     struct Case {
-        int32_t erster, sx, width, wantLeft, wantRight;
+        int32_t firstBar, sx, width, wantLeft, wantRight;
     };
     for (const Case& c : {Case{10, 180, 100, 13, 16}, Case{0, 90, 100, 1, 3}, Case{0, 180, 2, 0, 0}}) {
         SCOPED_TRACE(c.sx);
-        view.setErsterTakt(c.erster);
+        view.setErsterTakt(c.firstBar);
         view.SelTa(0, c.sx, 25, c.width, 10);
         EXPECT_EQ(transport.left, c.wantLeft);
         EXPECT_EQ(transport.right, c.wantRight);
@@ -133,12 +133,12 @@ TEST_F(ArrangerRuler, HoldingBarForwardAcceleratesAfterHalfASecond) {
 
 TEST_F(ArrangerRuler, CursorStepsKeepTheCursorInView) {
     struct Case {
-        int32_t cursor, erster, want;
+        int32_t cursor, firstBar, want;
     };
     for (const Case& c : {Case{30, 0, 11}, Case{5, 10, 3}, Case{10, 5, 5}, Case{0, 0, 0}, Case{998, 977, 977}}) {
         SCOPED_TRACE(c.cursor);
         transport.rot = c.cursor;
-        view.setErsterTakt(c.erster);
+        view.setErsterTakt(c.firstBar);
         view.AnpasseLpos();
         EXPECT_EQ(view.ErsterTakt, c.want);
     }

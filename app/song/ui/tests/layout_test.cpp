@@ -256,7 +256,7 @@ class KeptRows : public ListTest, public ::testing::WithParamInterface<ListChang
     static std::string page(SampleList& list, RecordingPorts& ports) {
         ports.copies.clear();
         ports.tiles.clear();
-        list.SampleListeZeichnen(list.AktuelleSeite);
+        list.SampleListeZeichnen(list.currentPage);
         std::string out = "rows " + std::to_string(list.ZeilenAnzahl) + " more " + std::to_string(list.WeitereZeilen) +
                           " first " + std::to_string(list.ErsteZeile) + " adder " +
                           std::to_string(ports.adders[kListSlider]) + "\n";
@@ -280,7 +280,7 @@ class KeptRows : public ListTest, public ::testing::WithParamInterface<ListChang
         fresh.SampleListeAufbauen(0);
         fresh.AlleListenSortieren(fresh.SortierModus);
         fresh.ErsteZeile = fresh.ZielZeile = list_->ErsteZeile;
-        fresh.AktuelleSeite = list_->AktuelleSeite;
+        fresh.currentPage = list_->currentPage;
         return page(fresh, ports);
     }
 };

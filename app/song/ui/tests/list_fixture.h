@@ -76,7 +76,7 @@ struct RecordingPorts : ListWindow, TileDrawing, ListSliders, ListDialogs, ListM
 
     void AllStop() override { calls.push_back("AllStop"); }
     bool Radiermodus() const override { return erase; }
-    void LoeschenAus() override { calls.push_back("LoeschenAus"); }
+    void eraserOff() override { calls.push_back("eraserOff"); }
     bool deleteFile(const std::string& path) override {
         deleted.push_back(path);
         return true;

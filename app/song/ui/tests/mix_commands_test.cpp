@@ -109,7 +109,7 @@ class MixCommandsTest : public ::testing::Test {
         ctx->Header.Titel = "Night";
         ctx->Header.Autor = "Ann";
         ctx->Header.Tempo = tempo;
-        ASSERT_EQ(MixDateiSchreiben(*ctx, path, 0), -1);
+        ASSERT_TRUE(MixDateiSchreiben(*ctx, path, 0));
         ctx->SpurenLeeren();
         ctx->Header.Titel.clear();
         ctx->Header.Autor.clear();
@@ -211,7 +211,7 @@ TEST_F(MixCommandsTest, CompleteLoadNamesTheSongAndSetsTheTempo) {
     EXPECT_EQ(positions(1), std::vector<int32_t>{128});
     EXPECT_FALSE(ctx->MixGeaendert);
     EXPECT_EQ(commands->MixName, "ab.mix");
-    EXPECT_EQ(ctx->MixDatei, "c:\\mix\\ab.mix");
+    EXPECT_EQ(ctx->currentMixFile, "c:\\mix\\ab.mix");
     EXPECT_TRUE(port.saw("Textanzeige(Mix=AB.MIX)"));
     EXPECT_EQ(commands->AnimatorDatei, "c:\\Yaxo\\ANIMATOR\\ab");
     EXPECT_EQ(commands->AnimatorDatei2, "c:\\Yaxo\\ANIMATOR\\ab2");
@@ -247,14 +247,14 @@ TEST_F(MixCommandsTest, TruncatedLoadKeepsTheSongFromBefore) {
         song::testing::writeFile("c:\\mix\\cut.mix", shorter);
         ctx->SpurenLeeren();
         ctx->PlatzierungEinfuegen(3, 64, 5);
-        ctx->MixDatei = "c:\\mix\\before.mix";
+        ctx->currentMixFile = "c:\\mix\\before.mix";
         ctx->MixGeaendert = false;
         commands->MixName = "before.mix";
         EXPECT_FALSE(commands->loadFile("c:\\mix\\cut.mix"));
         EXPECT_EQ(positions(3), std::vector<int32_t>{64});
         EXPECT_TRUE(positions(1).empty()) << "placements of the damaged mix were taken";
         EXPECT_EQ(commands->MixName, "before.mix");
-        EXPECT_EQ(ctx->MixDatei, "c:\\mix\\before.mix");
+        EXPECT_EQ(ctx->currentMixFile, "c:\\mix\\before.mix");
         EXPECT_FALSE(ctx->MixGeaendert);
     }
 }
@@ -264,7 +264,7 @@ TEST_F(MixCommandsTest, RefusedOrMissingLoadChangesNothing) {
         auto rilo4 = song::testing::newContext(BuildEdition(EditionKind::Rilo4), env);
         setRow(*rilo4, 5, 2, 1);
         rilo4->PlatzierungEinfuegen(0, 0, 5);
-        ASSERT_EQ(MixDateiSchreiben(*rilo4, "c:\\mix\\r4.mix", 0), -1);
+        ASSERT_TRUE(MixDateiSchreiben(*rilo4, "c:\\mix\\r4.mix", 0));
     }
     ctx->PlatzierungEinfuegen(3, 64, 5);
     ctx->MixGeaendert = true;
@@ -290,7 +290,7 @@ TEST_F(MixCommandsTest, LoadOfAHeldFileGoesThroughATempCopy) {
     EXPECT_TRUE(copied);
     EXPECT_TRUE(commands->loadFile("c:\\mix\\held.mix"));
     EXPECT_EQ(positions(4), std::vector<int32_t>{512});
-    EXPECT_EQ(ctx->MixDatei, "c:\\mix\\held.mix");
+    EXPECT_EQ(ctx->currentMixFile, "c:\\mix\\held.mix");
     EXPECT_FALSE(sys::fileExists("c:\\temp\\YXLOAD16.TMP"));
     sys::fileClose(holder);
 
@@ -320,7 +320,7 @@ TEST_F(SpecialEditionLoad, OnlyTheFiveStyleButtonsArePressed) {
         SCOPED_TRACE(c.stored);
         ctx->Store->setWholeText("");
         ctx->Store->SetMixParameter("Style", c.stored);
-        ASSERT_EQ(MixDateiSchreiben(*ctx, "c:\\mix\\s.mix", 0), -1);
+        ASSERT_TRUE(MixDateiSchreiben(*ctx, "c:\\mix\\s.mix", 0));
         port.calls.clearAll();
         EXPECT_TRUE(commands->loadFile("c:\\mix\\s.mix"));
         EXPECT_EQ(port.count("ObjektKlick("), c.pressed ? 1u : 0u);
@@ -345,12 +345,12 @@ class KolboLoad : public MixCommandsTest {
 
 TEST_F(KolboLoad, SwingFollowsTheLoopByte) {
     ctx->Drums.Loop = 1;
-    ASSERT_EQ(MixDateiSchreiben(*ctx, "c:\\mix\\k.mix", 0), -1);
+    ASSERT_TRUE(MixDateiSchreiben(*ctx, "c:\\mix\\k.mix", 0));
     EXPECT_TRUE(commands->loadFile("c:\\mix\\k.mix"));
     EXPECT_TRUE(port.saw("Plotaktiv(1362)"));
     EXPECT_TRUE(port.saw("RDrum(DSwing,1,0)"));
     ctx->Drums.Loop = 0;
-    ASSERT_EQ(MixDateiSchreiben(*ctx, "c:\\mix\\k.mix", 0), -1);
+    ASSERT_TRUE(MixDateiSchreiben(*ctx, "c:\\mix\\k.mix", 0));
     EXPECT_TRUE(commands->loadFile("c:\\mix\\k.mix"));
     EXPECT_TRUE(port.saw("Plotpassiv(1362)"));
     EXPECT_TRUE(port.saw("RDrum(DSwing,0,0)"));
@@ -367,10 +367,10 @@ TEST_F(MixCommandsTest, OpenAsksOnlyForAChangedSongAndShowsEachSelection) {
     commands->MixOeffnen();
     EXPECT_TRUE(port.questions.empty());
     ASSERT_EQ(control.infos.size(), 2u);
-    EXPECT_EQ(control.infos[0].titel, "-");
-    EXPECT_EQ(control.infos[0].autor, "-");
-    EXPECT_EQ(control.infos[1].titel, "Night");
-    EXPECT_EQ(control.infos[1].autor, "Ann");
+    EXPECT_EQ(control.infos[0].title, "-");
+    EXPECT_EQ(control.infos[0].composer, "-");
+    EXPECT_EQ(control.infos[1].title, "Night");
+    EXPECT_EQ(control.infos[1].composer, "Ann");
     EXPECT_EQ(positions(1), std::vector<int32_t>{128});
     EXPECT_EQ(commands->LetzterMixOrdner, "c:\\mix\\");
     EXPECT_EQ(commands->OeffnenAktiv, "");

@@ -43,7 +43,7 @@ class FakeDragPorts : public SampleDragPorts {
     PictureBox* picture = nullptr;
     PictureBox* rahmen = nullptr;
     std::map<int32_t, gdi::Rect> elements;
-    bool aussen = false, repeat = false, scratch = false, vocoder = false, scratchObject = true;
+    bool outsideDrop = false, repeat = false, scratch = false, vocoder = false, scratchObject = true;
     bool infoPicture = false, palette = false;
     std::function<int32_t(int32_t, int32_t, int32_t, int32_t)> place;
     std::function<int16_t(const std::string&)> import;
@@ -72,7 +72,7 @@ class FakeDragPorts : public SampleDragPorts {
     }
     bool paletteMode() override { return palette; }
     void restorePalettePicture() override { calls.push_back("dfarben"); }
-    bool& AussenAbwurf() override { return aussen; }
+    bool& AussenAbwurf() override { return outsideDrop; }
     void resetArrangerMouse() override {}
     int32_t SampleAbwerfen(int32_t x, int32_t y, int32_t s, int32_t r) override {
         calls.push_back(call("SampleAbwerfen", {x, y, s, r}));
@@ -162,7 +162,7 @@ class SampleDragTest : public ArrangerFixture {
         list.KachelSample[static_cast<size_t>(k)] = static_cast<int16_t>(sample);
         list.KachelX[static_cast<size_t>(k)] = x;
         list.KachelY[static_cast<size_t>(k)] = y;
-        list.KachelBreite[static_cast<size_t>(k)] = 32;
+        list.tileWidth[static_cast<size_t>(k)] = 32;
         list.KachelAnzahl = std::max(list.KachelAnzahl, k + 1);
         list.VorhoerSample = list.ListeGedruecktSample = sample;
     }
@@ -259,12 +259,12 @@ TEST_F(SampleDragTest, PressOnThePictureClosesTheDialogAnswersTheTempoQuestionAn
         ports.calls.clear();
         ports.infoPicture = true;
         ports.palette = c.palette;
-        drag.SeiteLaedt = c.pageLoading;
+        drag.pageLoading = c.pageLoading;
         drag.Sampi_MouseDown(kLeftButton, 0, 5, 5);
         EXPECT_EQ(ports.calls, c.calls) << "palette " << c.palette << ", loading " << c.pageLoading;
         EXPECT_EQ(ports.infoPicture, c.pageLoading);
     }
-    drag.SeiteLaedt = false;
+    drag.pageLoading = false;
     ports.infoPicture = true;
     EXPECT_EQ(drag.SampiAus(), -1);
     ports.calls.clear();
@@ -316,7 +316,7 @@ TEST_F(SampleDragTest, ArrangerDropSnapsToTheBarOrToEightTicksWithCtrl) {
 TEST_F(SampleDragTest, ATileTakenByItsMiddleLandsOnTheRowUnderThePointerAndAtTheFirstBarLeftOfTheGrid) {
     // Taken 16 px right of and 10 px below its top-left; released with the pointer over
     // row 1 while the picture hangs over the track headers, left of the grid (x 100).
-    list.KachelBreite[0] = 64;
+    list.tileWidth[0] = 64;
     press(0, 56, 310);
     drag.SampiBewegen(kLeftButton, 0, 96, 85);
     drag.SampleDrop(kLeftButton, 0, 96, 85);
@@ -434,14 +434,14 @@ TEST_F(SampleDragTest, DeleteAreaAsksOnceAndTheNextDropPlaces) {
     listPorts.answer = false;
     press(0, 45, 305);
     drag.SampiBewegen(kLeftButton, 0, 300, 500);
-    ports.aussen = true;  // the release over the delete button
+    ports.outsideDrop = true;  // the release over the delete button
     drag.SampleDrop(kLeftButton, 0, 300, 500);
     EXPECT_EQ(listPorts.questions.size(), 1u);
-    EXPECT_FALSE(ports.aussen);
+    EXPECT_FALSE(ports.outsideDrop);
 
     // Even a flag left over from before is cleared by the next press.
     tile(0, kSample, 40, 300);
-    ports.aussen = true;
+    ports.outsideDrop = true;
     dragTo(275, 122);
     EXPECT_EQ(listPorts.questions.size(), 1u);
     EXPECT_EQ(positions(3), std::vector<int32_t>{640});

@@ -99,7 +99,7 @@ class TakesTest : public ::testing::Test {
   protected:
     TakesTest() : ctx_(core::BuildEdition(core::EditionKind::Rilo3)), takes_(ctx_, port_, stretch_) {
         port_.setCallLog(&port_.log);
-        ctx_.svc.waveDauer = [](const std::string& p) { return DateiLaenge(p); };
+        ctx_.svc.waveLength = [](const std::string& p) { return DateiLaenge(p); };
         ctx_.svc.textSlot = [](int s) { return "<" + std::to_string(s) + ">"; };
     }
     sys::testing::ScopedTestRoot root_;
@@ -236,7 +236,7 @@ TEST_F(TakesTest, TakeNamesCountUpWithoutOverwritingAndFollowTheMix) {
     const int16_t src = takes_.SampleImportieren("c:\\in\\src.wav", "src", "stem", 0, 3);
     ASSERT_GT(src, 0);
     port_.effectSample = src;
-    ctx_.MixDatei = "c:\\mix\\ab.mix";
+    ctx_.currentMixFile = "c:\\mix\\ab.mix";
     takes_.TimeEffektSave("effekt");
     takes_.TimeEffektSave("effekt");
     EXPECT_TRUE(sys::fileExists("c:\\Yaxo\\EFFECSAV\\ab.mi001.wav"));
@@ -249,7 +249,7 @@ TEST_F(TakesTest, TakeNamesCountUpWithoutOverwritingAndFollowTheMix) {
     EXPECT_EQ(ctx_.Bib.Name2[take], "stem-2[effect]");
     EXPECT_TRUE(port_.called("AktiviereGruppe(73,-1,save)"));
 
-    ctx_.MixDatei.clear();
+    ctx_.currentMixFile.clear();
     for (int n : {1, 2, 3}) putFile("c:\\Yaxo\\EFFECSAV\\effect00" + std::to_string(n) + ".wav", "old");
     takes_.TimeEffektSave("effekt");
     EXPECT_TRUE(sys::fileExists("c:\\Yaxo\\EFFECSAV\\effect004.wav"));
@@ -275,7 +275,7 @@ TEST(StretchedTakeName, TheTempoWordBecomesTheTargetTempo) {
 
 TEST_F(TakesTest, ToolTakesCopyTheirResultAndRecordOnlyPreparesNames) {
     putFile(port_.work, std::string(6000, 'w'));
-    ctx_.MixDatei = "c:\\mix\\ab.mix";
+    ctx_.currentMixFile = "c:\\mix\\ab.mix";
     takes_.TimeEffektSave("hyper");
     const std::string hyper = "c:\\Yaxo\\HYPER\\RecHyper001.wav";
     EXPECT_EQ(contentOf(hyper), std::string(6000, 'w'));

@@ -1,5 +1,6 @@
 // The song export over a recording port: length, start, the MP3 and AVI finishes, the
 // output stage's failures and the stop's guard and messages, on real files in a fresh root.
+#include "app/core/command_words.h"
 #include "app/song/ui/song_export.h"
 
 #include <gtest/gtest.h>
@@ -178,7 +179,7 @@ class SongExportTest : public ::testing::Test {
         ctx_.Bib.Takte[nr] = bars;
         ctx_.Bib.setZustand(nr, 99);
         Spur& s = ctx_.Spuren[static_cast<size_t>(t)];
-        s.Slots[static_cast<size_t>(s.Anzahl)] = Platzierung{tick, static_cast<int16_t>(nr), 0, rechts, 0, 0};
+        s.Slots[static_cast<size_t>(s.Anzahl)] = Platzierung{tick, static_cast<int16_t>(nr), 0, rechts, 0, false};
         ++s.Anzahl;
     }
 
@@ -247,7 +248,7 @@ TEST_F(SongExportTest, StartWritesTheNamedWavAndPlaysFromBarZeroInOrder) {
 // No opens the dialog again with the name chosen, Yes exports.
 TEST_F(SongExportTest, DialogProposesTheMixAsWavAndTheReplaceQuestionNamesTheRealTarget) {
     place(0, 0, 2);
-    ctx_.MixDatei = "c:\\mix\\MyNight.mix";
+    ctx_.currentMixFile = "c:\\mix\\MyNight.mix";
     writeBytes("c:\\out\\MyNight.mp3", "an older mp3");
     port_.rate = 128;
     port_.answers = {"c:\\out\\MyNight.mb3", "c:\\out\\MyNight.mb3"};
@@ -256,14 +257,14 @@ TEST_F(SongExportTest, DialogProposesTheMixAsWavAndTheReplaceQuestionNamesTheRea
     EXPECT_EQ(port_.proposals, (std::vector<std::string>{"MyNight.wav", "MyNight.mp3"}));
     const std::string question = "c:\\out\\MyNight.mp3 <40>|41|" + std::to_string(core::kYesNoSecondDefault);
     EXPECT_EQ(port_.messages, (std::vector<std::string>{question, question}));
-    EXPECT_EQ(export_.Mp3Ziel, "c:\\out\\MyNight.mp3");
+    EXPECT_EQ(export_.mp3Target, "c:\\out\\MyNight.mp3");
     EXPECT_TRUE(port_.running);
 
     // A new mix proposes nothing; a target that does not exist asks nothing.
     port_.running = false;
     port_.messages.clear();
     port_.proposals.clear();
-    ctx_.MixDatei.clear();
+    ctx_.currentMixFile.clear();
     port_.rate = 0;
     port_.dialogAnswer = "c:\\out\\fresh.wav";
     export_.WaveExportStarten();
@@ -305,7 +306,7 @@ TEST_F(SongExportTest, WavExportReplacesTheTargetOnlyWhenWhole) {
         EXPECT_EQ(sys::folderOf(export_.ExportDatei), "c:\\out\\");
         EXPECT_NE(sys::fileNameOf(export_.ExportDatei), "song.wav");
         EXPECT_EQ(bytesOf("c:\\out\\song.wav"), "an older export") << "replaced before the export ended";
-        export_.StopUndExport("Normal");
+        export_.StopUndExport(core::stop_word::Normal);
         const bool done = c.reachEnd && c.stageError == 0;
         EXPECT_EQ(bytesOf("c:\\out\\song.wav"), done ? std::string(44, 'h') : std::string("an older export"));
         EXPECT_EQ(sys::listFolder("c:\\out\\*").size(), 1u) << "a part file is left beside the target";
@@ -319,10 +320,10 @@ TEST_F(SongExportTest, WavExportReplacesTheTargetOnlyWhenWhole) {
 TEST_F(SongExportTest, ExportedFilesGetTheUsersNormalMode) {
     const mode_t before = umask(022);
     exportTo("c:\\out\\mode.wav");
-    export_.StopUndExport("Normal");
+    export_.StopUndExport(core::stop_word::Normal);
     port_.rate = 128;
     exportTo("c:\\out\\mode.mb3");
-    export_.StopUndExport("Normal");
+    export_.StopUndExport(core::stop_word::Normal);
     umask(before);
     for (const char* f : {"c:\\out\\mode.wav", "c:\\out\\mode.mp3"}) {
         struct stat st {};
@@ -337,8 +338,8 @@ TEST_F(SongExportTest, Mp3ExportWritesItsWavInTheTempFolderAndLeavesTheUsersWavA
     exportTo("c:\\out\\Song.MB3");
     const std::string temp = export_.ExportDatei;
     EXPECT_TRUE(kit::equalText(sys::folderOf(temp), sys::tempFolder())) << temp;
-    EXPECT_EQ(export_.Mp3Ziel, "c:\\out\\Song.mp3");
-    export_.StopUndExport("Normal");
+    EXPECT_EQ(export_.mp3Target, "c:\\out\\Song.mp3");
+    export_.StopUndExport(core::stop_word::Normal);
     EXPECT_EQ(bytesOf("c:\\out\\Song.wav"), "the user's own wav");
     EXPECT_TRUE(port_.calledStarting("MP3Encode(" + temp + ","));
     EXPECT_EQ(port_.encodedWav, std::string(44, 'h'));
@@ -362,7 +363,7 @@ TEST_F(SongExportTest, FailedOrStoppedMp3ExportsKeepAnOlderMp3AndReportFailure) 
         port_.log.clearAll();
         exportTo("c:\\out\\Song.MB3", c.reachEnd);
         const std::string temp = export_.ExportDatei;
-        export_.StopUndExport("Normal");
+        export_.StopUndExport(core::stop_word::Normal);
         EXPECT_EQ(port_.calledStarting("MP3Encode"), c.encodes);
         EXPECT_EQ(bytesOf("c:\\out\\Song.mp3"), "older mp3");
         EXPECT_FALSE(sys::fileExists(temp));
@@ -396,7 +397,7 @@ TEST_F(SongExportTest, TheProgressWindowShowsThePartWrittenWhileTheSongPlays) {
         EXPECT_EQ(port_.progress, (std::vector<double>{0, 0.25, 1}));
         EXPECT_FALSE(port_.called("AllStop(Normal)"));
         port_.songEnd = true;
-        export_.StopUndExport("Normal");
+        export_.StopUndExport(core::stop_word::Normal);
         EXPECT_FALSE(port_.progressShown) << "the window stays after the export";
         // After the export a pass moves nothing.
         export_.progressPass();
@@ -428,7 +429,7 @@ TEST_F(SongExportTest, CancelStopsTheExportAndKeepsTheOlderFile) {
         ASSERT_TRUE(port_.called("AllStop(Normal)")) << "Cancel did not stop the export";
         // The program's stop ends in the export's stop; the song's end may come in that pass.
         port_.songEnd = true;
-        export_.StopUndExport("Normal");
+        export_.StopUndExport(core::stop_word::Normal);
         EXPECT_EQ(bytesOf(c.target), "the older file");
         EXPECT_FALSE(sys::fileExists(part));
         EXPECT_EQ(sys::listFolder("c:\\out\\*").size(), 1u) << "a part file is left beside the target";
@@ -447,7 +448,7 @@ TEST_F(SongExportTest, CancelWhileEncodingKeepsTheOlderMp3) {
     port_.messages.clear();
     port_.encodeOk = false;
     port_.cancelPressed = true;  // pressed in the encoding window
-    export_.StopUndExport("Normal");
+    export_.StopUndExport(core::stop_word::Normal);
     EXPECT_TRUE(port_.calledStarting("MP3Encode"));
     EXPECT_EQ(bytesOf("c:\\out\\Song.mp3"), "older mp3");
     EXPECT_EQ(sys::listFolder("c:\\out\\*").size(), 1u);
@@ -466,7 +467,7 @@ class AviExportTest : public SongExportTest {
   protected:
     void startAvi() {
         place(0, 0, 2);
-        ctx_.MixDatei = "c:\\mix\\demo.mix";
+        ctx_.currentMixFile = "c:\\mix\\demo.mix";
         writeBytes("c:\\out\\clip.avi", "an older video");
         ASSERT_TRUE(export_.startAviExport(AviRequest{"c:\\out\\clip.avi", 320, 240, 25}));
         wav_ = export_.ExportDatei;
@@ -480,7 +481,7 @@ TEST_F(AviExportTest, FinishBuildsTheVideoFromTheExportedSound) {
     port_.songEnd = true;
     port_.aviBytes = std::string(11, 'v');
     port_.statuses = {0, 500, 1000};
-    export_.StopUndExport("Normal");
+    export_.StopUndExport(core::stop_word::Normal);
     const std::vector<std::string> expect{"SetSongInfo(c:\\anim\\demo)", "SetSoundPointer(4096,512)",
                                           "SetSongInfo(c:\\anim\\demo)", "WerkzeugBefehl(Animator init)",
                                           "progressStart(Export Avi...)"};
@@ -509,7 +510,7 @@ TEST_F(AviExportTest, OnTheVisualiserPageTheAnimationStartsAgainAfterTheVideo) {
     port_.songEnd = true;
     port_.aviBytes = std::string(11, 'v');
     port_.statuses = {1000};
-    export_.StopUndExport("Normal");
+    export_.StopUndExport(core::stop_word::Normal);
     EXPECT_LT(port_.at("WerkzeugBefehl(Animator off)"), port_.at("WerkzeugBefehl(Animator on)"));
 }
 
@@ -533,7 +534,7 @@ TEST_F(AviExportTest, EmptyFailedOrStoppedVideosReportFailureAndKeepTheOlderVide
         port_.aviBytes = c.bytes;
         port_.statuses = c.statuses;
         port_.exportResult = c.result;
-        export_.StopUndExport("Normal");
+        export_.StopUndExport(core::stop_word::Normal);
         EXPECT_EQ(port_.calledStarting("StartWavExport"), c.reachEnd);
         EXPECT_FALSE(sys::fileExists(wav_)) << "the sound of a stopped AVI export is not left behind";
         EXPECT_EQ(bytesOf("c:\\out\\clip.avi"), "an older video") << c.bytes.size();
@@ -545,8 +546,8 @@ TEST_F(AviExportTest, EmptyFailedOrStoppedVideosReportFailureAndKeepTheOlderVide
 
 TEST_F(SongExportTest, StopWarnsOnceForADryStreamAndGuardsAgainstReentry) {
     port_.stopStatus = 8;
-    export_.StopUndExport("Normal");
-    export_.StopUndExport("Normal");
+    export_.StopUndExport(core::stop_word::Normal);
+    export_.StopUndExport(core::stop_word::Normal);
     EXPECT_EQ(std::count(port_.messages.begin(), port_.messages.end(), "<35>|36|48"), 1);
 
     // Re-entered from inside the stop (the pumped loop): returns at once.
@@ -554,32 +555,32 @@ TEST_F(SongExportTest, StopWarnsOnceForADryStreamAndGuardsAgainstReentry) {
       public:
         SongExport* outer = nullptr;
         int32_t stopCore() override {
-            outer->StopUndExport("Normal");
+            outer->StopUndExport(core::stop_word::Normal);
             return ScriptedExport::stopCore();
         }
     } inner;
     inner.setCallLog(&inner.log);
     SongExport e(ctx_, inner);
     inner.outer = &e;
-    e.StopUndExport("Normal");
+    e.StopUndExport(core::stop_word::Normal);
     EXPECT_EQ(std::count(inner.calls().begin(), inner.calls().end(), "stopCore"), 1);
     EXPECT_FALSE(e.StopLaeuft);
 }
 
 TEST_F(SongExportTest, StopButtonIsNotDrawnOnThePadPageAndTasteSkipsTheLastRedraw) {
     port_.pad = true;
-    ctx_.MixDatei = "c:\\mix\\demo.mix";
-    export_.StopUndExport("Normal");
+    ctx_.currentMixFile = "c:\\mix\\demo.mix";
+    export_.StopUndExport(core::stop_word::Normal);
     EXPECT_FALSE(port_.calledStarting("stopButton"));
     EXPECT_TRUE(port_.called("Mix(DEMO.MIX)"));
     port_.pad = false;
     port_.log.clearAll();
-    export_.StopUndExport("Taste");
+    export_.StopUndExport(core::stop_word::Key);
     EXPECT_EQ(port_.calls().front(), "clearPassCounters");
     EXPECT_TRUE(port_.called("stopButton(2)"));
     EXPECT_FALSE(port_.called("stopButton(0)"));
     port_.log.clearAll();
-    export_.StopUndExport("Normal");
+    export_.StopUndExport(core::stop_word::Normal);
     EXPECT_TRUE(port_.called("stopButton(0)"));
 }
 
