@@ -180,6 +180,15 @@ enum class Element : int32_t {
     MasterVolume = 40,
     TempoSlider = 42,
     InputLevel = 1250,
+    // ---- named with the command tables ----
+    NoElement = 0,  // no element: a key, a release outside every element, Alt+F4
+    SampleList = 1,  // the sample list of the sound-group page (its context menu)
+    OutputSwitchSecond = 49,  // output stage: the middle one of the switches 47, 49, 51
+    EffectTranspose = 347,  // effect page: the transpose value the effect rack reads
+    LeftSpeakerLast = 985,  // special edition: left speaker button of track 15
+    TileTemplate = 3,  // never drawn: its width is the pixels per bar, its height the tile height
+    DrumRow = 101,  // the drum row of the arranger
+    SoundGroupSeventh = 77,  // the seventh sound-group button
 };
 
 constexpr int32_t elementNumber(Element e) {

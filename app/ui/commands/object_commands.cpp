@@ -10,6 +10,9 @@
 
 namespace yx::ui::commands {
 
+using E = core::Element;
+using core::elementNumber;
+
 // ---- the table ----
 
 void CommandTable::add(int32_t first, int32_t last, int32_t step, Command c) {
@@ -73,8 +76,8 @@ void ObjectCommands::scratchOff() {
 
 void ObjectCommands::LoeschenAus() {
     if (!state.Radiermodus) return;
-    c_.looks.Plotpassiv(36);
-    wert(36) = 0;
+    c_.looks.Plotpassiv(elementNumber(E::EraseButton));
+    wert(elementNumber(E::EraseButton)) = 0;
     state.Radiermodus = false;
     c_.window.normalPointer();
 }
@@ -96,99 +99,105 @@ void ObjectCommands::OKlick(int32_t onr, const Press& p) {
 
 void ObjectCommands::registerSystemAndPages() {
     CommandTable& t = table_;
-    t.add(8, [this](int32_t, const Press&) {
+    t.add(E::InfoButton, [this](int32_t, const Press&) {
         c_.looks.BlendFertig();
-        c_.looks.Plotaktiv2(8);
-        wert(8) = 12;
+        c_.looks.Plotaktiv2(elementNumber(E::InfoButton));
+        wert(elementNumber(E::InfoButton)) = 12;
         if (c_.view.sampiVisible())
             c_.view.SampiAus();
         else
             c_.looks.InfoBildZeigen();
     });
-    t.add(10, [this](int32_t, const Press&) {
+    t.add(E::MinimiseButton, [this](int32_t, const Press&) {
         c_.window.minimise();
-        passive(10);
+        passive(elementNumber(E::MinimiseButton));
     });
-    t.add(12, [this](int32_t, const Press&) { c_.window.EndeMeldung(12); });
-    t.add(14, [this](int32_t, const Press&) {
+    t.add(E::QuitButton,
+          [this](int32_t, const Press&) { c_.window.EndeMeldung(elementNumber(E::QuitButton)); });
+    t.add(E::HelpButton, [this](int32_t, const Press&) {
         c_.looks.BlendFertig();
         c_.play.AllStop("Normal");
         c_.window.showHelp();
-        passive(14);
+        passive(elementNumber(E::HelpButton));
     });
-    t.add(16, [this](int32_t, const Press& p) {
+    t.add(E::WebButton, [this](int32_t, const Press& p) {
         c_.window.hourglass();
         c_.looks.BlendFertig();
         if (c_.edition.Special())
             c_.window.WebSeiteOeffnen(c_.window.text("S_WWWYAXO"));
         else
             c_.window.DiskMenueZeigen(2, p.x + c_.layout.LayoutX, p.y + c_.layout.LayoutY);
-        passive(16);
+        passive(elementNumber(E::WebButton));
         c_.window.normalPointer();
     });
-    t.add(18, [this](int32_t, const Press& p) {
-        wert(18) = 0;
+    t.add(E::DiskButton, [this](int32_t, const Press& p) {
+        wert(elementNumber(E::DiskButton)) = 0;
         c_.window.hourglass();
         LoeschenAus();
         c_.looks.BlendFertig();
         state.ExternerDialogOffen = true;
         c_.play.AllStop("Normal");
         c_.window.DiskMenueZeigen(1, p.x + c_.layout.LayoutX, p.y + c_.layout.LayoutY);
-        passive(18);
+        passive(elementNumber(E::DiskButton));
         c_.window.ZeigeWindow();
     });
-    t.add(20, [this](int32_t, const Press&) {
-        wert(20) = 0;
+    t.add(E::NewMixButton, [this](int32_t, const Press&) {
+        wert(elementNumber(E::NewMixButton)) = 0;
         c_.looks.BlendFertig();
         open("Hauptbild");
-        valuesOff({30, 1930, 28, 24});
+        valuesOff({elementNumber(E::MatrixButton), elementNumber(E::MatrixButtonRilo4),
+                   elementNumber(E::PadsButton), elementNumber(E::EffectButton)});
         c_.view.mixloesch(1);
-        passive(20);
+        passive(elementNumber(E::NewMixButton));
     });
-    t.add(22, [this](int32_t, const Press&) {
+    t.add(E::MixerButton, [this](int32_t, const Press&) {
         c_.looks.BlendFertig();
         c_.play.WerkzeugBefehl("archiv off");
         open("Mixerbild");
     });
-    t.add(24, [this](int32_t, const Press&) {
+    t.add(E::EffectButton, [this](int32_t, const Press&) {
         c_.play.WerkzeugBefehl("rilo4 switch");
         if (c_.edition.Special() && (mask() & kEffect)) {
             c_.window.hourglass();
             c_.play.AllStop("Normal");
         }
         c_.looks.drawDepth(+1);
-        if (on(24) && (mask() & kOutputStage)) close("Boostbild");
+        if (on(elementNumber(E::EffectButton)) && (mask() & kOutputStage)) close("Boostbild");
         c_.play.WerkzeugBefehl("archiv off");
         scratchOff();
-        if (on(24)) c_.play.WerkzeugBefehl("rilo4 off");
+        if (on(elementNumber(E::EffectButton))) c_.play.WerkzeugBefehl("rilo4 off");
         open("Effektbild");
-        valuesOff({30, 1930, 28});
-        if (on(24) && c_.sound.EffektSampleName().empty()) {
+        valuesOff({elementNumber(E::MatrixButton), elementNumber(E::MatrixButtonRilo4),
+                   elementNumber(E::PadsButton)});
+        if (on(elementNumber(E::EffectButton)) && c_.sound.EffektSampleName().empty()) {
             if (mask() & kMixer) close("Mixerbild");
             if (mask() & kStretch) close("TimeStretchbild");
         }
         c_.looks.drawDepth(-1);
         c_.window.normalPointer();
     });
-    t.add(26, [this](int32_t, const Press&) {
+    t.add(E::OutputStageButton, [this](int32_t, const Press&) {
         c_.looks.BlendFertig();
         c_.play.WerkzeugBefehl("archiv off");
-        if (on(26) && !(mask() & kMainPage)) c_.looks.SzeneAktivieren("Hauptbild", 2);
+        if (on(elementNumber(E::OutputStageButton)) && !(mask() & kMainPage))
+            c_.looks.SzeneAktivieren("Hauptbild", 2);
         open("Boostbild");
     });
-    t.add(28, [this](int32_t, const Press&) {
+    t.add(E::PadsButton, [this](int32_t, const Press&) {
         c_.play.WerkzeugBefehl("rilo4 switch");
-        if (on(28) && (mask() & kOutputStage)) close("Boostbild");
+        if (on(elementNumber(E::PadsButton)) && (mask() & kOutputStage)) close("Boostbild");
         c_.play.WerkzeugBefehl("archiv off");
-        if (on(28)) c_.play.WerkzeugBefehl("rilo4 off");
+        if (on(elementNumber(E::PadsButton))) c_.play.WerkzeugBefehl("rilo4 off");
         scratchOff();
         open("Padbild");
-        valuesOff({30, 1930, 24});
-        if (on(28) && (mask() & kStretch)) close("TimeStretchbild");
+        valuesOff({elementNumber(E::MatrixButton), elementNumber(E::MatrixButtonRilo4),
+                   elementNumber(E::EffectButton)});
+        if (on(elementNumber(E::PadsButton)) && (mask() & kStretch)) close("TimeStretchbild");
     });
     Command matrixOrHyper = [this](int32_t onr, const Press&) {
-        const bool hyper = (onr == 30 && c_.edition.Art == core::EditionArt::Vimsa) ||
-                           (onr == 1930 && c_.edition.Art == core::EditionArt::Rilo4);
+        const bool hyper =
+            (onr == elementNumber(E::MatrixButton) && c_.edition.Art == core::EditionArt::Vimsa) ||
+            (onr == elementNumber(E::MatrixButtonRilo4) && c_.edition.Art == core::EditionArt::Rilo4);
         if (hyper) {
             c_.window.hourglass();
             c_.play.WerkzeugBefehl("Hyper on");
@@ -203,62 +212,68 @@ void ObjectCommands::registerSystemAndPages() {
         scratchOff();
         if (on(onr)) c_.play.WerkzeugBefehl("rilo4 off");
         open("Matrixbild");
-        valuesOff({28, 24});
+        valuesOff({elementNumber(E::PadsButton), elementNumber(E::EffectButton)});
         if (on(onr) && (mask() & kStretch)) close("TimeStretchbild");
     };
-    t.add(30, matrixOrHyper);
-    t.add(1930, matrixOrHyper);
-    t.add(32, [this](int32_t, const Press&) {
+    t.add(E::MatrixButton, matrixOrHyper);
+    t.add(E::MatrixButtonRilo4, matrixOrHyper);
+    t.add(E::TimeStretchButton, [this](int32_t, const Press&) {
         c_.sound.clearStretchBatch();
         c_.looks.BlendFertig();
         c_.play.WerkzeugBefehl("archiv off");
-        if (on(32)) c_.play.AllStop("Normal");
+        if (on(elementNumber(E::TimeStretchButton))) c_.play.AllStop("Normal");
         open("TimeStretchbild");
-        if (on(32) && !(mask() & kMainPage)) c_.looks.SzeneAktivieren("Hauptbild", 2);
+        if (on(elementNumber(E::TimeStretchButton)) && !(mask() & kMainPage))
+            c_.looks.SzeneAktivieren("Hauptbild", 2);
     });
-    t.add(34, [this](int32_t, const Press&) {
+    t.add(E::VisualiserButton, [this](int32_t, const Press&) {
         c_.play.WerkzeugBefehl("rilo4 switch");
         c_.play.WerkzeugBefehl("archiv off");
         scratchOff();
         c_.play.WerkzeugBefehl("rilo4 off");
         open("Animatorbild");
-        valuesOff({30, 1930, 28, 24});
-        if (on(34) && (mask() & kStretch)) close("TimeStretchbild");
+        valuesOff({elementNumber(E::MatrixButton), elementNumber(E::MatrixButtonRilo4),
+                   elementNumber(E::PadsButton), elementNumber(E::EffectButton)});
+        if (on(elementNumber(E::VisualiserButton)) && (mask() & kStretch)) close("TimeStretchbild");
     });
     Command back = [this](int32_t onr, const Press&) {
         wert(onr) = 0;
         c_.looks.BlendFertig();
         open("Hauptbild");
-        valuesOff({30, 1930, 28, 24});
+        valuesOff({elementNumber(E::MatrixButton), elementNumber(E::MatrixButtonRilo4),
+                   elementNumber(E::PadsButton), elementNumber(E::EffectButton)});
     };
-    for (int32_t n : {383, 637, 682, 737}) t.add(n, back);
-    t.add(916, [this](int32_t, const Press&) {
-        wert(916) = 0;
+    for (int32_t n : {elementNumber(E::PadsBack), elementNumber(E::MatrixBack), elementNumber(E::EffectBack),
+                      elementNumber(E::VisualiserBack)})
+        t.add(n, back);
+    t.add(E::MixerClose, [this](int32_t, const Press&) {
+        wert(elementNumber(E::MixerClose)) = 0;
         c_.play.WerkzeugBefehl("archiv off");
         c_.looks.BlendFertig();
         close("Mixerbild");
     });
-    t.add(933, [this](int32_t, const Press&) {
+    t.add(E::StretchClose, [this](int32_t, const Press&) {
         c_.sound.Effektstop("immer");
         c_.play.WerkzeugBefehl("archiv off");
-        wert(933) = 0;
+        wert(elementNumber(E::StretchClose)) = 0;
         c_.looks.BlendFertig();
         close("TimeStretchbild");
     });
-    t.add(955, [this](int32_t, const Press&) {
-        wert(955) = 0;
+    t.add(E::OutputStageClose, [this](int32_t, const Press&) {
+        wert(elementNumber(E::OutputStageClose)) = 0;
         c_.play.WerkzeugBefehl("archiv off");
         c_.looks.BlendFertig();
         close("Boostbild");
     });
-    t.add(961, [this](int32_t, const Press&) { c_.window.EndeMeldung(961); });
-    t.add(1239, [](int32_t, const Press&) {});
+    t.add(E::QuitButton2,
+          [this](int32_t, const Press&) { c_.window.EndeMeldung(elementNumber(E::QuitButton2)); });
+    t.add(E::LogoButton, [](int32_t, const Press&) {});
 
     // Sound groups: 71..83 on the main page (83 the explorer), 417..422 on the drum page.
     Command group = [this](int32_t onr, const Press&) {
         c_.play.WerkzeugBefehl("archiv off");
-        state.ExplorerGruppe = onr == 83;
-        c_.play.WerkzeugBefehl(onr == 83 ? "ex on" : "ex off");
+        state.ExplorerGruppe = onr == elementNumber(E::SoundGroupLast);
+        c_.play.WerkzeugBefehl(onr == elementNumber(E::SoundGroupLast) ? "ex on" : "ex off");
         c_.view.SampleAuswahlLeeren();
         if (onr <= 83)
             state.GruppenKnopf = onr;
@@ -266,31 +281,31 @@ void ObjectCommands::registerSystemAndPages() {
             state.DrumGruppenKnopf = onr;
         c_.looks.AktiviereGruppe(onr, -1, "");
     };
-    t.add(71, 83, 1, group);
-    t.add(417, 422, 1, group);
+    t.add(E::SoundGroupFirst, E::SoundGroupLast, 1, group);
+    t.add(E::DrumGroupFirst, E::DrumGroupLast, 1, group);
 
     // Erase mode and delete.
-    t.add(36, [this](int32_t, const Press&) {
+    t.add(E::EraseButton, [this](int32_t, const Press&) {
         if (eraseBeforeCall_) {
             // The entry's LoeschenAus has ended it; it stays off.
-            c_.looks.Plotpassiv(36);
-            wert(36) = 0;
+            c_.looks.Plotpassiv(elementNumber(E::EraseButton));
+            wert(elementNumber(E::EraseButton)) = 0;
             state.Radiermodus = false;
             c_.window.normalPointer();
             return;
         }
         c_.view.UndoSpeichern();
         state.Radiermodus = true;
-        c_.looks.Plotaktiv2(36);
-        wert(36) = 1;
+        c_.looks.Plotaktiv2(elementNumber(E::EraseButton));
+        wert(elementNumber(E::EraseButton)) = 1;
         c_.window.eraserPointer();
         if (!(mask() & kMainPage)) {
-            passive(36);
+            passive(elementNumber(E::EraseButton));
             state.Radiermodus = false;
             c_.window.normalPointer();
         }
     });
-    t.add(959, [this](int32_t, const Press&) {
+    t.add(E::DeleteButton, [this](int32_t, const Press&) {
         c_.looks.BlendFertig();
         c_.window.pauseMs(100);
         if (c_.view.samplesSelected() && (mask() & kSoundGroups)) {
@@ -306,16 +321,16 @@ void ObjectCommands::registerSystemAndPages() {
                 c_.view.ZSpuren();
             }
         }
-        passive(959);
+        passive(elementNumber(E::DeleteButton));
     });
 }
 
 void ObjectCommands::startSong(bool loop) {
-    wert(61) = 1;
-    c_.looks.Plotaktiv2(61);
+    wert(elementNumber(E::PlayButton)) = 1;
+    c_.looks.Plotaktiv2(elementNumber(E::PlayButton));
     if (loop) {
-        wert(53) = 1;
-        c_.looks.Plotaktiv2(53);
+        wert(elementNumber(E::LoopButton)) = 1;
+        c_.looks.Plotaktiv2(elementNumber(E::LoopButton));
     }
     c_.looks.BlendFertig();
     state.LoopSpielen = loop;
@@ -328,19 +343,19 @@ void ObjectCommands::startSong(bool loop) {
 
 void ObjectCommands::registerTransport() {
     CommandTable& t = table_;
-    t.add(53, [this](int32_t, const Press&) {
+    t.add(E::LoopButton, [this](int32_t, const Press&) {
         if (!c_.playback.playing()) return startSong(true);
-        if (on(53)) {
+        if (on(elementNumber(E::LoopButton))) {
             c_.play.AllStop("Normal");
             startSong(true);
             return;
         }
-        valuesOff({61, 53});
-        c_.looks.PlotpassivSchnell(61);
-        c_.looks.PlotpassivSchnell(53);
+        valuesOff({elementNumber(E::PlayButton), elementNumber(E::LoopButton)});
+        c_.looks.PlotpassivSchnell(elementNumber(E::PlayButton));
+        c_.looks.PlotpassivSchnell(elementNumber(E::LoopButton));
         c_.play.AllStop("Normal");
     });
-    t.add(55, [this](int32_t, const Press&) {
+    t.add(E::RewindButton, [this](int32_t, const Press&) {
         state.GehaltenesObjekt = 55;
         c_.looks.BlendFertig();
         c_.play.TaktAufNull();
@@ -348,39 +363,39 @@ void ObjectCommands::registerTransport() {
         c_.play.AllStop("Normal");
         if (c_.playback.NeustartMarke > 0 && c_.playback.playing()) {
             c_.playback.NeustartMarke = 1;
-            c_.looks.Plotaktiv2Schnell(61);
-            if (state.LoopSpielen) c_.looks.Plotaktiv2Schnell(53);
+            c_.looks.Plotaktiv2Schnell(elementNumber(E::PlayButton));
+            if (state.LoopSpielen) c_.looks.Plotaktiv2Schnell(elementNumber(E::LoopButton));
         }
     });
-    t.add(57, [this](int32_t, const Press&) {
+    t.add(E::BarBackButton, [this](int32_t, const Press&) {
         state.GehaltenesObjekt = 57;
         c_.looks.BlendFertig();
         state.TaktWiederholung = true;
         c_.view.TaktZurueck();
     });
-    t.add(59, [this](int32_t, const Press&) {
+    t.add(E::StopButton, [this](int32_t, const Press&) {
         state.GehaltenesObjekt = 59;
         c_.looks.BlendFertig();
         c_.play.AllStop("Normal");
         c_.engine.ADSoff();
         c_.sound.stopVisualiserRecording();
     });
-    t.add(61, [this](int32_t, const Press&) {
+    t.add(E::PlayButton, [this](int32_t, const Press&) {
         if (c_.playback.playing()) {
-            wert(61) = 0;
-            c_.looks.PlotpassivSchnell(61);
+            wert(elementNumber(E::PlayButton)) = 0;
+            c_.looks.PlotpassivSchnell(elementNumber(E::PlayButton));
             c_.play.AllStop("Normal");
             return;
         }
         startSong(false);
     });
-    t.add(63, [this](int32_t, const Press&) {
+    t.add(E::BarForwardButton, [this](int32_t, const Press&) {
         state.GehaltenesObjekt = 63;
         c_.looks.BlendFertig();
         state.TaktWiederholung = true;
         c_.view.TaktVor();
     });
-    t.add(65, [this](int32_t, const Press&) {
+    t.add(E::EndButton, [this](int32_t, const Press&) {
         state.GehaltenesObjekt = 65;
         c_.looks.BlendFertig();
         const int32_t end = c_.view.MixEndeBerechnen();
@@ -390,34 +405,34 @@ void ObjectCommands::registerTransport() {
         c_.view.HPositionBegrenzen();
         c_.view.ZSpuren();
     });
-    t.add(67, [this](int32_t, const Press&) { record(); });
-    t.add(1194, [this](int32_t, const Press&) {
+    t.add(E::RecordButton, [this](int32_t, const Press&) { record(); });
+    t.add(E::BarForwardButton2, [this](int32_t, const Press&) {
         state.TaktWiederholung = true;
         c_.view.TaktVor();
     });
-    t.add(1195, [this](int32_t, const Press&) {
+    t.add(E::BarBackButton2, [this](int32_t, const Press&) {
         state.TaktWiederholung = true;
         c_.view.TaktZurueck();
     });
-    t.add(1196, [this](int32_t, const Press&) { c_.view.ListeHoch(); });
-    t.add(1197, [this](int32_t, const Press&) { c_.view.ListeRunter(); });
-    t.add(4, [this](int32_t, const Press& p) { barRuler(p); });
+    t.add(E::ListUpButton, [this](int32_t, const Press&) { c_.view.ListeHoch(); });
+    t.add(E::ListDownButton, [this](int32_t, const Press&) { c_.view.ListeRunter(); });
+    t.add(E::BarRuler, [this](int32_t, const Press& p) { barRuler(p); });
 }
 
 void ObjectCommands::record() {
-    if (!on(67)) {
+    if (!on(elementNumber(E::RecordButton))) {
         c_.play.AllStop("Normal");
         return;
     }
     c_.play.AllStop("Normal");
     if ((mask() & kMatrix) && state.AufnahmeZeile != kDrumRow) {
         if (state.AufnahmeKnopf > 0) wert(state.AufnahmeKnopf + 141) = 0;
-        wert(174) = 1;
+        wert(elementNumber(E::ArmDrums)) = 1;
         state.AufnahmeZeile = kDrumRow;
         state.AufnahmeKnopf = 174 - 141;
     }
     c_.sound.LadeMetro();
-    c_.looks.Plotaktiv2(61);
+    c_.looks.Plotaktiv2(elementNumber(E::PlayButton));
     c_.looks.BlendFertig();
     state.LoopSpielen = false;
     c_.window.hourglass();
@@ -457,7 +472,7 @@ void ObjectCommands::record() {
 }
 
 void ObjectCommands::barRuler(const Press& p) {
-    const pages::ElementEintrag* ruler = c_.elements.at(4);
+    const pages::ElementEintrag* ruler = c_.elements.at(elementNumber(E::BarRuler));
     if (!ruler) return;
     const int32_t width = c_.view.TaktBreite();
     const int32_t visible = c_.view.SichtbareTakte();
@@ -545,23 +560,28 @@ void ObjectCommands::registerTracks() {
     CommandTable& t = table_;
     Command arm = [this](int32_t onr, const Press&) {
         if (c_.looks.recModus()) c_.play.AllStop("Normal");
-        state.AufnahmeZeile = onr == 174 ? kDrumRow : (onr - 142) / 2;
+        state.AufnahmeZeile = onr == elementNumber(E::ArmDrums) ? kDrumRow : (onr - 142) / 2;
         if (onr == state.AufnahmeKnopf + 141) return;
         if (state.AufnahmeKnopf > 0) passive(state.AufnahmeKnopf + 141);
         state.AufnahmeKnopf = onr - 141;
     };
-    t.add(142, 172, 2, arm);
-    t.add(174, arm);
-    t.add(210, 240, 2, [this](int32_t onr, const Press&) { soloOrMute(onr, true, false); });
-    t.add(242, [this](int32_t, const Press&) {
-        if (int16_t* v = trackValue(c_.song.Header.Solo, c_.edition.LetzteSpur)) *v = static_cast<int16_t>(wert(242));
+    t.add(E::ArmFirst, E::ArmLast, 2, arm);
+    t.add(E::ArmDrums, arm);
+    t.add(E::SoloFirst, E::SoloLast, 2, [this](int32_t onr, const Press&) { soloOrMute(onr, true, false); });
+    t.add(E::SoloLastTrack, [this](int32_t, const Press&) {
+        if (int16_t* v = trackValue(c_.song.Header.Solo, c_.edition.LetzteSpur))
+            *v = static_cast<int16_t>(wert(elementNumber(E::SoloLastTrack)));
     });
-    t.add(244, 274, 2, [this](int32_t onr, const Press&) { soloOrMute(onr, false, false); });
-    t.add(846, 877, 1, [this](int32_t onr, const Press&) { soloOrMute(onr, true, true); });
-    t.add(879, 910, 1, [this](int32_t onr, const Press&) { soloOrMute(onr, false, true); });
-    t.add(970, 985, 1, [this](int32_t onr, const Press&) { speaker(onr, false); });
-    t.add(987, 1002, 1, [this](int32_t onr, const Press&) { speaker(onr, false); });
-    t.add(1051, 1082, 1, [this](int32_t onr, const Press&) { speaker(onr, true); });
+    t.add(E::MuteFirst, E::MuteLast, 2, [this](int32_t onr, const Press&) { soloOrMute(onr, false, false); });
+    t.add(E::MixerSoloFirst, E::MixerSoloLast, 1,
+          [this](int32_t onr, const Press&) { soloOrMute(onr, true, true); });
+    t.add(E::MixerMuteFirst, E::MixerMuteLast, 1,
+          [this](int32_t onr, const Press&) { soloOrMute(onr, false, true); });
+    t.add(E::LeftSpeakerFirst, E::LeftSpeakerLast, 1,
+          [this](int32_t onr, const Press&) { speaker(onr, false); });
+    t.add(E::RightSpeakerFirst, E::RightSpeakerLast, 1,
+          [this](int32_t onr, const Press&) { speaker(onr, false); });
+    t.add(E::MixerLeftFirst, E::MixerRightLast, 1, [this](int32_t onr, const Press&) { speaker(onr, true); });
 }
 
 }  // namespace yx::ui::commands

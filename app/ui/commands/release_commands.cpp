@@ -5,6 +5,10 @@
 #include <algorithm>
 
 namespace yx::ui::commands {
+
+using E = core::Element;
+using core::elementNumber;
+
 namespace {
 
 using namespace core::page;
@@ -87,9 +91,10 @@ void ReleaseCommands::takeForStretch(int32_t sample, bool mainPageTest) {
     if (mask() & kStretch) {
         k.looks.Textanzeige("TimeStretchOrginal", "");
     } else {
-        wert(32) = 1;
+        wert(elementNumber(E::TimeStretchButton)) = 1;
         k.looks.SzeneAktivieren("TimeStretchbild", 0);
-        if (mainPageTest && on(32) && !(mask() & kMainPage)) k.looks.SzeneAktivieren("Hauptbild", 2);
+        if (mainPageTest && on(elementNumber(E::TimeStretchButton)) && !(mask() & kMainPage))
+            k.looks.SzeneAktivieren("Hauptbild", 2);
     }
     k.looks.refresh();
     c_.rack.StretchPlay("neu");
@@ -154,8 +159,10 @@ bool ReleaseCommands::released(int32_t onr, const Press&) {
                 k.song.DrumSpurGeaendert = true;
                 k.song.PlatzierungEinfuegen(k.edition.DrumSpur, k.view.CursorTakt() * kTicksPerBar, sample);
             }
-            wert(30) = 1;
-            for (int32_t n : {28, 24, 34}) wert(n) = 0;
+            wert(elementNumber(E::MatrixButton)) = 1;
+            for (int32_t n : {elementNumber(E::PadsButton), elementNumber(E::EffectButton),
+                              elementNumber(E::VisualiserButton)})
+                wert(n) = 0;
             k.view.SampiAus();
             if (k.edition.Vimsa() || k.edition.Rilo4()) {
                 k.window.hourglass();
@@ -180,8 +187,11 @@ bool ReleaseCommands::released(int32_t onr, const Press&) {
                 refuseGroove();
                 return endStep();
             }
-            for (int32_t n : {28, 30, 1930, 24, 34}) wert(n) = n == onr ? 1 : 0;
-            k.looks.SzeneAktivieren(onr == 28 ? "Padbild" : "Animatorbild", 0);
+            for (int32_t n : {elementNumber(E::PadsButton), elementNumber(E::MatrixButton),
+                              elementNumber(E::MatrixButtonRilo4), elementNumber(E::EffectButton),
+                              elementNumber(E::VisualiserButton)})
+                wert(n) = n == onr ? 1 : 0;
+            k.looks.SzeneAktivieren(onr == elementNumber(E::PadsButton) ? "Padbild" : "Animatorbild", 0);
             return endStep();
         }
         case 24: {
@@ -199,7 +209,10 @@ bool ReleaseCommands::released(int32_t onr, const Press&) {
                 return endStep();
             }
             k.window.hourglass();
-            for (int32_t n : {24, 30, 1930, 28, 34}) wert(n) = n == 24 ? 1 : 0;
+            for (int32_t n : {elementNumber(E::EffectButton), elementNumber(E::MatrixButton),
+                              elementNumber(E::MatrixButtonRilo4), elementNumber(E::PadsButton),
+                              elementNumber(E::VisualiserButton)})
+                wert(n) = n == elementNumber(E::EffectButton) ? 1 : 0;
             k.looks.refresh();
             takeForEffect(sample);
             k.play.WerkzeugBefehl("rilo4 off");
@@ -210,7 +223,8 @@ bool ReleaseCommands::released(int32_t onr, const Press&) {
                 c_.rack.EffektPlay("neu");
             } else {
                 c_.release.setEffectSample(0);
-                if (on(24) && (mask() & kOutputStage)) k.looks.SzeneAktivieren("Boostbild", 2);
+                if (on(elementNumber(E::EffectButton)) && (mask() & kOutputStage))
+                    k.looks.SzeneAktivieren("Boostbild", 2);
                 k.play.WerkzeugBefehl("archiv off");
                 k.looks.SzeneAktivieren("Effektbild", 0);
                 c_.release.setEffectSample(sample);
@@ -227,12 +241,12 @@ bool ReleaseCommands::released(int32_t onr, const Press&) {
             c_.release.setAussenAbwurf();
             return false;
         case 8:
-            wert(8) = 3;
-            k.looks.Plotaktiv2(8);
+            wert(elementNumber(E::InfoButton)) = 3;
+            k.looks.Plotaktiv2(elementNumber(E::InfoButton));
             return false;
         default:
             if (onr >= 385 && onr <= 400) {
-                const int32_t pad = onr - 384;
+                const int32_t pad = onr - elementNumber(E::PadFirst) + 1;
                 k.looks.setNamenRot(false);
                 k.looks.Textanzeige("PadNamen", k.song.PadTabelle[static_cast<size_t>(pad)].Name, pad - 1);
             }
@@ -243,11 +257,11 @@ bool ReleaseCommands::released(int32_t onr, const Press&) {
 bool ReleaseCommands::outside(const Press& p) {
     CommandContext& k = c_.commands.context();
     pages::ElementTabelle& el = k.elements;
-    const pages::ElementEintrag* rowLine = el.at(3);
+    const pages::ElementEintrag* rowLine = el.at(elementNumber(E::TileTemplate));
     const int32_t rowHeight = rowLine ? rowLine->Hoehe() : 0;
-    const pages::ElementEintrag* drumRow = el.at(101);
-    const pages::ElementEintrag* groups = el.at(71);
-    const pages::ElementEintrag* lastGroup = el.at(77);
+    const pages::ElementEintrag* drumRow = el.at(elementNumber(E::DrumRow));
+    const pages::ElementEintrag* groups = el.at(elementNumber(E::SoundGroupFirst));
+    const pages::ElementEintrag* lastGroup = el.at(elementNumber(E::SoundGroupSeventh));
     if (k.view.sampiVisible()) {
         const ReleasePort::Rect r = c_.release.sampiRect();
         const int32_t sample = dragged();
@@ -293,7 +307,7 @@ bool ReleaseCommands::outside(const Press& p) {
 
 bool ReleaseCommands::KontextKlick(int32_t Button, int32_t, int32_t x, int32_t y) {
     CommandContext& k = c_.commands.context();
-    const pages::ElementEintrag* list = k.elements.at(1);
+    const pages::ElementEintrag* list = k.elements.at(elementNumber(E::SampleList));
     if (!(mask() & kSoundGroups) || !list || Button != 2 ||
         !PunktInRechteck(x, y, list->ZielX(), list->ZielY(), list->Breite(), list->Hoehe()))
         return false;
@@ -308,8 +322,8 @@ void ReleaseCommands::presetstart(int16_t Nummer) {
     CommandContext& k = c_.commands.context();
     c_.rack.ClearTasten();
     auto webButtonOff = [&] {
-        wert(16) = 0;
-        k.looks.Plotpassiv(16);
+        wert(elementNumber(E::WebButton)) = 0;
+        k.looks.Plotpassiv(elementNumber(E::WebButton));
     };
     if (c_.release.MenueArt() == 2) {
         if (Nummer == 0) {

@@ -6,6 +6,10 @@
 #include <algorithm>
 
 namespace yx::ui::input {
+
+using E = core::Element;
+using core::elementNumber;
+
 namespace {
 
 using namespace core::page;
@@ -53,12 +57,12 @@ void KeyRouting::keyDown(int32_t& keyCode, int32_t shift) {
     if (keyCode == kKeySpace && started && space(keyCode)) return;
     if (keyCode == kKeyF1 && (!(k.edition.Vimsa() || k.edition.Kolbo()) ||
                               (!(pages & kVisualiser) && !keys.visualiserRecording()))) {
-        k.looks.Plotaktiv(14);
+        k.looks.Plotaktiv(elementNumber(E::HelpButton));
         k.looks.BlendFertig();
         k.play.AllStop("Normal");
         k.window.showHelp();
-        k.looks.Plotpassiv(14);
-        if (pages::ElementEintrag* e = k.elements.at(14)) e->Wert = 0;
+        k.looks.Plotpassiv(elementNumber(E::HelpButton));
+        if (pages::ElementEintrag* e = k.elements.at(elementNumber(E::HelpButton))) e->Wert = 0;
         return;
     }
     if (keyCode == kKeyI && (shift & 7) != 0) {
@@ -115,7 +119,7 @@ bool KeyRouting::quit(int32_t keyCode, int32_t shift, bool scratch) {
         } else if (c_.keys.vocoderOn()) {
             k.play.WerkzeugBefehl("Vocoder off");
         } else if (!c_.keys.hyperOn()) {
-            k.window.EndeMeldung(0);
+            k.window.EndeMeldung(elementNumber(E::NoElement));
             return true;
         } else {
             k.play.WerkzeugBefehl("Hyper off");
@@ -131,10 +135,10 @@ bool KeyRouting::space(int32_t& keyCode) {
     const bool somethingPlays = c_.keys.previewPlays() || k.playback.NeustartMarke >= 1 || k.playback.Aufnahme ||
                                 (k.playback.playing() && c_.keys.RingTeilZaehler() >= kFedPartsBeforeStop);
     if (somethingPlays) {
-        if (!padPage) k.looks.PlotaktivSchnell(59);
+        if (!padPage) k.looks.PlotaktivSchnell(elementNumber(E::StopButton));
         k.looks.BlendFertig();
-        c_.commands.OKlick(59);
-        if (!padPage) k.looks.Plotpassiv(59);
+        c_.commands.OKlick(elementNumber(E::StopButton));
+        if (!padPage) k.looks.Plotpassiv(elementNumber(E::StopButton));
         keyCode = 0;
         if (c_.keys.logOn()) c_.keys.logLine("taste stop");
         k.playback.NachrichtenPause = kSkipPasses;
@@ -142,8 +146,8 @@ bool KeyRouting::space(int32_t& keyCode) {
     }
     if (k.playback.playing()) return false;  // too early to stop: ignored
     if (k.edition.PadEffekte && padPage) return true;
-    k.looks.Plotaktiv(61);
-    c_.commands.OKlick(61);
+    k.looks.Plotaktiv(elementNumber(E::PlayButton));
+    c_.commands.OKlick(elementNumber(E::PlayButton));
     keyCode = 0;
     k.playback.NachrichtenPause = kSkipPasses;
     return true;
@@ -238,7 +242,7 @@ void KeyRouting::keyPress(int32_t keyAscii) {
             k.window.normalPointer();
             return;
         case 4:  // Ctrl+D
-            c_.commands.OKlick(36);
+            c_.commands.OKlick(elementNumber(E::EraseButton));
             return;
         case 19:  // Ctrl+S
             k.play.AllStop("Normal");

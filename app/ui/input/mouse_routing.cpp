@@ -7,6 +7,9 @@
 
 namespace yx::ui::input {
 
+using E = core::Element;
+using core::elementNumber;
+
 namespace {
 
 using pages::ElementEintrag;
@@ -173,7 +176,8 @@ bool MouseRouting::MausDownObj(int32_t Button, int32_t Shift, int32_t x, int32_t
     }
     if (!buttonHit) {
         // Four click areas tested on every page, whatever their page bits and type.
-        for (int32_t onr : {1194, 1195, 1196, 1197}) {
+        for (int32_t onr : {elementNumber(E::BarForwardButton2), elementNumber(E::BarBackButton2),
+                            elementNumber(E::ListUpButton), elementNumber(E::ListDownButton)}) {
             const ElementEintrag* e = k.elements.at(onr);
             if (!e) continue;
             if (x >= e->ZielX() && y >= e->ZielY() && x <= e->ZielX() + e->Breite() && y <= e->ZielY() + e->Hoehe()) {
@@ -353,7 +357,7 @@ bool MouseRouting::MausUpObj(int32_t Button, int32_t Shift, int32_t x, int32_t y
         if (!(k.edition.Special() && dragPicture)) released = true;
     }
     const bool kolboEffectDrag = k.edition.Art == core::EditionArt::Kolbo && dragPicture && (mask() & kEffect);
-    if ((!released || kolboEffectDrag) && c_.OUpKlick) c_.OUpKlick(0, p);
+    if ((!released || kolboEffectDrag) && c_.OUpKlick) c_.OUpKlick(elementNumber(E::NoElement), p);
     return result;
 }
 
