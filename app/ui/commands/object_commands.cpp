@@ -1,4 +1,5 @@
 #include "app/ui/commands/object_commands.h"
+#include "app/core/command_words.h"
 
 #include "app/core/element_ids.h"
 #include "app/core/message_box.h"
@@ -71,7 +72,7 @@ void ObjectCommands::valuesOff(std::initializer_list<int32_t> onrs) {
 }
 
 void ObjectCommands::scratchOff() {
-    if (c_.sound.scratchOn()) c_.play.WerkzeugBefehl("Scratch off");
+    if (c_.sound.scratchOn()) c_.play.WerkzeugBefehl(core::tool_word::ScratchOff);
 }
 
 void ObjectCommands::LoeschenAus() {
@@ -116,7 +117,7 @@ void ObjectCommands::registerSystemAndPages() {
           [this](int32_t, const Press&) { c_.window.EndeMeldung(elementNumber(E::QuitButton)); });
     t.add(E::HelpButton, [this](int32_t, const Press&) {
         c_.looks.BlendFertig();
-        c_.play.AllStop("Normal");
+        c_.play.AllStop(core::stop_word::Normal);
         c_.window.showHelp();
         passive(elementNumber(E::HelpButton));
     });
@@ -136,7 +137,7 @@ void ObjectCommands::registerSystemAndPages() {
         LoeschenAus();
         c_.looks.BlendFertig();
         state.ExternerDialogOffen = true;
-        c_.play.AllStop("Normal");
+        c_.play.AllStop(core::stop_word::Normal);
         c_.window.DiskMenueZeigen(1, p.x + c_.layout.LayoutX, p.y + c_.layout.LayoutY);
         passive(elementNumber(E::DiskButton));
         c_.window.ZeigeWindow();
@@ -152,20 +153,20 @@ void ObjectCommands::registerSystemAndPages() {
     });
     t.add(E::MixerButton, [this](int32_t, const Press&) {
         c_.looks.BlendFertig();
-        c_.play.WerkzeugBefehl("archiv off");
+        c_.play.WerkzeugBefehl(core::tool_word::ArchiveOff);
         open("Mixerbild");
     });
     t.add(E::EffectButton, [this](int32_t, const Press&) {
-        c_.play.WerkzeugBefehl("rilo4 switch");
+        c_.play.WerkzeugBefehl(core::tool_word::Rilo4Switch);
         if (c_.edition.Special() && (mask() & kEffect)) {
             c_.window.hourglass();
-            c_.play.AllStop("Normal");
+            c_.play.AllStop(core::stop_word::Normal);
         }
         c_.looks.drawDepth(+1);
         if (on(elementNumber(E::EffectButton)) && (mask() & kOutputStage)) close("Boostbild");
-        c_.play.WerkzeugBefehl("archiv off");
+        c_.play.WerkzeugBefehl(core::tool_word::ArchiveOff);
         scratchOff();
-        if (on(elementNumber(E::EffectButton))) c_.play.WerkzeugBefehl("rilo4 off");
+        if (on(elementNumber(E::EffectButton))) c_.play.WerkzeugBefehl(core::tool_word::Rilo4Off);
         open("Effektbild");
         valuesOff({elementNumber(E::MatrixButton), elementNumber(E::MatrixButtonRilo4),
                    elementNumber(E::PadsButton)});
@@ -178,16 +179,16 @@ void ObjectCommands::registerSystemAndPages() {
     });
     t.add(E::OutputStageButton, [this](int32_t, const Press&) {
         c_.looks.BlendFertig();
-        c_.play.WerkzeugBefehl("archiv off");
+        c_.play.WerkzeugBefehl(core::tool_word::ArchiveOff);
         if (on(elementNumber(E::OutputStageButton)) && !(mask() & kMainPage))
             c_.looks.SzeneAktivieren("Hauptbild", 2);
         open("Boostbild");
     });
     t.add(E::PadsButton, [this](int32_t, const Press&) {
-        c_.play.WerkzeugBefehl("rilo4 switch");
+        c_.play.WerkzeugBefehl(core::tool_word::Rilo4Switch);
         if (on(elementNumber(E::PadsButton)) && (mask() & kOutputStage)) close("Boostbild");
-        c_.play.WerkzeugBefehl("archiv off");
-        if (on(elementNumber(E::PadsButton))) c_.play.WerkzeugBefehl("rilo4 off");
+        c_.play.WerkzeugBefehl(core::tool_word::ArchiveOff);
+        if (on(elementNumber(E::PadsButton))) c_.play.WerkzeugBefehl(core::tool_word::Rilo4Off);
         scratchOff();
         open("Padbild");
         valuesOff({elementNumber(E::MatrixButton), elementNumber(E::MatrixButtonRilo4),
@@ -200,7 +201,7 @@ void ObjectCommands::registerSystemAndPages() {
             (onr == elementNumber(E::MatrixButtonRilo4) && c_.edition.Art == core::EditionArt::Rilo4);
         if (hyper) {
             c_.window.hourglass();
-            c_.play.WerkzeugBefehl("Hyper on");
+            c_.play.WerkzeugBefehl(core::tool_word::HyperOn);
             if (c_.edition.Art != core::EditionArt::Rilo4) open("Matrixbild");
             c_.sound.handHyperSampleAgain();
             c_.looks.SMinus(kSoundGroups);
@@ -208,9 +209,9 @@ void ObjectCommands::registerSystemAndPages() {
             return;
         }
         if (on(onr) && (mask() & kOutputStage)) close("Boostbild");
-        c_.play.WerkzeugBefehl("archiv off");
+        c_.play.WerkzeugBefehl(core::tool_word::ArchiveOff);
         scratchOff();
-        if (on(onr)) c_.play.WerkzeugBefehl("rilo4 off");
+        if (on(onr)) c_.play.WerkzeugBefehl(core::tool_word::Rilo4Off);
         open("Matrixbild");
         valuesOff({elementNumber(E::PadsButton), elementNumber(E::EffectButton)});
         if (on(onr) && (mask() & kStretch)) close("TimeStretchbild");
@@ -220,17 +221,17 @@ void ObjectCommands::registerSystemAndPages() {
     t.add(E::TimeStretchButton, [this](int32_t, const Press&) {
         c_.sound.clearStretchBatch();
         c_.looks.BlendFertig();
-        c_.play.WerkzeugBefehl("archiv off");
-        if (on(elementNumber(E::TimeStretchButton))) c_.play.AllStop("Normal");
+        c_.play.WerkzeugBefehl(core::tool_word::ArchiveOff);
+        if (on(elementNumber(E::TimeStretchButton))) c_.play.AllStop(core::stop_word::Normal);
         open("TimeStretchbild");
         if (on(elementNumber(E::TimeStretchButton)) && !(mask() & kMainPage))
             c_.looks.SzeneAktivieren("Hauptbild", 2);
     });
     t.add(E::VisualiserButton, [this](int32_t, const Press&) {
-        c_.play.WerkzeugBefehl("rilo4 switch");
-        c_.play.WerkzeugBefehl("archiv off");
+        c_.play.WerkzeugBefehl(core::tool_word::Rilo4Switch);
+        c_.play.WerkzeugBefehl(core::tool_word::ArchiveOff);
         scratchOff();
-        c_.play.WerkzeugBefehl("rilo4 off");
+        c_.play.WerkzeugBefehl(core::tool_word::Rilo4Off);
         open("Animatorbild");
         valuesOff({elementNumber(E::MatrixButton), elementNumber(E::MatrixButtonRilo4),
                    elementNumber(E::PadsButton), elementNumber(E::EffectButton)});
@@ -248,20 +249,20 @@ void ObjectCommands::registerSystemAndPages() {
         t.add(n, back);
     t.add(E::MixerClose, [this](int32_t, const Press&) {
         wert(elementNumber(E::MixerClose)) = 0;
-        c_.play.WerkzeugBefehl("archiv off");
+        c_.play.WerkzeugBefehl(core::tool_word::ArchiveOff);
         c_.looks.BlendFertig();
         close("Mixerbild");
     });
     t.add(E::StretchClose, [this](int32_t, const Press&) {
-        c_.sound.Effektstop("immer");
-        c_.play.WerkzeugBefehl("archiv off");
+        c_.sound.Effektstop(core::effect_stop_word::Always);
+        c_.play.WerkzeugBefehl(core::tool_word::ArchiveOff);
         wert(elementNumber(E::StretchClose)) = 0;
         c_.looks.BlendFertig();
         close("TimeStretchbild");
     });
     t.add(E::OutputStageClose, [this](int32_t, const Press&) {
         wert(elementNumber(E::OutputStageClose)) = 0;
-        c_.play.WerkzeugBefehl("archiv off");
+        c_.play.WerkzeugBefehl(core::tool_word::ArchiveOff);
         c_.looks.BlendFertig();
         close("Boostbild");
     });
@@ -271,7 +272,7 @@ void ObjectCommands::registerSystemAndPages() {
 
     // Sound groups: 71..83 on the main page (83 the explorer), 417..422 on the drum page.
     Command group = [this](int32_t onr, const Press&) {
-        c_.play.WerkzeugBefehl("archiv off");
+        c_.play.WerkzeugBefehl(core::tool_word::ArchiveOff);
         state.ExplorerGruppe = onr == elementNumber(E::SoundGroupLast);
         c_.play.WerkzeugBefehl(onr == elementNumber(E::SoundGroupLast) ? "ex on" : "ex off");
         c_.view.SampleAuswahlLeeren();
@@ -313,7 +314,7 @@ void ObjectCommands::registerSystemAndPages() {
             c_.view.imloe();
         } else if (mask() & (kMainPage | kMatrix)) {
             c_.sound.clearEditDelay();
-            c_.play.AllStop("Normal");
+            c_.play.AllStop(core::stop_word::Normal);
             if (c_.window.MeldungsBox(66, 52, 67) == core::answerNumber(core::Answer::Yes)) {
                 c_.view.UndoSpeichern();
                 c_.view.AuswahlLoeschen();
@@ -346,21 +347,21 @@ void ObjectCommands::registerTransport() {
     t.add(E::LoopButton, [this](int32_t, const Press&) {
         if (!c_.playback.playing()) return startSong(true);
         if (on(elementNumber(E::LoopButton))) {
-            c_.play.AllStop("Normal");
+            c_.play.AllStop(core::stop_word::Normal);
             startSong(true);
             return;
         }
         valuesOff({elementNumber(E::PlayButton), elementNumber(E::LoopButton)});
         c_.looks.PlotpassivSchnell(elementNumber(E::PlayButton));
         c_.looks.PlotpassivSchnell(elementNumber(E::LoopButton));
-        c_.play.AllStop("Normal");
+        c_.play.AllStop(core::stop_word::Normal);
     });
     t.add(E::RewindButton, [this](int32_t, const Press&) {
         state.GehaltenesObjekt = 55;
         c_.looks.BlendFertig();
         c_.play.TaktAufNull();
         if (c_.playback.NeustartMarke > 0 && c_.playback.playing()) c_.playback.NeustartMarke = 1000;
-        c_.play.AllStop("Normal");
+        c_.play.AllStop(core::stop_word::Normal);
         if (c_.playback.NeustartMarke > 0 && c_.playback.playing()) {
             c_.playback.NeustartMarke = 1;
             c_.looks.Plotaktiv2Schnell(elementNumber(E::PlayButton));
@@ -376,7 +377,7 @@ void ObjectCommands::registerTransport() {
     t.add(E::StopButton, [this](int32_t, const Press&) {
         state.GehaltenesObjekt = 59;
         c_.looks.BlendFertig();
-        c_.play.AllStop("Normal");
+        c_.play.AllStop(core::stop_word::Normal);
         c_.engine.ADSoff();
         c_.sound.stopVisualiserRecording();
     });
@@ -384,7 +385,7 @@ void ObjectCommands::registerTransport() {
         if (c_.playback.playing()) {
             wert(elementNumber(E::PlayButton)) = 0;
             c_.looks.PlotpassivSchnell(elementNumber(E::PlayButton));
-            c_.play.AllStop("Normal");
+            c_.play.AllStop(core::stop_word::Normal);
             return;
         }
         startSong(false);
@@ -421,10 +422,10 @@ void ObjectCommands::registerTransport() {
 
 void ObjectCommands::record() {
     if (!on(elementNumber(E::RecordButton))) {
-        c_.play.AllStop("Normal");
+        c_.play.AllStop(core::stop_word::Normal);
         return;
     }
-    c_.play.AllStop("Normal");
+    c_.play.AllStop(core::stop_word::Normal);
     if ((mask() & kMatrix) && state.AufnahmeZeile != kDrumRow) {
         if (state.AufnahmeKnopf > 0) wert(state.AufnahmeKnopf + 141) = 0;
         wert(elementNumber(E::ArmDrums)) = 1;
@@ -559,7 +560,7 @@ void ObjectCommands::speaker(int32_t onr, bool fromMixer) {
 void ObjectCommands::registerTracks() {
     CommandTable& t = table_;
     Command arm = [this](int32_t onr, const Press&) {
-        if (c_.looks.recModus()) c_.play.AllStop("Normal");
+        if (c_.looks.recModus()) c_.play.AllStop(core::stop_word::Normal);
         state.AufnahmeZeile = onr == elementNumber(E::ArmDrums) ? kDrumRow : (onr - 142) / 2;
         if (onr == state.AufnahmeKnopf + 141) return;
         if (state.AufnahmeKnopf > 0) passive(state.AufnahmeKnopf + 141);

@@ -1,4 +1,5 @@
 #include "app/ui/commands/rack_commands.h"
+#include "app/core/command_words.h"
 
 #include "app/core/element_ids.h"
 #include "app/core/message_box.h"
@@ -128,7 +129,7 @@ void RackCommands::registerEffects() {
     t.add(E::EffectPlay, [this](int32_t, const Press&) {
         c_.window.hourglass();
         if (on(elementNumber(E::EffectPlay)) && c_.playback.playing()) {
-            c_.play.AllStop("Normal");
+            c_.play.AllStop(core::stop_word::Normal);
             wert(elementNumber(E::EffectPlay)) = 1;
         }
         wert(elementNumber(E::EffectLoop)) = 0;
@@ -136,11 +137,11 @@ void RackCommands::registerEffects() {
         c_.engine.AStop();
         if (on(elementNumber(E::EffectPlay))) {
             c_.looks.BlendFertig();
-            c_.play.AllStop("Normal");
+            c_.play.AllStop(core::stop_word::Normal);
             rack_.EffektPlay("alt");
         } else {
-            c_.sound.Effektstop("immer");
-            if (!c_.playback.playing()) c_.play.AllStop("Normal");
+            c_.sound.Effektstop(core::effect_stop_word::Always);
+            if (!c_.playback.playing()) c_.play.AllStop(core::stop_word::Normal);
             loops.EffektLoop = 0;
         }
         wert(elementNumber(E::EffectPlay)) = 0;
@@ -150,7 +151,7 @@ void RackCommands::registerEffects() {
     t.add(E::EffectLoop, [this](int32_t, const Press&) {
         c_.window.hourglass();
         if (on(elementNumber(E::EffectLoop)) && c_.playback.playing()) {
-            c_.play.AllStop("Normal");
+            c_.play.AllStop(core::stop_word::Normal);
             wert(elementNumber(E::EffectLoop)) = 1;
         }
         c_.engine.AStop();
@@ -162,7 +163,7 @@ void RackCommands::registerEffects() {
             c_.looks.BlendFertig();
             c_.looks.Plotaktiv2(elementNumber(E::EffectLoop));
         } else {
-            c_.play.AllStop("Normal");
+            c_.play.AllStop(core::stop_word::Normal);
             wert(elementNumber(E::EffectLoop)) = 0;
             loops.EffektLoop = 0;
         }
@@ -171,7 +172,7 @@ void RackCommands::registerEffects() {
     t.add(E::EffectKeep, [this](int32_t, const Press&) {
         commands_.state.GehaltenesObjekt = 381;
         c_.window.hourglass();
-        c_.play.AllStop("Normal");
+        c_.play.AllStop(core::stop_word::Normal);
         c_.view.SampleAuswahlLeeren();
         c_.looks.BlendFertig();
         c_.sound.TimeEffektSave("effekt");
@@ -179,8 +180,9 @@ void RackCommands::registerEffects() {
         passive(elementNumber(E::EffectKeep));
         c_.window.normalPointer();
     });
-    t.add(E::DrumMute,
-          [this](int32_t, const Press&) { c_.engine.REffekt("DrumMute", wert(elementNumber(E::DrumMute))); });
+    t.add(E::DrumMute, [this](int32_t, const Press&) {
+        c_.engine.REffekt(core::engine_effect::DrumMute, wert(elementNumber(E::DrumMute)));
+    });
     t.add(E::EditorFirst, E::EditorLast, 1, [this](int32_t onr, const Press&) { rack_.EditorBefehl(onr); });
 }
 
@@ -247,7 +249,7 @@ void RackCommands::registerDrums() {
             return;
         }
         rack_.DrumStop();
-        if (!c_.playback.playing()) c_.play.AllStop("Normal");
+        if (!c_.playback.playing()) c_.play.AllStop(core::stop_word::Normal);
         loops.MatrixLoop = 0;
     });
     t.add(E::Metronome, [this](int32_t, const Press&) {
@@ -276,7 +278,7 @@ void RackCommands::registerDrums() {
 void RackCommands::registerStretch() {
     CommandTable& t = commands_.table();
     Command tempo = [this](int32_t, const Press&) {
-        c_.play.AllStop("Normal");
+        c_.play.AllStop(core::stop_word::Normal);
         c_.looks.BlendFertig();
         rack_.showStretchDialog();
         rack_.ClearTasten();
@@ -295,8 +297,8 @@ void RackCommands::registerStretch() {
             rack_.StretchPlay("alt");
             return;
         }
-        c_.sound.Effektstop("immer");
-        c_.engine.REffekt("LoopMode", 0);
+        c_.sound.Effektstop(core::effect_stop_word::Always);
+        c_.engine.REffekt(core::engine_effect::LoopMode, 0);
         loops.StretchLoop = 0;
     });
     t.add(E::StretchMetronome, [this](int32_t, const Press&) {
@@ -304,12 +306,12 @@ void RackCommands::registerStretch() {
         if (on(elementNumber(E::StretchMetronome)))
             rack_.StretchPlay("metro");
         else
-            c_.engine.REffekt("MetroStop", 0);
+            c_.engine.REffekt(core::engine_effect::MetroStop, 0);
         c_.window.normalPointer();
     });
     t.add(E::StretchKeep, [this](int32_t, const Press&) {
         c_.window.hourglass();
-        c_.play.AllStop("Normal");
+        c_.play.AllStop(core::stop_word::Normal);
         rack_.queueSelectedForConversion();
         c_.view.SampleAuswahlLeeren();
         c_.looks.BlendFertig();
@@ -387,13 +389,13 @@ void RackCommands::registerVisualiser() {
 
 // A tool button's own value is no guide: the mouse has already set it to 1 when the command
 // runs, so "on" is the tool being shown.
-void RackCommands::tool(const char* name, bool shown) {
+void RackCommands::tool(std::string_view onWord, std::string_view offWord, bool shown) {
     c_.window.hourglass();
     if (shown) {
-        c_.play.WerkzeugBefehl(std::string(name) + " off");
+        c_.play.WerkzeugBefehl(offWord);
     } else {
         if (!(mask() & kMainPage)) c_.looks.SzeneAktivieren("Hauptbild", 2);
-        c_.play.WerkzeugBefehl(std::string(name) + " on");
+        c_.play.WerkzeugBefehl(onWord);
     }
     c_.window.normalPointer();
 }
@@ -407,7 +409,7 @@ void RackCommands::style(int32_t onr) {
         return;
     }
     c_.window.hourglass();
-    c_.play.AllStop("Normal");
+    c_.play.AllStop(core::stop_word::Normal);
     passive(onr);
     c_.looks.BlendFertig();
     c_.looks.RadioGruppeSetzen(onr, 1870, 1874);
@@ -446,17 +448,23 @@ void RackCommands::style(int32_t onr) {
 
 void RackCommands::registerTools() {
     CommandTable& t = commands_.table();
-    t.add(E::ScratchButton, [this](int32_t, const Press&) { tool("Scratch", c_.sound.scratchOn()); });
-    t.add(E::VocoderButton, [this](int32_t, const Press&) { tool("Vocoder", rack_.vocoderOn()); });
-    t.add(E::RobotButton, [this](int32_t, const Press&) { tool("Robot", rack_.robotOn()); });
+    t.add(E::ScratchButton, [this](int32_t, const Press&) {
+        tool(core::tool_word::ScratchOn, core::tool_word::ScratchOff, c_.sound.scratchOn());
+    });
+    t.add(E::VocoderButton, [this](int32_t, const Press&) {
+        tool(core::tool_word::VocoderOn, core::tool_word::VocoderOff, rack_.vocoderOn());
+    });
+    t.add(E::RobotButton, [this](int32_t, const Press&) {
+        tool(core::tool_word::RobotOn, core::tool_word::RobotOff, rack_.robotOn());
+    });
     t.add(E::WebArchiveButton, [this](int32_t, const Press&) {
         if (rack_.archiveOn() && rack_.archiveByButton()) {
-            c_.play.WerkzeugBefehl("archiv off");
+            c_.play.WerkzeugBefehl(core::tool_word::ArchiveOff);
             return;
         }
-        if (rack_.archiveOn()) c_.play.WerkzeugBefehl("archiv off");
+        if (rack_.archiveOn()) c_.play.WerkzeugBefehl(core::tool_word::ArchiveOff);
         rack_.setArchiveMode(-1);
-        c_.play.WerkzeugBefehl("archiv on");
+        c_.play.WerkzeugBefehl(core::tool_word::ArchiveOn);
     });
     t.add(E::StyleFirst, E::StyleLast, 1, [this](int32_t onr, const Press&) { style(onr); });
 }

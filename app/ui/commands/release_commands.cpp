@@ -1,4 +1,5 @@
 #include "app/ui/commands/release_commands.h"
+#include "app/core/command_words.h"
 
 #include "app/core/element_ids.h"
 
@@ -55,7 +56,7 @@ std::string ReleaseCommands::sampleName(int32_t sample) {
 
 void ReleaseCommands::refuseGroove() {
     CommandContext& k = c_.commands.context();
-    k.play.AllStop("Normal");
+    k.play.AllStop(core::stop_word::Normal);
     k.window.MeldungsBox(212, 0, 213);
 }
 
@@ -111,36 +112,36 @@ bool ReleaseCommands::released(int32_t onr, const Press&) {
     const bool dragPicture = k.view.sampiVisible();
     switch (onr) {
         case 1280: {
-            k.play.SofortAus("");
+            k.play.SofortAus(core::stop_word::None);
             rollOverOff();
             if (!dragPicture) return false;
             const int32_t sample = dragged();
-            k.play.AllStop("Normal");
+            k.play.AllStop(core::stop_word::Normal);
             k.view.SampiAus();
             k.window.hourglass();
             c_.release.setToolSample(sample);
             k.engine.RWaveStop();
-            k.engine.REffekt("KonvertMode", 4);
+            k.engine.REffekt(core::engine_effect::KonvertMode, 4);
             c_.release.LadeEffekt(sample);
-            k.engine.REffekt("KonvertMode", 0);
+            k.engine.REffekt(core::engine_effect::KonvertMode, 0);
             k.engine.RWaveStop();
             if (k.sound.scratchOn()) {
                 const std::string folder = c_.release.ProgrammPfad();
                 c_.release.InitScratch(c_.release.SpielerTemp(), folder + "test.flo", folder + "temp.flo", 0, 500);
                 c_.release.SetSample(sampleName(sample));
             } else {
-                k.play.WerkzeugBefehl("Scratch on");
+                k.play.WerkzeugBefehl(core::tool_word::ScratchOn);
             }
             k.window.normalPointer();
             return endStep();
         }
         case 32: {
             if (c_.release.SampiAktiv() && k.view.samplesSelected()) c_.rack.setStretchBatch(true);
-            k.play.SofortAus("");
+            k.play.SofortAus(core::stop_word::None);
             if (!dragPicture) return false;
             const int32_t sample = dragged();
             k.view.SampiAus();
-            k.play.AllStop("Normal");
+            k.play.AllStop(core::stop_word::Normal);
             if (isGroove(sample)) {
                 refuseGroove();
                 return endStep();
@@ -149,12 +150,12 @@ bool ReleaseCommands::released(int32_t onr, const Press&) {
             return endStep();
         }
         case 30: {
-            k.play.SofortAus("");
-            k.play.WerkzeugBefehl("rilo4 off");
+            k.play.SofortAus(core::stop_word::None);
+            k.play.WerkzeugBefehl(core::tool_word::Rilo4Off);
             rollOverOff();
             if (!dragPicture) return false;
             const int32_t sample = dragged();
-            k.play.AllStop("Normal");
+            k.play.AllStop(core::stop_word::Normal);
             if (isGroove(sample) && sample > 0) {
                 k.song.DrumSpurGeaendert = true;
                 k.song.PlatzierungEinfuegen(k.edition.DrumSpur, k.view.CursorTakt() * kTicksPerBar, sample);
@@ -166,7 +167,7 @@ bool ReleaseCommands::released(int32_t onr, const Press&) {
             k.view.SampiAus();
             if (k.edition.Vimsa() || k.edition.Rilo4()) {
                 k.window.hourglass();
-                k.play.WerkzeugBefehl("Hyper on");
+                k.play.WerkzeugBefehl(core::tool_word::HyperOn);
                 k.looks.SzeneAktivieren("Matrixbild", 0);
                 c_.release.SetVimsaSample(sampleName(sample));
                 k.looks.SMinus(kSoundGroups);
@@ -178,8 +179,8 @@ bool ReleaseCommands::released(int32_t onr, const Press&) {
         }
         case 28:
         case 34: {
-            k.play.SofortAus("");
-            k.play.WerkzeugBefehl("rilo4 off");
+            k.play.SofortAus(core::stop_word::None);
+            k.play.WerkzeugBefehl(core::tool_word::Rilo4Off);
             rollOverOff();
             if (!dragPicture) return false;
             k.view.SampiAus();
@@ -196,7 +197,7 @@ bool ReleaseCommands::released(int32_t onr, const Press&) {
         }
         case 24: {
             rollOverOff();
-            k.play.SofortAus("");
+            k.play.SofortAus(core::stop_word::None);
             // The robot's take is used once; the flag never outlives this release.
             const bool robot = RoboterAnfrage;
             RoboterAnfrage = false;
@@ -215,7 +216,7 @@ bool ReleaseCommands::released(int32_t onr, const Press&) {
                 wert(n) = n == elementNumber(E::EffectButton) ? 1 : 0;
             k.looks.refresh();
             takeForEffect(sample);
-            k.play.WerkzeugBefehl("rilo4 off");
+            k.play.WerkzeugBefehl(core::tool_word::Rilo4Off);
             if (mask() & kEffect) {
                 k.looks.Textanzeige("EffektSample", EffektSampleName);
                 k.window.hourglass();
@@ -225,7 +226,7 @@ bool ReleaseCommands::released(int32_t onr, const Press&) {
                 c_.release.setEffectSample(0);
                 if (on(elementNumber(E::EffectButton)) && (mask() & kOutputStage))
                     k.looks.SzeneAktivieren("Boostbild", 2);
-                k.play.WerkzeugBefehl("archiv off");
+                k.play.WerkzeugBefehl(core::tool_word::ArchiveOff);
                 k.looks.SzeneAktivieren("Effektbild", 0);
                 c_.release.setEffectSample(sample);
                 c_.release.markNewEffectSample();
@@ -268,7 +269,7 @@ bool ReleaseCommands::outside(const Press& p) {
         if ((mask() & kStretch) && drumRow && groups && lastGroup && r.top - 1.5 * r.height > drumRow->ZielY() &&
             r.left > groups->ZielX() + groups->Breite() && r.left < lastGroup->ZielX()) {
             k.view.SampiAus();
-            k.play.AllStop("Normal");
+            k.play.AllStop(core::stop_word::Normal);
             if (isGroove(sample))
                 k.window.MeldungsBox(212, 0, 213);
             else
@@ -311,7 +312,7 @@ bool ReleaseCommands::KontextKlick(int32_t Button, int32_t, int32_t x, int32_t y
     if (!(mask() & kSoundGroups) || !list || Button != 2 ||
         !PunktInRechteck(x, y, list->ZielX(), list->ZielY(), list->Breite(), list->Hoehe()))
         return false;
-    k.play.AllStop("Normal");
+    k.play.AllStop(core::stop_word::Normal);
     c_.release.SampleKontextMenue(x + k.layout.LayoutX, y + k.layout.LayoutY);
     k.window.normalPointer();
     c_.commands.LoeschenAus();
@@ -327,10 +328,10 @@ void ReleaseCommands::presetstart(int16_t Nummer) {
     };
     if (c_.release.MenueArt() == 2) {
         if (Nummer == 0) {
-            k.play.AllStop("Normal");
-            if (c_.rack.archiveOn()) k.play.WerkzeugBefehl("archiv off");
+            k.play.AllStop(core::stop_word::Normal);
+            if (c_.rack.archiveOn()) k.play.WerkzeugBefehl(core::tool_word::ArchiveOff);
             c_.rack.setArchiveMode(0);
-            k.play.WerkzeugBefehl("archiv on");
+            k.play.WerkzeugBefehl(core::tool_word::ArchiveOn);
             webButtonOff();
         } else if (Nummer == 1) {
             k.window.WebSeiteOeffnen(k.window.text("S_WWWYAXO"));
@@ -358,7 +359,7 @@ void ReleaseCommands::presetstart(int16_t Nummer) {
             return;
         }
         case 6:
-            k.play.AllStop("Normal");
+            k.play.AllStop(core::stop_word::Normal);
             k.view.mixloesch(1);
             k.window.normalPointer();
             return;

@@ -1,4 +1,5 @@
 #include "app/ui/input/key_routing.h"
+#include "app/core/command_words.h"
 
 #include "app/core/element_ids.h"
 #include "app/core/message_box.h"
@@ -38,7 +39,7 @@ void KeyRouting::keyDown(int32_t& keyCode, int32_t shift) {
         keyCode = 0;
         return;
     }
-    k.play.SofortAus("quickregler");
+    k.play.SofortAus(core::stop_word::QuickSliderOnly);
     const bool questionPending = k.sound.KonvertFrage();
     if (questionPending || (c_.flags.shuttingDown && c_.flags.shuttingDown())) return;
     if (k.view.sampiVisible()) k.view.SampiAus();
@@ -59,14 +60,14 @@ void KeyRouting::keyDown(int32_t& keyCode, int32_t shift) {
                               (!(pages & kVisualiser) && !keys.visualiserRecording()))) {
         k.looks.Plotaktiv(elementNumber(E::HelpButton));
         k.looks.BlendFertig();
-        k.play.AllStop("Normal");
+        k.play.AllStop(core::stop_word::Normal);
         k.window.showHelp();
         k.looks.Plotpassiv(elementNumber(E::HelpButton));
         if (pages::ElementEintrag* e = k.elements.at(elementNumber(E::HelpButton))) e->Wert = 0;
         return;
     }
     if (keyCode == kKeyI && (shift & 7) != 0) {
-        k.play.AllStop("Normal");
+        k.play.AllStop(core::stop_word::Normal);
         keys.WaveImport(1);
         return;
     }
@@ -111,18 +112,18 @@ bool KeyRouting::quit(int32_t keyCode, int32_t shift, bool scratch) {
     bool& guard = *EscSperre;
     if (altF4 || (esc && !guard)) {
         if (scratch) {
-            k.play.WerkzeugBefehl("Scratch off");
+            k.play.WerkzeugBefehl(core::tool_word::ScratchOff);
         } else if (c_.keys.robotOn()) {
             // The robot voice and the vocoder close as the Hyper does; the quit question
             // over an open tool window was no answer to Esc.
-            k.play.WerkzeugBefehl("Robot off");
+            k.play.WerkzeugBefehl(core::tool_word::RobotOff);
         } else if (c_.keys.vocoderOn()) {
-            k.play.WerkzeugBefehl("Vocoder off");
+            k.play.WerkzeugBefehl(core::tool_word::VocoderOff);
         } else if (!c_.keys.hyperOn()) {
             k.window.EndeMeldung(elementNumber(E::NoElement));
             return true;
         } else {
-            k.play.WerkzeugBefehl("Hyper off");
+            k.play.WerkzeugBefehl(core::tool_word::HyperOff);
         }
     }
     if (esc) guard = false;
@@ -219,7 +220,7 @@ void KeyRouting::deleteKey() {
     }
     if (!(pages & (kMainPage | kMatrix))) return;
     k.sound.clearEditDelay();
-    k.play.AllStop("Normal");
+    k.play.AllStop(core::stop_word::Normal);
     if (k.window.MeldungsBox(66, 52, 67) != core::answerNumber(core::Answer::Yes)) return;
     k.view.UndoSpeichern();
     k.view.AuswahlLoeschen();
@@ -237,7 +238,7 @@ void KeyRouting::keyPress(int32_t keyAscii) {
     };
     switch (keyAscii) {
         case 14:  // Ctrl+N
-            k.play.AllStop("Normal");
+            k.play.AllStop(core::stop_word::Normal);
             k.view.mixloesch(1);
             k.window.normalPointer();
             return;
@@ -245,16 +246,16 @@ void KeyRouting::keyPress(int32_t keyAscii) {
             c_.commands.OKlick(elementNumber(E::EraseButton));
             return;
         case 19:  // Ctrl+S
-            k.play.AllStop("Normal");
+            k.play.AllStop(core::stop_word::Normal);
             keys.MixSpeichernUnter();
             k.window.normalPointer();
             return;
         case 5:  // Ctrl+E
-            k.play.AllStop("Normal");
+            k.play.AllStop(core::stop_word::Normal);
             keys.WaveExportStarten();
             return;
         case 15:  // Ctrl+O
-            k.play.AllStop("Normal");
+            k.play.AllStop(core::stop_word::Normal);
             keys.MixOeffnen();
             k.window.normalPointer();
             return;

@@ -1,4 +1,5 @@
 #include "app/ui/input/mouse_routing.h"
+#include "app/core/command_words.h"
 
 #include "app/core/element_ids.h"
 
@@ -92,7 +93,7 @@ void MouseRouting::FMouseDown(int32_t Button, int32_t Shift, int32_t x, int32_t 
     }
     // The sample edit view's markers and volume handle.
     if ((mask() & kMainPage) && c_.widgets.SEMouseDown(Button, Shift, x, y) != 0) return;
-    k.play.SofortAus("quickRegler");
+    k.play.SofortAus(core::stop_word::QuickSliderOnly);
     // The LED matrix.
     if (mask() & kMatrix) {
         if (c_.widgets.MatrixMouseDown(Button, Shift, x, y) >= 0) {

@@ -1,4 +1,5 @@
 #include "app/ui/scene/page_scene.h"
+#include "app/core/command_words.h"
 
 #include <algorithm>
 #include <climits>
@@ -103,11 +104,11 @@ void PageScene::releasePictures() {
 
 void PageScene::mainPageStep(std::string_view befehl, int32_t button, int32_t altButton, const int32_t (&others)[4],
                              std::string_view effektstop) {
-    services_.SofortAus("");
+    services_.SofortAus(core::stop_word::None);
     const bool animator = button == kButtonVisualiser;
     if (!animator) {
         if (services_.RecModus()) {
-            services_.AllStop("Normal");
+            services_.AllStop(core::stop_word::Normal);
         } else {
             services_.Effektstop(effektstop);
         }
@@ -264,8 +265,9 @@ void PageScene::tempoSliders(bool stretchCall) {
         zeroTempoLogged_ = true;
         return;
     }
-    services_.REffekt("StretchRegler", kit::saturatingCast<intptr_t>(kit::vbRound(
-                                           static_cast<double>(d.SourceBPM) * 16384.0 / d.ZielBPM)));
+    services_.REffekt(
+        core::engine_effect::StretchRegler,
+        kit::saturatingCast<intptr_t>(kit::vbRound(static_cast<double>(d.SourceBPM) * 16384.0 / d.ZielBPM)));
 }
 
 void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
@@ -284,11 +286,11 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
     if (is("Animatorbild"))
         mainPageStep(befehl, kButtonVisualiser, 0, {kPads, kMatrix, kMainPage, kEffect}, "");
     if (is("Hauptbild")) {
-        services_.SofortAus("");
+        services_.SofortAus(core::stop_word::None);
         if (services_.RecModus()) {
-            services_.AllStop("Normal");
+            services_.AllStop(core::stop_word::Normal);
         } else {
-            services_.Effektstop("effekt");
+            services_.Effektstop(core::effect_stop_word::Effect);
         }
         SPlus(kMainPage);
         for (int32_t bit : {kPads, kMatrix, kVisualiser, kEffect}) SMinus(bit);
@@ -306,7 +308,7 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
             for (int32_t bit : {kMixer, kSoundList}) SMinus(bit);
     }
     if (is("TimeStretchbild")) {
-        services_.SofortAus("");
+        services_.SofortAus(core::stop_word::None);
         overlayStep(kButtonStretch, kTimeStretch, NeuerZustand, kButtonMixer, kMixer, kButtonOutput, kOutputStage);
         if (wert(kButtonStretch) != 0 && NeuerZustand != 2)
             for (int32_t bit : {kSoundList, kOutputStage}) SMinus(bit);
@@ -350,10 +352,10 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
     bool listToRedraw = false;
     overlayChange(mainChanged, listToRedraw);
     // 10.
-    if (!SeiteAktiv(kEffect)) services_.Effektstop("effekt");
+    if (!SeiteAktiv(kEffect)) services_.Effektstop(core::effect_stop_word::Effect);
     if (!SeiteAktiv(kTimeStretch) && services_.stretchPreview()) {
-        services_.Effektstop("immer");
-        services_.REffekt("StretchMode", 0);
+        services_.Effektstop(core::effect_stop_word::Always);
+        services_.REffekt(core::engine_effect::StretchMode, 0);
         services_.endStretchPreview();
     }
     if (!SeiteAktiv(kMatrix) && !services_.Spielt()) services_.DrumStop();
@@ -373,9 +375,10 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
         services_.SButt(services_.currentGroup());
     }
     // 13. Tool windows.
-    if (!SeiteAktiv(kEffect)) services_.WerkzeugBefehl("Editor off");
-    if (!SeiteAktiv(kPads) && !SeiteAktiv(kEffect) && !SeiteAktiv(kOutputStage)) services_.WerkzeugBefehl("Eq off");
-    if (!SeiteAktiv(kVisualiser)) services_.WerkzeugBefehl("Animator off");
+    if (!SeiteAktiv(kEffect)) services_.WerkzeugBefehl(core::tool_word::EditorOff);
+    if (!SeiteAktiv(kPads) && !SeiteAktiv(kEffect) && !SeiteAktiv(kOutputStage))
+        services_.WerkzeugBefehl(core::tool_word::EqualiserOff);
+    if (!SeiteAktiv(kVisualiser)) services_.WerkzeugBefehl(core::tool_word::AnimatorOff);
     // 14. Pan controls.
     services_.PanReglerAufbauen(SeiteAktiv(kMainPage) ? "main ja" : "main nein");
     services_.PanReglerAufbauen(SeiteAktiv(kMixer) ? "mixer ja" : "mixer nein");
@@ -476,13 +479,14 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
     // 26.
     services_.SpurNummernZeigen();
     // 27.
-    if (mainChanged && (SeiteAktiv(kPads) || SeiteAktiv(kEffect))) services_.WerkzeugBefehl("Eq on");
+    if (mainChanged && (SeiteAktiv(kPads) || SeiteAktiv(kEffect)))
+        services_.WerkzeugBefehl(core::tool_word::EqualiserOn);
     // 28.
     services_.WerkzeugBefehl(SeiteAktiv(kSoundList) && services_.ExplorerGruppe() ? "ex on" : "ex off");
     // 29.
     if (SeiteAktiv(kEffect)) drawing_.updateWindow();
-    services_.WerkzeugBefehl("fx off");
-    if (SeiteAktiv(kEffect)) services_.WerkzeugBefehl("Editor on");
+    services_.WerkzeugBefehl(core::tool_word::EffectsOff);
+    if (SeiteAktiv(kEffect)) services_.WerkzeugBefehl(core::tool_word::EditorOn);
     // 30.
     if (mainChanged && SeiteAktiv(kVisualiser)) {
         for (int32_t i = 1; i <= 8; ++i)
@@ -492,7 +496,7 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
         drawing_.BlendFertig();
         setStatusText();
         drawing_.updateWindow();
-        services_.WerkzeugBefehl("Animator on");
+        services_.WerkzeugBefehl(core::tool_word::AnimatorOn);
         if (services_.CheckForSongInfo(services_.AnimatorDatei()) == 1) {
             setWert(kSongInfoButton, 2);
             drawing_.Plotaktiv2(kSongInfoButton);
@@ -505,7 +509,7 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
     if (mainChanged && SeiteAktiv(kMainPage)) {
         if (const pages::ElementEintrag* e = pages_.element(kScrollSlider)) widgets_.ReglerSetAdder(e->ReglerNr - 1, 667);
     }
-    if (SeiteAktiv(kOutputStage)) services_.WerkzeugBefehl("Eq on");
+    if (SeiteAktiv(kOutputStage)) services_.WerkzeugBefehl(core::tool_word::EqualiserOn);
     --d.ZeichenTiefe;
     services_.pointer(false);
     if (services_.Spielt()) services_.RWaveParam(50, 0);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "app/core/command_words.h"
 #include "app/core/text_slots.h"
 #include "app/song/services/paths.h"
 #include "app/ui/start/start_context.h"
@@ -153,7 +154,7 @@ void DialogPreviewCallback(StartContext& k, const char* buffer) {
     EngineServices& e = *k.engine;
     LibraryServices& lib = *k.librarySvc;
     e.AStop();
-    e.REffekt("SetPlayTime", 0);
+    e.REffekt(core::engine_effect::SetPlayTime, 0);
     e.AMitte(0, 128);
     e.RWaveParam(60, 26214);
     lib.setZustand(0, 99);

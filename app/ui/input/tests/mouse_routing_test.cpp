@@ -3,11 +3,15 @@
 // cursor, double clicks and drags from outside.
 #include "app/ui/input/mouse_routing.h"
 
+#include "app/core/command_words.h"
 #include "app/ui/commands/tests/command_fixture.h"
 #include "app/ui/commands/testing/recording_command_ports.h"
 
 namespace yx::ui::input {
 namespace {
+
+// What the recording port logs for the stop that only closes the quick slider.
+const std::string kQuickSliderStop = "SofortAus(" + std::string(core::stop_word::QuickSliderOnly) + ")";
 
 using commands::testing::CommandFixture;
 using pages::ElementTyp;
@@ -85,7 +89,7 @@ TEST_F(Routing, PressesGoThroughTheOrderOfPrecedence) {
     routing->press(1, 0, 5, 5);
     EXPECT_TRUE(called("SetRegler(3)"));
     EXPECT_FALSE(commands->state.Radiermodus);
-    EXPECT_FALSE(called("SofortAus(quickRegler)"));
+    EXPECT_FALSE(called(kQuickSliderStop));
 
     // The right button never reaches a slider.
     log.clearAll();
@@ -97,14 +101,14 @@ TEST_F(Routing, PressesGoThroughTheOrderOfPrecedence) {
     widgets.se = 1;
     log.clearAll();
     routing->press(1, 0, 5, 5);
-    EXPECT_FALSE(called("SofortAus(quickRegler)"));
+    EXPECT_FALSE(called(kQuickSliderStop));
     widgets.se = 0;
 
     // A matrix cell stores the bar and plays the matrix.
     widgets.matrix = 4;
     log.clearAll();
     routing->press(1, 0, 5, 5);
-    EXPECT_LT(at("SofortAus(quickRegler)"), at("GetTaktLeds(0)"));
+    EXPECT_LT(at(kQuickSliderStop), at("GetTaktLeds(0)"));
     EXPECT_TRUE(called("PlayMatrix"));
     EXPECT_FALSE(called("SpurenMausDown(5,5)"));
     widgets.matrix = -1;
@@ -169,7 +173,7 @@ TEST_F(Routing, PressEntryRules) {
     // (0, 0) does only the first steps.
     routing->press(1, 0, 0, 0);
     EXPECT_TRUE(called("SampiAus"));
-    EXPECT_FALSE(called("SofortAus(quickRegler)"));
+    EXPECT_FALSE(called(kQuickSliderStop));
 
     // The splash swallows one press.
     splash = true;
@@ -178,7 +182,7 @@ TEST_F(Routing, PressEntryRules) {
     EXPECT_FALSE(splash);
     EXPECT_FALSE(called("SampiAus"));
     routing->press(1, 0, 40, 40);
-    EXPECT_TRUE(called("SofortAus(quickRegler)"));
+    EXPECT_TRUE(called(kQuickSliderStop));
 
     // An open dialog of the dialog library is closed by the next press.
     commands->state.ExternerDialogOffen = true;
@@ -200,7 +204,7 @@ TEST_F(Routing, PressEntryRules) {
     firstActivation = true;
     log.clearAll();
     routing->press(1, 0, 40, 40);
-    EXPECT_FALSE(called("SofortAus(quickRegler)"));
+    EXPECT_FALSE(called(kQuickSliderStop));
 }
 
 TEST_F(Routing, ElementLooksOnPress) {
