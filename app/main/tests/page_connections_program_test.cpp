@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/element_ids.h"
 #include "app/main/arranger_binding.h"
 #include "app/main/mix_commands_binding.h"
 #include "app/main/page_binding.h"
@@ -231,8 +232,8 @@ TEST(PageConnectionsProgram, EveryMainPageShowsTheMixName) {
     // reached back from the one before.
     std::vector<testing::View> visits;
     for (const testing::View& v : testing::pageViews())
-        if ((v.mustShow & ui::scene::kSoundList) && !v.switches.empty()) visits.push_back(v);
-    visits.push_back({"arranger", {{0, "Hauptbild"}}, ui::scene::kMainPage});
+        if ((v.mustShow & core::page::kSoundGroups) && !v.switches.empty()) visits.push_back(v);
+    visits.push_back({"arranger", {{0, "Hauptbild"}}, core::page::kMainPage});
     for (const testing::View& v : visits) {
         run.steps.push_back([&, v](ui::StartContext& k, PageBinding& pages) {
             const gdi::Rect field = pages.elementRect(kMixField);

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/element_ids.h"
 #include "app/main/page_binding.h"
 #include "app/main/tests/page_stage.h"
 #include "app/main/tests/page_views.h"
@@ -222,7 +223,7 @@ std::string drawingOutsideElements(PageBinding& p, const gdi::Surface& frame, in
 // through the widget's own updates (every cell on, then every column highlighted as the
 // running step highlights it) and restores the cells afterwards.
 ui::widgets::WidgetObject* ledMatrixShown(PageBinding& p) {
-    if ((p.scene().state().SeitenMaske & ui::scene::kMatrix) == 0) return nullptr;
+    if ((p.scene().state().SeitenMaske & core::page::kMatrix) == 0) return nullptr;
     return static_cast<ui::widgets::WidgetObject*>(p.widgetObject());
 }
 

@@ -134,7 +134,7 @@ TEST(SampleListProgram, AfterEachPageButtonTheListAreaShowsTiles) {
     // The main pages over the sound-group overlay, in the tour's order.
     std::vector<testing::View> views;
     for (const testing::View& v : testing::pageViews())
-        if (v.mustShow & ui::scene::kSoundList) views.push_back(v);
+        if (v.mustShow & core::page::kSoundGroups) views.push_back(v);
     ASSERT_GT(views.size(), 1U);
 
     SampleListBinding* binding = nullptr;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "app/core/element_ids.h"
 #include "app/core/message_box.h"
 #include "app/ui/pages/page_context.h"
 #include "platform/kit/number_text.h"
@@ -272,13 +273,13 @@ void PageContext::SzenenEinlesen(std::string_view bytes, const core::Layout& lay
 }
 
 void PageContext::JustageObjekte() {
-    constexpr int16_t kSoundGroups = 2, kMixer = 8, kTimeStretch = 16, kOutputStage = 512;
+    using core::page::kMixer, core::page::kOutputStage, core::page::kSoundGroups, core::page::kStretch;
     for (int32_t onr = 1; onr <= table_.HoechsteObjektNummer(); ++onr) {
         ElementEintrag& el = *table_.at(onr);
         const int16_t s = el.Seiten;
         const bool besideTheList = (s & kSoundGroups) == 0;
-        const bool overlay =
-            (s & kMixer) != 0 || ((s & kOutputStage) != 0 && besideTheList) || ((s & kTimeStretch) != 0 && besideTheList);
+        const bool overlay = (s & kMixer) != 0 || ((s & kOutputStage) != 0 && besideTheList) ||
+                             ((s & kStretch) != 0 && besideTheList);
         el.BildSatz = onr == 1 ? 0 : (overlay ? 1 : 0);
     }
 }

@@ -1,5 +1,7 @@
 #include "app/ui/scene/page_scene.h"
+
 #include "app/core/command_words.h"
+#include "app/core/element_ids.h"
 
 #include <algorithm>
 #include <climits>
@@ -12,6 +14,8 @@
 
 namespace yx::ui::scene {
 namespace {
+
+using namespace core::page;
 
 // Page buttons and the elements the steps name.
 enum : int32_t {
@@ -113,8 +117,8 @@ void PageScene::mainPageStep(std::string_view befehl, int32_t button, int32_t al
             services_.Effektstop(effektstop);
         }
     }
-    const int32_t bit = button == kButtonMatrix ? kMatrix
-                        : button == kButtonPads ? kPads
+    const int32_t bit = button == kButtonMatrix   ? kMatrix
+                        : button == kButtonPads   ? kPadPage
                         : button == kButtonEffect ? kEffect
                                                   : kVisualiser;
     const bool on = wert(button) != 0 || (altButton != 0 && wert(altButton) != 0);
@@ -185,8 +189,8 @@ void PageScene::overlayChange(bool mainChanged, bool& listToRedraw) {
     };
     static constexpr Overlay kOverlays[] = {{kMixer, kButtonMixer, 4, 746},
                                             {kOutputStage, kButtonOutput, 10, 934},
-                                            {kTimeStretch, kButtonStretch, 5, 918},
-                                            {kSoundList, 0, 2, 917}};
+                                            {kStretch, kButtonStretch, 5, 918},
+                                            {kSoundGroups, 0, 2, 917}};
     for (const Overlay& o : kOverlays) {
         if (SeiteAktiv(o.bit) && o.bit != state_.ZusatzSeite) {
             state_.ZusatzSeite = static_cast<int16_t>(o.bit);
@@ -280,11 +284,13 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
     drawing_.BlendFertig();
     // 2. Main pages.
     if (is("Matrixbild"))
-        mainPageStep(befehl, kButtonMatrix, kButtonMatrixRilo4, {kEffect, kPads, kVisualiser, kMainPage}, "effekt");
+        mainPageStep(befehl, kButtonMatrix, kButtonMatrixRilo4, {kEffect, kPadPage, kVisualiser, kMainPage},
+                     "effekt");
     if (is("Padbild")) mainPageStep(befehl, kButtonPads, 0, {kEffect, kMatrix, kVisualiser, kMainPage}, "immer");
-    if (is("Effektbild")) mainPageStep(befehl, kButtonEffect, 0, {kPads, kMatrix, kVisualiser, kMainPage}, "immer");
+    if (is("Effektbild"))
+        mainPageStep(befehl, kButtonEffect, 0, {kPadPage, kMatrix, kVisualiser, kMainPage}, "immer");
     if (is("Animatorbild"))
-        mainPageStep(befehl, kButtonVisualiser, 0, {kPads, kMatrix, kMainPage, kEffect}, "");
+        mainPageStep(befehl, kButtonVisualiser, 0, {kPadPage, kMatrix, kMainPage, kEffect}, "");
     if (is("Hauptbild")) {
         services_.SofortAus(core::stop_word::None);
         if (services_.RecModus()) {
@@ -293,33 +299,37 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
             services_.Effektstop(core::effect_stop_word::Effect);
         }
         SPlus(kMainPage);
-        for (int32_t bit : {kPads, kMatrix, kVisualiser, kEffect}) SMinus(bit);
+        for (int32_t bit : {kPadPage, kMatrix, kVisualiser, kEffect}) SMinus(bit);
         for (int32_t b : {kButtonMatrix, kButtonPads, kButtonEffect, kButtonVisualiser}) setWert(b, 0);
     }
     // 3-5. Overlays.
     if (is("Mixerbild")) {
-        overlayStep(kButtonMixer, kMixer, NeuerZustand, kButtonStretch, kTimeStretch, kButtonOutput, kOutputStage);
+        overlayStep(kButtonMixer, kMixer, NeuerZustand, kButtonStretch, kStretch, kButtonOutput,
+                    kOutputStage);
         if (wert(kButtonMixer) != 0 && NeuerZustand != 2)
-            for (int32_t bit : {kSoundList, kOutputStage, kTimeStretch}) SMinus(bit);
+            for (int32_t bit : {kSoundGroups, kOutputStage, kStretch}) SMinus(bit);
     }
     if (is("Boostbild")) {
-        overlayStep(kButtonOutput, kOutputStage, NeuerZustand, kButtonStretch, kTimeStretch, kButtonMixer, kMixer);
+        overlayStep(kButtonOutput, kOutputStage, NeuerZustand, kButtonStretch, kStretch, kButtonMixer,
+                    kMixer);
         if (wert(kButtonOutput) != 0 && NeuerZustand != 2)
-            for (int32_t bit : {kMixer, kSoundList}) SMinus(bit);
+            for (int32_t bit : {kMixer, kSoundGroups}) SMinus(bit);
     }
     if (is("TimeStretchbild")) {
         services_.SofortAus(core::stop_word::None);
-        overlayStep(kButtonStretch, kTimeStretch, NeuerZustand, kButtonMixer, kMixer, kButtonOutput, kOutputStage);
+        overlayStep(kButtonStretch, kStretch, NeuerZustand, kButtonMixer, kMixer, kButtonOutput,
+                    kOutputStage);
         if (wert(kButtonStretch) != 0 && NeuerZustand != 2)
-            for (int32_t bit : {kSoundList, kOutputStage}) SMinus(bit);
+            for (int32_t bit : {kSoundGroups, kOutputStage}) SMinus(bit);
     }
     // 6.
-    if (!SeiteAktiv(kMixer) && !SeiteAktiv(kTimeStretch) && !SeiteAktiv(kOutputStage) && !SeiteAktiv(kSoundList))
-        SPlus(kSoundList);
+    if (!SeiteAktiv(kMixer) && !SeiteAktiv(kStretch) && !SeiteAktiv(kOutputStage) &&
+        !SeiteAktiv(kSoundGroups))
+        SPlus(kSoundGroups);
     // 7.
     int32_t c = 0;
     static constexpr std::pair<int32_t, int32_t> kMainPages[] = {
-        {kMainPage, 1}, {kPads, 3}, {kMatrix, 6}, {kEffect, 7}, {kVisualiser, 11}};
+        {kMainPage, 1}, {kPadPage, 3}, {kMatrix, 6}, {kEffect, 7}, {kVisualiser, 11}};
     for (auto [bit, index] : kMainPages) {
         if (SeiteAktiv(bit) && bit != state_.HauptSeite) {
             state_.HauptSeite = static_cast<int16_t>(bit);
@@ -337,14 +347,14 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
             services_.PlayUpdate(2);
         }
         state_.ZusatzSeite = 0;
-        if (SeiteAktiv(kPads))
+        if (SeiteAktiv(kPadPage))
             for (int32_t pad = kFirstPad; pad <= kLastPad; ++pad) setWert(pad, 0);
         if (SeiteAktiv(kMatrix) && !services_.Spielt()) state_.MatrixLoop = true;
         if (SeiteAktiv(kEffect)) state_.EffektLoop = true;
         AktiviereElemente(state_.HauptSeite);
         services_.PlayUpdate(2);
         if (SeiteAktiv(kMatrix)) drawing_.Plotaktiv2(kButtonMatrix);
-        if (SeiteAktiv(kPads)) drawing_.Plotaktiv2(kButtonPads);
+        if (SeiteAktiv(kPadPage)) drawing_.Plotaktiv2(kButtonPads);
         if (SeiteAktiv(kEffect)) drawing_.Plotaktiv2(kButtonEffect);
         if (SeiteAktiv(kVisualiser)) drawing_.Plotaktiv2(kButtonVisualiser);
     }
@@ -353,7 +363,7 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
     overlayChange(mainChanged, listToRedraw);
     // 10.
     if (!SeiteAktiv(kEffect)) services_.Effektstop(core::effect_stop_word::Effect);
-    if (!SeiteAktiv(kTimeStretch) && services_.stretchPreview()) {
+    if (!SeiteAktiv(kStretch) && services_.stretchPreview()) {
         services_.Effektstop(core::effect_stop_word::Always);
         services_.REffekt(core::engine_effect::StretchMode, 0);
         services_.endStretchPreview();
@@ -370,19 +380,19 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
         drawing_.BlendFertig();
     }
     // 12.
-    if (SeiteAktiv(kSoundList) && listToRedraw && services_.StartFertig()) {
+    if (SeiteAktiv(kSoundGroups) && listToRedraw && services_.StartFertig()) {
         state_.BlinkGruppe = 0;
         services_.SButt(services_.currentGroup());
     }
     // 13. Tool windows.
     if (!SeiteAktiv(kEffect)) services_.WerkzeugBefehl(core::tool_word::EditorOff);
-    if (!SeiteAktiv(kPads) && !SeiteAktiv(kEffect) && !SeiteAktiv(kOutputStage))
+    if (!SeiteAktiv(kPadPage) && !SeiteAktiv(kEffect) && !SeiteAktiv(kOutputStage))
         services_.WerkzeugBefehl(core::tool_word::EqualiserOff);
     if (!SeiteAktiv(kVisualiser)) services_.WerkzeugBefehl(core::tool_word::AnimatorOff);
     // 14. Pan controls.
     services_.PanReglerAufbauen(SeiteAktiv(kMainPage) ? "main ja" : "main nein");
     services_.PanReglerAufbauen(SeiteAktiv(kMixer) ? "mixer ja" : "mixer nein");
-    services_.PanReglerAufbauen(SeiteAktiv(kPads) ? "drum ja" : "drum nein");
+    services_.PanReglerAufbauen(SeiteAktiv(kPadPage) ? "drum ja" : "drum nein");
     // 15-16. The arranger's rows.
     if (mainChanged && SeiteAktiv(kMainPage)) {
         services_.SpurenAnsichtInit(arrangerView());
@@ -411,7 +421,7 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
         drawing_.Textanzeige("Mix", kit::ucase(services_.MixName()), 0);
     }
     // 19.
-    if (services_.Spielt() && !SeiteAktiv(kPads)) {
+    if (services_.Spielt() && !SeiteAktiv(kPadPage)) {
         drawing_.PlotaktivSchnell(kPlayButton);
         if (services_.LoopSpielen()) drawing_.Plotaktiv2Schnell(kLoopButton);
     }
@@ -423,7 +433,7 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
         services_.EffektStudioInit();
     }
     // 21.
-    if (mainChanged && SeiteAktiv(kPads)) {
+    if (mainChanged && SeiteAktiv(kPadPage)) {
         widgets_.setQAbstand(static_cast<int16_t>(pages_.QAbstand()));
         services_.ZeigeDrums();
         if (services_.currentGroup() < 12) AktiviereGruppe(state_.DrumGruppenKnopf, 0, "");
@@ -466,12 +476,12 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
         services_.ZSpuren();
     }
     // 23.
-    if (SeiteAktiv(kTimeStretch)) tempoSliders(true);
+    if (SeiteAktiv(kStretch)) tempoSliders(true);
     // 24.
     services_.PlayUpdate(2);
     ReglerAktivieren();
     // 25.
-    if (SeiteAktiv(kTimeStretch)) {
+    if (SeiteAktiv(kStretch)) {
         drawing_.Textanzeige("TimeStretchOrginal", "", 0);
         drawing_.Textanzeige("TimeStretchZiel", "", 0);
         tempoSliders(false);
@@ -479,10 +489,10 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
     // 26.
     services_.SpurNummernZeigen();
     // 27.
-    if (mainChanged && (SeiteAktiv(kPads) || SeiteAktiv(kEffect)))
+    if (mainChanged && (SeiteAktiv(kPadPage) || SeiteAktiv(kEffect)))
         services_.WerkzeugBefehl(core::tool_word::EqualiserOn);
     // 28.
-    services_.WerkzeugBefehl(SeiteAktiv(kSoundList) && services_.ExplorerGruppe() ? "ex on" : "ex off");
+    services_.WerkzeugBefehl(SeiteAktiv(kSoundGroups) && services_.ExplorerGruppe() ? "ex on" : "ex off");
     // 29.
     if (SeiteAktiv(kEffect)) drawing_.updateWindow();
     services_.WerkzeugBefehl(core::tool_word::EffectsOff);
@@ -561,14 +571,14 @@ void PageScene::AktiviereGruppe(int32_t onr, int16_t umschalt, std::string_view 
     if (!edition_.Rilo3()) drawing_.Plotaktiv2(onr);
     const bool drum = onr >= 417 && onr <= 422;
     const int32_t von = drum ? 417 : 71, bis = drum ? 422 : 83;
-    const bool shown = drum ? SeiteAktiv(kPads) : (SeiteAktiv(kSoundList) || SeiteAktiv(kTimeStretch));
+    const bool shown = drum ? SeiteAktiv(kPadPage) : (SeiteAktiv(kSoundGroups) || SeiteAktiv(kStretch));
     for (int32_t i = von; i <= bis; ++i) {
         if (wert(i) == 1 && i != onr && shown) drawing_.Plotpassiv(i);
         setWert(i, 0);
     }
     setWert(onr, 1);
     if (umschalt != 0) {
-        if (SeiteAktiv(kTimeStretch)) SzeneAktivieren("TimeStretchbild", 2);
+        if (SeiteAktiv(kStretch)) SzeneAktivieren("TimeStretchbild", 2);
         if (SeiteAktiv(kMixer)) SzeneAktivieren("Mixerbild", 2);
         if (SeiteAktiv(kOutputStage)) SzeneAktivieren("Boostbild", 2);
     }
@@ -582,7 +592,8 @@ void PageScene::AktiviereGruppe(int32_t onr, int16_t umschalt, std::string_view 
 void PageScene::reactivateGroup() {
     const int32_t gruppe = services_.currentGroup();
     int32_t onr = 0;
-    if (SeiteAktiv(kPads)) onr = gruppe >= 12 && gruppe <= 17 ? 405 + gruppe : state_.DrumGruppenKnopf;
+    if (SeiteAktiv(kPadPage))
+        onr = gruppe >= 12 && gruppe <= 17 ? 405 + gruppe : state_.DrumGruppenKnopf;
     else onr = gruppe >= 0 && gruppe <= 12 ? 71 + gruppe : state_.GruppenKnopf;
     AktiviereGruppe(onr, 0, "");
 }

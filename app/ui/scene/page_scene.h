@@ -17,20 +17,6 @@
 
 namespace yx::ui::scene {
 
-// Page bits.
-enum : int32_t {
-    kMainPage = 1,
-    kSoundList = 2,
-    kPads = 4,
-    kMixer = 8,
-    kTimeStretch = 16,
-    kMatrix = 32,
-    kEffect = 64,
-    kOutputStage = 512,
-    kVisualiser = 1024,
-    kScratch = 2048,
-};
-
 // The tempo slider rule: the Wert for tempo t at base tempo b (clamped to 0..32767); the
 // slider shows 32767 - Wert.
 int32_t tempoSliderWert(int32_t basisTempo, int32_t tempo);

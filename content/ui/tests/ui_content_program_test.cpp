@@ -9,6 +9,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/core/element_ids.h"
 #include "app/core/text_slots.h"
 #include "app/main/page_binding.h"
 #include "app/main/playback_binding.h"
@@ -18,9 +19,9 @@
 #include "app/ui/pages/page_context.h"
 #include "app/ui/scene/page_scene.h"
 #include "app/ui/start/start_context.h"
-#include "content/ui/ui_table.h"
 #include "app/ui/widgets/widget_object.h"
 #include "app/ui/widgets_api/grafik_fx.h"
+#include "content/ui/ui_table.h"
 #include "platform/gui/headless.h"
 
 namespace yx::content::ui {
@@ -166,7 +167,8 @@ TEST(UiContentProgram, TheRilo4MixerShows24StripsAndSlider1928ScrollsThem) {
                 step = Step::MixerShown;
                 return;
             case Step::MixerShown: {
-                if ((pages.scene().state().SeitenMaske & yx::ui::scene::kMixer) == 0) return end("the mixer is not shown");
+                if ((pages.scene().state().SeitenMaske & yx::core::page::kMixer) == 0)
+                    return end("the mixer is not shown");
                 const int32_t mask = pages.scene().state().SeitenMaske;
                 scrollShown = pages.pages().onShownPage(kScroll, mask);
                 lastRilo4Shown = pages.pages().onShownPage(kLastRilo4Volume, mask);
