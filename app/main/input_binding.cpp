@@ -58,7 +58,7 @@ struct InputBinding::Inside {
         releases.VorhoerSample = &routing.VorhoerSample;
         releases.LetzteTasteZeit = &keyRouting.LetzteTasteZeit;
         // One Esc guard: the page engine's, which every page switch clears.
-        keyRouting.EscSperre = &p.pages.scene().state().visualiserFullScreenGuard;
+        keyRouting.escGuardSource = &p.pages.scene().state().visualiserFullScreenGuard;
         view.routing = &routing;
     }
 

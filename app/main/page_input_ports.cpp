@@ -128,7 +128,7 @@ void LooksAdapter::RadioGruppeSetzen(int32_t onr, int32_t first, int32_t last) {
 void LooksAdapter::positionSlider(int32_t onr, int32_t value) {
     ui::pages::ElementEintrag* e = p.pages.pages().elements().at(onr);
     if (!e) return;
-    e->Wert = ui::scene::tempoSliderWert(p.k.config.ed.BasisTempo, value);
+    e->Wert = ui::scene::tempoSliderValue(p.k.config.ed.BasisTempo, value);
     if (e->ReglerNr > 0 && p.pages.widgetObject()) p.pages.widgetObject()->ReglerSetWert(e->ReglerNr - 1, 32767 - e->Wert);
 }
 void LooksAdapter::refresh() { p.pages.update(); }

@@ -258,7 +258,7 @@ TEST(SampleListProgram, AGroupPageShowsItsTilesWhereTheListRecordedThem) {
             // test's tile height is asked of the same context.
             tileDc = GFX_SampleInit(testing::kSampleTileHeight, 2560, 3, 2, 0, "Arial", 8);
             EXPECT_EQ(tileDc, k.audio.SampleKontext);
-            const auto& t = k.audio.TexturSaetze;
+            const auto& t = k.audio.textureSetHandles;
             sets = (t[0] != 0) + (t[1] != 0) + (t[2] != 0);
             list->setTextureSets({t[0], t[1], t[2]});
             // The list area and tile height are the page description's (elements 2 and 3).

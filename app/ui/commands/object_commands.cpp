@@ -45,7 +45,7 @@ using namespace core::page;
 constexpr int32_t kDrumRow = 16;
 
 // A spare word for numbers outside the table, so a stray number writes nowhere that matters.
-int32_t gSpareWert = 0;
+int32_t gSpareValue = 0;
 
 }  // namespace
 
@@ -58,8 +58,8 @@ ObjectCommands::ObjectCommands(CommandContext c) : c_(c) {
 int32_t& ObjectCommands::wert(int32_t onr) {
     pages::ElementEintrag* e = c_.elements.at(onr);
     if (e) return e->Wert;
-    gSpareWert = 0;
-    return gSpareWert;
+    gSpareValue = 0;
+    return gSpareValue;
 }
 
 void ObjectCommands::passive(int32_t onr) {

@@ -129,16 +129,16 @@ void ElementDrawing::updateWindow() {
 // ---- looks ----
 
 void ElementDrawing::Plotaktiv(int32_t item) {
-    queue_.BlendAktivVormerken(item, services_.now(), kAktivDauer, kLookActive);
+    queue_.BlendAktivVormerken(item, services_.now(), kActiveFadeMs, kLookActive);
 }
 void ElementDrawing::Plotaktiv2(int32_t item) {
-    queue_.BlendAktivVormerken(item, services_.now(), kAktivDauer, kLookActive2);
+    queue_.BlendAktivVormerken(item, services_.now(), kActiveFadeMs, kLookActive2);
 }
 void ElementDrawing::Plotaktiv2superschnell(int32_t item) {
-    queue_.BlendAktivVormerken(item, services_.now() - kSuperschnellVorlauf, kAktivDauer, kLookActive2);
+    queue_.BlendAktivVormerken(item, services_.now() - kSuperschnellVorlauf, kActiveFadeMs, kLookActive2);
 }
 void ElementDrawing::Plotpassiv(int32_t item) {
-    queue_.BlendPassivVormerken(item, services_.now(), kPassivDauer, kLookPassive);
+    queue_.BlendPassivVormerken(item, services_.now(), kPassiveFadeMs, kLookPassive);
 }
 void ElementDrawing::PlotaktivSchnell(int32_t item) {
     BlendZeichne(item, 0, kLookActive);  // 0 %: the first look, the active one
@@ -184,13 +184,13 @@ void ElementDrawing::blitFromBuffer(int32_t x, int32_t y, int32_t b, int32_t h) 
 }
 
 void ElementDrawing::Blender() {
-    const BlendSchritt s = queue_.NaechsterBlendSchritt(services_.now());
+    const BlendStep s = queue_.NaechsterBlendSchritt(services_.now());
     BlendZeichne(s.onr, s.prozent, s.look);
 }
 
 void ElementDrawing::BlendFertig() {
     for (;;) {
-        const BlendSchritt s = queue_.NaechsterBlendAuftrag();
+        const BlendStep s = queue_.NaechsterBlendAuftrag();
         if (s.onr <= 0) break;
         BlendZeichne(s.onr, s.prozent, s.look);
     }
@@ -203,8 +203,8 @@ void ElementDrawing::Textanzeige(std::string_view ziel, std::string_view text, i
     FieldInputs in;
     in.edition = &edition_;
     in.NamenRot = state_.NamenRot;
-    in.QuellTempo = stretch_.SourceBPM;
-    in.ZielTempo = stretch_.ZielBPM;
+    in.sourceTempo = stretch_.SourceBPM;
+    in.targetTempo = stretch_.ZielBPM;
     in.stretchSample = state_.stretchSample;
     if (kit::equalText(ziel, "TimeStretchOrginal")) {
         in.slot191 = services_.textSlot(191);
@@ -280,10 +280,10 @@ void ElementDrawing::HilfeTextZeigen(int32_t x, int32_t y, std::string_view text
     const gdi::HDC dc = gui::backingDC(tooltip_);
     const gdi::HGDIOBJ old = gdi::selectObject(dc, font);
     const std::vector<std::string> lines = linesOf(text);
-    int32_t labelBreite = 0;
-    const int32_t lineHoehe = gdi::textExtent(dc, "Ag").cy;
-    for (const std::string& l : lines) labelBreite = std::max(labelBreite, gdi::textExtent(dc, l).cx);
-    const int32_t breite = labelBreite + 8, hoehe = lineHoehe * static_cast<int32_t>(lines.size()) + 2;
+    int32_t labelWidth = 0;
+    const int32_t lineHeight = gdi::textExtent(dc, "Ag").cy;
+    for (const std::string& l : lines) labelWidth = std::max(labelWidth, gdi::textExtent(dc, l).cx);
+    const int32_t breite = labelWidth + 8, hoehe = lineHeight * static_cast<int32_t>(lines.size()) + 2;
 
     const TooltipPlace at = tooltipPlace(x, y, breite, hoehe, layout_.LayoutBreite);
     gui::setWindowPos(tooltip_, gui::HWND_TOPMOST, layout_.LayoutX + at.left, layout_.LayoutY + at.top, breite, hoehe,
@@ -294,7 +294,8 @@ void ElementDrawing::HilfeTextZeigen(int32_t x, int32_t y, std::string_view text
     gdi::setTextColor(box, state_.tooltipText);
     gdi::setBkMode(box, gdi::TRANSPARENT);
     for (size_t i = 0; i < lines.size(); ++i) {
-        gdi::Rect r{0, 1 + lineHoehe * static_cast<int32_t>(i), breite, 1 + lineHoehe * static_cast<int32_t>(i + 1)};
+        gdi::Rect r{0, 1 + lineHeight * static_cast<int32_t>(i), breite,
+                    1 + lineHeight * static_cast<int32_t>(i + 1)};
         gdi::drawText(box, lines[i], r, gdi::DT_SINGLELINE | gdi::DT_CENTER | gdi::DT_NOPREFIX);
     }
     gdi::selectObject(gui::backingDC(tooltip_), old);

@@ -27,8 +27,8 @@
 namespace yx::ui::draw {
 
 // Fade durations.
-inline constexpr int32_t kAktivDauer = 80;
-inline constexpr int32_t kPassivDauer = 400;
+inline constexpr int32_t kActiveFadeMs = 80;
+inline constexpr int32_t kPassiveFadeMs = 400;
 inline constexpr int32_t kSuperschnellVorlauf = 3000;
 
 // The window rectangle of the vocoder tool (ModulFensterRechteck).

@@ -33,15 +33,15 @@ std::string pictureName(std::string_view fileName) {
     return std::string(fileName);
 }
 
-TooltipPlace tooltipPlace(int32_t x, int32_t y, int32_t boxBreite, int32_t boxHoehe, int32_t layoutBreite) {
+TooltipPlace tooltipPlace(int32_t x, int32_t y, int32_t boxWidth, int32_t boxHeight, int32_t layoutWidth) {
     TooltipPlace p;
-    p.top = y - boxHoehe - 18;
+    p.top = y - boxHeight - 18;
     if (p.top < 0) p.top = 2;
-    if (boxHoehe + 4 >= y) p.top = y + 28;  // below the pointer
+    if (boxHeight + 4 >= y) p.top = y + 28;  // below the pointer
     // Floor division: a half box to the left of the pointer.
-    const int32_t half = boxBreite >= 0 ? boxBreite / 2 : -((-boxBreite + 1) / 2);
+    const int32_t half = boxWidth >= 0 ? boxWidth / 2 : -((-boxWidth + 1) / 2);
     p.left = x - half;
-    if (p.left + boxBreite > layoutBreite) p.left = layoutBreite - boxBreite - 4;
+    if (p.left + boxWidth > layoutWidth) p.left = layoutWidth - boxWidth - 4;
     if (p.left < 0) p.left = 2;
     return p;
 }
@@ -107,12 +107,12 @@ std::optional<FieldDraw> fieldFor(std::string_view ziel, std::string_view text, 
     const int32_t basis = in.edition ? in.edition->BasisTempo : 140;
     if (is("TimeStretchOrginal")) {
         if (in.stretchSample.empty() && !in.stretchHint.empty()) return FieldDraw{919, 9, weiss, in.stretchHint};
-        std::string t = withTempo(in.slot191, basis, in.QuellTempo);
+        std::string t = withTempo(in.slot191, basis, in.sourceTempo);
         if (!in.stretchSample.empty()) t += "  [" + in.stretchSample + "]";
         if (t.size() > 58) t = t.substr(0, 58) + "...";
         return FieldDraw{919, 9, weiss, t};
     }
-    if (is("TimeStretchZiel")) return FieldDraw{921, 9, weiss, withTempo(in.slot192, basis, in.ZielTempo)};
+    if (is("TimeStretchZiel")) return FieldDraw{921, 9, weiss, withTempo(in.slot192, basis, in.targetTempo)};
     return std::nullopt;
 }
 

@@ -109,7 +109,7 @@ bool KeyRouting::quit(int32_t keyCode, int32_t shift, bool scratch) {
     commands::CommandContext& k = c_.commands.context();
     const bool altF4 = keyCode == kKeyF4 && shift == 4;
     const bool esc = keyCode == kKeyEscape;
-    bool& guard = *EscSperre;
+    bool& guard = *escGuardSource;
     if (altF4 || (esc && !guard)) {
         if (scratch) {
             k.play.WerkzeugBefehl(core::tool_word::ScratchOff);

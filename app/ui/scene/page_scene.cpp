@@ -56,7 +56,7 @@ std::string fileNamePart(const std::string& path) {
 
 }  // namespace
 
-int32_t tempoSliderWert(int32_t b, int32_t t) {
+int32_t tempoSliderValue(int32_t b, int32_t t) {
     if (b <= 0) return 16383;
     double w;
     if (b < t) {
@@ -76,8 +76,8 @@ PageScene::PageScene(const SceneSetup& s)
       services_(s.services),
       layout_(s.layout),
       edition_(s.edition),
-      screenBreite_(s.BildschirmBreite),
-      screenHoehe_(s.BildschirmHoehe) {}
+      screenWidth_(s.BildschirmBreite),
+      screenHeight_(s.BildschirmHoehe) {}
 
 int32_t PageScene::wert(int32_t onr) const {
     const pages::ElementEintrag* e = pages_.element(onr);
@@ -100,7 +100,7 @@ void PageScene::releasePictures() {
     set0 = {};
     if (state_.ZusatzBild.hdc != 0) pictures_.AClose(state_.ZusatzBild.hdc);
     state_.ZusatzBild = {};
-    state_.ZusatzBildDatei.clear();
+    state_.extraPictureFile.clear();
     drawing_.state().BildSaetze[1] = {};
 }
 
@@ -167,12 +167,12 @@ bool PageScene::showMainPicture(int32_t c) {
             drawing_.Male(0, 0, pic.width, pic.height, pic.hdc, 0, 0);
             const int32_t lx = layout_.LayoutX, ly = layout_.LayoutY;
             if (ly > 0) {
-                drawing_.fillBlack(0, 0, screenBreite_, ly);
-                drawing_.fillBlack(0, screenHoehe_ - ly, screenBreite_, ly);
+                drawing_.fillBlack(0, 0, screenWidth_, ly);
+                drawing_.fillBlack(0, screenHeight_ - ly, screenWidth_, ly);
             }
             if (lx > 0) {
-                drawing_.fillBlack(screenBreite_ - lx, 0, lx, screenHoehe_);
-                drawing_.fillBlack(0, 0, lx, screenHoehe_);
+                drawing_.fillBlack(screenWidth_ - lx, 0, lx, screenHeight_);
+                drawing_.fillBlack(0, 0, lx, screenHeight_);
             }
             if (pass == 0) drawing_.updateWindow();
         }
@@ -205,10 +205,10 @@ void PageScene::overlayChange(bool mainChanged, bool& listToRedraw) {
     }
     const std::string line = pages_.pageLine(b, 0);
     const std::string file = pages::QuellPfad(layout_.GrafikPfad + line + layout_.LayoutBuchstabe);
-    if (!kit::equalText(file, state_.ZusatzBildDatei) || state_.ZusatzBild.hdc == 0) {
+    if (!kit::equalText(file, state_.extraPictureFile) || state_.ZusatzBild.hdc == 0) {
         if (state_.ZusatzBild.hdc != 0) pictures_.AClose(state_.ZusatzBild.hdc);
         state_.ZusatzBild = line.empty() ? draw::PictureSet{} : pictures_.ALoad(file);
-        state_.ZusatzBildDatei = file;
+        state_.extraPictureFile = file;
     }
     drawing_.state().BildSaetze[1] = state_.ZusatzBild;
     services_.PlayUpdate(2);
@@ -233,12 +233,12 @@ SpurenAnsicht PageScene::arrangerView() const {
     v.sampi = drawing_.Sampi();
     // The rows start at the track area (element 99); element 3 is the tile template, whose
     // ZielY is the gap between rows.
-    v.ersteZeileX = a.element99.x + layout_.LayoutX;
-    v.ersteZeileY = a.element99.y + layout_.LayoutY;
+    v.firstRowX = a.element99.x + layout_.LayoutX;
+    v.firstRowY = a.element99.y + layout_.LayoutY;
     v.windowDC = drawing_.window() ? gui::backingDC(drawing_.window()) : 0;
     v.backgroundDC = drawing_.state().BildSaetze[0].hdc;
-    v.bildX = a.element99.x;
-    v.bildY = a.element99.y;
+    v.pictureX = a.element99.x;
+    v.pictureY = a.element99.y;
     v.zeilenAbstand = a.element3.y;
     v.zeilenHoehe = a.ZeilenHoehe;
     v.taktBreite = a.TaktBreite;
@@ -255,8 +255,8 @@ void PageScene::tempoSliders(bool stretchCall) {
     const core::StretchTempos& d = drawing_.stretchTempos();
     const int32_t b = edition_.BasisTempo;
     if (stretchCall) {
-        setWert(kSourceTempo, tempoSliderWert(b, d.SourceBPM));
-        setWert(kTargetTempo, tempoSliderWert(b, d.ZielBPM));
+        setWert(kSourceTempo, tempoSliderValue(b, d.SourceBPM));
+        setWert(kTargetTempo, tempoSliderValue(b, d.ZielBPM));
     }
     for (int32_t onr : {kSourceTempo, kTargetTempo}) {
         const pages::ElementEintrag* e = pages_.element(onr);

@@ -19,7 +19,7 @@ namespace yx::ui::scene {
 
 // The tempo slider rule: the Wert for tempo t at base tempo b (clamped to 0..32767); the
 // slider shows 32767 - Wert.
-int32_t tempoSliderWert(int32_t basisTempo, int32_t tempo);
+int32_t tempoSliderValue(int32_t basisTempo, int32_t tempo);
 
 // The page state of the main window.
 struct SceneState {
@@ -27,7 +27,7 @@ struct SceneState {
     int16_t HauptSeite = 0;
     int16_t ZusatzSeite = 0;
     draw::PictureSet ZusatzBild{};
-    std::string ZusatzBildDatei;
+    std::string extraPictureFile;
     bool MatrixLoop = false, EffektLoop = false, StretchLoop = false;
     bool ReglerAktiv = false;
     std::array<int16_t, 97> ReglerObjekt{};
@@ -78,8 +78,8 @@ class PageScene {
 
     // The screen's size, once the start-up knows it.
     void setScreen(int32_t breite, int32_t hoehe) {
-        screenBreite_ = breite;
-        screenHoehe_ = hoehe;
+        screenWidth_ = breite;
+        screenHeight_ = hoehe;
     }
     // Frees the loaded look pictures (the end of the run).
     void releasePictures();
@@ -108,7 +108,7 @@ class PageScene {
     SceneServices& services_;
     const core::Layout& layout_;
     const core::Edition& edition_;
-    int32_t screenBreite_, screenHoehe_;
+    int32_t screenWidth_, screenHeight_;
     SceneState state_;
     bool zeroTempoLogged_ = false;
 };

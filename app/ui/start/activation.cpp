@@ -96,10 +96,10 @@ void AudioInit(StartContext& k) {
     const std::string& p = k.config.ProgrammPfad;
     for (size_t i = 0; i < 3; ++i) {
         const TexturePair& t = kPairs[i];
-        k.audio.TexturSaetze[i] = lib.GFX_SampleAddTexturePair(
+        k.audio.textureSetHandles[i] = lib.GFX_SampleAddTexturePair(
             p + t.textur, *t.textur2 ? p + t.textur2 : std::string(), p + t.palette, t.n, t.a, t.period);
     }
-    lib.textureSets({k.audio.TexturSaetze.begin(), k.audio.TexturSaetze.end()});
+    lib.textureSets({k.audio.textureSetHandles.begin(), k.audio.textureSetHandles.end()});
     k.audio.AudioBereit = true;
 }
 

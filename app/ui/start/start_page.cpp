@@ -76,8 +76,8 @@ void StartBibliothek(StartContext& k, const std::string& modus) {
 void StartSeiteZeigen(StartContext& k) {
     PageServices& pages = *k.seiten;
     pages.tooltipColours();
-    if (k.startup.StartSeiteGezeigt) return;
-    k.startup.StartSeiteGezeigt = true;
+    if (k.startup.startPageShown) return;
+    k.startup.startPageShown = true;
     k.mainWindow->persistent(true);
     pages.SzeneAktivieren("Hauptbild", 0);
     pages.setSliderValue(40, k.audio.MasterVolume);

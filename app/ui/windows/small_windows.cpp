@@ -200,7 +200,7 @@ void VBVerlauf::Starten(const std::string& text) {
     farbe_.Top = rahmen_.Top.value_or(0) + 1;
     farbe_.Height = rahmen_.Height.value_or(0) - 1;
     song::BalkenSetzen(farbe_, rahmen_, 0);
-    farbeVisible_ = false;
+    fillVisible_ = false;
 
     if (!frame_.open()) {
         const gui::HWND w = frame_.create("VBVerlauf", static_cast<int32_t>(fw), static_cast<int32_t>(fh));
@@ -252,7 +252,7 @@ void VBVerlauf::SetProzent(double p) {
     p = std::clamp(p, 0.0, 1.0);
     if (p == awert) return;
     song::BalkenSetzen(farbe_, rahmen_, p);
-    farbeVisible_ = true;
+    fillVisible_ = true;
     awert = p;
     if (frame_.open()) wg::setText(childById(frame_, kProzent), percentOf(p));
     paint();
@@ -273,7 +273,7 @@ void VBVerlauf::paint() {
     const gui::Rect frame{px(rahmen_.Left), px(rahmen_.Top), px(rahmen_.Left) + px(rahmen_.Width),
                           px(rahmen_.Top) + px(rahmen_.Height)};
     gdi::fillSolid(dc, frame, kProgressWell);
-    if (farbeVisible_ && px(farbe_.Width) > 0)
+    if (fillVisible_ && px(farbe_.Width) > 0)
         gdi::fillSolid(dc, {px(farbe_.Left), px(farbe_.Top), px(farbe_.Left) + px(farbe_.Width),
                             px(farbe_.Top) + px(farbe_.Height)},
                        0x00C00000);

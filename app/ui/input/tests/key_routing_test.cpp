@@ -102,10 +102,10 @@ TEST_F(Keys, EarlyStepsScratchFirstShutDownConversionQuestionAndSplash) {
 }
 
 TEST_F(Keys, EscGuardAltF4AndTheToolsBeforeTheQuitQuestion) {
-    *routing->EscSperre = true;
+    *routing->escGuardSource = true;
     down(kKeyEscape);
     EXPECT_FALSE(called("EndeMeldung(0)"));
-    EXPECT_FALSE(*routing->EscSperre);
+    EXPECT_FALSE(*routing->escGuardSource);
     down(kKeyEscape);
     EXPECT_TRUE(called("EndeMeldung(0)"));
 
