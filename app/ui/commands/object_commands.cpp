@@ -1,5 +1,6 @@
 #include "app/ui/commands/object_commands.h"
 #include "app/core/command_words.h"
+#include "app/core/text_slots.h"
 
 #include "app/core/element_ids.h"
 #include "app/core/message_box.h"
@@ -315,7 +316,10 @@ void ObjectCommands::registerSystemAndPages() {
         } else if (mask() & (kMainPage | kMatrix)) {
             c_.sound.clearEditDelay();
             c_.play.AllStop(core::stop_word::Normal);
-            if (c_.window.MeldungsBox(66, 52, 67) == core::answerNumber(core::Answer::Yes)) {
+            if (c_.window.MeldungsBox(core::slotNumber(core::TextSlot::DeletePlacementsQuestion),
+                                      static_cast<int32_t>(core::kYesNoExclamation),
+                                      core::slotNumber(core::TextSlot::DeletePlacementsTitle)) ==
+                core::answerNumber(core::Answer::Yes)) {
                 c_.view.UndoSpeichern();
                 c_.view.AuswahlLoeschen();
                 c_.view.AlleSpurenNeu();
@@ -453,7 +457,9 @@ void ObjectCommands::record() {
     const int32_t r = c_.engine.ARecTest(target);
     if (r == 1 && !state.RecWarnungGezeigt) {
         state.RecWarnungGezeigt = true;
-        c_.window.MeldungsBox(255, 48, 256);
+        c_.window.MeldungsBox(core::slotNumber(core::TextSlot::RecordingInputWarning),
+                              static_cast<int32_t>(core::kExclamationOk),
+                              core::slotNumber(core::TextSlot::RecordingInputWarningTitle));
     }
     if (r != 0) {
         c_.playback.Aufnahme = true;
@@ -466,7 +472,9 @@ void ObjectCommands::record() {
         c_.sound.RecZeichne(barX, state.AufnahmeZeile);
         return;
     }
-    c_.window.MeldungsBox(12, 48, 13);
+    c_.window.MeldungsBox(core::slotNumber(core::TextSlot::NoRecordingInput),
+                          static_cast<int32_t>(core::kExclamationOk),
+                          core::slotNumber(core::TextSlot::NoRecordingInputTitle));
     c_.engine.ARecStop();
     c_.playback.Aufnahme = false;
     c_.looks.setRecModus(false);

@@ -1,5 +1,6 @@
 #include "app/ui/commands/rack_commands.h"
 #include "app/core/command_words.h"
+#include "app/core/text_slots.h"
 
 #include "app/core/element_ids.h"
 #include "app/core/message_box.h"
@@ -417,7 +418,10 @@ void RackCommands::style(int32_t onr) {
         wert(onr) = 1;
         c_.looks.Plotaktiv(onr);
         c_.looks.BlendFertig();
-        if (c_.window.MeldungsBox(1, 4, 2) != core::answerNumber(core::Answer::Yes)) {
+        if (c_.window.MeldungsBox(core::slotNumber(core::TextSlot::SongChangedQuestion),
+                                  static_cast<int32_t>(core::kYesNoQuestion),
+                                  core::slotNumber(core::TextSlot::ProgramTitle)) !=
+            core::answerNumber(core::Answer::Yes)) {
             const int32_t old = core::styleButtonOf(current);
             passive(old);
             c_.looks.RadioGruppeSetzen(old, 1870, 1874);

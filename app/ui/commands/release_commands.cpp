@@ -1,5 +1,7 @@
 #include "app/ui/commands/release_commands.h"
 #include "app/core/command_words.h"
+#include "app/core/message_box.h"
+#include "app/core/text_slots.h"
 
 #include "app/core/element_ids.h"
 
@@ -57,7 +59,9 @@ std::string ReleaseCommands::sampleName(int32_t sample) {
 void ReleaseCommands::refuseGroove() {
     CommandContext& k = c_.commands.context();
     k.play.AllStop(core::stop_word::Normal);
-    k.window.MeldungsBox(212, 0, 213);
+    k.window.MeldungsBox(core::slotNumber(core::TextSlot::GrooveOnPadRefused),
+                         static_cast<int32_t>(core::box::Ok),
+                         core::slotNumber(core::TextSlot::GrooveOnPadRefusedTitle));
 }
 
 int32_t ReleaseCommands::dragged() {
@@ -271,7 +275,9 @@ bool ReleaseCommands::outside(const Press& p) {
             k.view.SampiAus();
             k.play.AllStop(core::stop_word::Normal);
             if (isGroove(sample))
-                k.window.MeldungsBox(212, 0, 213);
+                k.window.MeldungsBox(core::slotNumber(core::TextSlot::GrooveOnPadRefused),
+                                     static_cast<int32_t>(core::box::Ok),
+                                     core::slotNumber(core::TextSlot::GrooveOnPadRefusedTitle));
             else
                 takeForStretch(sample, false);
         }

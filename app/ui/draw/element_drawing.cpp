@@ -207,10 +207,11 @@ void ElementDrawing::Textanzeige(std::string_view ziel, std::string_view text, i
     in.targetTempo = stretch_.ZielBPM;
     in.stretchSample = state_.stretchSample;
     if (kit::equalText(ziel, "TimeStretchOrginal")) {
-        in.slot191 = services_.textSlot(191);
+        in.slot191 = services_.textSlot(core::slotNumber(core::TextSlot::StretchSourceField));
         in.stretchHint = services_.textSlot(core::slotNumber(core::TextSlot::StretchChooseHint));
     }
-    if (kit::equalText(ziel, "TimeStretchZiel")) in.slot192 = services_.textSlot(192);
+    if (kit::equalText(ziel, "TimeStretchZiel"))
+        in.slot192 = services_.textSlot(core::slotNumber(core::TextSlot::StretchTargetField));
     const std::optional<FieldDraw> f = fieldFor(ziel, text, num, in);
     if (!f) return;
     const pages::ElementEintrag* e = pages_.element(f->element);

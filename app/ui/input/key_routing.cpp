@@ -1,5 +1,6 @@
 #include "app/ui/input/key_routing.h"
 #include "app/core/command_words.h"
+#include "app/core/text_slots.h"
 
 #include "app/core/element_ids.h"
 #include "app/core/message_box.h"
@@ -221,7 +222,11 @@ void KeyRouting::deleteKey() {
     if (!(pages & (kMainPage | kMatrix))) return;
     k.sound.clearEditDelay();
     k.play.AllStop(core::stop_word::Normal);
-    if (k.window.MeldungsBox(66, 52, 67) != core::answerNumber(core::Answer::Yes)) return;
+    if (k.window.MeldungsBox(core::slotNumber(core::TextSlot::DeletePlacementsQuestion),
+                             static_cast<int32_t>(core::kYesNoExclamation),
+                             core::slotNumber(core::TextSlot::DeletePlacementsTitle)) !=
+        core::answerNumber(core::Answer::Yes))
+        return;
     k.view.UndoSpeichern();
     k.view.AuswahlLoeschen();
     k.view.AlleSpurenNeu();

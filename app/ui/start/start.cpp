@@ -3,6 +3,8 @@
 #include <optional>
 
 #include "app/core/element_ids.h"
+#include "app/core/message_box.h"
+#include "app/core/text_slots.h"
 #include "app/ui/start/start_context.h"
 #include "platform/kit/text.h"
 #include "platform/sys/log.h"
@@ -185,7 +187,7 @@ void FLoad1(StartContext& k) {
     if (k.config.ProgrammPfad.empty()) k.config.ProgrammPfad = sys::programFolder();
     k.config.ProgrammPfad = sys::withTrailingBackslash(k.config.ProgrammPfad);
     if (!k.config.ProgrammPfad.empty()) k.config.ProgrammPfad[0] = kit::upperChar(k.config.ProgrammPfad[0]);
-    k.texts->setTextSlot(2, "Yaxo");
+    k.texts->setTextSlot(core::slotNumber(core::TextSlot::ProgramTitle), "Yaxo");
     SetPaths(k);
 
     auto& p = k.svc->platformSvc();
