@@ -361,7 +361,7 @@ void ObjectCommands::registerTransport() {
         c_.play.AllStop(core::stop_word::Normal);
     });
     t.add(E::RewindButton, [this](int32_t, const Press&) {
-        state.GehaltenesObjekt = 55;
+        state.GehaltenesObjekt = elementNumber(E::RewindButton);
         c_.looks.BlendFertig();
         c_.play.TaktAufNull();
         if (c_.playback.NeustartMarke > 0 && c_.playback.playing()) c_.playback.NeustartMarke = 1000;
@@ -373,13 +373,13 @@ void ObjectCommands::registerTransport() {
         }
     });
     t.add(E::BarBackButton, [this](int32_t, const Press&) {
-        state.GehaltenesObjekt = 57;
+        state.GehaltenesObjekt = elementNumber(E::BarBackButton);
         c_.looks.BlendFertig();
         state.TaktWiederholung = true;
         c_.view.TaktZurueck();
     });
     t.add(E::StopButton, [this](int32_t, const Press&) {
-        state.GehaltenesObjekt = 59;
+        state.GehaltenesObjekt = elementNumber(E::StopButton);
         c_.looks.BlendFertig();
         c_.play.AllStop(core::stop_word::Normal);
         c_.engine.ADSoff();
@@ -395,13 +395,13 @@ void ObjectCommands::registerTransport() {
         startSong(false);
     });
     t.add(E::BarForwardButton, [this](int32_t, const Press&) {
-        state.GehaltenesObjekt = 63;
+        state.GehaltenesObjekt = elementNumber(E::BarForwardButton);
         c_.looks.BlendFertig();
         state.TaktWiederholung = true;
         c_.view.TaktVor();
     });
     t.add(E::EndButton, [this](int32_t, const Press&) {
-        state.GehaltenesObjekt = 65;
+        state.GehaltenesObjekt = elementNumber(E::EndButton);
         c_.looks.BlendFertig();
         const int32_t end = c_.view.MixEndeBerechnen();
         c_.view.setErsterTakt(end);

@@ -171,7 +171,7 @@ void RackCommands::registerEffects() {
         c_.window.normalPointer();
     });
     t.add(E::EffectKeep, [this](int32_t, const Press&) {
-        commands_.state.GehaltenesObjekt = 381;
+        commands_.state.GehaltenesObjekt = elementNumber(E::EffectKeep);
         c_.window.hourglass();
         c_.play.AllStop(core::stop_word::Normal);
         c_.view.SampleAuswahlLeeren();

@@ -115,7 +115,7 @@ bool ReleaseCommands::released(int32_t onr, const Press&) {
     CommandContext& k = c_.commands.context();
     const bool dragPicture = k.view.sampiVisible();
     switch (onr) {
-        case 1280: {
+        case elementNumber(E::ScratchButton): {
             k.play.SofortAus(core::stop_word::None);
             rollOverOff();
             if (!dragPicture) return false;
@@ -139,7 +139,7 @@ bool ReleaseCommands::released(int32_t onr, const Press&) {
             k.window.normalPointer();
             return endStep();
         }
-        case 32: {
+        case elementNumber(E::TimeStretchButton): {
             if (c_.release.SampiAktiv() && k.view.samplesSelected()) c_.rack.setStretchBatch(true);
             k.play.SofortAus(core::stop_word::None);
             if (!dragPicture) return false;
@@ -153,7 +153,7 @@ bool ReleaseCommands::released(int32_t onr, const Press&) {
             takeForStretch(sample, true);
             return endStep();
         }
-        case 30: {
+        case elementNumber(E::MatrixButton): {
             k.play.SofortAus(core::stop_word::None);
             k.play.WerkzeugBefehl(core::tool_word::Rilo4Off);
             rollOverOff();
@@ -181,8 +181,8 @@ bool ReleaseCommands::released(int32_t onr, const Press&) {
             }
             return endStep();
         }
-        case 28:
-        case 34: {
+        case elementNumber(E::PadsButton):
+        case elementNumber(E::VisualiserButton): {
             k.play.SofortAus(core::stop_word::None);
             k.play.WerkzeugBefehl(core::tool_word::Rilo4Off);
             rollOverOff();
@@ -199,7 +199,7 @@ bool ReleaseCommands::released(int32_t onr, const Press&) {
             k.looks.SzeneAktivieren(onr == elementNumber(E::PadsButton) ? "Padbild" : "Animatorbild", 0);
             return endStep();
         }
-        case 24: {
+        case elementNumber(E::EffectButton): {
             rollOverOff();
             k.play.SofortAus(core::stop_word::None);
             // The robot's take is used once; the flag never outlives this release.
@@ -242,15 +242,15 @@ bool ReleaseCommands::released(int32_t onr, const Press&) {
             k.window.normalPointer();
             return endStep();
         }
-        case 959:
+        case elementNumber(E::DeleteButton):
             c_.release.setAussenAbwurf();
             return false;
-        case 8:
+        case elementNumber(E::InfoButton):
             wert(elementNumber(E::InfoButton)) = 3;
             k.looks.Plotaktiv2(elementNumber(E::InfoButton));
             return false;
         default:
-            if (onr >= 385 && onr <= 400) {
+            if (onr >= elementNumber(E::PadFirst) && onr <= elementNumber(E::PadLast)) {
                 const int32_t pad = onr - elementNumber(E::PadFirst) + 1;
                 k.looks.setNamenRot(false);
                 k.looks.Textanzeige("PadNamen", k.song.PadTabelle[static_cast<size_t>(pad)].Name, pad - 1);

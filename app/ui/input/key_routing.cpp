@@ -74,10 +74,14 @@ void KeyRouting::keyDown(int32_t& keyCode, int32_t shift) {
     }
     if (!started) return;
     switch (keyCode) {
-        case kKeyRight: return button(63, true);
-        case kKeyLeft: return button(57, true);
-        case kKeyHome: return button(55, false);
-        case kKeyEnd: return button(65, false);
+        case kKeyRight:
+            return button(elementNumber(E::BarForwardButton), true);
+        case kKeyLeft:
+            return button(elementNumber(E::BarBackButton), true);
+        case kKeyHome:
+            return button(elementNumber(E::RewindButton), false);
+        case kKeyEnd:
+            return button(elementNumber(E::EndButton), false);
         case kKeyUp:
             k.view.ListeHoch();
             keys.refresh();
