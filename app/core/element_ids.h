@@ -189,6 +189,9 @@ enum class Element : int32_t {
     TileTemplate = 3,  // never drawn: its width is the pixels per bar, its height the tile height
     DrumRow = 101,  // the drum row of the arranger
     SoundGroupSeventh = 77,  // the seventh sound-group button
+    ArrangerScroll = 104,  // the arranger's horizontal scroll slider
+    SongInfoButton = 739,  // visualiser: the song-information button
+    MatrixLed = 1256,  // matrix page: the step LED strip
 };
 
 constexpr int32_t elementNumber(Element e) {

@@ -62,6 +62,7 @@ enum class TextSlot : int {
     GrooveOnPadRefusedTitle = 213,
     RecordingInputWarning = 255,  // the recording test's warning, shown once a session
     RecordingInputWarningTitle = 256,
+    NoEffectSample = 199,  // the effect page's sample field when no sample is chosen
 };
 
 constexpr int slotNumber(TextSlot s) {

@@ -2,6 +2,7 @@
 
 #include "app/core/command_words.h"
 #include "app/core/element_ids.h"
+#include "app/core/text_slots.h"
 
 #include <algorithm>
 #include <climits>
@@ -18,31 +19,29 @@ namespace {
 using namespace core::page;
 
 // Page buttons and the elements the steps name.
-enum : int32_t {
-    kButtonMixer = 22,
-    kButtonEffect = 24,
-    kButtonOutput = 26,
-    kButtonPads = 28,
-    kButtonMatrix = 30,
-    kButtonStretch = 32,
-    kButtonVisualiser = 34,
-    kButtonMatrixRilo4 = 1930,
-    kPlayButton = 61,
-    kLoopButton = 53,
-    kMatrixLoopButton = 675,
-    kMatrixArea = 1086,
-    kMatrixLed = 1256,
-    kSourceTempo = 923,
-    kTargetTempo = 925,
-    kScrollSlider = 104,
-    kSongInfoButton = 739,
-    kFirstPad = 385,
-    kLastPad = 400,
-    kDrumRow = 101,
-};
+constexpr int32_t kButtonMixer = core::elementNumber(core::Element::MixerButton);
+constexpr int32_t kButtonEffect = core::elementNumber(core::Element::EffectButton);
+constexpr int32_t kButtonOutput = core::elementNumber(core::Element::OutputStageButton);
+constexpr int32_t kButtonPads = core::elementNumber(core::Element::PadsButton);
+constexpr int32_t kButtonMatrix = core::elementNumber(core::Element::MatrixButton);
+constexpr int32_t kButtonStretch = core::elementNumber(core::Element::TimeStretchButton);
+constexpr int32_t kButtonVisualiser = core::elementNumber(core::Element::VisualiserButton);
+constexpr int32_t kButtonMatrixRilo4 = core::elementNumber(core::Element::MatrixButtonRilo4);
+constexpr int32_t kPlayButton = core::elementNumber(core::Element::PlayButton);
+constexpr int32_t kLoopButton = core::elementNumber(core::Element::LoopButton);
+constexpr int32_t kMatrixLoopButton = core::elementNumber(core::Element::MatrixLoopPlay);
+constexpr int32_t kMatrixArea = core::elementNumber(core::Element::MatrixArea);
+constexpr int32_t kMatrixLed = core::elementNumber(core::Element::MatrixLed);
+constexpr int32_t kSourceTempo = core::elementNumber(core::Element::StretchSourceSlider);
+constexpr int32_t kTargetTempo = core::elementNumber(core::Element::StretchTargetSlider);
+constexpr int32_t kScrollSlider = core::elementNumber(core::Element::ArrangerScroll);
+constexpr int32_t kSongInfoButton = core::elementNumber(core::Element::SongInfoButton);
+constexpr int32_t kFirstPad = core::elementNumber(core::Element::PadFirst);
+constexpr int32_t kLastPad = core::elementNumber(core::Element::PadLast);
+constexpr int32_t kDrumRow = core::elementNumber(core::Element::DrumRow);
 constexpr int16_t kSliderTypes[] = {2, 10};
-constexpr int kStatusSlot = 177;
-constexpr int kEffectSampleSlot = 199;
+constexpr int kStatusSlot = core::slotNumber(core::TextSlot::TempoUnit);
+constexpr int kEffectSampleSlot = core::slotNumber(core::TextSlot::NoEffectSample);
 
 bool isSlider(int16_t typ) {
     return typ == kSliderTypes[0] || typ == kSliderTypes[1];
