@@ -1,8 +1,13 @@
 #include "app/ui/draw/layout_rules.h"
 
+#include "app/core/element_ids.h"
+
 #include "platform/kit/text.h"
 
 namespace yx::ui::draw {
+
+using E = core::Element;
+using core::elementNumber;
 
 std::string fitText(std::string text, int32_t breite, const std::function<int32_t(std::string_view)>& measure) {
     static constexpr std::string_view kDots = "...";
@@ -89,30 +94,39 @@ std::optional<FieldDraw> fieldFor(std::string_view ziel, std::string_view text, 
     const auto is = [&](std::string_view name) { return kit::equalText(ziel, name); };
     const std::string weiss = "weiss";
     const std::string redOrWhite = in.NamenRot ? "rot" : weiss;
-    if (is("Mix")) return FieldDraw{69, 0, weiss, firstChars(text, 27)};
-    if (is("Status")) return FieldDraw{38, 0, weiss, firstChars(text, 27)};
-    if (is("EffektSample")) return FieldDraw{1111, 4, weiss, firstChars(text, 40)};
-    if (is("PadPitch")) return FieldDraw{525 + num, 5, weiss, std::string(text)};
-    if (is("SpurNum")) return FieldDraw{108 + 2 * num, 7, weiss, std::string(text)};
-    if (is("SpurNumMixer")) return FieldDraw{747 + num, 7, weiss, std::string(text)};
+    if (is("Mix")) return FieldDraw{elementNumber(E::MixNameField), 0, weiss, firstChars(text, 27)};
+    if (is("Status")) return FieldDraw{elementNumber(E::StatusField), 0, weiss, firstChars(text, 27)};
+    if (is("EffektSample"))
+        return FieldDraw{elementNumber(E::EffectSampleField), 4, weiss, firstChars(text, 40)};
+    if (is("PadPitch")) return FieldDraw{elementNumber(E::PadPitchBase) + num, 5, weiss, std::string(text)};
+    if (is("SpurNum"))
+        return FieldDraw{elementNumber(E::TrackNumberBase) + 2 * num, 7, weiss, std::string(text)};
+    if (is("SpurNumMixer"))
+        return FieldDraw{elementNumber(E::MixerTrackNumberBase) + num, 7, weiss, std::string(text)};
     if (is("BildNamen")) {
-        if (num <= 4) return FieldDraw{731 + num, 7, weiss, pictureName(text)};
+        if (num <= 4) return FieldDraw{elementNumber(E::PictureNameFirst) + num, 7, weiss, pictureName(text)};
         const core::Edition* ed = in.edition;
-        if (ed && (ed->Vimsa() || ed->Kolbo() || ed->Rilo4())) return FieldDraw{1313 + num, 7, weiss, pictureName(text)};
+        if (ed && (ed->Vimsa() || ed->Kolbo() || ed->Rilo4()))
+            return FieldDraw{elementNumber(E::ScenePictureNameBase) + num, 7, weiss, pictureName(text)};
         return std::nullopt;
     }
-    if (is("Ton\xF6he") || is("TonH\xF6he")) return FieldDraw{1247 + num, 8, weiss, std::string(text)};
-    if (is("PadNamen")) return FieldDraw{605 + num, 6, redOrWhite, padName(text)};
-    if (is("MatrixNamen")) return FieldDraw{641 + num, 6, redOrWhite, padName(text)};
+    if (is("Ton\xF6he") || is("TonH\xF6he"))
+        return FieldDraw{elementNumber(E::PitchLabelBase) + num, 8, weiss, std::string(text)};
+    if (is("PadNamen")) return FieldDraw{elementNumber(E::PadNameBase) + num, 6, redOrWhite, padName(text)};
+    if (is("MatrixNamen"))
+        return FieldDraw{elementNumber(E::MatrixNameBase) + num, 6, redOrWhite, padName(text)};
     const int32_t basis = in.edition ? in.edition->BasisTempo : 140;
     if (is("TimeStretchOrginal")) {
-        if (in.stretchSample.empty() && !in.stretchHint.empty()) return FieldDraw{919, 9, weiss, in.stretchHint};
+        if (in.stretchSample.empty() && !in.stretchHint.empty())
+            return FieldDraw{elementNumber(E::StretchSourceTempo), 9, weiss, in.stretchHint};
         std::string t = withTempo(in.slot191, basis, in.sourceTempo);
         if (!in.stretchSample.empty()) t += "  [" + in.stretchSample + "]";
         if (t.size() > 58) t = t.substr(0, 58) + "...";
-        return FieldDraw{919, 9, weiss, t};
+        return FieldDraw{elementNumber(E::StretchSourceTempo), 9, weiss, t};
     }
-    if (is("TimeStretchZiel")) return FieldDraw{921, 9, weiss, withTempo(in.slot192, basis, in.targetTempo)};
+    if (is("TimeStretchZiel"))
+        return FieldDraw{elementNumber(E::StretchTargetTempo), 9, weiss,
+                         withTempo(in.slot192, basis, in.targetTempo)};
     return std::nullopt;
 }
 
