@@ -203,6 +203,7 @@ enum class Element : int32_t {
     EffectSampleField = 1111,  // the effect page's sample name
     PitchLabelBase = 1247,
     ScenePictureNameBase = 1313,  // the names of pictures 6 to 8 in three editions
+    SampleListScroll = 6,  // the sample list's scroll slider (32767 at the top)
 };
 
 constexpr int32_t elementNumber(Element e) {

@@ -219,7 +219,8 @@ void RackCommands::registerDrums() {
     });
     t.add(E::PadOutputFirst, E::PadOutputLast, 1, [this](int32_t onr, const Press&) {
         const int32_t p = (onr - elementNumber(E::PadOutputFirst)) / 2 + 1;
-        const bool left = wert(2 * p + 1014) != 0, right = wert(2 * p + 1015) != 0;
+        const int32_t pair = elementNumber(E::PadOutputFirst) + 2 * (p - 1);
+        const bool left = wert(pair) != 0, right = wert(pair + 1) != 0;
         const int32_t speaker = left && right ? 0 : left ? 1 : right ? 2 : 3;
         c_.engine.RDrum("LautSprecher", speaker, p - 1);
     });
@@ -285,8 +286,8 @@ void RackCommands::registerStretch() {
         rack_.ClearTasten();
         c_.looks.Textanzeige("TimeStretchOrginal", "");
         c_.looks.Textanzeige("TimeStretchZiel", "");
-        c_.looks.positionSlider(923, rack_.SourceBPM());
-        c_.looks.positionSlider(925, rack_.ZielBPM());
+        c_.looks.positionSlider(elementNumber(E::StretchSourceSlider), rack_.SourceBPM());
+        c_.looks.positionSlider(elementNumber(E::StretchTargetSlider), rack_.ZielBPM());
         rack_.StretchPlay("alt");
     };
     t.add(E::StretchSourceTempo, tempo);
