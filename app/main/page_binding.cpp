@@ -368,9 +368,9 @@ void PageBinding::setValue(int onr, int wert) {
     if (ui::pages::ElementEintrag* e = context_.elements().at(onr)) e->Wert = wert;
 }
 
-void PageBinding::SzeneAktivieren(const std::string& befehl, int neuerZustand) {
+void PageBinding::SzeneAktivieren(const std::string& befehl, int newState) {
     attach();
-    scene_.SzeneAktivieren(befehl, neuerZustand);
+    scene_.SzeneAktivieren(befehl, newState);
 }
 
 void PageBinding::BlendFertig() {
@@ -417,13 +417,13 @@ void PageBinding::Textanzeige(const std::string& ziel, const std::string& text, 
     if (attach()) drawing_.Textanzeige(ziel, text, num);
 }
 
-void PageBinding::splashPictures(const std::string& maske, const std::string& bild) {
+void PageBinding::splashPictures(const std::string& mask, const std::string& bild) {
     if (!attach()) return;
     const gui::HWND window = drawing_.window();
     const gdi::Rect client = gui::clientRect(window);
     const gdi::HDC dc = gui::backingDC(window);
     // Mask with AND, picture with OR, each centred; a picture that does not load draws nothing.
-    for (auto [path, rop] : {std::pair{maske, gdi::SRCAND}, std::pair{bild, gdi::SRCPAINT}}) {
+    for (auto [path, rop] : {std::pair{mask, gdi::SRCAND}, std::pair{bild, gdi::SRCPAINT}}) {
         const ui::pages::LoadedPicture p = pictures_->ALoad(path);
         if (p.hdc == 0) continue;
         gdi::bitBlt(dc, (client.width() - p.width) / 2, (client.height() - p.height) / 2, p.width, p.height, p.hdc, 0,
@@ -466,7 +466,7 @@ ui::PageServices::ElementBox PageBinding::elementBox(int onr) {
 }
 
 ui::PageServices::Font PageBinding::font(int nr) {
-    const ui::pages::SchriftEintrag* f = context_.fonts().at(nr, k_.config.layout.SchriftIndex);
+    const ui::pages::FontEntry* f = context_.fonts().at(nr, k_.config.layout.SchriftIndex);
     if (!f) return {};
     return {f->SchriftName, f->SchriftGroesse, f->SchriftX, f->SchriftY, f->SchriftWert6};
 }

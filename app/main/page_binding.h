@@ -94,14 +94,14 @@ class PageBinding : public ui::PageServices, public ui::text::ElementNames {
     void Blender() override;
     void Plotpassiv(int onr) override;
     void setValue(int onr, int wert) override;
-    void SzeneAktivieren(const std::string& befehl, int neuerZustand) override;
+    void SzeneAktivieren(const std::string& befehl, int newState) override;
     void BlendFertig() override;
     int elementValue(int onr) override;
     void setElementNow(int onr, int wert) override;
     bool SeiteAktiv(int bit) override { return scene_.SeiteAktiv(bit); }
     void Textanzeige(const std::string& ziel, const std::string& text, int num) override;
     ui::widgets::Grafik_FX* widgetObject() override { return widgets_.get(); }
-    void splashPictures(const std::string& maske, const std::string& bild) override;
+    void splashPictures(const std::string& mask, const std::string& bild) override;
     // ---- the start page ----
     void setSlider(int onr, int wert) override;
     void setSliderValue(int onr, int value) override;

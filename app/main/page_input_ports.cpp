@@ -78,7 +78,7 @@ void LooksAdapter::drawDepth(int32_t delta) {
     d.ZeichenTiefe = static_cast<int16_t>(d.ZeichenTiefe + delta);
 }
 int32_t LooksAdapter::SchriftX(int32_t font) {
-    const ui::pages::SchriftEintrag* f = p.pages.pages().fonts().at(font, p.k.config.layout.SchriftIndex);
+    const ui::pages::FontEntry* f = p.pages.pages().fonts().at(font, p.k.config.layout.SchriftIndex);
     return f ? f->SchriftX : 0;
 }
 

@@ -34,7 +34,7 @@ std::vector<std::string> linesOf(std::string_view text) {
     return lines;
 }
 
-gdi::HFONT makeFont(const pages::SchriftEintrag* f) {
+gdi::HFONT makeFont(const pages::FontEntry* f) {
     const double size = f && f->SchriftGroesse > 0 ? f->SchriftGroesse : 8;
     return gdi::createPointFont(size, f && f->SchriftFett ? gdi::FW_BOLD : gdi::FW_NORMAL, false,
                                 f && !f->SchriftName.empty() ? std::string_view(f->SchriftName) : "Arial");
@@ -235,7 +235,7 @@ void ElementDrawing::TextZeichnen(int32_t versatz, int32_t element, int32_t x, i
     useFont(schrift);
     const gdi::HDC dc = target();
     gdi::setTextColor(dc, colourOfWord(farbe, edition_.Vimsa()));
-    const pages::SchriftEintrag* f = pages_.font(schrift, layout_.SchriftIndex);
+    const pages::FontEntry* f = pages_.font(schrift, layout_.SchriftIndex);
     const int32_t sx = f ? f->SchriftX : 0, sy = f ? f->SchriftY : 0;
     const int32_t left = x + sx + layout_.LayoutX, top = y + sy + layout_.LayoutY;
     // The font's offset moves the box into the element: it ends at the element's edges.

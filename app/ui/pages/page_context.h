@@ -115,7 +115,7 @@ class PageContext {
     std::optional<PageRect> pageRect(int32_t onr) const;
     std::optional<PageRect> windowRect(int32_t onr, const core::Layout& layout) const;
     // Whether the element is listed under one of the pages of the mask.
-    bool onShownPage(int32_t onr, int32_t seitenMaske) const;
+    bool onShownPage(int32_t onr, int32_t pageMask) const;
     std::optional<LookPositions> looks(int32_t onr) const;
     // NameZuNummer: the number "pkonst" gives the name.
     std::optional<int16_t> numberOf(std::string_view name) const { return names_.numberOf(name); }
@@ -126,11 +126,11 @@ class PageContext {
     std::optional<int16_t> elementNamed(std::string_view name) const;
     const NameTables& names() const { return names_; }
     const SchriftTabelle& fonts() const { return fonts_; }
-    const SchriftEintrag* font(int fontNumber, int column) const { return fonts_.at(fontNumber, column); }
-    const SeitenDaten& pageData() const { return seitenDaten_; }
+    const FontEntry* font(int fontNumber, int column) const { return fonts_.at(fontNumber, column); }
+    const SeitenDaten& pageData() const { return pageData_; }
     // A page data line; "" outside the table.
     std::string pageLine(int pageIndex, int line) const;
-    const BildListe& pictures() const { return bildListe_; }
+    const BildListe& pictures() const { return pictureList_; }
     const ArrangerLayout& arranger() const { return arranger_; }
     int32_t QAbstand() const { return arranger_.QAbstand; }
     // The coordinate file read last ("" before).
@@ -152,10 +152,10 @@ class PageContext {
     TooltipFontSeam& tooltip_;
 
     ElementTabelle table_;
-    SeitenDaten seitenDaten_;
+    SeitenDaten pageData_;
     SchriftTabelle fonts_;
     NameTables names_;
-    BildListe bildListe_;
+    BildListe pictureList_;
     ArrangerLayout arranger_;
     std::string coordinateFile_;
     std::vector<std::string> notes_;

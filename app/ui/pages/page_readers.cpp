@@ -92,7 +92,7 @@ void PageContext::readFonts(std::string_view bytes, const core::Layout& layout) 
     while (!in.atEnd()) {
         const std::string name = ReadLine(in, nummer);
         if (name.empty()) break;  // only comments were left
-        SchriftEintrag* s = fonts_.slot(f, c);
+        FontEntry* s = fonts_.slot(f, c);
         if (!s) {
             note("fonts: records past font " + std::to_string(SchriftTabelle::kMaxFonts - 1) + " ignored");
             break;
@@ -118,7 +118,7 @@ void PageContext::readFonts(std::string_view bytes, const core::Layout& layout) 
         }
     }
     // The tooltip box takes font 2 of the layout's column, its size only from 2 on.
-    if (const SchriftEintrag* t = fonts_.at(2, layout.SchriftIndex))
+    if (const FontEntry* t = fonts_.at(2, layout.SchriftIndex))
         tooltip_.setTooltipFont(t->SchriftName,
                                 t->SchriftGroesse >= 2 ? std::optional<int16_t>(t->SchriftGroesse) : std::nullopt);
 }
@@ -196,7 +196,7 @@ void PageContext::SzenenEinlesen(std::string_view bytes, const core::Layout& lay
                     note("seiten: picture '" + shown(data) + "' refused: it names a file outside the graphics folder");
                     data.clear();
                 }
-                if (j < kPageLines) seitenDaten_[static_cast<size_t>(p)][static_cast<size_t>(j)] = data;
+                if (j < kPageLines) pageData_[static_cast<size_t>(p)][static_cast<size_t>(j)] = data;
                 ++j;
             }
             continue;
@@ -311,7 +311,7 @@ int16_t PageContext::LadepublicBild(std::string_view name, const core::Layout& l
         note("pictures: '" + shown(name) + "' refused: it names a file outside the graphics folder");
         return -1;
     }
-    const int16_t i = bildListe_.LadepublicBild(name, layout, loader_);
+    const int16_t i = pictureList_.LadepublicBild(name, layout, loader_);
     if (i < 0) note("pictures: list full, '" + shown(name) + "' not loaded");
     return i;
 }

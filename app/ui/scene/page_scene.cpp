@@ -105,8 +105,8 @@ void PageScene::releasePictures() {
 
 // ---- SzeneAktivieren ----
 
-void PageScene::mainPageStep(std::string_view befehl, int32_t button, int32_t altButton, const int32_t (&others)[4],
-                             std::string_view effektstop) {
+void PageScene::mainPageStep(std::string_view befehl, int32_t button, int32_t otherButton,
+                             const int32_t (&others)[4], std::string_view effektstop) {
     services_.SofortAus(core::stop_word::None);
     const bool animator = button == kButtonVisualiser;
     if (!animator) {
@@ -120,7 +120,7 @@ void PageScene::mainPageStep(std::string_view befehl, int32_t button, int32_t al
                         : button == kButtonPads   ? kPadPage
                         : button == kButtonEffect ? kEffect
                                                   : kVisualiser;
-    const bool on = wert(button) != 0 || (altButton != 0 && wert(altButton) != 0);
+    const bool on = wert(button) != 0 || (otherButton != 0 && wert(otherButton) != 0);
     if (on) {
         for (int32_t other : others) SMinus(other);
         SPlus(bit);

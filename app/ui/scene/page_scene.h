@@ -91,8 +91,8 @@ class PageScene {
     void setWert(int32_t onr, int32_t w);
 
   private:
-    void mainPageStep(std::string_view befehl, int32_t button, int32_t altButton, const int32_t (&others)[4],
-                      std::string_view effektstop);
+    void mainPageStep(std::string_view befehl, int32_t button, int32_t otherButton,
+                      const int32_t (&others)[4], std::string_view effektstop);
     void overlayStep(int32_t button, int32_t bit, int32_t NeuerZustand, int32_t closeA, int32_t bitA, int32_t closeB,
                      int32_t bitB);
     bool showMainPicture(int32_t pageIndex);

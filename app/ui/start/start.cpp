@@ -332,15 +332,15 @@ int Main(StartContext& k) {
         f.maximised();
         if (SplashAbfrage(k)) return EndSequence(k);
         const std::string& g = k.config.layout.GrafikPfad;
-        const std::string maske = g + "yaxo35" + k.config.layout.LayoutBuchstabe;
+        const std::string mask = g + "yaxo35" + k.config.layout.LayoutBuchstabe;
         const std::string bild = g + "yaxo34" + k.config.layout.LayoutBuchstabe;
-        f.drawSplash(maske, bild);
+        f.drawSplash(mask, bild);
         if (k.startup.SplashAktiv) k.soundSvc->startPlay(k.config.ProgrammPfad + "logo.wav");
         f.persistent(true);
         if (SplashAbfrage(k)) return EndSequence(k);
         f.blackVisible();
         // The mask (AND) and the picture (OR) centred in the window.
-        k.seiten->splashPictures(maske, bild);
+        k.seiten->splashPictures(mask, bild);
         ZeigeWindow(k);
         f.persistent(false);
         // On the screen now, while the page description loads behind it.

@@ -111,8 +111,8 @@ void StartMixLaden(StartContext& k) {
     lib.rememberFolders(daten.substr(0, 3), daten);
     std::string item = lib.lastMixItem();
     if (!item.empty() && !k.svc->platformSvc().fileThere(item)) item.clear();
-    const std::string letzterMix = item.size() > 3 ? item : k.config.InstallWurzel + k.texts->textSlot(kMixSlot);
-    lib.currentMix(letzterMix, song::PfadVon(letzterMix));
+    const std::string lastMix = item.size() > 3 ? item : k.config.InstallWurzel + k.texts->textSlot(kMixSlot);
+    lib.currentMix(lastMix, song::PfadVon(lastMix));
     lib.MixLaden("start");
     k.startup.StartFertig = true;
 }

@@ -73,7 +73,7 @@ void yxhelp::load() {
     if (!env_.ProgrammPfad.empty()) gui::setWindowIcon(w, env_.ProgrammPfad + "yx_ico.bmp");
     const gdi::HFONT f = frame_.font("MS Sans Serif", false);
     const int32_t bw = 1656 / kTwips, bh = 372 / kTwips, top = 420 / kTwips + 30;
-    const gui::HWND frage =
+    const gui::HWND question =
         wg::createStatic(w, kFragetext, {8, 6, width - 8, 30},
                          texts_.ofSlot(core::slotNumber(core::TextSlot::HelpPromptQuestion)));
     const gui::HWND ok =
@@ -84,7 +84,7 @@ void yxhelp::load() {
     const gui::HWND quick =
         wg::createCheckBox(w, kQuick, {8, 34, width - 8, 54},
                            texts_.ofSlot(core::slotNumber(core::TextSlot::HelpPromptQuickStart)));
-    for (gui::HWND c : {frage, ok, help, quick}) wg::setFont(c, f);
+    for (gui::HWND c : {question, ok, help, quick}) wg::setFont(c, f);
     gui::setCaption(w, texts_.ofSlot(core::slotNumber(core::TextSlot::HelpPromptCaption)));
     wg::setChecked(quick, env_.SchnellHilfe && *env_.SchnellHilfe);
     frame_.onCommand = [this](int id, int notification) {

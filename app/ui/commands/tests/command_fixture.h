@@ -19,14 +19,14 @@ class FakeLooks : public RecordingLooksPort {
   public:
     int32_t mask = 1;
     bool rec = false;
-    int32_t schriftX = 0;
+    int32_t fontX = 0;
     int32_t SeitenMaske() override { return mask; }
     bool recModus() override { return rec; }
     void setRecModus(bool on) override {
         rec = on;
         RecordingLooksPort::setRecModus(on);
     }
-    int32_t SchriftX(int32_t) override { return schriftX; }
+    int32_t SchriftX(int32_t) override { return fontX; }
 };
 
 class FakeWindow : public RecordingWindowPort {

@@ -216,7 +216,7 @@ TEST_F(Commands, TheBarRulerChoosesTheCellUnderThePress) {
     place(4, pages::ElementTyp::Special, 100, 20, 640, 20);
     view.barWidth = 40;
     view.first = 10;
-    looks.schriftX = 2;
+    looks.fontX = 2;
     // Cell k covers 102 + 40k .. 102 + 40k + 37.
     struct Case {
         int32_t x, cursor;

@@ -206,12 +206,12 @@ TEST_F(ElementDrawingTest, TheUserBackgroundNeedsRilo4AndAPictureTheLayerAccepts
     ed = core::BuildEdition(core::EditionArt::Rilo4);
     struct Row {
         const char* file;
-        bool gesetzt;
+        bool backgroundSet;
     };
     for (const Row& r : {Row{"c:\\ok.bmp", true}, Row{"c:\\missing.bmp", false}, Row{"c:\\huge.bmp", false}}) {
         services.settings["Hintergrundbild"] = r.file;
         drawing->SetzeHintergrund();
-        EXPECT_EQ(drawing->state().HintergrundGesetzt, r.gesetzt) << r.file;
+        EXPECT_EQ(drawing->state().HintergrundGesetzt, r.backgroundSet) << r.file;
     }
     services.settings["Hintergrundbild"] = "c:\\ok.bmp";
     core::CallLog log;

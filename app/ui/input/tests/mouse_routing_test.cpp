@@ -34,7 +34,7 @@ class FakeWidgets : public commands::RecordingWidgetInput {
 
 struct Routing : CommandFixture {
     FakeWidgets widgets;
-    bool splash = false, firstActivation = false, startFertig = true, kontextKlick = false;
+    bool splash = false, firstActivation = false, startFertig = true, contextClick = false;
     std::vector<int32_t> releases;
     std::unique_ptr<MouseRouting> routing;
 
@@ -48,7 +48,7 @@ struct Routing : CommandFixture {
             },
             [this](int32_t, int32_t, int32_t, int32_t) {
                 log.enter("KontextKlick");
-                return kontextKlick;
+                return contextClick;
             }});
     }
     void click(double x, double y, int32_t button = 1, int32_t shift = 0) {

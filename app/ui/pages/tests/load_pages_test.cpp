@@ -63,7 +63,7 @@ void writeProgramFolder(const ScopedTestRoot& r, int32_t breite, const std::stri
     r.writeNative("Yaxo/zul/" + archive, "");
     r.writeNative("Yaxo/Yaxo/fonts", fixtureFonts());
     r.writeNative("Yaxo/Yaxo/pkonst", fixturePkonst());
-    r.writeNative("Yaxo/Yaxo/seiten", fixtureSeiten());
+    r.writeNative("Yaxo/Yaxo/seiten", fixturePages());
     r.writeNative("Yaxo/Yaxo/" + coordinateFileName(breite), fixtureCoordinates());
 }
 

@@ -19,7 +19,7 @@ const std::string kProgram = "C:\\Yaxo\\Yaxo\\";
 void writeFixture(const ScopedTestRoot& r, const std::string& coordinateFile = "K_1280") {
     r.writeNative("Yaxo/Yaxo/FONTS", fixtureFonts());
     r.writeNative("Yaxo/Yaxo/Pkonst", fixturePkonst());
-    r.writeNative("Yaxo/Yaxo/seiten", fixtureSeiten());
+    r.writeNative("Yaxo/Yaxo/seiten", fixturePages());
     r.writeNative("Yaxo/Yaxo/" + coordinateFile, fixtureCoordinates());
 }
 

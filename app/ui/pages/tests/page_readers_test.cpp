@@ -65,7 +65,7 @@ namespace {
 
 PagesSetup& withFixture(PagesSetup& s) {
     s.pages.readPkonst(fixturePkonst());
-    s.pages.SzenenEinlesen(fixtureSeiten(), kLayout1280);
+    s.pages.SzenenEinlesen(fixturePages(), kLayout1280);
     return s;
 }
 
@@ -78,7 +78,7 @@ TEST(Seiten, FixtureGivesPagesTypesGroupsSlidersAndPageLines) {
     struct Row {
         int onr;
         int16_t seiten, typ, gruppe;
-        std::string hilfe;
+        std::string help;
     };
     const std::vector<Row> rows = {
         {1, 1, 1, 0, ""},    {3, 1, 3, 0, ""},         {61, 1, 6, 0, ""},         {104, 9, 2, 0, ""},
@@ -89,7 +89,7 @@ TEST(Seiten, FixtureGivesPagesTypesGroupsSlidersAndPageLines) {
         EXPECT_EQ(e.Seiten, r.seiten) << r.onr;
         EXPECT_EQ(e.Typ, r.typ) << r.onr;
         EXPECT_EQ(e.GruppenArt, r.gruppe) << r.onr;
-        EXPECT_EQ(e.Hilfe, r.hilfe) << r.onr;
+        EXPECT_EQ(e.Hilfe, r.help) << r.onr;
     }
     // "Regler" with 16383.5: the value rounds to even; its picture is the first loaded.
     EXPECT_EQ(s.pages.element(104)->Wert, 16384);

@@ -167,11 +167,11 @@ TEST_F(PageSceneTest, PageMaskFollowsTheButtonsAndTheOverlayRules) {
     struct Row {
         const char* name;
         int32_t maskBefore;
-        std::map<int32_t, int32_t> werte;
+        std::map<int32_t, int32_t> values;
         const char* call;
-        int32_t neuerZustand;
+        int32_t newState;
         int32_t maskAfter;
-        std::map<int32_t, int32_t> werteAfter;
+        std::map<int32_t, int32_t> valuesAfter;
         std::vector<int32_t> passive;
     };
     const Row rows[] = {
@@ -188,11 +188,11 @@ TEST_F(PageSceneTest, PageMaskFollowsTheButtonsAndTheOverlayRules) {
         make();
         scene->SzeneAktivieren("Hauptbild", 0);
         scene->state().SeitenMaske = r.maskBefore;
-        for (auto [onr, w] : r.werte) wert(onr) = w;
+        for (auto [onr, w] : r.values) wert(onr) = w;
         log.clearAll();
-        scene->SzeneAktivieren(r.call, r.neuerZustand);
+        scene->SzeneAktivieren(r.call, r.newState);
         EXPECT_EQ(scene->state().SeitenMaske, r.maskAfter);
-        for (auto [onr, w] : r.werteAfter) EXPECT_EQ(wert(onr), w) << onr;
+        for (auto [onr, w] : r.valuesAfter) EXPECT_EQ(wert(onr), w) << onr;
         for (int32_t onr : r.passive) EXPECT_TRUE(queuedPassive(onr)) << onr;
         // Steps 6 to 31 run for every name.
         EXPECT_TRUE(inOrder({"WerkzeugBefehl(fx off)"}));

@@ -20,8 +20,8 @@ void closeAfter(StartSetup& a, int n) {
     };
 }
 
-void createLibrary(const ScopedTestRoot& r, const std::string& wort = "rilo30") {
-    r.writeNative("Yaxo/zul/" + wort, "");
+void createLibrary(const ScopedTestRoot& r, const std::string& word = "rilo30") {
+    r.writeNative("Yaxo/zul/" + word, "");
 }
 
 }  // namespace

@@ -111,12 +111,12 @@ TEST_F(MenuWindowTest, DiskAndWebMenusByEdition) {
         env.rilo4 = c.rilo4;
         MenuWindow& m = make();
         m.preset = {"old0", "old1", "old2", "old3", "old4", "old5", "old6", "old7"};
-        m.Auswahl = 5;
+        m.chosenItem = 5;
         gui::headless::answerMenu(1);
         calls.clear();
         m.DiskMenueZeigen(c.art, 30, 40);
         EXPECT_EQ(m.MenueArt, c.art);
-        EXPECT_EQ(m.Auswahl, 0);
+        EXPECT_EQ(m.chosenItem, 0);
         EXPECT_EQ(m.preset, c.captions);
         ASSERT_EQ(gui::headless::shownMenus().size(), 1u);
         EXPECT_EQ(gui::headless::shownMenus()[0].size(), c.captions.size());
