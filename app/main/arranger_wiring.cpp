@@ -178,8 +178,8 @@ sui::SpurenAnsicht viewRecord(const ui::scene::SpurenAnsicht& r, gdi::HDC tiles)
     a.TaktBreite = r.taktBreite;
     a.DrumX = r.drumX;
     a.DrumY = r.drumY;
-    a.DrumHintergrundX = r.drumPassivX;
-    a.DrumHintergrundY = r.drumPassivY;
+    a.DrumHintergrundX = r.drumPassiveX;
+    a.DrumHintergrundY = r.drumPassiveY;
     return a;
 }
 

@@ -121,8 +121,10 @@ class StartCommands : public ui::CommandServices {
     StartCommands(InputBinding& input, PageBinding& pages) : input_(input), pages_(pages) {}
     void OKlick(int onr) override { input_.commands().OKlick(onr); }
     void PlotaktivSchnell(int onr) override { pages_.drawing().PlotaktivSchnell(onr); }
-    // The first activation's group choice: the dispatcher's Gruppenwahl value.
-    void groupSelection(int wert) override { input_.commands().state.Gruppenwahl = static_cast<int16_t>(wert); }
+    // The first activation's group choice: the dispatcher's groupChoice value.
+    void groupSelection(int wert) override {
+        input_.commands().state.groupChoice = static_cast<int16_t>(wert);
+    }
     // The first activation's page refresh: the list of the current group shows on the
     // sound-group page (the list draws nothing while that page is hidden).
     void refreshPages() override {

@@ -69,7 +69,7 @@ struct CommandState {
     int32_t AufnahmeStartTakt = 0;
     bool ExplorerGruppe = false;
     int32_t GruppenKnopf = 0, DrumGruppenKnopf = 0;
-    int16_t Gruppenwahl = 0;           // the group selection value the first activation sets
+    int16_t groupChoice = 0;           // the group selection value the first activation sets
     bool ExternerDialogOffen = false;  // a dialog of the dialog library is open
     int32_t RulerCell = -1;            // the bar-ruler cell chosen last
     int64_t WarteCursorBis = 0;        // busy cursor deadline in ms, 0 = none

@@ -135,7 +135,7 @@ void ElementDrawing::Plotaktiv2(int32_t item) {
     queue_.BlendAktivVormerken(item, services_.now(), kActiveFadeMs, kLookActive2);
 }
 void ElementDrawing::Plotaktiv2superschnell(int32_t item) {
-    queue_.BlendAktivVormerken(item, services_.now() - kSuperschnellVorlauf, kActiveFadeMs, kLookActive2);
+    queue_.BlendAktivVormerken(item, services_.now() - kVeryFastLeadMs, kActiveFadeMs, kLookActive2);
 }
 void ElementDrawing::Plotpassiv(int32_t item) {
     queue_.BlendPassivVormerken(item, services_.now(), kPassiveFadeMs, kLookPassive);
@@ -350,7 +350,7 @@ void ElementDrawing::InfoBildZeigen() {
     services_.pointer(false);
 }
 
-void ElementDrawing::InfoBildVerstecken() {
+void ElementDrawing::hideInfoPicture() {
     if (sampi_) {
         const gdi::Rect box = gui::clientRect(sampi_);
         gdi::fillSolid(gui::backingDC(sampi_), box, gdi::rgb(0, 0, 0));

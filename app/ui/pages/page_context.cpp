@@ -57,14 +57,14 @@ std::optional<std::string> readPageFile(const std::string& path, std::vector<std
 
 }  // namespace
 
-std::string coordinateFileName(int32_t layoutBreite) {
-    switch (layoutBreite) {
+std::string coordinateFileName(int32_t layoutWidth) {
+    switch (layoutWidth) {
         case 640:
         case 800:
         case 1024:
         case 1152:
         case 1280:
-            return "k_" + std::to_string(layoutBreite);
+            return "k_" + std::to_string(layoutWidth);
         default:
             return "k_1280";
     }

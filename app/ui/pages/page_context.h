@@ -30,7 +30,7 @@ struct ArrangerLayout {
         int32_t x = 0, y = 0, breite = 0, hoehe = 0;
     };
     struct LookBox {
-        int32_t x = 0, y = 0, passivX = 0, passivY = 0, breite = 0, hoehe = 0;
+        int32_t x = 0, y = 0, passiveX = 0, passiveY = 0, breite = 0, hoehe = 0;
     };
     int32_t TaktBreite = 0;   // pixels per bar: Breite of element 3
     int32_t ZeilenHoehe = 0;  // row height: Hoehe of element 3

@@ -244,8 +244,8 @@ SpurenAnsicht PageScene::arrangerView() const {
     if (const pages::ElementEintrag* d = pages_.element(kDrumRow)) {
         v.drumX = d->ZielX() + layout_.LayoutX;
         v.drumY = d->ZielY() + layout_.LayoutY;
-        v.drumPassivX = d->AusschnittPassivX();
-        v.drumPassivY = d->AusschnittPassivY();
+        v.drumPassiveX = d->AusschnittPassivX();
+        v.drumPassiveY = d->AusschnittPassivY();
     }
     return v;
 }

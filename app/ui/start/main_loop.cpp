@@ -109,7 +109,7 @@ void keepUnsavedSong(StartContext& k) {
 }
 
 void ProgrammEnde(StartContext& k) {
-    if (k.startup.LogAn) k.svc->LogSchreiben("Programmende Exit");
+    if (k.startup.loggingOn) k.svc->LogSchreiben("Programmende Exit");
     k.loop.EndeAngefordert = true;
 }
 

@@ -21,7 +21,7 @@ constexpr int64_t kSplashPollMs = 10;
 int EndSequence(StartContext& k) {
     k.mainWindow->unloaded();
     k.clockSvc->pauses(40);
-    if (k.startup.LogAn) k.svc->LogSchreiben("Programmende Normal");
+    if (k.startup.loggingOn) k.svc->LogSchreiben("Programmende Normal");
     k.instanceSvc->release();
     return 0;
 }
@@ -256,7 +256,7 @@ void Laden(StartContext& k) {
     if (k.startup.exitCode) return;
 
     if (p.fileThere(k.config.ProgrammPfad + sys::kDebugLogMarker)) {
-        k.startup.LogAn = true;
+        k.startup.loggingOn = true;
         sys::setDebugLog(true);
         k.svc->LogSchreiben("Programmstart");
     }

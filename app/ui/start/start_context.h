@@ -80,7 +80,7 @@ struct LoopState {
 struct StartupState {
     bool SplashAktiv = false;
     bool ErsteAktivierung = false;
-    bool LogAn = false;
+    bool loggingOn = false;
     // The start-up has finished with the start mix loaded; rollover and keys work from then on.
     bool StartFertig = false;
     // The start page's one-time steps have run.

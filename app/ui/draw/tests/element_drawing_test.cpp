@@ -183,7 +183,7 @@ TEST_F(ElementDrawingTest, PressesOnTheInfoPictureAreItsOwnAndHidingClearsIt) {
     for (int i = 0; i < 50 && presses.size() < 2; ++i) gui::pumpOnce();
     EXPECT_EQ(presses, (std::vector<std::string>{"1,0,7,9", "2,0,3,4"})) << "presses only, in the box's pixels";
 
-    drawing->InfoBildVerstecken();
+    drawing->hideInfoPicture();
     EXPECT_FALSE(drawing->state().InfoBildAn);
     EXPECT_FALSE(gui::isVisible(drawing->Sampi()));
     const gdi::HDC box = gui::backingDC(drawing->Sampi());

@@ -117,7 +117,7 @@ TEST(LayoutConstants, BarWidthRowHeightArrangerCopiesAndQAbstandPerClass) {
         EXPECT_EQ(QAbstandOf(layout.Umrechnungsfaktor), c.qAbstand);
         // The copies for the arranger view: the same fields of the same elements.
         const ElementEintrag& e97 = *s.pages.element(97);
-        EXPECT_EQ(a.element97.passivX, e97.AusschnittPassivX());
+        EXPECT_EQ(a.element97.passiveX, e97.AusschnittPassivX());
         EXPECT_EQ(a.element97.hoehe, e97.Hoehe());
         EXPECT_EQ(a.element1.x, s.pages.element(1)->ZielX());
         EXPECT_EQ(a.element99.breite, s.pages.element(99)->Breite());

@@ -171,7 +171,7 @@ TEST(Seiten, ElementLinesOfUnknownNamesApplyToTheCurrentNumber) {
 TEST(JustageObjekte, PictureSetFollowsTheOverlayPages) {
     struct Case {
         int16_t seiten;
-        int16_t bildSatz;
+        int16_t pictureSet;
     };
     const std::vector<Case> cases = {{8, 1},  {8 | 1, 1},   {512, 1}, {512 | 2, 0}, {16, 1},
                                      {16 | 2, 0}, {1, 0},   {2, 0},   {8 | 2, 1},   {0, 0}};
@@ -185,7 +185,8 @@ TEST(JustageObjekte, PictureSetFollowsTheOverlayPages) {
     s.pages.elements().raiseHighest(static_cast<int32_t>(cases.size()) + 9);
     s.pages.JustageObjekte();
     for (size_t i = 0; i < cases.size(); ++i)
-        EXPECT_EQ(s.pages.element(static_cast<int32_t>(i) + 10)->BildSatz, cases[i].bildSatz) << cases[i].seiten;
+        EXPECT_EQ(s.pages.element(static_cast<int32_t>(i) + 10)->BildSatz, cases[i].pictureSet)
+            << cases[i].seiten;
     EXPECT_EQ(s.pages.element(1)->BildSatz, 0);
 }
 

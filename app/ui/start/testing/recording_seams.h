@@ -164,7 +164,7 @@ class RecordingCommandServices : public CommandServices, public core::testing::R
     RecordingCommandServices() : RecordingSeam("commands") {}
     void OKlick(int onr) override { invocation("OKlick", std::to_string(onr)); }
     void PlotaktivSchnell(int onr) override { invocation("PlotaktivSchnell", std::to_string(onr)); }
-    void groupSelection(int wert) override { invocation("Gruppenwahl", std::to_string(wert)); }
+    void groupSelection(int wert) override { invocation("groupChoice", std::to_string(wert)); }
     void refreshPages() override { invocation("SeitenAuffrischen"); }
 };
 
