@@ -284,12 +284,15 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
     // 2. Main pages.
     if (is("Matrixbild"))
         mainPageStep(befehl, kButtonMatrix, kButtonMatrixRilo4, {kEffect, kPadPage, kVisualiser, kMainPage},
-                     "effekt");
-    if (is("Padbild")) mainPageStep(befehl, kButtonPads, 0, {kEffect, kMatrix, kVisualiser, kMainPage}, "immer");
+                     core::effect_stop_word::Effect);
+    if (is("Padbild"))
+        mainPageStep(befehl, kButtonPads, 0, {kEffect, kMatrix, kVisualiser, kMainPage},
+                     core::effect_stop_word::Always);
     if (is("Effektbild"))
-        mainPageStep(befehl, kButtonEffect, 0, {kPadPage, kMatrix, kVisualiser, kMainPage}, "immer");
+        mainPageStep(befehl, kButtonEffect, 0, {kPadPage, kMatrix, kVisualiser, kMainPage},
+                     core::effect_stop_word::Always);
     if (is("Animatorbild"))
-        mainPageStep(befehl, kButtonVisualiser, 0, {kPadPage, kMatrix, kMainPage, kEffect}, "");
+        mainPageStep(befehl, kButtonVisualiser, 0, {kPadPage, kMatrix, kMainPage, kEffect}, {});
     if (is("Hauptbild")) {
         services_.SofortAus(core::stop_word::None);
         if (services_.RecModus()) {
