@@ -91,7 +91,7 @@ void ObjectCommands::TriggerMaus(int32_t zeit) {
 
 void ObjectCommands::OKlick(int32_t onr, const Press& p) {
     eraseBeforeCall_ = state.Radiermodus;
-    if (onr != 0) {
+    if (onr != elementNumber(E::NoElement)) {
         c_.window.normalPointer();
         LoeschenAus();
     }

@@ -85,7 +85,7 @@ bool ReleaseCommands::OUpKlick(int32_t onr, const Press& p) {
         onr = held;
         c_.commands.state.GehaltenesObjekt = 0;
     }
-    if (onr == 0) return outside(p);
+    if (onr == elementNumber(E::NoElement)) return outside(p);
     return released(onr, p);
 }
 

@@ -78,7 +78,8 @@ std::string PageContext::readLine(kit::TextInput& in, int16_t& nummer, bool& kno
             nummer = *n;
             known = true;
         } else if (line.find('[') != std::string::npos && line.find(']') != std::string::npos) {
-            box_.MeldungsBox("Eintrag in Seitendatei: " + name + " kann nicht in pkonst gefunden werden", 0, "");
+            box_.MeldungsBox("Eintrag in Seitendatei: " + name + " kann nicht in pkonst gefunden werden",
+                             static_cast<int>(core::box::Ok), "");
         }
         return name;
     }
@@ -131,7 +132,9 @@ void PageContext::readPkonst(std::string_view bytes) {
         if (!in.lineInput(raw)) break;
         const std::string name(kit::trim(raw));
         // A number where a name belongs: the pairs are out of step.
-        if (kit::val(name) > 10) box_.MeldungsBox("Fehler in pkonst: " + name + " " + previousNumber, 0, "");
+        if (kit::val(name) > 10)
+            box_.MeldungsBox("Fehler in pkonst: " + name + " " + previousNumber,
+                             static_cast<int>(core::box::Ok), "");
         if (!in.lineInput(number)) {
             note("pkonst: name '" + shown(name) + "' without a number line skipped");
             break;
@@ -291,7 +294,8 @@ void PageContext::readCoordinateText(std::string_view bytes, const core::Layout&
         if (!in.lineInput(raw)) break;
         const std::string name(namePart(raw));
         // A number where a name belongs.
-        if (kit::val(name) > 10) box_.MeldungsBox("Fehler in k_xxxx:     " + name, 0, "");
+        if (kit::val(name) > 10)
+            box_.MeldungsBox("Fehler in k_xxxx:     " + name, static_cast<int>(core::box::Ok), "");
         const std::optional<int16_t> n = names_.numberOf(name);
         const int16_t d = n.value_or(0);
         if (!n) note("coordinates: '" + shown(name) + "' is not in pkonst; its values go to object 0");
