@@ -204,6 +204,10 @@ enum class Element : int32_t {
     PitchLabelBase = 1247,
     ScenePictureNameBase = 1313,  // the names of pictures 6 to 8 in three editions
     SampleListScroll = 6,  // the sample list's scroll slider (32767 at the top)
+    SoundGroupArea = 917,  // the areas the overlays and the sound-group list cover
+    StretchArea = 918,
+    OutputStageArea = 934,
+    MixerArea = 746,
 };
 
 constexpr int32_t elementNumber(Element e) {

@@ -414,7 +414,7 @@ void RackCommands::style(int32_t onr) {
     c_.play.AllStop(core::stop_word::Normal);
     passive(onr);
     c_.looks.BlendFertig();
-    c_.looks.RadioGruppeSetzen(onr, 1870, 1874);
+    c_.looks.RadioGruppeSetzen(onr, elementNumber(E::StyleFirst), elementNumber(E::StyleLast));
     if (c_.song.MixGeaendert) {
         wert(onr) = 1;
         c_.looks.Plotaktiv(onr);
@@ -425,7 +425,7 @@ void RackCommands::style(int32_t onr) {
             core::answerNumber(core::Answer::Yes)) {
             const int32_t old = core::styleButtonOf(current);
             passive(old);
-            c_.looks.RadioGruppeSetzen(old, 1870, 1874);
+            c_.looks.RadioGruppeSetzen(old, elementNumber(E::StyleFirst), elementNumber(E::StyleLast));
             wert(old) = 1;
             c_.looks.Plotaktiv(old);
             c_.window.normalPointer();

@@ -17,6 +17,8 @@ namespace yx::ui::scene {
 namespace {
 
 using namespace core::page;
+using E = core::Element;
+using core::elementNumber;
 
 // Page buttons and the elements the steps name.
 constexpr int32_t kButtonMixer = core::elementNumber(core::Element::MixerButton);
@@ -39,6 +41,8 @@ constexpr int32_t kSongInfoButton = core::elementNumber(core::Element::SongInfoB
 constexpr int32_t kFirstPad = core::elementNumber(core::Element::PadFirst);
 constexpr int32_t kLastPad = core::elementNumber(core::Element::PadLast);
 constexpr int32_t kDrumRow = core::elementNumber(core::Element::DrumRow);
+// The drum groups are groups 12..17 on the buttons 417..422.
+constexpr int32_t kDrumGroupButtonBase = core::elementNumber(core::Element::DrumGroupFirst) - 12;
 constexpr int16_t kSliderTypes[] = {2, 10};
 constexpr int kStatusSlot = core::slotNumber(core::TextSlot::TempoUnit);
 constexpr int kEffectSampleSlot = core::slotNumber(core::TextSlot::NoEffectSample);
@@ -186,10 +190,11 @@ void PageScene::overlayChange(bool mainChanged, bool& listToRedraw) {
     struct Overlay {
         int32_t bit, button, index, area;
     };
-    static constexpr Overlay kOverlays[] = {{kMixer, kButtonMixer, 4, 746},
-                                            {kOutputStage, kButtonOutput, 10, 934},
-                                            {kStretch, kButtonStretch, 5, 918},
-                                            {kSoundGroups, 0, 2, 917}};
+    static constexpr Overlay kOverlays[] = {
+        {kMixer, kButtonMixer, 4, elementNumber(E::MixerArea)},
+        {kOutputStage, kButtonOutput, 10, elementNumber(E::OutputStageArea)},
+        {kStretch, kButtonStretch, 5, elementNumber(E::StretchArea)},
+        {kSoundGroups, 0, 2, elementNumber(E::SoundGroupArea)}};
     for (const Overlay& o : kOverlays) {
         if (SeiteAktiv(o.bit) && o.bit != state_.ZusatzSeite) {
             state_.ZusatzSeite = static_cast<int16_t>(o.bit);
@@ -373,10 +378,10 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
     if (!SeiteAktiv(kMatrix) && !services_.Spielt()) services_.DrumStop();
     // 11. The special edition's style buttons.
     if (edition_.Special()) {
-        const int32_t stil = services_.StilNummer() + 1869;
+        const int32_t stil = core::styleButtonOf(services_.StilNummer());
         setWert(stil, 0);
         drawing_.Plotpassiv(stil);
-        RadioGruppeSetzen(stil, 1870, 1874);
+        RadioGruppeSetzen(stil, elementNumber(E::StyleFirst), elementNumber(E::StyleLast));
         setWert(stil, 1);
         drawing_.Plotaktiv(stil);
         drawing_.BlendFertig();
@@ -504,7 +509,8 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
         for (int32_t i = 1; i <= 8; ++i)
             drawing_.Textanzeige("BildNamen", fileNamePart(services_.GetEinstellung("bild" + std::to_string(i))), i - 1);
         if (edition_.Rilo3() || edition_.Special())
-            for (int32_t b = 741; b <= 745; ++b) drawing_.Plotaktiv2(b);
+            for (int32_t b = elementNumber(E::PictureFirst); b <= elementNumber(E::PictureLast); ++b)
+                drawing_.Plotaktiv2(b);
         drawing_.BlendFertig();
         setStatusText();
         drawing_.updateWindow();
@@ -571,8 +577,9 @@ void PageScene::AktiviereGruppe(int32_t onr, int16_t umschalt, std::string_view 
     ++d.ZeichenTiefe;
     state_.BlinkStart = services_.now();
     if (!edition_.Rilo3()) drawing_.Plotaktiv2(onr);
-    const bool drum = onr >= 417 && onr <= 422;
-    const int32_t von = drum ? 417 : 71, bis = drum ? 422 : 83;
+    const bool drum = onr >= elementNumber(E::DrumGroupFirst) && onr <= elementNumber(E::DrumGroupLast);
+    const int32_t von = drum ? elementNumber(E::DrumGroupFirst) : elementNumber(E::SoundGroupFirst),
+                  bis = drum ? elementNumber(E::DrumGroupLast) : elementNumber(E::SoundGroupLast);
     const bool shown = drum ? SeiteAktiv(kPadPage) : (SeiteAktiv(kSoundGroups) || SeiteAktiv(kStretch));
     for (int32_t i = von; i <= bis; ++i) {
         if (wert(i) == 1 && i != onr && shown) drawing_.Plotpassiv(i);
@@ -584,7 +591,7 @@ void PageScene::AktiviereGruppe(int32_t onr, int16_t umschalt, std::string_view 
         if (SeiteAktiv(kMixer)) SzeneAktivieren("Mixerbild", 2);
         if (SeiteAktiv(kOutputStage)) SzeneAktivieren("Boostbild", 2);
     }
-    const int32_t gruppe = drum ? onr - 405 : onr - 71;
+    const int32_t gruppe = drum ? onr - kDrumGroupButtonBase : onr - elementNumber(E::SoundGroupFirst);
     const bool keep = kit::equalText(modus, "save") && gruppe == services_.currentGroup();
     if (!keep) services_.SampleAuswahlLeeren();
     services_.SButt(gruppe);
@@ -595,8 +602,9 @@ void PageScene::reactivateGroup() {
     const int32_t gruppe = services_.currentGroup();
     int32_t onr = 0;
     if (SeiteAktiv(kPadPage))
-        onr = gruppe >= 12 && gruppe <= 17 ? 405 + gruppe : state_.DrumGruppenKnopf;
-    else onr = gruppe >= 0 && gruppe <= 12 ? 71 + gruppe : state_.GruppenKnopf;
+        onr = gruppe >= 12 && gruppe <= 17 ? kDrumGroupButtonBase + gruppe : state_.DrumGruppenKnopf;
+    else
+        onr = gruppe >= 0 && gruppe <= 12 ? elementNumber(E::SoundGroupFirst) + gruppe : state_.GruppenKnopf;
     AktiviereGruppe(onr, 0, "");
 }
 
