@@ -208,6 +208,7 @@ enum class Element : int32_t {
     StretchArea = 918,
     OutputStageArea = 934,
     MixerArea = 746,
+    InfoPictureText = 1193,  // the info picture's text
 };
 
 constexpr int32_t elementNumber(Element e) {

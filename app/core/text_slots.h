@@ -63,6 +63,8 @@ enum class TextSlot : int {
     RecordingInputWarning = 255,  // the recording test's warning, shown once a session
     RecordingInputWarningTitle = 256,
     NoEffectSample = 199,  // the effect page's sample field when no sample is chosen
+    InfoPictureText = 193,  // the info picture's text
+    StartPageMixName = 78,  // the start page's mix name
 };
 
 constexpr int slotNumber(TextSlot s) {

@@ -1,9 +1,11 @@
 #include "app/ui/draw/element_drawing.h"
 
+#include "app/core/element_ids.h"
+#include "app/core/text_slots.h"
+
 #include <algorithm>
 #include <vector>
 
-#include "app/core/text_slots.h"
 #include "platform/gui/draw/image_io.h"
 #include "platform/kit/text.h"
 
@@ -12,11 +14,11 @@ namespace {
 
 constexpr int32_t kHiddenLeft = -3300;
 constexpr int32_t kShownAbove = -3000;
-constexpr int32_t kInfoPictureTextElement = 1193;
-constexpr int kInfoPictureTextSlot = 193;
+constexpr int32_t kInfoPictureTextElement = core::elementNumber(core::Element::InfoPictureText);
+constexpr int kInfoPictureTextSlot = core::slotNumber(core::TextSlot::InfoPictureText);
 constexpr int kInfoPictureFont = 10;
 constexpr int32_t kBackgroundBars = 22;
-constexpr int32_t kDrumRowElement = 101;
+constexpr int32_t kDrumRowElement = core::elementNumber(core::Element::DrumRow);
 
 std::vector<std::string> linesOf(std::string_view text) {
     std::vector<std::string> lines;

@@ -17,7 +17,7 @@ using pages::ElementEintrag;
 using pages::ElementTyp;
 
 using namespace core::page;
-constexpr int32_t kRuler = 4, kKeepsLook = 961;
+constexpr int32_t kRuler = elementNumber(E::BarRuler), kKeepsLook = elementNumber(E::QuitButton2);
 
 bool typeIs(const ElementEintrag& e, std::initializer_list<ElementTyp> types) {
     for (ElementTyp t : types)

@@ -25,7 +25,7 @@ void previewTrampoline(const char* buffer) {
     if (StartContext* k = previewContext.load(std::memory_order_acquire)) DialogPreviewCallback(*k, buffer);
 }
 
-constexpr int kMixSlot = 78;
+constexpr int kMixSlot = core::slotNumber(core::TextSlot::StartPageMixName);
 // The kept song's file in the data folder.
 constexpr const char* kKeptSongName = "recovery.mix";
 constexpr size_t kPreviewBuffer = 1000;
@@ -81,8 +81,8 @@ void StartSeiteZeigen(StartContext& k) {
     k.startup.startPageShown = true;
     k.mainWindow->persistent(true);
     pages.SzeneAktivieren("Hauptbild", 0);
-    pages.setSliderValue(40, k.audio.MasterVolume);
-    pages.setSliderValue(1250, k.engine->AGetInput());
+    pages.setSliderValue(core::elementNumber(core::Element::MasterVolume), k.audio.MasterVolume);
+    pages.setSliderValue(core::elementNumber(core::Element::InputLevel), k.engine->AGetInput());
     pages.update();
     // The level bars at their window positions.
     const int32_t firstBar = k.config.ed.Vimsa() ? 1252 : 1084;
