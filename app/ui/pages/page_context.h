@@ -51,7 +51,7 @@ struct LookPositions {
 };
 
 // The name of the coordinate file for a layout width ("k_1280" for any other width).
-std::string coordinateFileName(int32_t layoutBreite);
+std::string coordinateFileName(int32_t layoutWidth);
 // QuellPfad: the path under which a shipped picture or data file is opened (unchanged).
 std::string QuellPfad(std::string_view pfad);
 // QAbstand of a layout class: round(factor x 8) / 40, stored as a whole number.

@@ -378,12 +378,12 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
     if (!SeiteAktiv(kMatrix) && !services_.Spielt()) services_.DrumStop();
     // 11. The special edition's style buttons.
     if (edition_.Special()) {
-        const int32_t stil = core::styleButtonOf(services_.StilNummer());
-        setWert(stil, 0);
-        drawing_.Plotpassiv(stil);
-        RadioGruppeSetzen(stil, elementNumber(E::StyleFirst), elementNumber(E::StyleLast));
-        setWert(stil, 1);
-        drawing_.Plotaktiv(stil);
+        const int32_t styleButton = core::styleButtonOf(services_.StilNummer());
+        setWert(styleButton, 0);
+        drawing_.Plotpassiv(styleButton);
+        RadioGruppeSetzen(styleButton, elementNumber(E::StyleFirst), elementNumber(E::StyleLast));
+        setWert(styleButton, 1);
+        drawing_.Plotaktiv(styleButton);
         drawing_.BlendFertig();
     }
     // 12.

@@ -128,11 +128,11 @@ TEST_F(Routing, PressesGoThroughTheOrderOfPrecedence) {
     EXPECT_LT(at("DrumTextKlick"), at("SpurenMausDown(500,500)"));
 
     // The list taking the press ends it.
-    view.sampleKlick = -1;
+    view.sampleClick = -1;
     log.clearAll();
     routing->press(1, 0, 500, 500);
     EXPECT_FALSE(called("KontextKlick"));
-    view.sampleKlick = 0;
+    view.sampleClick = 0;
 
     // Shift other than Shift alone clears a list selection.
     view.selected = true;
