@@ -255,6 +255,33 @@ enum class Element : int32_t {
     ViewArea = 1278,                // the area the archive and the explorer cover
     PadEqArea = 1296,               // pad page: the area the pads' equaliser form covers
     // ---- the arranger's drop targets ----
+    // ---- named with the command tables ----
+    NoElement = 0,  // no element: a key, a release outside every element, Alt+F4
+    SampleList = 1,  // the sample list of the sound-group page (its context menu)
+    OutputSwitchSecond = 49,  // output stage: the middle one of the switches 47, 49, 51
+    EffectTranspose = 347,  // effect page: the transpose value the effect rack reads
+    LeftSpeakerLast = 985,  // special edition: left speaker button of track 15
+    TileTemplate = 3,  // never drawn: its width is the pixels per bar, its height the tile height
+    SoundGroupSeventh = 77,  // the seventh sound-group button
+    SongInfoButton = 739,  // visualiser: the song-information button
+    MatrixLed = 1256,  // matrix page: the step LED strip
+    // the text fields of the field table; a "Base" field's element is the base plus the index
+    StatusField = 38,  // the status text
+    MixNameField = 69,  // the mix name
+    TrackNumberBase = 108,  // the main page's track numbers: 108 + 2 x track
+    PadPitchBase = 525,
+    PadNameBase = 605,
+    MatrixNameBase = 641,
+    MixerTrackNumberBase = 747,
+    EffectSampleField = 1111,  // the effect page's sample name
+    PitchLabelBase = 1247,
+    ScenePictureNameBase = 1313,  // the names of pictures 6 to 8 in three editions
+    SampleListScroll = 6,  // the sample list's scroll slider (32767 at the top)
+    SoundGroupArea = 917,  // the areas the overlays and the sound-group list cover
+    StretchArea = 918,
+    OutputStageArea = 934,
+    MixerArea = 746,
+    InfoPictureText = 1193,  // the info picture's text
 };
 
 constexpr int32_t elementNumber(Element e) {

@@ -166,20 +166,20 @@ class DrumGroove : public sui::GroovePort {
 sui::SpurenAnsicht viewRecord(const ui::scene::SpurenAnsicht& r, gdi::HDC tiles) {
     sui::SpurenAnsicht a;
     a.LinkerTick = r.linkerTick;
-    a.UrsprungX = r.ersteZeileX;
-    a.UrsprungY = r.ersteZeileY;
+    a.UrsprungX = r.firstRowX;
+    a.UrsprungY = r.firstRowY;
     a.SampleHDC = r.sampleDC != 0 ? r.sampleDC : tiles;
     a.ZielHDC = r.windowDC;
     a.HintergrundHDC = r.backgroundDC;
-    a.HintergrundX = r.bildX;
-    a.HintergrundY = r.bildY;
+    a.HintergrundX = r.pictureX;
+    a.HintergrundY = r.pictureY;
     a.ZeilenAbstand = r.zeilenAbstand;
     a.ZeilenHoehe = r.zeilenHoehe;
     a.TaktBreite = r.taktBreite;
     a.DrumX = r.drumX;
     a.DrumY = r.drumY;
-    a.DrumHintergrundX = r.drumPassivX;
-    a.DrumHintergrundY = r.drumPassivY;
+    a.DrumHintergrundX = r.drumPassiveX;
+    a.DrumHintergrundY = r.drumPassiveY;
     return a;
 }
 

@@ -106,7 +106,9 @@ int32_t SoundAdapter::mixerScroll() {
 
 // ---- keys ----
 
-bool KeyAdapter::logOn() { return p.k.startup.LogAn; }
+bool KeyAdapter::logOn() {
+    return p.k.startup.loggingOn;
+}
 void KeyAdapter::logLine(const std::string& line) { sys::debugLog(line); }
 // Every key goes to the scratch server first while the scratch tool is on.
 void KeyAdapter::keyevent(int32_t keyCode) { callTool(p.player, playback::Tool::Scratch, "keyevent", {keyCode}); }

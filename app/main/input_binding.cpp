@@ -58,7 +58,7 @@ struct InputBinding::Inside {
         releases.VorhoerSample = &routing.VorhoerSample;
         releases.LetzteTasteZeit = &keyRouting.LetzteTasteZeit;
         // One Esc guard: the page engine's, which every page switch clears.
-        keyRouting.EscSperre = &p.pages.scene().state().visualiserFullScreenGuard;
+        keyRouting.escGuardSource = &p.pages.scene().state().visualiserFullScreenGuard;
         view.routing = &routing;
     }
 
@@ -121,8 +121,8 @@ class StartCommands : public ui::CommandServices {
     StartCommands(InputBinding& input, PageBinding& pages) : input_(input), pages_(pages) {}
     void OKlick(int onr) override { input_.commands().OKlick(onr); }
     void PlotaktivSchnell(int onr) override { pages_.drawing().PlotaktivSchnell(onr); }
-    // The first activation's group choice: the dispatcher's Gruppenwahl value.
-    void groupSelection(int group) override { input_.commands().state.Gruppenwahl = static_cast<int16_t>(group); }
+    // The first activation's group choice: the dispatcher's groupChoice value.
+    void groupSelection(int group) override { input_.commands().state.groupChoice = static_cast<int16_t>(group); }
     // The first activation's page refresh: the list of the current group shows on the
     // sound-group page (the list draws nothing while that page is hidden).
     void refreshPages() override {

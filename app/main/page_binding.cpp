@@ -466,7 +466,7 @@ ui::PageServices::ElementBox PageBinding::elementBox(int onr) {
 }
 
 ui::PageServices::Font PageBinding::font(int nr) {
-    const ui::pages::SchriftEintrag* f = context_.fonts().at(nr, k_.config.layout.SchriftIndex);
+    const ui::pages::FontEntry* f = context_.fonts().at(nr, k_.config.layout.SchriftIndex);
     if (!f) return {};
     return {f->SchriftName, f->SchriftGroesse, f->SchriftX, f->SchriftY, f->SchriftWert6};
 }

@@ -78,7 +78,7 @@ void LooksAdapter::drawDepth(int32_t delta) {
     d.ZeichenTiefe = static_cast<int16_t>(d.ZeichenTiefe + delta);
 }
 int32_t LooksAdapter::SchriftX(int32_t font) {
-    const ui::pages::SchriftEintrag* f = p.pages.pages().fonts().at(font, p.k.config.layout.SchriftIndex);
+    const ui::pages::FontEntry* f = p.pages.pages().fonts().at(font, p.k.config.layout.SchriftIndex);
     return f ? f->SchriftX : 0;
 }
 
@@ -128,7 +128,7 @@ void LooksAdapter::RadioGruppeSetzen(int32_t onr, int32_t first, int32_t last) {
 void LooksAdapter::positionSlider(int32_t onr, int32_t value) {
     ui::pages::ElementEintrag* e = p.pages.pages().elements().at(onr);
     if (!e) return;
-    e->Wert = ui::scene::tempoSliderWert(p.k.config.ed.BasisTempo, value);
+    e->Wert = ui::scene::tempoSliderValue(p.k.config.ed.BasisTempo, value);
     if (e->ReglerNr > 0 && p.pages.widgetObject()) p.pages.widgetObject()->ReglerSetWert(e->ReglerNr - 1, 32767 - e->Wert);
 }
 void LooksAdapter::refresh() { p.pages.update(); }

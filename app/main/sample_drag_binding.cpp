@@ -110,7 +110,7 @@ class ProgramDragPorts : public sui::SampleDragPorts {
     void log(std::string_view line) override { sys::debugLog(line); }
     bool infoPictureShown() override { return pages_.drawing().state().InfoBildAn; }
     void hideInfoPicture() override {
-        pages_.drawing().InfoBildVerstecken();
+        pages_.drawing().hideInfoPicture();
         pages_.setElementNow(kInfoButton, 0);
     }
     bool paletteMode() override { return k_.config.layout.FarbKlasse < 301; }

@@ -29,7 +29,7 @@ void WindowSurface::hourglass(bool an) { k_.mainWindow->ptr(an ? ui::Pointer::Ho
 void WindowSurface::pauses(int32_t ms) { k_.clockSvc->pauses(ms); }
 
 void WindowSurface::log(std::string_view rowIndex) {
-    if (k_.startup.LogAn) k_.svc->LogSchreiben(rowIndex);
+    if (k_.startup.loggingOn) k_.svc->LogSchreiben(rowIndex);
 }
 
 }  // namespace yx::app

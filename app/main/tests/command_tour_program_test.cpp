@@ -783,9 +783,9 @@ void Tour::restoreView(size_t view) {
         Element button;
         const char* scene;
     };
-    for (const Overlay& o : {Overlay{ui::scene::kMixer, E::MixerButton, "Mixerbild"},
-                             Overlay{ui::scene::kOutputStage, E::OutputStageButton, "Boostbild"},
-                             Overlay{ui::scene::kTimeStretch, E::TimeStretchButton, "TimeStretchbild"}}) {
+    for (const Overlay& o : {Overlay{core::page::kMixer, E::MixerButton, "Mixerbild"},
+                             Overlay{core::page::kOutputStage, E::OutputStageButton, "Boostbild"},
+                             Overlay{core::page::kStretch, E::TimeStretchButton, "TimeStretchbild"}}) {
         elements.at(elementNumber(o.button))->Wert = 0;
         if (pages.scene().state().SeitenMaske & o.bit) pages.SzeneAktivieren(o.scene, 2);
     }

@@ -235,8 +235,8 @@ TEST(PageConnectionsProgram, EveryMainPageShowsTheMixName) {
     // reached back from the one before.
     std::vector<testing::View> visits;
     for (const testing::View& v : testing::pageViews())
-        if ((v.mustShow & ui::scene::kSoundList) && !v.switches.empty()) visits.push_back(v);
-    visits.push_back({"arranger", {{0, "Hauptbild"}}, ui::scene::kMainPage});
+        if ((v.mustShow & core::page::kSoundGroups) && !v.switches.empty()) visits.push_back(v);
+    visits.push_back({"arranger", {{0, "Hauptbild"}}, core::page::kMainPage});
     for (const testing::View& v : visits) {
         run.steps.push_back([&, v](ui::StartContext& k, PageBinding& pages) {
             const gdi::Rect field = pages.elementRect(kMixField);

@@ -27,7 +27,7 @@ TEST(PageProgram, TheStartReadsThePageFilesAndTheirHelpTexts) {
     std::ofstream(program / "fonts", std::ios::binary) << ui::pages::testing::fixtureFonts();
     std::ofstream(program / "pkonst", std::ios::binary)
         << ui::pages::testing::fixturePkonst() << crlf({"H_SONGHELP", "300"});
-    std::ofstream(program / "seiten", std::ios::binary) << ui::pages::testing::fixtureSeiten();
+    std::ofstream(program / "seiten", std::ios::binary) << ui::pages::testing::fixturePages();
     for (int32_t width : {640, 800, 1024, 1152, 1280})
         std::ofstream(program / ui::pages::coordinateFileName(width), std::ios::binary)
             << ui::pages::testing::fixtureCoordinates();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/core/element_ids.h"
 #include "app/main/page_binding.h"
 #include "app/playback/drums.h"
 #include "app/ui/scene/page_scene.h"
@@ -36,14 +37,14 @@ struct View {
 
 inline const std::vector<View>& pageViews() {
     static const std::vector<View> views = {
-        {"arranger", {}, ui::scene::kMainPage | ui::scene::kSoundList},
-        {"pads", {{28, "Padbild"}}, ui::scene::kPads | ui::scene::kSoundList},
-        {"matrix", {{30, "Matrixbild"}}, ui::scene::kMatrix | ui::scene::kSoundList},
-        {"effect_studio", {{24, "Effektbild"}}, ui::scene::kEffect | ui::scene::kSoundList},
-        {"visualiser", {{34, "Animatorbild"}}, ui::scene::kVisualiser | ui::scene::kSoundList},
-        {"arranger_mixer", {{0, "Hauptbild"}, {22, "Mixerbild"}}, ui::scene::kMainPage | ui::scene::kMixer},
-        {"arranger_time_stretch", {{32, "TimeStretchbild"}}, ui::scene::kMainPage | ui::scene::kTimeStretch},
-        {"arranger_output_stage", {{26, "Boostbild"}}, ui::scene::kMainPage | ui::scene::kOutputStage},
+        {"arranger", {}, core::page::kMainPage | core::page::kSoundGroups},
+        {"pads", {{28, "Padbild"}}, core::page::kPadPage | core::page::kSoundGroups},
+        {"matrix", {{30, "Matrixbild"}}, core::page::kMatrix | core::page::kSoundGroups},
+        {"effect_studio", {{24, "Effektbild"}}, core::page::kEffect | core::page::kSoundGroups},
+        {"visualiser", {{34, "Animatorbild"}}, core::page::kVisualiser | core::page::kSoundGroups},
+        {"arranger_mixer", {{0, "Hauptbild"}, {22, "Mixerbild"}}, core::page::kMainPage | core::page::kMixer},
+        {"arranger_time_stretch", {{32, "TimeStretchbild"}}, core::page::kMainPage | core::page::kStretch},
+        {"arranger_output_stage", {{26, "Boostbild"}}, core::page::kMainPage | core::page::kOutputStage},
     };
     return views;
 }

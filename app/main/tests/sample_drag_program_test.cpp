@@ -49,7 +49,7 @@ std::vector<int32_t> placed(const song::SongContext& song, int32_t track, int32_
 // (elements 2 and 3), which the binding takes itself.
 void showGroupPage(ui::StartContext& k, SampleListBinding& binding, const song::ui::SpurenAnsicht& a) {
     song::ui::SampleList& list = *binding.list();
-    const auto& t = k.audio.TexturSaetze;
+    const auto& t = k.audio.textureSetHandles;
     list.setTextureSets({t[0], t[1], t[2]});
     list.setTaktBreite(a.TaktBreite);
     list.currentPage = 0;

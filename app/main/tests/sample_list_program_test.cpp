@@ -134,7 +134,7 @@ TEST(SampleListProgram, AfterEachPageButtonTheListAreaShowsTiles) {
     // The main pages over the sound-group overlay, in the tour's order.
     std::vector<testing::View> views;
     for (const testing::View& v : testing::pageViews())
-        if (v.mustShow & ui::scene::kSoundList) views.push_back(v);
+        if (v.mustShow & core::page::kSoundGroups) views.push_back(v);
     ASSERT_GT(views.size(), 1U);
 
     SampleListBinding* binding = nullptr;
@@ -258,7 +258,7 @@ TEST(SampleListProgram, AGroupPageShowsItsTilesWhereTheListRecordedThem) {
             // test's tile height is asked of the same context.
             tileDc = GFX_SampleInit(testing::kSampleTileHeight, 2560, 3, 2, 0, "Arial", 8);
             EXPECT_EQ(tileDc, k.audio.SampleKontext);
-            const auto& t = k.audio.TexturSaetze;
+            const auto& t = k.audio.textureSetHandles;
             sets = (t[0] != 0) + (t[1] != 0) + (t[2] != 0);
             list->setTextureSets({t[0], t[1], t[2]});
             // The list area and tile height are the page description's (elements 2 and 3).

@@ -98,7 +98,8 @@ TEST(WidgetRoutingProgram, PressesReachTheMasterSliderAndTheGrooveMatrix) {
                 step = Step::MatrixShown;
                 return;
             case Step::MatrixShown: {
-                if ((pages.scene().state().SeitenMaske & ui::scene::kMatrix) == 0) return end("the matrix page is not shown");
+                if ((pages.scene().state().SeitenMaske & core::page::kMatrix) == 0)
+                    return end("the matrix page is not shown");
                 const gdi::Rect area = pages.elementRect(kMatrixArea), led = pages.elementRect(kMatrixLed);
                 if (area.right <= area.left || led.right <= led.left) return end("no matrix area");
                 w->MatrixGetLeds(rowsBefore);

@@ -1,4 +1,6 @@
 #include "app/ui/commands/object_commands.h"
+#include "app/core/command_words.h"
+#include "app/core/text_slots.h"
 
 #include "app/core/element_ids.h"
 #include "app/core/message_box.h"
@@ -9,6 +11,9 @@
 #include "platform/sys/log.h"
 
 namespace yx::ui::commands {
+
+using E = core::Element;
+using core::elementNumber;
 
 // ---- the table ----
 
@@ -41,7 +46,7 @@ using namespace core::page;
 constexpr int32_t kDrumRow = 16;
 
 // A spare word for numbers outside the table, so a stray number writes nowhere that matters.
-int32_t gSpareWert = 0;
+int32_t gSpareValue = 0;
 
 }  // namespace
 
@@ -54,8 +59,8 @@ ObjectCommands::ObjectCommands(CommandContext c) : c_(c) {
 int32_t& ObjectCommands::wert(int32_t onr) {
     pages::ElementEintrag* e = c_.elements.at(onr);
     if (e) return e->Wert;
-    gSpareWert = 0;
-    return gSpareWert;
+    gSpareValue = 0;
+    return gSpareValue;
 }
 
 void ObjectCommands::passive(int32_t onr) {
@@ -68,13 +73,13 @@ void ObjectCommands::valuesOff(std::initializer_list<int32_t> onrs) {
 }
 
 void ObjectCommands::scratchOff() {
-    if (c_.sound.scratchOn()) c_.play.WerkzeugBefehl("Scratch off");
+    if (c_.sound.scratchOn()) c_.play.WerkzeugBefehl(core::tool_word::ScratchOff);
 }
 
 void ObjectCommands::LoeschenAus() {
     if (!state.Radiermodus) return;
-    c_.looks.Plotpassiv(36);
-    wert(36) = 0;
+    c_.looks.Plotpassiv(elementNumber(E::EraseButton));
+    wert(elementNumber(E::EraseButton)) = 0;
     state.Radiermodus = false;
     c_.window.normalPointer();
 }
@@ -86,7 +91,7 @@ void ObjectCommands::TriggerMaus(int32_t zeit) {
 
 void ObjectCommands::OKlick(int32_t onr, const Press& p) {
     eraseBeforeCall_ = state.Radiermodus;
-    if (onr != 0) {
+    if (onr != elementNumber(E::NoElement)) {
         c_.window.normalPointer();
         LoeschenAus();
     }
@@ -96,102 +101,108 @@ void ObjectCommands::OKlick(int32_t onr, const Press& p) {
 
 void ObjectCommands::registerSystemAndPages() {
     CommandTable& t = table_;
-    t.add(8, [this](int32_t, const Press&) {
+    t.add(E::InfoButton, [this](int32_t, const Press&) {
         c_.looks.BlendFertig();
-        c_.looks.Plotaktiv2(8);
-        wert(8) = 12;
+        c_.looks.Plotaktiv2(elementNumber(E::InfoButton));
+        wert(elementNumber(E::InfoButton)) = 12;
         if (c_.view.sampiVisible())
             c_.view.SampiAus();
         else
             c_.looks.InfoBildZeigen();
     });
-    t.add(10, [this](int32_t, const Press&) {
+    t.add(E::MinimiseButton, [this](int32_t, const Press&) {
         c_.window.minimise();
-        passive(10);
+        passive(elementNumber(E::MinimiseButton));
     });
-    t.add(12, [this](int32_t, const Press&) { c_.window.EndeMeldung(12); });
-    t.add(14, [this](int32_t, const Press&) {
+    t.add(E::QuitButton,
+          [this](int32_t, const Press&) { c_.window.EndeMeldung(elementNumber(E::QuitButton)); });
+    t.add(E::HelpButton, [this](int32_t, const Press&) {
         c_.looks.BlendFertig();
-        c_.play.AllStop("Normal");
+        c_.play.AllStop(core::stop_word::Normal);
         c_.window.showHelp();
-        passive(14);
+        passive(elementNumber(E::HelpButton));
     });
-    t.add(16, [this](int32_t, const Press& p) {
+    t.add(E::WebButton, [this](int32_t, const Press& p) {
         c_.window.hourglass();
         c_.looks.BlendFertig();
         if (c_.edition.Special())
             c_.window.WebSeiteOeffnen(c_.window.text("S_WWWYAXO"));
         else
             c_.window.DiskMenueZeigen(2, p.x + c_.layout.LayoutX, p.y + c_.layout.LayoutY);
-        passive(16);
+        passive(elementNumber(E::WebButton));
         c_.window.normalPointer();
     });
-    t.add(18, [this](int32_t, const Press& p) {
-        wert(18) = 0;
+    t.add(E::DiskButton, [this](int32_t, const Press& p) {
+        wert(elementNumber(E::DiskButton)) = 0;
         c_.window.hourglass();
         LoeschenAus();
         c_.looks.BlendFertig();
         state.ExternerDialogOffen = true;
-        c_.play.AllStop("Normal");
+        c_.play.AllStop(core::stop_word::Normal);
         c_.window.DiskMenueZeigen(1, p.x + c_.layout.LayoutX, p.y + c_.layout.LayoutY);
-        passive(18);
+        passive(elementNumber(E::DiskButton));
         c_.window.ZeigeWindow();
     });
-    t.add(20, [this](int32_t, const Press&) {
-        wert(20) = 0;
+    t.add(E::NewMixButton, [this](int32_t, const Press&) {
+        wert(elementNumber(E::NewMixButton)) = 0;
         c_.looks.BlendFertig();
         open("Hauptbild");
-        valuesOff({30, 1930, 28, 24});
+        valuesOff({elementNumber(E::MatrixButton), elementNumber(E::MatrixButtonRilo4),
+                   elementNumber(E::PadsButton), elementNumber(E::EffectButton)});
         c_.view.mixloesch(1);
-        passive(20);
+        passive(elementNumber(E::NewMixButton));
     });
-    t.add(22, [this](int32_t, const Press&) {
+    t.add(E::MixerButton, [this](int32_t, const Press&) {
         c_.looks.BlendFertig();
-        c_.play.WerkzeugBefehl("archiv off");
+        c_.play.WerkzeugBefehl(core::tool_word::ArchiveOff);
         open("Mixerbild");
     });
-    t.add(24, [this](int32_t, const Press&) {
-        c_.play.WerkzeugBefehl("rilo4 switch");
+    t.add(E::EffectButton, [this](int32_t, const Press&) {
+        c_.play.WerkzeugBefehl(core::tool_word::Rilo4Switch);
         if (c_.edition.Special() && (mask() & kEffect)) {
             c_.window.hourglass();
-            c_.play.AllStop("Normal");
+            c_.play.AllStop(core::stop_word::Normal);
         }
         c_.looks.drawDepth(+1);
-        if (on(24) && (mask() & kOutputStage)) close("Boostbild");
-        c_.play.WerkzeugBefehl("archiv off");
+        if (on(elementNumber(E::EffectButton)) && (mask() & kOutputStage)) close("Boostbild");
+        c_.play.WerkzeugBefehl(core::tool_word::ArchiveOff);
         scratchOff();
-        if (on(24)) c_.play.WerkzeugBefehl("rilo4 off");
+        if (on(elementNumber(E::EffectButton))) c_.play.WerkzeugBefehl(core::tool_word::Rilo4Off);
         open("Effektbild");
-        valuesOff({30, 1930, 28});
-        if (on(24) && c_.sound.EffektSampleName().empty()) {
+        valuesOff({elementNumber(E::MatrixButton), elementNumber(E::MatrixButtonRilo4),
+                   elementNumber(E::PadsButton)});
+        if (on(elementNumber(E::EffectButton)) && c_.sound.EffektSampleName().empty()) {
             if (mask() & kMixer) close("Mixerbild");
             if (mask() & kStretch) close("TimeStretchbild");
         }
         c_.looks.drawDepth(-1);
         c_.window.normalPointer();
     });
-    t.add(26, [this](int32_t, const Press&) {
+    t.add(E::OutputStageButton, [this](int32_t, const Press&) {
         c_.looks.BlendFertig();
-        c_.play.WerkzeugBefehl("archiv off");
-        if (on(26) && !(mask() & kMainPage)) c_.looks.SzeneAktivieren("Hauptbild", 2);
+        c_.play.WerkzeugBefehl(core::tool_word::ArchiveOff);
+        if (on(elementNumber(E::OutputStageButton)) && !(mask() & kMainPage))
+            c_.looks.SzeneAktivieren("Hauptbild", 2);
         open("Boostbild");
     });
-    t.add(28, [this](int32_t, const Press&) {
-        c_.play.WerkzeugBefehl("rilo4 switch");
-        if (on(28) && (mask() & kOutputStage)) close("Boostbild");
-        c_.play.WerkzeugBefehl("archiv off");
-        if (on(28)) c_.play.WerkzeugBefehl("rilo4 off");
+    t.add(E::PadsButton, [this](int32_t, const Press&) {
+        c_.play.WerkzeugBefehl(core::tool_word::Rilo4Switch);
+        if (on(elementNumber(E::PadsButton)) && (mask() & kOutputStage)) close("Boostbild");
+        c_.play.WerkzeugBefehl(core::tool_word::ArchiveOff);
+        if (on(elementNumber(E::PadsButton))) c_.play.WerkzeugBefehl(core::tool_word::Rilo4Off);
         scratchOff();
         open("Padbild");
-        valuesOff({30, 1930, 24});
-        if (on(28) && (mask() & kStretch)) close("TimeStretchbild");
+        valuesOff({elementNumber(E::MatrixButton), elementNumber(E::MatrixButtonRilo4),
+                   elementNumber(E::EffectButton)});
+        if (on(elementNumber(E::PadsButton)) && (mask() & kStretch)) close("TimeStretchbild");
     });
     Command matrixOrHyper = [this](int32_t onr, const Press&) {
-        const bool hyper = (onr == 30 && c_.edition.Kind == core::EditionKind::Vimsa) ||
-                           (onr == 1930 && c_.edition.Kind == core::EditionKind::Rilo4);
+        const bool hyper =
+            (onr == elementNumber(E::MatrixButton) && c_.edition.Kind == core::EditionKind::Vimsa) ||
+            (onr == elementNumber(E::MatrixButtonRilo4) && c_.edition.Kind == core::EditionKind::Rilo4);
         if (hyper) {
             c_.window.hourglass();
-            c_.play.WerkzeugBefehl("Hyper on");
+            c_.play.WerkzeugBefehl(core::tool_word::HyperOn);
             if (c_.edition.Kind != core::EditionKind::Rilo4) open("Matrixbild");
             c_.sound.handHyperSampleAgain();
             c_.looks.SMinus(kSoundGroups);
@@ -199,66 +210,72 @@ void ObjectCommands::registerSystemAndPages() {
             return;
         }
         if (on(onr) && (mask() & kOutputStage)) close("Boostbild");
-        c_.play.WerkzeugBefehl("archiv off");
+        c_.play.WerkzeugBefehl(core::tool_word::ArchiveOff);
         scratchOff();
-        if (on(onr)) c_.play.WerkzeugBefehl("rilo4 off");
+        if (on(onr)) c_.play.WerkzeugBefehl(core::tool_word::Rilo4Off);
         open("Matrixbild");
-        valuesOff({28, 24});
+        valuesOff({elementNumber(E::PadsButton), elementNumber(E::EffectButton)});
         if (on(onr) && (mask() & kStretch)) close("TimeStretchbild");
     };
-    t.add(30, matrixOrHyper);
-    t.add(1930, matrixOrHyper);
-    t.add(32, [this](int32_t, const Press&) {
+    t.add(E::MatrixButton, matrixOrHyper);
+    t.add(E::MatrixButtonRilo4, matrixOrHyper);
+    t.add(E::TimeStretchButton, [this](int32_t, const Press&) {
         c_.sound.clearStretchBatch();
         c_.looks.BlendFertig();
-        c_.play.WerkzeugBefehl("archiv off");
-        if (on(32)) c_.play.AllStop("Normal");
+        c_.play.WerkzeugBefehl(core::tool_word::ArchiveOff);
+        if (on(elementNumber(E::TimeStretchButton))) c_.play.AllStop(core::stop_word::Normal);
         open("TimeStretchbild");
-        if (on(32) && !(mask() & kMainPage)) c_.looks.SzeneAktivieren("Hauptbild", 2);
+        if (on(elementNumber(E::TimeStretchButton)) && !(mask() & kMainPage))
+            c_.looks.SzeneAktivieren("Hauptbild", 2);
     });
-    t.add(34, [this](int32_t, const Press&) {
-        c_.play.WerkzeugBefehl("rilo4 switch");
-        c_.play.WerkzeugBefehl("archiv off");
+    t.add(E::VisualiserButton, [this](int32_t, const Press&) {
+        c_.play.WerkzeugBefehl(core::tool_word::Rilo4Switch);
+        c_.play.WerkzeugBefehl(core::tool_word::ArchiveOff);
         scratchOff();
-        c_.play.WerkzeugBefehl("rilo4 off");
+        c_.play.WerkzeugBefehl(core::tool_word::Rilo4Off);
         open("Animatorbild");
-        valuesOff({30, 1930, 28, 24});
-        if (on(34) && (mask() & kStretch)) close("TimeStretchbild");
+        valuesOff({elementNumber(E::MatrixButton), elementNumber(E::MatrixButtonRilo4),
+                   elementNumber(E::PadsButton), elementNumber(E::EffectButton)});
+        if (on(elementNumber(E::VisualiserButton)) && (mask() & kStretch)) close("TimeStretchbild");
     });
     Command back = [this](int32_t onr, const Press&) {
         wert(onr) = 0;
         c_.looks.BlendFertig();
         open("Hauptbild");
-        valuesOff({30, 1930, 28, 24});
+        valuesOff({elementNumber(E::MatrixButton), elementNumber(E::MatrixButtonRilo4),
+                   elementNumber(E::PadsButton), elementNumber(E::EffectButton)});
     };
-    for (int32_t n : {383, 637, 682, 737}) t.add(n, back);
-    t.add(916, [this](int32_t, const Press&) {
-        wert(916) = 0;
-        c_.play.WerkzeugBefehl("archiv off");
+    for (int32_t n : {elementNumber(E::PadsBack), elementNumber(E::MatrixBack), elementNumber(E::EffectBack),
+                      elementNumber(E::VisualiserBack)})
+        t.add(n, back);
+    t.add(E::MixerClose, [this](int32_t, const Press&) {
+        wert(elementNumber(E::MixerClose)) = 0;
+        c_.play.WerkzeugBefehl(core::tool_word::ArchiveOff);
         c_.looks.BlendFertig();
         close("Mixerbild");
     });
-    t.add(933, [this](int32_t, const Press&) {
-        c_.sound.Effektstop("immer");
-        c_.play.WerkzeugBefehl("archiv off");
-        wert(933) = 0;
+    t.add(E::StretchClose, [this](int32_t, const Press&) {
+        c_.sound.Effektstop(core::effect_stop_word::Always);
+        c_.play.WerkzeugBefehl(core::tool_word::ArchiveOff);
+        wert(elementNumber(E::StretchClose)) = 0;
         c_.looks.BlendFertig();
         close("TimeStretchbild");
     });
-    t.add(955, [this](int32_t, const Press&) {
-        wert(955) = 0;
-        c_.play.WerkzeugBefehl("archiv off");
+    t.add(E::OutputStageClose, [this](int32_t, const Press&) {
+        wert(elementNumber(E::OutputStageClose)) = 0;
+        c_.play.WerkzeugBefehl(core::tool_word::ArchiveOff);
         c_.looks.BlendFertig();
         close("Boostbild");
     });
-    t.add(961, [this](int32_t, const Press&) { c_.window.EndeMeldung(961); });
-    t.add(1239, [](int32_t, const Press&) {});
+    t.add(E::QuitButton2,
+          [this](int32_t, const Press&) { c_.window.EndeMeldung(elementNumber(E::QuitButton2)); });
+    t.add(E::LogoButton, [](int32_t, const Press&) {});
 
     // Sound groups: 71..83 on the main page (83 the explorer), 417..422 on the drum page.
     Command group = [this](int32_t onr, const Press&) {
-        c_.play.WerkzeugBefehl("archiv off");
-        state.ExplorerGruppe = onr == 83;
-        c_.play.WerkzeugBefehl(onr == 83 ? "ex on" : "ex off");
+        c_.play.WerkzeugBefehl(core::tool_word::ArchiveOff);
+        state.ExplorerGruppe = onr == elementNumber(E::SoundGroupLast);
+        c_.play.WerkzeugBefehl(onr == elementNumber(E::SoundGroupLast) ? "ex on" : "ex off");
         c_.view.SampleAuswahlLeeren();
         if (onr <= 83)
             state.GruppenKnopf = onr;
@@ -266,31 +283,31 @@ void ObjectCommands::registerSystemAndPages() {
             state.DrumGruppenKnopf = onr;
         c_.looks.AktiviereGruppe(onr, -1, "");
     };
-    t.add(71, 83, 1, group);
-    t.add(417, 422, 1, group);
+    t.add(E::SoundGroupFirst, E::SoundGroupLast, 1, group);
+    t.add(E::DrumGroupFirst, E::DrumGroupLast, 1, group);
 
     // Erase mode and delete.
-    t.add(36, [this](int32_t, const Press&) {
+    t.add(E::EraseButton, [this](int32_t, const Press&) {
         if (eraseBeforeCall_) {
             // The entry's LoeschenAus has ended it; it stays off.
-            c_.looks.Plotpassiv(36);
-            wert(36) = 0;
+            c_.looks.Plotpassiv(elementNumber(E::EraseButton));
+            wert(elementNumber(E::EraseButton)) = 0;
             state.Radiermodus = false;
             c_.window.normalPointer();
             return;
         }
         c_.view.UndoSpeichern();
         state.Radiermodus = true;
-        c_.looks.Plotaktiv2(36);
-        wert(36) = 1;
+        c_.looks.Plotaktiv2(elementNumber(E::EraseButton));
+        wert(elementNumber(E::EraseButton)) = 1;
         c_.window.eraserPointer();
         if (!(mask() & kMainPage)) {
-            passive(36);
+            passive(elementNumber(E::EraseButton));
             state.Radiermodus = false;
             c_.window.normalPointer();
         }
     });
-    t.add(959, [this](int32_t, const Press&) {
+    t.add(E::DeleteButton, [this](int32_t, const Press&) {
         c_.looks.BlendFertig();
         c_.window.pauseMs(100);
         if (c_.view.samplesSelected() && (mask() & kSoundGroups)) {
@@ -298,24 +315,27 @@ void ObjectCommands::registerSystemAndPages() {
             c_.view.imloe();
         } else if (mask() & (kMainPage | kMatrix)) {
             c_.sound.clearEditDelay();
-            c_.play.AllStop("Normal");
-            if (c_.window.MeldungsBox(66, 52, 67) == core::answerNumber(core::Answer::Yes)) {
+            c_.play.AllStop(core::stop_word::Normal);
+            if (c_.window.MeldungsBox(core::slotNumber(core::TextSlot::DeletePlacementsQuestion),
+                                      static_cast<int32_t>(core::kYesNoExclamation),
+                                      core::slotNumber(core::TextSlot::DeletePlacementsTitle)) ==
+                core::answerNumber(core::Answer::Yes)) {
                 c_.view.UndoSpeichern();
                 c_.view.AuswahlLoeschen();
                 c_.view.AlleSpurenNeu();
                 c_.view.ZSpuren();
             }
         }
-        passive(959);
+        passive(elementNumber(E::DeleteButton));
     });
 }
 
 void ObjectCommands::startSong(bool loop) {
-    wert(61) = 1;
-    c_.looks.Plotaktiv2(61);
+    wert(elementNumber(E::PlayButton)) = 1;
+    c_.looks.Plotaktiv2(elementNumber(E::PlayButton));
     if (loop) {
-        wert(53) = 1;
-        c_.looks.Plotaktiv2(53);
+        wert(elementNumber(E::LoopButton)) = 1;
+        c_.looks.Plotaktiv2(elementNumber(E::LoopButton));
     }
     c_.looks.BlendFertig();
     state.LoopSpielen = loop;
@@ -328,60 +348,60 @@ void ObjectCommands::startSong(bool loop) {
 
 void ObjectCommands::registerTransport() {
     CommandTable& t = table_;
-    t.add(53, [this](int32_t, const Press&) {
+    t.add(E::LoopButton, [this](int32_t, const Press&) {
         if (!c_.playback.playing()) return startSong(true);
-        if (on(53)) {
-            c_.play.AllStop("Normal");
+        if (on(elementNumber(E::LoopButton))) {
+            c_.play.AllStop(core::stop_word::Normal);
             startSong(true);
             return;
         }
-        valuesOff({61, 53});
-        c_.looks.PlotpassivSchnell(61);
-        c_.looks.PlotpassivSchnell(53);
-        c_.play.AllStop("Normal");
+        valuesOff({elementNumber(E::PlayButton), elementNumber(E::LoopButton)});
+        c_.looks.PlotpassivSchnell(elementNumber(E::PlayButton));
+        c_.looks.PlotpassivSchnell(elementNumber(E::LoopButton));
+        c_.play.AllStop(core::stop_word::Normal);
     });
-    t.add(55, [this](int32_t, const Press&) {
-        state.GehaltenesObjekt = 55;
+    t.add(E::RewindButton, [this](int32_t, const Press&) {
+        state.GehaltenesObjekt = elementNumber(E::RewindButton);
         c_.looks.BlendFertig();
         c_.play.TaktAufNull();
         if (c_.playback.NeustartMarke > 0 && c_.playback.playing()) c_.playback.NeustartMarke = 1000;
-        c_.play.AllStop("Normal");
+        c_.play.AllStop(core::stop_word::Normal);
         if (c_.playback.NeustartMarke > 0 && c_.playback.playing()) {
             c_.playback.NeustartMarke = 1;
-            c_.looks.Plotaktiv2Schnell(61);
-            if (state.LoopSpielen) c_.looks.Plotaktiv2Schnell(53);
+            c_.looks.Plotaktiv2Schnell(elementNumber(E::PlayButton));
+            if (state.LoopSpielen) c_.looks.Plotaktiv2Schnell(elementNumber(E::LoopButton));
         }
     });
-    t.add(57, [this](int32_t, const Press&) {
-        state.GehaltenesObjekt = 57;
+    t.add(E::BarBackButton, [this](int32_t, const Press&) {
+        state.GehaltenesObjekt = elementNumber(E::BarBackButton);
         c_.looks.BlendFertig();
         state.TaktWiederholung = true;
         c_.view.TaktZurueck();
     });
-    t.add(59, [this](int32_t, const Press&) {
-        state.GehaltenesObjekt = 59;
+    t.add(E::StopButton, [this](int32_t, const Press&) {
+        state.GehaltenesObjekt = elementNumber(E::StopButton);
         c_.looks.BlendFertig();
-        c_.play.AllStop("Normal");
+        c_.play.AllStop(core::stop_word::Normal);
         c_.engine.ADSoff();
         c_.sound.stopVisualiserRecording();
     });
-    t.add(61, [this](int32_t, const Press&) {
+    t.add(E::PlayButton, [this](int32_t, const Press&) {
         if (c_.playback.playing()) {
-            wert(61) = 0;
-            c_.looks.PlotpassivSchnell(61);
-            c_.play.AllStop("Normal");
+            wert(elementNumber(E::PlayButton)) = 0;
+            c_.looks.PlotpassivSchnell(elementNumber(E::PlayButton));
+            c_.play.AllStop(core::stop_word::Normal);
             return;
         }
         startSong(false);
     });
-    t.add(63, [this](int32_t, const Press&) {
-        state.GehaltenesObjekt = 63;
+    t.add(E::BarForwardButton, [this](int32_t, const Press&) {
+        state.GehaltenesObjekt = elementNumber(E::BarForwardButton);
         c_.looks.BlendFertig();
         state.TaktWiederholung = true;
         c_.view.TaktVor();
     });
-    t.add(65, [this](int32_t, const Press&) {
-        state.GehaltenesObjekt = 65;
+    t.add(E::EndButton, [this](int32_t, const Press&) {
+        state.GehaltenesObjekt = elementNumber(E::EndButton);
         c_.looks.BlendFertig();
         const int32_t end = c_.view.MixEndeBerechnen();
         c_.view.setErsterTakt(end);
@@ -390,34 +410,34 @@ void ObjectCommands::registerTransport() {
         c_.view.HPositionBegrenzen();
         c_.view.ZSpuren();
     });
-    t.add(67, [this](int32_t, const Press&) { record(); });
-    t.add(1194, [this](int32_t, const Press&) {
+    t.add(E::RecordButton, [this](int32_t, const Press&) { record(); });
+    t.add(E::BarForwardButton2, [this](int32_t, const Press&) {
         state.TaktWiederholung = true;
         c_.view.TaktVor();
     });
-    t.add(1195, [this](int32_t, const Press&) {
+    t.add(E::BarBackButton2, [this](int32_t, const Press&) {
         state.TaktWiederholung = true;
         c_.view.TaktZurueck();
     });
-    t.add(1196, [this](int32_t, const Press&) { c_.view.ListeHoch(); });
-    t.add(1197, [this](int32_t, const Press&) { c_.view.ListeRunter(); });
-    t.add(4, [this](int32_t, const Press& p) { barRuler(p); });
+    t.add(E::ListUpButton, [this](int32_t, const Press&) { c_.view.ListeHoch(); });
+    t.add(E::ListDownButton, [this](int32_t, const Press&) { c_.view.ListeRunter(); });
+    t.add(E::BarRuler, [this](int32_t, const Press& p) { barRuler(p); });
 }
 
 void ObjectCommands::record() {
-    if (!on(67)) {
-        c_.play.AllStop("Normal");
+    if (!on(elementNumber(E::RecordButton))) {
+        c_.play.AllStop(core::stop_word::Normal);
         return;
     }
-    c_.play.AllStop("Normal");
+    c_.play.AllStop(core::stop_word::Normal);
     if ((mask() & kMatrix) && state.AufnahmeZeile != kDrumRow) {
         if (state.AufnahmeKnopf > 0) wert(state.AufnahmeKnopf + 141) = 0;
-        wert(174) = 1;
+        wert(elementNumber(E::ArmDrums)) = 1;
         state.AufnahmeZeile = kDrumRow;
         state.AufnahmeKnopf = 174 - 141;
     }
     c_.sound.LadeMetro();
-    c_.looks.Plotaktiv2(61);
+    c_.looks.Plotaktiv2(elementNumber(E::PlayButton));
     c_.looks.BlendFertig();
     state.LoopSpielen = false;
     c_.window.hourglass();
@@ -437,7 +457,9 @@ void ObjectCommands::record() {
     const int32_t r = c_.engine.ARecTest(target);
     if (r == 1 && !state.RecWarnungGezeigt) {
         state.RecWarnungGezeigt = true;
-        c_.window.MeldungsBox(255, 48, 256);
+        c_.window.MeldungsBox(core::slotNumber(core::TextSlot::RecordingInputWarning),
+                              static_cast<int32_t>(core::kExclamationOk),
+                              core::slotNumber(core::TextSlot::RecordingInputWarningTitle));
     }
     if (r != 0) {
         c_.playback.Aufnahme = true;
@@ -450,14 +472,16 @@ void ObjectCommands::record() {
         c_.sound.RecZeichne(barX, state.AufnahmeZeile);
         return;
     }
-    c_.window.MeldungsBox(12, 48, 13);
+    c_.window.MeldungsBox(core::slotNumber(core::TextSlot::NoRecordingInput),
+                          static_cast<int32_t>(core::kExclamationOk),
+                          core::slotNumber(core::TextSlot::NoRecordingInputTitle));
     c_.engine.ARecStop();
     c_.playback.Aufnahme = false;
     c_.looks.setRecModus(false);
 }
 
 void ObjectCommands::barRuler(const Press& p) {
-    const pages::ElementEintrag* ruler = c_.elements.at(4);
+    const pages::ElementEintrag* ruler = c_.elements.at(elementNumber(E::BarRuler));
     if (!ruler) return;
     const int32_t width = c_.view.TaktBreite();
     const int32_t visible = c_.view.SichtbareTakte();
@@ -544,24 +568,29 @@ void ObjectCommands::speaker(int32_t onr, bool fromMixer) {
 void ObjectCommands::registerTracks() {
     CommandTable& t = table_;
     Command arm = [this](int32_t onr, const Press&) {
-        if (c_.looks.recModus()) c_.play.AllStop("Normal");
-        state.AufnahmeZeile = onr == 174 ? kDrumRow : (onr - 142) / 2;
+        if (c_.looks.recModus()) c_.play.AllStop(core::stop_word::Normal);
+        state.AufnahmeZeile = onr == elementNumber(E::ArmDrums) ? kDrumRow : (onr - 142) / 2;
         if (onr == state.AufnahmeKnopf + 141) return;
         if (state.AufnahmeKnopf > 0) passive(state.AufnahmeKnopf + 141);
         state.AufnahmeKnopf = onr - 141;
     };
-    t.add(142, 172, 2, arm);
-    t.add(174, arm);
-    t.add(210, 240, 2, [this](int32_t onr, const Press&) { soloOrMute(onr, true, false); });
-    t.add(242, [this](int32_t, const Press&) {
-        if (int16_t* v = trackValue(c_.song.Header.Solo, c_.edition.LetzteSpur)) *v = static_cast<int16_t>(wert(242));
+    t.add(E::ArmFirst, E::ArmLast, 2, arm);
+    t.add(E::ArmDrums, arm);
+    t.add(E::SoloFirst, E::SoloLast, 2, [this](int32_t onr, const Press&) { soloOrMute(onr, true, false); });
+    t.add(E::SoloLastTrack, [this](int32_t, const Press&) {
+        if (int16_t* v = trackValue(c_.song.Header.Solo, c_.edition.LetzteSpur))
+            *v = static_cast<int16_t>(wert(elementNumber(E::SoloLastTrack)));
     });
-    t.add(244, 274, 2, [this](int32_t onr, const Press&) { soloOrMute(onr, false, false); });
-    t.add(846, 877, 1, [this](int32_t onr, const Press&) { soloOrMute(onr, true, true); });
-    t.add(879, 910, 1, [this](int32_t onr, const Press&) { soloOrMute(onr, false, true); });
-    t.add(970, 985, 1, [this](int32_t onr, const Press&) { speaker(onr, false); });
-    t.add(987, 1002, 1, [this](int32_t onr, const Press&) { speaker(onr, false); });
-    t.add(1051, 1082, 1, [this](int32_t onr, const Press&) { speaker(onr, true); });
+    t.add(E::MuteFirst, E::MuteLast, 2, [this](int32_t onr, const Press&) { soloOrMute(onr, false, false); });
+    t.add(E::MixerSoloFirst, E::MixerSoloLast, 1,
+          [this](int32_t onr, const Press&) { soloOrMute(onr, true, true); });
+    t.add(E::MixerMuteFirst, E::MixerMuteLast, 1,
+          [this](int32_t onr, const Press&) { soloOrMute(onr, false, true); });
+    t.add(E::LeftSpeakerFirst, E::LeftSpeakerLast, 1,
+          [this](int32_t onr, const Press&) { speaker(onr, false); });
+    t.add(E::RightSpeakerFirst, E::RightSpeakerLast, 1,
+          [this](int32_t onr, const Press&) { speaker(onr, false); });
+    t.add(E::MixerLeftFirst, E::MixerRightLast, 1, [this](int32_t onr, const Press&) { speaker(onr, true); });
 }
 
 }  // namespace yx::ui::commands

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/core/edition.h"
+#include "app/core/element_ids.h"
 #include "app/core/layout.h"
 #include "app/playback/playback_services.h"
 #include "app/song/song_model.h"
@@ -35,6 +36,14 @@ class CommandTable {
     void add(int32_t onr, Command c) { add(onr, onr, 1, std::move(c)); }
     // A range tested before every row added so far.
     void addFirst(int32_t first, int32_t last, int32_t step, Command c);
+    // The same by the elements' names.
+    void add(core::Element first, core::Element last, int32_t step, Command c) {
+        add(core::elementNumber(first), core::elementNumber(last), step, std::move(c));
+    }
+    void add(core::Element e, Command c) { add(core::elementNumber(e), std::move(c)); }
+    void addFirst(core::Element first, core::Element last, int32_t step, Command c) {
+        addFirst(core::elementNumber(first), core::elementNumber(last), step, std::move(c));
+    }
     // The command of a number, or null.
     const Command* find(int32_t onr) const;
     // Every number the table handles, ascending, each once.
@@ -60,7 +69,7 @@ struct CommandState {
     int32_t AufnahmeStartTakt = 0;
     bool ExplorerGruppe = false;
     int32_t GruppenKnopf = 0, DrumGruppenKnopf = 0;
-    int16_t Gruppenwahl = 0;           // the group selection value the first activation sets
+    int16_t groupChoice = 0;           // the group selection value the first activation sets
     bool ExternerDialogOffen = false;  // a dialog of the dialog library is open
     int32_t RulerCell = -1;            // the bar-ruler cell chosen last
     int64_t WarteCursorBis = 0;        // busy cursor deadline in ms, 0 = none

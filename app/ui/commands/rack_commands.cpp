@@ -1,4 +1,6 @@
 #include "app/ui/commands/rack_commands.h"
+#include "app/core/command_words.h"
+#include "app/core/text_slots.h"
 
 #include "app/core/element_ids.h"
 #include "app/core/message_box.h"
@@ -10,6 +12,10 @@
 #include "platform/sys/log.h"
 
 namespace yx::ui::commands {
+
+using E = core::Element;
+using core::elementNumber;
+
 namespace {
 
 using namespace core::page;
@@ -27,8 +33,8 @@ int32_t transposeValue(int32_t k) {
 RackCommands::RackCommands(ObjectCommands& commands, RackPort& rack)
     : commands_(commands), c_(commands.context()), rack_(rack) {
     // The pad effect switches are tested before every other row.
-    commands_.table().addFirst(429, 444, 1, [this](int32_t onr, const Press&) {
-        const int32_t n = onr - 429;
+    commands_.table().addFirst(E::PadFxFirst, E::PadFxLast, 1, [this](int32_t onr, const Press&) {
+        const int32_t n = onr - elementNumber(E::PadFxFirst);
         rack_.SetMixParameter("FX_" + std::to_string(n), std::to_string(wert(onr)));
         c_.song.PadTabelle[static_cast<size_t>(n + 1)].Gerendert = 0;
     });
@@ -59,7 +65,8 @@ void RackCommands::momentaryPause(int32_t onr) {
 
 void RackCommands::registerEffects() {
     CommandTable& t = commands_.table();
-    for (int32_t n : {47, 49, 51})
+    for (int32_t n : {elementNumber(E::OutputSwitchFirst), elementNumber(E::OutputSwitchSecond),
+                      elementNumber(E::OutputSwitchLast)})
         t.add(n, [this](int32_t onr, const Press&) {
             if (on(onr))
                 c_.looks.Plotaktiv2(onr);
@@ -67,7 +74,7 @@ void RackCommands::registerEffects() {
                 c_.looks.Plotpassiv(onr);
             rack_.BoostEinstellen(std::to_string(onr));
         });
-    t.add(937, 941, 1, [this](int32_t onr, const Press&) {
+    t.add(E::OutputPresetFirst, E::OutputPresetLast, 1, [this](int32_t onr, const Press&) {
         c_.looks.BlendFertig();
         rack_.BoostEinstellen(std::to_string(onr));
         momentaryPause(onr);
@@ -76,103 +83,116 @@ void RackCommands::registerEffects() {
         rack_.EffektEinstellen(onr);
         if (mask() & kPadPage) rack_.DrumNeuberechnung2();
     };
-    for (int32_t n : {289, 295, 313, 331, 345, 355, 1294, 1302, 1338, 1344, 1352, 1761}) t.add(n, effectSwitch);
+    for (int32_t n :
+         {elementNumber(E::EqSwitch), elementNumber(E::DriveSwitch), elementNumber(E::EchoSwitch),
+          elementNumber(E::ReverbSwitch), elementNumber(E::ChorusSwitch), elementNumber(E::SweepSwitch),
+          elementNumber(E::RackEqSwitch), elementNumber(E::RackDriveSwitch),
+          elementNumber(E::RackReverbSwitch), elementNumber(E::RackChorusSwitch),
+          elementNumber(E::RackSweepSwitch), elementNumber(E::RackEchoSwitch)})
+        t.add(n, effectSwitch);
     Command preset = [this](int32_t onr, const Press&) {
         c_.looks.BlendFertig();
         rack_.EffektEinstellen(onr);
         momentaryPause(onr);
         if (mask() & kPadPage) rack_.DrumNeuberechnung2();
     };
-    t.add(279, 283, 1, preset);
-    t.add(1284, 1292, 1, preset);
-    for (auto [first, last] : {std::pair{297, 301}, std::pair{315, 319}, std::pair{1770, 1774}, std::pair{1781, 1785}})
+    t.add(E::EffectPresetFirst, E::EffectPresetLast, 1, preset);
+    t.add(E::RackPresetFirst, E::RackPresetLast, 1, preset);
+    for (auto [firstType, lastType] :
+         {std::pair{E::EchoTypeFirst, E::EchoTypeLast}, std::pair{E::ReverbTypeFirst, E::ReverbTypeLast},
+          std::pair{E::RackEchoTypeFirst, E::RackEchoTypeLast},
+          std::pair{E::RackReverbTypeFirst, E::RackReverbTypeLast}}) {
+        const int32_t first = elementNumber(firstType), last = elementNumber(lastType);
         t.add(first, last, 1, [this, first, last](int32_t onr, const Press&) {
             c_.looks.RadioGruppeSetzen(onr, first, last);
             rack_.EffektEinstellen(onr);
         });
-    t.add(1500, 1549, 1, [this](int32_t onr, const Press&) {
-        const int32_t k = (onr - 1500) / 2;
-        const int32_t a = 1500 + 2 * k, b = a + 1;
+    }
+    t.add(E::TransposeFirst, E::TransposeLast, 1, [this](int32_t onr, const Press&) {
+        const int32_t k = (onr - elementNumber(E::TransposeFirst)) / 2;
+        const int32_t a = elementNumber(E::TransposeFirst) + 2 * k, b = a + 1;
         c_.looks.BlendFertig();
         for (int32_t n : {a, b}) {
             c_.looks.PlotaktivSchnell(n);
             wert(n) = 1;
         }
-        for (int32_t n = 1500; n <= 1549; ++n) {
+        for (int32_t n = elementNumber(E::TransposeFirst); n <= elementNumber(E::TransposeLast); ++n) {
             if (n == a || n == b || wert(n) == 0) continue;
             c_.looks.PlotpassivSchnell(n);
             wert(n) = 0;
         }
         c_.looks.BlendFertig();
         const int32_t v = transposeValue(k);
-        wert(347) = v;
+        wert(elementNumber(E::EffectTranspose)) = v;
         rack_.SetEinstellung("K_EFFECTTRANSPOSE", std::to_string(v));
-        rack_.EffektEinstellen(347);
+        rack_.EffektEinstellen(elementNumber(E::EffectTranspose));
     });
-    t.add(377, [this](int32_t, const Press&) {
+    t.add(E::EffectPlay, [this](int32_t, const Press&) {
         c_.window.hourglass();
-        if (on(377) && c_.playback.playing()) {
-            c_.play.AllStop("Normal");
-            wert(377) = 1;
+        if (on(elementNumber(E::EffectPlay)) && c_.playback.playing()) {
+            c_.play.AllStop(core::stop_word::Normal);
+            wert(elementNumber(E::EffectPlay)) = 1;
         }
-        wert(379) = 0;
-        c_.looks.PlotpassivSchnell(379);
+        wert(elementNumber(E::EffectLoop)) = 0;
+        c_.looks.PlotpassivSchnell(elementNumber(E::EffectLoop));
         c_.engine.AStop();
-        if (on(377)) {
+        if (on(elementNumber(E::EffectPlay))) {
             c_.looks.BlendFertig();
-            c_.play.AllStop("Normal");
+            c_.play.AllStop(core::stop_word::Normal);
             rack_.EffektPlay("alt");
         } else {
-            c_.sound.Effektstop("immer");
-            if (!c_.playback.playing()) c_.play.AllStop("Normal");
+            c_.sound.Effektstop(core::effect_stop_word::Always);
+            if (!c_.playback.playing()) c_.play.AllStop(core::stop_word::Normal);
             loops.EffektLoop = 0;
         }
-        wert(377) = 0;
-        c_.looks.PlotpassivSchnell(377);
+        wert(elementNumber(E::EffectPlay)) = 0;
+        c_.looks.PlotpassivSchnell(elementNumber(E::EffectPlay));
         c_.window.normalPointer();
     });
-    t.add(379, [this](int32_t, const Press&) {
+    t.add(E::EffectLoop, [this](int32_t, const Press&) {
         c_.window.hourglass();
-        if (on(379) && c_.playback.playing()) {
-            c_.play.AllStop("Normal");
-            wert(379) = 1;
+        if (on(elementNumber(E::EffectLoop)) && c_.playback.playing()) {
+            c_.play.AllStop(core::stop_word::Normal);
+            wert(elementNumber(E::EffectLoop)) = 1;
         }
         c_.engine.AStop();
-        if (on(379)) {
+        if (on(elementNumber(E::EffectLoop))) {
             loops.EffektLoop = -1;
             c_.looks.BlendFertig();
             rack_.EffektPlay("alt");
-            wert(379) = 2;
+            wert(elementNumber(E::EffectLoop)) = 2;
             c_.looks.BlendFertig();
-            c_.looks.Plotaktiv2(379);
+            c_.looks.Plotaktiv2(elementNumber(E::EffectLoop));
         } else {
-            c_.play.AllStop("Normal");
-            wert(379) = 0;
+            c_.play.AllStop(core::stop_word::Normal);
+            wert(elementNumber(E::EffectLoop)) = 0;
             loops.EffektLoop = 0;
         }
         c_.window.normalPointer();
     });
-    t.add(381, [this](int32_t, const Press&) {
-        commands_.state.GehaltenesObjekt = 381;
+    t.add(E::EffectKeep, [this](int32_t, const Press&) {
+        commands_.state.GehaltenesObjekt = elementNumber(E::EffectKeep);
         c_.window.hourglass();
-        c_.play.AllStop("Normal");
+        c_.play.AllStop(core::stop_word::Normal);
         c_.view.SampleAuswahlLeeren();
         c_.looks.BlendFertig();
         c_.sound.TimeEffektSave("effekt");
         rack_.clearEffectWave();
-        passive(381);
+        passive(elementNumber(E::EffectKeep));
         c_.window.normalPointer();
     });
-    t.add(276, [this](int32_t, const Press&) { c_.engine.REffekt("DrumMute", wert(276)); });
-    t.add(359, 375, 1, [this](int32_t onr, const Press&) { rack_.EditorBefehl(onr); });
+    t.add(E::DrumMute, [this](int32_t, const Press&) {
+        c_.engine.REffekt(core::engine_effect::DrumMute, wert(elementNumber(E::DrumMute)));
+    });
+    t.add(E::EditorFirst, E::EditorLast, 1, [this](int32_t onr, const Press&) { rack_.EditorBefehl(onr); });
 }
 
 // ---- drum pads and groove matrix ----
 
 void RackCommands::registerDrums() {
     CommandTable& t = commands_.table();
-    t.add(385, 400, 1, [this](int32_t onr, const Press&) {
-        const int32_t p = onr - 384;
+    t.add(E::PadFirst, E::PadLast, 1, [this](int32_t onr, const Press&) {
+        const int32_t p = onr - elementNumber(E::PadFirst) + 1;
         song::Pad& pad = c_.song.PadTabelle[static_cast<size_t>(p)];
         commands_.state.GehaltenesObjekt = onr;
         c_.looks.setNamenRot(true);
@@ -189,64 +209,65 @@ void RackCommands::registerDrums() {
         }
         rack_.setLastPad(p);
     });
-    t.add(573, 588, 1, [this](int32_t onr, const Press&) {
-        const int32_t p = onr - 572;
+    t.add(E::PadReverseFirst, E::PadReverseLast, 1, [this](int32_t onr, const Press&) {
+        const int32_t p = onr - elementNumber(E::PadReverseFirst) + 1;
         song::Pad& pad = c_.song.PadTabelle[static_cast<size_t>(p)];
         const int16_t reverse = on(onr) ? -1 : 0;
         pad.Reverse = reverse;
         pad.Gerendert = 0;
         c_.engine.RDrum("Reverse", reverse, p - 1);
     });
-    t.add(1016, 1035, 1, [this](int32_t onr, const Press&) {
-        const int32_t p = (onr - 1016) / 2 + 1;
-        const bool left = wert(2 * p + 1014) != 0, right = wert(2 * p + 1015) != 0;
+    t.add(E::PadOutputFirst, E::PadOutputLast, 1, [this](int32_t onr, const Press&) {
+        const int32_t p = (onr - elementNumber(E::PadOutputFirst)) / 2 + 1;
+        const int32_t pair = elementNumber(E::PadOutputFirst) + 2 * (p - 1);
+        const bool left = wert(pair) != 0, right = wert(pair + 1) != 0;
         const int32_t speaker = left && right ? 0 : left ? 1 : right ? 2 : 3;
         c_.engine.RDrum("LautSprecher", speaker, p - 1);
     });
-    t.add(1041, [this](int32_t, const Press&) {
-        c_.song.Drums.FilterLed = on(1041) ? -1 : 0;
+    t.add(E::DrumFilter, [this](int32_t, const Press&) {
+        c_.song.Drums.FilterLed = on(elementNumber(E::DrumFilter)) ? -1 : 0;
         c_.engine.RDrum("DFilterLed", c_.song.Drums.FilterLed, 0);
         rack_.DrumNeuberechnung();
     });
-    t.add(1042, [this](int32_t, const Press&) {
-        c_.song.Drums.EchoLed = on(1042) ? -1 : 0;
+    t.add(E::DrumEcho, [this](int32_t, const Press&) {
+        c_.song.Drums.EchoLed = on(elementNumber(E::DrumEcho)) ? -1 : 0;
         c_.engine.RDrum("DEchoLed", c_.song.Drums.EchoLed, 0);
         rack_.DrumNeuberechnung();
     });
-    t.add(1043, [this](int32_t, const Press&) {
-        c_.song.Drums.DistortionLed = on(1043) ? 1 : 0;
+    t.add(E::DrumDistortion, [this](int32_t, const Press&) {
+        c_.song.Drums.DistortionLed = on(elementNumber(E::DrumDistortion)) ? 1 : 0;
         c_.engine.RDrum("DDistortionLed", c_.song.Drums.DistortionLed, 0);
         rack_.DrumNeuberechnung();
     });
-    t.add(1362, [this](int32_t, const Press&) {
-        c_.song.Drums.Loop = static_cast<uint8_t>(wert(1362));
-        c_.engine.RDrum("DSwing", wert(1362), 0);
+    t.add(E::Swing, [this](int32_t, const Press&) {
+        c_.song.Drums.Loop = static_cast<uint8_t>(wert(elementNumber(E::Swing)));
+        c_.engine.RDrum("DSwing", wert(elementNumber(E::Swing)), 0);
     });
-    t.add(675, [this](int32_t, const Press&) {
-        c_.engine.RDrum("Loop", wert(675), 0);
-        if (on(675)) {
+    t.add(E::MatrixLoopPlay, [this](int32_t, const Press&) {
+        c_.engine.RDrum("Loop", wert(elementNumber(E::MatrixLoopPlay)), 0);
+        if (on(elementNumber(E::MatrixLoopPlay))) {
             loops.MatrixLoop = -1;
             if (!rack_.drumMachineRuns()) rack_.DrumPlay("normal");
             return;
         }
         rack_.DrumStop();
-        if (!c_.playback.playing()) c_.play.AllStop("Normal");
+        if (!c_.playback.playing()) c_.play.AllStop(core::stop_word::Normal);
         loops.MatrixLoop = 0;
     });
-    t.add(677, [this](int32_t, const Press&) {
+    t.add(E::Metronome, [this](int32_t, const Press&) {
         c_.window.hourglass();
-        if (!on(677)) {
+        if (!on(elementNumber(E::Metronome))) {
             c_.engine.RDrum("MetroStop", 0, 0);
         } else {
             c_.sound.LadeMetro();
-            if (on(675) && !rack_.drumMachineRuns())
+            if (on(elementNumber(E::MatrixLoopPlay)) && !rack_.drumMachineRuns())
                 rack_.DrumPlay("normal");
             else if (rack_.drumMachineRuns())
                 c_.engine.RDrum("MetroStart", 0, 0);
         }
         c_.window.normalPointer();
     });
-    t.add(1087, [this](int32_t, const Press&) {
+    t.add(E::ClearBar, [this](int32_t, const Press&) {
         const int32_t bar = c_.view.CursorTakt();
         rack_.clearMatrixBar(bar);
         rack_.SetTaktLeds(bar);
@@ -259,49 +280,49 @@ void RackCommands::registerDrums() {
 void RackCommands::registerStretch() {
     CommandTable& t = commands_.table();
     Command tempo = [this](int32_t, const Press&) {
-        c_.play.AllStop("Normal");
+        c_.play.AllStop(core::stop_word::Normal);
         c_.looks.BlendFertig();
         rack_.showStretchDialog();
         rack_.ClearTasten();
         c_.looks.Textanzeige("TimeStretchOrginal", "");
         c_.looks.Textanzeige("TimeStretchZiel", "");
-        c_.looks.positionSlider(923, rack_.SourceBPM());
-        c_.looks.positionSlider(925, rack_.ZielBPM());
+        c_.looks.positionSlider(elementNumber(E::StretchSourceSlider), rack_.SourceBPM());
+        c_.looks.positionSlider(elementNumber(E::StretchTargetSlider), rack_.ZielBPM());
         rack_.StretchPlay("alt");
     };
-    t.add(919, tempo);
-    t.add(921, tempo);
-    t.add(927, [this](int32_t, const Press&) {
-        if (on(927)) {
+    t.add(E::StretchSourceTempo, tempo);
+    t.add(E::StretchTargetTempo, tempo);
+    t.add(E::StretchLoop, [this](int32_t, const Press&) {
+        if (on(elementNumber(E::StretchLoop))) {
             loops.StretchLoop = -1;
             c_.looks.BlendFertig();
             rack_.StretchPlay("alt");
             return;
         }
-        c_.sound.Effektstop("immer");
-        c_.engine.REffekt("LoopMode", 0);
+        c_.sound.Effektstop(core::effect_stop_word::Always);
+        c_.engine.REffekt(core::engine_effect::LoopMode, 0);
         loops.StretchLoop = 0;
     });
-    t.add(929, [this](int32_t, const Press&) {
+    t.add(E::StretchMetronome, [this](int32_t, const Press&) {
         c_.window.hourglass();
-        if (on(929))
+        if (on(elementNumber(E::StretchMetronome)))
             rack_.StretchPlay("metro");
         else
-            c_.engine.REffekt("MetroStop", 0);
+            c_.engine.REffekt(core::engine_effect::MetroStop, 0);
         c_.window.normalPointer();
     });
-    t.add(931, [this](int32_t, const Press&) {
+    t.add(E::StretchKeep, [this](int32_t, const Press&) {
         c_.window.hourglass();
-        c_.play.AllStop("Normal");
+        c_.play.AllStop(core::stop_word::Normal);
         rack_.queueSelectedForConversion();
         c_.view.SampleAuswahlLeeren();
         c_.looks.BlendFertig();
         if (rack_.stretchBatch()) {
             rack_.startBatchConversion();
-            wert(931) = 0;
+            wert(elementNumber(E::StretchKeep)) = 0;
         } else {
             c_.sound.TimeEffektSave("time");
-            wert(931) = 0;
+            wert(elementNumber(E::StretchKeep)) = 0;
             c_.looks.SzeneAktivieren("TimeStretchbild", 2);
         }
         c_.window.normalPointer();
@@ -340,25 +361,28 @@ void RackCommands::registerVisualiser() {
             if (g.valueTwo) wert(onr) = 2;
             sendKey(static_cast<unsigned char>(g.keys[onr - g.first]));
         });
-    t.add(692, [this](int32_t, const Press&) { sendKey('F'); });
-    for (int32_t n : {713, 715, 717, 719})
+    t.add(E::StereoKey, [this](int32_t, const Press&) { sendKey('F'); });
+    for (int32_t n : {elementNumber(E::VisualiserRecord), elementNumber(E::VisualiserDeleteTake),
+                      elementNumber(E::VisualiserAuto), elementNumber(E::VisualiserFullScreen)})
         t.add(n, [this](int32_t onr, const Press&) {
             c_.looks.BlendFertig();
             rack_.AnimatorBefehl(onr);
         });
     Command command = [this](int32_t onr, const Press&) { rack_.AnimatorBefehl(onr); };
-    t.add(725, 729, 1, command);
-    t.add(1309, 1311, 1, command);
+    t.add(E::PictureOpenFirst, E::PictureOpenLast, 1, command);
+    t.add(E::SceneFirst, E::SceneCommandLast, 1, command);
     Command firstFive = [this](int32_t onr, const Press&) {
-        const int32_t i = (onr >= 741 ? onr - 741 : onr - 731) + 1;
+        const int32_t i = (onr >= elementNumber(E::PictureFirst) ? onr - elementNumber(E::PictureFirst)
+                                                                : onr - elementNumber(E::PictureNameFirst)) +
+                                  1;
         const int32_t key = vimsaOrKolbo(c_.edition) ? 111 + i + c_.edition.AnimatorTastenVersatz
                                                      : static_cast<unsigned char>("UIGHJ"[i - 1]);
         picture(i, key);
     };
-    t.add(731, 735, 1, firstFive);
-    t.add(741, 745, 1, firstFive);
-    t.add(1315, 1320, 1, [this](int32_t onr, const Press&) {
-        const int32_t j = (onr - 1315) % 3;  // 0..2 for pictures 6..8
+    t.add(E::PictureNameFirst, E::PictureNameLast, 1, firstFive);
+    t.add(E::PictureFirst, E::PictureLast, 1, firstFive);
+    t.add(E::ScenePictureFirst, E::SceneLast, 1, [this](int32_t onr, const Press&) {
+        const int32_t j = (onr - elementNumber(E::ScenePictureFirst)) % 3;  // 0..2 for pictures 6..8
         picture(6 + j, 117 + j + c_.edition.AnimatorTastenVersatz);
     });
 }
@@ -367,19 +391,19 @@ void RackCommands::registerVisualiser() {
 
 // A tool button's own value is no guide: the mouse has already set it to 1 when the command
 // runs, so "on" is the tool being shown.
-void RackCommands::tool(const char* name, bool shown) {
+void RackCommands::tool(std::string_view onWord, std::string_view offWord, bool shown) {
     c_.window.hourglass();
     if (shown) {
-        c_.play.WerkzeugBefehl(std::string(name) + " off");
+        c_.play.WerkzeugBefehl(offWord);
     } else {
         if (!(mask() & kMainPage)) c_.looks.SzeneAktivieren("Hauptbild", 2);
-        c_.play.WerkzeugBefehl(std::string(name) + " on");
+        c_.play.WerkzeugBefehl(onWord);
     }
     c_.window.normalPointer();
 }
 
 void RackCommands::style(int32_t onr) {
-    const int32_t chosen = onr - 1869;
+    const int32_t chosen = onr - elementNumber(E::StyleFirst) + 1;
     const int32_t current = rack_.StilNummer();
     if (chosen == current) {
         wert(onr) = 1;
@@ -387,18 +411,21 @@ void RackCommands::style(int32_t onr) {
         return;
     }
     c_.window.hourglass();
-    c_.play.AllStop("Normal");
+    c_.play.AllStop(core::stop_word::Normal);
     passive(onr);
     c_.looks.BlendFertig();
-    c_.looks.RadioGruppeSetzen(onr, 1870, 1874);
+    c_.looks.RadioGruppeSetzen(onr, elementNumber(E::StyleFirst), elementNumber(E::StyleLast));
     if (c_.song.MixGeaendert) {
         wert(onr) = 1;
         c_.looks.Plotaktiv(onr);
         c_.looks.BlendFertig();
-        if (c_.window.MeldungsBox(1, 4, 2) != core::answerNumber(core::Answer::Yes)) {
-            const int32_t old = 1869 + current;
+        if (c_.window.MeldungsBox(core::slotNumber(core::TextSlot::SongChangedQuestion),
+                                  static_cast<int32_t>(core::kYesNoQuestion),
+                                  core::slotNumber(core::TextSlot::ProgramTitle)) !=
+            core::answerNumber(core::Answer::Yes)) {
+            const int32_t old = core::styleButtonOf(current);
             passive(old);
-            c_.looks.RadioGruppeSetzen(old, 1870, 1874);
+            c_.looks.RadioGruppeSetzen(old, elementNumber(E::StyleFirst), elementNumber(E::StyleLast));
             wert(old) = 1;
             c_.looks.Plotaktiv(old);
             c_.window.normalPointer();
@@ -426,19 +453,25 @@ void RackCommands::style(int32_t onr) {
 
 void RackCommands::registerTools() {
     CommandTable& t = commands_.table();
-    t.add(1280, [this](int32_t, const Press&) { tool("Scratch", c_.sound.scratchOn()); });
-    t.add(1804, [this](int32_t, const Press&) { tool("Vocoder", rack_.vocoderOn()); });
-    t.add(1806, [this](int32_t, const Press&) { tool("Robot", rack_.robotOn()); });
-    t.add(1800, [this](int32_t, const Press&) {
+    t.add(E::ScratchButton, [this](int32_t, const Press&) {
+        tool(core::tool_word::ScratchOn, core::tool_word::ScratchOff, c_.sound.scratchOn());
+    });
+    t.add(E::VocoderButton, [this](int32_t, const Press&) {
+        tool(core::tool_word::VocoderOn, core::tool_word::VocoderOff, rack_.vocoderOn());
+    });
+    t.add(E::RobotButton, [this](int32_t, const Press&) {
+        tool(core::tool_word::RobotOn, core::tool_word::RobotOff, rack_.robotOn());
+    });
+    t.add(E::WebArchiveButton, [this](int32_t, const Press&) {
         if (rack_.archiveOn() && rack_.archiveByButton()) {
-            c_.play.WerkzeugBefehl("archiv off");
+            c_.play.WerkzeugBefehl(core::tool_word::ArchiveOff);
             return;
         }
-        if (rack_.archiveOn()) c_.play.WerkzeugBefehl("archiv off");
+        if (rack_.archiveOn()) c_.play.WerkzeugBefehl(core::tool_word::ArchiveOff);
         rack_.setArchiveMode(-1);
-        c_.play.WerkzeugBefehl("archiv on");
+        c_.play.WerkzeugBefehl(core::tool_word::ArchiveOn);
     });
-    t.add(1870, 1874, 1, [this](int32_t onr, const Press&) { style(onr); });
+    t.add(E::StyleFirst, E::StyleLast, 1, [this](int32_t onr, const Press&) { style(onr); });
 }
 
 }  // namespace yx::ui::commands

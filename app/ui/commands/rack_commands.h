@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "app/ui/commands/object_commands.h"
 #include "app/ui/commands/rack_ports.h"
@@ -41,7 +42,7 @@ class RackCommands {
     void sendKey(int32_t key);
     void picture(int32_t i, int32_t key);
     // A tool button: "<name> off" while the tool is shown, else "<name> on" over the main page.
-    void tool(const char* name, bool shown);
+    void tool(std::string_view onWord, std::string_view offWord, bool shown);
     void style(int32_t onr);
 
     ObjectCommands& commands_;

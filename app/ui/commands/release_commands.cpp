@@ -1,10 +1,17 @@
 #include "app/ui/commands/release_commands.h"
+#include "app/core/command_words.h"
+#include "app/core/message_box.h"
+#include "app/core/text_slots.h"
 
 #include "app/core/element_ids.h"
 
 #include <algorithm>
 
 namespace yx::ui::commands {
+
+using E = core::Element;
+using core::elementNumber;
+
 namespace {
 
 using namespace core::page;
@@ -51,8 +58,10 @@ std::string ReleaseCommands::sampleName(int32_t sample) {
 
 void ReleaseCommands::refuseGroove() {
     CommandContext& k = c_.commands.context();
-    k.play.AllStop("Normal");
-    k.window.MeldungsBox(212, 0, 213);
+    k.play.AllStop(core::stop_word::Normal);
+    k.window.MeldungsBox(core::slotNumber(core::TextSlot::GrooveOnPadRefused),
+                         static_cast<int32_t>(core::box::Ok),
+                         core::slotNumber(core::TextSlot::GrooveOnPadRefusedTitle));
 }
 
 int32_t ReleaseCommands::dragged() {
@@ -76,7 +85,7 @@ bool ReleaseCommands::OUpKlick(int32_t onr, const Press& p) {
         onr = held;
         c_.commands.state.GehaltenesObjekt = 0;
     }
-    if (onr == 0) return outside(p);
+    if (onr == elementNumber(E::NoElement)) return outside(p);
     return released(onr, p);
 }
 
@@ -87,9 +96,10 @@ void ReleaseCommands::takeForStretch(int32_t sample, bool mainPageTest) {
     if (mask() & kStretch) {
         k.looks.Textanzeige("TimeStretchOrginal", "");
     } else {
-        wert(32) = 1;
+        wert(elementNumber(E::TimeStretchButton)) = 1;
         k.looks.SzeneAktivieren("TimeStretchbild", 0);
-        if (mainPageTest && on(32) && !(mask() & kMainPage)) k.looks.SzeneAktivieren("Hauptbild", 2);
+        if (mainPageTest && on(elementNumber(E::TimeStretchButton)) && !(mask() & kMainPage))
+            k.looks.SzeneAktivieren("Hauptbild", 2);
     }
     k.looks.refresh();
     c_.rack.StretchPlay("neu");
@@ -105,37 +115,37 @@ bool ReleaseCommands::released(int32_t onr, const Press&) {
     CommandContext& k = c_.commands.context();
     const bool dragPicture = k.view.sampiVisible();
     switch (onr) {
-        case 1280: {
-            k.play.SofortAus("");
+        case elementNumber(E::ScratchButton): {
+            k.play.SofortAus(core::stop_word::None);
             rollOverOff();
             if (!dragPicture) return false;
             const int32_t sample = dragged();
-            k.play.AllStop("Normal");
+            k.play.AllStop(core::stop_word::Normal);
             k.view.SampiAus();
             k.window.hourglass();
             c_.release.setToolSample(sample);
             k.engine.RWaveStop();
-            k.engine.REffekt("KonvertMode", 4);
+            k.engine.REffekt(core::engine_effect::KonvertMode, 4);
             c_.release.LadeEffekt(sample);
-            k.engine.REffekt("KonvertMode", 0);
+            k.engine.REffekt(core::engine_effect::KonvertMode, 0);
             k.engine.RWaveStop();
             if (k.sound.scratchOn()) {
                 const std::string folder = c_.release.ProgrammPfad();
                 c_.release.InitScratch(c_.release.SpielerTemp(), folder + "test.flo", folder + "temp.flo", 0, 500);
                 c_.release.SetSample(sampleName(sample));
             } else {
-                k.play.WerkzeugBefehl("Scratch on");
+                k.play.WerkzeugBefehl(core::tool_word::ScratchOn);
             }
             k.window.normalPointer();
             return endStep();
         }
-        case 32: {
+        case elementNumber(E::TimeStretchButton): {
             if (c_.release.SampiAktiv() && k.view.samplesSelected()) c_.rack.setStretchBatch(true);
-            k.play.SofortAus("");
+            k.play.SofortAus(core::stop_word::None);
             if (!dragPicture) return false;
             const int32_t sample = dragged();
             k.view.SampiAus();
-            k.play.AllStop("Normal");
+            k.play.AllStop(core::stop_word::Normal);
             if (isGroove(sample)) {
                 refuseGroove();
                 return endStep();
@@ -143,23 +153,25 @@ bool ReleaseCommands::released(int32_t onr, const Press&) {
             takeForStretch(sample, true);
             return endStep();
         }
-        case 30: {
-            k.play.SofortAus("");
-            k.play.WerkzeugBefehl("rilo4 off");
+        case elementNumber(E::MatrixButton): {
+            k.play.SofortAus(core::stop_word::None);
+            k.play.WerkzeugBefehl(core::tool_word::Rilo4Off);
             rollOverOff();
             if (!dragPicture) return false;
             const int32_t sample = dragged();
-            k.play.AllStop("Normal");
+            k.play.AllStop(core::stop_word::Normal);
             if (isGroove(sample) && sample > 0) {
                 k.song.DrumSpurGeaendert = true;
                 k.song.PlatzierungEinfuegen(k.edition.DrumSpur, k.view.CursorTakt() * kTicksPerBar, sample);
             }
-            wert(30) = 1;
-            for (int32_t n : {28, 24, 34}) wert(n) = 0;
+            wert(elementNumber(E::MatrixButton)) = 1;
+            for (int32_t n : {elementNumber(E::PadsButton), elementNumber(E::EffectButton),
+                              elementNumber(E::VisualiserButton)})
+                wert(n) = 0;
             k.view.SampiAus();
             if (k.edition.Vimsa() || k.edition.Rilo4()) {
                 k.window.hourglass();
-                k.play.WerkzeugBefehl("Hyper on");
+                k.play.WerkzeugBefehl(core::tool_word::HyperOn);
                 k.looks.SzeneAktivieren("Matrixbild", 0);
                 c_.release.SetVimsaSample(sampleName(sample));
                 k.looks.SMinus(kSoundGroups);
@@ -169,10 +181,10 @@ bool ReleaseCommands::released(int32_t onr, const Press&) {
             }
             return endStep();
         }
-        case 28:
-        case 34: {
-            k.play.SofortAus("");
-            k.play.WerkzeugBefehl("rilo4 off");
+        case elementNumber(E::PadsButton):
+        case elementNumber(E::VisualiserButton): {
+            k.play.SofortAus(core::stop_word::None);
+            k.play.WerkzeugBefehl(core::tool_word::Rilo4Off);
             rollOverOff();
             if (!dragPicture) return false;
             k.view.SampiAus();
@@ -180,13 +192,16 @@ bool ReleaseCommands::released(int32_t onr, const Press&) {
                 refuseGroove();
                 return endStep();
             }
-            for (int32_t n : {28, 30, 1930, 24, 34}) wert(n) = n == onr ? 1 : 0;
-            k.looks.SzeneAktivieren(onr == 28 ? "Padbild" : "Animatorbild", 0);
+            for (int32_t n : {elementNumber(E::PadsButton), elementNumber(E::MatrixButton),
+                              elementNumber(E::MatrixButtonRilo4), elementNumber(E::EffectButton),
+                              elementNumber(E::VisualiserButton)})
+                wert(n) = n == onr ? 1 : 0;
+            k.looks.SzeneAktivieren(onr == elementNumber(E::PadsButton) ? "Padbild" : "Animatorbild", 0);
             return endStep();
         }
-        case 24: {
+        case elementNumber(E::EffectButton): {
             rollOverOff();
-            k.play.SofortAus("");
+            k.play.SofortAus(core::stop_word::None);
             // The robot's take is used once; the flag never outlives this release.
             const bool robot = RoboterAnfrage;
             RoboterAnfrage = false;
@@ -199,10 +214,13 @@ bool ReleaseCommands::released(int32_t onr, const Press&) {
                 return endStep();
             }
             k.window.hourglass();
-            for (int32_t n : {24, 30, 1930, 28, 34}) wert(n) = n == 24 ? 1 : 0;
+            for (int32_t n : {elementNumber(E::EffectButton), elementNumber(E::MatrixButton),
+                              elementNumber(E::MatrixButtonRilo4), elementNumber(E::PadsButton),
+                              elementNumber(E::VisualiserButton)})
+                wert(n) = n == elementNumber(E::EffectButton) ? 1 : 0;
             k.looks.refresh();
             takeForEffect(sample);
-            k.play.WerkzeugBefehl("rilo4 off");
+            k.play.WerkzeugBefehl(core::tool_word::Rilo4Off);
             if (mask() & kEffect) {
                 k.looks.Textanzeige("EffektSample", EffektSampleName);
                 k.window.hourglass();
@@ -210,8 +228,9 @@ bool ReleaseCommands::released(int32_t onr, const Press&) {
                 c_.rack.EffektPlay("neu");
             } else {
                 c_.release.setEffectSample(0);
-                if (on(24) && (mask() & kOutputStage)) k.looks.SzeneAktivieren("Boostbild", 2);
-                k.play.WerkzeugBefehl("archiv off");
+                if (on(elementNumber(E::EffectButton)) && (mask() & kOutputStage))
+                    k.looks.SzeneAktivieren("Boostbild", 2);
+                k.play.WerkzeugBefehl(core::tool_word::ArchiveOff);
                 k.looks.SzeneAktivieren("Effektbild", 0);
                 c_.release.setEffectSample(sample);
                 c_.release.markNewEffectSample();
@@ -223,16 +242,16 @@ bool ReleaseCommands::released(int32_t onr, const Press&) {
             k.window.normalPointer();
             return endStep();
         }
-        case 959:
+        case elementNumber(E::DeleteButton):
             c_.release.setAussenAbwurf();
             return false;
-        case 8:
-            wert(8) = 3;
-            k.looks.Plotaktiv2(8);
+        case elementNumber(E::InfoButton):
+            wert(elementNumber(E::InfoButton)) = 3;
+            k.looks.Plotaktiv2(elementNumber(E::InfoButton));
             return false;
         default:
-            if (onr >= 385 && onr <= 400) {
-                const int32_t pad = onr - 384;
+            if (onr >= elementNumber(E::PadFirst) && onr <= elementNumber(E::PadLast)) {
+                const int32_t pad = onr - elementNumber(E::PadFirst) + 1;
                 k.looks.setNamenRot(false);
                 k.looks.Textanzeige("PadNamen", k.song.PadTabelle[static_cast<size_t>(pad)].Name, pad - 1);
             }
@@ -243,20 +262,22 @@ bool ReleaseCommands::released(int32_t onr, const Press&) {
 bool ReleaseCommands::outside(const Press& p) {
     CommandContext& k = c_.commands.context();
     pages::ElementTabelle& el = k.elements;
-    const pages::ElementEintrag* rowLine = el.at(3);
+    const pages::ElementEintrag* rowLine = el.at(elementNumber(E::TileTemplate));
     const int32_t rowHeight = rowLine ? rowLine->Hoehe() : 0;
-    const pages::ElementEintrag* drumRow = el.at(101);
-    const pages::ElementEintrag* groups = el.at(71);
-    const pages::ElementEintrag* lastGroup = el.at(77);
+    const pages::ElementEintrag* drumRow = el.at(elementNumber(E::DrumRow));
+    const pages::ElementEintrag* groups = el.at(elementNumber(E::SoundGroupFirst));
+    const pages::ElementEintrag* lastGroup = el.at(elementNumber(E::SoundGroupSeventh));
     if (k.view.sampiVisible()) {
         const ReleasePort::Rect r = c_.release.sampiRect();
         const int32_t sample = dragged();
         if ((mask() & kStretch) && drumRow && groups && lastGroup && r.top - 1.5 * r.height > drumRow->ZielY() &&
             r.left > groups->ZielX() + groups->Breite() && r.left < lastGroup->ZielX()) {
             k.view.SampiAus();
-            k.play.AllStop("Normal");
+            k.play.AllStop(core::stop_word::Normal);
             if (isGroove(sample))
-                k.window.MeldungsBox(212, 0, 213);
+                k.window.MeldungsBox(core::slotNumber(core::TextSlot::GrooveOnPadRefused),
+                                     static_cast<int32_t>(core::box::Ok),
+                                     core::slotNumber(core::TextSlot::GrooveOnPadRefusedTitle));
             else
                 takeForStretch(sample, false);
         }
@@ -293,11 +314,11 @@ bool ReleaseCommands::outside(const Press& p) {
 
 bool ReleaseCommands::KontextKlick(int32_t Button, int32_t, int32_t x, int32_t y) {
     CommandContext& k = c_.commands.context();
-    const pages::ElementEintrag* list = k.elements.at(1);
+    const pages::ElementEintrag* list = k.elements.at(elementNumber(E::SampleList));
     if (!(mask() & kSoundGroups) || !list || Button != 2 ||
         !PunktInRechteck(x, y, list->ZielX(), list->ZielY(), list->Breite(), list->Hoehe()))
         return false;
-    k.play.AllStop("Normal");
+    k.play.AllStop(core::stop_word::Normal);
     c_.release.SampleKontextMenue(x + k.layout.LayoutX, y + k.layout.LayoutY);
     k.window.normalPointer();
     c_.commands.LoeschenAus();
@@ -308,15 +329,15 @@ void ReleaseCommands::presetstart(int16_t Nummer) {
     CommandContext& k = c_.commands.context();
     c_.rack.ClearTasten();
     auto webButtonOff = [&] {
-        wert(16) = 0;
-        k.looks.Plotpassiv(16);
+        wert(elementNumber(E::WebButton)) = 0;
+        k.looks.Plotpassiv(elementNumber(E::WebButton));
     };
     if (c_.release.MenueArt() == 2) {
         if (Nummer == 0) {
-            k.play.AllStop("Normal");
-            if (c_.rack.archiveOn()) k.play.WerkzeugBefehl("archiv off");
+            k.play.AllStop(core::stop_word::Normal);
+            if (c_.rack.archiveOn()) k.play.WerkzeugBefehl(core::tool_word::ArchiveOff);
             c_.rack.setArchiveMode(0);
-            k.play.WerkzeugBefehl("archiv on");
+            k.play.WerkzeugBefehl(core::tool_word::ArchiveOn);
             webButtonOff();
         } else if (Nummer == 1) {
             k.window.WebSeiteOeffnen(k.window.text("S_WWWYAXO"));
@@ -344,7 +365,7 @@ void ReleaseCommands::presetstart(int16_t Nummer) {
             return;
         }
         case 6:
-            k.play.AllStop("Normal");
+            k.play.AllStop(core::stop_word::Normal);
             k.view.mixloesch(1);
             k.window.normalPointer();
             return;

@@ -16,13 +16,13 @@ struct BlendAuftrag {
     bool queued = false;     // the start time 0 of the original; a clock may start at 0
     int64_t start = 0;       // ms
     int32_t dauer = 0;       // ms
-    int16_t letzterProzent = -1;
+    int16_t lastPercent = -1;
     int16_t look = 0;
-    int16_t richtung = kIntoActive;
+    int16_t direction = kIntoActive;
 };
 
 // One step's outcome: onr 0 when nothing runs; prozent -1 when nothing new is to be drawn.
-struct BlendSchritt {
+struct BlendStep {
     int32_t onr = 0;
     int32_t prozent = -1;
     int16_t look = 0;
@@ -34,17 +34,17 @@ class BlendQueue {
 
     void BlendAktivVormerken(int32_t item, int64_t start, int32_t dauer, int16_t look);
     void BlendPassivVormerken(int32_t item, int64_t start, int32_t dauer, int16_t look);
-    BlendSchritt NaechsterBlendSchritt(int64_t jetzt);
-    BlendSchritt NaechsterBlendAuftrag();
+    BlendStep NaechsterBlendSchritt(int64_t jetzt);
+    BlendStep NaechsterBlendAuftrag();
 
     const std::vector<int32_t>& BlendWarteschlange() const { return list_; }
-    const BlendAuftrag* auftrag(int32_t onr) const;
+    const BlendAuftrag* request(int32_t onr) const;
 
   private:
-    void vormerken(int32_t item, int64_t start, int32_t dauer, int16_t look, int16_t richtung);
+    void enqueue(int32_t item, int64_t start, int32_t dauer, int16_t look, int16_t direction);
     size_t wrapIndex();
 
-    std::vector<BlendAuftrag> auftraege_;
+    std::vector<BlendAuftrag> requests_;
     std::vector<int32_t> list_;
     int32_t BlendIndex_ = 1;  // 1-based
 };

@@ -1,9 +1,11 @@
 #include "app/ui/draw/element_drawing.h"
 
+#include "app/core/element_ids.h"
+#include "app/core/text_slots.h"
+
 #include <algorithm>
 #include <vector>
 
-#include "app/core/text_slots.h"
 #include "platform/gui/draw/image_io.h"
 #include "platform/kit/text.h"
 
@@ -12,11 +14,11 @@ namespace {
 
 constexpr int32_t kHiddenLeft = -3300;
 constexpr int32_t kShownAbove = -3000;
-constexpr int32_t kInfoPictureTextElement = 1193;
-constexpr int kInfoPictureTextSlot = 193;
+constexpr int32_t kInfoPictureTextElement = core::elementNumber(core::Element::InfoPictureText);
+constexpr int kInfoPictureTextSlot = core::slotNumber(core::TextSlot::InfoPictureText);
 constexpr int kInfoPictureFont = 10;
 constexpr int32_t kBackgroundBars = 22;
-constexpr int32_t kDrumRowElement = 101;
+constexpr int32_t kDrumRowElement = core::elementNumber(core::Element::DrumRow);
 
 std::vector<std::string> linesOf(std::string_view text) {
     std::vector<std::string> lines;
@@ -34,7 +36,7 @@ std::vector<std::string> linesOf(std::string_view text) {
     return lines;
 }
 
-gdi::HFONT makeFont(const pages::SchriftEintrag* f) {
+gdi::HFONT makeFont(const pages::FontEntry* f) {
     const double size = f && f->SchriftGroesse > 0 ? f->SchriftGroesse : 8;
     return gdi::createPointFont(size, f && f->SchriftFett ? gdi::FW_BOLD : gdi::FW_NORMAL, false,
                                 f && !f->SchriftName.empty() ? std::string_view(f->SchriftName) : "Arial");
@@ -129,16 +131,16 @@ void ElementDrawing::updateWindow() {
 // ---- looks ----
 
 void ElementDrawing::Plotaktiv(int32_t item) {
-    queue_.BlendAktivVormerken(item, services_.now(), kAktivDauer, kLookActive);
+    queue_.BlendAktivVormerken(item, services_.now(), kActiveFadeMs, kLookActive);
 }
 void ElementDrawing::Plotaktiv2(int32_t item) {
-    queue_.BlendAktivVormerken(item, services_.now(), kAktivDauer, kLookActive2);
+    queue_.BlendAktivVormerken(item, services_.now(), kActiveFadeMs, kLookActive2);
 }
 void ElementDrawing::Plotaktiv2superschnell(int32_t item) {
-    queue_.BlendAktivVormerken(item, services_.now() - kSuperschnellVorlauf, kAktivDauer, kLookActive2);
+    queue_.BlendAktivVormerken(item, services_.now() - kVeryFastLeadMs, kActiveFadeMs, kLookActive2);
 }
 void ElementDrawing::Plotpassiv(int32_t item) {
-    queue_.BlendPassivVormerken(item, services_.now(), kPassivDauer, kLookPassive);
+    queue_.BlendPassivVormerken(item, services_.now(), kPassiveFadeMs, kLookPassive);
 }
 void ElementDrawing::PlotaktivSchnell(int32_t item) {
     BlendZeichne(item, 0, kLookActive);  // 0 %: the first look, the active one
@@ -184,13 +186,13 @@ void ElementDrawing::blitFromBuffer(int32_t x, int32_t y, int32_t b, int32_t h) 
 }
 
 void ElementDrawing::Blender() {
-    const BlendSchritt s = queue_.NaechsterBlendSchritt(services_.now());
+    const BlendStep s = queue_.NaechsterBlendSchritt(services_.now());
     BlendZeichne(s.onr, s.prozent, s.look);
 }
 
 void ElementDrawing::BlendFertig() {
     for (;;) {
-        const BlendSchritt s = queue_.NaechsterBlendAuftrag();
+        const BlendStep s = queue_.NaechsterBlendAuftrag();
         if (s.onr <= 0) break;
         BlendZeichne(s.onr, s.prozent, s.look);
     }
@@ -203,14 +205,15 @@ void ElementDrawing::Textanzeige(std::string_view ziel, std::string_view text, i
     FieldInputs in;
     in.edition = &edition_;
     in.NamenRot = state_.NamenRot;
-    in.QuellTempo = stretch_.SourceBPM;
-    in.ZielTempo = stretch_.ZielBPM;
+    in.sourceTempo = stretch_.SourceBPM;
+    in.targetTempo = stretch_.ZielBPM;
     in.stretchSample = state_.stretchSample;
     if (kit::equalText(ziel, "TimeStretchOrginal")) {
-        in.slot191 = services_.textSlot(191);
+        in.slot191 = services_.textSlot(core::slotNumber(core::TextSlot::StretchSourceField));
         in.stretchHint = services_.textSlot(core::slotNumber(core::TextSlot::StretchChooseHint));
     }
-    if (kit::equalText(ziel, "TimeStretchZiel")) in.slot192 = services_.textSlot(192);
+    if (kit::equalText(ziel, "TimeStretchZiel"))
+        in.slot192 = services_.textSlot(core::slotNumber(core::TextSlot::StretchTargetField));
     const std::optional<FieldDraw> f = fieldFor(ziel, text, num, in);
     if (!f) return;
     const pages::ElementEintrag* e = pages_.element(f->element);
@@ -234,7 +237,7 @@ void ElementDrawing::TextZeichnen(int32_t versatz, int32_t element, int32_t x, i
     useFont(schrift);
     const gdi::HDC dc = target();
     gdi::setTextColor(dc, colourOfWord(farbe, edition_.Vimsa()));
-    const pages::SchriftEintrag* f = pages_.font(schrift, layout_.SchriftIndex);
+    const pages::FontEntry* f = pages_.font(schrift, layout_.SchriftIndex);
     const int32_t sx = f ? f->SchriftX : 0, sy = f ? f->SchriftY : 0;
     const int32_t left = x + sx + layout_.LayoutX, top = y + sy + layout_.LayoutY;
     // The font's offset moves the box into the element: it ends at the element's edges.
@@ -280,10 +283,10 @@ void ElementDrawing::HilfeTextZeigen(int32_t x, int32_t y, std::string_view text
     const gdi::HDC dc = gui::backingDC(tooltip_);
     const gdi::HGDIOBJ old = gdi::selectObject(dc, font);
     const std::vector<std::string> lines = linesOf(text);
-    int32_t labelBreite = 0;
-    const int32_t lineHoehe = gdi::textExtent(dc, "Ag").cy;
-    for (const std::string& l : lines) labelBreite = std::max(labelBreite, gdi::textExtent(dc, l).cx);
-    const int32_t breite = labelBreite + 8, hoehe = lineHoehe * static_cast<int32_t>(lines.size()) + 2;
+    int32_t labelWidth = 0;
+    const int32_t lineHeight = gdi::textExtent(dc, "Ag").cy;
+    for (const std::string& l : lines) labelWidth = std::max(labelWidth, gdi::textExtent(dc, l).cx);
+    const int32_t breite = labelWidth + 8, hoehe = lineHeight * static_cast<int32_t>(lines.size()) + 2;
 
     const TooltipPlace at = tooltipPlace(x, y, breite, hoehe, layout_.LayoutBreite);
     gui::setWindowPos(tooltip_, gui::HWND_TOPMOST, layout_.LayoutX + at.left, layout_.LayoutY + at.top, breite, hoehe,
@@ -294,7 +297,8 @@ void ElementDrawing::HilfeTextZeigen(int32_t x, int32_t y, std::string_view text
     gdi::setTextColor(box, state_.tooltipText);
     gdi::setBkMode(box, gdi::TRANSPARENT);
     for (size_t i = 0; i < lines.size(); ++i) {
-        gdi::Rect r{0, 1 + lineHoehe * static_cast<int32_t>(i), breite, 1 + lineHoehe * static_cast<int32_t>(i + 1)};
+        gdi::Rect r{0, 1 + lineHeight * static_cast<int32_t>(i), breite,
+                    1 + lineHeight * static_cast<int32_t>(i + 1)};
         gdi::drawText(box, lines[i], r, gdi::DT_SINGLELINE | gdi::DT_CENTER | gdi::DT_NOPREFIX);
     }
     gdi::selectObject(gui::backingDC(tooltip_), old);
@@ -348,7 +352,7 @@ void ElementDrawing::InfoBildZeigen() {
     services_.pointer(false);
 }
 
-void ElementDrawing::InfoBildVerstecken() {
+void ElementDrawing::hideInfoPicture() {
     if (sampi_) {
         const gdi::Rect box = gui::clientRect(sampi_);
         gdi::fillSolid(gui::backingDC(sampi_), box, gdi::rgb(0, 0, 0));

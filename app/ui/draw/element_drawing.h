@@ -27,9 +27,9 @@
 namespace yx::ui::draw {
 
 // Fade durations.
-inline constexpr int32_t kAktivDauer = 80;
-inline constexpr int32_t kPassivDauer = 400;
-inline constexpr int32_t kSuperschnellVorlauf = 3000;
+inline constexpr int32_t kActiveFadeMs = 80;
+inline constexpr int32_t kPassiveFadeMs = 400;
+inline constexpr int32_t kVeryFastLeadMs = 3000;
 
 // The window rectangle of the vocoder tool (ModulFensterRechteck).
 struct WindowBox {
@@ -130,7 +130,7 @@ class ElementDrawing {
     void InfoBildZeigen();
     // Hides the info picture again: the box cleared and hidden, the window refreshed,
     // InfoBildAn cleared and the cross-fades finished.
-    void InfoBildVerstecken();
+    void hideInfoPicture();
     void SetzeHintergrund();
 
     // A press on the picture box Sampi: button (1 left, 2 right, 4 middle), the shift mask

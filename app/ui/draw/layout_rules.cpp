@@ -1,8 +1,13 @@
 #include "app/ui/draw/layout_rules.h"
 
+#include "app/core/element_ids.h"
+
 #include "platform/kit/text.h"
 
 namespace yx::ui::draw {
+
+using E = core::Element;
+using core::elementNumber;
 
 std::string fitText(std::string text, int32_t breite, const std::function<int32_t(std::string_view)>& measure) {
     static constexpr std::string_view kDots = "...";
@@ -33,15 +38,15 @@ std::string pictureName(std::string_view fileName) {
     return std::string(fileName);
 }
 
-TooltipPlace tooltipPlace(int32_t x, int32_t y, int32_t boxBreite, int32_t boxHoehe, int32_t layoutBreite) {
+TooltipPlace tooltipPlace(int32_t x, int32_t y, int32_t boxWidth, int32_t boxHeight, int32_t layoutWidth) {
     TooltipPlace p;
-    p.top = y - boxHoehe - 18;
+    p.top = y - boxHeight - 18;
     if (p.top < 0) p.top = 2;
-    if (boxHoehe + 4 >= y) p.top = y + 28;  // below the pointer
+    if (boxHeight + 4 >= y) p.top = y + 28;  // below the pointer
     // Floor division: a half box to the left of the pointer.
-    const int32_t half = boxBreite >= 0 ? boxBreite / 2 : -((-boxBreite + 1) / 2);
+    const int32_t half = boxWidth >= 0 ? boxWidth / 2 : -((-boxWidth + 1) / 2);
     p.left = x - half;
-    if (p.left + boxBreite > layoutBreite) p.left = layoutBreite - boxBreite - 4;
+    if (p.left + boxWidth > layoutWidth) p.left = layoutWidth - boxWidth - 4;
     if (p.left < 0) p.left = 2;
     return p;
 }
@@ -89,30 +94,39 @@ std::optional<FieldDraw> fieldFor(std::string_view ziel, std::string_view text, 
     const auto is = [&](std::string_view name) { return kit::equalText(ziel, name); };
     const std::string weiss = "weiss";
     const std::string redOrWhite = in.NamenRot ? "rot" : weiss;
-    if (is("Mix")) return FieldDraw{69, 0, weiss, firstChars(text, 27)};
-    if (is("Status")) return FieldDraw{38, 0, weiss, firstChars(text, 27)};
-    if (is("EffektSample")) return FieldDraw{1111, 4, weiss, firstChars(text, 40)};
-    if (is("PadPitch")) return FieldDraw{525 + num, 5, weiss, std::string(text)};
-    if (is("SpurNum")) return FieldDraw{108 + 2 * num, 7, weiss, std::string(text)};
-    if (is("SpurNumMixer")) return FieldDraw{747 + num, 7, weiss, std::string(text)};
+    if (is("Mix")) return FieldDraw{elementNumber(E::MixNameField), 0, weiss, firstChars(text, 27)};
+    if (is("Status")) return FieldDraw{elementNumber(E::StatusField), 0, weiss, firstChars(text, 27)};
+    if (is("EffektSample"))
+        return FieldDraw{elementNumber(E::EffectSampleField), 4, weiss, firstChars(text, 40)};
+    if (is("PadPitch")) return FieldDraw{elementNumber(E::PadPitchBase) + num, 5, weiss, std::string(text)};
+    if (is("SpurNum"))
+        return FieldDraw{elementNumber(E::TrackNumberBase) + 2 * num, 7, weiss, std::string(text)};
+    if (is("SpurNumMixer"))
+        return FieldDraw{elementNumber(E::MixerTrackNumberBase) + num, 7, weiss, std::string(text)};
     if (is("BildNamen")) {
-        if (num <= 4) return FieldDraw{731 + num, 7, weiss, pictureName(text)};
+        if (num <= 4) return FieldDraw{elementNumber(E::PictureNameFirst) + num, 7, weiss, pictureName(text)};
         const core::Edition* ed = in.edition;
-        if (ed && (ed->Vimsa() || ed->Kolbo() || ed->Rilo4())) return FieldDraw{1313 + num, 7, weiss, pictureName(text)};
+        if (ed && (ed->Vimsa() || ed->Kolbo() || ed->Rilo4()))
+            return FieldDraw{elementNumber(E::ScenePictureNameBase) + num, 7, weiss, pictureName(text)};
         return std::nullopt;
     }
-    if (is("Ton\xF6he") || is("TonH\xF6he")) return FieldDraw{1247 + num, 8, weiss, std::string(text)};
-    if (is("PadNamen")) return FieldDraw{605 + num, 6, redOrWhite, padName(text)};
-    if (is("MatrixNamen")) return FieldDraw{641 + num, 6, redOrWhite, padName(text)};
+    if (is("Ton\xF6he") || is("TonH\xF6he"))
+        return FieldDraw{elementNumber(E::PitchLabelBase) + num, 8, weiss, std::string(text)};
+    if (is("PadNamen")) return FieldDraw{elementNumber(E::PadNameBase) + num, 6, redOrWhite, padName(text)};
+    if (is("MatrixNamen"))
+        return FieldDraw{elementNumber(E::MatrixNameBase) + num, 6, redOrWhite, padName(text)};
     const int32_t basis = in.edition ? in.edition->BasisTempo : 140;
     if (is("TimeStretchOrginal")) {
-        if (in.stretchSample.empty() && !in.stretchHint.empty()) return FieldDraw{919, 9, weiss, in.stretchHint};
-        std::string t = withTempo(in.slot191, basis, in.QuellTempo);
+        if (in.stretchSample.empty() && !in.stretchHint.empty())
+            return FieldDraw{elementNumber(E::StretchSourceTempo), 9, weiss, in.stretchHint};
+        std::string t = withTempo(in.slot191, basis, in.sourceTempo);
         if (!in.stretchSample.empty()) t += "  [" + in.stretchSample + "]";
         if (t.size() > 58) t = t.substr(0, 58) + "...";
-        return FieldDraw{919, 9, weiss, t};
+        return FieldDraw{elementNumber(E::StretchSourceTempo), 9, weiss, t};
     }
-    if (is("TimeStretchZiel")) return FieldDraw{921, 9, weiss, withTempo(in.slot192, basis, in.ZielTempo)};
+    if (is("TimeStretchZiel"))
+        return FieldDraw{elementNumber(E::StretchTargetTempo), 9, weiss,
+                         withTempo(in.slot192, basis, in.targetTempo)};
     return std::nullopt;
 }
 

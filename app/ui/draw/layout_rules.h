@@ -26,7 +26,7 @@ std::string pictureName(std::string_view fileName);
 struct TooltipPlace {
     int32_t left = 0, top = 0;
 };
-TooltipPlace tooltipPlace(int32_t x, int32_t y, int32_t boxBreite, int32_t boxHoehe, int32_t layoutBreite);
+TooltipPlace tooltipPlace(int32_t x, int32_t y, int32_t boxWidth, int32_t boxHeight, int32_t layoutWidth);
 
 // A colour word: "rot", "schwarz", "grün" (either case); anything else white, orange-yellow
 // in the Vimsa edition.
@@ -50,7 +50,7 @@ struct FieldDraw {
 struct FieldInputs {
     const core::Edition* edition = nullptr;
     bool NamenRot = false;
-    int32_t QuellTempo = 0, ZielTempo = 0;
+    int32_t sourceTempo = 0, targetTempo = 0;
     std::string stretchSample;  // name of the sample under time-stretch ("" = none)
     std::string slot191, slot192;
     // Shown in place of the source tempo while no sample is under time-stretch: how to choose

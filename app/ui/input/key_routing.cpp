@@ -1,4 +1,6 @@
 #include "app/ui/input/key_routing.h"
+#include "app/core/command_words.h"
+#include "app/core/text_slots.h"
 
 #include "app/core/element_ids.h"
 #include "app/core/message_box.h"
@@ -6,6 +8,10 @@
 #include <algorithm>
 
 namespace yx::ui::input {
+
+using E = core::Element;
+using core::elementNumber;
+
 namespace {
 
 using namespace core::page;
@@ -34,7 +40,7 @@ void KeyRouting::keyDown(int32_t& keyCode, int32_t shift) {
         keyCode = 0;
         return;
     }
-    k.play.SofortAus("quickregler");
+    k.play.SofortAus(core::stop_word::QuickSliderOnly);
     const bool questionPending = k.sound.KonvertFrage();
     if (questionPending || (c_.flags.shuttingDown && c_.flags.shuttingDown())) return;
     if (k.view.sampiVisible()) k.view.SampiAus();
@@ -53,25 +59,29 @@ void KeyRouting::keyDown(int32_t& keyCode, int32_t shift) {
     if (keyCode == kKeySpace && started && space(keyCode)) return;
     if (keyCode == kKeyF1 && (!(k.edition.Vimsa() || k.edition.Kolbo()) ||
                               (!(pages & kVisualiser) && !keys.visualiserRecording()))) {
-        k.looks.Plotaktiv(14);
+        k.looks.Plotaktiv(elementNumber(E::HelpButton));
         k.looks.BlendFertig();
-        k.play.AllStop("Normal");
+        k.play.AllStop(core::stop_word::Normal);
         k.window.showHelp();
-        k.looks.Plotpassiv(14);
-        if (pages::ElementEintrag* e = k.elements.at(14)) e->Wert = 0;
+        k.looks.Plotpassiv(elementNumber(E::HelpButton));
+        if (pages::ElementEintrag* e = k.elements.at(elementNumber(E::HelpButton))) e->Wert = 0;
         return;
     }
     if (keyCode == kKeyI && (shift & 7) != 0) {
-        k.play.AllStop("Normal");
+        k.play.AllStop(core::stop_word::Normal);
         keys.WaveImport(1);
         return;
     }
     if (!started) return;
     switch (keyCode) {
-        case kKeyRight: return button(63, true);
-        case kKeyLeft: return button(57, true);
-        case kKeyHome: return button(55, false);
-        case kKeyEnd: return button(65, false);
+        case kKeyRight:
+            return button(elementNumber(E::BarForwardButton), true);
+        case kKeyLeft:
+            return button(elementNumber(E::BarBackButton), true);
+        case kKeyHome:
+            return button(elementNumber(E::RewindButton), false);
+        case kKeyEnd:
+            return button(elementNumber(E::EndButton), false);
         case kKeyUp:
             k.view.ListeHoch();
             keys.refresh();
@@ -104,21 +114,21 @@ bool KeyRouting::quit(int32_t keyCode, int32_t shift, bool scratch) {
     commands::CommandContext& k = c_.commands.context();
     const bool altF4 = keyCode == kKeyF4 && shift == 4;
     const bool esc = keyCode == kKeyEscape;
-    bool& guard = *EscSperre;
+    bool& guard = *escGuardSource;
     if (altF4 || (esc && !guard)) {
         if (scratch) {
-            k.play.WerkzeugBefehl("Scratch off");
+            k.play.WerkzeugBefehl(core::tool_word::ScratchOff);
         } else if (c_.keys.robotOn()) {
             // The robot voice and the vocoder close as the Hyper does; the quit question
             // over an open tool window was no answer to Esc.
-            k.play.WerkzeugBefehl("Robot off");
+            k.play.WerkzeugBefehl(core::tool_word::RobotOff);
         } else if (c_.keys.vocoderOn()) {
-            k.play.WerkzeugBefehl("Vocoder off");
+            k.play.WerkzeugBefehl(core::tool_word::VocoderOff);
         } else if (!c_.keys.hyperOn()) {
-            k.window.EndeMeldung(0);
+            k.window.EndeMeldung(elementNumber(E::NoElement));
             return true;
         } else {
-            k.play.WerkzeugBefehl("Hyper off");
+            k.play.WerkzeugBefehl(core::tool_word::HyperOff);
         }
     }
     if (esc) guard = false;
@@ -131,10 +141,10 @@ bool KeyRouting::space(int32_t& keyCode) {
     const bool somethingPlays = c_.keys.previewPlays() || k.playback.NeustartMarke >= 1 || k.playback.Aufnahme ||
                                 (k.playback.playing() && c_.keys.RingTeilZaehler() >= kFedPartsBeforeStop);
     if (somethingPlays) {
-        if (!padPage) k.looks.PlotaktivSchnell(59);
+        if (!padPage) k.looks.PlotaktivSchnell(elementNumber(E::StopButton));
         k.looks.BlendFertig();
-        c_.commands.OKlick(59);
-        if (!padPage) k.looks.Plotpassiv(59);
+        c_.commands.OKlick(elementNumber(E::StopButton));
+        if (!padPage) k.looks.Plotpassiv(elementNumber(E::StopButton));
         keyCode = 0;
         if (c_.keys.logOn()) c_.keys.logLine("taste stop");
         k.playback.NachrichtenPause = kSkipPasses;
@@ -142,8 +152,8 @@ bool KeyRouting::space(int32_t& keyCode) {
     }
     if (k.playback.playing()) return false;  // too early to stop: ignored
     if (k.edition.PadEffekte && padPage) return true;
-    k.looks.Plotaktiv(61);
-    c_.commands.OKlick(61);
+    k.looks.Plotaktiv(elementNumber(E::PlayButton));
+    c_.commands.OKlick(elementNumber(E::PlayButton));
     keyCode = 0;
     k.playback.NachrichtenPause = kSkipPasses;
     return true;
@@ -215,8 +225,12 @@ void KeyRouting::deleteKey() {
     }
     if (!(pages & (kMainPage | kMatrix))) return;
     k.sound.clearEditDelay();
-    k.play.AllStop("Normal");
-    if (k.window.MeldungsBox(66, 52, 67) != core::answerNumber(core::Answer::Yes)) return;
+    k.play.AllStop(core::stop_word::Normal);
+    if (k.window.MeldungsBox(core::slotNumber(core::TextSlot::DeletePlacementsQuestion),
+                             static_cast<int32_t>(core::kYesNoExclamation),
+                             core::slotNumber(core::TextSlot::DeletePlacementsTitle)) !=
+        core::answerNumber(core::Answer::Yes))
+        return;
     k.view.UndoSpeichern();
     k.view.AuswahlLoeschen();
     k.view.AlleSpurenNeu();
@@ -233,24 +247,24 @@ void KeyRouting::keyPress(int32_t keyAscii) {
     };
     switch (keyAscii) {
         case 14:  // Ctrl+N
-            k.play.AllStop("Normal");
+            k.play.AllStop(core::stop_word::Normal);
             k.view.mixloesch(1);
             k.window.normalPointer();
             return;
         case 4:  // Ctrl+D
-            c_.commands.OKlick(36);
+            c_.commands.OKlick(elementNumber(E::EraseButton));
             return;
         case 19:  // Ctrl+S
-            k.play.AllStop("Normal");
+            k.play.AllStop(core::stop_word::Normal);
             keys.MixSpeichernUnter();
             k.window.normalPointer();
             return;
         case 5:  // Ctrl+E
-            k.play.AllStop("Normal");
+            k.play.AllStop(core::stop_word::Normal);
             keys.WaveExportStarten();
             return;
         case 15:  // Ctrl+O
-            k.play.AllStop("Normal");
+            k.play.AllStop(core::stop_word::Normal);
             keys.MixOeffnen();
             k.window.normalPointer();
             return;

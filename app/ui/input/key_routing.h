@@ -89,7 +89,7 @@ class KeyRouting {
     int64_t LetzteTasteZeit = 0;
     // The Esc guard: set when the visualiser goes full screen; Esc then only clears it. The
     // program points it at the page engine's flag, which every page switch clears too.
-    bool* EscSperre = &escGuard_;
+    bool* escGuardSource = &escGuard_;
 
   private:
     bool escGuard_ = false;

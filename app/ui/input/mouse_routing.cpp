@@ -1,4 +1,5 @@
 #include "app/ui/input/mouse_routing.h"
+#include "app/core/command_words.h"
 
 #include "app/core/element_ids.h"
 
@@ -7,13 +8,16 @@
 
 namespace yx::ui::input {
 
+using E = core::Element;
+using core::elementNumber;
+
 namespace {
 
 using pages::ElementEintrag;
 using pages::ElementTyp;
 
 using namespace core::page;
-constexpr int32_t kRuler = 4, kKeepsLook = 961;
+constexpr int32_t kRuler = elementNumber(E::BarRuler), kKeepsLook = elementNumber(E::QuitButton2);
 
 bool typeIs(const ElementEintrag& e, std::initializer_list<ElementTyp> types) {
     for (ElementTyp t : types)
@@ -89,7 +93,7 @@ void MouseRouting::FMouseDown(int32_t Button, int32_t Shift, int32_t x, int32_t 
     }
     // The sample edit view's markers and volume handle.
     if ((mask() & kMainPage) && c_.widgets.SEMouseDown(Button, Shift, x, y) != 0) return;
-    k.play.SofortAus("quickRegler");
+    k.play.SofortAus(core::stop_word::QuickSliderOnly);
     // The LED matrix.
     if (mask() & kMatrix) {
         if (c_.widgets.MatrixMouseDown(Button, Shift, x, y) >= 0) {
@@ -173,7 +177,8 @@ bool MouseRouting::MausDownObj(int32_t Button, int32_t Shift, int32_t x, int32_t
     }
     if (!buttonHit) {
         // Four click areas tested on every page, whatever their page bits and type.
-        for (int32_t onr : {1194, 1195, 1196, 1197}) {
+        for (int32_t onr : {elementNumber(E::BarForwardButton2), elementNumber(E::BarBackButton2),
+                            elementNumber(E::ListUpButton), elementNumber(E::ListDownButton)}) {
             const ElementEintrag* e = k.elements.at(onr);
             if (!e) continue;
             if (x >= e->ZielX() && y >= e->ZielY() && x <= e->ZielX() + e->Breite() && y <= e->ZielY() + e->Hoehe()) {
@@ -353,7 +358,7 @@ bool MouseRouting::MausUpObj(int32_t Button, int32_t Shift, int32_t x, int32_t y
         if (!(k.edition.Special() && dragPicture)) released = true;
     }
     const bool kolboEffectDrag = k.edition.Kind == core::EditionKind::Kolbo && dragPicture && (mask() & kEffect);
-    if ((!released || kolboEffectDrag) && c_.OUpKlick) c_.OUpKlick(0, p);
+    if ((!released || kolboEffectDrag) && c_.OUpKlick) c_.OUpKlick(elementNumber(E::NoElement), p);
     return result;
 }
 

@@ -86,8 +86,9 @@ Stamp stampOf(uint64_t filetime) {
     return {(t.tm_year + 1900) * 10000 + (t.tm_mon + 1) * 100 + t.tm_mday, t.tm_hour * 10000 + t.tm_min * 100 + t.tm_sec};
 }
 
-ComponentInstaller::ComponentInstaller(std::string InstallQuelle, std::string SystemOrdner, InstallPorts ports)
-    : quelle_(std::move(InstallQuelle)), system_(std::move(SystemOrdner)), ports_(std::move(ports)) {}
+ComponentInstaller::ComponentInstaller(std::string InstallQuelle, std::string SystemOrdner,
+                                       InstallPorts ports)
+    : source_(std::move(InstallQuelle)), system_(std::move(SystemOrdner)), ports_(std::move(ports)) {}
 
 bool ComponentInstaller::KopiereWennNeuer(const std::string& quelle, const std::string& ziel) {
     if (!sys::fileExists(quelle)) return false;
@@ -119,13 +120,13 @@ bool ComponentInstaller::KopiereWennNeuer(const std::string& quelle, const std::
 }
 
 void ComponentInstaller::KomponenteKopieren(const std::string& name) {
-    if (sys::fileExists(quelle_ + name)) KopiereWennNeuer(quelle_ + name, system_ + name);
+    if (sys::fileExists(source_ + name)) KopiereWennNeuer(source_ + name, system_ + name);
 }
 
 void ComponentInstaller::KomponenteRegistrieren(const std::string& name, bool AbmeldeDurchgang) {
-    if (!sys::fileExists(quelle_ + name) || !KopiereWennNeuer(quelle_ + name, system_ + name)) return;
+    if (!sys::fileExists(source_ + name) || !KopiereWennNeuer(source_ + name, system_ + name)) return;
     log.push_back(std::string(AbmeldeDurchgang ? "unregister " : "register ") + system_ + name);
-    if (ports_.registration) ports_.registration(quelle_ + "regsvr32", system_ + name, AbmeldeDurchgang);
+    if (ports_.registration) ports_.registration(source_ + "regsvr32", system_ + name, AbmeldeDurchgang);
 }
 
 void ComponentInstaller::KomponentenInstallieren(const core::Edition& ed, bool AbmeldeDurchgang) {
@@ -139,13 +140,13 @@ void ComponentInstaller::KomponentenInstallieren(const core::Edition& ed, bool A
     // The edition's module library is registered where it lies, every pass.
     const char* inPlace = ed.Vimsa() ? "Yaxo_m01.dll" : ed.Kolbo() ? "ScratchDLL.dll" : nullptr;
     if (!inPlace) return;
-    const std::string library = quelle_ + inPlace;
+    const std::string library = source_ + inPlace;
     if (ed.Vimsa()) {
         log.push_back("entry " + library);
         if (ports_.registerEntry) ports_.registerEntry(library, AbmeldeDurchgang);
     }
     log.push_back(std::string(AbmeldeDurchgang ? "unregister " : "register ") + library);
-    if (ports_.registration) ports_.registration(quelle_ + "regsvr32", library, AbmeldeDurchgang);
+    if (ports_.registration) ports_.registration(source_ + "regsvr32", library, AbmeldeDurchgang);
 }
 
 }  // namespace yx::ui::install

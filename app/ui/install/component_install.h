@@ -55,7 +55,7 @@ class ComponentInstaller {
     std::vector<std::string> log;
 
   private:
-    std::string quelle_, system_;
+    std::string source_, system_;
     InstallPorts ports_;
 };
 

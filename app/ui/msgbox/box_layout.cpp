@@ -35,10 +35,10 @@ int FindLaengster(const std::array<std::string, 4>& captions, int count) {
     return best;
 }
 
-int32_t boxWidthFor(int count, int32_t knopfBreite, int twipsPerPixel) {
+int32_t boxWidthFor(int count, int32_t buttonWidth, int twipsPerPixel) {
     const double usable = kBoxWidthTwips / twipsPerPixel - 40;
-    const int32_t needed = count * (knopfBreite + 50) - 10;
-    if (usable < needed) return count * (knopfBreite + 50) + 70;
+    const int32_t needed = count * (buttonWidth + 50) - 10;
+    if (usable < needed) return count * (buttonWidth + 50) + 70;
     return static_cast<int32_t>(kBoxWidthTwips / twipsPerPixel);
 }
 

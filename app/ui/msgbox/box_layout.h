@@ -30,7 +30,7 @@ int KnopfAnzahl(const std::array<std::string, 4>& captions);
 // first count (the first wins a tie).
 int FindLaengster(const std::array<std::string, 4>& captions, int count);
 // The box width in pixels for count buttons of the widest caption's width.
-int32_t boxWidthFor(int count, int32_t knopfBreite, int twipsPerPixel);
+int32_t boxWidthFor(int count, int32_t buttonWidth, int twipsPerPixel);
 // The lefts of the four button faces for count buttons of width w on a box whose scale
 // width is 2 s; unused faces at kUnusedFaceLeft.
 std::array<int32_t, 4> buttonLefts(int count, double s, int32_t w);

@@ -27,12 +27,12 @@ std::optional<PageHeader> pageOfHeader(std::string_view header) {
     return std::nullopt;
 }
 
-const SchriftEintrag* SchriftTabelle::at(int font, int column) const {
+const FontEntry* SchriftTabelle::at(int font, int column) const {
     if (font < 0 || font >= count() || column < 0 || column >= kFontColumns) return nullptr;
     return &fonts_[static_cast<size_t>(font)][static_cast<size_t>(column)];
 }
 
-SchriftEintrag* SchriftTabelle::slot(int font, int column) {
+FontEntry* SchriftTabelle::slot(int font, int column) {
     if (font < 0 || font >= kMaxFonts || column < 0 || column >= kFontColumns) return nullptr;
     if (font >= count()) fonts_.resize(static_cast<size_t>(font) + 1);
     if (font + 1 > fontsRead_) fontsRead_ = font + 1;

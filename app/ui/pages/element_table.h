@@ -113,7 +113,7 @@ struct PageHeader {
 std::optional<PageHeader> pageOfHeader(std::string_view header);
 
 // One font number's values for one screen column.
-struct SchriftEintrag {
+struct FontEntry {
     std::string SchriftName;
     bool SchriftFett = false;
     int16_t SchriftGroesse = 0;
@@ -134,14 +134,14 @@ class SchriftTabelle {
 
     int count() const { return static_cast<int>(fonts_.size()); }
     // Null when the font or the column does not exist.
-    const SchriftEintrag* at(int font, int column) const;
+    const FontEntry* at(int font, int column) const;
     // The record for writing; grows the table up to kMaxFonts; null beyond it.
-    SchriftEintrag* slot(int font, int column);
+    FontEntry* slot(int font, int column);
     // How many font numbers the file gave records for.
     int fontsRead() const { return fontsRead_; }
 
   private:
-    std::vector<std::array<SchriftEintrag, kFontColumns>> fonts_;
+    std::vector<std::array<FontEntry, kFontColumns>> fonts_;
     int fontsRead_ = 0;
 };
 

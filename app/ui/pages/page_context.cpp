@@ -57,14 +57,14 @@ std::optional<std::string> readPageFile(const std::string& path, std::vector<std
 
 }  // namespace
 
-std::string coordinateFileName(int32_t layoutBreite) {
-    switch (layoutBreite) {
+std::string coordinateFileName(int32_t layoutWidth) {
+    switch (layoutWidth) {
         case 640:
         case 800:
         case 1024:
         case 1152:
         case 1280:
-            return "k_" + std::to_string(layoutBreite);
+            return "k_" + std::to_string(layoutWidth);
         default:
             return "k_1280";
     }
@@ -110,7 +110,7 @@ void PageContext::mixerForEdition(bool rilo4) {
 }
 
 void PageContext::picturesForEdition(std::string_view edition, const core::Layout& layout) {
-    for (auto& page : seitenDaten_)
+    for (auto& page : pageData_)
         for (int line : {kBackgroundLine, kLooksLine}) {
             std::string& picture = page[static_cast<size_t>(line)];
             if (picture.empty()) continue;
@@ -208,9 +208,9 @@ std::optional<PageRect> PageContext::windowRect(int32_t onr, const core::Layout&
     return r;
 }
 
-bool PageContext::onShownPage(int32_t onr, int32_t seitenMaske) const {
+bool PageContext::onShownPage(int32_t onr, int32_t pageMask) const {
     const ElementEintrag* e = table_.at(onr);
-    return e && (e->Seiten & seitenMaske) != 0;
+    return e && (e->Seiten & pageMask) != 0;
 }
 
 std::optional<LookPositions> PageContext::looks(int32_t onr) const {
@@ -235,11 +235,11 @@ std::optional<int16_t> PageContext::elementNamed(std::string_view name) const {
 
 std::string PageContext::pageLine(int pageIndex, int line) const {
     if (pageIndex < 0 || pageIndex >= kPageIndexes || line < 0 || line >= kPageLines) return {};
-    return seitenDaten_[static_cast<size_t>(pageIndex)][static_cast<size_t>(line)];
+    return pageData_[static_cast<size_t>(pageIndex)][static_cast<size_t>(line)];
 }
 
 void PageContext::releasePictures() {
-    bildListe_.closeAll(loader_);
+    pictureList_.closeAll(loader_);
 }
 
 void PageContext::note(std::string line) {

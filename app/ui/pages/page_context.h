@@ -30,7 +30,7 @@ struct ArrangerLayout {
         int32_t x = 0, y = 0, breite = 0, hoehe = 0;
     };
     struct LookBox {
-        int32_t x = 0, y = 0, passivX = 0, passivY = 0, breite = 0, hoehe = 0;
+        int32_t x = 0, y = 0, passiveX = 0, passiveY = 0, breite = 0, hoehe = 0;
     };
     int32_t TaktBreite = 0;   // pixels per bar: Breite of element 3
     int32_t ZeilenHoehe = 0;  // row height: Hoehe of element 3
@@ -51,7 +51,7 @@ struct LookPositions {
 };
 
 // The name of the coordinate file for a layout width ("k_1280" for any other width).
-std::string coordinateFileName(int32_t layoutBreite);
+std::string coordinateFileName(int32_t layoutWidth);
 // QuellPfad: the path under which a shipped picture or data file is opened (unchanged).
 std::string QuellPfad(std::string_view pfad);
 // QAbstand of a layout class: round(factor x 8) / 40, stored as a whole number.
@@ -115,7 +115,7 @@ class PageContext {
     std::optional<PageRect> pageRect(int32_t onr) const;
     std::optional<PageRect> windowRect(int32_t onr, const core::Layout& layout) const;
     // Whether the element is listed under one of the pages of the mask.
-    bool onShownPage(int32_t onr, int32_t seitenMaske) const;
+    bool onShownPage(int32_t onr, int32_t pageMask) const;
     std::optional<LookPositions> looks(int32_t onr) const;
     // NameZuNummer: the number "pkonst" gives the name.
     std::optional<int16_t> numberOf(std::string_view name) const { return names_.numberOf(name); }
@@ -126,11 +126,11 @@ class PageContext {
     std::optional<int16_t> elementNamed(std::string_view name) const;
     const NameTables& names() const { return names_; }
     const SchriftTabelle& fonts() const { return fonts_; }
-    const SchriftEintrag* font(int fontNumber, int column) const { return fonts_.at(fontNumber, column); }
-    const SeitenDaten& pageData() const { return seitenDaten_; }
+    const FontEntry* font(int fontNumber, int column) const { return fonts_.at(fontNumber, column); }
+    const SeitenDaten& pageData() const { return pageData_; }
     // A page data line; "" outside the table.
     std::string pageLine(int pageIndex, int line) const;
-    const BildListe& pictures() const { return bildListe_; }
+    const BildListe& pictures() const { return pictureList_; }
     const ArrangerLayout& arranger() const { return arranger_; }
     int32_t QAbstand() const { return arranger_.QAbstand; }
     // The coordinate file read last ("" before).
@@ -152,10 +152,10 @@ class PageContext {
     TooltipFontSeam& tooltip_;
 
     ElementTabelle table_;
-    SeitenDaten seitenDaten_;
+    SeitenDaten pageData_;
     SchriftTabelle fonts_;
     NameTables names_;
-    BildListe bildListe_;
+    BildListe pictureList_;
     ArrangerLayout arranger_;
     std::string coordinateFile_;
     std::vector<std::string> notes_;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "app/core/element_ids.h"
 #include "app/core/message_box.h"
 #include "app/ui/pages/page_context.h"
 #include "platform/kit/number_text.h"
@@ -77,7 +78,8 @@ std::string PageContext::readLine(kit::TextInput& in, int16_t& nummer, bool& kno
             nummer = *n;
             known = true;
         } else if (line.find('[') != std::string::npos && line.find(']') != std::string::npos) {
-            box_.MeldungsBox("Eintrag in Seitendatei: " + name + " kann nicht in pkonst gefunden werden", 0, "");
+            box_.MeldungsBox("Eintrag in Seitendatei: " + name + " kann nicht in pkonst gefunden werden",
+                             static_cast<int>(core::box::Ok), "");
         }
         return name;
     }
@@ -91,7 +93,7 @@ void PageContext::readFonts(std::string_view bytes, const core::Layout& layout) 
     while (!in.atEnd()) {
         const std::string name = ReadLine(in, nummer);
         if (name.empty()) break;  // only comments were left
-        SchriftEintrag* s = fonts_.slot(f, c);
+        FontEntry* s = fonts_.slot(f, c);
         if (!s) {
             note("fonts: records past font " + std::to_string(SchriftTabelle::kMaxFonts - 1) + " ignored");
             break;
@@ -117,7 +119,7 @@ void PageContext::readFonts(std::string_view bytes, const core::Layout& layout) 
         }
     }
     // The tooltip box takes font 2 of the layout's column, its size only from 2 on.
-    if (const SchriftEintrag* t = fonts_.at(2, layout.SchriftIndex))
+    if (const FontEntry* t = fonts_.at(2, layout.SchriftIndex))
         tooltip_.setTooltipFont(t->SchriftName,
                                 t->SchriftGroesse >= 2 ? std::optional<int16_t>(t->SchriftGroesse) : std::nullopt);
 }
@@ -130,7 +132,9 @@ void PageContext::readPkonst(std::string_view bytes) {
         if (!in.lineInput(raw)) break;
         const std::string name(kit::trim(raw));
         // A number where a name belongs: the pairs are out of step.
-        if (kit::val(name) > 10) box_.MeldungsBox("Fehler in pkonst: " + name + " " + previousNumber, 0, "");
+        if (kit::val(name) > 10)
+            box_.MeldungsBox("Fehler in pkonst: " + name + " " + previousNumber,
+                             static_cast<int>(core::box::Ok), "");
         if (!in.lineInput(number)) {
             note("pkonst: name '" + shown(name) + "' without a number line skipped");
             break;
@@ -195,7 +199,7 @@ void PageContext::SzenenEinlesen(std::string_view bytes, const core::Layout& lay
                     note("seiten: picture '" + shown(data) + "' refused: it names a file outside the graphics folder");
                     data.clear();
                 }
-                if (j < kPageLines) seitenDaten_[static_cast<size_t>(p)][static_cast<size_t>(j)] = data;
+                if (j < kPageLines) pageData_[static_cast<size_t>(p)][static_cast<size_t>(j)] = data;
                 ++j;
             }
             continue;
@@ -272,13 +276,13 @@ void PageContext::SzenenEinlesen(std::string_view bytes, const core::Layout& lay
 }
 
 void PageContext::JustageObjekte() {
-    constexpr int16_t kSoundGroups = 2, kMixer = 8, kTimeStretch = 16, kOutputStage = 512;
+    using core::page::kMixer, core::page::kOutputStage, core::page::kSoundGroups, core::page::kStretch;
     for (int32_t onr = 1; onr <= table_.HoechsteObjektNummer(); ++onr) {
         ElementEintrag& el = *table_.at(onr);
         const int16_t s = el.Seiten;
         const bool besideTheList = (s & kSoundGroups) == 0;
-        const bool overlay =
-            (s & kMixer) != 0 || ((s & kOutputStage) != 0 && besideTheList) || ((s & kTimeStretch) != 0 && besideTheList);
+        const bool overlay = (s & kMixer) != 0 || ((s & kOutputStage) != 0 && besideTheList) ||
+                             ((s & kStretch) != 0 && besideTheList);
         el.BildSatz = onr == 1 ? 0 : (overlay ? 1 : 0);
     }
 }
@@ -290,7 +294,8 @@ void PageContext::readCoordinateText(std::string_view bytes, const core::Layout&
         if (!in.lineInput(raw)) break;
         const std::string name(namePart(raw));
         // A number where a name belongs.
-        if (kit::val(name) > 10) box_.MeldungsBox("Fehler in k_xxxx:     " + name, 0, "");
+        if (kit::val(name) > 10)
+            box_.MeldungsBox("Fehler in k_xxxx:     " + name, static_cast<int>(core::box::Ok), "");
         const std::optional<int16_t> n = names_.numberOf(name);
         const int16_t d = n.value_or(0);
         if (!n) note("coordinates: '" + shown(name) + "' is not in pkonst; its values go to object 0");
@@ -310,7 +315,7 @@ int16_t PageContext::LadepublicBild(std::string_view name, const core::Layout& l
         note("pictures: '" + shown(name) + "' refused: it names a file outside the graphics folder");
         return -1;
     }
-    const int16_t i = bildListe_.LadepublicBild(name, layout, loader_);
+    const int16_t i = pictureList_.LadepublicBild(name, layout, loader_);
     if (i < 0) note("pictures: list full, '" + shown(name) + "' not loaded");
     return i;
 }

@@ -1,5 +1,9 @@
 #include "app/ui/scene/page_scene.h"
 
+#include "app/core/command_words.h"
+#include "app/core/element_ids.h"
+#include "app/core/text_slots.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -12,32 +16,36 @@
 namespace yx::ui::scene {
 namespace {
 
+using namespace core::page;
+using E = core::Element;
+using core::elementNumber;
+
 // Page buttons and the elements the steps name.
-enum : int32_t {
-    kButtonMixer = 22,
-    kButtonEffect = 24,
-    kButtonOutput = 26,
-    kButtonPads = 28,
-    kButtonMatrix = 30,
-    kButtonStretch = 32,
-    kButtonVisualiser = 34,
-    kButtonMatrixRilo4 = 1930,
-    kPlayButton = 61,
-    kLoopButton = 53,
-    kMatrixLoopButton = 675,
-    kMatrixArea = 1086,
-    kMatrixLed = 1256,
-    kSourceTempo = 923,
-    kTargetTempo = 925,
-    kScrollSlider = 104,
-    kSongInfoButton = 739,
-    kFirstPad = 385,
-    kLastPad = 400,
-    kDrumRow = 101,
-};
+constexpr int32_t kButtonMixer = core::elementNumber(core::Element::MixerButton);
+constexpr int32_t kButtonEffect = core::elementNumber(core::Element::EffectButton);
+constexpr int32_t kButtonOutput = core::elementNumber(core::Element::OutputStageButton);
+constexpr int32_t kButtonPads = core::elementNumber(core::Element::PadsButton);
+constexpr int32_t kButtonMatrix = core::elementNumber(core::Element::MatrixButton);
+constexpr int32_t kButtonStretch = core::elementNumber(core::Element::TimeStretchButton);
+constexpr int32_t kButtonVisualiser = core::elementNumber(core::Element::VisualiserButton);
+constexpr int32_t kButtonMatrixRilo4 = core::elementNumber(core::Element::MatrixButtonRilo4);
+constexpr int32_t kPlayButton = core::elementNumber(core::Element::PlayButton);
+constexpr int32_t kLoopButton = core::elementNumber(core::Element::LoopButton);
+constexpr int32_t kMatrixLoopButton = core::elementNumber(core::Element::MatrixLoopPlay);
+constexpr int32_t kMatrixArea = core::elementNumber(core::Element::MatrixArea);
+constexpr int32_t kMatrixLed = core::elementNumber(core::Element::MatrixLed);
+constexpr int32_t kSourceTempo = core::elementNumber(core::Element::StretchSourceSlider);
+constexpr int32_t kTargetTempo = core::elementNumber(core::Element::StretchTargetSlider);
+constexpr int32_t kScrollSlider = core::elementNumber(core::Element::ArrangerScroll);
+constexpr int32_t kSongInfoButton = core::elementNumber(core::Element::SongInfoButton);
+constexpr int32_t kFirstPad = core::elementNumber(core::Element::PadFirst);
+constexpr int32_t kLastPad = core::elementNumber(core::Element::PadLast);
+constexpr int32_t kDrumRow = core::elementNumber(core::Element::DrumRow);
+// The drum groups are groups 12..17 on the buttons 417..422.
+constexpr int32_t kDrumGroupButtonBase = core::elementNumber(core::Element::DrumGroupFirst) - 12;
 constexpr int16_t kSliderTypes[] = {2, 10};
-constexpr int kStatusSlot = 177;
-constexpr int kEffectSampleSlot = 199;
+constexpr int kStatusSlot = core::slotNumber(core::TextSlot::TempoUnit);
+constexpr int kEffectSampleSlot = core::slotNumber(core::TextSlot::NoEffectSample);
 
 bool isSlider(int16_t typ) {
     return typ == kSliderTypes[0] || typ == kSliderTypes[1];
@@ -51,7 +59,7 @@ std::string fileNamePart(const std::string& path) {
 
 }  // namespace
 
-int32_t tempoSliderWert(int32_t b, int32_t t) {
+int32_t tempoSliderValue(int32_t b, int32_t t) {
     if (b <= 0) return 16383;
     double w;
     if (b < t) {
@@ -71,8 +79,8 @@ PageScene::PageScene(const SceneSetup& s)
       services_(s.services),
       layout_(s.layout),
       edition_(s.edition),
-      screenBreite_(s.BildschirmBreite),
-      screenHoehe_(s.BildschirmHoehe) {}
+      screenWidth_(s.BildschirmBreite),
+      screenHeight_(s.BildschirmHoehe) {}
 
 int32_t PageScene::wert(int32_t onr) const {
     const pages::ElementEintrag* e = pages_.element(onr);
@@ -95,28 +103,28 @@ void PageScene::releasePictures() {
     set0 = {};
     if (state_.ZusatzBild.hdc != 0) pictures_.AClose(state_.ZusatzBild.hdc);
     state_.ZusatzBild = {};
-    state_.ZusatzBildDatei.clear();
+    state_.extraPictureFile.clear();
     drawing_.state().BildSaetze[1] = {};
 }
 
 // ---- SzeneAktivieren ----
 
-void PageScene::mainPageStep(std::string_view befehl, int32_t button, int32_t altButton, const int32_t (&others)[4],
-                             std::string_view effektstop) {
-    services_.SofortAus("");
+void PageScene::mainPageStep(std::string_view befehl, int32_t button, int32_t otherButton,
+                             const int32_t (&others)[4], std::string_view effektstop) {
+    services_.SofortAus(core::stop_word::None);
     const bool animator = button == kButtonVisualiser;
     if (!animator) {
         if (services_.RecModus()) {
-            services_.AllStop("Normal");
+            services_.AllStop(core::stop_word::Normal);
         } else {
             services_.Effektstop(effektstop);
         }
     }
-    const int32_t bit = button == kButtonMatrix ? kMatrix
-                        : button == kButtonPads ? kPads
+    const int32_t bit = button == kButtonMatrix   ? kMatrix
+                        : button == kButtonPads   ? kPadPage
                         : button == kButtonEffect ? kEffect
                                                   : kVisualiser;
-    const bool on = wert(button) != 0 || (altButton != 0 && wert(altButton) != 0);
+    const bool on = wert(button) != 0 || (otherButton != 0 && wert(otherButton) != 0);
     if (on) {
         for (int32_t other : others) SMinus(other);
         SPlus(bit);
@@ -162,12 +170,12 @@ bool PageScene::showMainPicture(int32_t c) {
             drawing_.Male(0, 0, pic.width, pic.height, pic.hdc, 0, 0);
             const int32_t lx = layout_.LayoutX, ly = layout_.LayoutY;
             if (ly > 0) {
-                drawing_.fillBlack(0, 0, screenBreite_, ly);
-                drawing_.fillBlack(0, screenHoehe_ - ly, screenBreite_, ly);
+                drawing_.fillBlack(0, 0, screenWidth_, ly);
+                drawing_.fillBlack(0, screenHeight_ - ly, screenWidth_, ly);
             }
             if (lx > 0) {
-                drawing_.fillBlack(screenBreite_ - lx, 0, lx, screenHoehe_);
-                drawing_.fillBlack(0, 0, lx, screenHoehe_);
+                drawing_.fillBlack(screenWidth_ - lx, 0, lx, screenHeight_);
+                drawing_.fillBlack(0, 0, lx, screenHeight_);
             }
             if (pass == 0) drawing_.updateWindow();
         }
@@ -182,10 +190,11 @@ void PageScene::overlayChange(bool mainChanged, bool& listToRedraw) {
     struct Overlay {
         int32_t bit, button, index, area;
     };
-    static constexpr Overlay kOverlays[] = {{kMixer, kButtonMixer, 4, 746},
-                                            {kOutputStage, kButtonOutput, 10, 934},
-                                            {kTimeStretch, kButtonStretch, 5, 918},
-                                            {kSoundList, 0, 2, 917}};
+    static constexpr Overlay kOverlays[] = {
+        {kMixer, kButtonMixer, 4, elementNumber(E::MixerArea)},
+        {kOutputStage, kButtonOutput, 10, elementNumber(E::OutputStageArea)},
+        {kStretch, kButtonStretch, 5, elementNumber(E::StretchArea)},
+        {kSoundGroups, 0, 2, elementNumber(E::SoundGroupArea)}};
     for (const Overlay& o : kOverlays) {
         if (SeiteAktiv(o.bit) && o.bit != state_.ZusatzSeite) {
             state_.ZusatzSeite = static_cast<int16_t>(o.bit);
@@ -200,10 +209,10 @@ void PageScene::overlayChange(bool mainChanged, bool& listToRedraw) {
     }
     const std::string line = pages_.pageLine(b, 0);
     const std::string file = pages::QuellPfad(layout_.GrafikPfad + line + layout_.LayoutBuchstabe);
-    if (!kit::equalText(file, state_.ZusatzBildDatei) || state_.ZusatzBild.hdc == 0) {
+    if (!kit::equalText(file, state_.extraPictureFile) || state_.ZusatzBild.hdc == 0) {
         if (state_.ZusatzBild.hdc != 0) pictures_.AClose(state_.ZusatzBild.hdc);
         state_.ZusatzBild = line.empty() ? draw::PictureSet{} : pictures_.ALoad(file);
-        state_.ZusatzBildDatei = file;
+        state_.extraPictureFile = file;
     }
     drawing_.state().BildSaetze[1] = state_.ZusatzBild;
     services_.PlayUpdate(2);
@@ -228,20 +237,20 @@ SpurenAnsicht PageScene::arrangerView() const {
     v.sampi = drawing_.Sampi();
     // The rows start at the track area (element 99); element 3 is the tile template, whose
     // ZielY is the gap between rows.
-    v.ersteZeileX = a.element99.x + layout_.LayoutX;
-    v.ersteZeileY = a.element99.y + layout_.LayoutY;
+    v.firstRowX = a.element99.x + layout_.LayoutX;
+    v.firstRowY = a.element99.y + layout_.LayoutY;
     v.windowDC = drawing_.window() ? gui::backingDC(drawing_.window()) : 0;
     v.backgroundDC = drawing_.state().BildSaetze[0].hdc;
-    v.bildX = a.element99.x;
-    v.bildY = a.element99.y;
+    v.pictureX = a.element99.x;
+    v.pictureY = a.element99.y;
     v.zeilenAbstand = a.element3.y;
     v.zeilenHoehe = a.ZeilenHoehe;
     v.taktBreite = a.TaktBreite;
     if (const pages::ElementEintrag* d = pages_.element(kDrumRow)) {
         v.drumX = d->ZielX() + layout_.LayoutX;
         v.drumY = d->ZielY() + layout_.LayoutY;
-        v.drumPassivX = d->AusschnittPassivX();
-        v.drumPassivY = d->AusschnittPassivY();
+        v.drumPassiveX = d->AusschnittPassivX();
+        v.drumPassiveY = d->AusschnittPassivY();
     }
     return v;
 }
@@ -250,8 +259,8 @@ void PageScene::tempoSliders(bool stretchCall) {
     const core::StretchTempos& d = drawing_.stretchTempos();
     const int32_t b = edition_.BasisTempo;
     if (stretchCall) {
-        setWert(kSourceTempo, tempoSliderWert(b, d.SourceBPM));
-        setWert(kTargetTempo, tempoSliderWert(b, d.ZielBPM));
+        setWert(kSourceTempo, tempoSliderValue(b, d.SourceBPM));
+        setWert(kTargetTempo, tempoSliderValue(b, d.ZielBPM));
     }
     for (int32_t onr : {kSourceTempo, kTargetTempo}) {
         const pages::ElementEintrag* e = pages_.element(onr);
@@ -264,8 +273,9 @@ void PageScene::tempoSliders(bool stretchCall) {
         zeroTempoLogged_ = true;
         return;
     }
-    services_.REffekt("StretchRegler", kit::saturatingCast<intptr_t>(kit::vbRound(
-                                           static_cast<double>(d.SourceBPM) * 16384.0 / d.ZielBPM)));
+    services_.REffekt(
+        core::engine_effect::StretchRegler,
+        kit::saturatingCast<intptr_t>(kit::vbRound(static_cast<double>(d.SourceBPM) * 16384.0 / d.ZielBPM)));
 }
 
 void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
@@ -278,46 +288,55 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
     drawing_.BlendFertig();
     // 2. Main pages.
     if (is("Matrixbild"))
-        mainPageStep(befehl, kButtonMatrix, kButtonMatrixRilo4, {kEffect, kPads, kVisualiser, kMainPage}, "effekt");
-    if (is("Padbild")) mainPageStep(befehl, kButtonPads, 0, {kEffect, kMatrix, kVisualiser, kMainPage}, "immer");
-    if (is("Effektbild")) mainPageStep(befehl, kButtonEffect, 0, {kPads, kMatrix, kVisualiser, kMainPage}, "immer");
+        mainPageStep(befehl, kButtonMatrix, kButtonMatrixRilo4, {kEffect, kPadPage, kVisualiser, kMainPage},
+                     core::effect_stop_word::Effect);
+    if (is("Padbild"))
+        mainPageStep(befehl, kButtonPads, 0, {kEffect, kMatrix, kVisualiser, kMainPage},
+                     core::effect_stop_word::Always);
+    if (is("Effektbild"))
+        mainPageStep(befehl, kButtonEffect, 0, {kPadPage, kMatrix, kVisualiser, kMainPage},
+                     core::effect_stop_word::Always);
     if (is("Animatorbild"))
-        mainPageStep(befehl, kButtonVisualiser, 0, {kPads, kMatrix, kMainPage, kEffect}, "");
+        mainPageStep(befehl, kButtonVisualiser, 0, {kPadPage, kMatrix, kMainPage, kEffect}, {});
     if (is("Hauptbild")) {
-        services_.SofortAus("");
+        services_.SofortAus(core::stop_word::None);
         if (services_.RecModus()) {
-            services_.AllStop("Normal");
+            services_.AllStop(core::stop_word::Normal);
         } else {
-            services_.Effektstop("effekt");
+            services_.Effektstop(core::effect_stop_word::Effect);
         }
         SPlus(kMainPage);
-        for (int32_t bit : {kPads, kMatrix, kVisualiser, kEffect}) SMinus(bit);
+        for (int32_t bit : {kPadPage, kMatrix, kVisualiser, kEffect}) SMinus(bit);
         for (int32_t b : {kButtonMatrix, kButtonPads, kButtonEffect, kButtonVisualiser}) setWert(b, 0);
     }
     // 3-5. Overlays.
     if (is("Mixerbild")) {
-        overlayStep(kButtonMixer, kMixer, NeuerZustand, kButtonStretch, kTimeStretch, kButtonOutput, kOutputStage);
+        overlayStep(kButtonMixer, kMixer, NeuerZustand, kButtonStretch, kStretch, kButtonOutput,
+                    kOutputStage);
         if (wert(kButtonMixer) != 0 && NeuerZustand != 2)
-            for (int32_t bit : {kSoundList, kOutputStage, kTimeStretch}) SMinus(bit);
+            for (int32_t bit : {kSoundGroups, kOutputStage, kStretch}) SMinus(bit);
     }
     if (is("Boostbild")) {
-        overlayStep(kButtonOutput, kOutputStage, NeuerZustand, kButtonStretch, kTimeStretch, kButtonMixer, kMixer);
+        overlayStep(kButtonOutput, kOutputStage, NeuerZustand, kButtonStretch, kStretch, kButtonMixer,
+                    kMixer);
         if (wert(kButtonOutput) != 0 && NeuerZustand != 2)
-            for (int32_t bit : {kMixer, kSoundList}) SMinus(bit);
+            for (int32_t bit : {kMixer, kSoundGroups}) SMinus(bit);
     }
     if (is("TimeStretchbild")) {
-        services_.SofortAus("");
-        overlayStep(kButtonStretch, kTimeStretch, NeuerZustand, kButtonMixer, kMixer, kButtonOutput, kOutputStage);
+        services_.SofortAus(core::stop_word::None);
+        overlayStep(kButtonStretch, kStretch, NeuerZustand, kButtonMixer, kMixer, kButtonOutput,
+                    kOutputStage);
         if (wert(kButtonStretch) != 0 && NeuerZustand != 2)
-            for (int32_t bit : {kSoundList, kOutputStage}) SMinus(bit);
+            for (int32_t bit : {kSoundGroups, kOutputStage}) SMinus(bit);
     }
     // 6.
-    if (!SeiteAktiv(kMixer) && !SeiteAktiv(kTimeStretch) && !SeiteAktiv(kOutputStage) && !SeiteAktiv(kSoundList))
-        SPlus(kSoundList);
+    if (!SeiteAktiv(kMixer) && !SeiteAktiv(kStretch) && !SeiteAktiv(kOutputStage) &&
+        !SeiteAktiv(kSoundGroups))
+        SPlus(kSoundGroups);
     // 7.
     int32_t c = 0;
     static constexpr std::pair<int32_t, int32_t> kMainPages[] = {
-        {kMainPage, 1}, {kPads, 3}, {kMatrix, 6}, {kEffect, 7}, {kVisualiser, 11}};
+        {kMainPage, 1}, {kPadPage, 3}, {kMatrix, 6}, {kEffect, 7}, {kVisualiser, 11}};
     for (auto [bit, index] : kMainPages) {
         if (SeiteAktiv(bit) && bit != state_.HauptSeite) {
             state_.HauptSeite = static_cast<int16_t>(bit);
@@ -335,14 +354,14 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
             services_.PlayUpdate(2);
         }
         state_.ZusatzSeite = 0;
-        if (SeiteAktiv(kPads))
+        if (SeiteAktiv(kPadPage))
             for (int32_t pad = kFirstPad; pad <= kLastPad; ++pad) setWert(pad, 0);
         if (SeiteAktiv(kMatrix) && !services_.Spielt()) state_.MatrixLoop = true;
         if (SeiteAktiv(kEffect)) state_.EffektLoop = true;
         AktiviereElemente(state_.HauptSeite);
         services_.PlayUpdate(2);
         if (SeiteAktiv(kMatrix)) drawing_.Plotaktiv2(kButtonMatrix);
-        if (SeiteAktiv(kPads)) drawing_.Plotaktiv2(kButtonPads);
+        if (SeiteAktiv(kPadPage)) drawing_.Plotaktiv2(kButtonPads);
         if (SeiteAktiv(kEffect)) drawing_.Plotaktiv2(kButtonEffect);
         if (SeiteAktiv(kVisualiser)) drawing_.Plotaktiv2(kButtonVisualiser);
     }
@@ -350,36 +369,37 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
     bool listToRedraw = false;
     overlayChange(mainChanged, listToRedraw);
     // 10.
-    if (!SeiteAktiv(kEffect)) services_.Effektstop("effekt");
-    if (!SeiteAktiv(kTimeStretch) && services_.stretchPreview()) {
-        services_.Effektstop("immer");
-        services_.REffekt("StretchMode", 0);
+    if (!SeiteAktiv(kEffect)) services_.Effektstop(core::effect_stop_word::Effect);
+    if (!SeiteAktiv(kStretch) && services_.stretchPreview()) {
+        services_.Effektstop(core::effect_stop_word::Always);
+        services_.REffekt(core::engine_effect::StretchMode, 0);
         services_.endStretchPreview();
     }
     if (!SeiteAktiv(kMatrix) && !services_.Spielt()) services_.DrumStop();
     // 11. The special edition's style buttons.
     if (edition_.Special()) {
-        const int32_t stil = services_.StilNummer() + 1869;
-        setWert(stil, 0);
-        drawing_.Plotpassiv(stil);
-        RadioGruppeSetzen(stil, 1870, 1874);
-        setWert(stil, 1);
-        drawing_.Plotaktiv(stil);
+        const int32_t styleButton = core::styleButtonOf(services_.StilNummer());
+        setWert(styleButton, 0);
+        drawing_.Plotpassiv(styleButton);
+        RadioGruppeSetzen(styleButton, elementNumber(E::StyleFirst), elementNumber(E::StyleLast));
+        setWert(styleButton, 1);
+        drawing_.Plotaktiv(styleButton);
         drawing_.BlendFertig();
     }
     // 12.
-    if (SeiteAktiv(kSoundList) && listToRedraw && services_.StartFertig()) {
+    if (SeiteAktiv(kSoundGroups) && listToRedraw && services_.StartFertig()) {
         state_.BlinkGruppe = 0;
         services_.SButt(services_.currentGroup());
     }
     // 13. Tool windows.
-    if (!SeiteAktiv(kEffect)) services_.WerkzeugBefehl("Editor off");
-    if (!SeiteAktiv(kPads) && !SeiteAktiv(kEffect) && !SeiteAktiv(kOutputStage)) services_.WerkzeugBefehl("Eq off");
-    if (!SeiteAktiv(kVisualiser)) services_.WerkzeugBefehl("Animator off");
+    if (!SeiteAktiv(kEffect)) services_.WerkzeugBefehl(core::tool_word::EditorOff);
+    if (!SeiteAktiv(kPadPage) && !SeiteAktiv(kEffect) && !SeiteAktiv(kOutputStage))
+        services_.WerkzeugBefehl(core::tool_word::EqualiserOff);
+    if (!SeiteAktiv(kVisualiser)) services_.WerkzeugBefehl(core::tool_word::AnimatorOff);
     // 14. Pan controls.
     services_.PanReglerAufbauen(SeiteAktiv(kMainPage) ? "main ja" : "main nein");
     services_.PanReglerAufbauen(SeiteAktiv(kMixer) ? "mixer ja" : "mixer nein");
-    services_.PanReglerAufbauen(SeiteAktiv(kPads) ? "drum ja" : "drum nein");
+    services_.PanReglerAufbauen(SeiteAktiv(kPadPage) ? "drum ja" : "drum nein");
     // 15-16. The arranger's rows.
     if (mainChanged && SeiteAktiv(kMainPage)) {
         services_.SpurenAnsichtInit(arrangerView());
@@ -408,7 +428,7 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
         drawing_.Textanzeige("Mix", kit::ucase(services_.MixName()), 0);
     }
     // 19.
-    if (services_.Spielt() && !SeiteAktiv(kPads)) {
+    if (services_.Spielt() && !SeiteAktiv(kPadPage)) {
         drawing_.PlotaktivSchnell(kPlayButton);
         if (services_.LoopSpielen()) drawing_.Plotaktiv2Schnell(kLoopButton);
     }
@@ -420,7 +440,7 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
         services_.EffektStudioInit();
     }
     // 21.
-    if (mainChanged && SeiteAktiv(kPads)) {
+    if (mainChanged && SeiteAktiv(kPadPage)) {
         widgets_.setQAbstand(static_cast<int16_t>(pages_.QAbstand()));
         services_.ZeigeDrums();
         if (services_.currentGroup() < 12) AktiviereGruppe(state_.DrumGruppenKnopf, 0, "");
@@ -463,12 +483,12 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
         services_.ZSpuren();
     }
     // 23.
-    if (SeiteAktiv(kTimeStretch)) tempoSliders(true);
+    if (SeiteAktiv(kStretch)) tempoSliders(true);
     // 24.
     services_.PlayUpdate(2);
     ReglerAktivieren();
     // 25.
-    if (SeiteAktiv(kTimeStretch)) {
+    if (SeiteAktiv(kStretch)) {
         drawing_.Textanzeige("TimeStretchOrginal", "", 0);
         drawing_.Textanzeige("TimeStretchZiel", "", 0);
         tempoSliders(false);
@@ -476,23 +496,25 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
     // 26.
     services_.SpurNummernZeigen();
     // 27.
-    if (mainChanged && (SeiteAktiv(kPads) || SeiteAktiv(kEffect))) services_.WerkzeugBefehl("Eq on");
+    if (mainChanged && (SeiteAktiv(kPadPage) || SeiteAktiv(kEffect)))
+        services_.WerkzeugBefehl(core::tool_word::EqualiserOn);
     // 28.
-    services_.WerkzeugBefehl(SeiteAktiv(kSoundList) && services_.ExplorerGruppe() ? "ex on" : "ex off");
+    services_.WerkzeugBefehl(SeiteAktiv(kSoundGroups) && services_.ExplorerGruppe() ? "ex on" : "ex off");
     // 29.
     if (SeiteAktiv(kEffect)) drawing_.updateWindow();
-    services_.WerkzeugBefehl("fx off");
-    if (SeiteAktiv(kEffect)) services_.WerkzeugBefehl("Editor on");
+    services_.WerkzeugBefehl(core::tool_word::EffectsOff);
+    if (SeiteAktiv(kEffect)) services_.WerkzeugBefehl(core::tool_word::EditorOn);
     // 30.
     if (mainChanged && SeiteAktiv(kVisualiser)) {
         for (int32_t i = 1; i <= 8; ++i)
             drawing_.Textanzeige("BildNamen", fileNamePart(services_.GetEinstellung("bild" + std::to_string(i))), i - 1);
         if (edition_.Rilo3() || edition_.Special())
-            for (int32_t b = 741; b <= 745; ++b) drawing_.Plotaktiv2(b);
+            for (int32_t b = elementNumber(E::PictureFirst); b <= elementNumber(E::PictureLast); ++b)
+                drawing_.Plotaktiv2(b);
         drawing_.BlendFertig();
         setStatusText();
         drawing_.updateWindow();
-        services_.WerkzeugBefehl("Animator on");
+        services_.WerkzeugBefehl(core::tool_word::AnimatorOn);
         if (services_.CheckForSongInfo(services_.AnimatorDatei()) == 1) {
             setWert(kSongInfoButton, 2);
             drawing_.Plotaktiv2(kSongInfoButton);
@@ -505,7 +527,7 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
     if (mainChanged && SeiteAktiv(kMainPage)) {
         if (const pages::ElementEintrag* e = pages_.element(kScrollSlider)) widgets_.ReglerSetAdder(e->ReglerNr - 1, 667);
     }
-    if (SeiteAktiv(kOutputStage)) services_.WerkzeugBefehl("Eq on");
+    if (SeiteAktiv(kOutputStage)) services_.WerkzeugBefehl(core::tool_word::EqualiserOn);
     --d.ZeichenTiefe;
     services_.pointer(false);
     if (services_.Spielt()) services_.RWaveParam(50, 0);
@@ -555,20 +577,21 @@ void PageScene::AktiviereGruppe(int32_t onr, int16_t umschalt, std::string_view 
     ++d.ZeichenTiefe;
     state_.BlinkStart = services_.now();
     if (!edition_.Rilo3()) drawing_.Plotaktiv2(onr);
-    const bool drum = onr >= 417 && onr <= 422;
-    const int32_t von = drum ? 417 : 71, bis = drum ? 422 : 83;
-    const bool shown = drum ? SeiteAktiv(kPads) : (SeiteAktiv(kSoundList) || SeiteAktiv(kTimeStretch));
+    const bool drum = onr >= elementNumber(E::DrumGroupFirst) && onr <= elementNumber(E::DrumGroupLast);
+    const int32_t von = drum ? elementNumber(E::DrumGroupFirst) : elementNumber(E::SoundGroupFirst),
+                  bis = drum ? elementNumber(E::DrumGroupLast) : elementNumber(E::SoundGroupLast);
+    const bool shown = drum ? SeiteAktiv(kPadPage) : (SeiteAktiv(kSoundGroups) || SeiteAktiv(kStretch));
     for (int32_t i = von; i <= bis; ++i) {
         if (wert(i) == 1 && i != onr && shown) drawing_.Plotpassiv(i);
         setWert(i, 0);
     }
     setWert(onr, 1);
     if (umschalt != 0) {
-        if (SeiteAktiv(kTimeStretch)) SzeneAktivieren("TimeStretchbild", 2);
+        if (SeiteAktiv(kStretch)) SzeneAktivieren("TimeStretchbild", 2);
         if (SeiteAktiv(kMixer)) SzeneAktivieren("Mixerbild", 2);
         if (SeiteAktiv(kOutputStage)) SzeneAktivieren("Boostbild", 2);
     }
-    const int32_t gruppe = drum ? onr - 405 : onr - 71;
+    const int32_t gruppe = drum ? onr - kDrumGroupButtonBase : onr - elementNumber(E::SoundGroupFirst);
     const bool keep = kit::equalText(modus, "save") && gruppe == services_.currentGroup();
     if (!keep) services_.SampleAuswahlLeeren();
     services_.SButt(gruppe);
@@ -578,8 +601,10 @@ void PageScene::AktiviereGruppe(int32_t onr, int16_t umschalt, std::string_view 
 void PageScene::reactivateGroup() {
     const int32_t gruppe = services_.currentGroup();
     int32_t onr = 0;
-    if (SeiteAktiv(kPads)) onr = gruppe >= 12 && gruppe <= 17 ? 405 + gruppe : state_.DrumGruppenKnopf;
-    else onr = gruppe >= 0 && gruppe <= 12 ? 71 + gruppe : state_.GruppenKnopf;
+    if (SeiteAktiv(kPadPage))
+        onr = gruppe >= 12 && gruppe <= 17 ? kDrumGroupButtonBase + gruppe : state_.DrumGruppenKnopf;
+    else
+        onr = gruppe >= 0 && gruppe <= 12 ? elementNumber(E::SoundGroupFirst) + gruppe : state_.GruppenKnopf;
     AktiviereGruppe(onr, 0, "");
 }
 

@@ -17,23 +17,9 @@
 
 namespace yx::ui::scene {
 
-// Page bits.
-enum : int32_t {
-    kMainPage = 1,
-    kSoundList = 2,
-    kPads = 4,
-    kMixer = 8,
-    kTimeStretch = 16,
-    kMatrix = 32,
-    kEffect = 64,
-    kOutputStage = 512,
-    kVisualiser = 1024,
-    kScratch = 2048,
-};
-
 // The tempo slider rule: the Wert for tempo t at base tempo b (clamped to 0..32767); the
 // slider shows 32767 - Wert.
-int32_t tempoSliderWert(int32_t basisTempo, int32_t tempo);
+int32_t tempoSliderValue(int32_t basisTempo, int32_t tempo);
 
 // The page state of the main window.
 struct SceneState {
@@ -41,7 +27,7 @@ struct SceneState {
     int16_t HauptSeite = 0;
     int16_t ZusatzSeite = 0;
     draw::PictureSet ZusatzBild{};
-    std::string ZusatzBildDatei;
+    std::string extraPictureFile;
     bool MatrixLoop = false, EffektLoop = false, StretchLoop = false;
     bool ReglerAktiv = false;
     std::array<int16_t, 97> ReglerObjekt{};
@@ -92,8 +78,8 @@ class PageScene {
 
     // The screen's size, once the start-up knows it.
     void setScreen(int32_t breite, int32_t hoehe) {
-        screenBreite_ = breite;
-        screenHoehe_ = hoehe;
+        screenWidth_ = breite;
+        screenHeight_ = hoehe;
     }
     // Frees the loaded look pictures (the end of the run).
     void releasePictures();
@@ -105,8 +91,8 @@ class PageScene {
     void setWert(int32_t onr, int32_t w);
 
   private:
-    void mainPageStep(std::string_view befehl, int32_t button, int32_t altButton, const int32_t (&others)[4],
-                      std::string_view effektstop);
+    void mainPageStep(std::string_view befehl, int32_t button, int32_t otherButton,
+                      const int32_t (&others)[4], std::string_view effektstop);
     void overlayStep(int32_t button, int32_t bit, int32_t NeuerZustand, int32_t closeA, int32_t bitA, int32_t closeB,
                      int32_t bitB);
     bool showMainPicture(int32_t pageIndex);
@@ -122,7 +108,7 @@ class PageScene {
     SceneServices& services_;
     const core::Layout& layout_;
     const core::Edition& edition_;
-    int32_t screenBreite_, screenHoehe_;
+    int32_t screenWidth_, screenHeight_;
     SceneState state_;
     bool zeroTempoLogged_ = false;
 };

@@ -15,10 +15,10 @@ namespace yx::ui::scene {
 // page picture.
 struct SpurenAnsicht {
     int32_t sampi = 0, shape = 0, linkerTick = 0;
-    int32_t ersteZeileX = 0, ersteZeileY = 0;
+    int32_t firstRowX = 0, firstRowY = 0;
     int32_t sampleDC = 0, windowDC = 0, backgroundDC = 0;
-    int32_t bildX = 0, bildY = 0, zeilenAbstand = 0, zeilenHoehe = 0, taktBreite = 0;
-    int32_t drumX = 0, drumY = 0, drumPassivX = 0, drumPassivY = 0;
+    int32_t pictureX = 0, pictureY = 0, zeilenAbstand = 0, zeilenHoehe = 0, taktBreite = 0;
+    int32_t drumX = 0, drumY = 0, drumPassiveX = 0, drumPassiveY = 0;
 };
 
 class SceneServices {

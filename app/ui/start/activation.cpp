@@ -1,8 +1,13 @@
 // The first activation (audio start) and the search for the sample library's drive.
 #include "app/ui/start/start_context.h"
+
+#include "app/core/element_ids.h"
 #include "platform/kit/text.h"
 
 namespace yx::ui {
+
+using E = core::Element;
+using core::elementNumber;
 
 void FindDrive(StartContext& k) {
     auto& p = k.svc->platformSvc();
@@ -91,10 +96,10 @@ void AudioInit(StartContext& k) {
     const std::string& p = k.config.ProgrammPfad;
     for (size_t i = 0; i < 3; ++i) {
         const TexturePair& t = kPairs[i];
-        k.audio.TexturSaetze[i] = lib.GFX_SampleAddTexturePair(
+        k.audio.textureSetHandles[i] = lib.GFX_SampleAddTexturePair(
             p + t.textur, *t.textur2 ? p + t.textur2 : std::string(), p + t.palette, t.n, t.a, t.period);
     }
-    lib.textureSets({k.audio.TexturSaetze.begin(), k.audio.TexturSaetze.end()});
+    lib.textureSets({k.audio.textureSetHandles.begin(), k.audio.textureSetHandles.end()});
     k.audio.AudioBereit = true;
 }
 
@@ -127,13 +132,13 @@ void FActivate(StartContext& k) {
         k.mainWindow->ptr(Pointer::Hourglass);
         // The drum row armed, its record button lit.
         CommandServices& c = *k.commandSvc;
-        c.OKlick(172);
+        c.OKlick(elementNumber(E::ArmLast));
         c.groupSelection(15);
-        k.seiten->setValue(675, 0);
-        k.seiten->setValue(927, 0);
+        k.seiten->setValue(elementNumber(E::MatrixLoopPlay), 0);
+        k.seiten->setValue(elementNumber(E::StretchLoop), 0);
         c.refreshPages();
-        c.PlotaktivSchnell(172);
-        k.seiten->setValue(172, 1);
+        c.PlotaktivSchnell(elementNumber(E::ArmLast));
+        k.seiten->setValue(elementNumber(E::ArmLast), 1);
         ZeigeWindow(k);
         offerKeptSong(k);
     }

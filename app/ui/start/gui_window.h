@@ -38,7 +38,7 @@ class GuiWindow : public WindowServices {
     void FensterStil(const std::string& stil) override;
     void reveal() override;
     void titel(const std::string& text) override;
-    void drawSplash(const std::string& maske, const std::string& bild) override;
+    void drawSplash(const std::string& mask, const std::string& bild) override;
     void tooltipOutside() override;
     void bringToFront() override;
     void closeAfter(int64_t ms) override;

@@ -1,4 +1,5 @@
 // The main loop, its tick and the shut-down.
+#include "app/core/command_words.h"
 #include "app/playback/playback_services.h"
 #include "app/song/services/paths.h"
 #include "app/ui/start/start_context.h"
@@ -85,7 +86,7 @@ void SchleifenDurchlauf(const TickServices& s) {
     if (z.Aufnahme) {
         s.audio.LetzterRecStatus = s.engine.ARecTimer();
         if (s.audio.LetzterRecStatus & 0x10) {
-            w.AllStop("Normal");
+            w.AllStop(core::stop_word::Normal);
             s.texts.ask(core::TextSlot::RecordingEnded, core::kExclamationOk, core::TextSlot::RecordingEndedTitle);
             z.RecMeldung = true;
         }
@@ -99,7 +100,7 @@ void keepUnsavedSong(StartContext& k) {
     if (!k.startup.StartFertig || !k.tableSet->mixChanged()) return;
     const std::string path = keptSongPath(k.config);
     if (path.empty()) return;
-    k.playbackServices->AllStop("Normal");
+    k.playbackServices->AllStop(core::stop_word::Normal);
     (void)sys::createFolderTree(k.config.DatenOrdner);
     if (k.librarySvc->keepSong(path))
         sys::debugLog("shut-down: the unsaved song is kept in " + path);
@@ -108,7 +109,7 @@ void keepUnsavedSong(StartContext& k) {
 }
 
 void ProgrammEnde(StartContext& k) {
-    if (k.startup.LogAn) k.svc->LogSchreiben("Programmende Exit");
+    if (k.startup.loggingOn) k.svc->LogSchreiben("Programmende Exit");
     k.loop.EndeAngefordert = true;
 }
 
@@ -120,13 +121,13 @@ void Schluss(StartContext& k) {
 
     auto& w = *k.playbackServices;
     auto& e = *k.engine;
-    w.AllStop("Normal");
+    w.AllStop(core::stop_word::Normal);
     w.PlaybackStop();
     e.AStop();
     e.ADSoff();
     k.features.closeViews();
     if (k.audio.AudioBereit) {
-        w.AllStop("Normal");
+        w.AllStop(core::stop_word::Normal);
         e.ADSoff();
         k.librarySvc->GFX_SampleClose();
         k.librarySvc->GFX_VolBarClose();
@@ -193,7 +194,7 @@ void KillTemps(const StartConfig& config, const AudioState& audio, song::Service
 void EndeMeldung(StartContext& k, int button) {
     if (k.loop.FrageLaeuft) return;
     k.loop.FrageLaeuft = true;
-    k.playbackServices->AllStop("Normal");
+    k.playbackServices->AllStop(core::stop_word::Normal);
     auto& s = *k.texts;
     auto& pages = *k.seiten;
     using core::Answer;

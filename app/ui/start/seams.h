@@ -102,7 +102,7 @@ class WindowServices {
     virtual void reveal() = 0;
     virtual void titel(const std::string& text) = 0;
     // The splash: darken the window and draw mask and picture centred (AND, then OR).
-    virtual void drawSplash(const std::string& maske, const std::string& bild) = 0;
+    virtual void drawSplash(const std::string& mask, const std::string& bild) = 0;
     virtual void tooltipOutside() = 0;
     // Brings the window forward when another start asked for it.
     virtual void bringToFront() = 0;
@@ -156,7 +156,7 @@ class PageServices {
     virtual void loadDownloadWindow() = 0;
     virtual void GFX_SetActiveWindow(int32_t mainWindow) = 0;
     // ---- the page engine ----
-    virtual void SzeneAktivieren(const std::string& befehl, int neuerZustand) = 0;
+    virtual void SzeneAktivieren(const std::string& befehl, int newState) = 0;
     virtual void BlendFertig() = 0;
     // An element's Wert, and setting it with its look drawn at once.
     virtual int elementValue(int onr) = 0;
@@ -166,7 +166,7 @@ class PageServices {
     // The main window's widget object (null until the page engine is bound).
     virtual widgets::Grafik_FX* widgetObject() = 0;
     // The splash's mask (AND) and picture (OR), centred in the window.
-    virtual void splashPictures(const std::string& maske, const std::string& bild) = 0;
+    virtual void splashPictures(const std::string& mask, const std::string& bild) = 0;
     // ---- the start page ----
     // A slider element's value: ReglerSetWert through the widget object and its Wert.
     virtual void setSlider(int onr, int wert) = 0;

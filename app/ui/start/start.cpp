@@ -3,6 +3,8 @@
 #include <optional>
 
 #include "app/core/element_ids.h"
+#include "app/core/message_box.h"
+#include "app/core/text_slots.h"
 #include "app/ui/start/start_context.h"
 #include "platform/kit/text.h"
 #include "platform/sys/log.h"
@@ -19,7 +21,7 @@ constexpr int64_t kSplashPollMs = 10;
 int EndSequence(StartContext& k) {
     k.mainWindow->unloaded();
     k.clockSvc->pauses(40);
-    if (k.startup.LogAn) k.svc->LogSchreiben("Programmende Normal");
+    if (k.startup.loggingOn) k.svc->LogSchreiben("Programmende Normal");
     k.instanceSvc->release();
     return 0;
 }
@@ -185,7 +187,7 @@ void FLoad1(StartContext& k) {
     if (k.config.ProgrammPfad.empty()) k.config.ProgrammPfad = sys::programFolder();
     k.config.ProgrammPfad = sys::withTrailingBackslash(k.config.ProgrammPfad);
     if (!k.config.ProgrammPfad.empty()) k.config.ProgrammPfad[0] = kit::upperChar(k.config.ProgrammPfad[0]);
-    k.texts->setTextSlot(2, "Yaxo");
+    k.texts->setTextSlot(core::slotNumber(core::TextSlot::ProgramTitle), "Yaxo");
     SetPaths(k);
 
     auto& p = k.svc->platformSvc();
@@ -254,7 +256,7 @@ void Laden(StartContext& k) {
     if (k.startup.exitCode) return;
 
     if (p.fileThere(k.config.ProgrammPfad + sys::kDebugLogMarker)) {
-        k.startup.LogAn = true;
+        k.startup.loggingOn = true;
         sys::setDebugLog(true);
         k.svc->LogSchreiben("Programmstart");
     }
@@ -330,15 +332,15 @@ int Main(StartContext& k) {
         f.maximised();
         if (SplashAbfrage(k)) return EndSequence(k);
         const std::string& g = k.config.layout.GrafikPfad;
-        const std::string maske = g + "yaxo35" + k.config.layout.LayoutBuchstabe;
+        const std::string mask = g + "yaxo35" + k.config.layout.LayoutBuchstabe;
         const std::string bild = g + "yaxo34" + k.config.layout.LayoutBuchstabe;
-        f.drawSplash(maske, bild);
+        f.drawSplash(mask, bild);
         if (k.startup.SplashAktiv) k.soundSvc->startPlay(k.config.ProgrammPfad + "logo.wav");
         f.persistent(true);
         if (SplashAbfrage(k)) return EndSequence(k);
         f.blackVisible();
         // The mask (AND) and the picture (OR) centred in the window.
-        k.seiten->splashPictures(maske, bild);
+        k.seiten->splashPictures(mask, bild);
         ZeigeWindow(k);
         f.persistent(false);
         // On the screen now, while the page description loads behind it.

@@ -58,7 +58,7 @@ struct AudioState {
     // the three texture sets.
     int32_t BlendPuffer = 0;
     int32_t SampleKontext = 0;
-    std::array<int32_t, 3> TexturSaetze{};
+    std::array<int32_t, 3> textureSetHandles{};
 };
 
 // SchlussZustand: Schluss sets Begun; the input routing turns it into InputSeen at the next
@@ -80,11 +80,11 @@ struct LoopState {
 struct StartupState {
     bool SplashAktiv = false;
     bool ErsteAktivierung = false;
-    bool LogAn = false;
+    bool loggingOn = false;
     // The start-up has finished with the start mix loaded; rollover and keys work from then on.
     bool StartFertig = false;
     // The start page's one-time steps have run.
-    bool StartSeiteGezeigt = false;
+    bool startPageShown = false;
     // The online update is offered on this start (read by the download window's timer).
     bool UpdateAnbieten = false;
     // The drawing library's three level bars.

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstring>
 
+#include "app/core/command_words.h"
+#include "app/core/element_ids.h"
 #include "app/core/text_slots.h"
 #include "app/song/services/paths.h"
 #include "app/ui/start/start_context.h"
@@ -23,7 +25,7 @@ void previewTrampoline(const char* buffer) {
     if (StartContext* k = previewContext.load(std::memory_order_acquire)) DialogPreviewCallback(*k, buffer);
 }
 
-constexpr int kMixSlot = 78;
+constexpr int kMixSlot = core::slotNumber(core::TextSlot::StartPageMixName);
 // The kept song's file in the data folder.
 constexpr const char* kKeptSongName = "recovery.mix";
 constexpr size_t kPreviewBuffer = 1000;
@@ -47,7 +49,7 @@ void StartBibliothek(StartContext& k, const std::string& modus) {
     // 1. The sample list's state, the arranger's zoom slider at its top.
     w.ptr(Pointer::Hourglass);
     lib.resetSampleList();
-    k.seiten->setSlider(6, 32767);
+    k.seiten->setSlider(core::elementNumber(core::Element::SampleListScroll), 32767);
     // 2. The page, the arranger's position, the empty song.
     StartSeiteZeigen(k);
     lib.HPositionBegrenzen();
@@ -75,12 +77,12 @@ void StartBibliothek(StartContext& k, const std::string& modus) {
 void StartSeiteZeigen(StartContext& k) {
     PageServices& pages = *k.seiten;
     pages.tooltipColours();
-    if (k.startup.StartSeiteGezeigt) return;
-    k.startup.StartSeiteGezeigt = true;
+    if (k.startup.startPageShown) return;
+    k.startup.startPageShown = true;
     k.mainWindow->persistent(true);
     pages.SzeneAktivieren("Hauptbild", 0);
-    pages.setSliderValue(40, k.audio.MasterVolume);
-    pages.setSliderValue(1250, k.engine->AGetInput());
+    pages.setSliderValue(core::elementNumber(core::Element::MasterVolume), k.audio.MasterVolume);
+    pages.setSliderValue(core::elementNumber(core::Element::InputLevel), k.engine->AGetInput());
     pages.update();
     // The level bars at their window positions.
     const int32_t firstBar = k.config.ed.Vimsa() ? 1252 : 1084;
@@ -109,8 +111,8 @@ void StartMixLaden(StartContext& k) {
     lib.rememberFolders(daten.substr(0, 3), daten);
     std::string item = lib.lastMixItem();
     if (!item.empty() && !k.svc->platformSvc().fileThere(item)) item.clear();
-    const std::string letzterMix = item.size() > 3 ? item : k.config.InstallWurzel + k.texts->textSlot(kMixSlot);
-    lib.currentMix(letzterMix, song::PfadVon(letzterMix));
+    const std::string lastMix = item.size() > 3 ? item : k.config.InstallWurzel + k.texts->textSlot(kMixSlot);
+    lib.currentMix(lastMix, song::PfadVon(lastMix));
     lib.MixLaden("start");
     k.startup.StartFertig = true;
 }
@@ -153,7 +155,7 @@ void DialogPreviewCallback(StartContext& k, const char* buffer) {
     EngineServices& e = *k.engine;
     LibraryServices& lib = *k.librarySvc;
     e.AStop();
-    e.REffekt("SetPlayTime", 0);
+    e.REffekt(core::engine_effect::SetPlayTime, 0);
     e.AMitte(0, 128);
     e.RWaveParam(60, 26214);
     lib.setZustand(0, 99);

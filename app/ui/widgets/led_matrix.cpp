@@ -25,7 +25,7 @@ void WidgetObject::storeValue(int32_t n, int32_t wert) {
 }
 
 void WidgetObject::MatrixInit(const MatrixArea& a) {
-    const double faktor = a.Umrechnungsfaktor;
+    const double factor = a.Umrechnungsfaktor;
     for (int32_t r = 0; r < 16; ++r) {
         for (int32_t c = 0; c < 16; ++c) {
             MatrixStruct& m = cells_[static_cast<size_t>(c + 16 * r)];
@@ -42,8 +42,8 @@ void WidgetObject::MatrixInit(const MatrixArea& a) {
             m.YAusschnitt2 = a.AusschnittAktiv2Y;
             // The LED size is scaled here although the LED element's size already is; the
             // pictures are drawn to match.
-            m.ZeichnenBreite = roundPixels(a.LedBreite * faktor / 40);
-            m.ZeichnenHoehe = roundPixels(a.LedHoehe * faktor / 40);
+            m.ZeichnenBreite = roundPixels(a.LedBreite * factor / 40);
+            m.ZeichnenHoehe = roundPixels(a.LedHoehe * factor / 40);
             m.DrawX = roundPixels(a.ZielX + c * (a.Breite / 16.0));
             m.DrawY = roundPixels(a.ZielY + r * (a.Hoehe / 16.0));
             m.XPos = c;
@@ -54,8 +54,8 @@ void WidgetObject::MatrixInit(const MatrixArea& a) {
             m.KlickY = m.DrawY;
             m.KlickBreite = a.LedBreite;
             m.KlickHoehe = a.LedHoehe;
-            m.KlickOffsetX = roundPixels(12 * faktor / 40);
-            m.KlickOffsetY = roundPixels(3 * faktor / 40);
+            m.KlickOffsetX = roundPixels(12 * factor / 40);
+            m.KlickOffsetY = roundPixels(3 * factor / 40);
         }
     }
 }

@@ -28,13 +28,13 @@ void invalidate(gui::HWND w, int32_t x, int32_t y, int32_t b, int32_t h) {
 }
 
 // Ticks to pixels, exact.
-double pixelsOf(int32_t ticks, int32_t pixelProTakt) {
-    return static_cast<double>(ticks) * pixelProTakt / 128.0;
+double pixelsOf(int32_t ticks, int32_t pixelsPerBar) {
+    return static_cast<double>(ticks) * pixelsPerBar / 128.0;
 }
 
 // Pixels to ticks, rounded.
-int32_t ticksOf(double pixels, int32_t pixelProTakt) {
-    return roundPixels(pixels / pixelProTakt * 128.0);
+int32_t ticksOf(double pixels, int32_t pixelsPerBar) {
+    return roundPixels(pixels / pixelsPerBar * 128.0);
 }
 
 // The nearest multiple of 8 ticks, halves up.

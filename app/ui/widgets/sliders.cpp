@@ -21,9 +21,9 @@ const ReglerStruct* WidgetObject::slider(int32_t handle) const {
 }
 
 void WidgetObject::copy(ReglerStruct& ziel, const ReglerStruct& quelle) {
-    const int32_t startWert = ziel.RStartWert;
+    const int32_t startValue = ziel.RStartWert;
     ziel = quelle;
-    ziel.RStartWert = startWert;
+    ziel.RStartWert = startValue;
 }
 
 void WidgetObject::Validate(int32_t hwnd, int16_t x, int16_t y, int16_t b, int16_t h) {

@@ -1,8 +1,13 @@
 #include "app/ui/windows/debug_window.h"
 
+#include "app/core/element_ids.h"
+
 #include "platform/gui/widgets.h"
 
 namespace yx::ui::windows {
+
+using E = core::Element;
+using core::elementNumber;
 
 namespace wg = gui::widgets;
 
@@ -38,7 +43,7 @@ void R3Form::load() {
             return true;
         }
         if (msg == gui::WM_CLOSE) {
-            if (env_.EndeMeldung) env_.EndeMeldung(12);
+            if (env_.EndeMeldung) env_.EndeMeldung(elementNumber(E::QuitButton));
             return false;  // and the window goes
         }
         return false;

@@ -50,7 +50,7 @@ void MenuWindow::samplenameClick() {
     if (env_.msgname) env_.msgname();
 }
 
-void MenuWindow::sampleloeschClick() {
+void MenuWindow::deleteSampleClick() {
     if (env_.imloe) env_.imloe();
     if (env_.normalPointer) env_.normalPointer();
 }
@@ -77,7 +77,7 @@ void MenuWindow::presetClick(int index) {
 
 void MenuWindow::DiskMenueZeigen(int32_t art, int32_t x, int32_t y) {
     MenueArt = static_cast<int16_t>(art);
-    Auswahl = 0;
+    chosenItem = 0;
     preset.resize(1);
     std::vector<std::string> keys;
     if (art == 1) {

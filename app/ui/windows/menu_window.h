@@ -55,7 +55,7 @@ class MenuWindow {
     void sortClick(int item);
     const std::array<bool, 4>& sortChecked() const { return sortChecked_; }
     void samplenameClick();
-    void sampleloeschClick();
+    void deleteSampleClick();
 
     // hypmenu: nine submenus, the first eight holding one item array each; the chosen
     // (submenu, item) or (-1, -1).
@@ -67,7 +67,7 @@ class MenuWindow {
     // The disk menu (art 1) or the web menu (art 2) at a screen point (pixels).
     void DiskMenueZeigen(int32_t art, int32_t x, int32_t y);
     int16_t MenueArt = 0;
-    int32_t Auswahl = 0;
+    int32_t chosenItem = 0;
     // The preset item captions; item 0 is always present.
     std::vector<std::string> preset{""};
 

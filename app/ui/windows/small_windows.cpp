@@ -1,4 +1,5 @@
 #include "app/ui/windows/small_windows.h"
+#include "app/core/text_slots.h"
 
 #include <algorithm>
 #include <string>
@@ -72,14 +73,19 @@ void yxhelp::load() {
     if (!env_.ProgrammPfad.empty()) gui::setWindowIcon(w, env_.ProgrammPfad + "yx_ico.bmp");
     const gdi::HFONT f = frame_.font("MS Sans Serif", false);
     const int32_t bw = 1656 / kTwips, bh = 372 / kTwips, top = 420 / kTwips + 30;
-    const gui::HWND frage = wg::createStatic(w, kFragetext, {8, 6, width - 8, 30}, texts_.ofSlot(189));
-    const gui::HWND ok = wg::createButton(w, kOk, {2160 / kTwips, top, 2160 / kTwips + bw, top + bh},
-                                          texts_.ofSlot(185), true);
+    const gui::HWND question =
+        wg::createStatic(w, kFragetext, {8, 6, width - 8, 30},
+                         texts_.ofSlot(core::slotNumber(core::TextSlot::HelpPromptQuestion)));
+    const gui::HWND ok =
+        wg::createButton(w, kOk, {2160 / kTwips, top, 2160 / kTwips + bw, top + bh},
+                         texts_.ofSlot(core::slotNumber(core::TextSlot::HelpPromptOk)), true);
     const gui::HWND help = wg::createButton(w, kWinhelp, {240 / kTwips, top, 240 / kTwips + bw, top + bh},
-                                            texts_.ofSlot(186));
-    const gui::HWND quick = wg::createCheckBox(w, kQuick, {8, 34, width - 8, 54}, texts_.ofSlot(188));
-    for (gui::HWND c : {frage, ok, help, quick}) wg::setFont(c, f);
-    gui::setCaption(w, texts_.ofSlot(190));
+                                            texts_.ofSlot(core::slotNumber(core::TextSlot::HelpPromptHelp)));
+    const gui::HWND quick =
+        wg::createCheckBox(w, kQuick, {8, 34, width - 8, 54},
+                           texts_.ofSlot(core::slotNumber(core::TextSlot::HelpPromptQuickStart)));
+    for (gui::HWND c : {question, ok, help, quick}) wg::setFont(c, f);
+    gui::setCaption(w, texts_.ofSlot(core::slotNumber(core::TextSlot::HelpPromptCaption)));
     wg::setChecked(quick, env_.SchnellHilfe && *env_.SchnellHilfe);
     frame_.onCommand = [this](int id, int notification) {
         if (notification != wg::BN_CLICKED) return;
@@ -134,17 +140,19 @@ void Msg::load(const std::string& text1, const std::string& text2, const std::st
     const gui::HWND l2 = wg::createStatic(w, kLabel2, {10, 62, 100, 80}, "");
     const gui::HWND t2 = wg::createEdit(w, kText2, {100, 60, 310, 82});
     const gui::HWND l4 = wg::createStatic(w, kLabel4, {10, 90, 310, 108}, label4);
-    const gui::HWND abb = wg::createButton(w, kAbb, {60, 130, 150, 156}, texts_.ofSlot(114));
-    const gui::HWND ok = wg::createButton(w, kOk, {170, 130, 260, 156}, texts_.ofSlot(115), true);
+    const gui::HWND abb = wg::createButton(w, kAbb, {60, 130, 150, 156},
+                                           texts_.ofSlot(core::slotNumber(core::TextSlot::RenameCancel)));
+    const gui::HWND ok = wg::createButton(w, kOk, {170, 130, 260, 156},
+                                          texts_.ofSlot(core::slotNumber(core::TextSlot::RenameOk)), true);
     for (gui::HWND c : {l1, t1, t2, abb, ok}) wg::setFont(c, bold);
     for (gui::HWND c : {l3, l2, l4}) wg::setFont(c, plain);
     if (FlowModus) {
         wg::setText(l1, texts_.ofKey("M_RENAME_FLOW"));
         wg::setText(l3, texts_.ofKey("M_FLOW_NAME"));
     } else {
-        wg::setText(l1, texts_.ofSlot(111));
-        wg::setText(l3, texts_.ofSlot(112));
-        wg::setText(l2, texts_.ofSlot(113));
+        wg::setText(l1, texts_.ofSlot(core::slotNumber(core::TextSlot::RenameHeading)));
+        wg::setText(l3, texts_.ofSlot(core::slotNumber(core::TextSlot::RenameNameLabel)));
+        wg::setText(l2, texts_.ofSlot(core::slotNumber(core::TextSlot::RenameSecondLabel)));
     }
     wg::setText(t1, text1);
     wg::setText(t2, text2);
@@ -200,7 +208,7 @@ void VBVerlauf::Starten(const std::string& text) {
     farbe_.Top = rahmen_.Top.value_or(0) + 1;
     farbe_.Height = rahmen_.Height.value_or(0) - 1;
     song::BalkenSetzen(farbe_, rahmen_, 0);
-    farbeVisible_ = false;
+    fillVisible_ = false;
 
     if (!frame_.open()) {
         const gui::HWND w = frame_.create("VBVerlauf", static_cast<int32_t>(fw), static_cast<int32_t>(fh));
@@ -252,7 +260,7 @@ void VBVerlauf::SetProzent(double p) {
     p = std::clamp(p, 0.0, 1.0);
     if (p == awert) return;
     song::BalkenSetzen(farbe_, rahmen_, p);
-    farbeVisible_ = true;
+    fillVisible_ = true;
     awert = p;
     if (frame_.open()) wg::setText(childById(frame_, kProzent), percentOf(p));
     paint();
@@ -273,7 +281,7 @@ void VBVerlauf::paint() {
     const gui::Rect frame{px(rahmen_.Left), px(rahmen_.Top), px(rahmen_.Left) + px(rahmen_.Width),
                           px(rahmen_.Top) + px(rahmen_.Height)};
     gdi::fillSolid(dc, frame, kProgressWell);
-    if (farbeVisible_ && px(farbe_.Width) > 0)
+    if (fillVisible_ && px(farbe_.Width) > 0)
         gdi::fillSolid(dc, {px(farbe_.Left), px(farbe_.Top), px(farbe_.Left) + px(farbe_.Width),
                             px(farbe_.Top) + px(farbe_.Height)},
                        0x00C00000);

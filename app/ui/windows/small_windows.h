@@ -103,7 +103,7 @@ class VBVerlauf {
     // The fill shape Farbe and the frame Rahmen (pixels in the window).
     const song::Control& Farbe() const { return farbe_; }
     const song::Control& Rahmen() const { return rahmen_; }
-    bool fillVisible() const { return farbeVisible_; }
+    bool fillVisible() const { return fillVisible_; }
     int draws() const { return draws_; }
     int scalings() const { return scalings_; }
 
@@ -113,7 +113,7 @@ class VBVerlauf {
     const WindowTexts& texts_;
     DialogFrame frame_;
     song::Control form_, titel_, farbe_, rahmen_, cancel_, prozent_;
-    bool farbeVisible_ = false;
+    bool fillVisible_ = false;
     int draws_ = 0, scalings_ = 0;
 };
 

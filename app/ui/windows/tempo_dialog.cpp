@@ -1,4 +1,5 @@
 #include "app/ui/windows/tempo_dialog.h"
+#include "app/core/text_slots.h"
 
 #include <algorithm>
 
@@ -25,18 +26,25 @@ gui::HWND TimeStretch::control(int id) const {
 void TimeStretch::load() {
     const gui::HWND w = frame_.create("TimeStretch", 260, 120);
     if (!w) return;
-    gui::setCaption(w, texts_.ofSlot(194));
+    gui::setCaption(w, texts_.ofSlot(core::slotNumber(core::TextSlot::TempoDialogCaption)));
     const gdi::HFONT f = frame_.font("MS Sans Serif", false);
-    const gui::HWND quellText = wg::createStatic(w, kQuellText, {10, 12, 130, 30}, texts_.ofSlot(195));
-    const gui::HWND quell = wg::createEdit(w, kQuellBPM, {140, 10, 240, 32});
-    const gui::HWND zielText = wg::createStatic(w, kZielText, {10, 44, 130, 62}, texts_.ofSlot(196));
-    const gui::HWND ziel = wg::createEdit(w, kZielBPM, {140, 42, 240, 64});
-    const gui::HWND ok = wg::createButton(w, kOk, {40, 80, 120, 104}, texts_.ofSlot(197), true);
-    const gui::HWND abb = wg::createButton(w, kAbbrechen, {140, 80, 220, 104}, texts_.ofSlot(198));
-    for (gui::HWND c : {quellText, quell, zielText, ziel, ok, abb}) wg::setFont(c, f);
-    wg::setText(quell, std::to_string(SourceBPM_));
-    wg::setText(ziel, std::to_string(ZielBPM_));
-    wg::setSelection(quell, 0, 280);
+    const gui::HWND sourceLabel =
+        wg::createStatic(w, kQuellText, {10, 12, 130, 30},
+                         texts_.ofSlot(core::slotNumber(core::TextSlot::TempoDialogSourceLabel)));
+    const gui::HWND sourceBox = wg::createEdit(w, kQuellBPM, {140, 10, 240, 32});
+    const gui::HWND targetLabel =
+        wg::createStatic(w, kZielText, {10, 44, 130, 62},
+                         texts_.ofSlot(core::slotNumber(core::TextSlot::TempoDialogTargetLabel)));
+    const gui::HWND targetBox = wg::createEdit(w, kZielBPM, {140, 42, 240, 64});
+    const gui::HWND ok = wg::createButton(
+        w, kOk, {40, 80, 120, 104}, texts_.ofSlot(core::slotNumber(core::TextSlot::TempoDialogOk)), true);
+    const gui::HWND cancel =
+        wg::createButton(w, kAbbrechen, {140, 80, 220, 104},
+                         texts_.ofSlot(core::slotNumber(core::TextSlot::TempoDialogCancel)));
+    for (gui::HWND c : {sourceLabel, sourceBox, targetLabel, targetBox, ok, cancel}) wg::setFont(c, f);
+    wg::setText(sourceBox, std::to_string(SourceBPM_));
+    wg::setText(targetBox, std::to_string(ZielBPM_));
+    wg::setSelection(sourceBox, 0, 280);
     frame_.onCommand = [this](int id, int notification) {
         if (notification != wg::BN_CLICKED) return;
         if (id == kOk) Ok();
@@ -48,7 +56,7 @@ void TimeStretch::load() {
         else return false;
         return true;
     };
-    frame_.show(quell);
+    frame_.show(sourceBox);
 }
 
 void TimeStretch::show() {

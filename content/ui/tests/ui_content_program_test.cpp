@@ -19,9 +19,9 @@
 #include "app/ui/pages/page_context.h"
 #include "app/ui/scene/page_scene.h"
 #include "app/ui/start/start_context.h"
-#include "content/ui/ui_table.h"
 #include "app/ui/widgets/widget_object.h"
 #include "app/ui/widgets_api/grafik_fx.h"
+#include "content/ui/ui_table.h"
 #include "platform/gui/headless.h"
 
 namespace yx::content::ui {
@@ -168,7 +168,8 @@ TEST(UiContentProgram, TheRilo4MixerShows24StripsAndSlider1928ScrollsThem) {
                 step = Step::MixerShown;
                 return;
             case Step::MixerShown: {
-                if ((pages.scene().state().SeitenMaske & yx::ui::scene::kMixer) == 0) return end("the mixer is not shown");
+                if ((pages.scene().state().SeitenMaske & yx::core::page::kMixer) == 0)
+                    return end("the mixer is not shown");
                 const int32_t mask = pages.scene().state().SeitenMaske;
                 scrollShown = pages.pages().onShownPage(kScroll, mask);
                 lastRilo4Shown = pages.pages().onShownPage(kLastRilo4Volume, mask);

@@ -239,7 +239,7 @@ TEST(UiContentFiles, FontsFillElevenFontsInEveryColumn) {
             s.pages.readFonts(fontsFile(t), layoutOf(k, large));
             EXPECT_EQ(s.pages.fonts().fontsRead(), 11);
             for (const Font& f : t.fonts) {
-                const pages::SchriftEintrag* e = s.pages.font(f.number, k.fontColumn + (large ? 1 : 0));
+                const pages::FontEntry* e = s.pages.font(f.number, k.fontColumn + (large ? 1 : 0));
                 ASSERT_TRUE(e);
                 EXPECT_EQ(e->SchriftName, f.face);
                 EXPECT_EQ(e->SchriftFett, f.bold);
@@ -544,7 +544,7 @@ TEST(UiContentFiles, PictureNamesShowWholeInTheirFields) {
             rb.pages.readPkonst(pkonstFile(t));
             rb.pages.SzenenEinlesen(pagesFile(t), l);
             rb.pages.readCoordinateText(coordinateFile(t, k.width), l);
-            const pages::SchriftEintrag* f = rb.pages.font(kPictureNameFont, l.SchriftIndex);
+            const pages::FontEntry* f = rb.pages.font(kPictureNameFont, l.SchriftIndex);
             ASSERT_TRUE(f);
             const gdi::HFONT font = gdi::createPointFont(f->SchriftGroesse, f->SchriftFett ? gdi::FW_BOLD : gdi::FW_NORMAL,
                                                          false, f->SchriftName);

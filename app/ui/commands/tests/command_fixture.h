@@ -19,14 +19,14 @@ class FakeLooks : public RecordingLooksPort {
   public:
     int32_t mask = 1;
     bool rec = false;
-    int32_t schriftX = 0;
+    int32_t fontX = 0;
     int32_t SeitenMaske() override { return mask; }
     bool recModus() override { return rec; }
     void setRecModus(bool on) override {
         rec = on;
         RecordingLooksPort::setRecModus(on);
     }
-    int32_t SchriftX(int32_t) override { return schriftX; }
+    int32_t SchriftX(int32_t) override { return fontX; }
 };
 
 class FakeWindow : public RecordingWindowPort {
@@ -49,7 +49,7 @@ class FakeView : public RecordingSongViewPort {
   public:
     int32_t cursor = 0, first = 0, visible = 16, maxBars = 999, firstTrack = 0, barWidth = 40, endBar = 0;
     bool selected = false, sampi = false, dragging = false;
-    int32_t clickedCell = 0, sampleKlick = 0;
+    int32_t clickedCell = 0, sampleClick = 0;
     int32_t CursorTakt() override { return cursor; }
     void setCursorTakt(int32_t b) override {
         cursor = b;
@@ -74,7 +74,7 @@ class FakeView : public RecordingSongViewPort {
     int32_t GeklickteTaktZelle() override { return clickedCell; }
     int32_t SampleKlick(int32_t b, int32_t s, int32_t x, int32_t y) override {
         RecordingSongViewPort::SampleKlick(b, s, x, y);
-        return sampleKlick;
+        return sampleClick;
     }
 };
 

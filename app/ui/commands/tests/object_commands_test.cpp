@@ -101,7 +101,7 @@ TEST_F(Commands, RecordOnTheMatrixPageArmsTheDrumRowAndRecordsDrums) {
 TEST_F(Commands, RecordingATrackFollowsTheInputProbe) {
     struct Case {
         int32_t probe;
-        bool aufnahme, recModus, warning, noInput;
+        bool recording, recModus, warning, noInput;
     } cases[] = {{2, true, true, false, false}, {1, true, true, true, false}, {0, false, false, false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.probe);
@@ -117,13 +117,13 @@ TEST_F(Commands, RecordingATrackFollowsTheInputProbe) {
         commands->OKlick(67);
         EXPECT_LT(at("ARecDuplex"), at("ARecTest(c:\\takes\\take1.wav)"));
         EXPECT_LT(at("TimeEffektSave(record)"), at("ARecTest(c:\\takes\\take1.wav)"));
-        EXPECT_EQ(playback.Aufnahme, c.aufnahme);
+        EXPECT_EQ(playback.Aufnahme, c.recording);
         EXPECT_EQ(looks.rec, c.recModus);
         EXPECT_EQ(called("MeldungsBox(255,48,256)"), c.warning);
         EXPECT_EQ(called("MeldungsBox(12,48,13)"), c.noInput);
         EXPECT_EQ(called("ARecStop"), c.noInput);
         EXPECT_EQ(called("DateiLoeschen(c:\\tmp\\rec.tmp)"), !c.noInput);
-        if (c.aufnahme) {
+        if (c.recording) {
             EXPECT_EQ(commands->state.AufnahmeStartTakt, 7);
         }
     }
@@ -216,7 +216,7 @@ TEST_F(Commands, TheBarRulerChoosesTheCellUnderThePress) {
     place(4, pages::ElementTyp::Special, 100, 20, 640, 20);
     view.barWidth = 40;
     view.first = 10;
-    looks.schriftX = 2;
+    looks.fontX = 2;
     // Cell k covers 102 + 40k .. 102 + 40k + 37.
     struct Case {
         int32_t x, cursor;

@@ -24,15 +24,15 @@ inline gdi::SurfacePtr flatPicture(int32_t w, int32_t h, gdi::ColorRef c) {
     return s;
 }
 
-// Bands of bandHoehe rows: passive, active, second active.
-inline gdi::SurfacePtr stackedSheet(int32_t w, int32_t bandHoehe, gdi::ColorRef passive, gdi::ColorRef active,
-                                    gdi::ColorRef active2) {
-    gdi::SurfacePtr s = gdi::makeSurface(w, 3 * bandHoehe, 24);
+// Bands of bandHeight rows: passive, active, second active.
+inline gdi::SurfacePtr stackedSheet(int32_t w, int32_t bandHeight, gdi::ColorRef passive,
+                                    gdi::ColorRef active, gdi::ColorRef active2) {
+    gdi::SurfacePtr s = gdi::makeSurface(w, 3 * bandHeight, 24);
     const gdi::ColorRef bands[] = {passive, active, active2};
     for (int b = 0; b < 3; ++b) {
-        for (int32_t y = 0; y < bandHoehe; ++y)
-            for (int32_t x = 0; x < w; ++x) s->setColor(x, b * bandHoehe + y, bands[b]);
-        s->setColor(0, b * bandHoehe, kMarker);
+        for (int32_t y = 0; y < bandHeight; ++y)
+            for (int32_t x = 0; x < w; ++x) s->setColor(x, b * bandHeight + y, bands[b]);
+        s->setColor(0, b * bandHeight, kMarker);
     }
     return s;
 }

@@ -13,12 +13,12 @@ TEST(BlendQueue, AnActiveThenPassiveRequestQueuesOnceAndFadesPassiveOver400ms) {
     q.BlendAktivVormerken(5, 1000, 80, kLookActive);
     q.BlendPassivVormerken(5, 1000, 400, kLookPassive);
     EXPECT_EQ(q.BlendWarteschlange(), std::vector<int32_t>{5});
-    const BlendSchritt half = q.NaechsterBlendSchritt(1200);
+    const BlendStep half = q.NaechsterBlendSchritt(1200);
     EXPECT_EQ(half.onr, 5);
     EXPECT_EQ(half.prozent, 50);
     EXPECT_EQ(half.look, kLookPassive);
     EXPECT_EQ(q.NaechsterBlendSchritt(1200).prozent, -1) << "the same millisecond draws once";
-    const BlendSchritt end = q.NaechsterBlendSchritt(1400);
+    const BlendStep end = q.NaechsterBlendSchritt(1400);
     EXPECT_EQ(end.prozent, 100);
     EXPECT_TRUE(q.BlendWarteschlange().empty());
     EXPECT_EQ(q.NaechsterBlendSchritt(1500).onr, 0);
@@ -27,7 +27,7 @@ TEST(BlendQueue, AnActiveThenPassiveRequestQueuesOnceAndFadesPassiveOver400ms) {
 TEST(BlendQueue, OldStartsEndAtOnceAndFadesTakeTurns) {
     BlendQueue q(2001);
     q.BlendAktivVormerken(7, 0, 80, kLookActive2);  // the superschnell start: long past
-    const BlendSchritt s = q.NaechsterBlendSchritt(3000);
+    const BlendStep s = q.NaechsterBlendSchritt(3000);
     EXPECT_EQ(s.onr, 7);
     EXPECT_EQ(s.prozent, 0) << "into the active look ends at 0 %";
     EXPECT_EQ(s.look, kLookActive2);
@@ -54,13 +54,13 @@ TEST(BlendQueue, TheOrderToFinishGivesTheFinalLooksAndEmptiesTheList) {
     q.BlendAktivVormerken(4, 100, 80, kLookActive2);
     q.BlendPassivVormerken(6, 100, 400, kLookPassive);
     q.BlendAktivVormerken(2001, 100, 80, kLookActive);  // outside the table: ignored
-    const BlendSchritt a = q.NaechsterBlendAuftrag(), b = q.NaechsterBlendAuftrag();
+    const BlendStep a = q.NaechsterBlendAuftrag(), b = q.NaechsterBlendAuftrag();
     EXPECT_EQ(a.onr, 4);
     EXPECT_EQ(a.prozent, 0);
     EXPECT_EQ(b.onr, 6);
     EXPECT_EQ(b.prozent, 100);
     EXPECT_EQ(q.NaechsterBlendAuftrag().onr, 0);
-    EXPECT_FALSE(q.auftrag(4)->queued);
+    EXPECT_FALSE(q.request(4)->queued);
 }
 
 }  // namespace

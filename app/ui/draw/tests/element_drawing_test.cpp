@@ -183,7 +183,7 @@ TEST_F(ElementDrawingTest, PressesOnTheInfoPictureAreItsOwnAndHidingClearsIt) {
     for (int i = 0; i < 50 && presses.size() < 2; ++i) gui::pumpOnce();
     EXPECT_EQ(presses, (std::vector<std::string>{"1,0,7,9", "2,0,3,4"})) << "presses only, in the box's pixels";
 
-    drawing->InfoBildVerstecken();
+    drawing->hideInfoPicture();
     EXPECT_FALSE(drawing->state().InfoBildAn);
     EXPECT_FALSE(gui::isVisible(drawing->Sampi()));
     const gdi::HDC box = gui::backingDC(drawing->Sampi());
@@ -206,12 +206,12 @@ TEST_F(ElementDrawingTest, TheUserBackgroundNeedsRilo4AndAPictureTheLayerAccepts
     ed = core::BuildEdition(core::EditionKind::Rilo4);
     struct Row {
         const char* file;
-        bool gesetzt;
+        bool backgroundSet;
     };
     for (const Row& r : {Row{"c:\\ok.bmp", true}, Row{"c:\\missing.bmp", false}, Row{"c:\\huge.bmp", false}}) {
         services.settings["Hintergrundbild"] = r.file;
         drawing->SetzeHintergrund();
-        EXPECT_EQ(drawing->state().HintergrundGesetzt, r.gesetzt) << r.file;
+        EXPECT_EQ(drawing->state().HintergrundGesetzt, r.backgroundSet) << r.file;
     }
     services.settings["Hintergrundbild"] = "c:\\ok.bmp";
     core::CallLog log;

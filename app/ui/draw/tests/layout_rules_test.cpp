@@ -74,8 +74,8 @@ TEST(TextFields, EachFieldItsElementFontAndShaping) {
     in.edition = &rilo3;
     in.slot191 = "Source tempo 140 BPM";
     in.slot192 = "Target tempo 140 BPM";
-    in.QuellTempo = 120;
-    in.ZielTempo = 95;
+    in.sourceTempo = 120;
+    in.targetTempo = 95;
     struct Row {
         const char* ziel;
         std::string text;

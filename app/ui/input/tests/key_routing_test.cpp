@@ -5,11 +5,15 @@
 
 #include <functional>
 
+#include "app/core/command_words.h"
 #include "app/ui/commands/tests/command_fixture.h"
 #include "app/ui/input/testing/recording_key_routing.h"
 
 namespace yx::ui::input {
 namespace {
+
+// What the recording port logs for the stop that only closes the quick slider.
+const std::string kQuickSliderStopLine = "SofortAus(" + std::string(core::stop_word::QuickSliderOnly) + ")";
 
 using commands::testing::CommandFixture;
 
@@ -74,13 +78,13 @@ TEST_F(Keys, EarlyStepsScratchFirstShutDownConversionQuestionAndSplash) {
     log.clearAll();
     EXPECT_EQ(down(kKeyRight), 0);
     EXPECT_EQ(shutDownState, 2);
-    EXPECT_FALSE(called("SofortAus(quickregler)"));
+    EXPECT_FALSE(called(kQuickSliderStopLine));
     shutDownState = 0;
 
     sound.pending = true;  // the conversion question stays pending: the key stops
     log.clearAll();
     down(kKeyRight);
-    EXPECT_LT(at("SofortAus(quickregler)"), at("KonvertFrage"));
+    EXPECT_LT(at(kQuickSliderStopLine), at("KonvertFrage"));
     EXPECT_FALSE(called("TaktVor"));
     sound.pending = false;
 
@@ -98,10 +102,10 @@ TEST_F(Keys, EarlyStepsScratchFirstShutDownConversionQuestionAndSplash) {
 }
 
 TEST_F(Keys, EscGuardAltF4AndTheToolsBeforeTheQuitQuestion) {
-    *routing->EscSperre = true;
+    *routing->escGuardSource = true;
     down(kKeyEscape);
     EXPECT_FALSE(called("EndeMeldung(0)"));
-    EXPECT_FALSE(*routing->EscSperre);
+    EXPECT_FALSE(*routing->escGuardSource);
     down(kKeyEscape);
     EXPECT_TRUE(called("EndeMeldung(0)"));
 

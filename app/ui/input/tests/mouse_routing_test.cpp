@@ -3,11 +3,15 @@
 // cursor, double clicks and drags from outside.
 #include "app/ui/input/mouse_routing.h"
 
+#include "app/core/command_words.h"
 #include "app/ui/commands/tests/command_fixture.h"
 #include "app/ui/commands/testing/recording_command_ports.h"
 
 namespace yx::ui::input {
 namespace {
+
+// What the recording port logs for the stop that only closes the quick slider.
+const std::string kQuickSliderStop = "SofortAus(" + std::string(core::stop_word::QuickSliderOnly) + ")";
 
 using commands::testing::CommandFixture;
 using pages::ElementTyp;
@@ -30,7 +34,7 @@ class FakeWidgets : public commands::RecordingWidgetInput {
 
 struct Routing : CommandFixture {
     FakeWidgets widgets;
-    bool splash = false, firstActivation = false, startFertig = true, kontextKlick = false;
+    bool splash = false, firstActivation = false, startFertig = true, contextClick = false;
     std::vector<int32_t> releases;
     std::unique_ptr<MouseRouting> routing;
 
@@ -44,7 +48,7 @@ struct Routing : CommandFixture {
             },
             [this](int32_t, int32_t, int32_t, int32_t) {
                 log.enter("KontextKlick");
-                return kontextKlick;
+                return contextClick;
             }});
     }
     void click(double x, double y, int32_t button = 1, int32_t shift = 0) {
@@ -85,7 +89,7 @@ TEST_F(Routing, PressesGoThroughTheOrderOfPrecedence) {
     routing->press(1, 0, 5, 5);
     EXPECT_TRUE(called("SetRegler(3)"));
     EXPECT_FALSE(commands->state.Radiermodus);
-    EXPECT_FALSE(called("SofortAus(quickRegler)"));
+    EXPECT_FALSE(called(kQuickSliderStop));
 
     // The right button never reaches a slider.
     log.clearAll();
@@ -97,14 +101,14 @@ TEST_F(Routing, PressesGoThroughTheOrderOfPrecedence) {
     widgets.se = 1;
     log.clearAll();
     routing->press(1, 0, 5, 5);
-    EXPECT_FALSE(called("SofortAus(quickRegler)"));
+    EXPECT_FALSE(called(kQuickSliderStop));
     widgets.se = 0;
 
     // A matrix cell stores the bar and plays the matrix.
     widgets.matrix = 4;
     log.clearAll();
     routing->press(1, 0, 5, 5);
-    EXPECT_LT(at("SofortAus(quickRegler)"), at("GetTaktLeds(0)"));
+    EXPECT_LT(at(kQuickSliderStop), at("GetTaktLeds(0)"));
     EXPECT_TRUE(called("PlayMatrix"));
     EXPECT_FALSE(called("SpurenMausDown(5,5)"));
     widgets.matrix = -1;
@@ -124,11 +128,11 @@ TEST_F(Routing, PressesGoThroughTheOrderOfPrecedence) {
     EXPECT_LT(at("DrumTextKlick"), at("SpurenMausDown(500,500)"));
 
     // The list taking the press ends it.
-    view.sampleKlick = -1;
+    view.sampleClick = -1;
     log.clearAll();
     routing->press(1, 0, 500, 500);
     EXPECT_FALSE(called("KontextKlick"));
-    view.sampleKlick = 0;
+    view.sampleClick = 0;
 
     // Shift other than Shift alone clears a list selection.
     view.selected = true;
@@ -169,7 +173,7 @@ TEST_F(Routing, PressEntryRules) {
     // (0, 0) does only the first steps.
     routing->press(1, 0, 0, 0);
     EXPECT_TRUE(called("SampiAus"));
-    EXPECT_FALSE(called("SofortAus(quickRegler)"));
+    EXPECT_FALSE(called(kQuickSliderStop));
 
     // The splash swallows one press.
     splash = true;
@@ -178,7 +182,7 @@ TEST_F(Routing, PressEntryRules) {
     EXPECT_FALSE(splash);
     EXPECT_FALSE(called("SampiAus"));
     routing->press(1, 0, 40, 40);
-    EXPECT_TRUE(called("SofortAus(quickRegler)"));
+    EXPECT_TRUE(called(kQuickSliderStop));
 
     // An open dialog of the dialog library is closed by the next press.
     commands->state.ExternerDialogOffen = true;
@@ -200,7 +204,7 @@ TEST_F(Routing, PressEntryRules) {
     firstActivation = true;
     log.clearAll();
     routing->press(1, 0, 40, 40);
-    EXPECT_FALSE(called("SofortAus(quickRegler)"));
+    EXPECT_FALSE(called(kQuickSliderStop));
 }
 
 TEST_F(Routing, ElementLooksOnPress) {

@@ -19,7 +19,7 @@ const std::string kProgram = "C:\\Yaxo\\Yaxo\\";
 void writeFixture(const ScopedTestRoot& r, const std::string& coordinateFile = "K_1280") {
     r.writeNative("Yaxo/Yaxo/FONTS", fixtureFonts());
     r.writeNative("Yaxo/Yaxo/Pkonst", fixturePkonst());
-    r.writeNative("Yaxo/Yaxo/seiten", fixtureSeiten());
+    r.writeNative("Yaxo/Yaxo/seiten", fixturePages());
     r.writeNative("Yaxo/Yaxo/" + coordinateFile, fixtureCoordinates());
 }
 
@@ -117,7 +117,7 @@ TEST(LayoutConstants, BarWidthRowHeightArrangerCopiesAndQAbstandPerClass) {
         EXPECT_EQ(QAbstandOf(layout.Umrechnungsfaktor), c.qAbstand);
         // The copies for the arranger view: the same fields of the same elements.
         const ElementEintrag& e97 = *s.pages.element(97);
-        EXPECT_EQ(a.element97.passivX, e97.AusschnittPassivX());
+        EXPECT_EQ(a.element97.passiveX, e97.AusschnittPassivX());
         EXPECT_EQ(a.element97.hoehe, e97.Hoehe());
         EXPECT_EQ(a.element1.x, s.pages.element(1)->ZielX());
         EXPECT_EQ(a.element99.breite, s.pages.element(99)->Breite());

@@ -96,7 +96,7 @@ inline std::string fixturePkonst() {
                  "R_REC1", "420", "L_MIXLED", "746", "R_WAVE1", "685"});
 }
 
-inline std::string fixtureSeiten() {
+inline std::string fixturePages() {
     return crlf({"(three pages)", ":Hauptbild", "yaxo01", "yaxo02", ":Mixer", "yaxo10", "yaxo11", ":Soundgruppen",
                  "yaxo20", "yaxo21",
                  // elements

@@ -65,7 +65,7 @@ namespace {
 
 PagesSetup& withFixture(PagesSetup& s) {
     s.pages.readPkonst(fixturePkonst());
-    s.pages.SzenenEinlesen(fixtureSeiten(), kLayout1280);
+    s.pages.SzenenEinlesen(fixturePages(), kLayout1280);
     return s;
 }
 
@@ -78,7 +78,7 @@ TEST(Seiten, FixtureGivesPagesTypesGroupsSlidersAndPageLines) {
     struct Row {
         int onr;
         int16_t seiten, typ, gruppe;
-        std::string hilfe;
+        std::string help;
     };
     const std::vector<Row> rows = {
         {1, 1, 1, 0, ""},    {3, 1, 3, 0, ""},         {61, 1, 6, 0, ""},         {104, 9, 2, 0, ""},
@@ -89,7 +89,7 @@ TEST(Seiten, FixtureGivesPagesTypesGroupsSlidersAndPageLines) {
         EXPECT_EQ(e.Seiten, r.seiten) << r.onr;
         EXPECT_EQ(e.Typ, r.typ) << r.onr;
         EXPECT_EQ(e.GruppenArt, r.gruppe) << r.onr;
-        EXPECT_EQ(e.Hilfe, r.hilfe) << r.onr;
+        EXPECT_EQ(e.Hilfe, r.help) << r.onr;
     }
     // "Regler" with 16383.5: the value rounds to even; its picture is the first loaded.
     EXPECT_EQ(s.pages.element(104)->Wert, 16384);
@@ -171,7 +171,7 @@ TEST(Seiten, ElementLinesOfUnknownNamesApplyToTheCurrentNumber) {
 TEST(JustageObjekte, PictureSetFollowsTheOverlayPages) {
     struct Case {
         int16_t seiten;
-        int16_t bildSatz;
+        int16_t pictureSet;
     };
     const std::vector<Case> cases = {{8, 1},  {8 | 1, 1},   {512, 1}, {512 | 2, 0}, {16, 1},
                                      {16 | 2, 0}, {1, 0},   {2, 0},   {8 | 2, 1},   {0, 0}};
@@ -185,7 +185,8 @@ TEST(JustageObjekte, PictureSetFollowsTheOverlayPages) {
     s.pages.elements().raiseHighest(static_cast<int32_t>(cases.size()) + 9);
     s.pages.JustageObjekte();
     for (size_t i = 0; i < cases.size(); ++i)
-        EXPECT_EQ(s.pages.element(static_cast<int32_t>(i) + 10)->BildSatz, cases[i].bildSatz) << cases[i].seiten;
+        EXPECT_EQ(s.pages.element(static_cast<int32_t>(i) + 10)->BildSatz, cases[i].pictureSet)
+            << cases[i].seiten;
     EXPECT_EQ(s.pages.element(1)->BildSatz, 0);
 }
 

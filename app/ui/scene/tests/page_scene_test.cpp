@@ -129,7 +129,8 @@ class PageSceneTest : public ::testing::Test {
     }
     bool queuedPassive(int32_t onr) const {
         const auto& q = drawing->queue().BlendWarteschlange();
-        return std::count(q.begin(), q.end(), onr) == 1 && drawing->queue().auftrag(onr)->richtung == draw::kIntoPassive;
+        return std::count(q.begin(), q.end(), onr) == 1 &&
+               drawing->queue().request(onr)->direction == draw::kIntoPassive;
     }
     // The log's entries, in order, contain these as a subsequence.
     ::testing::AssertionResult inOrder(const std::vector<std::string>& want) const {
@@ -166,11 +167,11 @@ TEST_F(PageSceneTest, PageMaskFollowsTheButtonsAndTheOverlayRules) {
     struct Row {
         const char* name;
         int32_t maskBefore;
-        std::map<int32_t, int32_t> werte;
+        std::map<int32_t, int32_t> values;
         const char* call;
-        int32_t neuerZustand;
+        int32_t newState;
         int32_t maskAfter;
-        std::map<int32_t, int32_t> werteAfter;
+        std::map<int32_t, int32_t> valuesAfter;
         std::vector<int32_t> passive;
     };
     const Row rows[] = {
@@ -187,11 +188,11 @@ TEST_F(PageSceneTest, PageMaskFollowsTheButtonsAndTheOverlayRules) {
         make();
         scene->SzeneAktivieren("Hauptbild", 0);
         scene->state().SeitenMaske = r.maskBefore;
-        for (auto [onr, w] : r.werte) wert(onr) = w;
+        for (auto [onr, w] : r.values) wert(onr) = w;
         log.clearAll();
-        scene->SzeneAktivieren(r.call, r.neuerZustand);
+        scene->SzeneAktivieren(r.call, r.newState);
         EXPECT_EQ(scene->state().SeitenMaske, r.maskAfter);
-        for (auto [onr, w] : r.werteAfter) EXPECT_EQ(wert(onr), w) << onr;
+        for (auto [onr, w] : r.valuesAfter) EXPECT_EQ(wert(onr), w) << onr;
         for (int32_t onr : r.passive) EXPECT_TRUE(queuedPassive(onr)) << onr;
         // Steps 6 to 31 run for every name.
         EXPECT_TRUE(inOrder({"WerkzeugBefehl(fx off)"}));
@@ -284,8 +285,8 @@ TEST_F(PageSceneTest, TempoSlidersFollowTheBaseTempo) {
     };
     for (const Row& r : {Row{140, 70, 32767, 0}, Row{140, 140, 16383, 16384}, Row{140, 280, 0, 32767},
                          Row{90, 45, 32767, 0}, Row{90, 90, 16383, 16384}, Row{90, 180, 0, 32767}}) {
-        EXPECT_EQ(tempoSliderWert(r.b, r.t), r.wert) << r.b << "/" << r.t;
-        EXPECT_EQ(32767 - tempoSliderWert(r.b, r.t), r.slider);
+        EXPECT_EQ(tempoSliderValue(r.b, r.t), r.wert) << r.b << "/" << r.t;
+        EXPECT_EQ(32767 - tempoSliderValue(r.b, r.t), r.slider);
     }
     // On the time-stretch overlay the engine gets the stretch factor; a target of 0 none.
     scene->SzeneAktivieren("Hauptbild", 0);

@@ -83,7 +83,9 @@ class RecordingWindowServices : public WindowServices, public core::testing::Rec
     void maximised() override { invocation("Maximiert"); }
     void reveal() override { invocation("ZeigeWindow"); }
     void titel(const std::string& text) override { invocation("Titel", text); }
-    void drawSplash(const std::string& maske, const std::string& bild) override { invocation("SplashZeichnen"); }
+    void drawSplash(const std::string& mask, const std::string& bild) override {
+        invocation("SplashZeichnen");
+    }
     void tooltipOutside() override {}
     void bringToFront() override { invocation("NachVorne"); }
     void closeAfter(int64_t ms) override {}
@@ -135,14 +137,18 @@ class RecordingPageServices : public PageServices, public core::testing::Recordi
     void setValue(int onr, int wert) override { invocation("Wert", std::to_string(onr) + "=" + std::to_string(wert)); }
     void loadDownloadWindow() override { invocation("Yx_http"); }
     void GFX_SetActiveWindow(int32_t mainWindow) override { invocation("GFX_SetActiveWindow"); }
-    void SzeneAktivieren(const std::string& befehl, int neuerZustand) override { invocation("SzeneAktivieren", befehl); }
+    void SzeneAktivieren(const std::string& befehl, int newState) override {
+        invocation("SzeneAktivieren", befehl);
+    }
     void BlendFertig() override { invocation("BlendFertig"); }
     int elementValue(int onr) override { return 0; }
     void setElementNow(int onr, int wert) override { invocation("ElementSetzen", std::to_string(onr) + "=" + std::to_string(wert)); }
     bool SeiteAktiv(int bit) override { return false; }
     void Textanzeige(const std::string& ziel, const std::string& text, int num) override { invocation("Textanzeige", ziel); }
     widgets::Grafik_FX* widgetObject() override { return nullptr; }
-    void splashPictures(const std::string& maske, const std::string& bild) override { invocation("SplashBilder"); }
+    void splashPictures(const std::string& mask, const std::string& bild) override {
+        invocation("SplashBilder");
+    }
     void setSlider(int onr, int wert) override { invocation("Regler", std::to_string(onr) + "=" + std::to_string(wert)); }
     void setSliderValue(int onr, int value) override { setSlider(onr, value); }
     void tooltipColours() override { invocation("TooltipFarben"); }
@@ -158,7 +164,7 @@ class RecordingCommandServices : public CommandServices, public core::testing::R
     RecordingCommandServices() : RecordingSeam("commands") {}
     void OKlick(int onr) override { invocation("OKlick", std::to_string(onr)); }
     void PlotaktivSchnell(int onr) override { invocation("PlotaktivSchnell", std::to_string(onr)); }
-    void groupSelection(int wert) override { invocation("Gruppenwahl", std::to_string(wert)); }
+    void groupSelection(int wert) override { invocation("groupChoice", std::to_string(wert)); }
     void refreshPages() override { invocation("SeitenAuffrischen"); }
 };
 

@@ -112,9 +112,9 @@ TEST(FirstActivation, ArmsTheDrumRowOnceAndRilo4TakesItsIconAndStyle) {
     const auto after = std::find(lines.begin(), lines.end(), "PositionenZuruecksetzen(1)");
     ASSERT_NE(after, lines.end());
     EXPECT_EQ(std::vector<std::string>(after + 1, lines.end()),
-              (std::vector<std::string>{"Zeiger(Sanduhr)", "OKlick(172)", "Gruppenwahl(15)", "Wert(675=0)",
-                                        "Wert(927=0)", "SeitenAuffrischen", "PlotaktivSchnell(172)", "Wert(172=1)",
-                                        "ZeigeWindow"}));
+              (std::vector<std::string>{"Zeiger(Sanduhr)", "OKlick(172)", "groupChoice(15)", "Wert(675=0)",
+                                        "Wert(927=0)", "SeitenAuffrischen", "PlotaktivSchnell(172)",
+                                        "Wert(172=1)", "ZeigeWindow"}));
     const size_t n = lines.size();
     FActivate(t.a.k);
     EXPECT_EQ(t.a.log.lineList().size(), n);

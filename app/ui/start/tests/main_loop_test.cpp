@@ -71,7 +71,7 @@ struct LoopSetup : StartSetup {
 TEST(Tick, FlagCombinationsGiveTheirCallSequences) {
     struct Case {
         const char* name;
-        std::function<void(LoopSetup&)> setzen;
+        std::function<void(LoopSetup&)> configure;
         V expected;
     };
     const V quiet = {"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "Blender"};
@@ -113,7 +113,7 @@ TEST(Tick, FlagCombinationsGiveTheirCallSequences) {
     for (const auto& f : cases) {
         LoopSetup a;
         a.k.audio.AudioBereit = true;
-        f.setzen(a);
+        f.configure(a);
         SchleifenDurchlauf(a.k);
         EXPECT_EQ(a.log.lineList(), f.expected) << f.name;
     }

@@ -20,8 +20,8 @@ void closeAfter(StartSetup& a, int n) {
     };
 }
 
-void createLibrary(const ScopedTestRoot& r, const std::string& wort = "rilo30") {
-    r.writeNative("Yaxo/zul/" + wort, "");
+void createLibrary(const ScopedTestRoot& r, const std::string& word = "rilo30") {
+    r.writeNative("Yaxo/zul/" + word, "");
 }
 
 }  // namespace
@@ -152,29 +152,31 @@ TEST(StartSequence, Rilo3StartInOrderThroughActivationAndLoop) {
         "GFX_AnimationSwapInit(400,400)", "AGetString(0)", "AGetString(1)", "AGetString(2)", "ASelectMic",
         "VB_CallBack", "ASetPfad(c:\\d_yaxo3\\)", "AStop", "ADSoff", "PlaybackStop", "AMitte(0,128)",
         "RWaveParam(60,26214)", "ASetFader", "Zustand(0=99)", "GFX_SampleInit(0,2560,0,0,0,,0)",
-        "GFX_SampleAddTexturePair(C:\\Yaxo\\Yaxo\\texture.bmp,C:\\Yaxo\\Yaxo\\texture2.bmp,C:\\Yaxo\\Yaxo\\rilo3.pal,12,25,112)",
+        "GFX_SampleAddTexturePair(C:\\Yaxo\\Yaxo\\texture.bmp,C:\\Yaxo\\Yaxo\\texture2.bmp,C:"
+        "\\Yaxo\\Yaxo\\rilo3.pal,12,25,112)",
         "GFX_SampleAddTexturePair(C:\\Yaxo\\Yaxo\\texturea.bmp,,C:\\Yaxo\\Yaxo\\rilo3a.pal,6,15,112)",
-        "GFX_SampleAddTexturePair(C:\\Yaxo\\Yaxo\\textureb.bmp,C:\\Yaxo\\Yaxo\\texturb2.bmp,C:\\Yaxo\\Yaxo\\rilo3b.pal,1,15,112)",
+        "GFX_SampleAddTexturePair(C:\\Yaxo\\Yaxo\\textureb.bmp,C:\\Yaxo\\Yaxo\\texturb2.bmp,C:"
+        "\\Yaxo\\Yaxo\\rilo3b.pal,1,15,112)",
         "Zeiger(Unsichtbar)", "ALautGet", "Persistent(an)", "Zeiger(Sanduhr)",
         // StartBibliothek with the start page
         "Zeiger(Sanduhr)", "SampleListeZuruecksetzen", "Regler(6=32767)", "TooltipFarben", "Persistent(an)",
         "SzeneAktivieren(Hauptbild)", "Regler(40=32767)", "AGetInput", "Regler(1250=0)", "Update",
         "QReglerBild(C:\\Yaxo\\Yaxo\\grafikd\\yaxo22D.)", "Zeiger(Sanduhr)", "PositionenZuruecksetzen(2)",
-        "HPositionBegrenzen", "SpurenLeeren", "SampleBereicheSetzen", "LoadZULs(aktiviere)", "SampleListeAufbauen(0)",
-        "sorting(0)", "Breiten", "ArchiveOeffnen(,C:\\Yaxo\\zul\\rilo30)",
+        "HPositionBegrenzen", "SpurenLeeren", "SampleBereicheSetzen", "LoadZULs(aktiviere)",
+        "SampleListeAufbauen(0)", "sorting(0)", "Breiten", "ArchiveOeffnen(,C:\\Yaxo\\zul\\rilo30)",
         // StartMixLaden
         "Zeiger(Sanduhr)", "DialogOrdner(c:\\,c:\\d_yaxo3\\)", "AktuellerMix(C:\\T78)", "MixLaden(start)",
         "Zeiger(Sanduhr)", "SampleBereicheSetzen", "Zeiger(Normal)", "PositionenZuruecksetzen(1)",
         // the drum row armed
-        "Zeiger(Sanduhr)", "OKlick(172)", "Gruppenwahl(15)", "Wert(675=0)", "Wert(927=0)", "SeitenAuffrischen",
-        "PlotaktivSchnell(172)", "Wert(172=1)", "ZeigeWindow",
+        "Zeiger(Sanduhr)", "OKlick(172)", "groupChoice(15)", "Wert(675=0)", "Wert(927=0)",
+        "SeitenAuffrischen", "PlotaktivSchnell(172)", "Wert(172=1)", "ZeigeWindow",
         // loop: first pass ticks, the second closes the window
         "ClearTasten", "Zeiger(Sanduhr)", "Nachrichten", "TastenAbfrage", "Sleep(4)", "PlayBufferUpdate",
         "DPlayUpdate", "TimerUpdate", "Blender", "Nachrichten",
         // Schluss from the close path
         "Zeiger(Sanduhr)", "AllStop(Normal)", "PlaybackStop", "AStop", "ADSoff", "AllStop(Normal)", "ADSoff",
-        "GFX_SampleClose", "GFX_VolBarClose", "ArchiveSchliessen", "BibliothekSpeichern(C:\\WINDOWS\\d_Yaxo3.inf)",
-        "AExit", "AEnd", "FensterEntladen",
+        "GFX_SampleClose", "GFX_VolBarClose", "ArchiveSchliessen",
+        "BibliothekSpeichern(C:\\WINDOWS\\d_Yaxo3.inf)", "AExit", "AEnd", "FensterEntladen",
         // end sequence
         "FensterEntladen", "Sleep(40)"};
     std::vector<std::string> actual;

@@ -181,7 +181,7 @@ class QuickSliderTest : public SliderTest {
     static constexpr int32_t kQ = 8;
     // A 16 x 140 pop-up track (travel 124 - 8 = 116 pixels) with a 10 x 8 knob, over a
     // 10 x 10 element at (50, 200).
-    ReglerStruct quickSlider(int32_t zielBreite = 10) {
+    ReglerStruct quickSlider(int32_t targetWidth = 10) {
         ReglerStruct r;
         r.RHintergrundHDC = pictureDC(16, 140, kTrack);
         r.RHintergrundBreite = 16;
@@ -192,7 +192,7 @@ class QuickSliderTest : public SliderTest {
         r.ZielHDC = r.AusgabeHDC = gui::backingDC(win);
         r.ZielXPos = r.XClickPos = 50;
         r.ZielYPos = r.YClickPos = 200;
-        r.ZielBreite = r.ClickPosBreite = zielBreite;
+        r.ZielBreite = r.ClickPosBreite = targetWidth;
         r.ZielHoehe = r.ClickPosHoehe = 10;
         r.FixFlag = 0;
         r.ReglerDX = 16;
@@ -236,14 +236,14 @@ TEST_F(QuickSliderTest, APressOpensThePopUpWithTheKnobAboveThePressPoint) {
 
 TEST_F(QuickSliderTest, PopUpPlacementAtTheRightAndBottomLimitsAndAboveTheWindow) {
     struct Case {
-        int32_t zielBreite, zielY, x, y, kx, ky;
+        int32_t targetWidth, targetY, x, y, kx, ky;
     };
     // Right limit: ZielX + 0.6 x 40 - 15 = 59. Bottom: ky + 4 > 210 puts ky at 210 - 8.
     // The third opens above the window's top edge.
     const Case cases[] = {{40, 200, 80, 205, 59, 201}, {10, 200, 55, 215, 50, 202}, {10, 20, 55, 25, 50, 21}};
     for (const Case& c : cases) {
-        ReglerStruct r = quickSlider(c.zielBreite);
-        r.ZielYPos = r.YClickPos = c.zielY;
+        ReglerStruct r = quickSlider(c.targetWidth);
+        r.ZielYPos = r.YClickPos = c.targetY;
         r.ClickPosHoehe = 30;  // presses below the element still reach it
         const int16_t h = widgets->ReglerInit(r);
         const double wpp = widgets->slider(h)->WertProPixel;

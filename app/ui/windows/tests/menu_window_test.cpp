@@ -24,7 +24,7 @@ class MenuWindowTest : public ::testing::Test {
         env.openDialog = [this](int16_t r, gui::HWND owner) {
             calls.push_back("dialog(" + std::to_string(r) + (owner && owner == ownerSeen() ? ",menu)" : ")"));
         };
-        env.DialogModus = &dialogModus;
+        env.DialogModus = &dialogMode;
         env.ExternerDialogOffen = &external;
         env.ClearTasten = [this] { calls.push_back("ClearTasten"); };
         env.ZeigeWindow = [this] { calls.push_back("ZeigeWindow"); };
@@ -48,7 +48,7 @@ class MenuWindowTest : public ::testing::Test {
     MenuEnvironment env;
     std::unique_ptr<MenuWindow> window;
     std::vector<std::string> calls;
-    int16_t dialogModus = 0, sortMode = 1;
+    int16_t dialogMode = 0, sortMode = 1;
     bool external = true;
 };
 
@@ -58,10 +58,10 @@ TEST_F(MenuWindowTest, LoadServesTheDialogRequestThenEndsThePreview) {
     EXPECT_EQ(calls, std::vector<std::string>{"RWaveParam(50,0)"}) << "without a request only the preview ends";
     EXPECT_TRUE(external);
     calls.clear();
-    dialogModus = kWaveExportDialog;
+    dialogMode = kWaveExportDialog;
     m.load();
     EXPECT_EQ(calls, (std::vector<std::string>{"dialog(3,menu)", "ClearTasten", "ZeigeWindow", "RWaveParam(50,0)"}));
-    EXPECT_EQ(dialogModus, 0);
+    EXPECT_EQ(dialogMode, 0);
     EXPECT_FALSE(external);
     const gui::Rect r = gui::windowRect(m.hwnd());
     EXPECT_EQ(r.left, (1280 - 600) / 2);
@@ -111,12 +111,12 @@ TEST_F(MenuWindowTest, DiskAndWebMenusByEdition) {
         env.rilo4 = c.rilo4;
         MenuWindow& m = make();
         m.preset = {"old0", "old1", "old2", "old3", "old4", "old5", "old6", "old7"};
-        m.Auswahl = 5;
+        m.chosenItem = 5;
         gui::headless::answerMenu(1);
         calls.clear();
         m.DiskMenueZeigen(c.art, 30, 40);
         EXPECT_EQ(m.MenueArt, c.art);
-        EXPECT_EQ(m.Auswahl, 0);
+        EXPECT_EQ(m.chosenItem, 0);
         EXPECT_EQ(m.preset, c.captions);
         ASSERT_EQ(gui::headless::shownMenus().size(), 1u);
         EXPECT_EQ(gui::headless::shownMenus()[0].size(), c.captions.size());

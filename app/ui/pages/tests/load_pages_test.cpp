@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "app/ui/pages/tests/page_fakes.h"
-#include "app/ui/start/tests/start_fixture.h"
 #include "app/ui/start/testing/recording_seams.h"
+#include "app/ui/start/tests/start_fixture.h"
 
 using namespace yx::ui;
 using namespace yx::ui::pages;
@@ -43,8 +43,8 @@ class PagesBinding : public RecordingPageServices {
     const StartConfig& config_;
 };
 
-struct LadenSetup {
-    explicit LadenSetup(yx::core::EditionKind art, int32_t breite) {
+struct LoadPagesSetup {
+    explicit LoadPagesSetup(yx::core::EditionKind art, int32_t breite) {
         start.k.config.ed = yx::core::BuildEdition(art);
         start.k.config.layout = layoutOf(breite);
         start.k.seiten = start.k.adopt(std::make_unique<PagesBinding>(pages, start.k.config));
@@ -63,13 +63,13 @@ void writeProgramFolder(const ScopedTestRoot& r, int32_t breite, const std::stri
     r.writeNative("Yaxo/zul/" + archive, "");
     r.writeNative("Yaxo/Yaxo/fonts", fixtureFonts());
     r.writeNative("Yaxo/Yaxo/pkonst", fixturePkonst());
-    r.writeNative("Yaxo/Yaxo/seiten", fixtureSeiten());
+    r.writeNative("Yaxo/Yaxo/seiten", fixturePages());
     r.writeNative("Yaxo/Yaxo/" + coordinateFileName(breite), fixtureCoordinates());
 }
 
 }  // namespace
 
-TEST(LadenPages, EachLayoutClassGetsItsArrangerConstantsAndTheStartStatesSurvive) {
+TEST(LoadPages, EachLayoutClassGetsItsArrangerConstantsAndTheStartStatesSurvive) {
     struct Case {
         int32_t breite;
         int32_t taktBreite, zeilenHoehe, qAbstand;
@@ -78,7 +78,7 @@ TEST(LadenPages, EachLayoutClassGetsItsArrangerConstantsAndTheStartStatesSurvive
                           Case{1152, 360, 180, 7}, Case{1280, 400, 200, 8}}) {
         ScopedTestRoot r;
         writeProgramFolder(r, c.breite, "rilo30");
-        LadenSetup a(yx::core::EditionKind::Rilo3, c.breite);
+        LoadPagesSetup a(yx::core::EditionKind::Rilo3, c.breite);
         Laden(a.start.k);
         ASSERT_FALSE(a.start.k.startup.exitCode) << c.breite;
         EXPECT_EQ(a.pages.arranger().TaktBreite, c.taktBreite) << c.breite;
@@ -95,16 +95,17 @@ TEST(LadenPages, EachLayoutClassGetsItsArrangerConstantsAndTheStartStatesSurvive
         EXPECT_TRUE(std::none_of(calls.begin(), calls.end(),
                                  [](const std::string& z) { return z.rfind("MeldungsBox", 0) == 0; }));
         // The page steps ran on the context, not on the fake.
-        for (const char* step : {"ElementStarts", "SeitenDateienLesen", "KoordinatenLesen", "LayoutKonstanten"})
+        for (const char* step :
+             {"ElementStarts", "SeitenDateienLesen", "KoordinatenLesen", "LayoutKonstanten"})
             EXPECT_EQ(std::count(calls.begin(), calls.end(), step), 0) << step;
     }
 }
 
-TEST(LadenPages, SpecialEditionLoadsItsTwoPicturesAndReportsThroughTheProgramsBox) {
+TEST(LoadPages, SpecialEditionLoadsItsTwoPicturesAndReportsThroughTheProgramsBox) {
     ScopedTestRoot r;
     writeProgramFolder(r, 800, "syaxo20");
     r.writeNative("Yaxo/Yaxo/k_800", fixtureCoordinates() + crlf({"12345"}));
-    LadenSetup a(yx::core::EditionKind::Special, 800);
+    LoadPagesSetup a(yx::core::EditionKind::Special, 800);
     Laden(a.start.k);
     EXPECT_EQ(a.pages.element(9)->Hilfe, "  v. 1.0");
     EXPECT_EQ(a.pages.element(741)->Wert, 0);
