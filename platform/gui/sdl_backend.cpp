@@ -160,7 +160,10 @@ public:
         // A window parked wholly off the screen (the tooltip between two tips) is not mapped:
         // a window manager would pull it back onto the screen.
         const bool shown = s.visible && onScreen(s.rect);
-        if (shown != mapped_[h]) shown ? SDL_ShowWindow(w) : SDL_HideWindow(w);
+        if (shown != mapped_[h]) {
+            if (!shown) handFocusOnBeforeHiding(h, w);
+            shown ? SDL_ShowWindow(w) : SDL_HideWindow(w);
+        }
         mapped_[h] = shown;
         if (s.minimized && !old.minimized) SDL_MinimizeWindow(w);
         if (!s.minimized && old.minimized) SDL_RestoreWindow(w);
@@ -308,6 +311,23 @@ public:
     int pollSliceMs() const override { return 10; }
 
 private:
+    // A window that holds the input focus when it is unmapped leaves the display without a
+    // focus until the window manager picks one: a key typed meanwhile (the Z of a Ctrl+Z whose
+    // Ctrl hid the tooltip) goes nowhere. The focus goes first to a shown window that takes it.
+    void handFocusOnBeforeHiding(HWND h, SDL_Window* w) {
+        if (SDL_GetKeyboardFocus() != w) return;
+        auto takesFocus = [&](HWND other) {
+            const auto m = mapped_.find(other);
+            const auto st = state_.find(other);
+            return other != h && windows_.count(other) && m != mapped_.end() && m->second && st != state_.end() &&
+                   !st->second.noActivate;
+        };
+        // Its owner first, else any other shown window of the program.
+        HWND next = takesFocus(state_[h].owner) ? state_[h].owner : 0;
+        for (auto it = windows_.begin(); !next && it != windows_.end(); ++it)
+            if (takesFocus(it->first)) next = it->first;
+        if (next) SDL_SetWindowInputFocus(windows_[next]);
+    }
     // True when the rectangle meets one of the displays.
     static bool onScreen(const Rect& r) {
         const int n = SDL_GetNumVideoDisplays();

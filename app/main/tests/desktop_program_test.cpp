@@ -23,6 +23,7 @@
 #include "app/main/song_tables.h"
 #include "app/main/tests/xvfb_desktop.h"
 #include "app/main/arranger_binding.h"
+#include "app/song/ui/sample_list.h"
 #include "app/song/ui/song_export.h"
 #include "app/ui/msgbox/box_layout.h"
 #include "app/ui/start/start_context.h"
@@ -407,6 +408,66 @@ TEST_F(Desktop, CtrlZBringsBackAPlacementDeletedAfterItWasSelected) {
         ASSERT_TRUE(key("ctrl+z"));
         EXPECT_TRUE(eventually([&] { return count() == target.count; })) << "Ctrl+Z brought nothing back";
         keep("undone");
+    });
+    EXPECT_EQ(code, 0);
+}
+
+// A list tile dragged by the mouse onto an empty track row, as a user drags it: pressed,
+// moved in steps with the button held, let go over the row.
+TEST_F(Desktop, AKeyRightAfterADropActsCtrlZTakesThePlacementBackAndSpacePlays) {
+    const int code = run.run([&] {
+        ASSERT_TRUE(program.started());
+        struct Drag {
+            gui::Point from{-1, -1}, to{-1, -1};
+            int32_t track = -1;
+        };
+        const Drag drag = run.probe.ask<Drag>([&] {
+            Drag d;
+            auto* pages = dynamic_cast<PageBinding*>(program.k().seiten);
+            song::ui::SampleList* list = pages ? pages->sampleList() : nullptr;
+            song::ui::ArrangerView* v = program.arranger();
+            song::SongContext* s = program.song();
+            if (!list || !v || !s || list->KachelAnzahl <= 0) return d;
+            const gui::HWND main = program.k().mainWindow->handle();
+            const core::Layout& l = program.k().config.layout;
+            const auto tile = static_cast<size_t>(list->KachelAnzahl - 1);
+            d.from = gui::clientToScreen(main, {l.LayoutX + list->KachelX[tile] + 10, l.LayoutY + list->KachelY[tile] + 15});
+            const song::ui::SpurenAnsicht& a = v->ansicht();
+            for (int32_t track = v->ErsteSpur; track < v->ErsteSpur + 16 && d.track < 0; ++track) {
+                if (s->Spuren[static_cast<size_t>(track)].Anzahl != 0) continue;
+                const int32_t y = a.UrsprungY + (track - v->ErsteSpur) * (a.ZeilenHoehe + a.ZeilenAbstand) + a.ZeilenHoehe / 2;
+                d.to = gui::clientToScreen(main, {a.UrsprungX + 100, y});
+                d.track = track;
+            }
+            return d;
+        }).value_or(Drag{});
+        ASSERT_GE(drag.track, 0) << "no empty track in view";
+        auto count = [&] {
+            return run.probe.ask<int32_t>([&] { return program.song()->Spuren[static_cast<size_t>(drag.track)].Anzahl; })
+                .value_or(-1);
+        };
+        auto dragTile = [&] {
+            ASSERT_TRUE(xdotool({"mousemove", std::to_string(drag.from.x), std::to_string(drag.from.y), "mousedown", "1"}));
+            constexpr int kSteps = 8;
+            for (int i = 1; i <= kSteps; ++i) {
+                const int32_t x = drag.from.x + (drag.to.x - drag.from.x) * i / kSteps;
+                const int32_t y = drag.from.y + (drag.to.y - drag.from.y) * i / kSteps;
+                ASSERT_TRUE(xdotool({"mousemove", std::to_string(x), std::to_string(y)}));
+            }
+            ASSERT_TRUE(xdotool({"mousemove", std::to_string(drag.to.x), std::to_string(drag.to.y + 1), "mouseup", "1"}));
+            ASSERT_TRUE(eventually([&] { return count() == 1; })) << "the drop placed nothing";
+        };
+
+        dragTile();
+        keep("dropped");
+        ASSERT_TRUE(key("ctrl+z"));
+        EXPECT_TRUE(eventually([&] { return count() == 0; })) << "the first Ctrl+Z after the drop did not take it back";
+        keep("undone");
+
+        dragTile();
+        ASSERT_TRUE(key("space"));
+        EXPECT_TRUE(eventually([&] { return program.playing(); })) << "Space right after the drop did not play";
+        keep("playing");
     });
     EXPECT_EQ(code, 0);
 }
