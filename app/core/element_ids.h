@@ -264,16 +264,13 @@ enum class Element : int32_t {
     TileTemplate = 3,  // never drawn: its width is the pixels per bar, its height the tile height
     SoundGroupSeventh = 77,  // the seventh sound-group button
     SongInfoButton = 739,  // visualiser: the song-information button
-    MatrixLed = 1256,  // matrix page: the step LED strip
     // the text fields of the field table; a "Base" field's element is the base plus the index
-    StatusField = 38,  // the status text
     MixNameField = 69,  // the mix name
     TrackNumberBase = 108,  // the main page's track numbers: 108 + 2 x track
     PadPitchBase = 525,
     PadNameBase = 605,
     MatrixNameBase = 641,
     MixerTrackNumberBase = 747,
-    EffectSampleField = 1111,  // the effect page's sample name
     PitchLabelBase = 1247,
     ScenePictureNameBase = 1313,  // the names of pictures 6 to 8 in three editions
     SampleListScroll = 6,  // the sample list's scroll slider (32767 at the top)

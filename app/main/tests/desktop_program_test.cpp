@@ -432,7 +432,7 @@ TEST_F(Desktop, AKeyRightAfterADropActsCtrlZTakesThePlacementBackAndSpacePlays) 
             const core::Layout& l = program.k().config.layout;
             const auto tile = static_cast<size_t>(list->KachelAnzahl - 1);
             d.from = gui::clientToScreen(main, {l.LayoutX + list->KachelX[tile] + 10, l.LayoutY + list->KachelY[tile] + 15});
-            const song::ui::SpurenAnsicht& a = v->ansicht();
+            const song::ui::SpurenAnsicht& a = v->trackView();
             for (int32_t track = v->ErsteSpur; track < v->ErsteSpur + 16 && d.track < 0; ++track) {
                 if (s->Spuren[static_cast<size_t>(track)].Anzahl != 0) continue;
                 const int32_t y = a.UrsprungY + (track - v->ErsteSpur) * (a.ZeilenHoehe + a.ZeilenAbstand) + a.ZeilenHoehe / 2;
