@@ -302,7 +302,7 @@ bool SongExport::finishAvi() {
     port_.SetSongInfo(info);
     port_.SetSoundPointer(port_.GetAnimatorBuffer(), port_.GetAnimatorBufferLen());
     port_.SetSongInfo(info);
-    port_.WerkzeugBefehl("Animator init");
+    port_.WerkzeugBefehl(std::string(core::tool_word::AnimatorInit));
     port_.progressStart(kAviTitle);
     port_.progressSet(0);
     int32_t last = -1;
@@ -327,9 +327,9 @@ bool SongExport::finishAvi() {
     }
     port_.CancelExport();
     sys::deleteFile(ExportDatei);
-    port_.WerkzeugBefehl("Animator off");
+    port_.WerkzeugBefehl(std::string(core::tool_word::AnimatorOff));
     // The export took the animation: on the visualiser page it starts again.
-    if (port_.visualiserPageShown()) port_.WerkzeugBefehl("Animator on");
+    if (port_.visualiserPageShown()) port_.WerkzeugBefehl(std::string(core::tool_word::AnimatorOn));
     port_.hourglass(false);
     if (!part) return false;
     const std::optional<uint64_t> size = sys::fileSizeOf(*part);
