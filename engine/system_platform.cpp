@@ -11,6 +11,7 @@
 
 #include "engine/platform_bundle.h"
 #include "platform/sys/clock.h"
+#include "platform/sys/clock_internal.h"
 #include "platform/sys/files.h"
 #include "platform/sys/log.h"
 #include "platform/sys/paths.h"
@@ -107,18 +108,22 @@ public:
     }
     int64_t nowMs() override { return sys::nowMs(); }
     void sleepMs(int64_t ms) override { sys::sleepMs(ms); }
-    // One wake ends one idle wait (or the next one, when nothing waits yet).
+    // One wake ends one idle wait (or the next one, when nothing waits yet). The wait runs on
+    // the process clock, so a test's virtual clock sees the engine thread as a sleeper.
     void sleepUntilWoken(int64_t ms) override {
         std::unique_lock lock(wakeMutex_);
-        wakeCondition_.wait_for(lock, std::chrono::milliseconds(std::max<int64_t>(ms, 0)), [this] { return woken_; });
-        woken_ = false;
+        (void)sys::detail::waitUntilOrTimeout(lock, wakeCondition_, ms, [this] {
+            if (!woken_) return false;
+            woken_ = false;
+            return true;
+        });
     }
     void wakeSleeper() override {
         {
             std::lock_guard lock(wakeMutex_);
             woken_ = true;
         }
-        wakeCondition_.notify_one();
+        wakeCondition_.notify_all();
     }
     std::unique_ptr<PlatformThread> startThread(std::function<void()> body) override {
         auto t = std::make_unique<SystemThread>();
