@@ -13,7 +13,9 @@ void put16(std::vector<uint8_t>& out, uint16_t v) {
 void put32(std::vector<uint8_t>& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
 }
-void tag(std::vector<uint8_t>& out, const char* t) { out.insert(out.end(), t, t + 4); }
+void tag(std::vector<uint8_t>& out, const char* t) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(t[i]));
+}
 void set32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) out[at + size_t(i)] = uint8_t(v >> (8 * i));
 }

@@ -56,7 +56,8 @@ TEST(StringSorter, IgnoresEntriesBeyondCapacityAndClearsEmptyTexts) {
 }
 
 TEST(StarOrder, CountsStarsInTheFirst127Characters) {
-    const std::string late = std::string(127, 'a') + "*";
+    std::string late(127, 'a');
+    late += '*';
     EXPECT_TRUE(starOrderLess("*b", late));  // the late star does not count
     EXPECT_TRUE(starOrderLess("*b", "**a"));
     EXPECT_FALSE(starOrderLess("a", "*z"));

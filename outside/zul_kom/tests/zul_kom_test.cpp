@@ -101,7 +101,9 @@ TEST_F(ZulKomTest, MonoAt48kComesOutMonoAt44100) {
 }
 
 TEST_F(ZulKomTest, StartFailuresAnswerZeroOr2000AndLeaveTheErrorToRead) {
-    root_.writeNative("notes.mp3", std::string(600, 'x') + "this is text, not sound\r\n");
+    std::string text(600, 'x');
+    text += "this is text, not sound\r\n";
+    root_.writeNative("notes.mp3", text);
     EXPECT_EQ(SoundPlay("c:\\notes.mp3", 0, "c:\\n.wav"), 0);
     EXPECT_EQ(SoundGetError(), kUnreadableSource);
     EXPECT_EQ(SoundPlay("c:\\missing.mp3", 0, "c:\\n.wav"), 0);

@@ -18,7 +18,9 @@ void put16(std::vector<uint8_t>& v, uint16_t x) {
     v.push_back(static_cast<uint8_t>(x));
     v.push_back(static_cast<uint8_t>(x >> 8));
 }
-void tag(std::vector<uint8_t>& v, const char* t) { v.insert(v.end(), t, t + 4); }
+void tag(std::vector<uint8_t>& v, const char* t) {
+    for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(t[i]));
+}
 
 // A WAV image: optional extra chunk before "fmt ", the format, the samples.
 std::vector<uint8_t> wav(const WaveFormat& f, const std::vector<int16_t>& samples, bool extraChunk = false,

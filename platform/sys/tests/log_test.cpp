@@ -69,7 +69,9 @@ TEST_F(Logs, LinesOfManyThreadsNeverInterleave) {
     ASSERT_EQ(text.size(), static_cast<size_t>(kThreads * kLines * 52));
     for (size_t pos = 0; pos < text.size(); pos += 52) {
         const std::string line = text.substr(pos, 52);
-        ASSERT_EQ(line, std::string(50, line[0]) + "\r\n") << "at " << pos;
+        std::string expected(50, line[0]);
+        expected += "\r\n";
+        ASSERT_EQ(line, expected) << "at " << pos;
     }
 }
 

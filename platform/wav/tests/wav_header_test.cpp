@@ -18,7 +18,9 @@ void put16(Bytes& v, uint16_t x) {
     v.push_back(static_cast<uint8_t>(x));
     v.push_back(static_cast<uint8_t>(x >> 8));
 }
-void tag(Bytes& v, const char* t) { v.insert(v.end(), t, t + 4); }
+void tag(Bytes& v, const char* t) {
+    for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(t[i]));
+}
 
 Bytes chunk(const char* id, const Bytes& body, uint32_t declared) {
     Bytes v;

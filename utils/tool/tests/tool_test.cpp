@@ -217,7 +217,8 @@ TEST_F(ToolFilesTest, RealQueryReadsTheMappedRoot) {
 }
 
 TEST_F(ToolFilesTest, UninstallEntryRoundTripsAndBadNamesTouchNothing) {
-    const std::string key = std::string(kUninstallKey) + "Yaxo Demo";
+    std::string key(kUninstallKey);
+    key += "Yaxo Demo";
     EXPECT_EQ(writeUninstallEntry("c:\\Yaxo\\uninst.exe /x", "Yaxo Demo 3", "Yaxo Demo"), 0);
     EXPECT_EQ(sys::regGetString(sys::Hive::LocalMachine, key, "DisplayName"), "Yaxo Demo 3");
     const auto command = sys::regGetString(sys::Hive::LocalMachine, key, "UninstallString");
