@@ -27,7 +27,8 @@ struct LayoutClass {
 };
 std::vector<LayoutClass> layoutClasses();
 
-// The meters drawn 32 pixels above their element at the 1280 class.
+// The meters the program draws 32 pixels above their coordinates at the 1280 class (in every
+// edition): its coordinate file writes them that much lower, so they land at their place.
 inline constexpr int32_t kRaisedMeters[] = {static_cast<int32_t>(core::VuPicture::OutputLeft),
                                             static_cast<int32_t>(core::VuPicture::OutputRight),
                                             static_cast<int32_t>(core::VuPicture::Input)};

@@ -40,7 +40,10 @@ void Yx_Grafik::ZeigeVU(gui::HWND window, int32_t konstante, double wert) {
     const int32_t unlit = e->Hoehe - lit;
     const int32_t x = e->ZielX + layout_.LayoutX;
     int32_t y = e->ZielY + layout_.LayoutY;
-    if (layout_.LayoutHoehe == 960 && !edition_.Special() && !edition_.Rilo4()) y -= 32;
+    // The 960-pixel layout's coordinates put the bars 32 pixels low. One coordinate file serves
+    // every edition, so the lift holds in the special and Rilo4 editions too (left out there,
+    // their bars landed on the pages below the top bar).
+    if (layout_.LayoutHoehe == 960) y -= 32;
     const size_t first = konstante == kThirdMeter ? 2 : 0;
     const gdi::HDC screen = gui::screenDC(window);
     if (lit > 0) gdi::bitBlt(screen, x, y + unlit, w, lit, vu_[first].hdc, 0, unlit, gdi::SRCCOPY);

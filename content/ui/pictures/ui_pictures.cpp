@@ -91,10 +91,9 @@ bool areaFree(const Table& t, const Element& e, const Rect& r) {
         if (x.number == e.number || x.typeWord == "Help" || x.look == "overlay" || x.look == "panel" || x.look == "none" ||
             x.look.empty() || (x.pages & e.pages) == 0)
             continue;
+        // (The meters are drawn at their own place in every class and edition, though the
+        // 1280 class's coordinate file writes them lower.)
         if (overlaps(x.rect, r)) return false;
-        // The meters the 1280 class draws lower down take that place too.
-        const bool raised = std::find(std::begin(kRaisedMeters), std::end(kRaisedMeters), x.number) != std::end(kRaisedMeters);
-        if (raised && overlaps({x.rect.x, x.rect.y + kMeterRaise, x.rect.w, x.rect.h}, r)) return false;
     }
     return true;
 }

@@ -508,6 +508,57 @@ TEST_F(StagePictures, FadersCarryTheirCaptionsAndTheEqualiserItsBandFrequencies)
     EXPECT_EQ(bandLabel(12000), "12k");
 }
 
+// A fader's caption stands clear of every other control of its pages, where the program
+// draws them (in every class, any edition's control counting): no caption runs into a
+// button, a field, another fader or a level meter. The meters are drawn where their looks
+// sit on the page, and the pads' pitch caption stands above its fader, not inside it.
+TEST_F(StagePictures, FaderCaptionsStandClearOfEveryOtherControl) {
+    const Table& t = masterTable();
+    Canvas scratch(8, 8);
+    Fonts fonts;
+    cairo_font_face_t* label = fonts.face(style::kLabelFace, true);
+    ASSERT_TRUE(label);
+    auto overlapping = [](Area a, Area b) { return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h; };
+    for (const PictureClass& k : pictureClasses()) {
+        SCOPED_TRACE(k.folder);
+        ReadBack rb(k);
+        // Where the program draws each element: the level meters through the meter widget,
+        // which lifts them by the raise at the 960-pixel layout, the others at their place.
+        auto drawnAt = [&](const Element& x) {
+            const pages::ElementEintrag el = rb.el(x.number);
+            const bool meter = std::find(std::begin(kRaisedMeters), std::end(kRaisedMeters), x.number) != std::end(kRaisedMeters);
+            const int32_t lift = meter && k.height == 960 ? kMeterRaise : 0;
+            return Area{el.ZielX(), el.ZielY() - lift, el.Breite(), el.Hoehe()};
+        };
+        for (const int32_t meter : kRaisedMeters) {
+            const Element* e = t.element(meter);
+            ASSERT_TRUE(e);
+            const pages::ElementEintrag el = rb.el(meter);
+            EXPECT_EQ(drawnAt(*e).y, el.AusschnittPassivY()) << e->name << " is drawn off its look";
+        }
+        int checked = 0;
+        for (const Element& e : t.elements) {
+            const std::optional<FaderCaption> cap = faderCaptionOf(t, e, k.factor, textWidth(scratch.cr(), label, 1.0, e.caption));
+            if (!cap) continue;
+            ++checked;
+            // The letters' part of the caption's box: from the left end of a horizontal
+            // fader's caption, centred under a vertical fader.
+            const double letters = std::min(cap->w, std::ceil(textWidth(scratch.cr(), label, cap->size, e.caption)) + 1);
+            const double left = e.rect.w >= e.rect.h ? cap->x : cap->x + (cap->w - letters) / 2;
+            const Area box{static_cast<int32_t>(std::floor(left)), static_cast<int32_t>(cap->y),
+                           static_cast<int32_t>(std::ceil(letters)), static_cast<int32_t>(std::ceil(cap->h))};
+            for (const Element& x : t.elements) {
+                if (x.number == e.number || (x.pages & e.pages) == 0 || x.typeWord == "Help" || x.look.empty() ||
+                    x.look == "none" || x.look == "panel" || x.look == "overlay")
+                    continue;
+                EXPECT_FALSE(overlapping(box, drawnAt(x))) << e.name << "'s caption \"" << e.caption << "\" runs into " << x.name;
+            }
+            if (e.name == "D_PitchSlider1") { EXPECT_FALSE(cap->inside) << "the pitch caption sits inside its fader"; }
+        }
+        EXPECT_GT(checked, 40);
+    }
+}
+
 // The matrix widget copies each LED from the same offset in each band as the cell lies from
 // the matrix's origin; wherever it copies, the sheet holds a whole LED.
 TEST_F(StagePictures, MatrixCellsCopyWholeLeds) {

@@ -81,13 +81,16 @@ TEST_F(LevelMetersTest, TheThirdBarHasItsOwnPicturesExceptInTwoEditions) {
     }
 }
 
-TEST_F(LevelMetersTest, The960LayoutRaisesTheBarsOutsideTwoEditions) {
+// One coordinate file serves every edition: the bars land at one place in all of them.
+TEST_F(LevelMetersTest, The960LayoutRaisesTheBarsInEveryEdition) {
     struct Case {
         core::EditionKind art;
         int32_t hoehe, top;
     };
-    const Case cases[] = {{core::EditionKind::Rilo3, 960, 67 - 32},   {core::EditionKind::Special, 960, 67},
-                          {core::EditionKind::Rilo4, 960, 67},         {core::EditionKind::Rilo3, 768, 67}};
+    const Case cases[] = {{core::EditionKind::Rilo3, 960, 67 - 32}, {core::EditionKind::Special, 960, 67 - 32},
+                          {core::EditionKind::Rilo4, 960, 67 - 32}, {core::EditionKind::Vimsa, 960, 67 - 32},
+                          {core::EditionKind::Kolbo, 960, 67 - 32}, {core::EditionKind::Rilo3, 768, 67},
+                          {core::EditionKind::Rilo4, 768, 67}};
     for (const Case& c : cases) {
         gdi::fillSolid(gui::screenDC(win), {0, 0, 400, 400}, kPage);
         layout.LayoutHoehe = c.hoehe;
