@@ -34,6 +34,8 @@ constexpr int32_t kRegionTops[] = {0, 80, 720, kLayoutHeight};
 // A fader caption's line height, its gap from the travel and how far a vertical fader's
 // caption may reach beyond its sides (1280 class).
 constexpr int32_t kCaptionLine = 14, kCaptionGap = 2, kCaptionSpread = 4, kCaptionLetter = 8;
+// A fader caption's text size (1280 class), beside the fader or inside it alike.
+constexpr double kCaptionSize = 11.0;
 
 int32_t vbRound(double v) { return static_cast<int32_t>(kit::vbRound(v)); }
 
@@ -860,7 +862,7 @@ std::optional<FaderCaption> faderCaptionOf(const Table& t, const Element& e, int
     c.y = scaled(box.y, factor);
     c.w = scaled(box.w, factor);
     c.h = scaled(box.h, factor);
-    c.size = std::min(11.0 * factor / 40.0, c.h * 0.9);
+    c.size = std::min(kCaptionSize * factor / 40.0, c.h * 0.9);
     if (measuredAtOne > 0 && c.size * measuredAtOne > c.w) c.size = std::max(1.0, c.w / measuredAtOne * 0.98);
     return c;
 }

@@ -461,7 +461,7 @@ TEST_F(StagePictures, FadersCarryTheirCaptionsAndTheEqualiserItsBandFrequencies)
     cairo_font_face_t* label = fonts.face(style::kLabelFace, true);
     ASSERT_TRUE(label);
     for (const PictureClass& k : pictureClasses()) {
-        if (k.width != 640 && k.width != 1280) continue;
+        if (k.width != 640 && k.width != 1024 && k.width != 1280) continue;
         SCOPED_TRACE(k.folder);
         ReadBack rb(k);
         std::map<std::string, gdi::SurfacePtr> blank;
@@ -476,7 +476,8 @@ TEST_F(StagePictures, FadersCarryTheirCaptionsAndTheEqualiserItsBandFrequencies)
             const std::optional<FaderCaption> cap = faderCaptionOf(t, e, k.factor, textWidth(scratch.cr(), label, 1.0, e.caption));
             if (!cap) continue;
             ++captioned;
-            if (k.factor == 40) { EXPECT_GE(cap->size, 7.0) << e.name; }
+            // Inside a fader or beside it, a caption reads at the size of the others.
+            EXPECT_GE(cap->size, 0.9 * 11.0 * k.factor / 40) << e.name << (cap->inside ? " (inside)" : "");
             EXPECT_LE(textWidth(scratch.cr(), label, cap->size, e.caption), cap->w + 0.5) << e.name;
             const Area box{static_cast<int32_t>(cap->x), static_cast<int32_t>(cap->y), static_cast<int32_t>(cap->w),
                            static_cast<int32_t>(cap->h)};
