@@ -9,6 +9,7 @@
 
 #include "platform/gui/headless.h"
 #include "platform/gui/layer.h"
+#include "platform/gui/widgets.h"
 
 namespace yx::gui {
 namespace detail {
@@ -28,22 +29,19 @@ DialogScript& script() {
     return s;
 }
 
-constexpr gdi::ColorRef kFace = 0xC8D0D4;
-constexpr gdi::ColorRef kHighlight = gdi::rgb(10, 36, 106);
-
-gdi::HFONT uiFont() {
-    static gdi::HFONT f = gdi::createPointFont(8, gdi::FW_NORMAL, false, "MS Sans Serif");
-    return f;
-}
+// The message box is drawn in the widgets' look (the program sets its own), in its font.
+gdi::HFONT uiFont() { return widgets::lookFont(); }
 
 void drawButton(gdi::HDC dc, const Rect& r, std::string_view caption, bool isDefault) {
-    gdi::fillSolid(dc, r, kFace);
-    gdi::frameRect(dc, r, isDefault ? 0 : gdi::rgb(128, 128, 128));
-    if (isDefault) gdi::frameRect(dc, {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, 0);
+    const widgets::Look look = widgets::look();
+    gdi::fillSolid(dc, r, look.face);
+    // The default button is framed twice in the selection colour, the others once in the shadow.
+    gdi::frameRect(dc, r, isDefault ? look.selection : look.shadow);
+    if (isDefault) gdi::frameRect(dc, {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, look.selection);
     Rect t = r;
     gdi::selectObject(dc, uiFont());
     gdi::setBkMode(dc, gdi::TRANSPARENT);
-    gdi::setTextColor(dc, 0);
+    gdi::setTextColor(dc, look.text);
     gdi::drawText(dc, caption, t, 0x25);
 }
 
@@ -57,19 +55,19 @@ struct BoxState {
 };
 
 void paintBox(HWND w, BoxState& s) {
+    const widgets::Look look = widgets::look();
     gdi::HDC dc = backingDC(w);
     Rect all = clientRect(w);
-    gdi::fillSolid(dc, all, kFace);
-    gdi::frameRect(dc, all, gdi::rgb(64, 64, 64));
+    gdi::fillSolid(dc, all, look.face);
+    gdi::frameRect(dc, all, look.shadow);
     gdi::selectObject(dc, uiFont());
     gdi::setBkMode(dc, gdi::TRANSPARENT);
-    gdi::setTextColor(dc, 0);
     Rect title{0, 0, all.right, 20};
-    gdi::fillSolid(dc, title, kHighlight);
-    gdi::setTextColor(dc, 0xFFFFFF);
+    gdi::fillSolid(dc, title, look.selection);
+    gdi::setTextColor(dc, look.selectionText);
     Rect tt{6, 0, all.right, 20};
     gdi::drawText(dc, s.caption, tt, gdi::DT_SINGLELINE | gdi::DT_VCENTER | gdi::DT_NOPREFIX);
-    gdi::setTextColor(dc, 0);
+    gdi::setTextColor(dc, look.text);
     Rect body{16, 30, all.right - 16, all.bottom - 40};
     gdi::drawText(dc, s.text, body, gdi::DT_WORDBREAK | gdi::DT_NOPREFIX);
     for (size_t i = 0; i < s.buttons.size(); ++i) drawButton(dc, s.buttonRects[i], s.buttons[i].first, i == s.current);

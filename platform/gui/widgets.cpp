@@ -815,6 +815,7 @@ void setLook(const Look& look) {
     currentLook() = look;
 }
 Look look() { return lookNow(); }
+gdi::HFONT lookFont() { return defaultFont(); }
 
 void setColors(HWND w, gdi::ColorRef fg, gdi::ColorRef bg) {
     if (auto s = get(w)) {

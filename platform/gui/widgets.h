@@ -39,6 +39,8 @@ struct Look {
 };
 void setLook(const Look& look);
 Look look();
+// The look's font (the layer's own; made again when the look names another).
+gdi::HFONT lookFont();
 
 HWND createStatic(HWND parent, int id, Rect r, std::string_view text, uint32_t drawTextFlags = gdi::DT_LEFT);
 HWND createEdit(HWND parent, int id, Rect r, bool multiLine = false);

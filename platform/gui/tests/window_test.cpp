@@ -3,6 +3,7 @@
 #include <set>
 
 #include "platform/gui/backend.h"
+#include "platform/gui/widgets.h"
 #include "platform/gui/tests/gui_fixture.h"
 #include "platform/sys/paths.h"
 
@@ -268,6 +269,58 @@ TEST_F(Windows, DialogsAnswerFromTheScriptOrTheirDrawnButtons) {
     headless::click(390, 290);  // outside
     EXPECT_EQ(popupMenu(owner, items, {10, 10}), -1);
     EXPECT_EQ(headless::shownMenus().size(), 5u);
+}
+
+// The drawn message box (the one used where the program's own box cannot be) wears the
+// widgets' look: a program that sets a dark look gets a dark box, its title in the
+// selection colours and its text in the look's text colour.
+TEST_F(Windows, TheDrawnMessageBoxWearsTheWidgetsLook) {
+    const widgets::Look before = widgets::look();
+    widgets::Look dark;
+    dark.face = gdi::rgb(30, 34, 40);
+    dark.text = gdi::rgb(230, 235, 240);
+    dark.shadow = gdi::rgb(70, 78, 90);
+    dark.selection = gdi::rgb(46, 196, 182);
+    dark.selectionText = gdi::rgb(10, 12, 14);
+    widgets::setLook(dark);
+    headless::setDrawnDialogs(true);
+    struct Seen {
+        gdi::ColorRef ground = 0, title = 0;
+        int textPixels = 0, greyPixels = 0;
+        bool painted = false;
+    } seen;
+    int ticks = 0;
+    HWND owner = 0;
+    owner = topLevel({0, 0, 400, 300}, [&](HWND h, uint32_t m, intptr_t wp, intptr_t lp) -> intptr_t {
+        if (m != WM_TIMER) return defaultProc(h, m, wp, lp);
+        const HWND box = getFocus();
+        if (!box || box == owner) return 0;
+        const gdi::HDC dc = backingDC(box);
+        const Rect r = clientRect(box);
+        // Painted: the body's corner shows the face (the box paints on its first pass).
+        if (gdi::getPixel(dc, 3, r.bottom - 3) != dark.face && ++ticks < 200) return 0;
+        seen.painted = true;
+        seen.ground = gdi::getPixel(dc, 3, r.bottom - 3);
+        seen.title = gdi::getPixel(dc, r.right - 3, 3);
+        for (int32_t y = 0; y < r.bottom; ++y)
+            for (int32_t x = 0; x < r.right; ++x) {
+                const gdi::ColorRef c = gdi::getPixel(dc, x, y);
+                seen.textPixels += c == dark.text;
+                seen.greyPixels += c == gdi::rgb(0xD4, 0xD0, 0xC8) || c == gdi::rgb(10, 36, 106);
+            }
+        killTimer(owner, 1);
+        headless::pressKey(VK_RETURN);
+        return 0;
+    });
+    ASSERT_TRUE(setTimer(owner, 1, 5));
+    EXPECT_EQ(messageBox(owner, "The file could not be read.", "Yaxo", MB_OK), IDOK);
+    widgets::setLook(before);
+    headless::setDrawnDialogs(false);
+    ASSERT_TRUE(seen.painted);
+    EXPECT_EQ(seen.ground, dark.face);
+    EXPECT_EQ(seen.title, dark.selection);
+    EXPECT_GT(seen.textPixels, 20) << "the message and the OK button in the look's text colour";
+    EXPECT_EQ(seen.greyPixels, 0) << "nothing of the classic grey face or blue title";
 }
 
 TEST_F(Windows, ASubmenuItemIsChosenByItsPath) {
