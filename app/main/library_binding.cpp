@@ -52,6 +52,10 @@ class SongLibrary : public LibraryBinding {
             song::KitStempelLesen(*ctx, stateFile);
         }
         ctx->LibHeader.DatenOrdner = dataFolder;
+        // The first start makes the data folder: the engine works in it and the file
+        // explorer of the Disk group shows it.
+        if (!sys::folderExists(dataFolder) && !sys::createFolderTree(dataFolder))
+            sys::debugLog("library: the data folder " + dataFolder + " could not be made");
         return dataFolder;
     }
 

@@ -61,6 +61,20 @@ TEST_F(LibraryBindingTest, DataFolderAndStartMixFromTheStateFile) {
     sys::unmapDrive('d');
 }
 
+// The first start makes the data folder (the default one, or the state file's), so the
+// Disk group's explorer shows it; a folder that is there keeps what it holds.
+TEST_F(LibraryBindingTest, TheFirstStartMakesTheDataFolder) {
+    ASSERT_FALSE(sys::folderExists("c:\\d_yaxo3\\"));
+    EXPECT_EQ(k.librarySvc->DatenPfadSetzen(), "c:\\d_yaxo3\\");
+    EXPECT_TRUE(sys::folderExists("c:\\d_yaxo3\\"));
+    ASSERT_TRUE(sys::writeFileAtomic("c:\\d_yaxo3\\song.mix", "mix", 3));
+    EXPECT_EQ(k.librarySvc->DatenPfadSetzen(), "c:\\d_yaxo3\\");
+    EXPECT_TRUE(sys::fileExists("c:\\d_yaxo3\\song.mix")) << "the second start keeps what the folder holds";
+    stateFile("c:/mixes/a.mix", "", "c:\\my songs\\yaxo\\");
+    EXPECT_EQ(k.librarySvc->DatenPfadSetzen(), "c:\\my songs\\yaxo\\");
+    EXPECT_TRUE(sys::folderExists("c:\\my songs\\yaxo\\"));
+}
+
 // A data folder the path service cannot map (an unknown drive) is not taken: the default
 // stays, the rest of the state file is still read, and one debug-log line says why.
 TEST_F(LibraryBindingTest, DataFolderThePathServiceCannotMapKeepsTheDefault) {
