@@ -4,7 +4,8 @@
 // presented frame of each view as a PNG. Each view shows its page bits and a frame of its
 // own. The PNGs land in the folder YX_PAGE_TOUR_OUT names (the build's page_tour/ when it
 // is not set); the arranger's frame is also written at half size for the README. Runs on a
-// 640 x 480 and a 1366 x 768 screen write theirs into that folder's 640x480/ and 1366x768/.
+// 640 x 480, a 1024 x 768 and a 1366 x 768 screen write theirs into that folder's 640x480/,
+// 1024x768/ and 1366x768/; the other editions' runs theirs into <edition>_1280x1024/.
 // The lit pass follows each view of the first run and of the 640 x 480 run: every typed
 // element of the shown pages, and on the matrix page every LED, in its active look, then in
 // its second active look (<view>_lit1.png, <view>_lit2.png). With
@@ -31,10 +32,12 @@
 #include "app/main/tests/program_harness.h"
 #include "app/ui/draw/blend_queue.h"
 #include "app/ui/pages/element_table.h"
+#include "app/ui/pages/page_context.h"
 #include "app/ui/scene/page_scene.h"
 #include "app/ui/start/start_context.h"
 #include "app/ui/widgets/widget_object.h"
 #include "platform/gui/draw/gdi.h"
+#include "platform/gui/draw/image_io.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/headless.h"
 
@@ -185,15 +188,37 @@ std::vector<std::string> elementsNotShowingTheirLook(PageBinding& p, const std::
     return wrong;
 }
 
+// Two colours alike but for how a loader widens a 16-bit picture's channels (at most 7 apart).
+bool nearlySame(gdi::ColorRef a, gdi::ColorRef b) {
+    return std::abs(gdi::redOf(a) - gdi::redOf(b)) <= 8 && std::abs(gdi::greenOf(a) - gdi::greenOf(b)) <= 8 &&
+           std::abs(gdi::blueOf(a) - gdi::blueOf(b)) <= 8;
+}
+
+// The background picture of the shown main page, as the edition's page lines name it (an
+// edition with other controls on a page has its own background there).
+gdi::SurfacePtr mainBackground(PageBinding& p, const core::Layout& layout) {
+    // The main pages by their headers; the arranger's lies under every overlay.
+    const int32_t mask = p.scene().state().SeitenMaske;
+    std::optional<ui::pages::PageHeader> shown = ui::pages::pageOfHeader(":Hauptbild");
+    for (const char* header : {":Beatfxs", ":Matrix", ":Effect", ":Animator"})
+        if (const std::optional<ui::pages::PageHeader> page = ui::pages::pageOfHeader(header); page && (mask & page->bit) != 0)
+            shown = page;
+    if (!shown) return nullptr;
+    const std::string line = p.pages().pageLine(shown->index, 0);
+    if (line.empty()) return nullptr;
+    return gdi::loadPictureFile(ui::pages::QuellPfad(layout.GrafikPfad + line + layout.LayoutBuchstabe));
+}
+
 // Where the frame differs from the main page's own background outside every element of the
 // shown pages: the number of such pixels and their bounds, empty when there are none.
 // Whatever the program draws on a page lies in an element of a shown page (the arranger's
 // rows and ruler, the matrix, the text fields, the overlay's area), so a stray pixel is
 // drawing for which the page's pictures keep no place.
-std::string drawingOutsideElements(PageBinding& p, const gdi::Surface& frame, int32_t layoutX, int32_t layoutY) {
-    const gdi::SurfacePtr sheet = gdi::dcSurface(p.drawing().state().BildSaetze[0].hdc);
-    if (!sheet) return "no sheet";
-    const int32_t w = sheet->width, h = sheet->height / 3;
+std::string drawingOutsideElements(PageBinding& p, const gdi::Surface& frame, const core::Layout& layout) {
+    const int32_t layoutX = layout.LayoutX, layoutY = layout.LayoutY;
+    const gdi::SurfacePtr sheet = mainBackground(p, layout);
+    if (!sheet) return "no background";
+    const int32_t w = sheet->width, h = sheet->height;
     std::vector<bool> covered(static_cast<size_t>(w) * static_cast<size_t>(h), false);
     const int32_t mask = p.scene().state().SeitenMaske;
     for (int32_t onr = 1; onr <= ui::pages::kHighestObject; ++onr) {
@@ -210,8 +235,7 @@ std::string drawingOutsideElements(PageBinding& p, const gdi::Surface& frame, in
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) {
             if (covered[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]) continue;
-            if (frame.contains(x + layoutX, y + layoutY) &&
-                frame.getColor(x + layoutX, y + layoutY) == sheet->getColor(x, y))
+            if (frame.contains(x + layoutX, y + layoutY) && nearlySame(frame.getColor(x + layoutX, y + layoutY), sheet->getColor(x, y)))
                 continue;
             ++stray;
             left = std::min(left, x), top = std::min(top, y), right = std::max(right, x), bottom = std::max(bottom, y);
@@ -321,7 +345,7 @@ void lightElements(PageBinding& p, const std::vector<int32_t>& lit, std::vector<
 // size, the headless screen has that size before the program starts. With `litPass`, each
 // view is followed by its elements lit in their active, then their second active looks.
 TourRun runTour(const fs::path& out, std::optional<std::pair<int32_t, int32_t>> screen = std::nullopt,
-                bool litPass = false) {
+                bool litPass = false, const std::vector<std::string>& options = {}) {
     TourRun r;
     testing::StageCopy stage;
     r.staged = stage.staged();
@@ -338,8 +362,7 @@ TourRun runTour(const fs::path& out, std::optional<std::pair<int32_t, int32_t>> 
             r.masks.push_back(p.scene().state().SeitenMaske);
             r.onDisplay = !gui::isHeadless();
             r.frames.push_back(f.clone());
-            r.strayDrawing.push_back(
-                drawingOutsideElements(p, f, k.config.layout.LayoutX, k.config.layout.LayoutY));
+            r.strayDrawing.push_back(drawingOutsideElements(p, f, k.config.layout));
             r.layoutX = k.config.layout.LayoutX;
             r.layoutY = k.config.layout.LayoutY;
             r.layoutWidth = k.config.layout.LayoutBreite;
@@ -393,7 +416,7 @@ TourRun runTour(const fs::path& out, std::optional<std::pair<int32_t, int32_t>> 
         hooks.beforeStart = [size = *screen](ui::StartContext&) {
             gui::headless::setScreenSize(size.first, size.second);
         };
-    r.exitCode = stage.run(hooks);
+    r.exitCode = stage.run(hooks, options);
     return r;
 }
 
@@ -463,6 +486,33 @@ TEST(PageTour, OnA640By480ScreenEveryViewIsShownAndLit) {
     expectEveryViewShown(r, out);
     EXPECT_EQ(r.layoutWidth, 640);
     expectEveryViewLit(r);
+}
+
+// The screens the pages are looked at on: at 1024 x 768 the 1024 class fills the screen.
+TEST(PageTour, OnA1024By768ScreenEveryViewIsShown) {
+    if (onDisplay()) GTEST_SKIP() << "the display's screen has its own size";
+    const fs::path out = tourFolder() / "1024x768";
+    const TourRun r = runTour(out, std::pair{1024, 768});
+    if (!r.staged) GTEST_SKIP() << "no stage in this build";
+    ASSERT_TRUE(r.copied);
+    expectEveryViewShown(r, out);
+    EXPECT_EQ(r.layoutX, 0);
+    EXPECT_EQ(r.layoutWidth, 1024);
+}
+
+// Each other edition shows every page and overlay with its own pictures at 1280 x 1024.
+TEST(PageTour, EveryOtherEditionShowsEveryView) {
+    if (onDisplay()) GTEST_SKIP() << "the display's screen has its own size";
+    for (const auto& [folder, title] : {std::pair{"rilo4", "Rilo Yaxo4"}, {"vimsa", "Vimsa Yaxo"}, {"kolbo", "Kolbo Yaxo"},
+                                        {"special", "Yaxo Special Edition2"}}) {
+        SCOPED_TRACE(title);
+        const fs::path out = tourFolder() / (std::string(folder) + "_1280x1024");
+        const TourRun r = runTour(out, std::pair{1280, 1024}, false, {"--title", title});
+        if (!r.staged) GTEST_SKIP() << "no stage in this build";
+        ASSERT_TRUE(r.copied);
+        expectEveryViewShown(r, out);
+        EXPECT_EQ(r.layoutWidth, 1280);
+    }
 }
 
 // On a wide screen the layout is centred: at 1366 x 768 the 1024 class sits 171 pixels from
