@@ -110,6 +110,42 @@ TEST(ToolProgram, AModuleWhoseClassIsNotRegisteredIsRegisteredAnewAndCreated) {
     EXPECT_TRUE(run.checked);
 }
 
+// A stage as it is built has no data folder: the first start makes it, so the Disk group's
+// explorer opens in it (and says it holds no files, not that it is missing).
+TEST(ToolProgram, TheFirstStartMakesTheDataFolderTheExplorerShows) {
+    testing::StageCopy stage;
+    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
+    ASSERT_TRUE(stage.copied()) << stage.root();
+    const std::filesystem::path dataFolder = stage.root() + "/d_yaxo3";
+    ASSERT_FALSE(std::filesystem::exists(dataFolder));
+    bool checked = false;
+    ProgramHooks hooks;
+    hooks.everyPass = [&](ui::StartContext& k) {
+        if (checked || !k.startup.StartFertig) return;
+        checked = true;
+        EXPECT_TRUE(std::filesystem::is_directory(dataFolder));
+        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+        ASSERT_NE(binding, nullptr);
+        playback::ToolSwitch& sw = binding->tools().tools();
+        k.playbackServices->WerkzeugBefehl(core::tool_word::ExplorerOn);
+        ASSERT_TRUE(sw.hostedControl(ToolForm::Ex)) << "no explorer";
+        com::Value path, count;
+        ASSERT_TRUE(com::getProperty(*sw.hostedControl(ToolForm::Ex), "Path", path).isOk());
+        std::string folder;
+        (void)path.variant().toText(folder);
+        EXPECT_TRUE(kit::equalText(folder, "c:\\d_yaxo3\\")) << folder;
+        ASSERT_TRUE(com::getProperty(*sw.hostedControl(ToolForm::Ex), "ItemCount", count).isOk());
+        kit::Long items = -1;
+        (void)count.variant().toLong(items);
+        EXPECT_EQ(0, items);
+        k.playbackServices->WerkzeugBefehl(core::tool_word::ExplorerOff);
+        ui::Schluss(k);
+    };
+    EXPECT_EQ(stage.run(hooks), 0);
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(std::filesystem::is_directory(dataFolder)) << "the folder stays after the program ends";
+}
+
 TEST(ToolProgram, ArchiveAndExplorerViewsShowTheirHostedControls) {
     testing::StageCopy stage;
     if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
