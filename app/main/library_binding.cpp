@@ -24,13 +24,16 @@ namespace yx::app {
 
 namespace {
 
+// The data folder when the library state file names none; the first start makes it.
+constexpr std::string_view kDefaultDataFolder = "c:\\d_yaxo3\\";
+
 class SongLibrary : public LibraryBinding {
   public:
     SongLibrary(ui::StartContext& k, SongTables& tables, MixCommandsBinding* mixes)
         : k_(k), tables_(tables), mixes_(mixes) {}
 
     std::string DatenPfadSetzen() override {
-        std::string dataFolder = "c:\\d_yaxo3\\";
+        std::string dataFolder(kDefaultDataFolder);
         song::SongContext* ctx = ctxRef();
         if (!ctx) return dataFolder;
         const std::string stateFile = song::StateFilePath(*ctx);
@@ -233,10 +236,12 @@ class SongLibrary : public LibraryBinding {
 
   public:
     // The data folder becomes the folder the open and save dialogs start in (drive is its
-    // first three characters; the folder alone names both).
+    // first three characters; the folder alone names both). The default one, which the
+    // program makes itself and which holds no songs, is left out: the dialogs then start in
+    // the start mix's folder, where the songs are.
     void rememberFolders(const std::string& drive, const std::string& folder) override {
         song::ui::MixCommands* c = mixes_ ? mixes_->commands() : nullptr;
-        if (!c) return;
+        if (!c || kit::equalText(folder, kDefaultDataFolder)) return;
         c->LetzterMixOrdner = c->SpeicherOrdner = folder.empty() ? drive : folder;
     }
     // The start page (2) puts the view at the song's start with the first track on top and
