@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "content/ui/pictures/style.h"
+#include "content/ui/raster/bmp8.h"
 #include "content/ui/ui_table.h"
 
 namespace yx::content::ui::pictures {
@@ -23,7 +24,8 @@ struct PictureClass {
     int32_t factor = 0;             // Umrechnungsfaktor
     std::string folder;             // picture folder in the program folder ("grafiki")
     std::string letter;             // LayoutBuchstabe ("I")
-    // 24, or 16 where a 24-bit look sheet would pass the engine loader's 9000000 pixel bytes.
+    // 24; 16 where a 24-bit look sheet would pass the engine loader's 9000000 pixel bytes; 8
+    // (one palette for the class) where a 16-bit one would too.
     int depth = 24;
 };
 std::vector<PictureClass> pictureClasses();
@@ -100,6 +102,8 @@ using PictureSink = std::function<void(PictureFile&&)>;
 
 // Every picture of one class folder, one at a time into the sink, in a fixed order.
 void renderClass(const Table& t, const PictureClass& k, const PictureSink& sink);
+// The palette an 8-bit class's pictures share: chosen from the colours of every picture.
+raster::Palette classPalette(const Table& t);
 // The pictures of the program folder: "icon.ico" and "yx_ico".
 void renderProgramFolder(const PictureSink& sink);
 

@@ -241,7 +241,7 @@ TEST_F(StagePictures, EveryPictureThePageFilesNameLoadsAtItsSize) {
 #ifdef YX_WITH_ENGINE_LOADER
 TEST_F(StagePictures, TheEngineLoaderReadsEveryPictureWhole) {
     auto loader = pages::enginePictureLoader();
-    // The two largest classes: their sheets come closest to the loader's limit.
+    // The three largest classes: their sheets come closest to the loader's limit.
     for (const PictureClass& k : pictureClasses()) {
         if (k.width < 1152) continue;
         const std::filesystem::path folder = std::filesystem::path(YX_UI_STAGE) / "Yaxo" / "Yaxo" / k.folder;
@@ -647,8 +647,8 @@ TEST_F(StagePictures, TwoRunsWriteTheSameBytes) {
         const std::string b = s.str();
         return std::vector<uint8_t>(b.begin(), b.end());
     };
-    // The smallest class: every kind of picture (the 16-bit writer of the 1280 class is
-    // covered by the raster tests).
+    // The smallest class: every kind of picture (the 16-bit writer of the 1280 class and the
+    // 8-bit one of the 1600 class are covered by the raster tests).
     for (const PictureClass& k : pictureClasses()) {
         if (k.width > 640) continue;
         // The build's run wrote the stage; this is the second run.
