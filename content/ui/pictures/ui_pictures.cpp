@@ -510,12 +510,22 @@ void Painter::meter(Canvas& c, Box r, bool lit) const {
 void Painter::matrix(Canvas& c, Box origin, int state, Rgb accent) const {
     const MatrixCells m = matrixCellsOf(t_, f_);
     const Rgb on = state == 2 ? style::kStepHighlight : accent;
+    // Where the widget copies an LED as large as its pitch or larger (the 1600 class), copied
+    // LEDs would touch and reach into the next cell: each cell then starts with a gap at least
+    // as wide as that overhang and holds its LED at the element's own size, so the part of a
+    // copy beyond its cell is gap in every state and never changes what a neighbour shows.
+    auto lead = [](int32_t copied, int32_t own, double step) {
+        return copied < step ? 0.0 : std::max(std::ceil(copied - step), step - own);
+    };
+    const double leadX = lead(m.ledW, m.elementW, m.stepX), leadY = lead(m.ledH, m.elementH, m.stepY);
+    const double overX = std::max(0.0, std::ceil(m.ledW - m.stepX)), overY = std::max(0.0, std::ceil(m.ledH - m.stepY));
     for (int row = 0; row < 16; ++row)
         for (int col = 0; col < 16; ++col) {
             // Where the widget's rounding may land on either side of a half, the LED covers both.
             const double dx = col * m.stepX, dy = row * m.stepY;
             const double x0 = std::floor(dx), x1 = std::ceil(dx), y0 = std::floor(dy), y1 = std::ceil(dy);
-            const Box cell{origin.x + x0, origin.y + y0, x1 - x0 + m.ledW, y1 - y0 + m.ledH};
+            const Box cell{origin.x + x0 + leadX, origin.y + y0 + leadY, x1 - x0 + m.ledW - overX - leadX,
+                           y1 - y0 + m.ledH - overY - leadY};
             if (cell.w <= 0 || cell.h <= 0) continue;
             // Flat, so every part of the LED the widget copies looks the same.
             cairo_t* cr = c.cr();
@@ -550,13 +560,6 @@ void Painter::stateLookAt(Canvas& c, const Element& e, Box r, int state, Rgb acc
     } else if (look == "meter") {
         meter(c, r, state != 0);
     } else if (look == "matrix") {
-        // Where an LED is wider than its pitch, the last column and row reach past the
-        // rectangle: the widget copies them whole.
-        const MatrixCells m = matrixCellsOf(t_, f_);
-        const double overX = std::max(0.0, std::ceil(m.ledW - m.stepX) + 1), overY = std::max(0.0, std::ceil(m.ledH - m.stepY) + 1);
-        cairo_reset_clip(cr);
-        cairo_rectangle(cr, r.x, r.y, r.w + overX, r.h + overY);
-        cairo_clip(cr);
         matrix(c, r, state, accent);
     }
     cairo_restore(cr);
@@ -954,8 +957,10 @@ MatrixCells matrixCellsOf(const Table& t, int32_t factor) {
     MatrixCells m;
     if (const Element* led = t.element(numberOf(ElementId::MatrixLed))) {
         // The LED element's size is scaled once by the coordinate file and once more by the widget.
-        m.ledW = vbRound(scaled(led->rect.w, factor) * factor / 40.0);
-        m.ledH = vbRound(scaled(led->rect.h, factor) * factor / 40.0);
+        m.elementW = scaled(led->rect.w, factor);
+        m.elementH = scaled(led->rect.h, factor);
+        m.ledW = vbRound(m.elementW * factor / 40.0);
+        m.ledH = vbRound(m.elementH * factor / 40.0);
     }
     if (const Element* e = t.element(numberOf(ElementId::MatrixArea))) {
         m.stepX = scaled(e->rect.w, factor) / 16.0;

@@ -90,6 +90,7 @@ int32_t quickSliderMargin(int32_t factor);  // QAbstand
 // size of an LED and each column's and row's offset from the matrix's origin.
 struct MatrixCells {
     int32_t ledW = 0, ledH = 0;
+    int32_t elementW = 0, elementH = 0;  // the LED element's own size in the class
     double stepX = 0, stepY = 0;  // Breite / 16, Hoehe / 16 of the matrix element
 };
 MatrixCells matrixCellsOf(const Table& t, int32_t factor);
