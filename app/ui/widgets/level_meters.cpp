@@ -40,7 +40,12 @@ void Yx_Grafik::ZeigeVU(gui::HWND window, int32_t konstante, double wert) {
     const int32_t unlit = e->Hoehe - lit;
     const int32_t x = e->ZielX + layout_.LayoutX;
     int32_t y = e->ZielY + layout_.LayoutY;
-    if (layout_.LayoutHoehe == 960 && !edition_.Special() && !edition_.Rilo4()) y -= 32;
+    // The 1280 class's coordinates place the bars 32 pixels low for this; the 1600 class
+    // reads the same coordinates at its own scale, so its bars move by as much scaled.
+    if (!edition_.Special() && !edition_.Rilo4()) {
+        if (layout_.LayoutHoehe == 960) y -= 32;
+        if (layout_.LayoutHoehe == 1200) y -= roundPixels(32 * layout_.Umrechnungsfaktor / 40.0);
+    }
     const size_t first = konstante == kThirdMeter ? 2 : 0;
     const gdi::HDC screen = gui::screenDC(window);
     if (lit > 0) gdi::bitBlt(screen, x, y + unlit, w, lit, vu_[first].hdc, 0, unlit, gdi::SRCCOPY);
