@@ -44,10 +44,10 @@ Layout ChooseLayout(const ScreenData& screenRef, std::string_view programPath, c
     auto present = [&](const char* name) { return folderThere && folderThere(name); };
     const int32_t w = screenRef.BildschirmBreite, h = screenRef.BildschirmHoehe;
 
-    // The largest class allowed: 1280 (1600 is never chosen), smaller when the screen is
-    // too small for it or neither of its picture folders exists.
-    int32_t permitted = 1280;
-    for (size_t i = 1; i + 1 < kClasses.size(); ++i) {
+    // The largest class allowed: the largest class (1600), smaller when the screen is too
+    // small for it or neither of its picture folders exists.
+    int32_t permitted = kClasses.front().width;
+    for (size_t i = 0; i + 1 < kClasses.size(); ++i) {
         const Class& k = kClasses[i];
         if (permitted != k.width) continue;
         if (w < k.width - 30 || h < k.height - 20) permitted = kClasses[i + 1].width;

@@ -1,15 +1,17 @@
 // Drawing every picture of one layout class (sheets, knobs, meters, splash, cursors) and
 // encoding it as the files are written, against the plainest picture of the same sizes: a
 // linear gradient filled over each surface and encoded the same way, in the same run. The
-// rate is megapixels of written pictures per second; all five classes run as context.
+// rate is megapixels of written pictures per second; all six classes run as context.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "content/ui/pictures/canvas.h"
 #include "content/ui/pictures/ui_pictures.h"
 #include "content/ui/raster/bmp16.h"
+#include "content/ui/raster/bmp8.h"
 #include "platform/gui/draw/image_io.h"
 
 namespace {
@@ -66,7 +68,7 @@ void BM_DrawClass(benchmark::State& state) {
     state.counters["Mpixel/s"] = benchmark::Counter(mp * state.iterations(), benchmark::Counter::kIsRate);
     state.SetLabel(k.folder);
 }
-BENCHMARK(BM_DrawClass)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawClass)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 // Reference: each of the same surfaces filled with one vertical gradient, converted and
 // encoded as the drawn pictures are.
@@ -77,12 +79,21 @@ void BM_GradientFillSameSurfaces(benchmark::State& state) {
     size_t bytes = 0;
     for (auto _ : state) {
         bytes = 0;
+        // An 8-bit class's palette, chosen from the first surface's colours.
+        std::optional<raster::Palette> palette;
         for (const PictureSize& s : sizes) {
             Canvas c(s.w, s.h);
             setVerticalGradient(c.cr(), {0, 0, double(s.w), double(s.h)}, style::kGroundTop, style::kGroundBottom);
             cairo_paint(c.cr());
             yx::gdi::SurfacePtr surface = c.toSurface();
-            if (k.depth == 16) {
+            if (k.depth == 8) {
+                if (!palette) {
+                    raster::PaletteBuilder colours;
+                    colours.add(*surface);
+                    palette = colours.build();
+                }
+                bytes += raster::writeBmp8(*surface, *palette).size();
+            } else if (k.depth == 16) {
                 raster::roundTo555(*surface);
                 bytes += raster::writeBmp16(*surface).size();
             } else {
@@ -94,6 +105,6 @@ void BM_GradientFillSameSurfaces(benchmark::State& state) {
     state.counters["Mpixel/s"] = benchmark::Counter(mp * state.iterations(), benchmark::Counter::kIsRate);
     state.SetLabel(k.folder);
 }
-BENCHMARK(BM_GradientFillSameSurfaces)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GradientFillSameSurfaces)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -25,11 +25,18 @@ TEST(Layout, ClassFromScreenAndFolders) {
         int32_t width, x, y;
         const char* letter;
     };
-    std::set<std::string> without1280 = kAll;
+    std::set<std::string> without1280 = kAll, without1600 = kAll;
     without1280.erase("grafikj");
     without1280.erase("grafiki");
+    without1600.erase("grafikl");
+    without1600.erase("grafikk");
     const Case cases[] = {
-        {1600, 1200, kAll, 1280, 160, 120, "I"},
+        // The largest class that fits the screen, centred on a larger one.
+        {1600, 1200, kAll, 1600, 0, 0, "K"},
+        {1920, 1200, kAll, 1600, 160, 0, "K"},
+        {2560, 1440, kAll, 1600, 480, 120, "K"},
+        {1600, 1200, without1600, 1280, 160, 120, "I"},
+        {1600, 1024, kAll, 1280, 160, 32, "I"},
         {1280, 1024, kAll, 1280, 0, 32, "I"},
         {1280, 1024, without1280, 1152, 64, 80, "G"},
         {2560, 1024, kAll, 1280, 0, 32, "I"},

@@ -293,5 +293,78 @@ TEST(ProgramSpecialStyles, EachStyleButtonChoosesItsTempoAndItsMix) {
     }
 }
 
+// On a screen of 1600 x 1200 every edition takes the largest layout class and draws its whole
+// start page at start: no band of the page is left black (its pictures load whole).
+struct LargeScreenRun {
+    std::string failure = "the program never started";
+    int32_t layoutWidth = 0, layoutX = 0, layoutY = 0;
+    std::string letter;
+    std::vector<AreaLook> bands;  // the layout's rows of bands, top to bottom
+};
+
+class ProgramLargeScreen : public ::testing::TestWithParam<EditionCase> {
+  protected:
+    static constexpr int32_t kScreenWidth = 1600, kScreenHeight = 1200;
+    static constexpr int32_t kBands = 12;
+    void SetUp() override { before_ = gui::screenSize(); }
+    // The screen as it was before, for the tests after this one.
+    void TearDown() override { gui::headless::setScreenSize(before_.cx, before_.cy); }
+
+  private:
+    gdi::Size before_{};
+};
+
+TEST_P(ProgramLargeScreen, TakesThe1600LayoutAndDrawsItsWholeStartPage) {
+    const EditionCase& c = GetParam();
+    testing::StageCopy stage;
+    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
+    ASSERT_TRUE(stage.copied()) << stage.root();
+    LargeScreenRun r;
+    int quiet = 0;
+    const auto giveUp = std::chrono::steady_clock::now() + kPatience;
+    ProgramHooks hooks;
+    hooks.beforeStart = [](ui::StartContext&) { gui::headless::setScreenSize(kScreenWidth, kScreenHeight); };
+    hooks.everyPass = [&](ui::StartContext& k) {
+        auto end = [&](std::string why) {
+            r.failure = std::move(why);
+            ui::Schluss(k);
+        };
+        if (std::chrono::steady_clock::now() > giveUp) return end("gave up before the start was drawn");
+        auto& pages = static_cast<PageBinding&>(*k.seiten);
+        if (!k.startup.StartFertig || !pages.drawing().queue().BlendWarteschlange().empty()) {
+            quiet = 0;
+            return;
+        }
+        if (++quiet < 3) return;
+        const gdi::SurfacePtr frame = gui::screenshot(k.mainWindow->handle());
+        if (!frame) return end("no frame was presented");
+        const core::Layout& l = k.config.layout;
+        r.layoutWidth = l.LayoutBreite;
+        r.layoutX = l.LayoutX;
+        r.layoutY = l.LayoutY;
+        r.letter = l.LayoutBuchstabe;
+        for (int32_t i = 0; i < kBands; ++i)
+            r.bands.push_back(lookOf(*frame, l.LayoutX, l.LayoutY + i * l.LayoutHoehe / kBands, l.LayoutBreite, l.LayoutHoehe / kBands));
+        end("");
+    };
+    const int rc = stage.run(hooks, {"--title", c.title});
+    ASSERT_TRUE(r.failure.empty()) << r.failure;
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(r.layoutWidth, 1600);
+    EXPECT_EQ(r.letter, "K");
+    EXPECT_EQ(r.layoutX, 0);
+    EXPECT_EQ(r.layoutY, 0);
+    ASSERT_EQ(r.bands.size(), size_t(kBands));
+    for (int32_t i = 0; i < kBands; ++i) {
+        EXPECT_GT(r.bands[size_t(i)].lit, 0.9) << "band " << i << " of the start page is dark";
+        EXPECT_GT(r.bands[size_t(i)].colours, 4u) << "band " << i << " of the start page is plain";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEdition, ProgramLargeScreen, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<EditionCase>& i) {
+                             return std::string(core::BuildEdition(i.param.art).Name);
+                         });
+
 }  // namespace
 }  // namespace yx::app

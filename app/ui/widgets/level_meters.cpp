@@ -40,10 +40,12 @@ void Yx_Grafik::ZeigeVU(gui::HWND window, int32_t konstante, double wert) {
     const int32_t unlit = e->Hoehe - lit;
     const int32_t x = e->ZielX + layout_.LayoutX;
     int32_t y = e->ZielY + layout_.LayoutY;
-    // The 960-pixel layout's coordinates put the bars 32 pixels low. One coordinate file serves
-    // every edition, so the lift holds in the special and Rilo4 editions too (left out there,
-    // their bars landed on the pages below the top bar).
+    // The 1280 class's coordinates put the bars 32 pixels low; one coordinate file serves every
+    // edition, so the lift holds in all of them (left out in the special and Rilo4 editions, their
+    // bars landed on the pages below the top bar). The 1600 class reads the same coordinates at
+    // its own scale, so its bars move by as much scaled.
     if (layout_.LayoutHoehe == 960) y -= 32;
+    if (layout_.LayoutHoehe == 1200) y -= roundPixels(32 * layout_.Umrechnungsfaktor / 40.0);
     const size_t first = konstante == kThirdMeter ? 2 : 0;
     const gdi::HDC screen = gui::screenDC(window);
     if (lit > 0) gdi::bitBlt(screen, x, y + unlit, w, lit, vu_[first].hdc, 0, unlit, gdi::SRCCOPY);

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <vector>
 
 #include "content/ui/raster/blur.h"
 #include "platform/gui/draw/gdi.h"
@@ -123,25 +125,68 @@ void setVerticalGradient(cairo_t* cr, Box b, Rgb top, Rgb bottom) {
     cairo_pattern_destroy(p);
 }
 
+namespace {
+
+// The blurred shapes drawn last: every page draws the same panels, so their shadows are
+// blurred once and reused.
+class SoftShapes {
+  public:
+    ~SoftShapes() {
+        for (Entry& e : entries_) cairo_surface_destroy(e.surface);
+    }
+    // A new reference to the blurred shape, made when it is not kept.
+    cairo_surface_t* get(double w, double h, double radius, Rgb colour, int32_t blur) {
+        const Key key{w, h, radius, colour.r, colour.g, colour.b, blur};
+        std::lock_guard<std::mutex> lock(guard_);
+        for (Entry& e : entries_)
+            if (e.key == key) return cairo_surface_reference(e.surface);
+        const int32_t margin = 2 * blur;
+        Canvas tmp(static_cast<int32_t>(std::ceil(w)) + 2 * margin, static_cast<int32_t>(std::ceil(h)) + 2 * margin);
+        roundedRect(tmp.cr(), {static_cast<double>(margin), static_cast<double>(margin), w, h}, radius);
+        setColour(tmp.cr(), colour);
+        cairo_fill(tmp.cr());
+        cairo_surface_flush(tmp.surface());
+        raster::blur32(cairo_image_surface_get_data(tmp.surface()), tmp.width(), tmp.height(),
+                       cairo_image_surface_get_stride(tmp.surface()), blur);
+        cairo_surface_mark_dirty(tmp.surface());
+        if (entries_.size() == kKept) {
+            cairo_surface_destroy(entries_.front().surface);
+            entries_.erase(entries_.begin());
+        }
+        entries_.push_back({key, cairo_surface_reference(tmp.surface())});
+        return cairo_surface_reference(tmp.surface());
+    }
+
+  private:
+    static constexpr size_t kKept = 12;
+    struct Key {
+        double w, h, radius, r, g, b;
+        int32_t blur;
+        bool operator==(const Key&) const = default;
+    };
+    struct Entry {
+        Key key;
+        cairo_surface_t* surface;
+    };
+    std::mutex guard_;
+    std::vector<Entry> entries_;
+};
+
+}  // namespace
+
 void softShape(Canvas& c, Box shape, double radius, Rgb colour, double alpha, int32_t blur, double dy, Box clip) {
     if (blur <= 0 || shape.w <= 0 || shape.h <= 0) return;
+    static SoftShapes kept;
+    cairo_surface_t* soft = kept.get(shape.w, shape.h, radius, colour, blur);
     const int32_t margin = 2 * blur;
-    const int32_t w = static_cast<int32_t>(std::ceil(shape.w)) + 2 * margin;
-    const int32_t h = static_cast<int32_t>(std::ceil(shape.h)) + 2 * margin;
-    Canvas tmp(w, h);
-    roundedRect(tmp.cr(), {static_cast<double>(margin), static_cast<double>(margin), shape.w, shape.h}, radius);
-    setColour(tmp.cr(), colour);
-    cairo_fill(tmp.cr());
-    cairo_surface_flush(tmp.surface());
-    raster::blur32(cairo_image_surface_get_data(tmp.surface()), w, h, cairo_image_surface_get_stride(tmp.surface()), blur);
-    cairo_surface_mark_dirty(tmp.surface());
     cairo_t* cr = c.cr();
     cairo_save(cr);
     cairo_rectangle(cr, clip.x, clip.y, clip.w, clip.h);
     cairo_clip(cr);
-    cairo_set_source_surface(cr, tmp.surface(), shape.x - margin, shape.y - margin + dy);
+    cairo_set_source_surface(cr, soft, shape.x - margin, shape.y - margin + dy);
     cairo_paint_with_alpha(cr, alpha);
     cairo_restore(cr);
+    cairo_surface_destroy(soft);
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "app/core/layout.h"
 #include "content/ui/pictures/canvas.h"
 #include "content/ui/raster/bmp16.h"
+#include "content/ui/raster/bmp8.h"
 #include "content/ui/raster/icon_file.h"
 #include "content/ui/ui_files.h"
 #include "outside/dspkern/filters.h"
@@ -29,6 +30,7 @@ constexpr int32_t numberOf(VuPicture v) { return static_cast<int32_t>(v); }
 constexpr int32_t kOverlayBits = page::kSoundGroups | page::kMixer | page::kStretch | page::kOutputStage;
 // The engine's picture loader reads at most this many pixel bytes.
 constexpr uint64_t kLoaderPixelBytes = 9000000;
+constexpr int32_t kLargestClassWidth = 1600;
 // The window's regions at the 1280 class: the top bar, the main-page area, the overlay band.
 constexpr int32_t kRegionTops[] = {0, 80, 720, kLayoutHeight};
 // A fader caption's line height, its gap from the travel and how far a vertical fader's
@@ -145,6 +147,9 @@ raster::IconImage iconImageOf(const Canvas& c) {
 class Painter {
   public:
     Painter(const Table& t, const PictureClass& k) : t_(t), k_(k), f_(k.factor) {}
+    // Every picture's colours go into the builder instead of a file.
+    Painter(const Table& t, const PictureClass& k, raster::PaletteBuilder& colours) : Painter(t, k) { colours_ = &colours; }
+    void usePalette(raster::Palette p) { palette_ = std::move(p); }
 
     void run(const PictureSink& sink);
 
@@ -191,12 +196,20 @@ class Painter {
     int32_t f_;
     mutable Fonts fonts_;
     bool everyEdition_ = false;  // drawing the looks sheet of every edition
+    raster::PaletteBuilder* colours_ = nullptr;
+    std::optional<raster::Palette> palette_;  // the 8-bit class's
 };
 
 void Painter::emit(const PictureSink& sink, const std::string& name, gdi::Surface& s) const {
+    if (colours_) {
+        colours_->add(s);
+        return;
+    }
     PictureFile f;
     f.name = name + k_.letter;
-    if (k_.depth == 16) {
+    if (k_.depth == 8 && palette_) {
+        f.bytes = raster::writeBmp8(s, *palette_);
+    } else if (k_.depth == 16) {
         raster::roundTo555(s);
         f.bytes = raster::writeBmp16(s);
     } else {
@@ -498,12 +511,22 @@ void Painter::meter(Canvas& c, Box r, bool lit) const {
 void Painter::matrix(Canvas& c, Box origin, int state, Rgb accent) const {
     const MatrixCells m = matrixCellsOf(t_, f_);
     const Rgb on = state == 2 ? style::kStepHighlight : accent;
+    // Where the widget copies an LED as large as its pitch or larger (the 1600 class), copied
+    // LEDs would touch and reach into the next cell: each cell then starts with a gap at least
+    // as wide as that overhang and holds its LED at the element's own size, so the part of a
+    // copy beyond its cell is gap in every state and never changes what a neighbour shows.
+    auto lead = [](int32_t copied, int32_t own, double step) {
+        return copied < step ? 0.0 : std::max(std::ceil(copied - step), step - own);
+    };
+    const double leadX = lead(m.ledW, m.elementW, m.stepX), leadY = lead(m.ledH, m.elementH, m.stepY);
+    const double overX = std::max(0.0, std::ceil(m.ledW - m.stepX)), overY = std::max(0.0, std::ceil(m.ledH - m.stepY));
     for (int row = 0; row < 16; ++row)
         for (int col = 0; col < 16; ++col) {
             // Where the widget's rounding may land on either side of a half, the LED covers both.
             const double dx = col * m.stepX, dy = row * m.stepY;
             const double x0 = std::floor(dx), x1 = std::ceil(dx), y0 = std::floor(dy), y1 = std::ceil(dy);
-            const Box cell{origin.x + x0, origin.y + y0, x1 - x0 + m.ledW, y1 - y0 + m.ledH};
+            const Box cell{origin.x + x0 + leadX, origin.y + y0 + leadY, x1 - x0 + m.ledW - overX - leadX,
+                           y1 - y0 + m.ledH - overY - leadY};
             if (cell.w <= 0 || cell.h <= 0) continue;
             // Flat, so every part of the LED the widget copies looks the same.
             cairo_t* cr = c.cr();
@@ -722,6 +745,7 @@ void Painter::splash(const PictureSink& sink) {
     cairo_fill(c.cr());
     gdi::SurfacePtr picture = c.toSurface();
     if (k_.depth == 16) raster::roundTo555(*picture);
+    if (k_.depth == 8 && palette_) raster::quantize(*picture, *palette_);
     // The mask: black wherever the picture draws, white elsewhere; so the mask's AND then
     // the picture's OR put the logo over anything.
     gdi::SurfacePtr mask = gdi::makeSurface(s.w, s.h, 24, true);
@@ -772,10 +796,15 @@ void Painter::run(const PictureSink& sink) {
 
 std::vector<PictureClass> pictureClasses() {
     std::vector<PictureClass> out;
-    for (const LayoutClass& l : layoutClasses()) {
+    // The classes the coordinate files are written for, and the largest one, which reads the
+    // 1280 class's coordinates at its own scale.
+    std::vector<int32_t> widths;
+    for (const LayoutClass& l : layoutClasses()) widths.push_back(l.width);
+    widths.push_back(kLargestClassWidth);
+    for (const int32_t width : widths) {
         core::ScreenData screen;
-        screen.BildschirmBreite = l.width;
-        screen.BildschirmHoehe = l.width * 3 / 4;
+        screen.BildschirmBreite = width;
+        screen.BildschirmHoehe = width * 3 / 4;
         const core::Layout layout = core::ChooseLayout(screen, "", [](std::string_view) { return true; });
         PictureClass k;
         k.width = layout.LayoutBreite;
@@ -783,8 +812,11 @@ std::vector<PictureClass> pictureClasses() {
         k.factor = layout.Umrechnungsfaktor;
         k.folder = layout.GrafikPfad.substr(0, layout.GrafikPfad.size() - 1);
         k.letter = layout.LayoutBuchstabe;
-        const uint64_t sheetBytes = gdi::dibStride(k.width, 24) * static_cast<uint64_t>(3 * k.height);
-        k.depth = sheetBytes > kLoaderPixelBytes ? 16 : 24;
+        // The deepest pixels whose look sheet (three bands) the engine's loader reads whole.
+        for (const int depth : {24, 16, 8}) {
+            k.depth = depth;
+            if (gdi::dibStride(k.width, depth) * static_cast<uint64_t>(3 * k.height) <= kLoaderPixelBytes) break;
+        }
         out.push_back(k);
     }
     return out;
@@ -793,7 +825,8 @@ std::vector<PictureClass> pictureClasses() {
 int32_t scaled(int32_t v, int32_t factor) { return (v * factor + 18) / 40; }
 
 Placement placementOf(const Element& e, int32_t factor) {
-    const bool raised = factor == 40 && std::find(std::begin(kRaisedMeters), std::end(kRaisedMeters), e.number) != std::end(kRaisedMeters);
+    // The 1280 class's coordinates raise them; the 1600 class reads those at its own scale.
+    const bool raised = factor >= 40 && std::find(std::begin(kRaisedMeters), std::end(kRaisedMeters), e.number) != std::end(kRaisedMeters);
     Placement p;
     p.x = scaled(e.rect.x, factor);
     p.y = scaled(e.rect.y + (raised ? kMeterRaise : 0), factor);
@@ -925,8 +958,10 @@ MatrixCells matrixCellsOf(const Table& t, int32_t factor) {
     MatrixCells m;
     if (const Element* led = t.element(numberOf(ElementId::MatrixLed))) {
         // The LED element's size is scaled once by the coordinate file and once more by the widget.
-        m.ledW = vbRound(scaled(led->rect.w, factor) * factor / 40.0);
-        m.ledH = vbRound(scaled(led->rect.h, factor) * factor / 40.0);
+        m.elementW = scaled(led->rect.w, factor);
+        m.elementH = scaled(led->rect.h, factor);
+        m.ledW = vbRound(m.elementW * factor / 40.0);
+        m.ledH = vbRound(m.elementH * factor / 40.0);
     }
     if (const Element* e = t.element(numberOf(ElementId::MatrixArea))) {
         m.stepX = scaled(e->rect.w, factor) / 16.0;
@@ -936,7 +971,18 @@ MatrixCells matrixCellsOf(const Table& t, int32_t factor) {
 }
 
 void renderClass(const Table& t, const PictureClass& k, const PictureSink& sink) {
-    Painter(t, k).run(sink);
+    Painter painter(t, k);
+    if (k.depth == 8) painter.usePalette(classPalette(t));
+    painter.run(sink);
+}
+
+raster::Palette classPalette(const Table& t) {
+    // Every class draws the same pictures with the same colours; the smallest one is drawn
+    // fastest, so its colours are counted.
+    const std::vector<PictureClass> classes = pictureClasses();
+    raster::PaletteBuilder colours;
+    Painter(t, classes.front(), colours).run([](PictureFile&&) {});
+    return colours.build();
 }
 
 void renderProgramFolder(const PictureSink& sink) {

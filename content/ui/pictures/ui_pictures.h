@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "content/ui/pictures/style.h"
+#include "content/ui/raster/bmp8.h"
 #include "content/ui/ui_table.h"
 
 namespace yx::content::ui::pictures {
@@ -23,7 +24,8 @@ struct PictureClass {
     int32_t factor = 0;             // Umrechnungsfaktor
     std::string folder;             // picture folder in the program folder ("grafiki")
     std::string letter;             // LayoutBuchstabe ("I")
-    // 24, or 16 where a 24-bit look sheet would pass the engine loader's 9000000 pixel bytes.
+    // 24; 16 where a 24-bit look sheet would pass the engine loader's 9000000 pixel bytes; 8
+    // (one palette for the class) where a 16-bit one would too.
     int depth = 24;
 };
 std::vector<PictureClass> pictureClasses();
@@ -88,6 +90,7 @@ int32_t quickSliderMargin(int32_t factor);  // QAbstand
 // size of an LED and each column's and row's offset from the matrix's origin.
 struct MatrixCells {
     int32_t ledW = 0, ledH = 0;
+    int32_t elementW = 0, elementH = 0;  // the LED element's own size in the class
     double stepX = 0, stepY = 0;  // Breite / 16, Hoehe / 16 of the matrix element
 };
 MatrixCells matrixCellsOf(const Table& t, int32_t factor);
@@ -100,6 +103,8 @@ using PictureSink = std::function<void(PictureFile&&)>;
 
 // Every picture of one class folder, one at a time into the sink, in a fixed order.
 void renderClass(const Table& t, const PictureClass& k, const PictureSink& sink);
+// The palette an 8-bit class's pictures share: chosen from the colours of every picture.
+raster::Palette classPalette(const Table& t);
 // The pictures of the program folder: "icon.ico" and "yx_ico".
 void renderProgramFolder(const PictureSink& sink);
 

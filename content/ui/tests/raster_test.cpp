@@ -1,10 +1,11 @@
-// The raster helpers of the picture generator: blur, cursor and icon files, 16-bit BMPs.
+// The raster helpers of the picture generator: blur, cursor and icon files, 16- and 8-bit BMPs.
 #include <gtest/gtest.h>
 
 #include <numeric>
 
 #include "content/ui/raster/blur.h"
 #include "content/ui/raster/bmp16.h"
+#include "content/ui/raster/bmp8.h"
 #include "content/ui/raster/icon_file.h"
 #include "platform/gui/draw/image_io.h"
 
@@ -102,6 +103,57 @@ TEST(RasterBmp16, ReadsBackAsTheRoundedColours) {
     roundTo555(*again);
     EXPECT_TRUE(std::equal(s->bits, s->bits + s->byteSize(), again->bits));
     EXPECT_TRUE(writeBmp16(gdi::Surface{}).empty());
+}
+
+// A page-like picture: a large flat ground in two close shades (alternating rows), a
+// gradient, a black and a white patch and a few small saturated marks.
+gdi::SurfacePtr pageLike(int32_t w, int32_t h) {
+    gdi::SurfacePtr s = gdi::makeSurface(w, h, 24, true);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            gdi::ColorRef c = (y / 8) % 2 ? gdi::rgb(0x1B, 0x20, 0x28) : gdi::rgb(0x20, 0x26, 0x2F);
+            if (x >= w / 2) c = gdi::rgb(0x15 + 7 * y / h, 0x18 + 9 * y / h, 0x1D + 11 * y / h);
+            if (x < 6 && y < 6) c = gdi::rgb(0, 0, 0);
+            if (x >= 6 && x < 12 && y < 6) c = gdi::rgb(255, 255, 255);
+            if (y % 17 == 3 && x % 13 == 5) c = gdi::rgb((x * 37) % 256, (y * 91) % 256, 200);
+            s->setColor(x, y, c);
+        }
+    return s;
+}
+
+TEST(RasterBmp8, OnePaletteKeepsFlatShadesApartAndMapsEveryColourAlike) {
+    const gdi::SurfacePtr a = pageLike(101, 64), b = pageLike(64, 101);
+    PaletteBuilder colours;
+    colours.add(*a);
+    colours.add(*b);
+    const Palette palette = colours.build();
+    for (const gdi::SurfacePtr& s : {a, b}) {
+        const std::vector<uint8_t> file = writeBmp8(*s, palette);
+        // The header, the full colour table and rows of whole words.
+        ASSERT_EQ(file.size(), 54u + 1024u + gdi::dibStride(s->width, 8) * static_cast<size_t>(s->height));
+        EXPECT_EQ(file[28], 8);
+        gdi::SurfacePtr back = gdi::readBmp(file.data(), file.size());
+        ASSERT_TRUE(back);
+        gdi::SurfacePtr quantized = s->clone();
+        quantize(*quantized, palette);
+        for (int32_t y = 0; y < s->height; ++y)
+            for (int32_t x = 0; x < s->width; ++x) {
+                const gdi::ColorRef was = s->getColor(x, y), got = back->getColor(x, y);
+                // The file shows what quantize gives, close to the original colour.
+                ASSERT_EQ(got, quantized->getColor(x, y)) << x << "," << y;
+                const int off = std::abs(gdi::redOf(was) - gdi::redOf(got)) + std::abs(gdi::greenOf(was) - gdi::greenOf(got)) +
+                                std::abs(gdi::blueOf(was) - gdi::blueOf(got));
+                ASSERT_LE(off, 48) << x << "," << y;
+            }
+        // Black, white and the two flat shades exactly; the shades stay apart.
+        EXPECT_EQ(back->getColor(0, 0), gdi::rgb(0, 0, 0));
+        EXPECT_EQ(back->getColor(8, 0), gdi::rgb(255, 255, 255));
+        EXPECT_EQ(back->getColor(1, 10), gdi::rgb(0x1B, 0x20, 0x28));
+        EXPECT_EQ(back->getColor(1, 17), gdi::rgb(0x20, 0x26, 0x2F));
+    }
+    // Close shades of the ground keep entries of their own.
+    EXPECT_NE(palette.indexOf(0x1B, 0x20, 0x28), palette.indexOf(0x20, 0x26, 0x2F));
+    EXPECT_TRUE(writeBmp8(gdi::Surface{}, palette).empty());
 }
 
 }  // namespace

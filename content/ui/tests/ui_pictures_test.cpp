@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -241,7 +242,7 @@ TEST_F(StagePictures, EveryPictureThePageFilesNameLoadsAtItsSize) {
 #ifdef YX_WITH_ENGINE_LOADER
 TEST_F(StagePictures, TheEngineLoaderReadsEveryPictureWhole) {
     auto loader = pages::enginePictureLoader();
-    // The two largest classes: their sheets come closest to the loader's limit.
+    // The three largest classes: their sheets come closest to the loader's limit.
     for (const PictureClass& k : pictureClasses()) {
         if (k.width < 1152) continue;
         const std::filesystem::path folder = std::filesystem::path(YX_UI_STAGE) / "Yaxo" / "Yaxo" / k.folder;
@@ -561,7 +562,9 @@ TEST_F(StagePictures, FaderCaptionsStandClearOfEveryOtherControl) {
 }
 
 // The matrix widget copies each LED from the same offset in each band as the cell lies from
-// the matrix's origin; wherever it copies, the sheet holds a whole LED.
+// the matrix's origin; wherever it copies, the sheet holds a whole LED. Where the copied LED
+// is larger than its pitch (the 1600 class), the copy's edge beyond the LED's own cell is the
+// same gap in every band, so setting a cell never changes what its neighbours show.
 TEST_F(StagePictures, MatrixCellsCopyWholeLeds) {
     for (const PictureClass& k : pictureClasses()) {
         SCOPED_TRACE(k.folder);
@@ -573,7 +576,13 @@ TEST_F(StagePictures, MatrixCellsCopyWholeLeds) {
         const int32_t ledH = static_cast<int32_t>(kit::vbRound(led.Hoehe() * k.factor / 40.0));
         ASSERT_GT(ledW, 0);
         ASSERT_GT(ledH, 0);
+        // How far a copied LED reaches past its cell into the next one.
+        const int32_t overX = std::max(0, static_cast<int32_t>(std::ceil(ledW - m.Breite() / 16.0)));
+        const int32_t overY = std::max(0, static_cast<int32_t>(std::ceil(ledH - m.Hoehe() / 16.0)));
         // Where the layout sits at an even or an odd offset, halves round either way.
+        if (k.width == 1600) {
+            EXPECT_GT(overX, 0);  // the case the gaps are for
+        }
         for (int32_t layoutX : {0, 1, 171})
             for (int32_t layoutY : {0, 1, 48})
                 for (int row = 0; row < 16; ++row)
@@ -585,11 +594,25 @@ TEST_F(StagePictures, MatrixCellsCopyWholeLeds) {
                         const Area on{m.AusschnittAktivX() + dx, m.AusschnittAktivY() + dy, ledW, ledH};
                         const Area lit{m.AusschnittAktiv2X() + dx, m.AusschnittAktiv2Y() + dy, ledW, ledH};
                         ASSERT_TRUE(inside(*sheet, off) && inside(*sheet, on) && inside(*sheet, lit)) << row << "," << col;
-                        // Every pixel of the copied cell is LED, not the well around it.
-                        for (const Area& a : {off, on, lit})
-                            for (int32_t y = 0; y < a.h; ++y)
-                                for (int32_t x = 0; x < a.w; ++x)
-                                    ASSERT_EQ(sheet->getColor(a.x + x, a.y + y), sheet->getColor(a.x, a.y)) << row << "," << col;
+                        // Each pixel of a copy is LED (it differs between the looks) or gap
+                        // (alike in all three); the LED is one colour in each look and fills at
+                        // least half the copy, and the copy's part in the next cell is gap.
+                        int32_t led = 0;
+                        std::optional<gdi::ColorRef> ledColour[3];
+                        const Area looks[3] = {off, on, lit};
+                        for (int32_t y = 0; y < ledH; ++y)
+                            for (int32_t x = 0; x < ledW; ++x) {
+                                gdi::ColorRef c[3];
+                                for (int i = 0; i < 3; ++i) c[i] = sheet->getColor(looks[i].x + x, looks[i].y + y);
+                                if (c[0] == c[1] && c[1] == c[2]) continue;
+                                ++led;
+                                ASSERT_TRUE(x < ledW - overX && y < ledH - overY) << row << "," << col << " reaches the next cell";
+                                for (int i = 0; i < 3; ++i) {
+                                    if (!ledColour[i]) ledColour[i] = c[i];
+                                    ASSERT_EQ(c[i], *ledColour[i]) << row << "," << col << " look " << i;
+                                }
+                            }
+                        ASSERT_GE(2 * led, ledW * ledH) << row << "," << col;
                         const gdi::ColorRef centreOff = sheet->getColor(off.x + ledW / 2, off.y + ledH / 2);
                         EXPECT_GT(brightness(sheet->getColor(on.x + ledW / 2, on.y + ledH / 2)), brightness(centreOff) + 20);
                         EXPECT_GT(brightness(sheet->getColor(lit.x + ledW / 2, lit.y + ledH / 2)), brightness(centreOff) + 20);
@@ -699,8 +722,8 @@ TEST_F(StagePictures, TwoRunsWriteTheSameBytes) {
         const std::string b = s.str();
         return std::vector<uint8_t>(b.begin(), b.end());
     };
-    // The smallest class: every kind of picture (the 16-bit writer of the 1280 class is
-    // covered by the raster tests).
+    // The smallest class: every kind of picture (the 16-bit writer of the 1280 class and the
+    // 8-bit one of the 1600 class are covered by the raster tests).
     for (const PictureClass& k : pictureClasses()) {
         if (k.width > 640) continue;
         // The build's run wrote the stage; this is the second run.

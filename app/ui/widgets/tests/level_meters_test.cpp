@@ -82,18 +82,21 @@ TEST_F(LevelMetersTest, TheThirdBarHasItsOwnPicturesExceptInTwoEditions) {
 }
 
 // One coordinate file serves every edition: the bars land at one place in all of them.
-TEST_F(LevelMetersTest, The960LayoutRaisesTheBarsInEveryEdition) {
+TEST_F(LevelMetersTest, The960And1200LayoutsRaiseTheBarsInEveryEdition) {
     struct Case {
         core::EditionKind art;
-        int32_t hoehe, top;
+        int32_t hoehe, factor, top;
     };
-    const Case cases[] = {{core::EditionKind::Rilo3, 960, 67 - 32}, {core::EditionKind::Special, 960, 67 - 32},
-                          {core::EditionKind::Rilo4, 960, 67 - 32}, {core::EditionKind::Vimsa, 960, 67 - 32},
-                          {core::EditionKind::Kolbo, 960, 67 - 32}, {core::EditionKind::Rilo3, 768, 67},
-                          {core::EditionKind::Rilo4, 768, 67}};
+    // The 1600 class (1200 high) reads the 1280 class's coordinates at 50 / 40.
+    const Case cases[] = {{core::EditionKind::Rilo3, 960, 40, 67 - 32},   {core::EditionKind::Special, 960, 40, 67 - 32},
+                          {core::EditionKind::Rilo4, 960, 40, 67 - 32},   {core::EditionKind::Vimsa, 960, 40, 67 - 32},
+                          {core::EditionKind::Kolbo, 960, 40, 67 - 32},   {core::EditionKind::Rilo3, 768, 32, 67},
+                          {core::EditionKind::Rilo4, 768, 32, 67},        {core::EditionKind::Kolbo, 1200, 50, 67 - 40},
+                          {core::EditionKind::Rilo4, 1200, 50, 67 - 40},  {core::EditionKind::Special, 1200, 50, 67 - 40}};
     for (const Case& c : cases) {
         gdi::fillSolid(gui::screenDC(win), {0, 0, 400, 400}, kPage);
         layout.LayoutHoehe = c.hoehe;
+        layout.Umrechnungsfaktor = c.factor;
         const core::Edition ed = core::BuildEdition(c.art);
         WidgetObject meters(services, layout, ed);
         meters.setMainWindow(win);
