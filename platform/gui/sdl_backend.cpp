@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/gui/layer.h"
-#include "platform/gui/x11_focus.h"
+#include "platform/gui/x11_native.h"
 
 namespace yx::gui {
 namespace detail {
@@ -121,6 +121,7 @@ public:
         // first click on a box or a menu would only highlight).
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        x11PrepareWindowHints();
         SDL_StartTextInput();
         return true;
     }

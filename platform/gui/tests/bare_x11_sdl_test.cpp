@@ -1,9 +1,11 @@
-// Where the X input focus goes when a window that never takes it (a tooltip) shows, is given
-// the focus all the same, and hides. Run on a bare Xvfb display (xvfb_bare.sh): with no
-// window manager SDL gives every window it maps the focus, as it does in a session whose
-// window manager started after the program. On SDL's dummy driver the tests skip.
+// The real window layer on a bare X display (xvfb_bare.sh), as in a session whose window
+// manager starts after the program: where the X input focus goes when a window that never
+// takes it (a tooltip) shows, is given the focus all the same, and hides (with no window
+// manager SDL gives every window it maps the focus); and what a borderless window tells the
+// window manager that comes later. On SDL's dummy driver the tests skip.
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <cstdlib>
@@ -20,7 +22,7 @@ using yx::testing::eventually;
 constexpr Rect kMainRect{100, 100, 500, 400};
 constexpr Rect kTipRect{150, 150, 250, 170};
 
-class FocusOnX11 : public ::testing::Test {
+class BareX11 : public ::testing::Test {
   protected:
     void SetUp() override {
         const char* driver = std::getenv("SDL_VIDEODRIVER");
@@ -87,7 +89,7 @@ class FocusOnX11 : public ::testing::Test {
     ::Window mainX_ = 0, tipX_ = 0;
 };
 
-TEST_F(FocusOnX11, AShownTooltipLeavesTheFocusWithTheMainWindow) {
+TEST_F(BareX11, AShownTooltipLeavesTheFocusWithTheMainWindow) {
     showTip();
     EXPECT_EQ(focus(), mainX_) << "the tooltip took the focus as it showed";
     // And a hide and a second show leave it there too.
@@ -96,7 +98,7 @@ TEST_F(FocusOnX11, AShownTooltipLeavesTheFocusWithTheMainWindow) {
     EXPECT_EQ(focus(), mainX_) << "the tooltip took the focus as it showed again";
 }
 
-TEST_F(FocusOnX11, ATooltipGivenTheFocusPassesItBack) {
+TEST_F(BareX11, ATooltipGivenTheFocusPassesItBack) {
     showTip();
     // Given the focus from outside, as a window manager or a click might.
     XSetInputFocus(x_, tipX_, RevertToNone, CurrentTime);
@@ -107,13 +109,34 @@ TEST_F(FocusOnX11, ATooltipGivenTheFocusPassesItBack) {
     })) << "the tooltip kept the focus";
 }
 
-TEST_F(FocusOnX11, ATooltipHiddenWhileItHoldsTheFocusHandsItToItsOwner) {
+TEST_F(BareX11, ATooltipHiddenWhileItHoldsTheFocusHandsItToItsOwner) {
     showTip();
     XSetInputFocus(x_, tipX_, RevertToNone, CurrentTime);
     XSync(x_, False);
     // Hidden before the program heard of the focus change: the server's word counts.
     showWindow(tip_, SW_HIDE);
     EXPECT_EQ(focus(), mainX_) << "the focus went with the hidden tooltip";
+}
+
+// The full-screen main window is borderless: a window manager that starts later must leave
+// it without a frame, or the page moves down under a title bar and every click lands a bar
+// too high. The window carries the decorations hint (flags: decorations; decorations: none).
+TEST_F(BareX11, ABorderlessWindowAsksAWindowManagerThatComesLaterForNoFrame) {
+    const Atom hints = XInternAtom(x_, "_MOTIF_WM_HINTS", True);
+    ASSERT_NE(hints, static_cast<Atom>(None)) << "the display does not know the decorations hint";
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(x_, mainX_, hints, 0, 5, False, AnyPropertyType, &type, &format, &count, &after, &data), Success);
+    ASSERT_NE(data, nullptr) << "the borderless window carries no decorations hint";
+    ASSERT_EQ(format, 32);
+    ASSERT_GE(count, 3u);
+    const auto* words = reinterpret_cast<const unsigned long*>(data);
+    constexpr unsigned long kDecorationsFlag = 1ul << 1;
+    EXPECT_NE(words[0] & kDecorationsFlag, 0u);
+    EXPECT_EQ(words[2], 0u) << "decorations asked for";
+    XFree(data);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Kept out of unity batches: Xlib's macros (None, Bool, Status, True ...) would leak into
 // the sources compiled beside it.
-#include "platform/gui/x11_focus.h"
+#include "platform/gui/x11_native.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -53,6 +53,18 @@ void x11GiveFocus(SDL_Window* any, uint64_t window) {
 #else
     (void)any;
     (void)window;
+#endif
+}
+
+void x11PrepareWindowHints() {
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(YX_GUI_X11)
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || SDL_strcmp(driver, "x11") != 0) return;
+    // A connection of our own for the one request: atoms live as long as the server.
+    ::Display* d = XOpenDisplay(nullptr);
+    if (!d) return;
+    XInternAtom(d, "_MOTIF_WM_HINTS", False);
+    XCloseDisplay(d);
 #endif
 }
 
