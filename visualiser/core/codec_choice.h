@@ -15,7 +15,7 @@ inline constexpr const char* kCodecMotionJpeg = "Motion JPEG: compressed, a smal
 
 // Shows the dialog centred on the owner window, the last choice of this process selected,
 // so Return or OK takes it; nullopt when it is cancelled (Escape, Cancel, the close box, no
-// window layer). A choice is remembered for the next question.
+// window layer). A choice is remembered in the user's settings for the next question.
 std::optional<avi::VideoCodec> askVideoCodec(gui::HWND owner);
 
 }  // namespace yx::vis
