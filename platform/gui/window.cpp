@@ -179,14 +179,32 @@ bool coversTooltips(const Window& w) {
     return !w.parent && !(w.exStyle & WS_EX_NOACTIVATE);
 }
 
+// True when a shown tool window placed on the window w (or deeper) meets the screen area r;
+// (x, y) is w's place on the screen.
+bool toolFormMeets(const Window& w, int32_t x, int32_t y, const Rect& r) {
+    for (HWND c : w.children) {
+        auto cw = window(c);
+        if (!cw || !cw->visible) continue;
+        const int32_t cx = x + cw->rect.left, cy = y + cw->rect.top;
+        if ((cw->exStyle & WS_EX_TOOLWINDOW) && !gdi::intersect(Rect{cx, cy, cx + cw->rect.width(), cy + cw->rect.height()}, r).empty())
+            return true;
+        if (toolFormMeets(*cw, cx, cy, r)) return true;
+    }
+    return false;
+}
+
 // True when the tooltip must not show at r: a modal window other than its owner runs, or a
 // shown window of the program that takes the focus, other than its owner, lies there (boxes,
-// dialogs and tool windows stay above the owner).
+// dialogs and tool windows stay above the owner), or a tool window placed on the owner's page.
 bool tooltipCovered(const Window& tip, const Rect& r) {
     if (const HWND modal = modalWindow(); modal && modal != tip.owner) return true;
     for (HWND t : topList()) {
         auto o = window(t);
-        if (!o || o->id == tip.id || o->id == tip.owner || !o->visible || o->minimized || (o->exStyle & WS_EX_NOACTIVATE)) continue;
+        if (!o || o->id == tip.id || !o->visible || o->minimized || (o->exStyle & WS_EX_NOACTIVATE)) continue;
+        if (o->id == tip.owner) {
+            if (toolFormMeets(*o, o->rect.left, o->rect.top, r)) return true;
+            continue;
+        }
         if (!gdi::intersect(o->rect, r).empty()) return true;
     }
     return false;

@@ -155,6 +155,8 @@ TEST_F(Owned, ATooltipHidesUnderABoxOrToolWindowThatOpensAndDoesNotShowOverOne) 
     showWindow(form, SW_SHOW);
     EXPECT_FALSE(isVisible(tip)) << "a tool form shown on the page left the tooltip over it";
     destroyWindow(tool);
+    EXPECT_FALSE(showTipAt(150, 450)) << "the tooltip showed over the tool form on the page";
+    EXPECT_TRUE(showTipAt(300, 450));
     // Menus and drag pictures, which never take the focus, leave it alone.
     EXPECT_TRUE(showTipAt(320, 220));
     popup({300, 200, 380, 260}, WS_EX_TOPMOST | WS_EX_NOACTIVATE);
