@@ -22,6 +22,8 @@ struct DialogScript {
     std::vector<headless::ShownBox> boxes;
     std::vector<std::vector<MenuItem>> menus;
     std::vector<MenuStyle> menuStyles;
+    std::deque<int> choiceAnswers;
+    std::vector<headless::ShownChoice> choices;
     bool drawn = false;
 };
 DialogScript& script() {
@@ -145,6 +147,78 @@ int drawnMessageBox(HWND owner, BoxState& s) {
     destroyWindow(w);
     if (isWindow(oldFocus)) setFocus(oldFocus);
     return s.result;
+}
+
+// ---- the choice dialog ----
+
+namespace choice {
+constexpr int32_t kMargin = 10, kWidth = 380, kButtonWidth = 80, kButtonHeight = 24, kGap = 8;
+}
+
+int drawnChoiceDialog(HWND owner, const widgets::ChoiceQuestion& q) {
+    namespace wg = widgets;
+    const int count = static_cast<int>(q.choices.size());
+    // The list's height follows its items (measured by a list made for the purpose).
+    CreateParams p;
+    p.owner = owner;
+    p.style = WS_POPUP | WS_CAPTION;
+    p.exStyle = WS_EX_TOOLWINDOW;
+    p.caption = q.title;
+    p.className = "YxChoice";
+    p.rect = {0, 0, choice::kWidth, 200};
+    int result = -1;
+    bool done = false;
+    HWND list = 0;
+    p.proc = [&](HWND w, uint32_t msg, intptr_t wp, intptr_t lp) -> intptr_t {
+        if (msg == WM_COMMAND) {
+            const int id = static_cast<int>(wp & 0xFFFF), note = static_cast<int>((wp >> 16) & 0xFFFF);
+            if (id == wg::kChoiceOk && note == wg::BN_CLICKED) {
+                result = wg::curSel(list);
+                done = true;
+            } else if (id == wg::kChoiceCancel) {
+                done = true;
+            } else if (id == wg::kChoiceList && note == wg::LBN_DBLCLK && wg::curSel(list) >= 0) {
+                result = wg::curSel(list);
+                done = true;
+            }
+            return 0;
+        }
+        if (msg == WM_CLOSE) {
+            done = true;
+            return 0;
+        }
+        return defaultProc(w, msg, wp, lp);
+    };
+    const HWND w = createWindow(p);
+    if (!w) return -1;
+    setBackColor(w, wg::look().face);
+    list = wg::createListBox(w, wg::kChoiceList, {choice::kMargin, choice::kMargin, choice::kWidth - choice::kMargin, choice::kMargin + 40});
+    for (const std::string& c : q.choices) wg::addItem(list, c);
+    const int32_t rowHeight = wg::itemRect(list, 0).height();
+    const int32_t listBottom = choice::kMargin + std::max(rowHeight, 16) * count + 4;
+    moveWindow(list, choice::kMargin, choice::kMargin, choice::kWidth - 2 * choice::kMargin, listBottom - choice::kMargin);
+    const int32_t buttonsTop = listBottom + choice::kMargin;
+    const int32_t height = buttonsTop + choice::kButtonHeight + choice::kMargin;
+    const int32_t cancelLeft = choice::kWidth - choice::kMargin - choice::kButtonWidth;
+    const int32_t okLeft = cancelLeft - choice::kGap - choice::kButtonWidth;
+    wg::createButton(w, wg::kChoiceOk, {okLeft, buttonsTop, okLeft + choice::kButtonWidth, buttonsTop + choice::kButtonHeight}, "OK", true);
+    wg::createButton(w, wg::kChoiceCancel,
+                     {cancelLeft, buttonsTop, cancelLeft + choice::kButtonWidth, buttonsTop + choice::kButtonHeight}, "Cancel");
+    wg::setCurSel(list, std::clamp(q.preselected, 0, count - 1));
+    // Centred on the owner's window, else on the screen.
+    const gdi::Size screen = screenSize();
+    Rect around{0, 0, screen.cx, screen.cy};
+    if (HWND top = topLevelOf(owner); top && isVisible(top)) around = windowRect(top);
+    setWindowPos(w, HWND_TOP, around.left + (around.width() - choice::kWidth) / 2, around.top + (around.height() - height) / 2,
+                 choice::kWidth, height, SWP_NOACTIVATE);
+    showWindow(w, SW_SHOW);
+    setForegroundWindow(w);
+    const HWND oldFocus = setFocus(list);
+    runModalWindow(w, [&] { return done || !isWindow(w); });
+    if (!done) result = -1;  // quit ended it
+    destroyWindow(w);
+    if (isWindow(oldFocus)) setFocus(oldFocus);
+    return result;
 }
 
 // The height of one menu item in pixels.
@@ -360,6 +434,8 @@ void resetDialogs() {
     script().boxes.clear();
     script().menus.clear();
     script().menuStyles.clear();
+    script().choiceAnswers.clear();
+    script().choices.clear();
     script().drawn = false;
 }
 
@@ -437,7 +513,41 @@ int popupMenu(HWND owner, const std::vector<MenuItem>& items, Point screen, cons
     return checkedChoice(items, r, c, child);
 }
 
+namespace widgets {
+int askChoice(HWND owner, const ChoiceQuestion& question) {
+    if (question.choices.empty() || quitRequested() || !initialized()) return -1;
+    const int count = static_cast<int>(question.choices.size());
+    headless::ShownChoice shown{question.title, question.choices, std::clamp(question.preselected, 0, count - 1), -1};
+    if (isHeadless()) {
+        std::unique_lock<std::mutex> g(script().m);
+        if (!script().choiceAnswers.empty() || !script().drawn) {
+            if (!script().choiceAnswers.empty()) {
+                const int r = script().choiceAnswers.front();
+                script().choiceAnswers.pop_front();
+                shown.result = r >= 0 && r < count ? r : -1;
+            }
+            script().choices.push_back(shown);
+            return shown.result;
+        }
+    }
+    shown.result = drawnChoiceDialog(owner, question);
+    if (isHeadless()) {
+        std::lock_guard<std::mutex> g(script().m);
+        script().choices.push_back(shown);
+    }
+    return shown.result;
+}
+}  // namespace widgets
+
 namespace headless {
+void answerChoice(int index) {
+    std::lock_guard<std::mutex> g(script().m);
+    script().choiceAnswers.push_back(index);
+}
+std::vector<ShownChoice> shownChoices() {
+    std::lock_guard<std::mutex> g(script().m);
+    return script().choices;
+}
 void answerMessageBox(int result) {
     std::lock_guard<std::mutex> g(script().m);
     script().boxAnswers.push_back(result);
@@ -463,6 +573,7 @@ void clearRecords() {
     script().boxes.clear();
     script().menus.clear();
     script().menuStyles.clear();
+    script().choices.clear();
 }
 void setDrawnDialogs(bool on) {
     std::lock_guard<std::mutex> g(script().m);

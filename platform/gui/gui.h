@@ -99,7 +99,16 @@ enum : uint32_t {
 };
 // WS_EX_NOACTIVATE: a top-level window that never takes the focus and that the window manager
 // leaves alone (menus, tooltips, drag pictures): shown where it is put, above the others.
-enum : uint32_t { WS_EX_TOPMOST = 0x8, WS_EX_ACCEPTFILES = 0x10, WS_EX_TOOLWINDOW = 0x80, WS_EX_NOACTIVATE = 0x08000000 };
+// WS_EX_YX_TOOLTIP: a tooltip of its owner's page. A box, dialog or tool window that opens
+// over the owner hides it, and it does not show while a modal window other than its owner
+// runs or where a box, dialog or other window of the program that takes the focus lies.
+enum : uint32_t {
+    WS_EX_TOPMOST = 0x8,
+    WS_EX_ACCEPTFILES = 0x10,
+    WS_EX_TOOLWINDOW = 0x80,
+    WS_EX_NOACTIVATE = 0x08000000,
+    WS_EX_YX_TOOLTIP = 0x40000000,
+};
 enum : int { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOWMINIMIZED = 2, SW_MAXIMIZE = 3, SW_SHOW = 5, SW_MINIMIZE = 6, SW_RESTORE = 9 };
 enum : uint32_t {
     SWP_NOSIZE = 0x1,

@@ -41,6 +41,15 @@ struct ShownBox {
 std::vector<ShownBox> shownMessageBoxes();
 std::vector<std::vector<MenuItem>> shownMenus();
 std::vector<MenuStyle> shownMenuStyles();  // the style of each menu in shownMenus()
+// Answers for the next choice dialogs (widgets::askChoice): the index chosen, -1 cancels.
+void answerChoice(int index);
+struct ShownChoice {
+    std::string title;
+    std::vector<std::string> choices;
+    int preselected = 0;
+    int result = -1;
+};
+std::vector<ShownChoice> shownChoices();
 void clearRecords();
 // Shows the layer's drawn message box and menu (answered by queued input) instead of
 // answering from the script when no answer is queued.

@@ -242,6 +242,8 @@ bool runModalWindow(HWND box, const std::function<bool()>& done) {
     const HWND before = getFocus();
     if (topLevelOf(before) != top) setFocus(top);
     modalWindows().push_back(top);
+    // The page's tooltip lies under the box from now on.
+    hideTooltipsBelow(top);
     const bool finished = runModal(done);
     auto& m = modalWindows();
     if (auto it = std::find(m.rbegin(), m.rend(), top); it != m.rend()) m.erase(std::next(it).base());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gui/layer.h"
+#include "platform/gui/x11_native.h"
 
 namespace yx::gui {
 namespace detail {
@@ -120,6 +121,7 @@ public:
         // first click on a box or a menu would only highlight).
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        x11PrepareWindowHints();
         SDL_StartTextInput();
         return true;
     }
@@ -160,11 +162,13 @@ public:
         // A window parked wholly off the screen (the tooltip between two tips) is not mapped:
         // a window manager would pull it back onto the screen.
         const bool shown = s.visible && onScreen(s.rect);
-        if (shown != mapped_[h]) {
-            if (!shown) handFocusOnBeforeHiding(h, w);
-            shown ? SDL_ShowWindow(w) : SDL_HideWindow(w);
-        }
+        const bool wasMapped = mapped_[h];
         mapped_[h] = shown;
+        if (shown != wasMapped) {
+            if (!shown) handFocusOnBeforeHiding(h, w);
+            if (shown && s.noActivate) showWithoutFocus(w);
+            else shown ? SDL_ShowWindow(w) : SDL_HideWindow(w);
+        }
         if (s.minimized && !old.minimized) SDL_MinimizeWindow(w);
         if (!s.minimized && old.minimized) SDL_RestoreWindow(w);
         old = s;
@@ -194,6 +198,7 @@ public:
         state_.erase(h);
         shown_.erase(h);
         mapped_.erase(h);
+        if (lastFocused_ == h) lastFocused_ = 0;
     }
     void present(HWND h, const gdi::SurfacePtr& frame, const std::vector<Rect>& changed, bool all) override {
         auto it = windows_.find(h);
@@ -311,22 +316,46 @@ public:
     int pollSliceMs() const override { return 10; }
 
 private:
-    // A window that holds the input focus when it is unmapped leaves the display without a
-    // focus until the window manager picks one: a key typed meanwhile (the Z of a Ctrl+Z whose
-    // Ctrl hid the tooltip) goes nowhere. The focus goes first to a shown window that takes it.
-    void handFocusOnBeforeHiding(HWND h, SDL_Window* w) {
-        if (SDL_GetKeyboardFocus() != w) return;
+    // True when the display's input focus is on this window. The X server is asked itself:
+    // SDL hears of a focus change only when its event arrives, and a window unmapped in
+    // between would take the focus away with it.
+    bool holdsFocus(SDL_Window* w) {
+        const uint64_t native = x11WindowOf(w);
+        if (native) return x11FocusWindow(w) == native;
+        return SDL_GetKeyboardFocus() == w;
+    }
+    // The shown window that should hold the focus instead of h: its owner, else the window
+    // that held it last, else any other shown window of the program that takes the focus.
+    HWND focusHeirOf(HWND h) {
         auto takesFocus = [&](HWND other) {
             const auto m = mapped_.find(other);
             const auto st = state_.find(other);
             return other != h && windows_.count(other) && m != mapped_.end() && m->second && st != state_.end() &&
                    !st->second.noActivate;
         };
-        // Its owner first, else any other shown window of the program.
-        HWND next = takesFocus(state_[h].owner) ? state_[h].owner : 0;
-        for (auto it = windows_.begin(); !next && it != windows_.end(); ++it)
-            if (takesFocus(it->first)) next = it->first;
-        if (next) SDL_SetWindowInputFocus(windows_[next]);
+        if (takesFocus(state_[h].owner)) return state_[h].owner;
+        if (takesFocus(lastFocused_)) return lastFocused_;
+        for (auto& [other, w] : windows_)
+            if (takesFocus(other)) return other;
+        return 0;
+    }
+    // A window that holds the input focus when it is unmapped leaves the display without a
+    // focus until the window manager picks one: a key typed meanwhile (the Z of a Ctrl+Z whose
+    // Ctrl hid the tooltip) goes nowhere. The focus goes first to a shown window that takes it.
+    void handFocusOnBeforeHiding(HWND h, SDL_Window* w) {
+        if (!holdsFocus(w)) return;
+        if (HWND next = focusHeirOf(h)) SDL_SetWindowInputFocus(windows_[next]);
+    }
+    // A window that never takes the focus (menu, tooltip, drag picture) is mapped without
+    // taking it. SDL gives every window it maps the X focus when it found no window manager at
+    // its start (one that starts after the program, as in a fresh desktop session): the
+    // tooltip would take the keys from the main window each time it shows, and lose them when
+    // it hides. The focus goes straight back where it was.
+    void showWithoutFocus(SDL_Window* w) {
+        const uint64_t before = x11FocusWindow(w);
+        SDL_ShowWindow(w);
+        const uint64_t native = x11WindowOf(w);
+        if (native && before && before != native && x11FocusWindow(w) == native) x11GiveFocus(w, before);
     }
     // True when the rectangle meets one of the displays.
     static bool onScreen(const Rect& r) {
@@ -409,6 +438,14 @@ private:
                     }
                 }
                 if (e.window.event == SDL_WINDOWEVENT_EXPOSED) markDirty(h);
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                    // Given the focus all the same (by a window manager or a click): passed on.
+                    if (state_[h].noActivate) {
+                        if (HWND next = focusHeirOf(h); next && holdsFocus(windows_[h])) SDL_SetWindowInputFocus(windows_[next]);
+                    } else {
+                        lastFocused_ = h;
+                    }
+                }
                 break;
             }
             default: break;
@@ -454,6 +491,7 @@ private:
     std::vector<SDL_Rect> rects_;
     int refreshMs_ = 0;
     std::map<HWND, bool> mapped_;  // mapped on the display
+    HWND lastFocused_ = 0;          // the last window that takes the focus to get it
     std::map<HCURSOR, SDL_Cursor*> cursors_;
     SDL_Window* fs_ = nullptr;
     SDL_Renderer* fsRenderer_ = nullptr;

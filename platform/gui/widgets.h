@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/gui/gui.h"
 
@@ -123,5 +124,20 @@ void setInputHook(HWND w, std::function<void(uint32_t msg, intptr_t wp, intptr_t
 
 // Focus order.
 HWND nextTabStop(HWND from, bool backwards = false);
+
+// A small modal dialog of the widgets' look that asks for one of a few choices: its title,
+// the choices in a list with the preselected one selected, OK and Cancel. OK or Return takes
+// the selected choice, a double click the one clicked; Cancel, Escape or the close box
+// cancel. Returns the index chosen, -1 when cancelled (also when quit was asked or there is
+// no window layer). The headless screen answers it from the script (headless::answerChoice),
+// cancelled without an answer, unless drawn dialogs are on.
+struct ChoiceQuestion {
+    std::string title;
+    std::vector<std::string> choices;
+    int preselected = 0;
+};
+int askChoice(HWND owner, const ChoiceQuestion& question);
+// The dialog's control ids.
+enum : int { kChoiceList = 100, kChoiceOk = gui::IDOK, kChoiceCancel = gui::IDCANCEL };
 
 }  // namespace yx::gui::widgets

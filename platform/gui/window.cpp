@@ -167,6 +167,62 @@ bool ownedBy(HWND w, HWND owner) {
     return false;
 }
 
+// ---- tooltips ----
+
+bool isTooltip(const Window& w) { return !w.parent && (w.exStyle & WS_EX_YX_TOOLTIP); }
+
+// A window that covers the page its tooltips belong to when it shows: a top-level window that
+// takes the focus (box, dialog) or a tool window, top-level or placed on the page.
+bool coversTooltips(const Window& w) {
+    if (isTooltip(w)) return false;
+    if (w.exStyle & WS_EX_TOOLWINDOW) return !(w.exStyle & WS_EX_NOACTIVATE);
+    return !w.parent && !(w.exStyle & WS_EX_NOACTIVATE);
+}
+
+// True when a shown tool window placed on the window w (or deeper) meets the screen area r;
+// (x, y) is w's place on the screen.
+bool toolFormMeets(const Window& w, int32_t x, int32_t y, const Rect& r) {
+    for (HWND c : w.children) {
+        auto cw = window(c);
+        if (!cw || !cw->visible) continue;
+        const int32_t cx = x + cw->rect.left, cy = y + cw->rect.top;
+        if ((cw->exStyle & WS_EX_TOOLWINDOW) && !gdi::intersect(Rect{cx, cy, cx + cw->rect.width(), cy + cw->rect.height()}, r).empty())
+            return true;
+        if (toolFormMeets(*cw, cx, cy, r)) return true;
+    }
+    return false;
+}
+
+// True when the tooltip must not show at r: a modal window other than its owner runs, or a
+// shown window of the program that takes the focus, other than its owner, lies there (boxes,
+// dialogs and tool windows stay above the owner), or a tool window placed on the owner's page.
+bool tooltipCovered(const Window& tip, const Rect& r) {
+    if (const HWND modal = modalWindow(); modal && modal != tip.owner) return true;
+    for (HWND t : topList()) {
+        auto o = window(t);
+        if (!o || o->id == tip.id || !o->visible || o->minimized || (o->exStyle & WS_EX_NOACTIVATE)) continue;
+        if (o->id == tip.owner) {
+            if (toolFormMeets(*o, o->rect.left, o->rect.top, r)) return true;
+            continue;
+        }
+        if (!gdi::intersect(o->rect, r).empty()) return true;
+    }
+    return false;
+}
+
+void syncNative(const Window& w);
+
+void hideTooltipsOver(const Window& opened) {
+    HWND top = opened.id;
+    for (auto x = window(opened.parent); x; x = window(x->parent)) top = x->id;
+    for (HWND t : topList()) {
+        auto tip = window(t);
+        if (!tip || !isTooltip(*tip) || !tip->visible || tip->owner == opened.id || tip->id == top) continue;
+        tip->visible = false;
+        syncNative(*tip);
+    }
+}
+
 void syncNative(const Window& w) {
     if (w.parent == 0 && backend()) backend()->updateNative(w.id, nativeOf(w));
 }
@@ -222,6 +278,11 @@ void composeInto(gdi::Surface& frame, const Window& w, int32_t ox, int32_t oy, c
 }
 
 }  // namespace
+
+void hideTooltipsBelow(HWND opened) {
+    std::lock_guard<std::recursive_mutex> g(treeLock());
+    if (auto w = window(opened)) hideTooltipsOver(*w);
+}
 
 void paintPending(const std::shared_ptr<Queue>& q) {
     std::vector<HWND> todo;
@@ -491,6 +552,7 @@ HWND createWindow(const CreateParams& p) {
         gdi::fillSolid(w->backingDc, {0, 0, w->backing->width, w->backing->height}, 0xC8D0D4);
         gdi::copySurface(*w->screen, 0, 0, *w->backing, Rect{0, 0, w->backing->width, w->backing->height});
         siblingList(*w).push_back(h);
+        if (w->visible && coversTooltips(*w)) hideTooltipsOver(*w);
         if (!p.parent) backend()->createNative(h, nativeOf(*w));
     }
     callProc(h, WM_CREATE, 0, 0);
@@ -645,6 +707,9 @@ bool setWindowPos(HWND h, HWND after, int32_t x, int32_t y, int32_t cx, int32_t 
         }
         if (flags & SWP_SHOWWINDOW) w->visible = true;
         if (flags & SWP_HIDEWINDOW) w->visible = false;
+        if (isTooltip(*w) && w->visible && ((flags & SWP_SHOWWINDOW) || moved || sized) && tooltipCovered(*w, r))
+            w->visible = false;
+        if (w->visible && !wasVisible && coversTooltips(*w)) hideTooltipsOver(*w);
         const bool shown = w->visible != wasVisible;
         // A child's old and new places are composed again; a top-level's own frame changes
         // only with its size or when it is shown (the display moves and stacks it).
@@ -690,6 +755,8 @@ bool showWindow(HWND h, int cmd) {
         topLevel = !w->parent;
         owner = w->owner;
         w->visible = cmd != SW_HIDE;
+        if (w->visible && !was && isTooltip(*w) && tooltipCovered(*w, w->rect)) w->visible = false;
+        if (w->visible && !was && coversTooltips(*w)) hideTooltipsOver(*w);
         w->minimized = cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED;
         w->maximized = cmd == SW_MAXIMIZE;
         if (w->maximized && !w->parent) {

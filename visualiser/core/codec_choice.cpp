@@ -3,37 +3,40 @@
 #include <atomic>
 
 #include "platform/gui/widgets.h"
+#include "platform/sys/registry.h"
 
 namespace yx::vis {
 
 namespace {
-std::atomic<int> lastChoice{0};  // index into the menu
+// The last choice (an index into the choices): kept in the user's settings, so a visualiser
+// loaded again, or the next start, offers it again; in this process when they cannot be
+// written.
+constexpr std::string_view kSettingsKey = "Software\\Yaxo\\Video export";
+constexpr std::string_view kFormatValue = "Format";
+std::atomic<int> lastChoice{0};
+
+int rememberedChoice() {
+    if (const std::optional<uint32_t> v = sys::regGetDword(sys::Hive::CurrentUser, kSettingsKey, kFormatValue); v && *v <= 1)
+        return static_cast<int>(*v);
+    return lastChoice.load();
 }
+
+void remember(int choice) {
+    lastChoice.store(choice);
+    if (sys::regCreateKey(sys::Hive::CurrentUser, kSettingsKey))
+        (void)sys::regSetDword(sys::Hive::CurrentUser, kSettingsKey, kFormatValue, static_cast<uint32_t>(choice));
+}
+}  // namespace
 
 std::optional<avi::VideoCodec> askVideoCodec(gui::HWND owner) {
     if (!gui::initialized()) return std::nullopt;
-    const int last = lastChoice.load();
-    std::vector<gui::MenuItem> items = {{kCodecUncompressed, last == 0, true}, {kCodecMotionJpeg, last == 1, true}};
-    gui::Point at{0, 0};
-    if (owner && gui::isWindow(owner)) {
-        const gdi::Rect r = gui::windowRect(owner);
-        at = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    }
-    // The menu wears the dialogs' look, under its question.
-    const gui::widgets::Look look = gui::widgets::look();
-    gui::MenuStyle style;
-    style.fill = look.face;
-    style.text = look.text;
-    style.highlight = look.selection;
-    style.highlightText = look.selectionText;
-    style.border = look.shadow;
-    style.fontFace = look.fontFace;
-    style.fontPoints = look.fontPoints;
-    style.title = kCodecQuestion;
-    style.startOnChecked = true;
-    const int chosen = gui::popupMenu(owner, items, at, style);
+    gui::widgets::ChoiceQuestion question;
+    question.title = kCodecQuestion;
+    question.choices = {kCodecUncompressed, kCodecMotionJpeg};
+    question.preselected = rememberedChoice();
+    const int chosen = gui::widgets::askChoice(owner, question);
     if (chosen < 0 || chosen > 1) return std::nullopt;
-    lastChoice.store(chosen);
+    remember(chosen);
     return chosen == 0 ? avi::VideoCodec::Uncompressed : avi::VideoCodec::MotionJpeg;
 }
 

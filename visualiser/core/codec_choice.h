@@ -1,5 +1,5 @@
-// The user's choice of the video codec for an AVI export: a titled popup menu of the window
-// layer in the widgets' look, answered in tests by the headless script.
+// The user's choice of the video codec for an AVI export: a small modal dialog of the
+// widgets' look, answered in tests by the headless script.
 #pragma once
 
 #include <optional>
@@ -13,10 +13,9 @@ inline constexpr const char* kCodecQuestion = "Video format of the AVI file";
 inline constexpr const char* kCodecUncompressed = "Full frames: the exact picture, a large file";
 inline constexpr const char* kCodecMotionJpeg = "Motion JPEG: compressed, a small file";
 
-// Shows the menu at the owner window's centre (the screen's top-left without one), the last
-// choice of this process checked and highlighted, so one click or Return takes it; nullopt
-// when it is cancelled (Escape, a click elsewhere, no window layer). A choice is remembered
-// for the next question.
+// Shows the dialog centred on the owner window, the last choice of this process selected,
+// so Return or OK takes it; nullopt when it is cancelled (Escape, Cancel, the close box, no
+// window layer). A choice is remembered in the user's settings for the next question.
 std::optional<avi::VideoCodec> askVideoCodec(gui::HWND owner);
 
 }  // namespace yx::vis

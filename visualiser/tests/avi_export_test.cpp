@@ -27,14 +27,14 @@ TEST(ExportSound, EveryVideoFrameCarriesItsExactShareOfASecond) {
 }
 
 TEST_F(ExportHost, WritesOneFramePerCallAndTheRingSliceBehindEach) {
-    headless::answerMenu(0);
+    headless::answerChoice(0);
     framesToGo_ = 4;  // a frame follows each yes
     ring_.setPosition(5000);
     ASSERT_EQ(engine_.startExport("c:\\sub\\song.avi", 64, 48, 25, 1), -1);  // the folder is missing
     EXPECT_STREQ(engine_.lastError(), kErrorCantOpenFile);
     ASSERT_TRUE(sys::createFolder("c:\\sub"));
     calls_ = 0;
-    headless::answerMenu(0);
+    headless::answerChoice(0);
     ASSERT_EQ(engine_.startExport("c:\\sub\\song.avi", 64, 48, 25, 1), 0);
     EXPECT_EQ(engine_.exportResult(), 0);
     EXPECT_EQ(engine_.exportStatus(), 1000);
@@ -57,7 +57,7 @@ TEST_F(ExportHost, WritesOneFramePerCallAndTheRingSliceBehindEach) {
 }
 
 TEST_F(ExportHost, TheSoundWrapsAtTheRingsEnd) {
-    headless::answerMenu(0);
+    headless::answerChoice(0);
     framesToGo_ = 24;  // one second at 24 frames a second: past the ring's end
     ASSERT_EQ(engine_.startExport("c:\\wrap.avi", 32, 24, 24, 1), 0);
     avi::AviContents avi;
@@ -70,7 +70,7 @@ TEST_F(ExportHost, TheSoundWrapsAtTheRingsEnd) {
 }
 
 TEST_F(ExportHost, WithoutSoundTheAudioStreamIsThereAndEmpty) {
-    headless::answerMenu(0);
+    headless::answerChoice(0);
     ASSERT_EQ(engine_.startExport("c:\\quiet.avi", 64, 48, 25, 0), 0);
     avi::AviContents avi;
     ASSERT_EQ(readBack("c:\\quiet.avi", avi), "");
@@ -79,45 +79,85 @@ TEST_F(ExportHost, WithoutSoundTheAudioStreamIsThereAndEmpty) {
     EXPECT_TRUE(avi.audio.empty());
 }
 
+// The codec dialog drawn and answered by keys, as a user answers it.
+struct DrawnDialogs {
+    DrawnDialogs() { headless::setDrawnDialogs(true); }
+    ~DrawnDialogs() { headless::setDrawnDialogs(false); }
+};
+
 TEST_F(ExportHost, ACancelledCodecQuestionLeavesTheOldTargetUntouched) {
     root_.writeNative("old.avi", "the user's own file");
-    // No answer queued: the menu is cancelled, as by Escape.
-    EXPECT_EQ(engine_.startExport("c:\\old.avi", 64, 48, 25, 1), -1);
+    {
+        DrawnDialogs drawn;
+        headless::pressKey(gui::VK_ESCAPE);
+        EXPECT_EQ(engine_.startExport("c:\\old.avi", 64, 48, 25, 1), -1);
+    }
     EXPECT_STREQ(engine_.lastError(), kErrorExportCancelled);
     EXPECT_EQ(engine_.exportResult(), -1);
     EXPECT_EQ(root_.readNative("old.avi"), "the user's own file");
-    ASSERT_EQ(headless::shownMenus().size(), 1u);
-    const auto items = headless::shownMenus()[0];
-    ASSERT_EQ(items.size(), 2u);
-    EXPECT_EQ(items[0].caption, kCodecUncompressed);
-    EXPECT_EQ(items[1].caption, kCodecMotionJpeg);
-    // The question heads the menu, and the remembered choice is ready for one click or Return.
-    ASSERT_EQ(headless::shownMenuStyles().size(), 1u);
-    EXPECT_EQ(headless::shownMenuStyles()[0].title, kCodecQuestion);
-    EXPECT_TRUE(headless::shownMenuStyles()[0].startOnChecked);
-    EXPECT_TRUE(items[0].checked);
     EXPECT_EQ(calls_.load(), 0);
+    // The dialog asked its question with both choices; Escape cancelled it.
+    const auto shown = headless::shownChoices();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, kCodecQuestion);
+    EXPECT_EQ(shown[0].choices, (std::vector<std::string>{kCodecUncompressed, kCodecMotionJpeg}));
+    EXPECT_EQ(shown[0].result, -1);
+    // Without the layer's dialog (no answer) it is cancelled as well.
+    EXPECT_EQ(engine_.startExport("c:\\old.avi", 64, 48, 25, 1), -1);
+    EXPECT_EQ(root_.readNative("old.avi"), "the user's own file");
+}
+
+TEST_F(ExportHost, TheCodecDialogSelectsTheRememberedChoiceAndReturnTakesIt) {
+    struct Case {
+        int remembered;
+        std::vector<int> keys;
+        bool motionJpeg;
+    };
+    const Case cases[] = {
+        {1, {gui::VK_RETURN}, true},
+        {0, {gui::VK_RETURN}, false},
+        {0, {gui::VK_DOWN, gui::VK_RETURN}, true},
+        {1, {gui::VK_UP, gui::VK_RETURN}, false},
+    };
+    for (const Case& c : cases) {
+        // The choice made last time ...
+        headless::clearRecords();
+        headless::answerChoice(c.remembered);
+        ASSERT_EQ(engine_.startExport("c:\\before.avi", 64, 48, 25, 1), 0);
+        calls_ = 0;
+        // ... is selected in the next dialog.
+        {
+            DrawnDialogs drawn;
+            for (int k : c.keys) headless::pressKey(k);
+            ASSERT_EQ(engine_.startExport("c:\\clip.avi", 64, 48, 25, 1), 0) << c.remembered;
+        }
+        const auto shown = headless::shownChoices();
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[1].preselected, c.remembered);
+        avi::AviContents avi;
+        ASSERT_EQ(readBack("c:\\clip.avi", avi), "");
+        EXPECT_EQ(avi.video.handler == avi::fourcc("MJPG"), c.motionJpeg) << c.remembered << " and " << c.keys.size() << " keys";
+    }
 }
 
 TEST_F(ExportHost, MotionJpegIsChosenAndRemembered) {
-    headless::answerMenu(1);
+    headless::answerChoice(1);
     ASSERT_EQ(engine_.startExport("c:\\mjpeg.avi", 64, 48, 25, 1), 0);
     avi::AviContents avi;
     ASSERT_EQ(readBack("c:\\mjpeg.avi", avi), "");
     EXPECT_EQ(avi.video.handler, avi::fourcc("MJPG"));
     EXPECT_EQ(avi::decodeFrame(avi, 3).size(), 64u * 48);
     calls_ = 0;
-    headless::answerMenu(0);
+    headless::answerChoice(0);
     ASSERT_EQ(engine_.startExport("c:\\plain.avi", 64, 48, 25, 1), 0);
-    const auto menus = headless::shownMenus();
-    ASSERT_EQ(menus.size(), 2u);
-    EXPECT_TRUE(menus[1][1].checked);
-    EXPECT_FALSE(menus[1][0].checked);
+    const auto shown = headless::shownChoices();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].preselected, 1);
 }
 
 TEST_F(ExportHost, LittleFreeSpaceStopsAfterTheFirstFrameWithAValidFile) {
     freeBytes_ = 99ull << 20;
-    headless::answerMenu(0);
+    headless::answerChoice(0);
     EXPECT_EQ(engine_.startExport("c:\\full.avi", 64, 48, 25, 1), -1);
     EXPECT_STREQ(engine_.lastError(), kErrorDiskFull);
     EXPECT_EQ(engine_.exportResult(), -1);
@@ -128,12 +168,12 @@ TEST_F(ExportHost, LittleFreeSpaceStopsAfterTheFirstFrameWithAValidFile) {
     // Free space that cannot be found counts as none.
     freeBytes_.reset();
     calls_ = 0;
-    headless::answerMenu(0);
+    headless::answerChoice(0);
     EXPECT_EQ(engine_.startExport("c:\\full.avi", 64, 48, 25, 1), -1);
     EXPECT_STREQ(engine_.lastError(), kErrorDiskFull);
     freeBytes_ = 100ull << 20;
     calls_ = 0;
-    headless::answerMenu(0);
+    headless::answerChoice(0);
     EXPECT_EQ(engine_.startExport("c:\\full.avi", 64, 48, 25, 1), 0);
 }
 
@@ -142,7 +182,7 @@ TEST_F(ExportHost, ACancelDuringTheExportEndsItWithTheFramesSoFar) {
         if (calls_.load() == 3) engine_.cancelExport();
     });
     framesToGo_ = 1000;
-    headless::answerMenu(0);
+    headless::answerChoice(0);
     EXPECT_EQ(engine_.startExport("c:\\cut.avi", 64, 48, 25, 1), 0);
     EXPECT_EQ(engine_.exportResult(), -1);
     EXPECT_STREQ(engine_.lastError(), kErrorExportCancelled);
@@ -159,18 +199,18 @@ TEST_F(ExportHost, RefusedArgumentsAndMissingPartsEndWithTheirErrors) {
         EXPECT_EQ(engine_.startExport("c:\\bad.avi", s.w, s.h, s.fps, 1), -1);
         EXPECT_STREQ(engine_.lastError(), kErrorInternal);
     }
-    EXPECT_TRUE(headless::shownMenus().empty());  // refused before the question
+    EXPECT_TRUE(headless::shownChoices().empty());  // refused before the question
     EXPECT_FALSE(sys::fileExists("c:\\bad.avi"));
 
     engine_.setNextSoundDataCallback(nullptr);
-    headless::answerMenu(0);
+    headless::answerChoice(0);
     EXPECT_EQ(engine_.startExport("c:\\bad.avi", 64, 48, 25, 1), -1);
     EXPECT_STREQ(engine_.lastError(), kErrorCallbacksNotSet);
     EXPECT_FALSE(sys::fileExists("c:\\bad.avi"));
 
     engine_.setNextSoundDataCallback(+[]() -> int32_t { return 1; });
     ringBytes_ = 0;
-    headless::answerMenu(0);
+    headless::answerChoice(0);
     EXPECT_EQ(engine_.startExport("c:\\bad.avi", 64, 48, 25, 1), -1);
     EXPECT_STREQ(engine_.lastError(), kErrorBufferNotSet);
     avi::AviContents avi;
@@ -180,7 +220,7 @@ TEST_F(ExportHost, RefusedArgumentsAndMissingPartsEndWithTheirErrors) {
 
 TEST_F(ExportHost, ANoAtTheFirstCallEndsAtOnceWithAnEmptyFile) {
     framesToGo_ = 0;
-    headless::answerMenu(0);
+    headless::answerChoice(0);
     EXPECT_EQ(engine_.startExport("c:\\none.avi", 64, 48, 25, 1), 0);
     EXPECT_EQ(engine_.exportResult(), 0);
     avi::AviContents avi;

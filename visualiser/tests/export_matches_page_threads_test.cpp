@@ -158,7 +158,7 @@ TEST_F(ExportMatchesPage, ThreeFramesOfTheVideoAreThePagesFramesAtTheSameSongTim
     prepare(exporter_);
     {
         sys::VirtualClock clock(5000);
-        gui::headless::answerMenu(0);  // uncompressed
+        gui::headless::answerChoice(0);  // uncompressed
         ASSERT_EQ(exporter_.startWavExport("c:\\clip.avi", kWidth, kHeight, kFps, 1, "c:\\song.wav"), 0);
         while (exporter_.exportStatus() != kExportFinished)
             if (clock.waitForSleepers(1, 50)) clock.advance(kExportFramePauseMs);

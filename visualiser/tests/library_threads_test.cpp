@@ -180,7 +180,7 @@ TEST(Animation2Library, ExportsTheOutputStagesWavAsAnAvi) {
         ASSERT_EQ(lib.load(ANIMATION2_PATH), "");
         lib.setCallbacks(soundPointer, soundSize, playTime, nextSoundData);
         EXPECT_EQ(lib.animationGetExportStatus(), 1000);
-        gui::headless::answerMenu(0);
+        gui::headless::answerChoice(0);
         ASSERT_EQ(lib.animationStartWavExport("c:\\song.avi", 64, 48, 25, 1, "c:\\song.wav"), 0);
         EXPECT_TRUE(eventually([&] { return lib.animationGetExportStatus() == 1000; }, std::chrono::milliseconds(120000)));
         EXPECT_EQ(lib.animationGetExportResult(), 0) << lib.animationGetLastError();

@@ -48,7 +48,7 @@ TEST_F(WavExport, TheWavFeedsTheRingAndDrivesStatusAndPlayTime) {
         std::lock_guard lock(m);
         seen.emplace_back(t, s);
     });
-    headless::answerMenu(0);
+    headless::answerChoice(0);
     ASSERT_EQ(engine_.startWavExport("c:\\song.avi", 64, 48, 25, 1, "c:\\song.wav"), 0);
     ASSERT_TRUE(finished());
     EXPECT_EQ(engine_.exportResult(), 0) << engine_.lastError();
@@ -93,7 +93,7 @@ TEST_F(WavExport, AWavThatIsNotStereoSixteenBitPcmLeavesNoAvi) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         root_.writeNative("bad.wav", c.bytes);
-        headless::answerMenu(0);
+        headless::answerChoice(0);
         ASSERT_EQ(engine_.startWavExport("c:\\bad.avi", 64, 48, 25, 1, "c:\\bad.wav"), 0);
         ASSERT_TRUE(finished());
         EXPECT_EQ(engine_.exportResult(), -1);
@@ -101,7 +101,7 @@ TEST_F(WavExport, AWavThatIsNotStereoSixteenBitPcmLeavesNoAvi) {
         EXPECT_FALSE(sys::fileExists("c:\\bad.avi"));
         expectHostCallbacksBack();
     }
-    headless::answerMenu(0);
+    headless::answerChoice(0);
     ASSERT_EQ(engine_.startWavExport("c:\\bad.avi", 64, 48, 25, 1, "c:\\missing.wav"), 0);
     ASSERT_TRUE(finished());
     EXPECT_STREQ(engine_.lastError(), kErrorCantOpenFile);
@@ -121,14 +121,14 @@ TEST_F(WavExport, ACancelledCodecQuestionStillEndsThroughTheThread) {
 
 TEST_F(WavExport, ASecondStartIsRefusedAndACancelEndsTheFirst) {
     root_.writeNative("song.wav", testing::exportWav(20.0, true));
-    headless::answerMenu(0);
+    headless::answerChoice(0);
     ASSERT_EQ(engine_.startWavExport("c:\\long.avi", 64, 48, 25, 1, "c:\\song.wav"), 0);
     EXPECT_EQ(engine_.exportResult(), 1);
     EXPECT_EQ(engine_.startWavExport("c:\\other.avi", 64, 48, 25, 1, "c:\\song.wav"), -1);
     EXPECT_STREQ(engine_.lastError(), kErrorInternal);
     EXPECT_EQ(engine_.startExport("c:\\other.avi", 64, 48, 25, 1), -1);
     EXPECT_EQ(engine_.start(), -1);  // the animation waits for the export
-    EXPECT_EQ(headless::shownMenus().size(), 1u);
+    EXPECT_EQ(headless::shownChoices().size(), 1u);
     EXPECT_FALSE(sys::fileExists("c:\\other.avi"));
     ASSERT_TRUE(eventually([&] { return engine_.framesRendered() >= 2; }, kExportWaitMs));
     EXPECT_EQ(engine_.cancelExport(), 0);
@@ -150,14 +150,14 @@ TEST_F(WavExport, AnEngineGoingAwayCancelsItsExport) {
         other.setSoundPointerCallback(engine_.callbacks().soundPointer);
         other.setSoundSizeCallback(engine_.callbacks().soundSize);
         other.setNextSoundDataCallback(engine_.callbacks().nextSoundData);
-        headless::answerMenu(0);
+        headless::answerChoice(0);
         ASSERT_EQ(other.startWavExport("c:\\gone.avi", 64, 48, 25, 1, "c:\\song.wav"), 0);
         // One WAV export at a time in the process.
         EXPECT_EQ(engine_.startWavExport("c:\\second.avi", 64, 48, 25, 1, "c:\\song.wav"), -1);
     }
     avi::AviContents avi;
     EXPECT_EQ(readBack("c:\\gone.avi", avi), "");
-    headless::answerMenu(0);
+    headless::answerChoice(0);
     EXPECT_EQ(engine_.startWavExport("c:\\second.avi", 64, 48, 25, 0, "c:\\song.wav"), 0);
     engine_.cancelExport();
     ASSERT_TRUE(finished());

@@ -1057,9 +1057,9 @@ void Tour::act(const Step& s) {
     switch (s.kind) {
         case Step::Kind::Menu:
             if (s.menuItem >= 0) gui::headless::answerMenu(s.menuItem);
-            // The video export asks for its codec in a menu of its own once the song has
+            // The video export asks for its codec in a dialog of its own once the song has
             // played into it: uncompressed.
-            if (s.reply == Reply::ExportAvi) gui::headless::answerMenu(kUncompressedVideo);
+            if (s.reply == Reply::ExportAvi) gui::headless::answerChoice(kUncompressedVideo);
             [[fallthrough]];
         case Step::Kind::Press:
             gui::headless::mouseMove(at.x, at.y);

@@ -18,6 +18,8 @@
 
 #include "app/core/command_words.h"
 #include "app/core/element_ids.h"
+#include "app/core/message_box.h"
+#include "app/core/text_slots.h"
 #include "app/main/page_binding.h"
 #include "app/main/playback_binding.h"
 #include "app/main/song_tables.h"
@@ -674,6 +676,60 @@ double pictureShare(const Shot& s, const gdi::Surface& picture, gdi::Rect r, gui
             same += s.at(x, y) == ((static_cast<uint32_t>(gdi::redOf(c)) << 16) | (static_cast<uint32_t>(gdi::greenOf(c)) << 8) | static_cast<uint32_t>(gdi::blueOf(c)));
         }
     return static_cast<double>(same) / (static_cast<double>(r.width()) * r.height());
+}
+
+// The page's tooltip, shown while the pointer rests on the tracks, lies under a box that
+// opens by itself (as the export's finish box does): the box's face shows where it was.
+TEST_F(Desktop, ATooltipOverThePageLiesUnderABoxThatOpens) {
+    const int code = run.run([&] {
+        ASSERT_TRUE(program.started());
+        const Shot screen = desk.shot();
+        const std::optional<Client> main = mainWindow(desk, screen);
+        ASSERT_TRUE(main);
+        // The point of the tracks nearest the screen's centre, where the box will open.
+        const gdi::Rect tracks = program.elementRect(kTrackArea);
+        ASSERT_FALSE(tracks.empty());
+        const gui::Point at{std::clamp(screen.width / 2, tracks.left + 20, tracks.right - 20),
+                            std::clamp(screen.height / 2 + 30, tracks.top + 20, tracks.bottom - 20)};
+        ASSERT_TRUE(moveTo({at.x - 5, at.y}));
+        ASSERT_TRUE(moveTo(at));
+        gdi::Rect tip;
+        ASSERT_TRUE(eventually([&] {
+            const std::vector<gdi::Rect> shown = desk.popups();
+            if (shown.empty()) return false;
+            tip = shown.front();
+            return true;
+        })) << "no tooltip while the pointer rests on the tracks";
+        ASSERT_TRUE(eventually([&] { return sameShare(desk.shot(), screen, tip) < 0.9; })) << "the tooltip is not drawn";
+        keep("tooltip");
+
+        // A box opens over the page while the pointer stays where it is.
+        run.probe.post([&] {
+            program.k().texts->ask(core::TextSlot::RecordingEnded, core::kExclamationOk, core::TextSlot::RecordingEndedTitle);
+        });
+        std::optional<Client> box;
+        ASSERT_TRUE(eventually([&] {
+            box = boxOver(desk, main->id);
+            return box.has_value();
+        })) << "no box";
+        const gdi::Rect covered = gdi::intersect(tip, box->rect);
+        ASSERT_FALSE(covered.empty()) << "the box does not open where the tooltip was";
+        // The box drawn: the screen shows the program's own picture of it there.
+        double share = 0;
+        EXPECT_TRUE(eventually([&] {
+            const gdi::SurfacePtr face =
+                run.probe.ask<gdi::SurfacePtr>([] { return gui::composeFrame(gui::topLevelOf(gui::getFocus())); }).value_or(nullptr);
+            share = face ? pictureShare(desk.shot(), *face, covered, {box->rect.left, box->rect.top}) : 0;
+            return share > 0.95;
+        })) << "where the tooltip was the box shows only " << share;
+        for (const gdi::Rect& r : desk.popups()) EXPECT_TRUE(gdi::intersect(r, box->rect).empty()) << "a popup lies over the box";
+        keep("box_over_tooltip");
+
+        const int32_t row = ui::msgbox::Knopfzeile(gui::kTwipsPerPixel) + ui::msgbox::kButtonHeight / 2;
+        ASSERT_TRUE(click({box->rect.left + box->rect.width() / 2, box->rect.top + row}));  // OK
+        EXPECT_TRUE(eventually([&] { return !boxOver(desk, main->id); })) << "one click on OK";
+    });
+    EXPECT_EQ(code, 0);
 }
 
 TEST_F(Desktop, TheRilo4StartPageShowsItsTopBarAndTracks) {

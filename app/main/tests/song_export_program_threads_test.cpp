@@ -146,7 +146,7 @@ class SongExportProgram : public testing::DemoSoundRun {
         s += ", focus " + (focus ? gui::className(gui::topLevelOf(focus)) : std::string("none"));
         // Menus and system boxes shown since the export's step began (a box the skinned one
         // fell back to is never seen by the box answers).
-        s += ", menus " + std::to_string(gui::headless::shownMenus().size());
+        s += ", questions " + std::to_string(gui::headless::shownChoices().size());
         for (const gui::headless::ShownBox& b : gui::headless::shownMessageBoxes())
             s += ", system box \"" + b.caption + "\"";
         s += ")";
@@ -419,7 +419,7 @@ struct AviRun {
     bool busyAtEnd = false;
     bool animatorOnAfter = false;
     int renderThreadsAfter = -1;
-    size_t menus = 0;
+    size_t questions = 0;
     std::vector<std::string> captions;
     std::string avi, clipWavBefore, clipWavAfter;
 };
@@ -461,8 +461,8 @@ class BusyTimer {
 };
 
 // The visualiser page on by a click on its button, then an AVI export of the cut song at
-// 320 x 240 and 10 frames a second, with a busy timer running; codecAnswer is the item
-// chosen in the visualiser's codec menu (-1: the menu is cancelled). What the program shows
+// 320 x 240 and 10 frames a second, with a busy timer running; codecAnswer is the choice
+// made in the visualiser's codec dialog (-1: the dialog is cancelled). What the program shows
 // and the files it leaves.
 class AviExportProgram : public SongExportProgram {
   protected:
@@ -490,9 +490,9 @@ class AviExportProgram : public SongExportProgram {
                     r.clipWavBefore = "RIFF a user's own clip";
                     sys::writeFileAtomic(folder + "clip.wav", r.clipWavBefore.data(), r.clipWavBefore.size());
                     boxes->answerNext(gui::VK_RETURN);
-                    // The visualiser asks for the video's codec in a menu.
+                    // The visualiser asks for the video's codec in a dialog.
                     gui::headless::clearRecords();
-                    gui::headless::answerMenu(codecAnswer);
+                    gui::headless::answerChoice(codecAnswer);
                     busy = std::make_unique<BusyTimer>();
                     if (!busy->alive()) return end(k, "no busy timer");
                     // What the visualiser page's export dialog hands on: the file and the video size.
@@ -509,7 +509,7 @@ class AviExportProgram : public SongExportProgram {
                     r.busyAtEnd = busy->alive();
                     busy.reset();
                     r.captions = boxes->answered();
-                    r.menus = gui::headless::shownMenus().size();
+                    r.questions = gui::headless::shownChoices().size();
                     if (const auto bytes = sys::readWholeFile(folder + "clip.avi")) r.avi.assign(bytes->begin(), bytes->end());
                     if (const auto bytes = sys::readWholeFile(folder + "clip.wav")) r.clipWavAfter.assign(bytes->begin(), bytes->end());
                     return finish(k);
@@ -524,7 +524,7 @@ TEST_F(AviExportProgram, AnAviExportBuildsAVideoWithFramesAndTheSongsSound) {
     const AviRun r = runAviExport(0);  // uncompressed
     ASSERT_TRUE(failure.empty()) << failure;
     EXPECT_TRUE(r.busyAtEnd) << "the export waited for the busy timer to stop";
-    EXPECT_EQ(r.menus, 1u) << "the codec menu";
+    EXPECT_EQ(r.questions, 1u) << "the codec question";
     ASSERT_EQ(r.captions.size(), 1u);
     EXPECT_EQ(r.captions[0], doneTitle);
     EXPECT_EQ(r.clipWavAfter, r.clipWavBefore);
@@ -569,7 +569,7 @@ TEST_F(AviExportProgram, ACancelledCodecChoiceStopsTheAviExport) {
     const AviRun r = runAviExport(-1);
     ASSERT_TRUE(failure.empty()) << failure;
     EXPECT_TRUE(r.busyAtEnd) << "the export waited for the busy timer to stop";
-    EXPECT_EQ(r.menus, 1u) << "the codec menu";
+    EXPECT_EQ(r.questions, 1u) << "the codec question";
     ASSERT_EQ(r.captions.size(), 1u);
     EXPECT_EQ(r.captions[0], failedTitle);
     EXPECT_TRUE(r.avi.empty()) << r.avi.size() << " bytes of AVI";

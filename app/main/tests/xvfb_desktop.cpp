@@ -245,15 +245,26 @@ void UiProbe::stop() {
 }
 
 void UiProbe::serve() {
-    std::deque<std::function<void()>> now;
+    std::deque<std::function<void()>> now, posted;
     {
         std::lock_guard<std::mutex> g(m_);
         now.swap(jobs_);
+        posted.swap(posted_);
     }
     for (auto& job : now) job();
+    {
+        std::lock_guard<std::mutex> g(m_);
+        served_ += now.size();
+        done_.notify_all();
+    }
+    // Last and uncounted: a posted job may run a modal loop, inside which this probe serves
+    // the jobs that come meanwhile.
+    for (auto& job : posted) job();
+}
+
+void UiProbe::post(std::function<void()> job) {
     std::lock_guard<std::mutex> g(m_);
-    served_ += now.size();
-    done_.notify_all();
+    if (!ended_) posted_.push_back(std::move(job));
 }
 
 bool UiProbe::run(std::function<void()> job, std::chrono::milliseconds bound) {

@@ -88,12 +88,15 @@ class UiProbe {
         return result;
     }
     bool run(std::function<void()> job, std::chrono::milliseconds bound = std::chrono::seconds(60));
+    // Queues job there without waiting for it: a job that opens a modal box, which the user
+    // then answers while the probe goes on answering inside the box's loop.
+    void post(std::function<void()> job);
 
   private:
     void serve();
     std::mutex m_;
     std::condition_variable done_;
-    std::deque<std::function<void()>> jobs_;
+    std::deque<std::function<void()>> jobs_, posted_;
     uint64_t queued_ = 0, served_ = 0;
     bool running_ = false, ended_ = false;
     gui::HWND window_ = 0;

@@ -244,6 +244,9 @@ void SampleDrag::SampleDrop(int32_t, int32_t shift, int32_t, int32_t y) {
                 p_.status(overRows ? kDropRefused : kDropNotOnTrack);
             }
         }
+    } else {
+        // Let go below the tracks (the drum row's lower half, the list): nothing to place.
+        p_.status(kDropNotOnTrack);
     }
     p_.ZSpuren();
     p_.showMixName();

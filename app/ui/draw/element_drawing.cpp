@@ -266,7 +266,8 @@ void ElementDrawing::TextZeichnen(int32_t versatz, int32_t element, int32_t x, i
 // ---- tooltip ----
 
 bool ElementDrawing::tooltipShown() const {
-    return tooltip_ && gui::isWindow(tooltip_) && gui::windowRect(tooltip_).left > kShownAbove;
+    // The window layer hides it under a box that opens over the page.
+    return tooltip_ && gui::isWindow(tooltip_) && gui::isVisible(tooltip_) && gui::windowRect(tooltip_).left > kShownAbove;
 }
 
 void ElementDrawing::HilfeTextZeigen(int32_t x, int32_t y, std::string_view text) {

@@ -54,11 +54,13 @@ bool GuiWindow::laden() {
     gui::setApplicationWindow(hwnd_);
     gui::setKeyPreview(hwnd_, true);
     gui::setBackColor(hwnd_, 0);
-    // The tooltip picture box: a small top-most window kept off screen until needed.
+    // The tooltip picture box: a small top-most window kept off screen until needed. It is
+    // the main window's tooltip: a box or tool window that opens over the page hides it.
     gui::CreateParams t;
     t.rect = {-3300, 0, -3300 + 200, 20};
     t.style = gui::WS_POPUP;
-    t.exStyle = gui::WS_EX_TOPMOST | gui::WS_EX_TOOLWINDOW | gui::WS_EX_NOACTIVATE;
+    t.owner = hwnd_;
+    t.exStyle = gui::WS_EX_TOPMOST | gui::WS_EX_TOOLWINDOW | gui::WS_EX_NOACTIVATE | gui::WS_EX_YX_TOOLTIP;
     t.className = "xYaxoTip";
     tooltip_ = gui::createWindow(t);
     return true;

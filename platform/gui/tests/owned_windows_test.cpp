@@ -104,6 +104,65 @@ TEST_F(Owned, AModalBoxKeepsTheMainWindowWaitingAndAClickThereBringsTheBoxForwar
     EXPECT_TRUE(mainSeen.got(WM_KEYDOWN));
 }
 
+// The page's tooltip lies under every box, dialog and tool window that opens over the page:
+// it hides as one opens, and does not show again while a modal box runs or where one lies.
+TEST_F(Owned, ATooltipHidesUnderABoxOrToolWindowThatOpensAndDoesNotShowOverOne) {
+    const HWND main = topLevel({0, 0, 800, 600});
+    setApplicationWindow(main);
+    setFocus(main);
+    constexpr uint32_t kTip = WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_YX_TOOLTIP;
+    const HWND tip = popup({320, 220, 420, 240}, kTip);
+    ASSERT_EQ(getOwner(tip), main);
+    ASSERT_TRUE(isVisible(tip));
+    const auto showTipAt = [&](int32_t x, int32_t y) {
+        setWindowPos(tip, HWND_TOPMOST, x, y, 100, 20, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+        return isVisible(tip) && headless::nativeWindow(tip).shown;
+    };
+
+    // A box opens over the page: the tooltip goes, and stays away while the box waits.
+    bool answered = false, shownWhileWaiting = false;
+    HWND box = 0;
+    box = popup({300, 200, 500, 300}, 0, 0, [&](HWND h, uint32_t m, intptr_t wp, intptr_t lp) -> intptr_t {
+        if (m == WM_LBUTTONUP) answered = true;
+        return defaultProc(h, m, wp, lp);
+    });
+    EXPECT_FALSE(isVisible(tip)) << "the tooltip lies over the box";
+    EXPECT_FALSE(headless::nativeWindow(tip).shown);
+    EXPECT_FALSE(showTipAt(320, 220)) << "the tooltip showed over the box";
+    ASSERT_TRUE(showTipAt(20, 20)) << "beside the box, before it waits, the tooltip shows";
+    headless::click(400, 250);
+    ASSERT_TRUE(runModalWindow(box, [&] {
+        shownWhileWaiting = shownWhileWaiting || showTipAt(20, 20);
+        return answered;
+    }));
+    EXPECT_FALSE(shownWhileWaiting) << "the tooltip showed while the box waited";
+    destroyWindow(box);
+    EXPECT_TRUE(showTipAt(320, 220)) << "after the box the tooltip shows again";
+
+    // A tool window, top-level or placed on the page, hides it as it opens; where a shown
+    // tool window lies the tooltip does not show, beside it it does.
+    const HWND tool = popup({600, 400, 780, 580}, WS_EX_TOOLWINDOW);
+    EXPECT_FALSE(isVisible(tip));
+    EXPECT_FALSE(showTipAt(560, 390)) << "the tooltip showed over the tool window";
+    EXPECT_TRUE(showTipAt(20, 20));
+    CreateParams f;
+    f.parent = main;
+    f.rect = {10, 300, 200, 500};
+    f.style = WS_CHILD;
+    f.exStyle = WS_EX_TOOLWINDOW;
+    const HWND form = createWindow(f);
+    ASSERT_TRUE(isVisible(tip));
+    showWindow(form, SW_SHOW);
+    EXPECT_FALSE(isVisible(tip)) << "a tool form shown on the page left the tooltip over it";
+    destroyWindow(tool);
+    EXPECT_FALSE(showTipAt(150, 450)) << "the tooltip showed over the tool form on the page";
+    EXPECT_TRUE(showTipAt(300, 450));
+    // Menus and drag pictures, which never take the focus, leave it alone.
+    EXPECT_TRUE(showTipAt(320, 220));
+    popup({300, 200, 380, 260}, WS_EX_TOPMOST | WS_EX_NOACTIVATE);
+    EXPECT_TRUE(isVisible(tip));
+}
+
 TEST_F(Owned, KeysComeBackToTheMainWindowWhenTheWindowThatHadThemGoes) {
     Recorder mainSeen;
     const HWND main = topLevel({0, 0, 800, 600}, mainSeen.proc());

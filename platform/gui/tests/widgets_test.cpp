@@ -1,5 +1,8 @@
 #include "platform/gui/widgets.h"
 
+#include <cstdlib>
+#include <functional>
+
 #include "platform/gui/tests/gui_fixture.h"
 
 namespace yx::gui {
@@ -231,6 +234,95 @@ TEST_F(Widgets, ComboScrollAndProgressBars) {
     pumpAll();
     gdi::ColorRef left = frameAt(form, 10 + 50, 260), right = frameAt(form, 10 + 150, 260);
     EXPECT_NE(left, right) << "half filled";
+}
+
+// The choice dialog, drawn, answered from inside its own loop as a user answers it.
+TEST_F(Widgets, AChoiceDialogAsksOverItsOwnerAndAnswersByKeysClicksAndItsCloseBox) {
+    headless::setDrawnDialogs(true);
+    setFocus(form);
+    const ChoiceQuestion question{"Pick one", {"first", "second", "third"}, 1};
+    struct Seen {
+        std::string caption;
+        HWND owner = 0, nativeOwner = 0;
+        Rect rect;
+        int selected = -1;
+    };
+    const auto screenRectOf = [](HWND c, Rect r) {
+        const Point o = clientToScreen(c, {r.left, r.top});
+        return Rect{o.x, o.y, o.x + r.width(), o.y + r.height()};
+    };
+    const auto centre = [](Rect r) { return Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; };
+    // Asks the question; `answer` runs once the dialog is up, with the dialog and its list.
+    const auto ask = [&](std::function<void(HWND dialog, HWND list)> answer, Seen& seen) {
+        CreateParams p;
+        p.style = WS_POPUP;  // never shown
+        p.proc = [&](HWND h, uint32_t m, intptr_t wp, intptr_t lp) -> intptr_t {
+            if (m != WM_TIMER) return defaultProc(h, m, wp, lp);
+            killTimer(h, 1);
+            const HWND dialog = topLevelOf(getFocus());
+            HWND list = 0;
+            for (HWND c : children(dialog))
+                if (className(c) == "ListBox") list = c;
+            seen = {getCaption(dialog), getOwner(dialog), headless::nativeWindow(dialog).owner, windowRect(dialog), curSel(list)};
+            answer(dialog, list);
+            return 0;
+        };
+        const HWND helper = createWindow(p);
+        setTimer(helper, 1, 1);
+        const int r = askChoice(form, question);
+        destroyWindow(helper);
+        return r;
+    };
+    const auto button = [&](HWND dialog, const std::string& text) {
+        for (HWND c : children(dialog))
+            if (className(c) == "Button" && widgets::text(c) == text) return screenRectOf(c, clientRect(c));
+        return Rect{};
+    };
+
+    Seen seen;
+    EXPECT_EQ(ask([](HWND, HWND) { headless::pressKey(VK_RETURN); }, seen), 1) << "Return takes the preselected choice";
+    EXPECT_EQ(seen.caption, "Pick one");
+    EXPECT_EQ(seen.owner, form);
+    EXPECT_EQ(seen.nativeOwner, form) << "the window manager keeps it above its owner";
+    EXPECT_EQ(seen.selected, 1);
+    const Point middle = centre(windowRect(form));
+    EXPECT_LE(std::abs(centre(seen.rect).x - middle.x), 1);
+    EXPECT_LE(std::abs(centre(seen.rect).y - middle.y), 1);
+
+    EXPECT_EQ(ask(
+                  [](HWND, HWND) {
+                      headless::pressKey(VK_DOWN);
+                      headless::pressKey(VK_RETURN);
+                  },
+                  seen),
+              2);
+    EXPECT_EQ(ask([](HWND, HWND) { headless::pressKey(VK_ESCAPE); }, seen), -1) << "Escape cancels";
+    EXPECT_EQ(ask([&](HWND, HWND list) {
+                  const Point at = centre(screenRectOf(list, itemRect(list, 0)));
+                  headless::mouseButton(1, true, at.x, at.y);
+                  headless::mouseButton(1, false, at.x, at.y);
+                  headless::mouseButton(1, true, at.x, at.y, 2);
+                  headless::mouseButton(1, false, at.x, at.y);
+              }, seen),
+              0)
+        << "a double click takes the choice clicked";
+    EXPECT_EQ(ask([&](HWND dialog, HWND list) {
+                  const Point at = centre(screenRectOf(list, itemRect(list, 2)));
+                  headless::click(at.x, at.y);
+                  const Point ok = centre(button(dialog, "OK"));
+                  headless::click(ok.x, ok.y);
+              }, seen),
+              2)
+        << "a click on a choice and OK";
+    EXPECT_EQ(ask([&](HWND dialog, HWND) {
+                  const Point cancel = centre(button(dialog, "Cancel"));
+                  headless::click(cancel.x, cancel.y);
+              }, seen),
+              -1);
+    EXPECT_EQ(ask([](HWND dialog, HWND) { headless::closeWindow(dialog); }, seen), -1) << "the close box cancels";
+    EXPECT_EQ(headless::shownChoices().size(), 7u);
+    EXPECT_EQ(getFocus(), form) << "the focus comes back to the owner";
+    headless::setDrawnDialogs(false);
 }
 
 }  // namespace

@@ -351,6 +351,7 @@ TEST_F(SampleDragTest, DropBelowTheDrumRowOrOffTheArrangerPagesPlacesNothing) {
     dragTo(275, 471);  // t - h/2 = 461 lies below the drum row's top (450)
     EXPECT_EQ(ports.count("SampleAbwerfen(275,481,5,0)"), 0);
     EXPECT_TRUE(song.MixGeaendert);
+    EXPECT_TRUE(ports.logged("status M_DROP_NOT_ON_TRACK")) << "the drop below the tracks said nothing";
 
     song.MixGeaendert = false;
     ports.pages = kEffectPage;

@@ -1,0 +1,143 @@
+// The real window layer on a bare X display (xvfb_bare.sh), as in a session whose window
+// manager starts after the program: where the X input focus goes when a window that never
+// takes it (a tooltip) shows, is given the focus all the same, and hides (with no window
+// manager SDL gives every window it maps the focus); and what a borderless window tells the
+// window manager that comes later. On SDL's dummy driver the tests skip.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/gui/gui.h"
+#include "platform/sys/tests/eventually.h"
+
+namespace yx::gui {
+namespace {
+
+using yx::testing::eventually;
+
+constexpr Rect kMainRect{100, 100, 500, 400};
+constexpr Rect kTipRect{150, 150, 250, 170};
+
+class BareX11 : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const char* driver = std::getenv("SDL_VIDEODRIVER");
+        if (!std::getenv("DISPLAY") || !driver || std::string(driver) != "x11") GTEST_SKIP() << "needs an X display (xvfb_bare.sh)";
+        ASSERT_TRUE(initialize(BackendKind::Sdl));
+        if (isHeadless()) GTEST_SKIP() << "SDL video could not start";
+        x_ = XOpenDisplay(nullptr);
+        ASSERT_NE(x_, nullptr);
+
+        CreateParams m;
+        m.rect = kMainRect;
+        m.style = WS_POPUP | WS_VISIBLE;
+        m.caption = "main";
+        main_ = createWindow(m);
+        ASSERT_NE(main_, 0);
+        CreateParams t;
+        t.rect = kTipRect;
+        t.owner = main_;
+        t.style = WS_POPUP;
+        t.exStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
+        t.caption = "tip";
+        tip_ = createWindow(t);
+        ASSERT_NE(tip_, 0);
+        // The main window shown and holding the focus (with no window manager SDL gives it).
+        ASSERT_TRUE(eventually([&] {
+            pumpOnce();
+            return (mainX_ = nativeAt(kMainRect)) != 0 && focus() == mainX_;
+        })) << "the main window never got the focus";
+    }
+    void TearDown() override {
+        if (x_) XCloseDisplay(x_);
+        shutdown();
+    }
+    // The mapped top-level X window with exactly this place and size.
+    ::Window nativeAt(const Rect& r) {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int n = 0;
+        ::Window found = 0;
+        if (!XQueryTree(x_, DefaultRootWindow(x_), &root, &parent, &children, &n)) return 0;
+        for (unsigned int i = 0; i < n && !found; ++i) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(x_, children[i], &a) && a.map_state == IsViewable && a.x == r.left && a.y == r.top &&
+                a.width == r.width() && a.height == r.height())
+                found = children[i];
+        }
+        if (children) XFree(children);
+        return found;
+    }
+    ::Window focus() {
+        ::Window f = 0;
+        int revert = 0;
+        XGetInputFocus(x_, &f, &revert);
+        return f;
+    }
+    void showTip() {
+        showWindow(tip_, SW_SHOW);
+        ASSERT_TRUE(eventually([&] {
+            pumpOnce();
+            return (tipX_ = nativeAt(kTipRect)) != 0;
+        })) << "the tooltip is not mapped";
+    }
+    ::Display* x_ = nullptr;
+    HWND main_ = 0, tip_ = 0;
+    ::Window mainX_ = 0, tipX_ = 0;
+};
+
+TEST_F(BareX11, AShownTooltipLeavesTheFocusWithTheMainWindow) {
+    showTip();
+    EXPECT_EQ(focus(), mainX_) << "the tooltip took the focus as it showed";
+    // And a hide and a second show leave it there too.
+    showWindow(tip_, SW_HIDE);
+    showTip();
+    EXPECT_EQ(focus(), mainX_) << "the tooltip took the focus as it showed again";
+}
+
+TEST_F(BareX11, ATooltipGivenTheFocusPassesItBack) {
+    showTip();
+    // Given the focus from outside, as a window manager or a click might.
+    XSetInputFocus(x_, tipX_, RevertToNone, CurrentTime);
+    XSync(x_, False);
+    EXPECT_TRUE(eventually([&] {
+        pumpOnce();
+        return focus() == mainX_;
+    })) << "the tooltip kept the focus";
+}
+
+TEST_F(BareX11, ATooltipHiddenWhileItHoldsTheFocusHandsItToItsOwner) {
+    showTip();
+    XSetInputFocus(x_, tipX_, RevertToNone, CurrentTime);
+    XSync(x_, False);
+    // Hidden before the program heard of the focus change: the server's word counts.
+    showWindow(tip_, SW_HIDE);
+    EXPECT_EQ(focus(), mainX_) << "the focus went with the hidden tooltip";
+}
+
+// The full-screen main window is borderless: a window manager that starts later must leave
+// it without a frame, or the page moves down under a title bar and every click lands a bar
+// too high. The window carries the decorations hint (flags: decorations; decorations: none).
+TEST_F(BareX11, ABorderlessWindowAsksAWindowManagerThatComesLaterForNoFrame) {
+    const Atom hints = XInternAtom(x_, "_MOTIF_WM_HINTS", True);
+    ASSERT_NE(hints, static_cast<Atom>(None)) << "the display does not know the decorations hint";
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(x_, mainX_, hints, 0, 5, False, AnyPropertyType, &type, &format, &count, &after, &data), Success);
+    ASSERT_NE(data, nullptr) << "the borderless window carries no decorations hint";
+    ASSERT_EQ(format, 32);
+    ASSERT_GE(count, 3u);
+    const auto* words = reinterpret_cast<const unsigned long*>(data);
+    constexpr unsigned long kDecorationsFlag = 1ul << 1;
+    EXPECT_NE(words[0] & kDecorationsFlag, 0u);
+    EXPECT_EQ(words[2], 0u) << "decorations asked for";
+    XFree(data);
+}
+
+}  // namespace
+}  // namespace yx::gui

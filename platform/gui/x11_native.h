@@ -1,0 +1,27 @@
+// What the SDL backend asks of the X server itself. The input focus: SDL learns of a focus
+// change only when the server's FocusIn reaches its queue, so what SDL believes can lag
+// behind: these ask the server (one round trip on SDL's own connection, after every request
+// SDL made). On another video driver every answer is "unknown" and nothing is done.
+#pragma once
+
+#include <cstdint>
+
+struct SDL_Window;
+
+namespace yx::gui::detail {
+
+// The native window that holds the X input focus; 0 when none of SDL's windows does or the
+// driver is not X11.
+uint64_t x11FocusWindow(SDL_Window* any);
+// The native X window of an SDL window (0 when not on X11).
+uint64_t x11WindowOf(SDL_Window* w);
+// Gives the X input focus to a native window at once (reverting to its parent when it goes).
+void x11GiveFocus(SDL_Window* any, uint64_t window);
+// Makes sure the display knows the atom that carries a window's decorations
+// (_MOTIF_WM_HINTS). SDL marks a borderless window with it only when the atom exists, which
+// it does once a window manager ran on the display; a window manager that starts after the
+// program would otherwise frame the full-screen main window with a title bar and shift the
+// whole page down. Call before the first window is made; nothing on another driver.
+void x11PrepareWindowHints();
+
+}  // namespace yx::gui::detail
