@@ -51,6 +51,14 @@ std::unique_ptr<uint8_t[]> EnginePlatform::allocate(size_t bytes) {
 
 EnginePlatform::FileView EnginePlatform::viewFile(std::string_view) { return {}; }
 
+bool EnginePlatform::waitForEngine(const std::function<bool()>& done, int64_t ms, int64_t stepMs) {
+    for (int64_t waited = 0; waited < ms; waited += stepMs) {
+        sleepMs(stepMs);
+        if (done()) return true;
+    }
+    return false;
+}
+
 Engine::Engine(EnginePlatform& platform) : platform_(platform), requests_(std::make_unique<Requests>()) {
     for (size_t i = 0; i < locks_.size(); ++i) locks_[i] = std::make_unique<EngineLock>(LockId(i));
     voices_ = std::make_unique<Voices>(*this);
@@ -273,6 +281,7 @@ void Engine::startEngine(bool startThread) {
 void Engine::threadBody() {
     threadId_.store(std::this_thread::get_id(), std::memory_order_release);
     while (!quit_.load(std::memory_order_acquire) && !wake_.load(std::memory_order_acquire)) runPass();
+    platform_.requestsTaken();  // a caller still waiting for a request sees the thread gone
 }
 
 // ---------------------------------------------------------------- the pass
@@ -298,7 +307,7 @@ void Engine::refillPass() {
         return;
     }
     if (!streaming_.load(std::memory_order_acquire)) {
-        platform_.sleepMs(6);
+        platform_.sleepUntilWoken(6);  // a start or stop asked for ends it
         return;
     }
     {
@@ -333,10 +342,9 @@ bool Engine::startPending() const {
 }
 
 bool Engine::waitFor(const std::function<bool()>& done, int polls, const char* what) {
-    for (int i = 0; i < polls; ++i) {
-        platform_.sleepMs(kPollMs);
-        if (done()) return true;
-    }
+    // The idle engine thread takes the request at once; the wait ends when it has.
+    platform_.wakeSleeper();
+    if (platform_.waitForEngine(done, polls * kPollMs, kPollMs)) return true;
     // Late on a loaded machine: while the engine thread lives (and this is not it) it will take
     // the request, and whatever the caller does next must not overlap that pass.
     const auto threadLives = [this] {
@@ -345,10 +353,8 @@ bool Engine::waitFor(const std::function<bool()>& done, int polls, const char* w
     };
     if (threadLives()) {
         platform_.debugLog(std::string("engine: ") + what + " late after " + std::to_string(polls) + " polls");
-        for (int64_t waited = 0; waited < kOverdueWaitMs && threadLives(); waited += kPollMs) {
-            platform_.sleepMs(kPollMs);
-            if (done()) return true;
-        }
+        platform_.waitForEngine([&] { return done() || !threadLives(); }, kOverdueWaitMs, kPollMs);
+        if (done()) return true;
     }
     platform_.debugLog(std::string("engine: ") + what + " still pending after " + std::to_string(polls) + " polls");
     return false;
@@ -380,6 +386,7 @@ int32_t Engine::setRenderLimit(int32_t limit) {
 
 void Engine::takeRequests() {
     Requests& q = *requests_;
+    bool taken = false;
     const uint32_t stopNumber = q.stopRequested.load(std::memory_order_acquire);
     if (stopNumber != q.stopDone.load(std::memory_order_relaxed)) {
         stopTransport();
@@ -388,13 +395,16 @@ void Engine::takeRequests() {
             q.startDone.store(cancelled, std::memory_order_release);
         }
         q.stopDone.store(stopNumber, std::memory_order_release);
+        taken = true;
     }
     const uint64_t req = q.start.load(std::memory_order_acquire);
     const uint32_t number = uint32_t(req >> 32);
     if (!reached(q.startDone.load(std::memory_order_relaxed), number)) {
         startTransport(int32_t(uint32_t(req)));
         q.startDone.store(number, std::memory_order_release);
+        taken = true;
     }
+    if (taken) platform_.requestsTaken();
 }
 
 void Engine::startTransport(int32_t limit) {
@@ -459,12 +469,14 @@ void Engine::stopTransport() {
 int32_t Engine::exitThread() {
     quit_.store(true, std::memory_order_release);
     wake_.store(true, std::memory_order_release);
+    platform_.wakeSleeper();  // an idle thread ends now, not when its wait runs out
     return 1;
 }
 
 void Engine::endEngine() {
     quit_.store(true, std::memory_order_release);
     wake_.store(true, std::memory_order_release);
+    platform_.wakeSleeper();
     if (thread_) {
         if (!thread_->join(kEndWaitMs)) {
             // Stops are cooperative: every wait in a pass is short, so the thread ends.

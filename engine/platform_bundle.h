@@ -78,6 +78,12 @@ public:
         if (!woken_.exchange(false, std::memory_order_acq_rel)) sleepMs(ms);
     }
     virtual void wakeSleeper() { woken_.store(true, std::memory_order_release); }
+    // A caller's wait for the engine thread to take its start or stop: over as soon as done()
+    // holds, false when ms passed first. The engine thread calls requestsTaken() after it
+    // took one (and when it ends). This default looks every stepMs like a poll; a platform
+    // with events ends the wait on requestsTaken() itself.
+    virtual bool waitForEngine(const std::function<bool()>& done, int64_t ms, int64_t stepMs);
+    virtual void requestsTaken() {}
 
     // --- threads ---
     // Starts body with raised priority (best effort); nullptr when no thread could start.

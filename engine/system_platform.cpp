@@ -125,6 +125,17 @@ public:
         }
         wakeCondition_.notify_all();
     }
+    // The engine thread's "taken" ends the wait; it runs on the process clock like the idle wait.
+    bool waitForEngine(const std::function<bool()>& done, int64_t ms, int64_t) override {
+        std::unique_lock lock(takenMutex_);
+        return sys::detail::waitUntilOrTimeout(lock, takenCondition_, ms, [&] { return done(); });
+    }
+    void requestsTaken() override {
+        // What done() reads is stored before this lock is taken, so a waiter that found it
+        // unset is already waiting when the notice comes.
+        { std::lock_guard lock(takenMutex_); }
+        takenCondition_.notify_all();
+    }
     std::unique_ptr<PlatformThread> startThread(std::function<void()> body) override {
         auto t = std::make_unique<SystemThread>();
         if (!t->start(std::move(body))) return nullptr;
@@ -159,6 +170,8 @@ private:
     std::mutex wakeMutex_;
     std::condition_variable wakeCondition_;
     bool woken_ = false;
+    std::mutex takenMutex_;
+    std::condition_variable takenCondition_;
 };
 
 }  // namespace

@@ -20,7 +20,6 @@
 #include "app/playback/playback_services.h"
 #include "app/playback/ports.h"
 #include "app/song/song_model.h"
-#include "platform/sys/save_batch.h"
 
 namespace yx::playback {
 
@@ -147,8 +146,6 @@ class Drums : public DrumPort {
     void holdListRebuild(bool hold);
 
   private:
-    // CalcDrum with its write-back's folder sync left to saves (AllDrumSet's one batch).
-    void renderPad(int item, sys::SaveBatch& saves);
     bool effectsOn(int pad) const;
     void passSettings();
     void closePadVoices();

@@ -13,7 +13,6 @@
 #include "platform/kit/number_text.h"
 #include "platform/kit/numbers.h"
 #include "platform/sys/files.h"
-#include "platform/sys/save_batch.h"
 
 namespace yx::playback {
 
@@ -139,11 +138,6 @@ void Drums::passSettings() {
 }
 
 void Drums::CalcDrum(int item) {
-    sys::SaveBatch saves;
-    renderPad(item, saves);
-}
-
-void Drums::renderPad(int item, sys::SaveBatch& saves) {
     if (item < 1 || item > 16 || song_.ed().Vimsa()) return;
     DrumStop();
     if (n_.ui.pageActive(core::PageBit::Effect)) return;
@@ -196,8 +190,10 @@ void Drums::renderPad(int item, sys::SaveBatch& saves) {
                 std::memcpy(samples.data(), bytes->data(), size_t(count) * 2);
                 if (fx.DPFX_render(samples.data(), count) != -1) {
                     std::memcpy(bytes->data(), samples.data(), size_t(count) * 2);
-                    // A rendering that repeats the file's bytes leaves the file as it is.
-                    if (!sys::writeFileAtomicIfChanged(file, bytes->data(), bytes->size(), &saves))
+                    // A rendering that repeats the file's bytes leaves the file as it is. The
+                    // pad file is a work file, made again from the mix whenever it is needed
+                    // (the conversion above writes it unflushed too): nothing is flushed.
+                    if (!sys::writeWorkFileAtomicIfChanged(file, bytes->data(), bytes->size()))
                         log("CalcDrum: pad " + std::to_string(item) + " could not be written back");
                 }
             }
@@ -209,10 +205,8 @@ void Drums::renderPad(int item, sys::SaveBatch& saves) {
 
 void Drums::AllDrumSet() {
     if (n_.ui.pageActive(core::PageBit::Effect)) return;
-    // The pads' write-backs share one folder sync, at the end.
-    sys::SaveBatch saves;
     for (int pad = 1; pad <= 16; ++pad)
-        if (song_.PadTabelle[size_t(pad)].Gerendert != -1) renderPad(pad, saves);
+        if (song_.PadTabelle[size_t(pad)].Gerendert != -1) CalcDrum(pad);
 }
 
 void Drums::DrumNeuberechnung() {

@@ -5,7 +5,9 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
+#include <vector>
 
 #include "content/samplegen/signals.h"
 #include "content/samplegen/wav_writer.h"
@@ -13,6 +15,7 @@
 #include "platform/sys/files.h"
 #include "engine/tests/fake_platform.h"
 #include "engine/zul32d5.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/tests/eventually.h"
 
@@ -110,6 +113,93 @@ TEST(EngineThread, ExportsOnTheSystemPlatform) {
     onLibraryUnload();  // unloading with a running engine ends it
     EXPECT_FALSE(processEngine().threadRunning());
     EXPECT_FALSE(processEngine().initialised());
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+}
+
+// Joins its threads when it goes; declared before a virtual clock, it outlives the clock,
+// whose end releases any wait still open, so a failed check cannot leave a thread behind.
+struct Joiner {
+    std::vector<std::thread> threads;
+    ~Joiner() {
+        for (std::thread& t : threads)
+            if (t.joinable()) t.join();
+    }
+};
+
+// The system platform's waits for the engine thread end on its notices, not on their time:
+// under a virtual clock that nobody advances a wait can end no other way.
+TEST(EngineThread, TheSystemPlatformsWaitsEndOnTheirNotices) {
+    EnginePlatform& p = systemPlatform();
+    p.sleepUntilWoken(0);  // takes a wake an earlier engine left behind
+    Joiner joiner;
+    sys::VirtualClock clock;
+    std::atomic<bool> taken{false}, waitEnded{false}, waitResult{false};
+    joiner.threads.emplace_back([&] {
+        waitResult = p.waitForEngine([&] { return taken.load(); }, 60'000, kPollMs);
+        waitEnded = true;
+    });
+    ASSERT_TRUE(clock.waitForSleepers(1, 30'000));
+    taken = true;
+    p.requestsTaken();
+    ASSERT_TRUE(eventually([&] { return waitEnded.load(); }));
+    EXPECT_TRUE(waitResult.load());
+
+    // A wait whose condition never comes ends when its time has passed on the clock.
+    waitEnded = false;
+    joiner.threads.emplace_back([&] {
+        waitResult = p.waitForEngine([] { return false; }, 100, kPollMs);
+        waitEnded = true;
+    });
+    ASSERT_TRUE(clock.waitForSleepers(1, 30'000));
+    p.requestsTaken();  // a notice without the condition does not end it
+    clock.advance(99);
+    EXPECT_FALSE(waitEnded.load());
+    clock.advance(1);
+    ASSERT_TRUE(eventually([&] { return waitEnded.load(); }));
+    EXPECT_FALSE(waitResult.load());
+
+    // The idle wait ends on a wake.
+    std::atomic<bool> slept{false};
+    joiner.threads.emplace_back([&] {
+        p.sleepUntilWoken(60'000);
+        slept = true;
+    });
+    ASSERT_TRUE(clock.waitForSleepers(1, 30'000));
+    p.wakeSleeper();
+    EXPECT_TRUE(eventually([&] { return slept.load(); }));
+    EXPECT_EQ(clock.now(), 100);
+}
+
+// A start and a stop return as soon as the engine thread has taken them: with the clock
+// standing still, the idle thread is woken by the request and the caller by the thread.
+TEST(EngineThread, StartAndStopReturnWhenTheThreadHasTakenThem) {
+    const auto root = std::filesystem::temp_directory_path() / ("zul32d5_handshake_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root);
+    ASSERT_TRUE(sys::configureRoot(root.string()));
+    ASSERT_EQ(AInit(0) & kStatusNoBuffers, 0);
+    PassCounter passes;
+    processEngine().setPassObserver(&passes);
+    std::atomic<bool> started{false}, stopped{false};
+    {
+        Joiner joiner;
+        sys::VirtualClock clock;
+        EXPECT_TRUE(clock.waitForSleepers(1, 30'000));  // the engine thread in its idle wait
+        joiner.threads.emplace_back([&] {
+            AStart(1000);
+            started = !processEngine().startPending() && processEngine().streamingActive();
+            AStop();
+            stopped = !processEngine().stopPending() && !processEngine().streamingActive();
+        });
+        EXPECT_TRUE(eventually([&] { return stopped.load(); }));
+        EXPECT_TRUE(started.load());
+        EXPECT_EQ(passes.starts.load(), 1);
+        EXPECT_EQ(clock.now(), 0);
+    }  // a wait still open is released here as timed out
+    processEngine().setPassObserver(nullptr);
+    EXPECT_EQ(AExit(), 1);
+    AEnd();
+    EXPECT_FALSE(processEngine().threadRunning());
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
 }

@@ -1054,6 +1054,14 @@ bool writeWorkFileAtomic(std::string_view path, const void* data, size_t n) {
     return replaceWorkFile(path, [&](FileHandle h) { return fileWrite(h, data, n) == static_cast<int64_t>(n); });
 }
 
+bool writeWorkFileAtomicIfChanged(std::string_view path, const void* data, size_t n) {
+    const std::string target = saveTargetOf(path);
+    if (target.empty() || !replaceAllowed(target)) return false;
+    if (holdsBytes(target, data, n)) return true;
+    return replaceNative(target, [&](FileHandle h) { return fileWrite(h, data, n) == static_cast<int64_t>(n); },
+                         nullptr, Flushes::None);
+}
+
 namespace {
 
 std::optional<std::vector<uint8_t>> readWholeNative(const std::string& native) {

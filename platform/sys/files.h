@@ -130,6 +130,8 @@ bool writeFileAtomic(std::string_view path, const void* data, size_t n);
 // be old, new or empty. Never for anything the user keeps.
 bool replaceWorkFile(std::string_view path, const std::function<bool(FileHandle)>& write);
 bool writeWorkFileAtomic(std::string_view path, const void* data, size_t n);
+// The same, except that a target whose bytes already equal data is left as it is.
+bool writeWorkFileAtomicIfChanged(std::string_view path, const void* data, size_t n);
 std::optional<std::vector<uint8_t>> readWholeFile(std::string_view path);
 // The same for a file named by its native path, for the build's tools and the tests (the
 // program itself names its files by Windows paths).

@@ -486,7 +486,8 @@ TEST_F(FilesTest, AtomicReplaceKeepsTheOldFileOnFailure) {
 
 // A save of the bytes a file already holds leaves it alone (same inode, same time, no
 // sibling); any difference, even the last byte past the compare step or a length, replaces
-// it through a sibling. A batch renames at once and syncs the folder once at its end.
+// it through a sibling. A batch renames at once and syncs the folder once at its end. A work
+// file's write keeps the same rules.
 TEST_F(FilesTest, SavesOfUnchangedBytesLeaveTheFileAsItIs) {
     ASSERT_TRUE(createFolderTree("c:\\pads\\"));
     std::string base(70000, '\0');  // past the 64 KiB compare step
@@ -508,36 +509,58 @@ TEST_F(FilesTest, SavesOfUnchangedBytesLeaveTheFileAsItIs) {
         {"empty", std::string(), true},
     };
     const std::string native = root_.native("pads/pad1.raw");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ASSERT_TRUE(writeFileAtomic("c:\\pads\\pad1.raw", base.data(), base.size()));
-        const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(48);
-        std::filesystem::last_write_time(native, old);
-        struct stat before {};
-        ASSERT_EQ(stat(native.c_str(), &before), 0);
-        {
-            SaveBatch batch;
-            ASSERT_TRUE(writeFileAtomicIfChanged("c:\\PADS\\Pad1.raw", c.bytes.data(), c.bytes.size(), &batch));
-            // Renamed at once, before the batch's folder sync.
+    // A save in a batch, and a work file's write (the same rules, nothing flushed).
+    struct Writer {
+        const char* what;
+        std::function<bool(std::string_view, const std::string&)> write;
+    };
+    const Writer writers[] = {
+        {"save in a batch",
+         [&](std::string_view path, const std::string& bytes) {
+             SaveBatch batch;
+             const bool saved = writeFileAtomicIfChanged(path, bytes.data(), bytes.size(), &batch);
+             // Renamed at once, before the batch's folder sync.
+             EXPECT_EQ(root_.readNative("pads/pad1.raw"), bytes);
+             return saved;
+         }},
+        {"work file",
+         [](std::string_view path, const std::string& bytes) {
+             return writeWorkFileAtomicIfChanged(path, bytes.data(), bytes.size());
+         }},
+    };
+    for (const Writer& w : writers) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(w.what) + ": " + c.what);
+            ASSERT_TRUE(writeFileAtomic("c:\\pads\\pad1.raw", base.data(), base.size()));
+            const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(48);
+            std::filesystem::last_write_time(native, old);
+            struct stat before {};
+            ASSERT_EQ(stat(native.c_str(), &before), 0);
+            ASSERT_TRUE(w.write("c:\\PADS\\Pad1.raw", c.bytes));
             EXPECT_EQ(root_.readNative("pads/pad1.raw"), c.bytes);
+            struct stat after {};
+            ASSERT_EQ(stat(native.c_str(), &after), 0);
+            EXPECT_EQ(after.st_ino != before.st_ino, c.replaced);
+            EXPECT_EQ(std::filesystem::last_write_time(native) != old, c.replaced);
+            EXPECT_EQ(nativeNames(root_.native("pads")), std::vector<std::string>{"pad1.raw"});
         }
-        struct stat after {};
-        ASSERT_EQ(stat(native.c_str(), &after), 0);
-        EXPECT_EQ(after.st_ino != before.st_ino, c.replaced);
-        EXPECT_EQ(std::filesystem::last_write_time(native) != old, c.replaced);
-        EXPECT_EQ(nativeNames(root_.native("pads")), std::vector<std::string>{"pad1.raw"});
     }
     // Without a batch, and for a file that does not exist yet.
     EXPECT_TRUE(writeFileAtomicIfChanged("c:\\pads\\new.raw", "ab", 2));
     EXPECT_EQ(root_.readNative("pads/new.raw"), "ab");
+    EXPECT_TRUE(writeWorkFileAtomicIfChanged("c:\\pads\\work.raw", "ab", 2));
+    EXPECT_EQ(root_.readNative("pads/work.raw"), "ab");
     // A save the share rules refuse stays refused, the same bytes or not.
     FileHandle reader = fileOpen("c:\\pads\\new.raw", kRead, kShareRead, Disposition::OpenExisting);
     ASSERT_NE(reader, 0);
     EXPECT_FALSE(writeFileAtomicIfChanged("c:\\pads\\new.raw", "ab", 2));
     EXPECT_FALSE(writeFileAtomicIfChanged("c:\\pads\\new.raw", "cd", 2));
+    EXPECT_FALSE(writeWorkFileAtomicIfChanged("c:\\pads\\new.raw", "ab", 2));
+    EXPECT_FALSE(writeWorkFileAtomicIfChanged("c:\\pads\\new.raw", "cd", 2));
     fileClose(reader);
     EXPECT_EQ(root_.readNative("pads/new.raw"), "ab");
     EXPECT_FALSE(writeFileAtomicIfChanged("c:\\nofolder\\x.raw", "ab", 2));
+    EXPECT_FALSE(writeWorkFileAtomicIfChanged("c:\\nofolder\\x.raw", "ab", 2));
 }
 
 // Whole reads of files below, at and above the read step's size.
