@@ -87,7 +87,17 @@ void FeatureRegistry::tick() {
 }
 
 bool FeatureRegistry::routeKey(const KeyEvent& k) {
-    return walk(byInput_, [&k](Entry& e) { return e.active && e.feature->key(k); });
+    return keyTaker(k) != nullptr;
+}
+
+Feature* FeatureRegistry::keyTaker(const KeyEvent& k) {
+    Feature* taker = nullptr;
+    walk(byInput_, [&k, &taker](Entry& e) {
+        if (!e.active || !e.feature->key(k)) return false;
+        taker = e.feature;
+        return true;
+    });
+    return taker;
 }
 
 bool FeatureRegistry::routeMouse(const MouseEvent& m) {

@@ -41,7 +41,8 @@ class Feature {
     // Input routed while active; true when the feature took it (routing stops there).
     virtual bool key(const KeyEvent&) { return false; }
     virtual bool mouse(const MouseEvent&) { return false; }
-    // A command word for the feature; true when it knew the word.
+    // A command word for the feature (every registered feature is asked, active or not);
+    // true when it knew the word.
     virtual bool command(std::string_view) { return false; }
     // Shut-down's first step, before anything stops: an active feature that shows a view of
     // its own switches it off.
@@ -51,6 +52,10 @@ class Feature {
     virtual void shutDown() {}
     virtual void release() {}
 };
+
+// The command word of the quit keys (Esc, Alt+F4): a feature whose window is up closes it
+// and knows the word; when none does, the program asks whether to quit.
+inline constexpr std::string_view kCloseWindowCommand = "close window";
 
 // Where a feature stands in each order; lower runs first, equal ranks keep the order of
 // registration.
@@ -87,6 +92,8 @@ class FeatureRegistry {
     // The loop's tick: every active feature in tick order.
     void tick();
     bool routeKey(const KeyEvent& e);
+    // routeKey's walk, answering the feature that took the key (nullptr when none did).
+    Feature* keyTaker(const KeyEvent& e);
     bool routeMouse(const MouseEvent& e);
     bool routeCommand(std::string_view word);
     // closeView of every active feature, in shut-down order.

@@ -111,10 +111,6 @@ bool KeyAdapter::logOn() {
 }
 void KeyAdapter::logLine(const std::string& line) { sys::debugLog(line); }
 // Every key goes to the scratch server first while the scratch tool is on.
-void KeyAdapter::keyevent(int32_t keyCode) { callTool(p.player, playback::Tool::Scratch, "keyevent", {keyCode}); }
-bool KeyAdapter::hyperOn() { return p.k.tools.active(playback::Tool::Hyper); }
-bool KeyAdapter::robotOn() { return p.k.tools.active(playback::Tool::Robot); }
-bool KeyAdapter::vocoderOn() { return p.k.tools.active(playback::Tool::Vocoder); }
 bool KeyAdapter::rubberBandVisible() {
     const song::ui::ArrangerView* v = view();
     return v && v->Modus == song::ui::kBand && v->trackView().Rahmen && v->trackView().Rahmen->visible();

@@ -48,7 +48,7 @@ struct InputBinding::Inside {
           release(p, memory),
           racks(commands, rack),
           releases(ui::commands::ReleaseContext{commands, rack, release}),
-          keyRouting(ui::input::KeyContext{commands, keys, startFlags(p.k)}),
+          keyRouting(ui::input::KeyContext{commands, keys, startFlags(p.k), p.k.features}),
           // The menus' choice reaches the release commands.
           presetstart(p.windows.presetstart.connect([this](int16_t n) { releases.presetstart(n); })) {
         looks.commands = &commands;

@@ -242,10 +242,6 @@ class KeyAdapter final : public ui::input::KeyPort, private InputReach {
     KeyAdapter(const InputParts& parts, InputMemory& memory) : InputReach(parts, memory) {}
     bool logOn() override;
     void logLine(const std::string& line) override;
-    void keyevent(int32_t keyCode) override;
-    bool hyperOn() override;
-    bool robotOn() override;
-    bool vocoderOn() override;
     bool rubberBandVisible() override;
     int32_t RingTeilZaehler() override;
     bool previewPlays() override;

@@ -257,6 +257,13 @@ class SongPlayerBinding : public PlaybackBinding {
     void QuitTool(playback::Tool w) override { toolHost_->tools().quit(w); }
     void ReleaseTool(playback::Tool w) override { toolHost_->tools().release(w); }
     void DeAktiviereHyper() override { toolHost_->tools().DeAktiviereHyper(); }
+    // A key for a tool that plays by keys: its module's late-bound "keyevent"; a module that
+    // does not take it is its own to report.
+    void toolKey(playback::Tool w, int32_t keyCode) override {
+        if (playback::ToolSwitch::call(toolHost_->tools().module(w), "keyevent", {keyCode}).isFailed() &&
+            sys::debugLogEnabled())
+            sys::debugLog(std::string("tools: keyevent not taken by the ") + playback::toolName(w) + " module");
+    }
 
   private:
     void create() {

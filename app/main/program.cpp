@@ -110,14 +110,13 @@ class Program {
               c.state.ExternerDialogOffen = false;
               c.context().window.DLG_CloseExternal();
           })),
-          // The main window's input: keys and mouse go to the features first; what they
-          // leave, and every drop, goes to the page routing and the object commands.
-          keys_(mainWindow_.routeKeys([this](const core::KeyEvent& e) { return ui::KeyDown(k_, e); })),
+          // The main window's input: the mouse goes to the features first; what they leave,
+          // and every drop, goes to the page routing and the object commands.
           mouse_(mainWindow_.routeMouse(
               [this](const core::MouseEvent& e) { return ui::MouseDown(k_, e) || input_.mouse(e); })),
           drops_(mainWindow_.routeDrops([this](const gui::DropData& d, bool dragOver) { return input_.drop(d, dragOver); })),
           // The key preview: keys and characters reach the keyboard routing before the
-          // window's own steps.
+          // window's own steps; the keyboard routing offers each key to the features first.
           keyPreview_(mainWindow_.routeKeyPreview([this](int32_t& code, int32_t shift, bool character) {
               input_.keyPreview(code, shift, character);
           })) {
@@ -215,7 +214,7 @@ class Program {
     std::unique_ptr<ui::CommandServices> commands_;
     core::Connection startDrag_, renameWindow_, debugWindow_, dragStep_, sampleDragged_, playerInput_, playerToPages_,
         inputToPages_, sampiAus_, listCommands_, sampiPressed_, closeExternalDialog_;
-    core::Connection keys_, mouse_, drops_, keyPreview_;
+    core::Connection mouse_, drops_, keyPreview_;
 };
 
 }  // namespace

@@ -65,6 +65,9 @@ class PlaybackServices {
     virtual void QuitTool(Tool w) = 0;
     // Drops the module object and unloads its host window.
     virtual void ReleaseTool(Tool w) = 0;
+    // A key of the main window for a tool that plays by keys: its module's late-bound
+    // "keyevent" (the module's key map; the scratch scene closes its tool on Esc there).
+    virtual void toolKey(Tool w, int32_t keyCode) = 0;
     virtual void DeAktiviereHyper() = 0;
     // The output stage on its host window: dispatch id 15.
     virtual void PlaybackStop() = 0;

@@ -1,6 +1,8 @@
 // The tool modules (Hyper, the robot voice, scratch, the vocoder) as features of the main
 // loop: each ticks its module loop while active, ends its module and releases its object at
-// shut-down. Their places in the tick and shut-down orders are the table in tools.cpp.
+// shut-down; while shown, the scratch tool takes the main window's keys (it plays by keys)
+// and the quit keys close a tool's window before they ask whether to quit. Their places in
+// the tick, input and shut-down orders are the table in tools.cpp.
 #pragma once
 
 #include <array>
@@ -20,6 +22,13 @@ class ToolFeature : public core::Feature {
     std::string_view name() const override { return toolName(tool_); }
     Tool tool() const { return tool_; }
     void tick() override { seam_().MainLoop(tool_); }
+    void activated() override { shown_ = true; }
+    void deactivated() override { shown_ = false; }
+    // Every key while shown goes to a tool that plays by keys and is its own: a quit key then
+    // closes this tool only, and asks no quit question even when the key closed it already.
+    bool key(const core::KeyEvent& e) override;
+    // The quit keys' word closes the tool's window while it is shown.
+    bool command(std::string_view word) override;
     // Ends the module when its automation object exists ("HyperEnd" / YaxoEnd).
     void shutDown() override {
         if (objectCreated_) seam_().QuitTool(tool_);
@@ -38,6 +47,7 @@ class ToolFeature : public core::Feature {
     Tool tool_;
     std::function<PlaybackServices&()> seam_;
     bool objectCreated_ = false;
+    bool shown_ = false;
 };
 
 // The four tool features, registered in their orders.

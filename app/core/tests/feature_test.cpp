@@ -74,6 +74,12 @@ TEST(FeatureRegistry, OnlyActiveFeaturesTickAndTakeKeysAndRoutingStopsAtTheFirst
     r.tick();
     EXPECT_TRUE(r.routeKey({}));
     EXPECT_EQ(log, (V{"b on", "a off", "b tick", "c tick", "b key"}));
+    // The routing names the feature that took the key.
+    EXPECT_EQ(r.keyTaker({}), &b);
+    r.deactivate(b);
+    EXPECT_EQ(r.keyTaker({}), &c);
+    r.activate(b);
+    log.clear();
     EXPECT_FALSE(r.active(a));
     EXPECT_TRUE(r.active(b));
 

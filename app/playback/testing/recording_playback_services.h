@@ -33,6 +33,7 @@ class RecordingPlaybackServices : public PlaybackServices, public core::testing:
     void MainLoop(Tool w) override { invocation(std::string(toolName(w)) + "MainLoop"); }
     void QuitTool(Tool w) override { invocation("WerkzeugBeenden", toolName(w)); }
     void ReleaseTool(Tool w) override { invocation("WerkzeugFreigeben", toolName(w)); }
+    void toolKey(Tool, int32_t keyCode) override { invocation("keyevent", std::to_string(keyCode)); }
     void DeAktiviereHyper() override { invocation("DeAktiviereHyper"); }
     void PlaybackStop() override { invocation("PlaybackStop"); }
     int32_t ringPartsFed() override { return 0; }

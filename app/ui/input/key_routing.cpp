@@ -31,10 +31,13 @@ void KeyRouting::keyDown(int32_t& keyCode, int32_t shift) {
     commands::CommandContext& k = c_.commands.context();
     KeyPort& keys = c_.keys;
     if (keys.logOn()) keys.logLine("taste start");
-    // Read once: the scratch scene may close its tool on this very key (Esc), and the quit
-    // keys below must still see it as the scratch tool's key, not as a quit request.
-    const bool scratch = k.sound.scratchOn();
-    if (scratch) keys.keyevent(keyCode);
+    // The active features see the key first (the scratch tool plays by keys). Who took it is
+    // read once: the taker may close its window on this very key (the scratch scene does on
+    // Esc), and the quit keys below must still see it as that feature's key, not as a quit
+    // request.
+    const core::Feature* taker =
+        c_.features.keyTaker(core::KeyEvent{keyCode, true, (shift & 1) != 0, (shift & 2) != 0});
+    const std::string keyOwner = taker ? std::string(taker->name()) : std::string();
     if (c_.flags.shutDownBegun && c_.flags.shutDownBegun()) {
         if (c_.flags.pressDuringShutDown) c_.flags.pressDuringShutDown();
         keyCode = 0;
@@ -51,7 +54,7 @@ void KeyRouting::keyDown(int32_t& keyCode, int32_t shift) {
     if (k.looks.tooltipShown()) k.looks.HilfeTextVerstecken();
     LetzteTasteZeit = k.window.nowMs();
 
-    if (quit(keyCode, shift, scratch)) return;
+    if (quit(keyCode, shift, keyOwner)) return;
     if (keys.rubberBandVisible()) return;
 
     const bool started = flag(c_.flags.StartFertig);
@@ -110,25 +113,20 @@ void KeyRouting::keyDown(int32_t& keyCode, int32_t shift) {
     }
 }
 
-bool KeyRouting::quit(int32_t keyCode, int32_t shift, bool scratch) {
+bool KeyRouting::quit(int32_t keyCode, int32_t shift, const std::string& keyOwner) {
     commands::CommandContext& k = c_.commands.context();
     const bool altF4 = keyCode == kKeyF4 && shift == 4;
     const bool esc = keyCode == kKeyEscape;
     bool& guard = *escGuardSource;
     if (altF4 || (esc && !guard)) {
-        if (scratch) {
-            k.play.WerkzeugBefehl(core::tool_word::ScratchOff);
-        } else if (c_.keys.robotOn()) {
-            // The robot voice and the vocoder close as the Hyper does; the quit question
-            // over an open tool window was no answer to Esc.
-            k.play.WerkzeugBefehl(core::tool_word::RobotOff);
-        } else if (c_.keys.vocoderOn()) {
-            k.play.WerkzeugBefehl(core::tool_word::VocoderOff);
-        } else if (!c_.keys.hyperOn()) {
+        // The feature that took the key closes its own window (looked up again: the key may
+        // have ended it); otherwise the first feature in input order whose window is up closes
+        // it. The quit question over an open tool window was no answer to Esc.
+        if (!keyOwner.empty()) {
+            if (core::Feature* owner = c_.features.find(keyOwner)) owner->command(core::kCloseWindowCommand);
+        } else if (!c_.features.routeCommand(core::kCloseWindowCommand)) {
             k.window.EndeMeldung(elementNumber(E::NoElement));
             return true;
-        } else {
-            k.play.WerkzeugBefehl(core::tool_word::HyperOff);
         }
     }
     if (esc) guard = false;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "app/core/feature.h"
 #include "app/ui/commands/object_commands.h"
 #include "app/ui/input/mouse_routing.h"
 
@@ -23,12 +24,6 @@ class KeyPort {
     // The debug log ("taste start", "taste stop"), written only while logging is on.
     virtual bool logOn() = 0;
     virtual void logLine(const std::string& line) = 0;
-    // The scratch host's late-bound "keyevent".
-    virtual void keyevent(int32_t keyCode) = 0;
-    virtual bool hyperOn() = 0;
-    // The robot voice's and the vocoder's windows are shown (Esc closes them).
-    virtual bool robotOn() = 0;
-    virtual bool vocoderOn() = 0;
     // The arranger's frame shape (rubber band) is visible.
     virtual bool rubberBandVisible() = 0;
     // The song has fed this many ring parts to the output since it started.
@@ -67,10 +62,14 @@ enum : int32_t {
     kKeyI = 73, kKeyF1 = 112, kKeyF4 = 115, kKeyF12 = 123,
 };
 
+// The features (tools, hosts, pages) see each key first, in their input order, while they
+// are active; the quit keys ask them to close their windows (core::kCloseWindowCommand)
+// before the program asks whether to quit.
 struct KeyContext {
     commands::ObjectCommands& commands;
     KeyPort& keys;
     StartFlags flags;
+    core::FeatureRegistry& features;
 };
 
 class KeyRouting {
@@ -94,8 +93,8 @@ class KeyRouting {
   private:
     bool escGuard_ = false;
     bool flag(bool* f) const { return f && *f; }
-    // scratch: the scratch tool was on when the key arrived.
-    bool quit(int32_t keyCode, int32_t shift, bool scratch);
+    // keyOwner: the name of the feature that took the key when it arrived (empty: none).
+    bool quit(int32_t keyCode, int32_t shift, const std::string& keyOwner);
     bool space(int32_t& keyCode);
     void button(int32_t onr, bool resetScroll);
     void pageDown();

@@ -14,10 +14,6 @@ class RecordingKeyPort : public KeyPort, public core::testing::RecordingSeam {
     RecordingKeyPort() : RecordingSeam("keys") {}
     bool logOn() override { return false; }
     void logLine(const std::string& line) override { invocation("Log", line); }
-    void keyevent(int32_t keyCode) override { invocation("keyevent", std::to_string(keyCode)); }
-    bool hyperOn() override { return false; }
-    bool robotOn() override { return false; }
-    bool vocoderOn() override { return false; }
     bool rubberBandVisible() override { return false; }
     int32_t RingTeilZaehler() override { return 0; }
     bool previewPlays() override { return false; }

@@ -6,6 +6,9 @@
 #include <functional>
 
 #include "app/core/command_words.h"
+#include "app/core/feature.h"
+#include "app/playback/testing/recording_playback_services.h"
+#include "app/playback/tools.h"
 #include "app/ui/commands/tests/command_fixture.h"
 #include "app/ui/input/testing/recording_key_routing.h"
 
@@ -17,30 +20,56 @@ const std::string kQuickSliderStopLine = "SofortAus(" + std::string(core::stop_w
 
 using commands::testing::CommandFixture;
 
+using playback::Tool;
+
 class FakeKeys : public RecordingKeyPort {
   public:
-    bool log = false, hyper = false, robot = false, vocoder = false, band = false, preview = false, visRec = false;
+    bool log = false, band = false, preview = false, visRec = false;
     int32_t parts = 0, bar = 0, copiedTrack = 5;
     bool logOn() override { return log; }
-    bool hyperOn() override { return hyper; }
-    bool robotOn() override { return robot; }
-    bool vocoderOn() override { return vocoder; }
     bool rubberBandVisible() override { return band; }
     int32_t RingTeilZaehler() override { return parts; }
     bool previewPlays() override { return preview; }
     bool visualiserRecording() override { return visRec; }
     int32_t playBar() override { return bar; }
     int32_t ErsteKopierteSpur() override { return copiedTrack; }
+};
+
+// The tools' side of the playback services: the tool switch's words and the keys a tool's
+// module is sent.
+class ToolPlay : public playback::RecordingPlaybackServices {
+  public:
     // What the scratch scene does with a key it is sent.
     std::function<void(int32_t)> scene;
-    void keyevent(int32_t keyCode) override {
-        RecordingKeyPort::keyevent(keyCode);
+    void toolKey(Tool t, int32_t keyCode) override {
+        RecordingPlaybackServices::toolKey(t, keyCode);
         if (scene) scene(keyCode);
     }
 };
 
+// A page registered as a feature: it takes the keys it is given while active, and closes its
+// window on the quit keys' word while the window is up.
+class KeyPage : public core::Feature {
+  public:
+    std::string_view name() const override { return "KeyPage"; }
+    bool key(const core::KeyEvent& e) override {
+        keys.push_back(e.vk);
+        return takesKeys;
+    }
+    bool command(std::string_view word) override {
+        if (word != core::kCloseWindowCommand || !windowUp) return false;
+        windowUp = false;
+        return true;
+    }
+    std::vector<int32_t> keys;
+    bool takesKeys = false, windowUp = false;
+};
+
 struct Keys : CommandFixture {
     FakeKeys keys;
+    core::FeatureRegistry features;
+    ToolPlay toolPlay;
+    playback::ToolSet tools{features, [this]() -> playback::PlaybackServices& { return toolPlay; }};
     bool splash = false, firstActivation = false, startFertig = true;
     int shutDownState = 0;  // 0 running, 1 begun, 2 input seen
     bool shuttingDown = false;
@@ -48,13 +77,21 @@ struct Keys : CommandFixture {
 
     Keys() {
         keys.setCallLog(&log);
+        toolPlay.setCallLog(&log);
         routing = std::make_unique<KeyRouting>(KeyContext{
             *commands, keys,
             StartFlags{&splash, &firstActivation, &startFertig,
                        [this] {
                            if (shutDownState == 1) shutDownState = 2;
                        },
-                       [this] { return shuttingDown; }, [this] { return shutDownState == 1; }}});
+                       [this] { return shuttingDown; }, [this] { return shutDownState == 1; }},
+            features});
+    }
+    void show(Tool t, bool on) {
+        if (on)
+            tools.activate(t);
+        else
+            tools.deactivate(t);
     }
     // The key code after the handler.
     int32_t down(int32_t vk, int32_t shift = 0) {
@@ -65,14 +102,14 @@ struct Keys : CommandFixture {
 };
 
 TEST_F(Keys, EarlyStepsScratchFirstShutDownConversionQuestionAndSplash) {
-    sound.scratch = true;
+    show(Tool::Scratch, true);
     keys.log = true;
     down(kKeyRight);
     ASSERT_GE(calls().size(), 2u);
     EXPECT_EQ(calls()[0], "Log(taste start)");
     EXPECT_EQ(calls()[1], "keyevent(39)");
 
-    sound.scratch = false;
+    show(Tool::Scratch, false);
     keys.log = false;
     shutDownState = 1;
     log.clearAll();
@@ -126,10 +163,10 @@ TEST_F(Keys, EscGuardAltF4AndTheToolsBeforeTheQuitQuestion) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         log.clearAll();
-        sound.scratch = c.scratch;
-        keys.hyper = c.hyper;
-        keys.robot = c.robot;
-        keys.vocoder = c.vocoder;
+        show(Tool::Scratch, c.scratch);
+        show(Tool::Hyper, c.hyper);
+        show(Tool::Robot, c.robot);
+        show(Tool::Vocoder, c.vocoder);
         down(c.vk, c.shift);
         for (const char* call : {"WerkzeugBefehl(Hyper off)", "WerkzeugBefehl(Scratch off)", "WerkzeugBefehl(Robot off)",
                                  "WerkzeugBefehl(Vocoder off)", "EndeMeldung(0)"})
@@ -139,19 +176,69 @@ TEST_F(Keys, EscGuardAltF4AndTheToolsBeforeTheQuitQuestion) {
 
 TEST_F(Keys, EscClosedByTheScratchSceneItselfAsksNoQuitQuestion) {
     // The scene closes its tool on Esc before the quit keys are looked at: the key still
-    // belongs to the scratch tool, so the program does not ask whether to quit.
-    sound.scratch = true;
-    keys.scene = [this](int32_t code) {
-        if (code == kKeyEscape) sound.scratch = false;
+    // belongs to the scratch tool, so the program does not ask whether to quit, and the
+    // Hyper's window behind it stays.
+    show(Tool::Scratch, true);
+    show(Tool::Hyper, true);
+    toolPlay.scene = [this](int32_t code) {
+        if (code == kKeyEscape) show(Tool::Scratch, false);
     };
     down(kKeyEscape);
-    EXPECT_LT(at("keyevent(27)"), at("WerkzeugBefehl(Scratch off)"));
+    EXPECT_TRUE(called("keyevent(27)"));
     EXPECT_FALSE(called("EndeMeldung(0)"));
-    // The next Esc, with the tool off, is the quit key again and reaches no scene.
+    EXPECT_FALSE(called("WerkzeugBefehl(Hyper off)"));
+    // The next Esc, with the scratch tool off, reaches no scene and closes the Hyper.
     log.clearAll();
     down(kKeyEscape);
     EXPECT_FALSE(called("keyevent(27)"));
+    EXPECT_TRUE(called("WerkzeugBefehl(Hyper off)"));
+    EXPECT_FALSE(called("EndeMeldung(0)"));
+    // With every tool off, Esc is the quit key again.
+    show(Tool::Hyper, false);
+    log.clearAll();
+    down(kKeyEscape);
     EXPECT_TRUE(called("EndeMeldung(0)"));
+}
+
+TEST_F(Keys, ARegisteredFeatureGetsKeysOnlyWhileActiveAndClosesItsWindowBeforeTheQuitQuestion) {
+    KeyPage page;
+    features.add(page);
+    down(kKeyRight);
+    EXPECT_TRUE(page.keys.empty()) << "not active: no key";
+    EXPECT_TRUE(called("TaktVor")) << "the routing's own step still runs";
+
+    features.activate(page);
+    log.clearAll();
+    down(kKeyRight);
+    EXPECT_EQ(page.keys, std::vector<int32_t>{kKeyRight});
+    EXPECT_TRUE(called("TaktVor")) << "a feature that leaves the key leaves the routing's steps";
+
+    // A feature with its window up closes it on Esc; the program asks nothing.
+    page.windowUp = true;
+    log.clearAll();
+    down(kKeyEscape);
+    EXPECT_FALSE(page.windowUp);
+    EXPECT_FALSE(called("EndeMeldung(0)"));
+    log.clearAll();
+    down(kKeyEscape);
+    EXPECT_TRUE(called("EndeMeldung(0)"));
+
+    // A key it takes is its own: the quit key asks the page only, even over a tool's window.
+    page.takesKeys = true;
+    page.windowUp = true;
+    show(Tool::Robot, true);
+    log.clearAll();
+    down(kKeyEscape);
+    EXPECT_FALSE(page.windowUp);
+    EXPECT_FALSE(called("WerkzeugBefehl(Robot off)"));
+    EXPECT_FALSE(called("EndeMeldung(0)"));
+
+    features.deactivate(page);
+    page.keys.clear();
+    log.clearAll();
+    down(kKeyEscape);
+    EXPECT_TRUE(page.keys.empty());
+    EXPECT_TRUE(called("WerkzeugBefehl(Robot off)"));
 }
 
 TEST_F(Keys, SpaceStopsOnlyAfterFourRingPartsAndOtherSourcesStopAtOnce) {

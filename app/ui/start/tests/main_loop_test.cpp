@@ -338,6 +338,8 @@ class FakePage : public yx::core::Feature {
 TEST(Features, TheProgramsOrderForTheTickAndTheShutDown) {
     RecordingStartContext k;
     EXPECT_EQ(k.features.tickOrder(), (V{"Hyper", "Robot", "Scratch", "Vocoder"}));
+    // The scratch tool takes the keys first; the quit keys close the others' windows in turn.
+    EXPECT_EQ(k.features.inputOrder(), (V{"Scratch", "Robot", "Vocoder", "Hyper"}));
     EXPECT_EQ(k.features.shutDownOrder(), (V{"Scratch", "Vocoder", "Hyper", "Robot"}));
     EXPECT_EQ(k.features.releaseOrder(), (V{"Scratch", "Hyper", "Robot", "Vocoder"}));
 }
@@ -346,17 +348,18 @@ TEST(Features, APageAddedInATestGetsItsTickItsKeyAndItsShutDown) {
     LoopSetup a;
     a.k.audio.AudioBereit = true;
     FakePage page(a.log);
-    // Between the robot voice and scratch in the tick; first to end, last to release.
-    a.k.features.add(page, {.tick = 25, .input = 10, .shutDown = 5, .release = 200});
+    // Between the robot voice and scratch in the tick, before the scratch tool for keys;
+    // first to end, last to release.
+    a.k.features.add(page, {.tick = 25, .input = 5, .shutDown = 5, .release = 200});
     a.k.tools.activate(Tool::Hyper);
     a.k.tools.activate(Tool::Scratch);
     a.k.tools[Tool::Scratch].markObjectCreated();
 
-    // Not active yet: no tick, no key.
+    // Not active yet: no tick, no key (the scratch tool, which plays by keys, takes it).
     SchleifenDurchlauf(a.k);
-    EXPECT_FALSE(KeyDown(a.k, {.vk = 65}));
+    EXPECT_TRUE(KeyDown(a.k, {.vk = 65}));
     EXPECT_EQ(a.log.lineList(), (V{"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate",
-                                   "TimerUpdate", "Blender", "HyperMainLoop", "ScratchMainLoop"}));
+                                   "TimerUpdate", "Blender", "HyperMainLoop", "ScratchMainLoop", "keyevent(65)"}));
 
     a.log.clearAll();
     a.k.features.activate(page);
