@@ -41,10 +41,12 @@ void callTool(PlaybackBinding& player, playback::Tool tool, com::DispId member, 
               std::initializer_list<com::Value> args) {
     playback::ToolSwitch& tools = player.tools().tools();
     if (playback::ToolSwitch::call(tools.module(tool), member, args).isFailed() && sys::debugLogEnabled())
-        sys::debugLog("tools: " + std::string(name) + " not taken by the " + playback::toolName(tool) + " module");
+        sys::debugLog("tools: " + std::string(name) + " not taken by the " + playback::toolName(tool) +
+                      " module");
 }
 // The Hyper's module and the scratch server.
-void callHyper(PlaybackBinding& player, playback::module_member::Dispatch member, std::initializer_list<com::Value> args) {
+void callHyper(PlaybackBinding& player, playback::module_member::Dispatch member,
+               std::initializer_list<com::Value> args) {
     callTool(player, playback::Tool::Hyper, member, playback::module_member::nameOf(member), args);
 }
 void callScratch(PlaybackBinding& player, playback::scratch_member::Dispatch member,
@@ -120,7 +122,9 @@ bool KeyAdapter::logOn() {
 }
 void KeyAdapter::logLine(const std::string& line) { sys::debugLog(line); }
 // Every key goes to the scratch server first while the scratch tool is on.
-void KeyAdapter::keyevent(int32_t keyCode) { callScratch(p.player, playback::scratch_member::keyevent, {keyCode}); }
+void KeyAdapter::keyevent(int32_t keyCode) {
+    callScratch(p.player, playback::scratch_member::keyevent, {keyCode});
+}
 bool KeyAdapter::hyperOn() { return p.k.tools.active(playback::Tool::Hyper); }
 bool KeyAdapter::robotOn() { return p.k.tools.active(playback::Tool::Robot); }
 bool KeyAdapter::vocoderOn() { return p.k.tools.active(playback::Tool::Vocoder); }

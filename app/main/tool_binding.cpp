@@ -245,7 +245,8 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
         com::Ref<com::Object> obj(host->object());
         // The explorer starts at the program's data root, the web view shows the program folder's pages.
         if (f == ToolForm::Ex) playback::ToolSwitch::put(obj, ctl::explorer::DataRoot, k_.config.DatenOrdner);
-        if (f == ToolForm::Archiv) playback::ToolSwitch::put(obj, ctl::web_view::Folder, k_.config.ProgrammPfad);
+        if (f == ToolForm::Archiv)
+            playback::ToolSwitch::put(obj, ctl::web_view::Folder, k_.config.ProgrammPfad);
         hosts_[static_cast<size_t>(f)] = std::move(host);
         return obj;
     }
@@ -366,7 +367,8 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
         if (host->invoke(dialogs::disp::SetDefPathAndFile, path).isFailed()) return {};
         std::vector<com::Value> kind{com::Value(std::string("Yaxo"))};
         com::Value ok;
-        if (host->invoke(dialogs::disp::StartSimpleSaveDialog, kind, &ok).isFailed() || ok.variant().longOr(0) == 0)
+        if (host->invoke(dialogs::disp::StartSimpleSaveDialog, kind, &ok).isFailed() ||
+            ok.variant().longOr(0) == 0)
             return {};
         return dialogs_.GetSelectedFileName();
     }

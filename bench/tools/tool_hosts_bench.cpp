@@ -54,7 +54,8 @@ class StepModule : public com::Dispatchable<StepModule> {
   public:
     static void describe(com::ClassBuilder<StepModule>& c) {
         c.names("_Yaxo_main");
-        c.method<&StepModule::GetMatrixWert>(playback::module_member::GetMatrixWert, "GetMatrixWert", {"position"});
+        c.method<&StepModule::GetMatrixWert>(playback::module_member::GetMatrixWert, "GetMatrixWert",
+                                             {"position"});
         c.method<&StepModule::YaxoLoop>(playback::module_member::YaxoLoop, "YaxoLoop");
     }
     int32_t GetMatrixWert(int32_t) {

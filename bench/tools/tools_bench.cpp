@@ -25,7 +25,8 @@ class QuietModule : public com::Dispatchable<QuietModule> {
         c.method<&QuietModule::HyperSchleife>(playback::scratch_member::HyperSchleife, "HyperSchleife");
         c.method<&QuietModule::SetFocus>(playback::scratch_member::SetFocus, "SetFocus");
         c.method<&QuietModule::Version>(playback::module_member::Version, "Version");
-        c.method<&QuietModule::ModulBefehl>(playback::module_member::ModulBefehl, "ModulBefehl", {"befehl", "befehlvalue"})
+        c.method<&QuietModule::ModulBefehl>(playback::module_member::ModulBefehl, "ModulBefehl",
+                                            {"befehl", "befehlvalue"})
             .defaults({""});
     }
     com::VBool YaxoLoop() { return com::VBool{true}; }

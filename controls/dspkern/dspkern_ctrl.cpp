@@ -58,7 +58,8 @@ void DspkernCtrl::describe(com::ClassBuilder<DspkernCtrl>& c) {
     c.method<&T::setReverbType>(D::SetReverbType, "SetReverbType", {"value"});
     c.method<&T::setTimeFactor>(D::SetTimeFactor, "SetTimeFactor", {"promille"});
     c.method<&T::setTimeStretching>(D::SetTimeStretching, "SetTimeStretching", {"state"});
-    c.method<&T::renderFile>(D::RenderFile, "RenderFile", {"sourceFile", "destFile", "bWaveHeader", "nLeerTakte"});
+    c.method<&T::renderFile>(D::RenderFile, "RenderFile",
+                             {"sourceFile", "destFile", "bWaveHeader", "nLeerTakte"});
     c.method<&T::writeFile>(D::WriteFile, "WriteFile", {"fileName", "bWaveHeader"});
     c.method<&T::apendEmpty>(D::ApendEmpty, "ApendEmpty", {"nLeerTakte"});
     c.method<&T::setFractionalMode>(D::SetFractionalMode, "SetFractionalMode", {"bEnable", "lBlockSize"});
@@ -71,7 +72,8 @@ void DspkernCtrl::describe(com::ClassBuilder<DspkernCtrl>& c) {
     c.method<&T::setPitchTone>(D::SetPitchTone, "SetPitchTone", {"halftone"});
     c.method<&T::playbackPrepareStop>(D::PlaybackPrepareStop, "PlaybackPrepareStop");
     c.method<&T::setTaktSamples>(D::SetTaktSamples, "SetTaktSamples", {"samples"});
-    c.event(D::BlockEnd, "BlockEnd", {{"lPosition", com::VarType::I4}}).raisedOn(com::EventThread::UserInterface);
+    c.event(D::BlockEnd, "BlockEnd", {{"lPosition", com::VarType::I4}})
+        .raisedOn(com::EventThread::UserInterface);
 }
 
 DspkernCtrl::DspkernCtrl() : DspkernCtrl(snd::deviceOutput()) {}

@@ -70,6 +70,7 @@ enum Dispatch : int32_t {
 };
 
 // The member names in id order (id 1 first).
+// clang-format off
 inline constexpr std::array<std::string_view, 55> kMemberNames = {
     "EnableEqualizer", "SetEqualizerGain", "EnableOverdrive", "SetOverdriveFilter",
     "SetOverdriveDrive", "EnableEcho", "SetEchoType", "SetEchoTimeTakt", "SetEchoTimeMSec",
@@ -82,6 +83,7 @@ inline constexpr std::array<std::string_view, 55> kMemberNames = {
     "SetTimeStretching", "RenderFile", "WriteFile", "ApendEmpty", "SetFractionalMode", "RecordPlay",
     "CancelRenderFile", "PlaybackRestart", "PlaybackPeek", "PlaybackPosition",
     "PlaybackPrepareRestart", "SetPitchTone", "PlaybackPrepareStop", "SetTaktSamples"};
+// clang-format on
 static_assert(kMemberNames.size() == SetTaktSamples);
 
 // Event ids.

@@ -57,7 +57,9 @@ bool mouseSpeedKey(ModuleContext& ctx, Long k) {
 
 }  // namespace
 
-std::span<const std::string_view> memberNames() { return yaxo_main::kMemberNames; }
+std::span<const std::string_view> memberNames() {
+    return yaxo_main::kMemberNames;
+}
 
 void raiseEvent(ModuleContext& ctx, std::string& befehl, std::string& value1, std::string& value2) {
     if (com::Ref<Yaxo_main> obj = ctx.ModulInstanz) obj->EventAusloesen(befehl, value1, value2);
@@ -81,7 +83,8 @@ void Yaxo_main::describe(com::ClassBuilder<Yaxo_main>& c) {
     c.method<&Yaxo_main::GetSizeX>(D::GetSizeX, D::nameOf(D::GetSizeX), {"scenename"});
     c.method<&Yaxo_main::GetSizeY>(D::GetSizeY, D::nameOf(D::GetSizeY), {"scenename"});
     c.method<&Yaxo_main::KeyEvent>(D::KeyEvent, D::nameOf(D::KeyEvent), {"value1"});
-    c.method<&Yaxo_main::EventAusloesen>(D::EventAusloesen, D::nameOf(D::EventAusloesen), {"befehl", "value1", "value2"});
+    c.method<&Yaxo_main::EventAusloesen>(D::EventAusloesen, D::nameOf(D::EventAusloesen),
+                                         {"befehl", "value1", "value2"});
     c.method<&Yaxo_main::SetSpeed>(D::SetSpeed, D::nameOf(D::SetSpeed), {"speed"});
     c.method<&Yaxo_main::SetPlayTime>(D::SetPlayTime, D::nameOf(D::SetPlayTime), {"Time"});
     c.method<&Yaxo_main::SpeedTest>(D::SpeedTest, D::nameOf(D::SpeedTest));
@@ -98,7 +101,8 @@ void Yaxo_main::describe(com::ClassBuilder<Yaxo_main>& c) {
     c.method<&Yaxo_main::GetVolume>(D::GetVolume, D::nameOf(D::GetVolume));
     c.method<&Yaxo_main::SetFader>(D::SetFader, D::nameOf(D::SetFader), {"Value"});
     c.method<&Yaxo_main::SetVolume>(D::SetVolume, D::nameOf(D::SetVolume), {"volume"});
-    c.method<&Yaxo_main::SetScratchMouseSpeed>(D::SetScratchMouseSpeed, D::nameOf(D::SetScratchMouseSpeed), {"mousespeed"});
+    c.method<&Yaxo_main::SetScratchMouseSpeed>(D::SetScratchMouseSpeed, D::nameOf(D::SetScratchMouseSpeed),
+                                               {"mousespeed"});
     c.method<&Yaxo_main::GetMouseScratchSpeed>(D::GetMouseScratchSpeed, D::nameOf(D::GetMouseScratchSpeed));
     c.method<&Yaxo_main::SetSample>(D::SetSample, D::nameOf(D::SetSample), {"samplePath"});
     c.method<&Yaxo_main::SetPegel>(D::SetPegel, D::nameOf(D::SetPegel), {"pegelPromille"});
@@ -111,27 +115,32 @@ void Yaxo_main::describe(com::ClassBuilder<Yaxo_main>& c) {
     c.method<&Yaxo_main::SetRight>(D::SetRight, D::nameOf(D::SetRight), {"angle"});
     c.method<&Yaxo_main::SetFadenPos>(D::SetFadenPos, D::nameOf(D::SetFadenPos), {"fadenPosition"});
     c.method<&Yaxo_main::CloseScratchRestart>(D::CloseScratchRestart, D::nameOf(D::CloseScratchRestart));
-    c.method<&Yaxo_main::InitScratch>(D::InitScratch, D::nameOf(D::InitScratch),
-                                      {"samplePath", "floFilePath", "tmpFile", "fadenPosition", "pitchSpeed"});
+    c.method<&Yaxo_main::InitScratch>(
+        D::InitScratch, D::nameOf(D::InitScratch),
+        {"samplePath", "floFilePath", "tmpFile", "fadenPosition", "pitchSpeed"});
     c.method<&Yaxo_main::SetFlowFile>(D::SetFlowFile, D::nameOf(D::SetFlowFile), {"path"});
     c.method<&Yaxo_main::SetTempFile>(D::SetTempFile, D::nameOf(D::SetTempFile), {"path"});
     c.method<&Yaxo_main::ScratchStart>(D::ScratchStart, D::nameOf(D::ScratchStart));
     c.method<&Yaxo_main::ScratchStop>(D::ScratchStop, D::nameOf(D::ScratchStop));
     c.method<&Yaxo_main::SetSaveFile>(D::SetSaveFile, D::nameOf(D::SetSaveFile), {"path"});
     c.method<&Yaxo_main::PaintScratch>(D::PaintScratch, D::nameOf(D::PaintScratch));
-    c.method<&Yaxo_main::LoadShowWave>(D::LoadShowWave, D::nameOf(D::LoadShowWave), {"elementname", "wavePath"});
-    c.method<&Yaxo_main::SetVocoderSampleName>(D::SetVocoderSampleName, D::nameOf(D::SetVocoderSampleName), {"elementname", "pfad"});
+    c.method<&Yaxo_main::LoadShowWave>(D::LoadShowWave, D::nameOf(D::LoadShowWave),
+                                       {"elementname", "wavePath"});
+    c.method<&Yaxo_main::SetVocoderSampleName>(D::SetVocoderSampleName, D::nameOf(D::SetVocoderSampleName),
+                                               {"elementname", "pfad"});
     c.method<&Yaxo_main::InitRobotVoice>(D::InitRobotVoice, D::nameOf(D::InitRobotVoice));
     c.method<&Yaxo_main::LoadSpeachFile>(D::LoadSpeachFile, D::nameOf(D::LoadSpeachFile), {"path"});
     c.method<&Yaxo_main::SaveSpeachFile>(D::SaveSpeachFile, D::nameOf(D::SaveSpeachFile), {"path"});
-    c.method<&Yaxo_main::SetVoiceSampleName>(D::SetVoiceSampleName, D::nameOf(D::SetVoiceSampleName), {"samplename"});
+    c.method<&Yaxo_main::SetVoiceSampleName>(D::SetVoiceSampleName, D::nameOf(D::SetVoiceSampleName),
+                                             {"samplename"});
     c.method<&Yaxo_main::ShowQuickTips>(D::ShowQuickTips, D::nameOf(D::ShowQuickTips), {"paintquicktips"});
     c.method<&Yaxo_main::StopVocoderPlay>(D::StopVocoderPlay, D::nameOf(D::StopVocoderPlay));
     c.method<&Yaxo_main::Version>(D::Version, D::nameOf(D::Version));
     c.method<&Yaxo_main::SetPath>(D::SetPath, D::nameOf(D::SetPath), {"path"});
     c.method<&Yaxo_main::GetHwnd>(D::GetHwnd, D::nameOf(D::GetHwnd));
     c.method<&Yaxo_main::GetSliderValue>(D::GetSliderValue, D::nameOf(D::GetSliderValue), {"buttonname"});
-    c.method<&Yaxo_main::ModulBefehl>(D::ModulBefehl, D::nameOf(D::ModulBefehl), {"befehl", "befehlvalue"}).defaults({""});
+    c.method<&Yaxo_main::ModulBefehl>(D::ModulBefehl, D::nameOf(D::ModulBefehl), {"befehl", "befehlvalue"})
+        .defaults({""});
     c.event(kCommandEvent, "CommandEvent",
             {{"befehl", com::VarType::Bstr, true}, {"value1", com::VarType::Bstr, true},
              {"value2", com::VarType::Bstr, true}});

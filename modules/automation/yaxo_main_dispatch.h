@@ -85,6 +85,7 @@ enum Dispatch : int32_t {
 inline constexpr Dispatch kFirstMember = MausUhr;
 
 // The member names in id order; InstanzÜbergabe and EventAuslösen in Windows-1252.
+// clang-format off
 inline constexpr std::array<std::string_view, 63> kMemberNames = {
     "MausUhr",        "MausZeiger",      "NullCursor",     "YaxoInit",        "SetPitchSpeed",
     "YaxoStart",      "YaxoLoop",        "YaxoEnd",        "SetYaxoWindow",   "Instanz\xDC" "bergabe",
@@ -99,6 +100,7 @@ inline constexpr std::array<std::string_view, 63> kMemberNames = {
     "LoadShowWave",   "SetVocoderSampleName", "InitRobotVoice", "LoadSpeachFile", "SaveSpeachFile",
     "SetVoiceSampleName", "ShowQuickTips", "StopVocoderPlay", "Version",      "SetPath",
     "GetHwnd",        "GetSliderValue",  "ModulBefehl"};
+// clang-format on
 static_assert(kMemberNames.size() == ModulBefehl - kFirstMember + 1);
 
 // The name of member `id`.

@@ -33,10 +33,12 @@ enum Dispatch : int32_t {
 inline constexpr Dispatch kFirstMember = InstanzUebergabe;
 
 // The member names in id order; InstanzÜbergabe in Windows-1252.
+// clang-format off
 inline constexpr std::array<std::string_view, 17> kMemberNames = {
     "Instanz\xDC" "bergabe", "SetComForm", "HyperInit", "HyperStart",    "SetHyperFenster", "GetSizeX",
     "GetSizeY",             "InitScratch", "SetSample", "HyperSchleife", "SetFocus",        "keyevent",
     "PlayLeft",             "StopLeft",    "SetPitchSpeed", "GetFaderValueL", "HyperEnd"};
+// clang-format on
 static_assert(kMemberNames.size() == HyperEnd - kFirstMember + 1);
 
 // The name of member `id`.

@@ -82,15 +82,17 @@ ScratchServer::~ScratchServer() { relay_->detach(); }
 void ScratchServer::describe(com::ClassBuilder<ScratchServer>& c) {
     namespace D = hyper;
     c.names("_Hyper");
-    c.method<&ScratchServer::InstanzUebergabe>(D::InstanzUebergabe, D::nameOf(D::InstanzUebergabe), {"Instanz"});
+    c.method<&ScratchServer::InstanzUebergabe>(D::InstanzUebergabe, D::nameOf(D::InstanzUebergabe),
+                                               {"Instanz"});
     c.method<&ScratchServer::SetComForm>(D::SetComForm, D::nameOf(D::SetComForm), {"ComForm"});
     c.method<&ScratchServer::HyperInit>(D::HyperInit, D::nameOf(D::HyperInit));
     c.method<&ScratchServer::HyperStart>(D::HyperStart, D::nameOf(D::HyperStart));
     c.method<&ScratchServer::SetHyperFenster>(D::SetHyperFenster, D::nameOf(D::SetHyperFenster), {"hWnd"});
     c.method<&ScratchServer::GetSizeX>(D::GetSizeX, D::nameOf(D::GetSizeX), {"scenename"});
     c.method<&ScratchServer::GetSizeY>(D::GetSizeY, D::nameOf(D::GetSizeY), {"scenename"});
-    c.method<&ScratchServer::InitScratch>(D::InitScratch, D::nameOf(D::InitScratch),
-                                          {"samplePath", "floFilePath", "tmpFile", "fadenPosition", "pitchSpeed"});
+    c.method<&ScratchServer::InitScratch>(
+        D::InitScratch, D::nameOf(D::InitScratch),
+        {"samplePath", "floFilePath", "tmpFile", "fadenPosition", "pitchSpeed"});
     c.method<&ScratchServer::SetSample>(D::SetSample, D::nameOf(D::SetSample), {"samplePath"});
     c.method<&ScratchServer::HyperSchleife>(D::HyperSchleife, D::nameOf(D::HyperSchleife));
     c.method<&ScratchServer::SetFocus>(D::SetFocus, D::nameOf(D::SetFocus));

@@ -18,7 +18,8 @@ namespace yx::ctl {
 
 namespace {
 
-constexpr com::DispId kBeforeNavigate2 = web_view::BeforeNavigate2, kNavigateComplete2 = web_view::NavigateComplete2;
+constexpr com::DispId kBeforeNavigate2 = web_view::BeforeNavigate2,
+                      kNavigateComplete2 = web_view::NavigateComplete2;
 
 bool startsWith(std::string_view s, std::string_view prefix) {
     return kit::equalText(kit::left(s, static_cast<long>(prefix.size())), prefix);

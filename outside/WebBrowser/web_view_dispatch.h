@@ -25,8 +25,10 @@ enum Dispatch : int32_t {
 };
 
 // The member names in id order (id 1 first).
+// clang-format off
 inline constexpr std::array<std::string_view, 9> kMemberNames = {
     "SetURL", "SetWidth", "SetHeigth", "Width", "Height", "Text", "LocationURL", "Folder", "Click"};
+// clang-format on
 static_assert(kMemberNames.size() == Click);
 
 // Event ids.

@@ -26,8 +26,10 @@ enum Dispatch : int32_t {
 };
 
 // The member names in id order (id 1 first).
+// clang-format off
 inline constexpr std::array<std::string_view, 10> kMemberNames = {
     "Filters", "Width", "Height", "ListBackColor", "DataRoot", "SetPath", "Path", "ItemCount", "Item", "DblClickItem"};
+// clang-format on
 static_assert(kMemberNames.size() == DblClickItem);
 
 // Event ids.
@@ -43,7 +45,9 @@ enum Dispatch : int32_t {
     Count = 2,
     Clear = 3,
 };
+// clang-format off
 inline constexpr std::array<std::string_view, 4> kMemberNames = {"Item", "Add", "Count", "Clear"};
+// clang-format on
 }  // namespace filters
 
 }  // namespace yx::ctl::explorer

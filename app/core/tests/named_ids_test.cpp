@@ -80,7 +80,7 @@ struct NameTakingCall {
     size_t memberArgument;
 };
 constexpr std::array kNameTakingCalls{
-    NameTakingCall{"callByName", 1}, NameTakingCall{"callName", 1},   NameTakingCall{"getProperty", 1},
+    NameTakingCall{"callByName", 1},  NameTakingCall{"callName", 1},   NameTakingCall{"getProperty", 1},
     NameTakingCall{"putProperty", 1}, NameTakingCall{"invokeName", 0}, NameTakingCall{"idOfName", 0},
 };
 
@@ -99,12 +99,14 @@ constexpr std::array kCallsByNameThatStay{
     CallByNameThatStays{"app/main/tool_binding.cpp", "idOfName", "name",
                         "the visualiser adapter answers the extender's names and hands every other name its "
                         "caller asks for on to the control"},
-    CallByNameThatStays{"modules/automation/yaxo_main.cpp", "idOfName", "\"eventfunction\"",
-                        "the host's form is any object the host hands over with SetComForm; its EventFunction "
-                        "is looked up by name once per form"},
-    CallByNameThatStays{"outside/Scratch_DLL/scratch_server.cpp", "idOfName", "\"EventFunction\"",
-                        "the host's form is any object the host hands over with SetComForm; its EventFunction "
-                        "is looked up by name once per form"},
+    CallByNameThatStays{
+        "modules/automation/yaxo_main.cpp", "idOfName", "\"eventfunction\"",
+        "the host's form is any object the host hands over with SetComForm; its EventFunction "
+        "is looked up by name once per form"},
+    CallByNameThatStays{
+        "outside/Scratch_DLL/scratch_server.cpp", "idOfName", "\"EventFunction\"",
+        "the host's form is any object the host hands over with SetComForm; its EventFunction "
+        "is looked up by name once per form"},
     CallByNameThatStays{"outside/Scratch_DLL/scratch_server.cpp", "callByName", "member",
                         "the scratch server drives the module build it creates by ProgID late-bound: the "
                         "module library's ids live in a layer above the outside libraries"},
@@ -269,15 +271,16 @@ bool isDeclaration(const std::string& argument) {
     while (words >> word) {
         ++count;
         for (char c : word)
-            if (!isIdentifierChar(c) && c != ':' && c != '<' && c != '>' && c != '&' && c != '*') return false;
+            if (!isIdentifierChar(c) && c != ':' && c != '<' && c != '>' && c != '&' && c != '*')
+                return false;
     }
     return count >= 2;
 }
 
 bool staysByName(const std::string& file, std::string_view call, const std::string& member) {
-    return std::any_of(kCallsByNameThatStay.begin(), kCallsByNameThatStay.end(), [&](const CallByNameThatStays& c) {
-        return c.file == file && c.call == call && c.member == member;
-    });
+    return std::any_of(
+        kCallsByNameThatStay.begin(), kCallsByNameThatStay.end(),
+        [&](const CallByNameThatStays& c) { return c.file == file && c.call == call && c.member == member; });
 }
 
 // The bare ids and spelt words of one source text, as "file:line call(argument)".
@@ -370,7 +373,8 @@ TEST(NamedIds, NoBareIdSpeltWordOrCallByNameInTheProduct) {
     const std::vector<std::string> found = bareIds(source);
     std::ostringstream listed;
     for (const std::string& f : found) listed << f << "\n";
-    EXPECT_TRUE(found.empty()) << found.size() << " bare ids, spelt words or calls by name:\n" << listed.str();
+    EXPECT_TRUE(found.empty()) << found.size() << " bare ids, spelt words or calls by name:\n"
+                               << listed.str();
 }
 
 // The check on a small tree: what it must report and what it must let pass.

@@ -39,7 +39,8 @@ void driveHyper(ui::StartContext& k, HyperRun& run) {
     EXPECT_TRUE(k.tools[Tool::Hyper].objectCreated());
     EXPECT_EQ(k.mainWindow->handle(), sw.form(ToolForm::Hyper).parent());
     com::Value h;
-    ASSERT_TRUE(playback::ToolSwitch::call(sw.module(Tool::Hyper), playback::module_member::GetHwnd, {}, &h).isOk());
+    ASSERT_TRUE(
+        playback::ToolSwitch::call(sw.module(Tool::Hyper), playback::module_member::GetHwnd, {}, &h).isOk());
     kit::Long hwnd = 0;
     (void)h.variant().toLong(hwnd);
     if (hwnd != 0) {

@@ -15,7 +15,8 @@ HostForm::~HostForm() {
 
 void HostForm::describe(com::ClassBuilder<HostForm>& c) {
     c.names("_HostForm");
-    c.method<&HostForm::EventFunction>(host_form::EventFunction, "EventFunction", {"befehl", "value1", "value2"});
+    c.method<&HostForm::EventFunction>(host_form::EventFunction, "EventFunction",
+                                       {"befehl", "value1", "value2"});
 }
 
 void HostForm::EventFunction(std::string& befehl, std::string& value1, std::string& value2) {
@@ -147,7 +148,9 @@ void ArchiveForm::placeBrowser() {
     if (!browser_) return;
     com::Value h;
     kit::Long w = 0;
-    if (browser_->invoke(com::kDispIdHwnd, com::PropertyGet, {}, &h).isFailed() || h.variant().toLong(w).isFailed() || w == 0) return;
+    if (browser_->invoke(com::kDispIdHwnd, com::PropertyGet, {}, &h).isFailed() ||
+        h.variant().toLong(w).isFailed() || w == 0)
+        return;
     const auto window = static_cast<gui::HWND>(w);
     if (!gui::isWindow(window)) return;
     const gui::Rect r = gui::windowRect(window);

@@ -53,21 +53,22 @@ constexpr EffectSwitch kSwitches[] = {
     {"MIDSWEEP", studio_member::EnableMidsweep},   {"REVERB", studio_member::EnableReverb}};
 // The slider words that pass their value to one studio member.
 constexpr EffectSwitch kSliders[] = {
-    {"SCHVOLUME1", studio_member::PlaybackVolume},   {"SCHREGLER1", studio_member::SetOverdriveFilter},
-    {"SCHREGLER2", studio_member::SetOverdriveDrive}, {"SCHREGLER4", studio_member::SetEchoFeedback},
-    {"SCHREGLER5", studio_member::SetEchoVolume},     {"SCHREGLER6", studio_member::SetChorusSpeed},
-    {"SCHREGLER7", studio_member::SetChorusVolume},   {"SCHREGLER8", studio_member::SetMidsweepDepth},
+    {"SCHVOLUME1", studio_member::PlaybackVolume},       {"SCHREGLER1", studio_member::SetOverdriveFilter},
+    {"SCHREGLER2", studio_member::SetOverdriveDrive},    {"SCHREGLER4", studio_member::SetEchoFeedback},
+    {"SCHREGLER5", studio_member::SetEchoVolume},        {"SCHREGLER6", studio_member::SetChorusSpeed},
+    {"SCHREGLER7", studio_member::SetChorusVolume},      {"SCHREGLER8", studio_member::SetMidsweepDepth},
     {"SCHREGLER9", studio_member::SetMidsweepResonance}, {"SCHREGLER10", studio_member::SetMidsweepSpeed},
-    {"SCHREGLER11", studio_member::SetReverbPredelay}, {"SCHREGLER12", studio_member::SetReverbTime},
+    {"SCHREGLER11", studio_member::SetReverbPredelay},   {"SCHREGLER12", studio_member::SetReverbTime},
     {"SCHREGLER13", studio_member::SetReverbVolume}};
 // "AllesDeaktivieren" switches off in this order.
-constexpr studio_member::Dispatch kAllOff[] = {studio_member::EnableChorus,   studio_member::EnableMidsweep,
+constexpr studio_member::Dispatch kAllOff[] = {studio_member::EnableChorus,    studio_member::EnableMidsweep,
                                                studio_member::EnableOverdrive, studio_member::EnableReverb,
                                                studio_member::EnableEqualizer, studio_member::EnableEcho};
 
 }  // namespace
 
-kit::Status HyperHost::module(module_member::Dispatch member, std::initializer_list<com::Value> args, com::Value* result) {
+kit::Status HyperHost::module(module_member::Dispatch member, std::initializer_list<com::Value> args,
+                              com::Value* result) {
     return ToolSwitch::call(tools_.module(Tool::Hyper), member, args, result);
 }
 
@@ -77,7 +78,9 @@ int32_t HyperHost::matrixValue(int32_t position) {
     com::Value arg[1] = {position};
     com::Value r;
     int32_t v = 0;
-    if (m->invoke(module_member::GetMatrixWert, com::Method | com::PropertyGet, arg, &r).isFailed() || !readLong(r, v)) return 0;
+    if (m->invoke(module_member::GetMatrixWert, com::Method | com::PropertyGet, arg, &r).isFailed() ||
+        !readLong(r, v))
+        return 0;
     return v;
 }
 

@@ -124,7 +124,8 @@ void ToolSwitch::mainLoop(Tool t) {
 
 void ToolSwitch::quit(Tool t) {
     if (!created(t)) return;
-    call(module(t), t == Tool::Scratch ? com::DispId{scratch_member::HyperEnd} : com::DispId{module_member::YaxoEnd});
+    call(module(t),
+         t == Tool::Scratch ? com::DispId{scratch_member::HyperEnd} : com::DispId{module_member::YaxoEnd});
 }
 
 void ToolSwitch::release(Tool t) {

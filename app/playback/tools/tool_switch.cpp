@@ -174,7 +174,8 @@ void ToolSwitch::setScratchObject(com::Ref<com::Object> o) {
 
 void ToolSwitch::WerkzeugBefehl(std::string_view text) {
     const auto is = [text](std::string_view word) { return kit::equalText(text, word); };
-    if (is(core::tool_word::Rilo4Switch) && st_.vocoderShown) call(module(Tool::Vocoder), module_member::StopVocoderPlay);
+    if (is(core::tool_word::Rilo4Switch) && st_.vocoderShown)
+        call(module(Tool::Vocoder), module_member::StopVocoderPlay);
     if (is(core::tool_word::Rilo4Off)) {
         if (edition(core::EditionKind::Rilo4)) rilo4Off();
         return;
@@ -270,8 +271,10 @@ void ToolSwitch::vocoderOn() {
     const std::string P = n_.programFolder();
     const com::Ref<com::Object>& voco = module(Tool::Vocoder);
     if (!st_.vocoderNamesSet) {
-        call(voco, module_member::SetVocoderSampleName, {std::string("vocoder_samplename1"), P + "carrier.wav"});
-        call(voco, module_member::SetVocoderSampleName, {std::string("vocoder_samplename2"), P + "modulator.wav"});
+        call(voco, module_member::SetVocoderSampleName,
+             {std::string("vocoder_samplename1"), P + "carrier.wav"});
+        call(voco, module_member::SetVocoderSampleName,
+             {std::string("vocoder_samplename2"), P + "modulator.wav"});
         st_.vocoderNamesSet = true;
     }
     call(voco, module_member::LoadShowWave, {std::string("yx_waveshow1"), P + "carrier.wav"});
@@ -374,7 +377,8 @@ void ToolSwitch::hyperOn() {
     AktiviereHyper();
     f.setVisible(true);
     com::Value h;
-    if (call(module(Tool::Hyper), module_member::GetHwnd, {}, &h).isOk() && asLong(h) != 0 && gui::isWindow(asLong(h)))
+    if (call(module(Tool::Hyper), module_member::GetHwnd, {}, &h).isOk() && asLong(h) != 0 &&
+        gui::isWindow(asLong(h)))
         gui::setParent(asLong(h), f.hWnd());
     attach(ToolForm::Hyper);
     if (!existed) call(module(Tool::Hyper), module_member::LoadPresets, {n_.programFolder() + "start.hyp"});
@@ -668,10 +672,12 @@ void ToolSwitch::eqColours() {
             call(yxq, equalizer::PrepareColors);
             break;
         case core::EditionKind::Kolbo:
-            call(yxq, equalizer::SetColors, {rgb(0, 0, 0), rgb(179, 179, 179), rgb(255, 23, 59), rgb(127, 11, 29)});
+            call(yxq, equalizer::SetColors,
+                 {rgb(0, 0, 0), rgb(179, 179, 179), rgb(255, 23, 59), rgb(127, 11, 29)});
             break;
         case core::EditionKind::Rilo4:
-            call(yxq, equalizer::SetColors, {rgb(78, 22, 13), rgb(198, 219, 70), rgb(250, 182, 109), rgb(78, 22, 13)});
+            call(yxq, equalizer::SetColors,
+                 {rgb(78, 22, 13), rgb(198, 219, 70), rgb(250, 182, 109), rgb(78, 22, 13)});
             break;
         default:
             break;

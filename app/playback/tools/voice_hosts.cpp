@@ -76,7 +76,9 @@ void VoiceHosts::songLevelFromFader() {
     if (n_.songPlaying()) n_.AllStop(core::stop_word::Normal);
     com::Value v;
     const int32_t f =
-        ToolSwitch::call(tools_.module(Tool::Scratch), scratch_member::GetFaderValueL, {}, &v).isOk() ? longOf(v) : 0;
+        ToolSwitch::call(tools_.module(Tool::Scratch), scratch_member::GetFaderValueL, {}, &v).isOk()
+            ? longOf(v)
+            : 0;
     n_.setSongLevel(f > 50 ? std::max(0, 2000 - 20 * f) : 1000);
 }
 

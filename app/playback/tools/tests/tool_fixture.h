@@ -16,13 +16,13 @@
 
 #include "app/core/animator_dispatch.h"
 #include "app/core/editor_dispatch.h"
+#include "app/playback/tools/testing/recording_tool_neighbours.h"
+#include "app/playback/tools/tool_switch.h"
 #include "controls/dspkern/dspkern_dispatch.h"
 #include "outside/WebBrowser/web_view_dispatch.h"
 #include "outside/Yx_Explorer/explorer_dispatch.h"
 #include "outside/Yx_equalizer/equalizer_ids.h"
-#include "app/playback/tools/tool_switch.h"
 #include "platform/kit/text.h"
-#include "app/playback/tools/testing/recording_tool_neighbours.h"
 
 namespace yx::playback::testing {
 
@@ -39,7 +39,8 @@ class RecordingObject : public com::ObjectBase {
   public:
     RecordingObject(std::string name, core::CallLog& log) : name_(std::move(name)), log_(log) {}
     // A class that publishes its dispatch ids: calls by id and by name land on the same member.
-    RecordingObject(std::string name, core::CallLog& log, MemberTable table) : RecordingObject(std::move(name), log) {
+    RecordingObject(std::string name, core::CallLog& log, MemberTable table)
+        : RecordingObject(std::move(name), log) {
         com::DispId id = table.firstId;
         for (std::string_view m : table.names) {
             if (!m.empty()) add(m, id);
@@ -118,10 +119,18 @@ inline MemberTable scratchServerMembers() {
 }
 // The hosted controls the switch calls by id: the effect studio, the explorer (and its
 // Filters collection) and the web view.
-inline MemberTable studioMembers() { return {ctl::dspkern::kMemberNames, 1}; }
-inline MemberTable explorerMembers() { return {ctl::explorer::kMemberNames, 1}; }
-inline MemberTable explorerFilterMembers() { return {ctl::explorer::filters::kMemberNames, 0}; }
-inline MemberTable webViewMembers() { return {ctl::web_view::kMemberNames, 1}; }
+inline MemberTable studioMembers() {
+    return {ctl::dspkern::kMemberNames, 1};
+}
+inline MemberTable explorerMembers() {
+    return {ctl::explorer::kMemberNames, 1};
+}
+inline MemberTable explorerFilterMembers() {
+    return {ctl::explorer::filters::kMemberNames, 0};
+}
+inline MemberTable webViewMembers() {
+    return {ctl::web_view::kMemberNames, 1};
+}
 // The class a ProgID creates, as far as the switch calls it by id.
 inline MemberTable membersOfProgId(std::string_view progId) {
     const std::string_view className = progId.substr(progId.find('.') + 1);
@@ -129,14 +138,37 @@ inline MemberTable membersOfProgId(std::string_view progId) {
     if (kit::equalText(progId, "Scratch_DLL.Hyper")) return scratchServerMembers();
     return {};
 }
-inline constexpr std::string_view kEditorMembers[] = {
-    "LoadMix",         "Zoom",           "ZoomIn",        "ZoomOut",       "Cut",
-    "Copy",            "Paste",          "Normalize",     "InsertSilence", "Undo",
-    "SelectAll",       "SaveMix",        "SavePart",      "PlaySound",     "StopSound",
-    "FadeIn",          "FadeOut",        "SetSilencePerFX", "SetTimerElapse", "EnableMouseWheel",
-    "SetColorWelle",   "SetColorBack",   "SetColorMisc",  "SetScrollPosX", "GetScrollPosX",
-    "SetScrollSpeed",  "SetZoom",        "GetZoom",       "EnableMouseActions", "IsChanged",
-    "Trim"};
+inline constexpr std::string_view kEditorMembers[] = {"LoadMix",
+                                                      "Zoom",
+                                                      "ZoomIn",
+                                                      "ZoomOut",
+                                                      "Cut",
+                                                      "Copy",
+                                                      "Paste",
+                                                      "Normalize",
+                                                      "InsertSilence",
+                                                      "Undo",
+                                                      "SelectAll",
+                                                      "SaveMix",
+                                                      "SavePart",
+                                                      "PlaySound",
+                                                      "StopSound",
+                                                      "FadeIn",
+                                                      "FadeOut",
+                                                      "SetSilencePerFX",
+                                                      "SetTimerElapse",
+                                                      "EnableMouseWheel",
+                                                      "SetColorWelle",
+                                                      "SetColorBack",
+                                                      "SetColorMisc",
+                                                      "SetScrollPosX",
+                                                      "GetScrollPosX",
+                                                      "SetScrollSpeed",
+                                                      "SetZoom",
+                                                      "GetZoom",
+                                                      "EnableMouseActions",
+                                                      "IsChanged",
+                                                      "Trim"};
 static_assert(std::size(kEditorMembers) == core::editor::Trim);
 static_assert(kEditorMembers[core::editor::SetColorBack - 1] == "SetColorBack");
 inline constexpr std::string_view kEqualiserMembers[] = {"SetBand", "Band", "", "SetColors", "PrepareColors"};
@@ -197,9 +229,12 @@ class RecordingNeighbours : public RecordingToolNeighbours {
         auto& c = controls[f];
         if (!c && f == ToolForm::Animator)
             c = com::makeRef<RecordingObject>(toolFormName(f), log_, kAnimatorMembers);
-        if (!c && f == ToolForm::Editor) c = com::makeRef<RecordingObject>(toolFormName(f), log_, kEditorMembers);
-        if (!c && f == ToolForm::Eq) c = com::makeRef<RecordingObject>(toolFormName(f), log_, kEqualiserMembers);
-        if (!c && f == ToolForm::Fx) c = com::makeRef<RecordingObject>(toolFormName(f), log_, studioMembers());
+        if (!c && f == ToolForm::Editor)
+            c = com::makeRef<RecordingObject>(toolFormName(f), log_, kEditorMembers);
+        if (!c && f == ToolForm::Eq)
+            c = com::makeRef<RecordingObject>(toolFormName(f), log_, kEqualiserMembers);
+        if (!c && f == ToolForm::Fx)
+            c = com::makeRef<RecordingObject>(toolFormName(f), log_, studioMembers());
         if (!c && f == ToolForm::Ex) {
             c = com::makeRef<RecordingObject>(toolFormName(f), log_, explorerMembers());
             c->addMember("BackColor", com::kDispIdBackColor);

@@ -349,10 +349,11 @@ TEST_F(ToolWords, EqualiserColoursByEdition) {
         log.clearAll();
         n.ed = c.ed;
         s().WerkzeugBefehl(core::tool_word::EqualiserOn);
-        const int colourCalls = countOf("Yx_EQ.PrepareColors()") +
-                                static_cast<int>(std::count_if(calls().begin(), calls().end(), [](const std::string& l) {
-                                    return l.rfind("Yx_EQ.SetColors(", 0) == 0;
-                                }));
+        const int colourCalls =
+            countOf("Yx_EQ.PrepareColors()") +
+            static_cast<int>(std::count_if(calls().begin(), calls().end(), [](const std::string& l) {
+                return l.rfind("Yx_EQ.SetColors(", 0) == 0;
+            }));
         if (c.call.empty()) {
             EXPECT_EQ(0, colourCalls);
         } else {
