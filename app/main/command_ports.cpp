@@ -36,11 +36,22 @@
 namespace yx::app {
 namespace {
 
-// A late-bound call on a tool's module object; failures are the module's to report.
-void callTool(PlaybackBinding& player, playback::Tool tool, std::string_view member, std::initializer_list<com::Value> args) {
+// A call on a tool's object by its dispatch id; failures are the module's to report.
+void callTool(PlaybackBinding& player, playback::Tool tool, com::DispId member, std::string_view name,
+              std::initializer_list<com::Value> args) {
     playback::ToolSwitch& tools = player.tools().tools();
     if (playback::ToolSwitch::call(tools.module(tool), member, args).isFailed() && sys::debugLogEnabled())
-        sys::debugLog("tools: " + std::string(member) + " not taken by the " + playback::toolName(tool) + " module");
+        sys::debugLog("tools: " + std::string(name) + " not taken by the " + playback::toolName(tool) +
+                      " module");
+}
+// The Hyper's module and the scratch server.
+void callHyper(PlaybackBinding& player, playback::module_member::Dispatch member,
+               std::initializer_list<com::Value> args) {
+    callTool(player, playback::Tool::Hyper, member, playback::module_member::nameOf(member), args);
+}
+void callScratch(PlaybackBinding& player, playback::scratch_member::Dispatch member,
+                 std::initializer_list<com::Value> args) {
+    callTool(player, playback::Tool::Scratch, member, playback::scratch_member::nameOf(member), args);
 }
 
 }  // namespace
@@ -89,7 +100,7 @@ void SoundAdapter::stopVisualiserRecording() {
     if (playback::SongPlayer* player = p.player.songPlayer()) player->setAnimatorAufnahme(false);
 }
 void SoundAdapter::handHyperSampleAgain() {
-    if (!m.hyperSample.empty()) callTool(p.player, playback::Tool::Hyper, "SetVimsaSample", {m.hyperSample});
+    if (!m.hyperSample.empty()) callHyper(p.player, playback::module_member::SetVimsaSample, {m.hyperSample});
 }
 void SoundAdapter::clearStretchBatch() { m.stretchBatch = false; }
 std::string SoundAdapter::EffektSampleName() { return effectName ? *effectName : std::string(); }
@@ -110,7 +121,6 @@ bool KeyAdapter::logOn() {
     return p.k.startup.loggingOn;
 }
 void KeyAdapter::logLine(const std::string& line) { sys::debugLog(line); }
-// Every key goes to the scratch server first while the scratch tool is on.
 bool KeyAdapter::rubberBandVisible() {
     const song::ui::ArrangerView* v = view();
     return v && v->Modus == song::ui::kBand && v->trackView().Rahmen && v->trackView().Rahmen->visible();
@@ -224,14 +234,14 @@ void ReleaseAdapter::setToolSample(int32_t sample) { p.player.tools().tools().st
 void ReleaseAdapter::LadeEffekt(int32_t sample) { p.player.LadeEffekt(sample); }
 void ReleaseAdapter::InitScratch(const std::string& work, const std::string& a, const std::string& b, int32_t from,
                                  int32_t to) {
-    callTool(p.player, playback::Tool::Scratch, "InitScratch", {work, a, b, from, to});
+    callScratch(p.player, playback::scratch_member::InitScratch, {work, a, b, from, to});
 }
 void ReleaseAdapter::SetSample(const std::string& name) {
-    callTool(p.player, playback::Tool::Scratch, "SetSample", {name});
+    callScratch(p.player, playback::scratch_member::SetSample, {name});
 }
 void ReleaseAdapter::SetVimsaSample(const std::string& name) {
     m.hyperSample = name;
-    callTool(p.player, playback::Tool::Hyper, "SetVimsaSample", {name});
+    callHyper(p.player, playback::module_member::SetVimsaSample, {name});
 }
 // The sample under time-stretch: its number for the stretch and the conversion, its name for
 // the page's field.

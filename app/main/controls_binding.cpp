@@ -163,7 +163,8 @@ class SliderRoutines : public playback::SliderRoutinesPort {
     }
     // The scratch server's left turntable follows the song tempo.
     void SetPitchSpeed(int32_t permille) override {
-        playback::ToolSwitch::call(p_.tools.tools().module(playback::Tool::Scratch), "SetPitchSpeed", {permille});
+        playback::ToolSwitch::call(p_.tools.tools().module(playback::Tool::Scratch),
+                                   playback::scratch_member::SetPitchSpeed, {permille});
     }
     // The busy pointer is the input routing's (it plugs in after the playback side; before
     // it exists no pointer is shown busy).

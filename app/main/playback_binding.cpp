@@ -257,11 +257,14 @@ class SongPlayerBinding : public PlaybackBinding {
     void QuitTool(playback::Tool w) override { toolHost_->tools().quit(w); }
     void ReleaseTool(playback::Tool w) override { toolHost_->tools().release(w); }
     void DeAktiviereHyper() override { toolHost_->tools().DeAktiviereHyper(); }
-    // A key for a tool that plays by keys: its module's late-bound "keyevent"; a module that
-    // does not take it is its own to report.
+    // A key for a tool that plays by keys: the scratch server's "keyevent" (the only tool whose
+    // object has one); a key for another tool, or one the server does not take, is logged.
     void toolKey(playback::Tool w, int32_t keyCode) override {
-        if (playback::ToolSwitch::call(toolHost_->tools().module(w), "keyevent", {keyCode}).isFailed() &&
-            sys::debugLogEnabled())
+        const bool taken = w == playback::Tool::Scratch &&
+                           !playback::ToolSwitch::call(toolHost_->tools().module(w),
+                                                       playback::scratch_member::keyevent, {keyCode})
+                                .isFailed();
+        if (!taken && sys::debugLogEnabled())
             sys::debugLog(std::string("tools: keyevent not taken by the ") + playback::toolName(w) + " module");
     }
 

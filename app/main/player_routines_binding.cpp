@@ -19,7 +19,8 @@ void PlayerRoutines::AnimatorAufnahmeStop() { media_->visualiser().AnimatorAufna
 bool PlayerRoutines::scratchActive() { return tools_.tools().state().scratchShown; }
 
 void PlayerRoutines::StopVocoderPlay() {
-    playback::ToolSwitch::call(tools_.tools().module(playback::Tool::Vocoder), "StopVocoderPlay");
+    playback::ToolSwitch::call(tools_.tools().module(playback::Tool::Vocoder),
+                               playback::module_member::StopVocoderPlay);
 }
 
 void PlayerRoutines::PlayAnzeige(bool aktiv) { tools_.voices().PlayAnzeige(aktiv); }

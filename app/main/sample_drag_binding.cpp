@@ -165,13 +165,14 @@ class ProgramDragPorts : public sui::SampleDragPorts {
     // The scratch server and the vocoder module of the tool switch.
     bool InitScratch(const std::string& work, const std::string& flow, const std::string& temp, int32_t start,
                      int32_t length) override {
-        return playback::ToolSwitch::call(scratch(), "InitScratch",
-                                          {com::Value(work), com::Value(flow), com::Value(temp), com::Value(start),
-                                           com::Value(length)})
+        return playback::ToolSwitch::call(scratch(), playback::scratch_member::InitScratch,
+                                          {com::Value(work), com::Value(flow), com::Value(temp),
+                                           com::Value(start), com::Value(length)})
             .isOk();
     }
     bool SetSample(const std::string& name) override {
-        return playback::ToolSwitch::call(scratch(), "SetSample", {com::Value(name)}).isOk();
+        return playback::ToolSwitch::call(scratch(), playback::scratch_member::SetSample, {com::Value(name)})
+            .isOk();
     }
     void vocoderCommand(std::string_view command, const std::string& value) override {
         const kit::Status st = player_.tools().tools().ModulBefehl(playback::Tool::Vocoder, command, value);

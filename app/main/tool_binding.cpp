@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 
+#include "app/core/animator_dispatch.h"
 #include "app/core/command_words.h"
 #include "app/core/editor_dispatch.h"
 #include "app/main/controls_binding.h"
@@ -17,6 +18,10 @@
 #include "app/main/playback_binding.h"
 #include "app/main/song_tables.h"
 #include "app/playback/song_player.h"
+#include "dialogs/avidlg/avi_export_dlg_ctrl.h"
+#include "outside/WebBrowser/web_view_dispatch.h"
+#include "outside/Yx_Explorer/explorer_dispatch.h"
+#include "outside/Yx_equalizer/equalizer_ids.h"
 #include "platform/com/classes.h"
 #include "platform/com/control.h"
 #include "platform/com/host/gui_site.h"
@@ -62,10 +67,7 @@ kit::Status waitForRun(pid_t pid, int32_t timeoutMs) {
 class VisualiserCalls : public com::ObjectBase {
   public:
     VisualiserCalls(playback::VisualiserFrontControl& front, com::Ref<com::Object> control)
-        : front_(front), control_(std::move(control)) {
-        if (control_->idOfName("StartAnimation", start_).isFailed()) start_ = com::kDispIdUnknown;
-        if (control_->idOfName("StopAnimation", stop_).isFailed()) stop_ = com::kDispIdUnknown;
-    }
+        : front_(front), control_(std::move(control)) {}
     kit::Status idOfName(std::string_view name, com::DispId& out) const override {
         for (size_t i = 0; i < std::size(kPlacement); ++i)
             if (kit::equalText(name, kPlacement[i])) return out = kPlacementId - com::DispId(i), kit::Status::ok();
@@ -88,9 +90,9 @@ class VisualiserCalls : public com::ObjectBase {
             if (result) *result = com::Value(kit::Variant::fromLong(v));
             return kit::Status::ok();
         }
-        if (id == start_ && start_ != com::kDispIdUnknown)
+        if (id == core::animator::StartAnimation)
             return front_.StartAnimation() ? kit::Status::ok() : kit::Status::failed("not started");
-        if (id == stop_ && stop_ != com::kDispIdUnknown)
+        if (id == core::animator::StopAnimation)
             return front_.StopAnimation() ? kit::Status::ok() : kit::Status::failed("not stopped");
         return control_->invoke(id, kind, args, result);
     }
@@ -100,7 +102,6 @@ class VisualiserCalls : public com::ObjectBase {
     static constexpr com::DispId kPlacementId = -4100;
     playback::VisualiserFrontControl& front_;
     com::Ref<com::Object> control_;
-    com::DispId start_ = com::kDispIdUnknown, stop_ = com::kDispIdUnknown;
 };
 
 class ProgramToolNeighbours : public playback::ToolNeighbours {
@@ -214,9 +215,9 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
                 }
                 return com::makeRef<VisualiserCalls>(*front, com::Ref<com::Object>(front->host()->object()));
             }
-        const char* progId = f == ToolForm::Ex       ? "Yx_Explorer.YxExplorer"
-                             : f == ToolForm::Archiv ? "WebBrowser.WebView"
-                             : f == ToolForm::Eq     ? "YX_EQUALIZERLib.Yx_equalizer"
+        const char* progId = f == ToolForm::Ex       ? ctl::explorer::kProgId
+                             : f == ToolForm::Archiv ? ctl::web_view::kProgId
+                             : f == ToolForm::Eq     ? equalizer::kProgId
                              : f == ToolForm::Editor ? core::editor::kProgId
                                                      : nullptr;
         if (progId == nullptr || form.hWnd() == 0) return {};
@@ -243,8 +244,9 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
         }
         com::Ref<com::Object> obj(host->object());
         // The explorer starts at the program's data root, the web view shows the program folder's pages.
-        if (f == ToolForm::Ex) com::putProperty(*obj, "DataRoot", k_.config.DatenOrdner);
-        if (f == ToolForm::Archiv) com::putProperty(*obj, "Folder", k_.config.ProgrammPfad);
+        if (f == ToolForm::Ex) playback::ToolSwitch::put(obj, ctl::explorer::DataRoot, k_.config.DatenOrdner);
+        if (f == ToolForm::Archiv)
+            playback::ToolSwitch::put(obj, ctl::web_view::Folder, k_.config.ProgrammPfad);
         hosts_[static_cast<size_t>(f)] = std::move(host);
         return obj;
     }
@@ -362,10 +364,12 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
         com::ControlHost* host = dialogs_.host();
         if (host == nullptr) return {};  // no dialog control: HostedDialogControl logged why
         std::vector<com::Value> path{com::Value(proposed)};
-        if (host->invokeName("SetDefPathAndFile", path).isFailed()) return {};
+        if (host->invoke(dialogs::disp::SetDefPathAndFile, path).isFailed()) return {};
         std::vector<com::Value> kind{com::Value(std::string("Yaxo"))};
         com::Value ok;
-        if (host->invokeName("StartSimpleSaveDialog", kind, &ok).isFailed() || ok.variant().longOr(0) == 0) return {};
+        if (host->invoke(dialogs::disp::StartSimpleSaveDialog, kind, &ok).isFailed() ||
+            ok.variant().longOr(0) == 0)
+            return {};
         return dialogs_.GetSelectedFileName();
     }
 

@@ -14,6 +14,7 @@
 #include "app/core/element_ids.h"
 #include "app/core/message_box.h"
 #include "app/core/text_slots.h"
+#include "controls/dspkern/dspkern_dispatch.h"
 
 namespace yx::playback {
 
@@ -136,9 +137,9 @@ class EffectStudioPort {
     virtual void PlaybackPrepareStop() = 0;
     virtual void SetFractionalMode(bool on, int32_t blockSize) = 0;
     virtual void RecordPlay(const std::string& file) = 0;
-    // An effect member by name with up to two whole-number or fractional arguments
-    // (EnableEcho, SetEchoType, SetEqualizerGain, ...); false when the call failed.
-    virtual bool effectCall(std::string_view member, std::initializer_list<double> args) = 0;
+    // An effect member by the control's dispatch id with up to two whole-number or fractional
+    // arguments (EnableEcho, SetEchoType, SetEqualizerGain, ...); false when the call failed.
+    virtual bool effectCall(ctl::dspkern::Dispatch member, std::initializer_list<double> args) = 0;
     // The handler of BlockEnd(lPosition), run on the user-interface thread while the
     // control's worker waits for it.
     virtual void onBlockEnd(std::function<void(int32_t block)> handler) = 0;

@@ -326,11 +326,11 @@ void EffectStudioControl::SetFractionalMode(bool on, int32_t blockSize) {
 void EffectStudioControl::RecordPlay(const std::string& file) {
     if (present()) (void)i_->hidden.host->call(studio_ids::RecordPlay, nullptr, file);
 }
-bool EffectStudioControl::effectCall(std::string_view member, std::initializer_list<double> args) {
+bool EffectStudioControl::effectCall(ctl::dspkern::Dispatch member, std::initializer_list<double> args) {
     if (!present()) return false;
     std::vector<com::Value> values;
     for (double a : args) values.emplace_back(a);
-    return i_->hidden.host->invokeName(member, values).isOk();
+    return i_->hidden.host->invoke(member, values).isOk();
 }
 
 void EffectStudioControl::onBlockEnd(std::function<void(int32_t block)> handler) {

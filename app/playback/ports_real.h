@@ -10,6 +10,7 @@
 
 #include "app/playback/editor_host.h"
 #include "app/playback/ports.h"
+#include "controls/dspkern/dspkern_dispatch.h"
 #include "platform/com/object.h"
 
 namespace yx::com {
@@ -92,18 +93,13 @@ class EndstufeControl : public EndstufePort {
 // (the Hyper player, the effect page) share this one instance: calls by dispatch id through
 // host() and the BlockEnd handler. Without the control (not registered, no windows layer)
 // every member does nothing and one debug-log line says so.
-// The player members by the control's dispatch ids.
-namespace studio_ids {
-constexpr com::DispId ClearFXBuffer = 26, LoadPattern = 28, PlaybackStart = 32, PlaybackLoop = 34, OpenFile = 35,
-                      PlaybackVolume = 39, SetMasterVolume = 25, SetFractionalMode = 46, RecordPlay = 47,
-                      PlaybackPosition = 51, PlaybackPrepareRestart = 52, SetPitchTone = 53,
-                      PlaybackPrepareStop = 54, RenderFile = 43;
-}  // namespace studio_ids
+// The player members by the dispatch ids the control publishes.
+namespace studio_ids = ::yx::ctl::dspkern;
 
 class EffectStudioControl : public EffectStudioPort {
   public:
-    static constexpr int32_t kPlaybackStop = 33;
-    static constexpr int32_t kSetTaktSamples = 55;
+    static constexpr int32_t kPlaybackStop = studio_ids::PlaybackStop;
+    static constexpr int32_t kSetTaktSamples = studio_ids::SetTaktSamples;
 
     explicit EffectStudioControl(std::string_view progId = "YX_DSPKERNLib.Yx_dspkern");
     // Hosts a control object created some other way (a stand-in behind dispatch), the same
@@ -128,7 +124,7 @@ class EffectStudioControl : public EffectStudioPort {
     void PlaybackPrepareStop() override;
     void SetFractionalMode(bool on, int32_t blockSize) override;
     void RecordPlay(const std::string& file) override;
-    bool effectCall(std::string_view member, std::initializer_list<double> args) override;
+    bool effectCall(ctl::dspkern::Dispatch member, std::initializer_list<double> args) override;
     // The handler of BlockEnd(lPosition), run on the user-interface thread while the
     // control's worker waits for it; an empty handler answers at once.
     void onBlockEnd(std::function<void(int32_t block)> handler) override;

@@ -1,5 +1,5 @@
 // The dispatcher's cost per command against the one host call it must make, and the cost of
-// an event raised while events are off against the cheapest call by name. Each ratio is
+// an event raised while events are off against the cheapest call by dispatch id. Each ratio is
 // measured back to back in blocks within one run.
 #include <benchmark/benchmark.h>
 
@@ -19,7 +19,9 @@ struct Setup {
     com::Ref<Yaxo_main> obj = com::makeRef<Yaxo_main>(ctx);
     com::Ref<testing::FakeHostForm> form = com::makeRef<testing::FakeHostForm>();
     long handled = 0;
+    com::DispId formEventId = com::kDispIdUnknown;
     Setup() {
+        (void)form->idOfName("EventFunction", formEventId);
         com::Ref<com::Object> self(obj);
         obj->InstanzUebergabe(self);
         com::Ref<com::Object> f(form);
@@ -43,20 +45,21 @@ void command(Setup& s, const char* word) {
     BefehlAusfuehren(s.ctx, command, "value");
     s.form->events.clear();
 }
-// The same report as the command makes, as one bare call by name.
+// The same report as the command makes, as one bare call of the form's EventFunction by the
+// id the module library looks up once per form.
 void reportAlone(Setup& s, const char* word) {
     com::Value args[3] = {com::Value("YaxoBefehl"), com::Value(word), com::Value("value")};
-    benchmark::DoNotOptimize(com::callByName(*s.form, "eventfunction", args));
+    benchmark::DoNotOptimize(s.form->invoke(s.formEventId, com::Method, args, nullptr));
     s.form->events.clear();
 }
 // The host passes its own string variables by reference: they exist before the call.
 void gatedEvent(Setup& s) {
     static com::Value args[3] = {com::Value("YaxoBefehl"), com::Value("livescratchkey"), com::Value("value")};
-    benchmark::DoNotOptimize(com::callByName(*s.obj, "EventAusl\xF6sen", args));
+    benchmark::DoNotOptimize(s.obj->invoke(yaxo_main::EventAusloesen, com::Method, args, nullptr));
 }
 // The class's own empty member, SpeedTest.
 void emptyMember(Setup& s) {
-    benchmark::DoNotOptimize(com::callByName(*s.obj, "SpeedTest", {}));
+    benchmark::DoNotOptimize(s.obj->invoke(yaxo_main::SpeedTest, com::Method, {}, nullptr));
 }
 
 void BM_EarlyWord(benchmark::State& state) {

@@ -32,7 +32,7 @@ class QuietStudio : public EffectStudioPort {
     void PlaybackPrepareStop() override {}
     void SetFractionalMode(bool, int32_t) override {}
     void RecordPlay(const std::string&) override {}
-    bool effectCall(std::string_view, std::initializer_list<double>) override { return false; }
+    bool effectCall(yx::ctl::dspkern::Dispatch, std::initializer_list<double>) override { return false; }
     void onBlockEnd(std::function<void(int32_t)>) override {}
 };
 

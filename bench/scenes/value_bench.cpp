@@ -3,7 +3,7 @@
 //                        one tick of a held slider, scroller head or matrix drag that moves
 //                        (ZieheRegler, ZieheScroller, MatrixZiehen) with its report to a fake
 //                        host form through the class object, against the report alone: one
-//                        bare by-name call of the same form's EventFunction (target <= 3);
+//                        bare call of the same form's EventFunction by its id (target <= 3);
 //   BM_StepDisplayTickRatio
 //                        one AktualisiereTaktleiste tick without a step change, against one
 //                        case-insensitive std::unordered_map lookup of "loop" among the
@@ -37,7 +37,10 @@ struct Stage {
     com::Ref<module::testing::FakeHostForm> form = com::makeRef<module::testing::FakeHostForm>();
     com::Ref<module::Yaxo_main> obj;
 
+    // The form's EventFunction, looked up once as the module library does.
+    com::DispId formEventId = com::kDispIdUnknown;
     Stage() {
+        (void)form->idOfName("EventFunction", formEventId);
         gui::initialize(gui::BackendKind::Headless);
         ctx.setHooks(&scenes);
         parts.install();
@@ -60,7 +63,7 @@ struct Stage {
     void reportAlone(const char* word) {
         std::string b = "YaxoBefehl", v1 = word, v2 = "1";
         com::Value args[3] = {com::Value(b), com::Value(v1), com::Value(v2)};
-        (void)com::callByName(*form, "EventFunction", std::span<com::Value>(args, 3));
+        (void)form->invoke(formEventId, com::Method, std::span<com::Value>(args, 3), nullptr);
     }
 };
 

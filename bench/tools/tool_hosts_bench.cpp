@@ -9,7 +9,7 @@
 //                         4725-sample block (107 ms) it must fit in;
 //   BM_ScratchRelayRatio  one report of the scratch module through the scratch server to the
 //                         host's form (module -> server's relay form -> host's EventFunction),
-//                         against one bare by-name EventFunction call (target <= 2).
+//                         against one bare EventFunction call by id (target <= 2).
 // Each round is 10000 steps or reports.
 #include <benchmark/benchmark.h>
 
@@ -54,8 +54,9 @@ class StepModule : public com::Dispatchable<StepModule> {
   public:
     static void describe(com::ClassBuilder<StepModule>& c) {
         c.names("_Yaxo_main");
-        c.method<&StepModule::GetMatrixWert>(1, "GetMatrixWert", {"position"});
-        c.method<&StepModule::YaxoLoop>(2, "YaxoLoop");
+        c.method<&StepModule::GetMatrixWert>(playback::module_member::GetMatrixWert, "GetMatrixWert",
+                                             {"position"});
+        c.method<&StepModule::YaxoLoop>(playback::module_member::YaxoLoop, "YaxoLoop");
     }
     int32_t GetMatrixWert(int32_t) {
         ++calls;
@@ -102,8 +103,7 @@ void BM_NeuerBlockRatio(benchmark::State& state) {
             state.SkipWithError("studio or module missing");
         } else {
             StepModule& module = *n.module;
-            com::DispId matrixId = com::kDispIdUnknown;
-            (void)module.idOfName("GetMatrixWert", matrixId);
+            const com::DispId matrixId = playback::module_member::GetMatrixWert;
             int64_t studioCalls = 0, moduleCalls = 0;
             int64_t refStudio = 0, refModule = 0;
             bench::runWithReference(
@@ -162,7 +162,8 @@ class CountingForm : public com::Dispatchable<CountingForm> {
   public:
     static void describe(com::ClassBuilder<CountingForm>& c) {
         c.names("_HostForm");
-        c.method<&CountingForm::EventFunction>(1, "EventFunction", {"befehl", "value1", "value2"});
+        c.method<&CountingForm::EventFunction>(playback::host_form::EventFunction, "EventFunction",
+                                               {"befehl", "value1", "value2"});
     }
     void EventFunction(std::string& command, std::string&, std::string&) { calls += command.empty() ? 0 : 1; }
     int64_t calls = 0;
@@ -185,18 +186,24 @@ void BM_ScratchRelayRatio(benchmark::State& state) {
         return;
     }
     com::Object& relayForm = *module->form;
+    // The module looks its form's EventFunction up once, as the module library does.
+    com::DispId relayEventId = com::kDispIdUnknown;
+    if (relayForm.idOfName("EventFunction", relayEventId).isFailed()) {
+        state.SkipWithError("the relay form has no EventFunction");
+        return;
+    }
     bench::runWithReference(
         state,
         [&] {
             for (int i = 0; i < kRounds; ++i) {
                 com::Value args[3] = {com::Value("YaxoBefehl"), com::Value("playscratch"), com::Value("1")};
-                (void)com::callByName(relayForm, "EventFunction", args);
+                (void)relayForm.invoke(relayEventId, com::Method, args, nullptr);
             }
         },
         [&] {
             for (int i = 0; i < kRounds; ++i) {
                 com::Value args[3] = {com::Value("YaxoBefehl"), com::Value("playscratch"), com::Value("1")};
-                (void)com::callByName(*bareForm, "EventFunction", args);
+                (void)bareForm->invoke(playback::host_form::EventFunction, com::Method, args, nullptr);
             }
         });
     if (hostForm->calls != bareForm->calls) state.SkipWithError("not every report reached the host");

@@ -1,7 +1,7 @@
-// The host side of the tool protocol against bare calls by name, measured back to back in
-// blocks within one run: one event from a module through its form's EventFunction to its
-// routed action, against one by-name call of an EventFunction that does nothing; and the
-// host side of one tick with all four tools shown, against four by-name YaxoLoop calls.
+// The host side of the tool protocol against bare calls by dispatch id, measured back to back
+// in blocks within one run: one event from a module through its form's EventFunction to its
+// routed action, against one call of an EventFunction that does nothing; and the host side of
+// one tick with all four tools shown, against four YaxoLoop calls.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -21,11 +21,13 @@ class QuietModule : public com::Dispatchable<QuietModule> {
   public:
     static void describe(com::ClassBuilder<QuietModule>& c) {
         c.names("_QuietModule");
-        c.method<&QuietModule::YaxoLoop>(1, "YaxoLoop");
-        c.method<&QuietModule::HyperSchleife>(2, "HyperSchleife");
-        c.method<&QuietModule::SetFocus>(3, "SetFocus");
-        c.method<&QuietModule::Version>(4, "Version");
-        c.method<&QuietModule::ModulBefehl>(5, "ModulBefehl", {"befehl", "befehlvalue"}).defaults({""});
+        c.method<&QuietModule::YaxoLoop>(playback::module_member::YaxoLoop, "YaxoLoop");
+        c.method<&QuietModule::HyperSchleife>(playback::scratch_member::HyperSchleife, "HyperSchleife");
+        c.method<&QuietModule::SetFocus>(playback::scratch_member::SetFocus, "SetFocus");
+        c.method<&QuietModule::Version>(playback::module_member::Version, "Version");
+        c.method<&QuietModule::ModulBefehl>(playback::module_member::ModulBefehl, "ModulBefehl",
+                                            {"befehl", "befehlvalue"})
+            .defaults({""});
     }
     com::VBool YaxoLoop() { return com::VBool{true}; }
     void HyperSchleife() {}
@@ -39,7 +41,8 @@ class EmptyForm : public com::Dispatchable<EmptyForm> {
   public:
     static void describe(com::ClassBuilder<EmptyForm>& c) {
         c.names("_EmptyForm");
-        c.method<&EmptyForm::EventFunction>(1, "EventFunction", {"befehl", "value1", "value2"});
+        c.method<&EmptyForm::EventFunction>(playback::host_form::EventFunction, "EventFunction",
+                                            {"befehl", "value1", "value2"});
     }
     void EventFunction(std::string&, std::string&, std::string&) {}
 };
@@ -75,20 +78,23 @@ Setup& setup() {
     return s;
 }
 
-// What a module does to report a word: a by-name call with three string variables.
+// What a module does to report a word: a call by the form's EventFunction id (which the
+// module library looks up once per form) with three string variables.
 void routedEvent(Setup& s) {
     com::Value args[3] = {com::Value("YaxoBefehl"), com::Value("Buttonpressed"), com::Value("STOP")};
-    benchmark::DoNotOptimize(com::callByName(s.sw.form(ToolForm::Hyper), "EventFunction", args));
+    benchmark::DoNotOptimize(
+        s.sw.form(ToolForm::Hyper).invoke(playback::host_form::EventFunction, com::Method, args, nullptr));
 }
 void bareEvent(Setup& s) {
     com::Value args[3] = {com::Value("YaxoBefehl"), com::Value("Buttonpressed"), com::Value("STOP")};
-    benchmark::DoNotOptimize(com::callByName(*s.empty, "EventFunction", args));
+    benchmark::DoNotOptimize(s.empty->invoke(playback::host_form::EventFunction, com::Method, args, nullptr));
 }
 void hostTick(Setup& s) {
     for (Tool t : {Tool::Hyper, Tool::Robot, Tool::Scratch, Tool::Vocoder}) s.sw.mainLoop(t);
 }
 void bareTick(Setup& s) {
-    for (int i = 0; i < 4; ++i) benchmark::DoNotOptimize(com::callByName(*s.bare, "YaxoLoop", {}));
+    for (int i = 0; i < 4; ++i)
+        benchmark::DoNotOptimize(s.bare->invoke(playback::module_member::YaxoLoop, com::Method, {}, nullptr));
 }
 
 void BM_RoutedEvent(benchmark::State& state) {

@@ -1,5 +1,6 @@
 #include "controls/dspkern/dspkern_ctrl.h"
 
+#include "controls/dspkern/dspkern_dispatch.h"
 #include "outside/dspkern/dspkern.h"
 #include "platform/com/component.h"
 
@@ -13,63 +14,66 @@ void enable(void (*set)(const int32_t*), com::Bool32 on) {
 
 void DspkernCtrl::describe(com::ClassBuilder<DspkernCtrl>& c) {
     using T = DspkernCtrl;
+    namespace D = dspkern;
     c.names("_DYx_dspkern", "_DYx_dspkernEvents");
-    c.method<&T::enableEqualizer>(1, "EnableEqualizer", {"bEnable"});
-    c.method<&T::setEqualizerGain>(2, "SetEqualizerGain", {"band", "gain"});
-    c.method<&T::enableOverdrive>(3, "EnableOverdrive", {"bEnable"});
-    c.method<&T::setOverdriveFilter>(4, "SetOverdriveFilter", {"lValue"});
-    c.method<&T::setOverdriveDrive>(5, "SetOverdriveDrive", {"lDrive"});
-    c.method<&T::enableEcho>(6, "EnableEcho", {"bEnable"});
-    c.method<&T::setEchoType>(7, "SetEchoType", {"nType"});
-    c.method<&T::setEchoTimeTakt>(8, "SetEchoTimeTakt", {"beatsPerMinute", "taktNenner"});
-    c.method<&T::setEchoTimeMSec>(9, "SetEchoTimeMSec", {"lDelay"});
-    c.method<&T::setEchoFeedback>(10, "SetEchoFeedback", {"promille"});
-    c.method<&T::setEchoVolume>(11, "SetEchoVolume", {"nPromille"});
-    c.method<&T::enableReverb>(12, "EnableReverb", {"bEnable"});
-    c.method<&T::setReverbPredelay>(13, "SetReverbPredelay", {"lSamples"});
-    c.method<&T::setReverbTime>(14, "SetReverbTime", {"nTime"});
-    c.method<&T::setReverbVolume>(15, "SetReverbVolume", {"nVolume"});
-    c.method<&T::enableMidsweep>(16, "EnableMidsweep", {"bEnable"});
-    c.method<&T::setMidsweepSpeed>(17, "SetMidsweepSpeed", {"nSpeed"});
-    c.method<&T::setChorusSpeed>(18, "SetChorusSpeed", {"promille"});
-    c.method<&T::setChorusVolume>(19, "SetChorusVolume", {"promille"});
-    c.method<&T::setChorusVoices>(20, "SetChorusVoices", {"count"});
-    c.method<&T::enableChorus>(21, "EnableChorus", {"bEnable"});
-    c.method<&T::setMidsweepDepth>(22, "SetMidsweepDepth", {"promille"});
-    c.method<&T::setMidsweepResonance>(23, "SetMidsweepResonance", {"promille"});
-    c.method<&T::midsweepSync>(24, "MidsweepSync");
-    c.method<&T::setMasterVolume>(25, "SetMasterVolume", {"promille"});
-    c.method<&T::clearFXBuffer>(26, "ClearFXBuffer");
-    c.method<&T::setBufferLen>(27, "SetBufferLen", {"bufferLen"});
-    c.method<&T::loadPattern>(28, "LoadPattern", {"fileName"});
-    c.method<&T::renderBuffer>(29, "RenderBuffer", {"pSourceBuffer", "pDestBuffer"});
-    c.method<&T::getDestBufferlen>(30, "GetDestBufferlen");
-    c.method<&T::setPitch>(31, "SetPitch", {"promille"});
-    c.method<&T::playbackStart>(32, "PlaybackStart");
-    c.method<&T::playbackStop>(33, "PlaybackStop");
-    c.method<&T::playbackLoop>(34, "PlaybackLoop", {"bLoop"});
-    c.method<&T::openFile>(35, "OpenFile", {"fileName"});
-    c.method<&T::render>(36, "Render");
-    c.method<&T::playbackPitch>(37, "PlaybackPitch", {"pitch"});
-    c.method<&T::playbackPan>(38, "PlaybackPan", {"pan"});
-    c.method<&T::playbackVolume>(39, "PlaybackVolume", {"volume"});
-    c.method<&T::setReverbType>(40, "SetReverbType", {"value"});
-    c.method<&T::setTimeFactor>(41, "SetTimeFactor", {"promille"});
-    c.method<&T::setTimeStretching>(42, "SetTimeStretching", {"state"});
-    c.method<&T::renderFile>(43, "RenderFile", {"sourceFile", "destFile", "bWaveHeader", "nLeerTakte"});
-    c.method<&T::writeFile>(44, "WriteFile", {"fileName", "bWaveHeader"});
-    c.method<&T::apendEmpty>(45, "ApendEmpty", {"nLeerTakte"});
-    c.method<&T::setFractionalMode>(46, "SetFractionalMode", {"bEnable", "lBlockSize"});
-    c.method<&T::recordPlay>(47, "RecordPlay", {"lpszFileName"});
-    c.method<&T::cancelRenderFile>(48, "CancelRenderFile");
-    c.method<&T::playbackRestart>(49, "PlaybackRestart");
-    c.method<&T::playbackPeek>(50, "PlaybackPeek");
-    c.method<&T::playbackPosition>(51, "PlaybackPosition");
-    c.method<&T::playbackPrepareRestart>(52, "PlaybackPrepareRestart", {"bPrepare"});
-    c.method<&T::setPitchTone>(53, "SetPitchTone", {"halftone"});
-    c.method<&T::playbackPrepareStop>(54, "PlaybackPrepareStop");
-    c.method<&T::setTaktSamples>(55, "SetTaktSamples", {"samples"});
-    c.event(1, "BlockEnd", {{"lPosition", com::VarType::I4}}).raisedOn(com::EventThread::UserInterface);
+    c.method<&T::enableEqualizer>(D::EnableEqualizer, "EnableEqualizer", {"bEnable"});
+    c.method<&T::setEqualizerGain>(D::SetEqualizerGain, "SetEqualizerGain", {"band", "gain"});
+    c.method<&T::enableOverdrive>(D::EnableOverdrive, "EnableOverdrive", {"bEnable"});
+    c.method<&T::setOverdriveFilter>(D::SetOverdriveFilter, "SetOverdriveFilter", {"lValue"});
+    c.method<&T::setOverdriveDrive>(D::SetOverdriveDrive, "SetOverdriveDrive", {"lDrive"});
+    c.method<&T::enableEcho>(D::EnableEcho, "EnableEcho", {"bEnable"});
+    c.method<&T::setEchoType>(D::SetEchoType, "SetEchoType", {"nType"});
+    c.method<&T::setEchoTimeTakt>(D::SetEchoTimeTakt, "SetEchoTimeTakt", {"beatsPerMinute", "taktNenner"});
+    c.method<&T::setEchoTimeMSec>(D::SetEchoTimeMSec, "SetEchoTimeMSec", {"lDelay"});
+    c.method<&T::setEchoFeedback>(D::SetEchoFeedback, "SetEchoFeedback", {"promille"});
+    c.method<&T::setEchoVolume>(D::SetEchoVolume, "SetEchoVolume", {"nPromille"});
+    c.method<&T::enableReverb>(D::EnableReverb, "EnableReverb", {"bEnable"});
+    c.method<&T::setReverbPredelay>(D::SetReverbPredelay, "SetReverbPredelay", {"lSamples"});
+    c.method<&T::setReverbTime>(D::SetReverbTime, "SetReverbTime", {"nTime"});
+    c.method<&T::setReverbVolume>(D::SetReverbVolume, "SetReverbVolume", {"nVolume"});
+    c.method<&T::enableMidsweep>(D::EnableMidsweep, "EnableMidsweep", {"bEnable"});
+    c.method<&T::setMidsweepSpeed>(D::SetMidsweepSpeed, "SetMidsweepSpeed", {"nSpeed"});
+    c.method<&T::setChorusSpeed>(D::SetChorusSpeed, "SetChorusSpeed", {"promille"});
+    c.method<&T::setChorusVolume>(D::SetChorusVolume, "SetChorusVolume", {"promille"});
+    c.method<&T::setChorusVoices>(D::SetChorusVoices, "SetChorusVoices", {"count"});
+    c.method<&T::enableChorus>(D::EnableChorus, "EnableChorus", {"bEnable"});
+    c.method<&T::setMidsweepDepth>(D::SetMidsweepDepth, "SetMidsweepDepth", {"promille"});
+    c.method<&T::setMidsweepResonance>(D::SetMidsweepResonance, "SetMidsweepResonance", {"promille"});
+    c.method<&T::midsweepSync>(D::MidsweepSync, "MidsweepSync");
+    c.method<&T::setMasterVolume>(D::SetMasterVolume, "SetMasterVolume", {"promille"});
+    c.method<&T::clearFXBuffer>(D::ClearFXBuffer, "ClearFXBuffer");
+    c.method<&T::setBufferLen>(D::SetBufferLen, "SetBufferLen", {"bufferLen"});
+    c.method<&T::loadPattern>(D::LoadPattern, "LoadPattern", {"fileName"});
+    c.method<&T::renderBuffer>(D::RenderBuffer, "RenderBuffer", {"pSourceBuffer", "pDestBuffer"});
+    c.method<&T::getDestBufferlen>(D::GetDestBufferlen, "GetDestBufferlen");
+    c.method<&T::setPitch>(D::SetPitch, "SetPitch", {"promille"});
+    c.method<&T::playbackStart>(D::PlaybackStart, "PlaybackStart");
+    c.method<&T::playbackStop>(D::PlaybackStop, "PlaybackStop");
+    c.method<&T::playbackLoop>(D::PlaybackLoop, "PlaybackLoop", {"bLoop"});
+    c.method<&T::openFile>(D::OpenFile, "OpenFile", {"fileName"});
+    c.method<&T::render>(D::Render, "Render");
+    c.method<&T::playbackPitch>(D::PlaybackPitch, "PlaybackPitch", {"pitch"});
+    c.method<&T::playbackPan>(D::PlaybackPan, "PlaybackPan", {"pan"});
+    c.method<&T::playbackVolume>(D::PlaybackVolume, "PlaybackVolume", {"volume"});
+    c.method<&T::setReverbType>(D::SetReverbType, "SetReverbType", {"value"});
+    c.method<&T::setTimeFactor>(D::SetTimeFactor, "SetTimeFactor", {"promille"});
+    c.method<&T::setTimeStretching>(D::SetTimeStretching, "SetTimeStretching", {"state"});
+    c.method<&T::renderFile>(D::RenderFile, "RenderFile",
+                             {"sourceFile", "destFile", "bWaveHeader", "nLeerTakte"});
+    c.method<&T::writeFile>(D::WriteFile, "WriteFile", {"fileName", "bWaveHeader"});
+    c.method<&T::apendEmpty>(D::ApendEmpty, "ApendEmpty", {"nLeerTakte"});
+    c.method<&T::setFractionalMode>(D::SetFractionalMode, "SetFractionalMode", {"bEnable", "lBlockSize"});
+    c.method<&T::recordPlay>(D::RecordPlay, "RecordPlay", {"lpszFileName"});
+    c.method<&T::cancelRenderFile>(D::CancelRenderFile, "CancelRenderFile");
+    c.method<&T::playbackRestart>(D::PlaybackRestart, "PlaybackRestart");
+    c.method<&T::playbackPeek>(D::PlaybackPeek, "PlaybackPeek");
+    c.method<&T::playbackPosition>(D::PlaybackPosition, "PlaybackPosition");
+    c.method<&T::playbackPrepareRestart>(D::PlaybackPrepareRestart, "PlaybackPrepareRestart", {"bPrepare"});
+    c.method<&T::setPitchTone>(D::SetPitchTone, "SetPitchTone", {"halftone"});
+    c.method<&T::playbackPrepareStop>(D::PlaybackPrepareStop, "PlaybackPrepareStop");
+    c.method<&T::setTaktSamples>(D::SetTaktSamples, "SetTaktSamples", {"samples"});
+    c.event(D::BlockEnd, "BlockEnd", {{"lPosition", com::VarType::I4}})
+        .raisedOn(com::EventThread::UserInterface);
 }
 
 DspkernCtrl::DspkernCtrl() : DspkernCtrl(snd::deviceOutput()) {}

@@ -16,29 +16,7 @@ using skin::ProcedureTrace;
 
 namespace {
 
-// InstanzÜbergabe and EventAuslösen in Windows-1252.
-constexpr std::string_view kInstanzUebergabe = "Instanz\xDC"
-                                               "bergabe";
-constexpr std::string_view kEventAusloesen = "EventAusl\xF6sen";
-
-constexpr std::array<std::string_view, 63> kMemberNames = {
-    "MausUhr",        "MausZeiger",      "NullCursor",     "YaxoInit",        "SetPitchSpeed",
-    "YaxoStart",      "YaxoLoop",        "YaxoEnd",        "SetYaxoWindow",   kInstanzUebergabe,
-    "GetSizeX",       "GetSizeY",        "KeyEvent",       kEventAusloesen,   "SetSpeed",
-    "SetPlayTime",    "SpeedTest",       "GetMatrixWert",  "FormVisible",     "SetVimsaSample",
-    "SavePresets",    "LoadPresets",     "SetzeVolumen",   "StarteWave",      "GetFaderValueR",
-    "SetComForm",     "GetFaderValueL",  "GetVolume",      "SetFader",        "SetVolume",
-    "SetScratchMouseSpeed", "GetMouseScratchSpeed", "SetSample", "SetPegel",  "SetMouseVisible",
-    "PlayLeft",       "StopLeft",        "StartRight",     "StopRight",       "SetLeft",
-    "SetRight",       "SetFadenPos",     "CloseScratchRestart", "InitScratch", "SetFlowFile",
-    "SetTempFile",    "ScratchStart",    "ScratchStop",    "SetSaveFile",     "PaintScratch",
-    "LoadShowWave",   "SetVocoderSampleName", "InitRobotVoice", "LoadSpeachFile", "SaveSpeachFile",
-    "SetVoiceSampleName", "ShowQuickTips", "StopVocoderPlay", "Version",      "SetPath",
-    "GetHwnd",        "GetSliderValue",  "ModulBefehl"};
-
-constexpr com::DispId kFirstMethodId = 0x60030000;
-constexpr com::DispId kEventAusloesenId = kFirstMethodId + 13;
-constexpr com::DispId kSendEventsId = 0x68030000;
+namespace D = yaxo_main;
 
 void assignBack(const kit::Variant& v, int32_t& out) { (void)v.toLong(out); }
 void assignBack(const kit::Variant& v, std::string& out) { (void)v.toText(out); }
@@ -79,7 +57,9 @@ bool mouseSpeedKey(ModuleContext& ctx, Long k) {
 
 }  // namespace
 
-std::span<const std::string_view> memberNames() { return kMemberNames; }
+std::span<const std::string_view> memberNames() {
+    return yaxo_main::kMemberNames;
+}
 
 void raiseEvent(ModuleContext& ctx, std::string& befehl, std::string& value1, std::string& value2) {
     if (com::Ref<Yaxo_main> obj = ctx.ModulInstanz) obj->EventAusloesen(befehl, value1, value2);
@@ -89,81 +69,85 @@ void raiseEvent(ModuleContext& ctx, std::string& befehl, std::string& value1, st
 
 void Yaxo_main::describe(com::ClassBuilder<Yaxo_main>& c) {
     c.names("_Yaxo_main", "__Yaxo_main");
-    c.property<&Yaxo_main::sendEvents>(kSendEventsId, "sendEvents");
-    com::DispId id = kFirstMethodId;
-    auto n = [&](int i) { return kMemberNames[static_cast<std::size_t>(i)]; };
-    int i = 0;
-    c.method<&Yaxo_main::MausUhr>(id++, n(i++));
-    c.method<&Yaxo_main::MausZeiger>(id++, n(i++));
-    c.method<&Yaxo_main::NullCursor>(id++, n(i++));
-    c.method<&Yaxo_main::YaxoInit>(id++, n(i++), {"appiniPath"}).defaults({""});
-    c.method<&Yaxo_main::SetPitchSpeed>(id++, n(i++), {"pitchSpeed"});
-    c.method<&Yaxo_main::YaxoStart>(id++, n(i++));
-    c.method<&Yaxo_main::YaxoLoop>(id++, n(i++));
-    c.method<&Yaxo_main::YaxoEnd>(id++, n(i++));
-    c.method<&Yaxo_main::SetYaxoWindow>(id++, n(i++), {"hwnd"});
-    c.method<&Yaxo_main::InstanzUebergabe>(id++, n(i++), {"Instanz"});
-    c.method<&Yaxo_main::GetSizeX>(id++, n(i++), {"scenename"});
-    c.method<&Yaxo_main::GetSizeY>(id++, n(i++), {"scenename"});
-    c.method<&Yaxo_main::KeyEvent>(id++, n(i++), {"value1"});
-    c.method<&Yaxo_main::EventAusloesen>(id++, n(i++), {"befehl", "value1", "value2"});
-    c.method<&Yaxo_main::SetSpeed>(id++, n(i++), {"speed"});
-    c.method<&Yaxo_main::SetPlayTime>(id++, n(i++), {"Time"});
-    c.method<&Yaxo_main::SpeedTest>(id++, n(i++));
-    c.method<&Yaxo_main::GetMatrixWert>(id++, n(i++), {"pos"});
-    c.method<&Yaxo_main::FormVisible>(id++, n(i++));
-    c.method<&Yaxo_main::SetVimsaSample>(id++, n(i++), {"name"});
-    c.method<&Yaxo_main::SavePresets>(id++, n(i++), {"name"});
-    c.method<&Yaxo_main::LoadPresets>(id++, n(i++), {"name"});
-    c.method<&Yaxo_main::SetzeVolumen>(id++, n(i++), {"wert"});
-    c.method<&Yaxo_main::StarteWave>(id++, n(i++));
-    c.method<&Yaxo_main::GetFaderValueR>(id++, n(i++));
-    c.method<&Yaxo_main::SetComForm>(id++, n(i++), {"ComForm"});
-    c.method<&Yaxo_main::GetFaderValueL>(id++, n(i++));
-    c.method<&Yaxo_main::GetVolume>(id++, n(i++));
-    c.method<&Yaxo_main::SetFader>(id++, n(i++), {"Value"});
-    c.method<&Yaxo_main::SetVolume>(id++, n(i++), {"volume"});
-    c.method<&Yaxo_main::SetScratchMouseSpeed>(id++, n(i++), {"mousespeed"});
-    c.method<&Yaxo_main::GetMouseScratchSpeed>(id++, n(i++));
-    c.method<&Yaxo_main::SetSample>(id++, n(i++), {"samplePath"});
-    c.method<&Yaxo_main::SetPegel>(id++, n(i++), {"pegelPromille"});
-    c.method<&Yaxo_main::SetMouseVisible>(id++, n(i++), {"State"});
-    c.method<&Yaxo_main::PlayLeft>(id++, n(i++), {"speed"}).defaults({1000});
-    c.method<&Yaxo_main::StopLeft>(id++, n(i++));
-    c.method<&Yaxo_main::StartRight>(id++, n(i++));
-    c.method<&Yaxo_main::StopRight>(id++, n(i++));
-    c.method<&Yaxo_main::SetLeft>(id++, n(i++), {"angle"});
-    c.method<&Yaxo_main::SetRight>(id++, n(i++), {"angle"});
-    c.method<&Yaxo_main::SetFadenPos>(id++, n(i++), {"fadenPosition"});
-    c.method<&Yaxo_main::CloseScratchRestart>(id++, n(i++));
-    c.method<&Yaxo_main::InitScratch>(id++, n(i++),
-                                      {"samplePath", "floFilePath", "tmpFile", "fadenPosition", "pitchSpeed"});
-    c.method<&Yaxo_main::SetFlowFile>(id++, n(i++), {"path"});
-    c.method<&Yaxo_main::SetTempFile>(id++, n(i++), {"path"});
-    c.method<&Yaxo_main::ScratchStart>(id++, n(i++));
-    c.method<&Yaxo_main::ScratchStop>(id++, n(i++));
-    c.method<&Yaxo_main::SetSaveFile>(id++, n(i++), {"path"});
-    c.method<&Yaxo_main::PaintScratch>(id++, n(i++));
-    c.method<&Yaxo_main::LoadShowWave>(id++, n(i++), {"elementname", "wavePath"});
-    c.method<&Yaxo_main::SetVocoderSampleName>(id++, n(i++), {"elementname", "pfad"});
-    c.method<&Yaxo_main::InitRobotVoice>(id++, n(i++));
-    c.method<&Yaxo_main::LoadSpeachFile>(id++, n(i++), {"path"});
-    c.method<&Yaxo_main::SaveSpeachFile>(id++, n(i++), {"path"});
-    c.method<&Yaxo_main::SetVoiceSampleName>(id++, n(i++), {"samplename"});
-    c.method<&Yaxo_main::ShowQuickTips>(id++, n(i++), {"paintquicktips"});
-    c.method<&Yaxo_main::StopVocoderPlay>(id++, n(i++));
-    c.method<&Yaxo_main::Version>(id++, n(i++));
-    c.method<&Yaxo_main::SetPath>(id++, n(i++), {"path"});
-    c.method<&Yaxo_main::GetHwnd>(id++, n(i++));
-    c.method<&Yaxo_main::GetSliderValue>(id++, n(i++), {"buttonname"});
-    c.method<&Yaxo_main::ModulBefehl>(id++, n(i++), {"befehl", "befehlvalue"}).defaults({""});
+    c.property<&Yaxo_main::sendEvents>(D::sendEvents, "sendEvents");
+    c.method<&Yaxo_main::MausUhr>(D::MausUhr, D::nameOf(D::MausUhr));
+    c.method<&Yaxo_main::MausZeiger>(D::MausZeiger, D::nameOf(D::MausZeiger));
+    c.method<&Yaxo_main::NullCursor>(D::NullCursor, D::nameOf(D::NullCursor));
+    c.method<&Yaxo_main::YaxoInit>(D::YaxoInit, D::nameOf(D::YaxoInit), {"appiniPath"}).defaults({""});
+    c.method<&Yaxo_main::SetPitchSpeed>(D::SetPitchSpeed, D::nameOf(D::SetPitchSpeed), {"pitchSpeed"});
+    c.method<&Yaxo_main::YaxoStart>(D::YaxoStart, D::nameOf(D::YaxoStart));
+    c.method<&Yaxo_main::YaxoLoop>(D::YaxoLoop, D::nameOf(D::YaxoLoop));
+    c.method<&Yaxo_main::YaxoEnd>(D::YaxoEnd, D::nameOf(D::YaxoEnd));
+    c.method<&Yaxo_main::SetYaxoWindow>(D::SetYaxoWindow, D::nameOf(D::SetYaxoWindow), {"hwnd"});
+    c.method<&Yaxo_main::InstanzUebergabe>(D::InstanzUebergabe, D::nameOf(D::InstanzUebergabe), {"Instanz"});
+    c.method<&Yaxo_main::GetSizeX>(D::GetSizeX, D::nameOf(D::GetSizeX), {"scenename"});
+    c.method<&Yaxo_main::GetSizeY>(D::GetSizeY, D::nameOf(D::GetSizeY), {"scenename"});
+    c.method<&Yaxo_main::KeyEvent>(D::KeyEvent, D::nameOf(D::KeyEvent), {"value1"});
+    c.method<&Yaxo_main::EventAusloesen>(D::EventAusloesen, D::nameOf(D::EventAusloesen),
+                                         {"befehl", "value1", "value2"});
+    c.method<&Yaxo_main::SetSpeed>(D::SetSpeed, D::nameOf(D::SetSpeed), {"speed"});
+    c.method<&Yaxo_main::SetPlayTime>(D::SetPlayTime, D::nameOf(D::SetPlayTime), {"Time"});
+    c.method<&Yaxo_main::SpeedTest>(D::SpeedTest, D::nameOf(D::SpeedTest));
+    c.method<&Yaxo_main::GetMatrixWert>(D::GetMatrixWert, D::nameOf(D::GetMatrixWert), {"pos"});
+    c.method<&Yaxo_main::FormVisible>(D::FormVisible, D::nameOf(D::FormVisible));
+    c.method<&Yaxo_main::SetVimsaSample>(D::SetVimsaSample, D::nameOf(D::SetVimsaSample), {"name"});
+    c.method<&Yaxo_main::SavePresets>(D::SavePresets, D::nameOf(D::SavePresets), {"name"});
+    c.method<&Yaxo_main::LoadPresets>(D::LoadPresets, D::nameOf(D::LoadPresets), {"name"});
+    c.method<&Yaxo_main::SetzeVolumen>(D::SetzeVolumen, D::nameOf(D::SetzeVolumen), {"wert"});
+    c.method<&Yaxo_main::StarteWave>(D::StarteWave, D::nameOf(D::StarteWave));
+    c.method<&Yaxo_main::GetFaderValueR>(D::GetFaderValueR, D::nameOf(D::GetFaderValueR));
+    c.method<&Yaxo_main::SetComForm>(D::SetComForm, D::nameOf(D::SetComForm), {"ComForm"});
+    c.method<&Yaxo_main::GetFaderValueL>(D::GetFaderValueL, D::nameOf(D::GetFaderValueL));
+    c.method<&Yaxo_main::GetVolume>(D::GetVolume, D::nameOf(D::GetVolume));
+    c.method<&Yaxo_main::SetFader>(D::SetFader, D::nameOf(D::SetFader), {"Value"});
+    c.method<&Yaxo_main::SetVolume>(D::SetVolume, D::nameOf(D::SetVolume), {"volume"});
+    c.method<&Yaxo_main::SetScratchMouseSpeed>(D::SetScratchMouseSpeed, D::nameOf(D::SetScratchMouseSpeed),
+                                               {"mousespeed"});
+    c.method<&Yaxo_main::GetMouseScratchSpeed>(D::GetMouseScratchSpeed, D::nameOf(D::GetMouseScratchSpeed));
+    c.method<&Yaxo_main::SetSample>(D::SetSample, D::nameOf(D::SetSample), {"samplePath"});
+    c.method<&Yaxo_main::SetPegel>(D::SetPegel, D::nameOf(D::SetPegel), {"pegelPromille"});
+    c.method<&Yaxo_main::SetMouseVisible>(D::SetMouseVisible, D::nameOf(D::SetMouseVisible), {"State"});
+    c.method<&Yaxo_main::PlayLeft>(D::PlayLeft, D::nameOf(D::PlayLeft), {"speed"}).defaults({1000});
+    c.method<&Yaxo_main::StopLeft>(D::StopLeft, D::nameOf(D::StopLeft));
+    c.method<&Yaxo_main::StartRight>(D::StartRight, D::nameOf(D::StartRight));
+    c.method<&Yaxo_main::StopRight>(D::StopRight, D::nameOf(D::StopRight));
+    c.method<&Yaxo_main::SetLeft>(D::SetLeft, D::nameOf(D::SetLeft), {"angle"});
+    c.method<&Yaxo_main::SetRight>(D::SetRight, D::nameOf(D::SetRight), {"angle"});
+    c.method<&Yaxo_main::SetFadenPos>(D::SetFadenPos, D::nameOf(D::SetFadenPos), {"fadenPosition"});
+    c.method<&Yaxo_main::CloseScratchRestart>(D::CloseScratchRestart, D::nameOf(D::CloseScratchRestart));
+    c.method<&Yaxo_main::InitScratch>(
+        D::InitScratch, D::nameOf(D::InitScratch),
+        {"samplePath", "floFilePath", "tmpFile", "fadenPosition", "pitchSpeed"});
+    c.method<&Yaxo_main::SetFlowFile>(D::SetFlowFile, D::nameOf(D::SetFlowFile), {"path"});
+    c.method<&Yaxo_main::SetTempFile>(D::SetTempFile, D::nameOf(D::SetTempFile), {"path"});
+    c.method<&Yaxo_main::ScratchStart>(D::ScratchStart, D::nameOf(D::ScratchStart));
+    c.method<&Yaxo_main::ScratchStop>(D::ScratchStop, D::nameOf(D::ScratchStop));
+    c.method<&Yaxo_main::SetSaveFile>(D::SetSaveFile, D::nameOf(D::SetSaveFile), {"path"});
+    c.method<&Yaxo_main::PaintScratch>(D::PaintScratch, D::nameOf(D::PaintScratch));
+    c.method<&Yaxo_main::LoadShowWave>(D::LoadShowWave, D::nameOf(D::LoadShowWave),
+                                       {"elementname", "wavePath"});
+    c.method<&Yaxo_main::SetVocoderSampleName>(D::SetVocoderSampleName, D::nameOf(D::SetVocoderSampleName),
+                                               {"elementname", "pfad"});
+    c.method<&Yaxo_main::InitRobotVoice>(D::InitRobotVoice, D::nameOf(D::InitRobotVoice));
+    c.method<&Yaxo_main::LoadSpeachFile>(D::LoadSpeachFile, D::nameOf(D::LoadSpeachFile), {"path"});
+    c.method<&Yaxo_main::SaveSpeachFile>(D::SaveSpeachFile, D::nameOf(D::SaveSpeachFile), {"path"});
+    c.method<&Yaxo_main::SetVoiceSampleName>(D::SetVoiceSampleName, D::nameOf(D::SetVoiceSampleName),
+                                             {"samplename"});
+    c.method<&Yaxo_main::ShowQuickTips>(D::ShowQuickTips, D::nameOf(D::ShowQuickTips), {"paintquicktips"});
+    c.method<&Yaxo_main::StopVocoderPlay>(D::StopVocoderPlay, D::nameOf(D::StopVocoderPlay));
+    c.method<&Yaxo_main::Version>(D::Version, D::nameOf(D::Version));
+    c.method<&Yaxo_main::SetPath>(D::SetPath, D::nameOf(D::SetPath), {"path"});
+    c.method<&Yaxo_main::GetHwnd>(D::GetHwnd, D::nameOf(D::GetHwnd));
+    c.method<&Yaxo_main::GetSliderValue>(D::GetSliderValue, D::nameOf(D::GetSliderValue), {"buttonname"});
+    c.method<&Yaxo_main::ModulBefehl>(D::ModulBefehl, D::nameOf(D::ModulBefehl), {"befehl", "befehlvalue"})
+        .defaults({""});
     c.event(kCommandEvent, "CommandEvent",
             {{"befehl", com::VarType::Bstr, true}, {"value1", com::VarType::Bstr, true},
              {"value2", com::VarType::Bstr, true}});
 }
 
 com::Status Yaxo_main::invoke(com::DispId id, unsigned kind, std::span<com::Value> args, com::Value* result) {
-    if (id == kEventAusloesenId && (kind & com::Method) && !sendEvents) return com::Status::ok();
+    if (id == D::EventAusloesen && (kind & com::Method) && !sendEvents) return com::Status::ok();
     return Dispatchable::invoke(id, kind, args, result);
 }
 

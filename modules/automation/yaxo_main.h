@@ -1,6 +1,7 @@
 // Yaxo_main: the module library's automation class. The host creates it by ProgID, drives
-// it late-bound by member name and receives its answers through its form's eventfunction
-// and the class's CommandEvent. The class keeps sendEvents and the host form; everything
+// it by the dispatch ids of yaxo_main_dispatch.h (a caller that knows only a member's name
+// late-bound) and receives its answers through its form's eventfunction and the class's
+// CommandEvent. The class keeps sendEvents and the host form; everything
 // else lives in the library's ModuleContext, and every member hands over to a module
 // procedure or to the handler a later part registered for it.
 #pragma once
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "modules/automation/module_context.h"
+#include "modules/automation/yaxo_main_dispatch.h"
 #include "platform/com/dispatch.h"
 
 namespace yx::module {
@@ -28,7 +30,7 @@ class Yaxo_main : public com::Dispatchable<Yaxo_main> {
 
     ModuleContext& context() { return ctx_; }
     // Raises CommandEvent only (the dispatch id of the source interface).
-    static constexpr com::DispId kCommandEvent = 1;
+    static constexpr com::DispId kCommandEvent = yaxo_main::CommandEvent;
 
     com::VBool sendEvents;
     com::Ref<com::Object> ComForm;

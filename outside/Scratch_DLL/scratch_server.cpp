@@ -80,26 +80,28 @@ ScratchServer::ScratchServer(ModuleFactory factory)
 ScratchServer::~ScratchServer() { relay_->detach(); }
 
 void ScratchServer::describe(com::ClassBuilder<ScratchServer>& c) {
+    namespace D = hyper;
     c.names("_Hyper");
-    com::DispId id = 1;
-    c.method<&ScratchServer::InstanzUebergabe>(id++, kInstanzUebergabe, {"Instanz"});
-    c.method<&ScratchServer::SetComForm>(id++, "SetComForm", {"ComForm"});
-    c.method<&ScratchServer::HyperInit>(id++, "HyperInit");
-    c.method<&ScratchServer::HyperStart>(id++, "HyperStart");
-    c.method<&ScratchServer::SetHyperFenster>(id++, "SetHyperFenster", {"hWnd"});
-    c.method<&ScratchServer::GetSizeX>(id++, "GetSizeX", {"scenename"});
-    c.method<&ScratchServer::GetSizeY>(id++, "GetSizeY", {"scenename"});
-    c.method<&ScratchServer::InitScratch>(id++, "InitScratch",
-                                          {"samplePath", "floFilePath", "tmpFile", "fadenPosition", "pitchSpeed"});
-    c.method<&ScratchServer::SetSample>(id++, "SetSample", {"samplePath"});
-    c.method<&ScratchServer::HyperSchleife>(id++, "HyperSchleife");
-    c.method<&ScratchServer::SetFocus>(id++, "SetFocus");
-    c.method<&ScratchServer::keyevent>(id++, "keyevent", {"code"});
-    c.method<&ScratchServer::PlayLeft>(id++, "PlayLeft", {"speed"});
-    c.method<&ScratchServer::StopLeft>(id++, "StopLeft");
-    c.method<&ScratchServer::SetPitchSpeed>(id++, "SetPitchSpeed", {"pitchSpeed"});
-    c.method<&ScratchServer::GetFaderValueL>(id++, "GetFaderValueL");
-    c.method<&ScratchServer::HyperEnd>(id++, "HyperEnd");
+    c.method<&ScratchServer::InstanzUebergabe>(D::InstanzUebergabe, D::nameOf(D::InstanzUebergabe),
+                                               {"Instanz"});
+    c.method<&ScratchServer::SetComForm>(D::SetComForm, D::nameOf(D::SetComForm), {"ComForm"});
+    c.method<&ScratchServer::HyperInit>(D::HyperInit, D::nameOf(D::HyperInit));
+    c.method<&ScratchServer::HyperStart>(D::HyperStart, D::nameOf(D::HyperStart));
+    c.method<&ScratchServer::SetHyperFenster>(D::SetHyperFenster, D::nameOf(D::SetHyperFenster), {"hWnd"});
+    c.method<&ScratchServer::GetSizeX>(D::GetSizeX, D::nameOf(D::GetSizeX), {"scenename"});
+    c.method<&ScratchServer::GetSizeY>(D::GetSizeY, D::nameOf(D::GetSizeY), {"scenename"});
+    c.method<&ScratchServer::InitScratch>(
+        D::InitScratch, D::nameOf(D::InitScratch),
+        {"samplePath", "floFilePath", "tmpFile", "fadenPosition", "pitchSpeed"});
+    c.method<&ScratchServer::SetSample>(D::SetSample, D::nameOf(D::SetSample), {"samplePath"});
+    c.method<&ScratchServer::HyperSchleife>(D::HyperSchleife, D::nameOf(D::HyperSchleife));
+    c.method<&ScratchServer::SetFocus>(D::SetFocus, D::nameOf(D::SetFocus));
+    c.method<&ScratchServer::keyevent>(D::keyevent, D::nameOf(D::keyevent), {"code"});
+    c.method<&ScratchServer::PlayLeft>(D::PlayLeft, D::nameOf(D::PlayLeft), {"speed"});
+    c.method<&ScratchServer::StopLeft>(D::StopLeft, D::nameOf(D::StopLeft));
+    c.method<&ScratchServer::SetPitchSpeed>(D::SetPitchSpeed, D::nameOf(D::SetPitchSpeed), {"pitchSpeed"});
+    c.method<&ScratchServer::GetFaderValueL>(D::GetFaderValueL, D::nameOf(D::GetFaderValueL));
+    c.method<&ScratchServer::HyperEnd>(D::HyperEnd, D::nameOf(D::HyperEnd));
 }
 
 const com::Ref<com::Object>& ScratchServer::module() {

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "outside/Scratch_DLL/scratch_dispatch.h"
 #include "platform/com/dispatch.h"
 
 namespace yx::scratchserver {

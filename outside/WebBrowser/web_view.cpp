@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "outside/WebBrowser/web_view_dispatch.h"
 #include "platform/com/component.h"
 #include "platform/gui/draw/gdi.h"
 #include "platform/kit/text.h"
@@ -17,7 +18,8 @@ namespace yx::ctl {
 
 namespace {
 
-constexpr com::DispId kBeforeNavigate2 = 250, kNavigateComplete2 = 252;
+constexpr com::DispId kBeforeNavigate2 = web_view::BeforeNavigate2,
+                      kNavigateComplete2 = web_view::NavigateComplete2;
 
 bool startsWith(std::string_view s, std::string_view prefix) {
     return kit::equalText(kit::left(s, static_cast<long>(prefix.size())), prefix);
@@ -112,20 +114,21 @@ bool isSafeWebAddress(std::string_view url) {
 
 void WebView::describe(com::ClassBuilder<WebView>& c) {
     using T = WebView;
+    namespace D = web_view;
     c.names("_DWebView", "_DWebViewEvents");
     com::addStockProperties(c);
-    c.method<&T::SetURL>(1, "SetURL", {"strURL"});
-    c.method<&T::SetWidth>(2, "SetWidth", {"width"});
-    c.method<&T::SetHeigth>(3, "SetHeigth", {"height"});
-    c.getter<&T::width>(4, "Width");
-    c.setter<&T::SetWidth>(4, "Width");
-    c.getter<&T::height>(5, "Height");
-    c.setter<&T::SetHeigth>(5, "Height");
-    c.getter<&T::text>(6, "Text");
-    c.getter<&T::url>(7, "LocationURL");
-    c.getter<&T::folder>(8, "Folder");
-    c.setter<&T::setFolder>(8, "Folder");
-    c.method<&T::Click>(9, "Click");
+    c.method<&T::SetURL>(D::SetURL, "SetURL", {"strURL"});
+    c.method<&T::SetWidth>(D::SetWidth, "SetWidth", {"width"});
+    c.method<&T::SetHeigth>(D::SetHeigth, "SetHeigth", {"height"});
+    c.getter<&T::width>(D::Width, "Width");
+    c.setter<&T::SetWidth>(D::Width, "Width");
+    c.getter<&T::height>(D::Height, "Height");
+    c.setter<&T::SetHeigth>(D::Height, "Height");
+    c.getter<&T::text>(D::Text, "Text");
+    c.getter<&T::url>(D::LocationURL, "LocationURL");
+    c.getter<&T::folder>(D::Folder, "Folder");
+    c.setter<&T::setFolder>(D::Folder, "Folder");
+    c.method<&T::Click>(D::Click, "Click");
     c.event(kBeforeNavigate2, "BeforeNavigate2", {{"URL", com::VarType::Bstr}});
     c.event(kNavigateComplete2, "NavigateComplete2", {{"URL", com::VarType::Bstr}});
 }

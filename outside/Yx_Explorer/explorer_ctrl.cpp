@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "outside/Yx_Explorer/explorer_dispatch.h"
 #include "platform/com/component.h"
 #include "platform/gui/draw/gdi.h"
 #include "platform/kit/text.h"
@@ -12,7 +13,7 @@ namespace yx::ctl {
 
 namespace {
 
-constexpr com::DispId kItemDblClick = 1;
+constexpr com::DispId kItemDblClick = explorer::ItemDblClick;
 
 // The folder's own path, ".." steps resolved; false when a step leaves the root.
 bool normalise(const std::string& path, std::string& out) {
@@ -39,10 +40,10 @@ bool below(const std::string& path, const std::string& root) {
 
 void ExplorerFilters::describe(com::ClassBuilder<ExplorerFilters>& c) {
     c.names("IExplorerFilters");
-    c.method<&ExplorerFilters::Add>(1, "Add", {"pattern"});
-    c.getter<&ExplorerFilters::Count>(2, "Count");
-    c.method<&ExplorerFilters::Item>(0, "Item", {"index"});
-    c.method<&ExplorerFilters::Clear>(3, "Clear");
+    c.method<&ExplorerFilters::Add>(explorer::filters::Add, "Add", {"pattern"});
+    c.getter<&ExplorerFilters::Count>(explorer::filters::Count, "Count");
+    c.method<&ExplorerFilters::Item>(explorer::filters::Item, "Item", {"index"});
+    c.method<&ExplorerFilters::Clear>(explorer::filters::Clear, "Clear");
 }
 
 void ExplorerFilters::Add(const std::string& pattern) {
@@ -56,22 +57,23 @@ std::string ExplorerFilters::Item(int32_t index) {
 
 void ExplorerCtrl::describe(com::ClassBuilder<ExplorerCtrl>& c) {
     using T = ExplorerCtrl;
+    namespace D = explorer;
     c.names("_DYxExplorer", "_DYxExplorerEvents");
     com::addStockProperties(c);
-    c.getter<&T::filters>(1, "Filters");
-    c.getter<&T::width>(2, "Width");
-    c.setter<&T::setWidth>(2, "Width");
-    c.getter<&T::height>(3, "Height");
-    c.setter<&T::setHeight>(3, "Height");
-    c.getter<&T::listBackColor>(4, "ListBackColor");
-    c.setter<&T::setListBackColor>(4, "ListBackColor");
-    c.getter<&T::dataRoot>(5, "DataRoot");
-    c.setter<&T::setDataRoot>(5, "DataRoot");
-    c.method<&T::SetPath>(6, "SetPath", {"strPath"});
-    c.getter<&T::Path>(7, "Path");
-    c.getter<&T::ItemCount>(8, "ItemCount");
-    c.method<&T::Item>(9, "Item", {"index"});
-    c.method<&T::DblClickItem>(10, "DblClickItem", {"index"});
+    c.getter<&T::filters>(D::Filters, "Filters");
+    c.getter<&T::width>(D::Width, "Width");
+    c.setter<&T::setWidth>(D::Width, "Width");
+    c.getter<&T::height>(D::Height, "Height");
+    c.setter<&T::setHeight>(D::Height, "Height");
+    c.getter<&T::listBackColor>(D::ListBackColor, "ListBackColor");
+    c.setter<&T::setListBackColor>(D::ListBackColor, "ListBackColor");
+    c.getter<&T::dataRoot>(D::DataRoot, "DataRoot");
+    c.setter<&T::setDataRoot>(D::DataRoot, "DataRoot");
+    c.method<&T::SetPath>(D::SetPath, "SetPath", {"strPath"});
+    c.getter<&T::Path>(D::Path, "Path");
+    c.getter<&T::ItemCount>(D::ItemCount, "ItemCount");
+    c.method<&T::Item>(D::Item, "Item", {"index"});
+    c.method<&T::DblClickItem>(D::DblClickItem, "DblClickItem", {"index"});
     c.event(kItemDblClick, "ItemDblClick", {{"strFilename", com::VarType::Bstr}});
 }
 

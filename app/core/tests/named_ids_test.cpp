@@ -1,8 +1,10 @@
 // The program names its element numbers, page bits, text slots, message-box kinds and answers
 // in the shared tables (element_ids.h, text_slots.h, message_box.h) and its command words in
-// command_words.h. This check reads the product sources and lists every call that still passes
-// a bare number where a table names it, and every command word still spelt as text, so a new
-// bare id is caught when it is written. Tests, test support and benchmarks are not checked.
+// command_words.h, and calls the members of its components by the dispatch ids their classes
+// publish. This check reads the product sources and lists every call that still passes a bare
+// number where a table names it, every command word still spelt as text and every member call
+// or lookup by name outside the few that must stay, so a new one is caught when it is written.
+// Tests, test support and benchmarks are not checked.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -71,6 +73,44 @@ constexpr std::array<std::string_view, 1> kCommandTables{"t"};
 // The tables themselves, where the numbers and words are written once.
 constexpr std::array<std::string_view, 4> kTables{"app/core/element_ids.h", "app/core/text_slots.h",
                                                   "app/core/message_box.h", "app/core/command_words.h"};
+
+// The component model's late-bound calls, with the argument that names the member.
+struct NameTakingCall {
+    std::string_view name;
+    size_t memberArgument;
+};
+constexpr std::array kNameTakingCalls{
+    NameTakingCall{"callByName", 1},  NameTakingCall{"callName", 1},   NameTakingCall{"getProperty", 1},
+    NameTakingCall{"putProperty", 1}, NameTakingCall{"invokeName", 0}, NameTakingCall{"idOfName", 0},
+};
+
+// The component model itself, whose name lookup is the interface for callers that know only a name.
+constexpr std::string_view kComponentModel = "platform/com/";
+
+// The calls by name that must stay, each with why: the callee's class is not known to the
+// caller, or its ids live in a layer the caller may not include.
+struct CallByNameThatStays {
+    std::string_view file, call, member, reason;
+};
+constexpr std::array kCallsByNameThatStay{
+    CallByNameThatStays{"app/playback/tools/tool_switch.cpp", "putProperty", "property",
+                        "the form's extender properties (Left, Top, Width, Height): the container names them "
+                        "for whatever control a form holds; no one class's table has them"},
+    CallByNameThatStays{"app/main/tool_binding.cpp", "idOfName", "name",
+                        "the visualiser adapter answers the extender's names and hands every other name its "
+                        "caller asks for on to the control"},
+    CallByNameThatStays{
+        "modules/automation/yaxo_main.cpp", "idOfName", "\"eventfunction\"",
+        "the host's form is any object the host hands over with SetComForm; its EventFunction "
+        "is looked up by name once per form"},
+    CallByNameThatStays{
+        "outside/Scratch_DLL/scratch_server.cpp", "idOfName", "\"EventFunction\"",
+        "the host's form is any object the host hands over with SetComForm; its EventFunction "
+        "is looked up by name once per form"},
+    CallByNameThatStays{"outside/Scratch_DLL/scratch_server.cpp", "callByName", "member",
+                        "the scratch server drives the module build it creates by ProgID late-bound: the "
+                        "module library's ids live in a layer above the outside libraries"},
+};
 
 // Folders without product code.
 constexpr std::array<std::string_view, 6> kNotProduct{"bench", "build", "cmake", "docs", "fuzz", "scripts"};
@@ -222,6 +262,27 @@ std::vector<std::pair<size_t, size_t>> callsOf(const std::string& text, std::str
     return calls;
 }
 
+// A parameter declaration ("std::string_view name", "const std::string& member") rather than
+// an argument: two or more words of identifier characters.
+bool isDeclaration(const std::string& argument) {
+    std::istringstream words(argument);
+    std::string word;
+    int count = 0;
+    while (words >> word) {
+        ++count;
+        for (char c : word)
+            if (!isIdentifierChar(c) && c != ':' && c != '<' && c != '>' && c != '&' && c != '*')
+                return false;
+    }
+    return count >= 2;
+}
+
+bool staysByName(const std::string& file, std::string_view call, const std::string& member) {
+    return std::any_of(
+        kCallsByNameThatStay.begin(), kCallsByNameThatStay.end(),
+        [&](const CallByNameThatStays& c) { return c.file == file && c.call == call && c.member == member; });
+}
+
 // The bare ids and spelt words of one source text, as "file:line call(argument)".
 void checkText(const std::string& file, const std::string& source, std::vector<std::string>& found) {
     const std::string text = withoutComments(source);
@@ -263,6 +324,17 @@ void checkText(const std::string& file, const std::string& source, std::vector<s
                 if (isStringLiteral(argument)) report(at, name, argument);
         }
     }
+    if (file.rfind(kComponentModel, 0) != 0) {
+        for (const NameTakingCall& call : kNameTakingCalls) {
+            for (const auto& [at, open] : callsOf(code, call.name)) {
+                const auto parsed = argumentsAt(text, open);
+                if (!parsed || parsed->first.size() <= call.memberArgument) continue;
+                const std::string& member = parsed->first[call.memberArgument];
+                if (isDeclaration(member) || staysByName(file, call.name, member)) continue;
+                report(at, call.name, member);
+            }
+        }
+    }
     for (std::string_view table : kCommandTables) {
         const std::string add = std::string(table) + ".add";
         for (const auto& [at, open] : callsOf(code, add)) {
@@ -295,13 +367,14 @@ std::vector<std::string> bareIds(const fs::path& root) {
     return found;
 }
 
-TEST(NamedIds, NoBareIdOrSpeltWordInTheProduct) {
+TEST(NamedIds, NoBareIdSpeltWordOrCallByNameInTheProduct) {
     const fs::path source = YX_SOURCE_DIR;
     ASSERT_TRUE(fs::is_directory(source / "app" / "core"));
     const std::vector<std::string> found = bareIds(source);
     std::ostringstream listed;
     for (const std::string& f : found) listed << f << "\n";
-    EXPECT_TRUE(found.empty()) << found.size() << " bare ids or spelt words:\n" << listed.str();
+    EXPECT_TRUE(found.empty()) << found.size() << " bare ids, spelt words or calls by name:\n"
+                               << listed.str();
 }
 
 // The check on a small tree: what it must report and what it must let pass.
@@ -363,6 +436,46 @@ TEST(NamedIds, TheCheckReportsEveryBareIdAndSpeltWord) {
                                         "controls/tools.cpp:5 SofortAus(\"quickRegler\")",
                                         "controls/tools.cpp:6 REffekt(\"StretchMode\")",
                                         "controls/tools.cpp:8 Effektstop(R\"(immer)\")",
+                                    }));
+}
+
+// Member calls and lookups by name: reported in product code, let pass in the component model,
+// in declarations, in tests and where the list above says they stay.
+TEST(NamedIds, TheCheckReportsEveryCallByName) {
+    yx::sys::testing::ScopedTestRoot tree;
+    const auto source = [&](std::string_view path, std::string_view text) { tree.writeNative(path, text); };
+    for (std::string_view top : {"app", "outside", "modules", "platform", "bench"})
+        source(std::string(top) + "/CMakeLists.txt", "");
+    source("app/playback/tools/switch.cpp",
+           "void f(com::Ref<com::Object>& yxe, com::Object& o) {\n"
+           "    com::callByName(*yxe, \"SetPath\", args);\n"
+           "    (void)com::callName(o, \"Version\", &r);\n"
+           "    com::putProperty(*yxe,\n"
+           "                     \"ListBackColor\", 3);\n"
+           "    if (com::getProperty(o, kFilters, v).isOk()) {}\n"
+           "    host->invokeName(\"SetDefPathAndFile\", path);\n"
+           "    m->idOfName(\"YaxoLoop\", id);\n"
+           "    call(o, module_member::YaxoLoop);  // callByName(o, \"YaxoLoop\") before\n"
+           "    const char* t = \"putProperty(o, \\\"Width\\\", 1)\";\n"
+           "}\n");
+    source("app/playback/tools/switch.h",
+           "kit::Status callByName(const com::Ref<com::Object>& obj, std::string_view name);\n"
+           "kit::Status idOfName(std::string_view member, com::DispId& out) const override;\n");
+    source("outside/Scratch_DLL/scratch_server.cpp",
+           "com::Status moduleCall() { return com::callByName(*keep, member, args, result); }\n"
+           "void other() { com::callByName(*keep, \"HyperInit\", args); }\n");
+    source("platform/com/dispatch.cpp", "Status callName(Object& o) { return callByName(o, \"x\", {}); }\n");
+    source("app/playback/tools/tests/switch_test.cpp", "void t() { com::callByName(o, \"Add\", a); }\n");
+    source("bench/tools/tools_bench.cpp", "void b() { com::callByName(o, \"YaxoLoop\", {}); }\n");
+
+    EXPECT_EQ(bareIds(tree.root()), (std::vector<std::string>{
+                                        "app/playback/tools/switch.cpp:2 callByName(\"SetPath\")",
+                                        "app/playback/tools/switch.cpp:3 callName(\"Version\")",
+                                        "app/playback/tools/switch.cpp:4 putProperty(\"ListBackColor\")",
+                                        "app/playback/tools/switch.cpp:6 getProperty(kFilters)",
+                                        "app/playback/tools/switch.cpp:7 invokeName(\"SetDefPathAndFile\")",
+                                        "app/playback/tools/switch.cpp:8 idOfName(\"YaxoLoop\")",
+                                        "outside/Scratch_DLL/scratch_server.cpp:2 callByName(\"HyperInit\")",
                                     }));
 }
 

@@ -143,7 +143,9 @@ TEST_F(HyperProgram, HyperOnAndPlayStartsTheStudioBlockByBlockIntoTheDevice) {
             if (sw.state().HyperZustand != -2) return end("PLAY did not ask for the player");
             for (int32_t pos = 0; pos < 32; ++pos) {
                 com::Value step;
-                if (playback::ToolSwitch::call(sw.module(Tool::Hyper), "GetMatrixWert", {pos}, &step).isFailed())
+                if (playback::ToolSwitch::call(sw.module(Tool::Hyper), playback::module_member::GetMatrixWert,
+                                               {pos}, &step)
+                        .isFailed())
                     return end("the Hyper module gives no step " + std::to_string(pos));
                 pattern.push_back(step.variant().longOr(-3));
             }

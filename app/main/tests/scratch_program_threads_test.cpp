@@ -35,7 +35,9 @@ using playback::ToolSwitch;
 
 int32_t scratchFader(ToolSwitch& sw) {
     com::Value v;
-    return ToolSwitch::call(sw.module(Tool::Scratch), "GetFaderValueL", {}, &v).isOk() ? v.variant().longOr(-1) : -1;
+    return ToolSwitch::call(sw.module(Tool::Scratch), playback::scratch_member::GetFaderValueL, {}, &v).isOk()
+               ? v.variant().longOr(-1)
+               : -1;
 }
 
 // Only a program that never gets going reaches this (sanitisers, a loaded machine).

@@ -65,10 +65,11 @@ std::array<int32_t, kSteps> viewOneNotes(const playback::ToolSwitch& sw) {
     std::array<int32_t, kSteps> notes{};
     for (int32_t pos = 0; pos < kSteps; ++pos) {
         com::Value v;
-        notes[size_t(pos)] =
-            playback::ToolSwitch::call(sw.module(Tool::Hyper), "GetMatrixWert", {pos}, &v).isOk()
-                ? v.variant().longOr(-3)
-                : -3;
+        notes[size_t(pos)] = playback::ToolSwitch::call(sw.module(Tool::Hyper),
+                                                        playback::module_member::GetMatrixWert, {pos}, &v)
+                                     .isOk()
+                                 ? v.variant().longOr(-3)
+                                 : -3;
     }
     return notes;
 }

@@ -39,7 +39,8 @@ void driveHyper(ui::StartContext& k, HyperRun& run) {
     EXPECT_TRUE(k.tools[Tool::Hyper].objectCreated());
     EXPECT_EQ(k.mainWindow->handle(), sw.form(ToolForm::Hyper).parent());
     com::Value h;
-    ASSERT_TRUE(playback::ToolSwitch::call(sw.module(Tool::Hyper), "GetHwnd", {}, &h).isOk());
+    ASSERT_TRUE(
+        playback::ToolSwitch::call(sw.module(Tool::Hyper), playback::module_member::GetHwnd, {}, &h).isOk());
     kit::Long hwnd = 0;
     (void)h.variant().toLong(hwnd);
     if (hwnd != 0) {
@@ -72,7 +73,7 @@ TEST(ToolProgram, HyperIsCreatedOnceStartedClosedByItsModuleAndEndedAtShutDown) 
         com::Ref<com::Object> other;
         ASSERT_TRUE(com::createObject("Yaxo_m.Yaxo_main", other).isOk());
         com::Value v;
-        ASSERT_TRUE(playback::ToolSwitch::call(other, "Version", {}, &v).isOk());
+        ASSERT_TRUE(playback::ToolSwitch::call(other, playback::module_member::Version, {}, &v).isOk());
         kit::Long version = 0;
         (void)v.variant().toLong(version);
         EXPECT_FALSE(com::fileIsNewer(version, "c:\\Yaxo\\Yaxo\\Yaxo_m.dll", playback::kModuleVersionFloor));

@@ -19,7 +19,7 @@ inline constexpr double kHyperSceneUnits = 800;
 // The module's scene window (its GetHwnd); 0 without one.
 inline gui::HWND sceneWindowOf(const com::Ref<com::Object>& module) {
     com::Value h;
-    if (playback::ToolSwitch::call(module, "GetHwnd", {}, &h).isFailed()) return 0;
+    if (playback::ToolSwitch::call(module, playback::module_member::GetHwnd, {}, &h).isFailed()) return 0;
     kit::Long hwnd = 0;
     (void)h.variant().toLong(hwnd);
     return static_cast<gui::HWND>(hwnd);

@@ -234,8 +234,8 @@ class EffectStudio : public EffectStudioPort {
         recordFile = f;
         rec("RecordPlay " + f);
     }
-    bool effectCall(std::string_view member, std::initializer_list<double> args) override {
-        std::string line(member);
+    bool effectCall(ctl::dspkern::Dispatch member, std::initializer_list<double> args) override {
+        std::string line(ctl::dspkern::kMemberNames.at(static_cast<size_t>(member - 1)));
         for (double a : args) {
             char b[32];
             std::snprintf(b, sizeof b, " %g", a);

@@ -2,9 +2,12 @@
 
 #include <vector>
 
+#include "outside/WebBrowser/web_view_dispatch.h"
 #include "platform/sys/log.h"
 
 namespace yx::playback {
+
+namespace web_view = ::yx::ctl::web_view;
 
 HostForm::~HostForm() {
     unload();
@@ -12,7 +15,8 @@ HostForm::~HostForm() {
 
 void HostForm::describe(com::ClassBuilder<HostForm>& c) {
     c.names("_HostForm");
-    c.method<&HostForm::EventFunction>(1, "EventFunction", {"befehl", "value1", "value2"});
+    c.method<&HostForm::EventFunction>(host_form::EventFunction, "EventFunction",
+                                       {"befehl", "value1", "value2"});
 }
 
 void HostForm::EventFunction(std::string& befehl, std::string& value1, std::string& value2) {
@@ -92,9 +96,9 @@ void HostForm::detach() {
 
 namespace {
 
-void callBrowser(com::Object& browser, std::string_view name, com::Value arg) {
-    std::vector<com::Value> args{std::move(arg)};
-    (void)com::callByName(browser, name, args);
+void callBrowser(com::Object& browser, web_view::Dispatch member, com::Value arg) {
+    com::Value args[1] = {std::move(arg)};
+    (void)browser.invoke(member, com::Method, args, nullptr);
 }
 
 }  // namespace
@@ -108,13 +112,13 @@ void ArchiveForm::setBrowser(com::Ref<com::Object> browser) {
 void ArchiveForm::SetHeigth(int32_t height) {
     if (!form_) return;
     form_->resize(form_->Width(), height * kTwipsPerPixel);
-    if (browser_) callBrowser(*browser_, "SetHeigth", com::Value(form_->heightPixels()));
+    if (browser_) callBrowser(*browser_, web_view::SetHeigth, com::Value(form_->heightPixels()));
 }
 
 void ArchiveForm::SetWidth(int32_t breite) {
     if (!form_) return;
     form_->resize(breite * kTwipsPerPixel, form_->Height());
-    if (browser_) callBrowser(*browser_, "SetWidth", com::Value(form_->widthPixels()));
+    if (browser_) callBrowser(*browser_, web_view::SetWidth, com::Value(form_->widthPixels()));
 }
 
 void ArchiveForm::SetVisible(bool value) {
@@ -125,7 +129,7 @@ void ArchiveForm::SetVisible(bool value) {
 
 void ArchiveForm::SetURL(const std::string& adresse) {
     // A refused address still leaves the sizes right (each step goes on after a failure).
-    if (browser_) callBrowser(*browser_, "SetURL", com::Value(adresse));
+    if (browser_) callBrowser(*browser_, web_view::SetURL, com::Value(adresse));
     Resize();
 }
 
@@ -144,7 +148,9 @@ void ArchiveForm::placeBrowser() {
     if (!browser_) return;
     com::Value h;
     kit::Long w = 0;
-    if (com::getProperty(*browser_, "hWnd", h).isFailed() || h.variant().toLong(w).isFailed() || w == 0) return;
+    if (browser_->invoke(com::kDispIdHwnd, com::PropertyGet, {}, &h).isFailed() ||
+        h.variant().toLong(w).isFailed() || w == 0)
+        return;
     const auto window = static_cast<gui::HWND>(w);
     if (!gui::isWindow(window)) return;
     const gui::Rect r = gui::windowRect(window);

@@ -1,7 +1,8 @@
 // A hidden form of the main program that hosts a tool module or a view: a top-level window
 // of its own, placed in twips, shown and hidden, attached to the main window as a child
 // and detached again. The form is also an automation object with the public procedure
-// EventFunction, which a module calls by name on the form handed to it with SetComForm.
+// EventFunction, which a module calls on the form handed to it with SetComForm (the module
+// library looks its id up by name once per form; our own callers use host_form::EventFunction).
 //
 // User-interface thread only. The window is made when the form first needs it (the form
 // "loads") and destroyed by unload(); geometry set before that is kept and applied.
@@ -22,6 +23,13 @@ struct PixelRect {
     int32_t left = 0, top = 0, width = 0, height = 0;
     bool operator==(const PixelRect&) const = default;
 };
+
+// The form's dispatch ids.
+namespace host_form {
+enum Dispatch : int32_t {
+    EventFunction = 1,
+};
+}  // namespace host_form
 
 // Twips per pixel in both directions (the screen's TwipsProPixelX and Y).
 inline constexpr int32_t kTwipsPerPixel = gui::kTwipsPerPixel;

@@ -45,49 +45,49 @@ int32_t echoDivision(int32_t v) {
 // The effects an "on" word or "activatebutton" names, with their enable members.
 struct EffectSwitch {
     const char* word;
-    const char* member;
+    studio_member::Dispatch member;
 };
-constexpr EffectSwitch kSwitches[] = {{"EQUALIZER", "EnableEqualizer"}, {"OVERDRIVE", "EnableOverdrive"},
-                                      {"ECHO", "EnableEcho"},           {"CHORUS", "EnableChorus"},
-                                      {"MIDSWEEP", "EnableMidsweep"},   {"REVERB", "EnableReverb"}};
+constexpr EffectSwitch kSwitches[] = {
+    {"EQUALIZER", studio_member::EnableEqualizer}, {"OVERDRIVE", studio_member::EnableOverdrive},
+    {"ECHO", studio_member::EnableEcho},           {"CHORUS", studio_member::EnableChorus},
+    {"MIDSWEEP", studio_member::EnableMidsweep},   {"REVERB", studio_member::EnableReverb}};
 // The slider words that pass their value to one studio member.
 constexpr EffectSwitch kSliders[] = {
-    {"SCHVOLUME1", "PlaybackVolume"},   {"SCHREGLER1", "SetOverdriveFilter"},
-    {"SCHREGLER2", "SetOverdriveDrive"}, {"SCHREGLER4", "SetEchoFeedback"},
-    {"SCHREGLER5", "SetEchoVolume"},     {"SCHREGLER6", "SetChorusSpeed"},
-    {"SCHREGLER7", "SetChorusVolume"},   {"SCHREGLER8", "SetMidsweepDepth"},
-    {"SCHREGLER9", "SetMidsweepResonance"}, {"SCHREGLER10", "SetMidsweepSpeed"},
-    {"SCHREGLER11", "SetReverbPredelay"}, {"SCHREGLER12", "SetReverbTime"},
-    {"SCHREGLER13", "SetReverbVolume"}};
+    {"SCHVOLUME1", studio_member::PlaybackVolume},       {"SCHREGLER1", studio_member::SetOverdriveFilter},
+    {"SCHREGLER2", studio_member::SetOverdriveDrive},    {"SCHREGLER4", studio_member::SetEchoFeedback},
+    {"SCHREGLER5", studio_member::SetEchoVolume},        {"SCHREGLER6", studio_member::SetChorusSpeed},
+    {"SCHREGLER7", studio_member::SetChorusVolume},      {"SCHREGLER8", studio_member::SetMidsweepDepth},
+    {"SCHREGLER9", studio_member::SetMidsweepResonance}, {"SCHREGLER10", studio_member::SetMidsweepSpeed},
+    {"SCHREGLER11", studio_member::SetReverbPredelay},   {"SCHREGLER12", studio_member::SetReverbTime},
+    {"SCHREGLER13", studio_member::SetReverbVolume}};
 // "AllesDeaktivieren" switches off in this order.
-constexpr const char* kAllOff[] = {"EnableChorus", "EnableMidsweep", "EnableOverdrive",
-                                   "EnableReverb", "EnableEqualizer", "EnableEcho"};
+constexpr studio_member::Dispatch kAllOff[] = {studio_member::EnableChorus,    studio_member::EnableMidsweep,
+                                               studio_member::EnableOverdrive, studio_member::EnableReverb,
+                                               studio_member::EnableEqualizer, studio_member::EnableEcho};
 
 }  // namespace
 
-kit::Status HyperHost::module(std::string_view member, std::initializer_list<com::Value> args, com::Value* result) {
+kit::Status HyperHost::module(module_member::Dispatch member, std::initializer_list<com::Value> args,
+                              com::Value* result) {
     return ToolSwitch::call(tools_.module(Tool::Hyper), member, args, result);
 }
 
 int32_t HyperHost::matrixValue(int32_t position) {
     const com::Ref<com::Object>& m = tools_.module(Tool::Hyper);
     if (!m) return 0;
-    if (matrixObject_ != m.get()) {
-        matrixObject_ = m.get();
-        if (m->idOfName("GetMatrixWert", matrixId_).isFailed()) matrixId_ = com::kDispIdUnknown;
-    }
-    if (matrixId_ == com::kDispIdUnknown) return 0;
     com::Value arg[1] = {position};
     com::Value r;
     int32_t v = 0;
-    if (m->invoke(matrixId_, com::Method | com::PropertyGet, arg, &r).isFailed() || !readLong(r, v)) return 0;
+    if (m->invoke(module_member::GetMatrixWert, com::Method | com::PropertyGet, arg, &r).isFailed() ||
+        !readLong(r, v))
+        return 0;
     return v;
 }
 
 void HyperHost::HyperMainLoop() {
     if (n_.hyperPlayerRunning()) {
         const int32_t position = studio() ? studio()->PlaybackPosition() : -1;
-        module("SetPlayTime", {position < 0 ? 0 : nearest(position / 44.1)});
+        module(module_member::SetPlayTime, {position < 0 ? 0 : nearest(position / 44.1)});
     }
     tools_.mainLoop(Tool::Hyper);
 }
@@ -95,7 +95,7 @@ void HyperHost::HyperMainLoop() {
 void HyperHost::StarteHyperPlayer() {
     ToolState& st = tools_.state();
     blockCounter_ = echoType_ = reverbType_ = 0;
-    module("MausUhr");
+    module(module_member::MausUhr);
 
     EffectStudioPort* fx = studio();
     if (fx) {
@@ -120,7 +120,7 @@ void HyperHost::StarteHyperPlayer() {
     }
 
     com::Value v;
-    if (module("GetSliderValue", {std::string("SCHVOLUME2")}, &v).isOk()) {
+    if (module(module_member::GetSliderValue, {std::string("SCHVOLUME2")}, &v).isOk()) {
         std::string text;
         if (v.variant().toText(text).isOk()) HypEffekte("SCHVOLUME2", text, "");
     }
@@ -142,13 +142,13 @@ void HyperHost::StarteHyperPlayer() {
     if (st.HyperAufnahme && fx && !copy.empty()) fx->RecordPlay(copy);
 
     if (fx && (b >= 0 || b == -3 || b == -2)) fx->PlaybackPrepareRestart(true);
-    module("SetPlayTime", {int32_t{0}});
+    module(module_member::SetPlayTime, {int32_t{0}});
 
     // The playback volume stays 0 through the set-up; the player is meant to be heard, so
     // it starts at the module's volume slider, or at full volume when that cannot be read.
     com::Value slider;
     std::string sliderText;
-    if (module("GetSliderValue", {std::string("SCHVOLUME1")}, &slider).isOk() &&
+    if (module(module_member::GetSliderValue, {std::string("SCHVOLUME1")}, &slider).isOk() &&
         slider.variant().toText(sliderText).isOk() && !sliderText.empty())
         HypEffekte("SCHVOLUME1", sliderText, "");
     else if (fx)
@@ -156,7 +156,7 @@ void HyperHost::StarteHyperPlayer() {
 
     if (fx) fx->PlaybackStart();
     n_.setPlayersRunning(true);
-    module("MausZeiger");
+    module(module_member::MausZeiger);
 }
 
 void HyperHost::attachStudio() {
@@ -208,12 +208,12 @@ void HyperHost::HypEffekte(const std::string& word, const std::string& value, co
     }
     for (int i = 1; i <= 5; ++i) {
         if (same(word, "ECHO" + std::to_string(i))) {
-            if (echoType_ != i) fx->effectCall("SetEchoType", {double(i)});
+            if (echoType_ != i) fx->effectCall(studio_member::SetEchoType, {double(i)});
             echoType_ = i;
             return;
         }
         if (same(word, "REVERB" + std::to_string(i))) {
-            if (reverbType_ != i) fx->effectCall("SetReverbType", {double(i)});
+            if (reverbType_ != i) fx->effectCall(studio_member::SetReverbType, {double(i)});
             reverbType_ = i;
             return;
         }
@@ -228,7 +228,7 @@ void HyperHost::HypEffekte(const std::string& word, const std::string& value, co
         return;
     }
     if (same(word, "SCHREGLER3")) {
-        fx->effectCall("SetEchoTimeTakt", {140, double(echoDivision(nearest(value)))});
+        fx->effectCall(studio_member::SetEchoTimeTakt, {140, double(echoDivision(nearest(value)))});
         return;
     }
     for (const EffectSwitch& s : kSliders)
@@ -238,7 +238,7 @@ void HyperHost::HypEffekte(const std::string& word, const std::string& value, co
         }
     if (same(word, "HyperBefehl")) {
         if (same(value, "AllesDeaktivieren")) {
-            for (const char* member : kAllOff) fx->effectCall(member, {0});
+            for (studio_member::Dispatch member : kAllOff) fx->effectCall(member, {0});
         } else if (same(value, "activatebutton")) {
             for (const EffectSwitch& s : kSwitches)
                 if (same(name, s.word)) fx->effectCall(s.member, {1});
@@ -251,13 +251,13 @@ void HyperHost::HypEQSetzen(const std::string& text, const std::string& separato
     EffectStudioPort* fx = studio();
     if (fx == nullptr) return;
     const std::vector<std::string> fields = kit::split(text, separator.empty() ? "$%$" : separator);
-    fx->effectCall("EnableEqualizer", {1});
+    fx->effectCall(studio_member::EnableEqualizer, {1});
     double x = 0;
     for (int band = 0; band < 10; ++band) {
         double field = 0;
         if (static_cast<size_t>(band) < fields.size() && kit::parseNumber(fields[band], field).isOk())
             x = std::clamp(nearest(field) / 1000.0, 0.0, 1.0);
-        fx->effectCall("SetEqualizerGain", {double(band), x});
+        fx->effectCall(studio_member::SetEqualizerGain, {double(band), x});
         studioEqualiser_[static_cast<size_t>(band)] = x;
     }
     ++equaliserApplied_;
@@ -298,8 +298,8 @@ void HyperHost::HypLadeDialog() {
                                                n_.hyperPresetFolder());
     if (file.size() < 4) return;
     HypEffekte("HyperBefehl", "AllesDeaktivieren", "");
-    module("LoadPresets", {file});
-    module("LoadPresets", {file});
+    module(module_member::LoadPresets, {file});
+    module(module_member::LoadPresets, {file});
 }
 
 void HyperHost::HypSaveDialog() {
@@ -308,7 +308,7 @@ void HyperHost::HypSaveDialog() {
                                          n_.hyperPresetFolder() + HyperPresetName);
     if (file.size() <= 2) return;
     if (!same(kit::right(file, 4), ".hyp")) file += ".hyp";
-    module("SavePresets", {file});
+    module(module_member::SavePresets, {file});
 }
 
 }  // namespace yx::playback

@@ -52,7 +52,7 @@ class HyperHost {
     void HypSaveDialog();
 
   private:
-    kit::Status module(std::string_view member, std::initializer_list<com::Value> args = {},
+    kit::Status module(module_member::Dispatch member, std::initializer_list<com::Value> args = {},
                        com::Value* result = nullptr);
     int32_t matrixValue(int32_t position);
     EffectStudioPort* studio() { return n_.effectStudio(); }
@@ -62,9 +62,6 @@ class HyperHost {
     int32_t blockCounter_ = 0, echoType_ = 0, reverbType_ = 0;
     std::array<double, 10> studioEqualiser_{0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5};
     int32_t equaliserApplied_ = 0;
-    // GetMatrixWert bound once per module object (the block step runs every 107 ms).
-    const com::Object* matrixObject_ = nullptr;
-    com::DispId matrixId_ = com::kDispIdUnknown;
 };
 
 }  // namespace yx::playback

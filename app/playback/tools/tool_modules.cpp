@@ -44,7 +44,7 @@ com::Ref<com::Object> ToolSwitch::ModulErzeugen(int32_t n, HostForm& form, const
         // record stands for the floor version.
         com::Value v;
         const int32_t needed = fileVersion > 0 ? fileVersion : kModuleVersionFloor;
-        renew = call(obj, "Version", {}, &v).isFailed() || longOf(v) < needed;
+        renew = call(obj, module_member::Version, {}, &v).isFailed() || longOf(v) < needed;
     }
     if (renew) {
         // Each run of the registration tool is waited for (with a bound) before the next
@@ -63,21 +63,21 @@ com::Ref<com::Object> ToolSwitch::ModulErzeugen(int32_t n, HostForm& form, const
 
     com::Ref<com::Object> self = obj;
     com::Ref<com::Object> host(&form);
-    call(obj, "SetPath", {P});
-    call(obj, kHandOverProperty, {self});
-    call(obj, "YaxoInit", {P + iniName});
-    call(obj, "SetComForm", {host});
-    call(obj, "YaxoStart");
-    call(obj, "SetYaxoWindow", {form.hWnd()});
-    call(obj, "FormVisible");
+    call(obj, module_member::SetPath, {P});
+    call(obj, module_member::InstanzUebergabe, {self});
+    call(obj, module_member::YaxoInit, {P + iniName});
+    call(obj, module_member::SetComForm, {host});
+    call(obj, module_member::YaxoStart);
+    call(obj, module_member::SetYaxoWindow, {form.hWnd()});
+    call(obj, module_member::FormVisible);
 
     com::Value x, y;
-    const int32_t sizeX = call(obj, "GetSizeX", {sceneName}, &x).isOk() ? longOf(x) : 0;
+    const int32_t sizeX = call(obj, module_member::GetSizeX, {sceneName}, &x).isOk() ? longOf(x) : 0;
     if (sizeX <= 0) {
         const gui::Point layout = n_.layoutSize();
         form.resize(layout.x * kTwipsPerPixel, layout.y * kTwipsPerPixel);
     } else {
-        call(obj, "GetSizeY", {sceneName}, &y);
+        call(obj, module_member::GetSizeY, {sceneName}, &y);
         form.resize(sizeX * kTwipsPerPixel, longOf(y) * kTwipsPerPixel);
     }
     return obj;
@@ -114,29 +114,22 @@ void ToolSwitch::AktiviereBild() {
 void ToolSwitch::mainLoop(Tool t) {
     const com::Ref<com::Object> m = module(t);  // the tick's own handle: a handler may switch the tool off
     if (!m) return;
-    TickIds& ids = tickIds_[static_cast<size_t>(t)];
-    if (ids.object != m.get()) {
-        ids = {m.get(), com::kDispIdUnknown, com::kDispIdUnknown};
-        if (m->idOfName(t == Tool::Scratch ? "HyperSchleife" : "YaxoLoop", ids.loop).isFailed())
-            ids.loop = com::kDispIdUnknown;
-        if (t == Tool::Scratch && m->idOfName("SetFocus", ids.focus).isFailed())
-            ids.focus = com::kDispIdUnknown;
+    if (t == Tool::Scratch) {
+        (void)m->invoke(scratch_member::HyperSchleife, com::Method, {}, nullptr);
+        (void)m->invoke(scratch_member::SetFocus, com::Method, {}, nullptr);
+    } else {
+        (void)m->invoke(module_member::YaxoLoop, com::Method, {}, nullptr);
     }
-    // A member the object lacks fails as a late-bound call would: nothing happens.
-    if (ids.loop != com::kDispIdUnknown)
-        (void)m->invoke(ids.loop, com::Method | com::PropertyGet, {}, nullptr);
-    if (ids.focus != com::kDispIdUnknown)
-        (void)m->invoke(ids.focus, com::Method | com::PropertyGet, {}, nullptr);
 }
 
 void ToolSwitch::quit(Tool t) {
     if (!created(t)) return;
-    call(module(t), t == Tool::Scratch ? "HyperEnd" : "YaxoEnd");
+    call(module(t),
+         t == Tool::Scratch ? com::DispId{scratch_member::HyperEnd} : com::DispId{module_member::YaxoEnd});
 }
 
 void ToolSwitch::release(Tool t) {
     moduleRef(t).reset();
-    tickIds_[static_cast<size_t>(t)] = {};
     form(t == Tool::Hyper     ? ToolForm::Hyper
          : t == Tool::Robot   ? ToolForm::Robot
          : t == Tool::Scratch ? ToolForm::Scratch
@@ -172,7 +165,7 @@ void ToolSwitch::hyperEvent(const std::string& befehl, const std::string& value1
             st_.HyperAufnahme = true;
             st_.HyperZustand = -2;
             n_.AllStop(core::stop_word::Normal);
-            call(module(Tool::Hyper), "StarteWave");
+            call(module(Tool::Hyper), module_member::StarteWave);
         }
     } else if (is(befehl, "YaxoBefehl")) {
         if (is(value1, "Buttonpressed") && is(value2, "STOP"))

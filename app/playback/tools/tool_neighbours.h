@@ -17,10 +17,6 @@
 
 namespace yx::playback {
 
-// The tool modules' hand-over property, in the program's code page.
-inline constexpr std::string_view kHandOverProperty =
-    "Instanz\xDC"
-    "bergabe";
 // A module's answer as a Long; 0 when it is none.
 inline int32_t longOf(const com::Value& v) {
     kit::Long n = 0;

@@ -5,7 +5,10 @@
 
 #include "app/core/animator_dispatch.h"
 #include "app/core/command_words.h"
+#include "app/core/editor_dispatch.h"
 #include "app/core/element_ids.h"
+#include "outside/Yx_Explorer/explorer_dispatch.h"
+#include "outside/Yx_equalizer/equalizer_ids.h"
 #include "platform/com/control.h"
 #include "platform/kit/number_text.h"
 #include "platform/kit/saturating_cast.h"
@@ -15,14 +18,23 @@
 namespace yx::playback {
 
 namespace animator = core::animator;
+namespace explorer = ::yx::ctl::explorer;
 
 namespace {
+
+// The form's extender: the container properties Left, Top, Width and Height that the host
+// sets on whatever control a form holds. They belong to the container, not to one class's
+// table, so they go by name; a control whose class has them takes them (the explorer, the
+// web view, the visualiser adapter).
+void placeOnForm(com::Object& o, std::string_view property, int32_t value) {
+    com::putProperty(o, property, value);
+}
 
 // The form's extender sizes a windowed control it hosts: the Width and Height it is given
 // become the control window's size (a control without those properties still gets it).
 void sizeOnForm(com::Object& o, int32_t width, int32_t height) {
-    com::putProperty(o, "Width", width);
-    com::putProperty(o, "Height", height);
+    placeOnForm(o, "Width", width);
+    placeOnForm(o, "Height", height);
     if (com::Control* c = o.asControl()) {
         com::Bounds b = c->bounds();
         b.width = width;
@@ -98,12 +110,11 @@ ToolSwitch::~ToolSwitch() {
 
 // ---- calls ----
 
-kit::Status ToolSwitch::call(const com::Ref<com::Object>& obj, std::string_view name,
-                             std::initializer_list<com::Value> args, com::Value* result) {
+kit::Status ToolSwitch::put(const com::Ref<com::Object>& obj, com::DispId id, com::Value value) {
     if (!obj) return kit::Status::failed(com::kNotAnObject);
-    std::vector<com::Value> a(args);
-    com::Ref<com::Object> keep = obj;  // the callee's events may replace the caller's handle
-    return com::callByName(*keep, name, a, result);
+    com::Value a[1] = {std::move(value)};
+    com::Ref<com::Object> keep = obj;
+    return keep->invoke(id, com::PropertyPut, a, nullptr);
 }
 
 kit::Status ToolSwitch::call(const com::Ref<com::Object>& obj, com::DispId id,
@@ -115,11 +126,11 @@ kit::Status ToolSwitch::call(const com::Ref<com::Object>& obj, com::DispId id,
 }
 
 kit::Status ToolSwitch::ModulBefehl(Tool t, std::string_view befehl) {
-    return call(module(t), "ModulBefehl", {std::string(befehl)});
+    return call(module(t), module_member::ModulBefehl, {std::string(befehl)});
 }
 
 kit::Status ToolSwitch::ModulBefehl(Tool t, std::string_view befehl, std::string_view value) {
-    return call(module(t), "ModulBefehl", {std::string(befehl), std::string(value)});
+    return call(module(t), module_member::ModulBefehl, {std::string(befehl), std::string(value)});
 }
 
 com::Ref<com::Object>& ToolSwitch::control(ToolForm f) {
@@ -156,7 +167,6 @@ void ToolSwitch::elementsOff(std::initializer_list<int32_t> elements) {
 
 void ToolSwitch::setScratchObject(com::Ref<com::Object> o) {
     moduleRef(Tool::Scratch) = std::move(o);
-    tickIds_[static_cast<size_t>(Tool::Scratch)] = {};
     markCreated(Tool::Scratch);
 }
 
@@ -164,7 +174,8 @@ void ToolSwitch::setScratchObject(com::Ref<com::Object> o) {
 
 void ToolSwitch::WerkzeugBefehl(std::string_view text) {
     const auto is = [text](std::string_view word) { return kit::equalText(text, word); };
-    if (is(core::tool_word::Rilo4Switch) && st_.vocoderShown) call(module(Tool::Vocoder), "StopVocoderPlay");
+    if (is(core::tool_word::Rilo4Switch) && st_.vocoderShown)
+        call(module(Tool::Vocoder), module_member::StopVocoderPlay);
     if (is(core::tool_word::Rilo4Off)) {
         if (edition(core::EditionKind::Rilo4)) rilo4Off();
         return;
@@ -235,7 +246,7 @@ void ToolSwitch::rilo4Off() {
         hideRobot();
     }
     if (st_.vocoderShown) {
-        call(module(Tool::Vocoder), "StopVocoderPlay");
+        call(module(Tool::Vocoder), module_member::StopVocoderPlay);
         form(ToolForm::Vocoder).setVisible(false);
         detach(ToolForm::Vocoder);
         setShown(Tool::Vocoder, st_.vocoderShown, false);
@@ -260,12 +271,14 @@ void ToolSwitch::vocoderOn() {
     const std::string P = n_.programFolder();
     const com::Ref<com::Object>& voco = module(Tool::Vocoder);
     if (!st_.vocoderNamesSet) {
-        call(voco, "SetVocoderSampleName", {std::string("vocoder_samplename1"), P + "carrier.wav"});
-        call(voco, "SetVocoderSampleName", {std::string("vocoder_samplename2"), P + "modulator.wav"});
+        call(voco, module_member::SetVocoderSampleName,
+             {std::string("vocoder_samplename1"), P + "carrier.wav"});
+        call(voco, module_member::SetVocoderSampleName,
+             {std::string("vocoder_samplename2"), P + "modulator.wav"});
         st_.vocoderNamesSet = true;
     }
-    call(voco, "LoadShowWave", {std::string("yx_waveshow1"), P + "carrier.wav"});
-    call(voco, "LoadShowWave", {std::string("yx_waveshow2"), P + "modulator.wav"});
+    call(voco, module_member::LoadShowWave, {std::string("yx_waveshow1"), P + "carrier.wav"});
+    call(voco, module_member::LoadShowWave, {std::string("yx_waveshow2"), P + "modulator.wav"});
     st_.ModulFenster = {0, 0, f.widthPixels(), f.heightPixels()};
     setShown(Tool::Vocoder, st_.vocoderShown, true);
 }
@@ -300,7 +313,7 @@ void ToolSwitch::robotOn() {
     f.setVisible(true);
     attach(ToolForm::Robot);
     if (!st_.robotVoiceReady) {
-        call(module(Tool::Robot), "InitRobotVoice");
+        call(module(Tool::Robot), module_member::InitRobotVoice);
         st_.robotVoiceReady = true;
     }
     if (st_.vocoderShown) hideVocoder();
@@ -335,7 +348,7 @@ void ToolSwitch::hyperOff() {
     form(ToolForm::Hyper).setVisible(false);
     ModulBefehl(Tool::Hyper, "InVisible", "");
     mainToTop();
-    call(module(Tool::Hyper), "SavePresets", {n_.programFolder() + "start.hyp"});
+    call(module(Tool::Hyper), module_member::SavePresets, {n_.programFolder() + "start.hyp"});
     detach(ToolForm::Hyper);
     setShown(Tool::Hyper, st_.hyperShown, false);
     st_.HyperAufnahme = false;
@@ -364,10 +377,11 @@ void ToolSwitch::hyperOn() {
     AktiviereHyper();
     f.setVisible(true);
     com::Value h;
-    if (call(module(Tool::Hyper), "GetHwnd", {}, &h).isOk() && asLong(h) != 0 && gui::isWindow(asLong(h)))
+    if (call(module(Tool::Hyper), module_member::GetHwnd, {}, &h).isOk() && asLong(h) != 0 &&
+        gui::isWindow(asLong(h)))
         gui::setParent(asLong(h), f.hWnd());
     attach(ToolForm::Hyper);
-    if (!existed) call(module(Tool::Hyper), "LoadPresets", {n_.programFolder() + "start.hyp"});
+    if (!existed) call(module(Tool::Hyper), module_member::LoadPresets, {n_.programFolder() + "start.hyp"});
     WerkzeugBefehl(core::tool_word::Rilo4Off);
     if (rilo4) st_.ModulFenster = {0, 0, f.widthPixels(), f.heightPixels()};
     setShown(Tool::Hyper, st_.hyperShown, true);
@@ -421,31 +435,31 @@ void ToolSwitch::scratchOn() {
 
 void ToolSwitch::fxPlay() {
     com::Ref<com::Object>& yxf = control(ToolForm::Fx);
-    call(yxf, "LoadPattern", {n_.systemFolder() + "pattern.dat"});
+    call(yxf, studio_member::LoadPattern, {n_.systemFolder() + "pattern.dat"});
     if (st_.EffektPlayerLaeuft) {
-        call(yxf, "PlaybackStop");
+        call(yxf, studio_member::PlaybackStop);
         st_.EffektPlayerLaeuft = false;
     }
     const std::string work = n_.workFile();
     if (work.empty() || !n_.fileExists(work)) return;
     if (!kit::equalText(work, st_.GeoeffneteDatei)) {
-        call(yxf, "OpenFile", {work});
+        call(yxf, studio_member::OpenFile, {work});
         st_.GeoeffneteDatei = work;
     }
-    call(yxf, "PlaybackLoop",
+    call(yxf, studio_member::PlaybackLoop,
          {com::Value::boolean(n_.elementState(core::elementNumber(core::Element::EffectLoop)) == 1)});
     if (!st_.effectStudioReady) {
         n_.EffektStudioInit();
         st_.effectStudioReady = true;
     }
-    call(yxf, "PlaybackStart");
+    call(yxf, studio_member::PlaybackStart);
     st_.EffektPlayerLaeuft = true;
     n_.sleepMs(40);
 }
 
 void ToolSwitch::fxOff() {
     if (!st_.EffektPlayerLaeuft) return;
-    call(control(ToolForm::Fx), "PlaybackStop");
+    call(control(ToolForm::Fx), studio_member::PlaybackStop);
     st_.EffektPlayerLaeuft = false;
 }
 
@@ -455,8 +469,8 @@ void ToolSwitch::setBrowserSize() {
     const PixelRect r = n_.elementRect(kViewArea);
     com::Ref<com::Object>& yxi = control(ToolForm::Archiv);
     if (yxi) {
-        com::putProperty(*yxi, "Width", r.width + 200);
-        com::putProperty(*yxi, "Height", r.height + 200);
+        placeOnForm(*yxi, "Width", r.width + 200);
+        placeOnForm(*yxi, "Height", r.height + 200);
     }
 }
 
@@ -520,17 +534,17 @@ void ToolSwitch::exOn() {
     if (!st_.explorerReady) {
         com::Ref<com::Object>& yxe = control(ToolForm::Ex);
         com::Value filters;
-        if (yxe && com::getProperty(*yxe, "Filters", filters).isOk() && filters.isObject())
+        if (call(yxe, explorer::Filters, {}, &filters).isOk() && filters.isObject())
             for (const char* pattern : {"*.mp3", "*.wav", "*.zul"})
-                call(filters.object(), "Add", {std::string(pattern)});
+                call(filters.object(), explorer::filters::Add, {std::string(pattern)});
         const PixelRect r = n_.elementRect(kViewArea);
         if (yxe) {
-            com::putProperty(*yxe, "Width", r.width);
-            com::putProperty(*yxe, "Height", r.height);
-            com::putProperty(*yxe, "BackColor", kExplorerColour);
-            com::putProperty(*yxe, "ListBackColor", kExplorerColour);
+            placeOnForm(*yxe, "Width", r.width);
+            placeOnForm(*yxe, "Height", r.height);
+            put(yxe, com::kDispIdBackColor, kExplorerColour);
+            put(yxe, explorer::ListBackColor, kExplorerColour);
         }
-        call(yxe, "SetPath", {std::string()});
+        call(yxe, explorer::SetPath, {std::string()});
         form(ToolForm::Ex).placeOver(r, n_.pageOffset());
         st_.explorerReady = true;
     }
@@ -583,10 +597,10 @@ void ToolSwitch::animatorOn() {
     f.setVisible(true);
     const PixelRect r = n_.elementRect(kVisualiserArea);
     if (yxa) {
-        com::putProperty(*yxa, "Left", 0);
-        com::putProperty(*yxa, "Top", 0);
-        com::putProperty(*yxa, "Width", r.width);
-        com::putProperty(*yxa, "Height", r.height);
+        placeOnForm(*yxa, "Left", 0);
+        placeOnForm(*yxa, "Top", 0);
+        placeOnForm(*yxa, "Width", r.width);
+        placeOnForm(*yxa, "Height", r.height);
     }
     f.placeOver(r, n_.pageOffset());
     if (gui::HWND w = f.hWnd(); w && n_.mainWindow()) gui::setParent(w, n_.mainWindow());  // no repaint here
@@ -619,10 +633,10 @@ void ToolSwitch::editorOn() {
             auto key = [&](const char* name) {
                 return kit::saturatingCast<int32_t>(kit::val(n_.keyTableValue("r2inf", name)));
             };
-            call(yxw, "SetColorBack",
+            call(yxw, core::editor::SetColorBack,
                  {key("FARBE_FX_SetColorBack1"), key("FARBE_FX_SetColorBack2"), key("FARBE_FX_SetColorBack3"),
                   key("FARBE_FX_SetColorBack4"), key("FARBE_FX_SetColorBack5")});
-            call(yxw, "SetColorWelle",
+            call(yxw, core::editor::SetColorWelle,
                  {key("FARBE_FX_SetColorWelle1"), key("FARBE_FX_SetColorWelle2"),
                   key("FARBE_FX_SetColorWelle3")});
         }
@@ -633,7 +647,7 @@ void ToolSwitch::editorOn() {
     }
     const std::string work = n_.workFile();
     if (!work.empty() && n_.fileExists(work) && st_.EditorSample != n_.EffektSampleNr()) {
-        call(yxw, "LoadMix", {work});
+        call(yxw, core::editor::LoadMix, {work});
         st_.EditorSample = n_.EffektSampleNr();
     }
     f.setVisible(true);
@@ -654,13 +668,16 @@ void ToolSwitch::eqColours() {
     com::Ref<com::Object>& yxq = control(ToolForm::Eq);
     switch (n_.edition()) {
         case core::EditionKind::Vimsa:
-            call(yxq, "SetDefaultColors");
+            // The colour method without arguments: the control's own look again.
+            call(yxq, equalizer::PrepareColors);
             break;
         case core::EditionKind::Kolbo:
-            call(yxq, "SetColors", {rgb(0, 0, 0), rgb(179, 179, 179), rgb(255, 23, 59), rgb(127, 11, 29)});
+            call(yxq, equalizer::SetColors,
+                 {rgb(0, 0, 0), rgb(179, 179, 179), rgb(255, 23, 59), rgb(127, 11, 29)});
             break;
         case core::EditionKind::Rilo4:
-            call(yxq, "SetColors", {rgb(78, 22, 13), rgb(198, 219, 70), rgb(250, 182, 109), rgb(78, 22, 13)});
+            call(yxq, equalizer::SetColors,
+                 {rgb(78, 22, 13), rgb(198, 219, 70), rgb(250, 182, 109), rgb(78, 22, 13)});
             break;
         default:
             break;

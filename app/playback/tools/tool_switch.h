@@ -16,8 +16,18 @@
 
 #include "app/playback/tools/host_form.h"
 #include "app/playback/tools/tool_neighbours.h"
+#include "controls/dspkern/dspkern_dispatch.h"
+#include "modules/automation/yaxo_main_dispatch.h"
+#include "outside/Scratch_DLL/scratch_dispatch.h"
 
 namespace yx::playback {
+
+// The members of the tool modules (the module library's class, every module build) and of
+// the scratch server, by their published dispatch ids.
+namespace module_member = ::yx::module::yaxo_main;
+namespace scratch_member = ::yx::scratchserver::hyper;
+// The effect studio control's members.
+namespace studio_member = ::yx::ctl::dspkern;
 
 // WerkzeugZustand and the main-program variables the words read and write.
 struct ToolState {
@@ -84,12 +94,12 @@ class ToolSwitch {
     // ModulBefehl to a tool's module; the value may be left out.
     kit::Status ModulBefehl(Tool t, std::string_view befehl);
     kit::Status ModulBefehl(Tool t, std::string_view befehl, std::string_view value);
-    // A late-bound call on any object; an empty handle fails without a call.
-    static kit::Status call(const com::Ref<com::Object>& obj, std::string_view name,
-                            std::initializer_list<com::Value> args = {}, com::Value* result = nullptr);
-    // The same by the dispatch id a control publishes.
+    // A call by the dispatch id the object's class publishes (module_member, scratch_member,
+    // a control's ids); an empty handle fails without a call.
     static kit::Status call(const com::Ref<com::Object>& obj, com::DispId id,
                             std::initializer_list<com::Value> args = {}, com::Value* result = nullptr);
+    // Sets property `id` of the object's class; an empty handle fails without a call.
+    static kit::Status put(const com::Ref<com::Object>& obj, com::DispId id, com::Value value);
 
     // The forms' EventFunction tables.
     void hyperEvent(const std::string& befehl, const std::string& value1, const std::string& value2);
@@ -146,12 +156,6 @@ class ToolSwitch {
     std::array<com::Ref<com::Object>, kToolFormCount> controls_;
     std::array<com::Ref<com::Object>, 4> modules_;
     std::array<bool, 4> created_{};
-    // The tick's members, bound by name once per module object (the tick runs every pass).
-    struct TickIds {
-        const com::Object* object = nullptr;
-        com::DispId loop = com::kDispIdUnknown, focus = com::kDispIdUnknown;
-    };
-    std::array<TickIds, 4> tickIds_;
     int32_t registrationTimeoutMs_ = kRegistrationTimeoutMs;
 };
 

@@ -40,23 +40,23 @@ void VoiceHosts::AktiviereScratch() {
             }
         }
         com::Ref<com::Object> self = obj;
-        ToolSwitch::call(obj, kHandOverProperty, {self});
-        ToolSwitch::call(obj, "SetComForm", {com::Ref<com::Object>(&form)});
-        ToolSwitch::call(obj, "HyperInit");
+        ToolSwitch::call(obj, scratch_member::InstanzUebergabe, {self});
+        ToolSwitch::call(obj, scratch_member::SetComForm, {com::Ref<com::Object>(&form)});
+        ToolSwitch::call(obj, scratch_member::HyperInit);
         tools_.setScratchObject(std::move(obj));
     }
     const com::Ref<com::Object>& s = tools_.module(Tool::Scratch);
-    ToolSwitch::call(s, "HyperStart");
-    ToolSwitch::call(s, "SetHyperFenster", {form.hWnd()});
+    ToolSwitch::call(s, scratch_member::HyperStart);
+    ToolSwitch::call(s, scratch_member::SetHyperFenster, {form.hWnd()});
     com::Value x, y;
-    if (ToolSwitch::call(s, "GetSizeX", {std::string("scratch")}, &x).isOk() &&
-        ToolSwitch::call(s, "GetSizeY", {std::string("scratch")}, &y).isOk())
+    if (ToolSwitch::call(s, scratch_member::GetSizeX, {std::string("scratch")}, &x).isOk() &&
+        ToolSwitch::call(s, scratch_member::GetSizeY, {std::string("scratch")}, &y).isOk())
         form.resize(longOf(x) * kTwipsPerPixel, longOf(y) * kTwipsPerPixel);
     form.setVisible(true);
-    ToolSwitch::call(s, "InitScratch",
+    ToolSwitch::call(s, scratch_member::InitScratch,
                      {n_.workFile(), P + "test.flo", P + "temp.flo", int32_t{0}, int32_t{500}});
     const int32_t n = tools_.state().ScratchSample;
-    ToolSwitch::call(s, "SetSample", {n_.sampleName(n) + " " + n_.sampleName2(n)});
+    ToolSwitch::call(s, scratch_member::SetSample, {n_.sampleName(n) + " " + n_.sampleName2(n)});
 }
 
 void VoiceHosts::PlayAnzeige(bool aktiv) {
@@ -65,9 +65,9 @@ void VoiceHosts::PlayAnzeige(bool aktiv) {
         const int32_t base = std::max<int32_t>(1, n_.baseTempo());
         kit::Long speed = 1000;
         (void)kit::roundToLong(n_.songTempo() * 1000.0 / base, speed);
-        ToolSwitch::call(tools_.module(Tool::Scratch), "PlayLeft", {speed});
+        ToolSwitch::call(tools_.module(Tool::Scratch), scratch_member::PlayLeft, {speed});
     } else if (!aktiv && leftTurning_) {
-        ToolSwitch::call(tools_.module(Tool::Scratch), "StopLeft");
+        ToolSwitch::call(tools_.module(Tool::Scratch), scratch_member::StopLeft);
         leftTurning_ = false;
     }
 }
@@ -76,7 +76,9 @@ void VoiceHosts::songLevelFromFader() {
     if (n_.songPlaying()) n_.AllStop(core::stop_word::Normal);
     com::Value v;
     const int32_t f =
-        ToolSwitch::call(tools_.module(Tool::Scratch), "GetFaderValueL", {}, &v).isOk() ? longOf(v) : 0;
+        ToolSwitch::call(tools_.module(Tool::Scratch), scratch_member::GetFaderValueL, {}, &v).isOk()
+            ? longOf(v)
+            : 0;
     n_.setSongLevel(f > 50 ? std::max(0, 2000 - 20 * f) : 1000);
 }
 

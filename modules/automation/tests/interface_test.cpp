@@ -40,6 +40,28 @@ TEST_F(ModuleInterface, MembersStandInInterfaceOrderAndAnswerByNameInAnyCase) {
     EXPECT_EQ(r.variant().longOr(0), -1);
 }
 
+// The hosts call by the ids the class publishes; a caller that knows only a name finds the same
+// member by name.
+TEST_F(ModuleInterface, PublishedIdsAndNamesReachTheSameMembers) {
+    for (std::size_t i = 0; i < yaxo_main::kMemberNames.size(); ++i) {
+        com::DispId id = 0;
+        ASSERT_TRUE(obj_->idOfName(yaxo_main::kMemberNames[i], id).isOk()) << i;
+        EXPECT_EQ(id, yaxo_main::kFirstMember + static_cast<com::DispId>(i)) << yaxo_main::kMemberNames[i];
+    }
+    com::DispId events = 0;
+    ASSERT_TRUE(obj_->idOfName("sendEvents", events).isOk());
+    EXPECT_EQ(events, yaxo_main::sendEvents);
+
+    Value r;
+    ASSERT_TRUE(obj_->invoke(yaxo_main::Version, com::Method, {}, &r).isOk());
+    EXPECT_EQ(r.variant().longOr(0), 1002391);
+    Value command[2] = {Value("mixname"), Value("")};
+    ctx_.AktuellerMixname = "before";
+    ASSERT_TRUE(obj_->invoke(yaxo_main::ModulBefehl, com::Method, command, nullptr).isOk());
+    EXPECT_EQ(ctx_.AktuellerMixname, "");
+    EXPECT_EQ(form_->events, (std::vector<std::string>{"YaxoBefehl|mixname|"}));
+}
+
 TEST_F(ModuleInterface, OptionalArgumentsAndTheCallersStrings) {
     // ModulBefehl with one argument runs the command with an empty value.
     Value one[1] = {Value("mixname")};

@@ -128,44 +128,54 @@ class ScratchServerTest : public sys::testing::TestRootFixture {
     bool moduleAvailable = true;
 };
 
+// The host calls by the published dispatch ids; a caller that knows only the names finds the
+// same ids by name.
 TEST_F(ScratchServerTest, HostMembersReachTheModuleInOrder) {
     Ref<ScratchServer> s = makeServer();
     const std::string P = sys::programFolder();
     struct Case {
+        hyper::Dispatch id;
         std::string member;
         std::vector<Value> args;
         std::vector<std::string> moduleCalls;
     };
     const std::vector<Case> cases = {
-        {"Instanz\xDC"
+        {hyper::InstanzUebergabe,
+         "Instanz\xDC"
          "bergabe",
          {Ref<com::Object>(s.get())},
          {}},
-        {"SetComForm", {Ref<com::Object>(host.get())}, {}},
-        {"HyperInit",
+        {hyper::SetComForm, "SetComForm", {Ref<com::Object>(host.get())}, {}},
+        {hyper::HyperInit,
+         "HyperInit",
          {},
          {"Instanz(self)", "SetComForm(form)", "SetPath(" + P + ")", "YaxoInit(" + P + "Yaxo_scratch.ini)"}},
-        {"HyperStart", {}, {"YaxoStart()", "ModulBefehl(Visible,)"}},
-        {"SetHyperFenster", {int32_t{7}}, {"SetYaxoWindow(7)", "FormVisible()"}},
-        {"GetSizeX", {std::string("scratch")}, {"GetSizeX(scratch)"}},
-        {"GetSizeY", {std::string("scratch")}, {"GetSizeY(scratch)"}},
-        {"InitScratch",
+        {hyper::HyperStart, "HyperStart", {}, {"YaxoStart()", "ModulBefehl(Visible,)"}},
+        {hyper::SetHyperFenster, "SetHyperFenster", {int32_t{7}}, {"SetYaxoWindow(7)", "FormVisible()"}},
+        {hyper::GetSizeX, "GetSizeX", {std::string("scratch")}, {"GetSizeX(scratch)"}},
+        {hyper::GetSizeY, "GetSizeY", {std::string("scratch")}, {"GetSizeY(scratch)"}},
+        {hyper::InitScratch,
+         "InitScratch",
          {std::string("w.wav"), std::string("t.flo"), std::string("m.flo"), int32_t{0}, int32_t{500}},
          {"InitScratch(w.wav,t.flo,m.flo,0,500)"}},
-        {"SetSample", {std::string("Scratch second")}, {"SetSample(Scratch second)"}},
-        {"HyperSchleife", {}, {"YaxoLoop()"}},
-        {"PlayLeft", {int32_t{900}}, {"PlayLeft(900)"}},
-        {"StopLeft", {}, {"StopLeft()"}},
-        {"SetPitchSpeed", {int32_t{500}}, {"SetPitchSpeed(500)"}},
-        {"keyevent", {int32_t{65}}, {"EventAusl\xF6sen(YaxoKeyCode,65,0)"}},
-        {"HyperEnd", {}, {"YaxoEnd()"}},
-        {"HyperEnd", {}, {}},  // a second end is harmless
-        {"HyperStart", {}, {"YaxoStart()", "ModulBefehl(Visible,)"}},
+        {hyper::SetSample, "SetSample", {std::string("Scratch second")}, {"SetSample(Scratch second)"}},
+        {hyper::HyperSchleife, "HyperSchleife", {}, {"YaxoLoop()"}},
+        {hyper::PlayLeft, "PlayLeft", {int32_t{900}}, {"PlayLeft(900)"}},
+        {hyper::StopLeft, "StopLeft", {}, {"StopLeft()"}},
+        {hyper::SetPitchSpeed, "SetPitchSpeed", {int32_t{500}}, {"SetPitchSpeed(500)"}},
+        {hyper::keyevent, "keyevent", {int32_t{65}}, {"EventAusl\xF6sen(YaxoKeyCode,65,0)"}},
+        {hyper::HyperEnd, "HyperEnd", {}, {"YaxoEnd()"}},
+        {hyper::HyperEnd, "HyperEnd", {}, {}},  // a second end is harmless
+        {hyper::HyperStart, "HyperStart", {}, {"YaxoStart()", "ModulBefehl(Visible,)"}},
     };
     for (const Case& c : cases) {
         fake->calls.clear();
-        call(*s, c.member, c.args);
+        std::vector<Value> args = c.args;
+        EXPECT_TRUE(s->invoke(c.id, com::Method, args, nullptr).isOk()) << c.member;
         EXPECT_EQ(fake->calls, c.moduleCalls) << c.member;
+        com::DispId byName = com::kDispIdUnknown;
+        EXPECT_TRUE(s->idOfName(c.member, byName).isOk() && byName == c.id) << c.member;
+        EXPECT_EQ(hyper::nameOf(c.id), c.member);
     }
     EXPECT_EQ(created, 1);
     EXPECT_EQ(call(*s, "GetSizeX", {std::string("scratch")}).variant().longOr(0), 800);

@@ -22,7 +22,8 @@ namespace yx::playback::testing {
 // `sliders` (a missing slider fails), GetFaderValueL from `fader` (fails when negative).
 class ScriptedModule : public RecordingObject {
   public:
-    ScriptedModule(std::string name, core::CallLog& log) : RecordingObject(std::move(name), log) {}
+    ScriptedModule(std::string name, core::CallLog& log, MemberTable table = {})
+        : RecordingObject(std::move(name), log, table) {}
     kit::Status invoke(com::DispId id, unsigned kind, std::span<com::Value> args, com::Value* result) override {
         std::string member;
         if (kit::Status s = RecordingObject::invoke(id, kind, args, result); s.isFailed()) return s;
@@ -59,7 +60,8 @@ class HostNeighbours : public RecordingNeighbours {
             --createFailures;
             return kit::Status::failed(com::kClassNotRegistered);
         }
-        auto m = com::makeRef<ScriptedModule>(std::string(progId.substr(0, progId.find('.'))), log_);
+        auto m = com::makeRef<ScriptedModule>(std::string(progId.substr(0, progId.find('.'))), log_,
+                                              membersOfProgId(progId));
         m->results["version"] = com::Value(kit::Long{kCurrentModuleVersion});
         m->matrix = matrix;
         m->sliders = sliders;

@@ -15,41 +15,55 @@
 #include <vector>
 
 #include "app/core/animator_dispatch.h"
-#include "app/playback/tools/tool_switch.h"
-#include "platform/kit/text.h"
+#include "app/core/editor_dispatch.h"
 #include "app/playback/tools/testing/recording_tool_neighbours.h"
+#include "app/playback/tools/tool_switch.h"
+#include "controls/dspkern/dspkern_dispatch.h"
+#include "outside/WebBrowser/web_view_dispatch.h"
+#include "outside/Yx_Explorer/explorer_dispatch.h"
+#include "outside/Yx_equalizer/equalizer_ids.h"
+#include "platform/kit/text.h"
 
 namespace yx::playback::testing {
+
+// The member names of a class that publishes its dispatch ids, in id order from `firstId` on
+// (an empty name is an id the class leaves out).
+struct MemberTable {
+    std::span<const std::string_view> names{};
+    com::DispId firstId = 1;
+};
 
 // Records every call as "<name>.<Member>(a,b)" into a shared log; answers from `results`
 // by member name (lower case); `onCall` runs inside the call, after recording.
 class RecordingObject : public com::ObjectBase {
   public:
     RecordingObject(std::string name, core::CallLog& log) : name_(std::move(name)), log_(log) {}
-    // A control that publishes its dispatch ids: `members` holds its member names in id order
-    // (id 1 first), so calls by id and by name land on the same member.
-    RecordingObject(std::string name, core::CallLog& log, std::span<const std::string_view> members)
+    // A class that publishes its dispatch ids: calls by id and by name land on the same member.
+    RecordingObject(std::string name, core::CallLog& log, MemberTable table)
         : RecordingObject(std::move(name), log) {
-        for (std::string_view m : members) {
-            com::DispId unused = 0;
-            (void)idOfName(m, unused);
+        com::DispId id = table.firstId;
+        for (std::string_view m : table.names) {
+            if (!m.empty()) add(m, id);
+            ++id;
         }
     }
+    RecordingObject(std::string name, core::CallLog& log, std::span<const std::string_view> members)
+        : RecordingObject(std::move(name), log, MemberTable{members, 1}) {}
 
     kit::Status idOfName(std::string_view member, com::DispId& out) const override {
         const std::string key = kit::lcase(member);
         auto it = std::find(names_.begin(), names_.end(), key);
         if (it == names_.end()) {
-            names_.push_back(key);
-            display_.push_back(std::string(member));
+            add(member, nextId_);
             it = names_.end() - 1;
         }
-        out = static_cast<com::DispId>(it - names_.begin()) + 1;
+        out = ids_[static_cast<size_t>(it - names_.begin())];
         return kit::Status::ok();
     }
     kit::Status invoke(com::DispId id, unsigned, std::span<com::Value> args, com::Value* result) override {
-        const size_t i = static_cast<size_t>(id - 1);
-        if (i >= names_.size()) return kit::Status::failed(com::kMemberNotFound);
+        const auto at = std::find(ids_.begin(), ids_.end(), id);
+        if (at == ids_.end()) return kit::Status::failed(com::kMemberNotFound);
+        const size_t i = static_cast<size_t>(at - ids_.begin());
         std::string line = name_ + "." + display_[i] + "(";
         for (size_t a = 0; a < args.size(); ++a) {
             std::string text;
@@ -66,6 +80,11 @@ class RecordingObject : public com::ObjectBase {
         if (onCall) onCall(names_[i], args);
         return kit::Status::ok();
     }
+    // A member at an id outside the table (a stock property).
+    RecordingObject& addMember(std::string_view member, com::DispId id) {
+        add(member, id);
+        return *this;
+    }
     int count(std::string_view member) const {
         return static_cast<int>(std::count(calls.begin(), calls.end(), kit::lcase(member)));
     }
@@ -76,10 +95,85 @@ class RecordingObject : public com::ObjectBase {
     com::Ref<com::Object> comForm;
 
   private:
+    void add(std::string_view member, com::DispId id) const {
+        names_.push_back(kit::lcase(member));
+        display_.push_back(std::string(member));
+        ids_.push_back(id);
+        nextId_ = std::max(nextId_, id + 1);
+    }
+
     std::string name_;
     core::CallLog& log_;
     mutable std::vector<std::string> names_, display_;
+    mutable std::vector<com::DispId> ids_;
+    mutable com::DispId nextId_ = 1;
 };
+
+// The members of the objects the tool switch calls by dispatch id: the tool modules (every
+// build of the module library's class), the scratch server, the wave editor and the equaliser.
+inline MemberTable moduleMembers() {
+    return {module::yaxo_main::kMemberNames, module::yaxo_main::kFirstMember};
+}
+inline MemberTable scratchServerMembers() {
+    return {scratchserver::hyper::kMemberNames, scratchserver::hyper::kFirstMember};
+}
+// The hosted controls the switch calls by id: the effect studio, the explorer (and its
+// Filters collection) and the web view.
+inline MemberTable studioMembers() {
+    return {ctl::dspkern::kMemberNames, 1};
+}
+inline MemberTable explorerMembers() {
+    return {ctl::explorer::kMemberNames, 1};
+}
+inline MemberTable explorerFilterMembers() {
+    return {ctl::explorer::filters::kMemberNames, 0};
+}
+inline MemberTable webViewMembers() {
+    return {ctl::web_view::kMemberNames, 1};
+}
+// The class a ProgID creates, as far as the switch calls it by id.
+inline MemberTable membersOfProgId(std::string_view progId) {
+    const std::string_view className = progId.substr(progId.find('.') + 1);
+    if (kit::equalText(className, module::yaxo_main::kClassName)) return moduleMembers();
+    if (kit::equalText(progId, "Scratch_DLL.Hyper")) return scratchServerMembers();
+    return {};
+}
+inline constexpr std::string_view kEditorMembers[] = {"LoadMix",
+                                                      "Zoom",
+                                                      "ZoomIn",
+                                                      "ZoomOut",
+                                                      "Cut",
+                                                      "Copy",
+                                                      "Paste",
+                                                      "Normalize",
+                                                      "InsertSilence",
+                                                      "Undo",
+                                                      "SelectAll",
+                                                      "SaveMix",
+                                                      "SavePart",
+                                                      "PlaySound",
+                                                      "StopSound",
+                                                      "FadeIn",
+                                                      "FadeOut",
+                                                      "SetSilencePerFX",
+                                                      "SetTimerElapse",
+                                                      "EnableMouseWheel",
+                                                      "SetColorWelle",
+                                                      "SetColorBack",
+                                                      "SetColorMisc",
+                                                      "SetScrollPosX",
+                                                      "GetScrollPosX",
+                                                      "SetScrollSpeed",
+                                                      "SetZoom",
+                                                      "GetZoom",
+                                                      "EnableMouseActions",
+                                                      "IsChanged",
+                                                      "Trim"};
+static_assert(std::size(kEditorMembers) == core::editor::Trim);
+static_assert(kEditorMembers[core::editor::SetColorBack - 1] == "SetColorBack");
+inline constexpr std::string_view kEqualiserMembers[] = {"SetBand", "Band", "", "SetColors", "PrepareColors"};
+static_assert(kEqualiserMembers[equalizer::SetColors - 1] == "SetColors" &&
+              kEqualiserMembers[equalizer::PrepareColors - 1] == "PrepareColors");
 
 // The visualiser control's members in the order of its dispatch ids.
 inline constexpr std::string_view kAnimatorMembers[] = {
@@ -135,6 +229,20 @@ class RecordingNeighbours : public RecordingToolNeighbours {
         auto& c = controls[f];
         if (!c && f == ToolForm::Animator)
             c = com::makeRef<RecordingObject>(toolFormName(f), log_, kAnimatorMembers);
+        if (!c && f == ToolForm::Editor)
+            c = com::makeRef<RecordingObject>(toolFormName(f), log_, kEditorMembers);
+        if (!c && f == ToolForm::Eq)
+            c = com::makeRef<RecordingObject>(toolFormName(f), log_, kEqualiserMembers);
+        if (!c && f == ToolForm::Fx)
+            c = com::makeRef<RecordingObject>(toolFormName(f), log_, studioMembers());
+        if (!c && f == ToolForm::Ex) {
+            c = com::makeRef<RecordingObject>(toolFormName(f), log_, explorerMembers());
+            c->addMember("BackColor", com::kDispIdBackColor);
+        }
+        if (!c && f == ToolForm::Archiv) {
+            c = com::makeRef<RecordingObject>(toolFormName(f), log_, webViewMembers());
+            c->addMember("hWnd", com::kDispIdHwnd);
+        }
         if (!c) c = com::makeRef<RecordingObject>(toolFormName(f), log_);
         return c;
     }
@@ -144,7 +252,8 @@ class RecordingNeighbours : public RecordingToolNeighbours {
             --createFailures;
             return kit::Status::failed(com::kClassNotRegistered);
         }
-        auto m = com::makeRef<RecordingObject>(std::string(progId.substr(0, progId.find('.'))), log_);
+        auto m = com::makeRef<RecordingObject>(std::string(progId.substr(0, progId.find('.'))), log_,
+                                               membersOfProgId(progId));
         if (onCreate) onCreate(*m);
         modules.push_back(m);
         out = m;

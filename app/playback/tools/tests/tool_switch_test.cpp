@@ -191,7 +191,8 @@ TEST_F(ToolWords, ArchiveFormTakesPixelSizesAsTwipsAndShowsTheBrowserOnceAPageLo
     p.rect = {0, 0, 120, 80};
     const gui::HWND browserWindow = gui::createWindow(p);
     ASSERT_NE(0, browserWindow);
-    auto browser = com::makeRef<RecordingObject>("yxi", log);
+    auto browser = com::makeRef<RecordingObject>("yxi", log, webViewMembers());
+    browser->addMember("hWnd", com::kDispIdHwnd);
     browser->results["hwnd"] = com::Value(kit::Long{browserWindow});
     a.setBrowser(browser);
     EXPECT_EQ(ArchiveForm::kBrowserStartLeft, a.browserLeft());
@@ -228,7 +229,7 @@ TEST_F(ToolWords, BoostFormHostsTheOneOutputStageAndPlayDoesNothing) {
 }
 
 TEST_F(ToolWords, ExplorerIsSetUpOnce) {
-    auto filters = com::makeRef<RecordingObject>("filters", log);
+    auto filters = com::makeRef<RecordingObject>("filters", log, explorerFilterMembers());
     n.control(ToolForm::Ex);
     n.controls[ToolForm::Ex]->results["filters"] = com::Value(com::Ref<com::Object>(filters));
     s().WerkzeugBefehl(core::tool_word::ExplorerOn);
@@ -325,6 +326,40 @@ TEST_F(ToolWords, EqualiserAreaByPageAndEdition) {
         s().WerkzeugBefehl(core::tool_word::EqualiserOn);  // shown: moved and recoloured only
         EXPECT_EQ(c.boost ? 1 : 0, countOf("BoostEQSetzen"));
         n.rects.erase(c.area);
+    }
+}
+
+// Each edition's colours reach the equaliser by the ids the control publishes; the Vimsa
+// edition's colour call without arguments is the control's PrepareColors (its own look).
+TEST_F(ToolWords, EqualiserColoursByEdition) {
+    struct Case {
+        EditionKind ed;
+        std::string call;
+    };
+    const Case cases[] = {
+        {EditionKind::Vimsa, "Yx_EQ.PrepareColors()"},
+        {EditionKind::Kolbo, "Yx_EQ.SetColors(0,11776947,3872767,1903487)"},
+        {EditionKind::Rilo4, "Yx_EQ.SetColors(857678,4643782,7190266,857678)"},
+        {EditionKind::Rilo3, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        sw.reset();
+        n.controls.clear();
+        log.clearAll();
+        n.ed = c.ed;
+        s().WerkzeugBefehl(core::tool_word::EqualiserOn);
+        const int colourCalls =
+            countOf("Yx_EQ.PrepareColors()") +
+            static_cast<int>(std::count_if(calls().begin(), calls().end(), [](const std::string& l) {
+                return l.rfind("Yx_EQ.SetColors(", 0) == 0;
+            }));
+        if (c.call.empty()) {
+            EXPECT_EQ(0, colourCalls);
+        } else {
+            EXPECT_EQ(2, countOf(c.call));  // before and after the form is shown
+            EXPECT_EQ(2, colourCalls);
+        }
     }
 }
 
