@@ -11,6 +11,7 @@
 
 #include "platform/gui/draw/gdi.h"
 #include "platform/gui/draw/image_io.h"
+#include "platform/gui/draw/text_fitting.h"
 #include "platform/sys/files.h"
 
 namespace {
@@ -195,8 +196,11 @@ int32_t drawTile(bool selectedLook, int32_t set, int32_t index, int32_t width, c
     const gdi::HDC dc = l.tiles.dc;
     gdi::setClipRect(dc, gdi::Rect{1, 1, width - 1, h - 1});
     gdi::setBkMode(dc, gdi::TRANSPARENT);
-    gdi::textOut(dc, l.textX, l.textY, text(name));
-    std::string second = text(name2);
+    // Names too long for the tile are shortened between words, never clipped at its edge.
+    const int32_t room = width - 1 - l.textX;
+    const auto measure = [dc](std::string_view s) { return gdi::textExtent(dc, s).cx; };
+    gdi::textOut(dc, l.textX, l.textY, gdi::fitText(text(name), room, measure));
+    const std::string second = gdi::fitText(text(name2), room, measure);
     if (!second.empty()) {
         const int32_t line = gdi::textExtent(dc, "Ag").cy;
         const ColorRef own = gdi::setTextColor(dc, colours.name2);

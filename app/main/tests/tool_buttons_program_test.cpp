@@ -6,8 +6,11 @@
 // the buttons go by the tool being shown, not by their own value.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
+#include "app/core/element_ids.h"
+#include "app/main/page_binding.h"
 #include "app/main/tests/tool_program.h"
 #include "app/main/tests/tool_scene.h"
 #include "app/playback/tools/tool_switch.h"
@@ -95,6 +98,65 @@ TEST_F(VoiceProgram, InTheVimsaEditionButton1806OpensTheRobotVoice) {
     ASSERT_TRUE(r.failure.empty()) << r.failure;
     EXPECT_GT(voices, 0) << "the voice list is empty";
     EXPECT_TRUE(robotActive) << "the robot voice is not the active tool";
+}
+
+// The Vimsa edition has no drum machine: its matrix button opens the Hyper over the matrix
+// page (the page is not left empty), and the pad page, whose strips that edition never sets
+// up, has no button: a click where the button sits in the other editions opens no page.
+TEST_F(VoiceProgram, InTheVimsaEditionTheMatrixButtonOpensTheHyperAndThePadPageHasNoButton) {
+    constexpr int32_t kPads = core::elementNumber(core::Element::PadsButton);
+    constexpr int32_t kMatrix = core::elementNumber(core::Element::MatrixButton);
+    constexpr int32_t kOutput = core::elementNumber(core::Element::OutputStageButton);
+    enum class Phase { Start, ClickPadsPlace, ClickMatrix, AwaitHyper, Done } phase = Phase::Start;
+    bool padButtonOnAPage = false, padPageShown = false, matrixShown = false, hyperActive = false;
+    std::string failure = "the program never started";
+    const auto giveUp = std::chrono::steady_clock::now() + kToolPatience;
+    ProgramHooks hooks;
+    hooks.everyPass = [&](ui::StartContext& k) {
+        if (!k.startup.StartFertig || k.loop.SchleifenZaehler < 100) return;
+        auto end = [&](std::string why) {
+            failure = std::move(why);
+            phase = Phase::Done;
+            ui::Schluss(k);
+        };
+        if (phase == Phase::Done) return;
+        if (std::chrono::steady_clock::now() > giveUp) return end("gave up in phase " + std::to_string(int(phase)));
+        playback::ToolSwitch* sw = testing::toolSwitch(k);
+        if (!sw) return end("the program has no tool switch");
+        const int32_t mask = static_cast<PageBinding&>(*k.seiten).scene().state().SeitenMaske;
+        padPageShown = padPageShown || (mask & core::page::kPadPage) != 0;
+        switch (phase) {
+            case Phase::Start: {
+                if (const ui::pages::ElementEintrag* e = static_cast<PageBinding&>(*k.seiten).pages().elements().at(kPads))
+                    padButtonOnAPage = e->Seiten != 0;
+                // The pad button's place in the other editions: between the output-stage and
+                // the matrix buttons.
+                const gui::Point before = testing::elementCentre(k, kOutput);
+                const gui::Point after = testing::elementCentre(k, kMatrix);
+                if (before.x < 0 || after.x < 0) return end("no output-stage or matrix button");
+                gui::headless::click((before.x + after.x) / 2, (before.y + after.y) / 2);
+                phase = Phase::ClickPadsPlace;
+                return;
+            }
+            case Phase::ClickPadsPlace:
+                // The click on the pad place is taken before this one.
+                if (!testing::clickElement(k, kMatrix)) return end("no matrix button");
+                phase = Phase::AwaitHyper;
+                return;
+            case Phase::AwaitHyper:
+                if (!sw->state().hyperShown || !sw->module(Tool::Hyper)) return;
+                matrixShown = (mask & core::page::kMatrix) != 0;
+                hyperActive = k.tools.active(Tool::Hyper);
+                return end("");
+            default: return;
+        }
+    };
+    EXPECT_EQ(stage.run(hooks, {"--title", "Vimsa"}), 0);
+    ASSERT_TRUE(failure.empty()) << failure;
+    EXPECT_FALSE(padButtonOnAPage) << "the Vimsa edition shows a pad-page button";
+    EXPECT_FALSE(padPageShown) << "a click where the pad button sits elsewhere opened the empty pad page";
+    EXPECT_TRUE(matrixShown) << "the Hyper opened without its page";
+    EXPECT_TRUE(hyperActive) << "the matrix button opened its page without the Hyper";
 }
 
 }  // namespace

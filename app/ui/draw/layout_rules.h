@@ -10,14 +10,12 @@
 
 #include "app/core/edition.h"
 #include "platform/gui/draw/surface.h"
+#include "platform/gui/draw/text_fitting.h"
 
 namespace yx::ui::draw {
 
-// Shortens text with "..." until measure(text) fits breite; 4 characters or fewer are never
-// cut. A text of several words (broken at " ", "_", "-" or ".") loses its last word at a
-// time, so a name is never clipped mid-word; a single word loses its last character. A
-// trailing "..." is put back after each cut.
-std::string fitText(std::string text, int32_t breite, const std::function<int32_t(std::string_view)>& measure);
+// The shortening rule of every drawn name (never mid-word).
+using gdi::fitText;
 
 // A picture file as its name field shows it: without its folder and its extension.
 std::string pictureName(std::string_view fileName);

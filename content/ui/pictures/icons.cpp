@@ -240,6 +240,89 @@ const std::map<std::string_view, Path>& icons() {
              for (int i = 0; i <= 18; ++i) cairo_line_to(cr, 3 + i, 12 - 7 * std::sin(i * M_PI / 4.5) * std::exp(-i / 14.0));
              cairo_stroke(cr);
          }},
+        // Playing a pad backwards: an arrow turning back to the left.
+        {"reverse",
+         [](cairo_t* cr) {
+             cairo_new_sub_path(cr);
+             cairo_arc(cr, 12, 13, 6, -M_PI / 2, M_PI / 2);
+             cairo_stroke(cr);
+             line(cr, 12, 19, 8, 19);
+             triangle(cr, 12, 3, 12, 11, 6, 7);
+         }},
+        // The special edition's music styles. Dance: a mirror ball on its string.
+        {"dance",
+         [](cairo_t* cr) {
+             line(cr, 12, 2, 12, 6);
+             circle(cr, 12, 14, 8, false);
+             line(cr, 4, 14, 20, 14);
+             line(cr, 6, 10, 18, 10);
+             line(cr, 6, 18, 18, 18);
+             cairo_new_sub_path(cr);
+             cairo_arc(cr, 12, 14, 8, M_PI * 1.2, M_PI * 1.8);
+             cairo_stroke(cr);
+             line(cr, 12, 6, 12, 22);
+         }},
+        // Hip hop: a boombox with its handle and two speakers.
+        {"hip hop",
+         [](cairo_t* cr) {
+             box(cr, 3, 9, 18, 11, false);
+             cairo_move_to(cr, 7, 9);
+             cairo_line_to(cr, 7, 5);
+             cairo_line_to(cr, 17, 5);
+             cairo_line_to(cr, 17, 9);
+             cairo_stroke(cr);
+             circle(cr, 8, 14.5, 2.5, false);
+             circle(cr, 16, 14.5, 2.5, false);
+         }},
+        // Techno: a square wave.
+        {"techno",
+         [](cairo_t* cr) {
+             cairo_move_to(cr, 2, 17);
+             for (double x : {3.0, 13.0}) {
+                 cairo_line_to(cr, x, 17);
+                 cairo_line_to(cr, x, 7);
+                 cairo_line_to(cr, x + 5, 7);
+                 cairo_line_to(cr, x + 5, 17);
+             }
+             cairo_line_to(cr, 22, 17);
+             cairo_stroke(cr);
+         }},
+        // House: a house.
+        {"house",
+         [](cairo_t* cr) {
+             cairo_move_to(cr, 3, 12);
+             cairo_line_to(cr, 12, 4);
+             cairo_line_to(cr, 21, 12);
+             cairo_stroke(cr);
+             cairo_move_to(cr, 6, 10);
+             cairo_line_to(cr, 6, 20);
+             cairo_line_to(cr, 18, 20);
+             cairo_line_to(cr, 18, 10);
+             cairo_stroke(cr);
+             box(cr, 10, 14, 4, 6, true);
+         }},
+        // Drum and bass: a drum with its two sticks.
+        {"drum and bass",
+         [](cairo_t* cr) {
+             cairo_save(cr);
+             cairo_translate(cr, 12, 12);
+             cairo_scale(cr, 1, 0.4);
+             cairo_new_sub_path(cr);
+             cairo_arc(cr, 0, 0, 8, 0, 2 * M_PI);
+             cairo_restore(cr);
+             cairo_stroke(cr);
+             line(cr, 4, 12, 4, 19);
+             line(cr, 20, 12, 20, 19);
+             cairo_save(cr);
+             cairo_translate(cr, 12, 19);
+             cairo_scale(cr, 1, 0.4);
+             cairo_new_sub_path(cr);
+             cairo_arc(cr, 0, 0, 8, 0, M_PI);
+             cairo_restore(cr);
+             cairo_stroke(cr);
+             line(cr, 6, 3, 11, 9);
+             line(cr, 18, 3, 13, 9);
+         }},
         {"logo",
          [](cairo_t* cr) {
              cairo_move_to(cr, 5, 5);

@@ -139,11 +139,28 @@ bool placeholderCaption(const std::string& caption) {
     return true;
 }
 
+// A caption of two or three small letters is a whole word, or the name of the icon the
+// picture draws in its place (the transport's and top bar's symbols); anything else of that
+// size is a clipped abbreviation a user has to guess ("dnc", "tec", "hse").
+bool abbreviatedCaption(const std::string& caption) {
+    static const std::set<std::string> kWholeWords = {"arm", "cut", "end", "fan", "fx", "gap", "ice", "new",
+                                                      "red", "sea", "to", "up", "web"};
+    static const std::set<std::string> kIconNames = {"del", "fwd", "min", "rec"};
+    if (caption.size() < 2 || caption.size() > 3) return false;
+    for (char c : caption)
+        if (!std::islower(static_cast<unsigned char>(c))) return false;
+    return kWholeWords.count(caption) == 0 && kIconNames.count(caption) == 0;
+}
+
 TEST(UiContentTable, EveryShownElementHasAFunctionalCaptionAndQuickHelp) {
     for (const char* standIn : {"sw1", "st5", "on 1", "edit 9", "wave 7", "colour 1", "fx 10", "kit 20", "preset 3"})
         EXPECT_TRUE(placeholderCaption(standIn)) << standIn;
     for (const char* name : {"fade in", "user A", "-12", "7", "lo-fi", "EQ", "close"})
         EXPECT_FALSE(placeholderCaption(name)) << name;
+    for (const char* shortened : {"dnc", "tec", "hse", "dnb", "hip", "rev", "pre"})
+        EXPECT_TRUE(abbreviatedCaption(shortened)) << shortened;
+    for (const char* name : {"cut", "fx", "EQ", "S", "dance", "hip hop", "drum and bass", "rec"})
+        EXPECT_FALSE(abbreviatedCaption(name)) << name;
 
     const Table& t = masterTable();
     const std::set<std::string> controls = {"button", "toggle", "tab", "led", "pad", "fader"};
@@ -155,6 +172,7 @@ TEST(UiContentTable, EveryShownElementHasAFunctionalCaptionAndQuickHelp) {
         ++checked;
         if (controls.count(e.look) != 0) { EXPECT_FALSE(e.caption.empty()) << "a control without a caption"; }
         EXPECT_FALSE(placeholderCaption(e.caption)) << "caption \"" << e.caption << "\"";
+        EXPECT_FALSE(abbreviatedCaption(e.caption)) << "caption \"" << e.caption << "\"";
         // The help element over its centre on each of its pages, in each edition it belongs to.
         const int32_t cx = e.rect.x + e.rect.w / 2, cy = e.rect.y + e.rect.h / 2;
         const Element* help = nullptr;

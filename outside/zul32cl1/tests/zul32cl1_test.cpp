@@ -102,6 +102,41 @@ TEST_F(TileLibrary, NamesUseTheContextsTextColourAndStayInsideTheTile) {
     for (int32_t y = 0; y < kTileHeight; ++y) EXPECT_EQ(gdi::getPixel(dc, 95, y), gdi::rgb(0, 0, 0)) << y;
 }
 
+// A tile's pixels left of its right frame.
+std::vector<ColorRef> tilePixels(gdi::HDC dc, int32_t width) {
+    std::vector<ColorRef> out;
+    for (int32_t y = 0; y < kTileHeight; ++y)
+        for (int32_t x = 0; x < width - 1; ++x) out.push_back(gdi::getPixel(dc, x, y));
+    return out;
+}
+
+TEST_F(TileLibrary, NamesTooLongForTheTileAreCutBetweenWords) {
+    constexpr int32_t kTextX = 3;
+    const gdi::HDC dc = GFX_SampleInit(kTileHeight, 2560, kTextX, 1, 0, "Arial", 9);
+    const int32_t set = GFX_SampleAddTexturePair(writeStrip("t.bmp", 1, false).c_str(), "", "", 1, 0, 112);
+    ASSERT_NE(set, 0);
+    gdi::setTextColor(dc, gdi::rgb(255, 255, 255));
+    const auto widthFor = [dc](const char* shown) { return kTextX + 2 + gdi::textExtent(dc, shown).cx; };
+    struct Row {
+        const char* name;
+        const char* name2;
+        const char* room;  // the text the tile is just wide enough for
+        const char* shown;
+        const char* shown2;
+    };
+    for (const Row& r : {Row{"Closed Hat Tight", "", "Closed Hat...", "Closed Hat...", ""},
+                         Row{"Closed Hat Tight", "", "Closed Ha...", "Closed...", ""},
+                         Row{"House Groove 2", "my import", "House Groove", "House...", "my import"},
+                         Row{"Bass", "imported_from_disk", "imported_from", "Bass", "imported..."}}) {
+        const int32_t width = widthFor(r.room);
+        ASSERT_EQ(GFX_SampleZeichne(set, 0, width, r.name, r.name2, 0, 0), 1);
+        const std::vector<ColorRef> drawn = tilePixels(dc, width);
+        ASSERT_EQ(GFX_SampleZeichne(set, 0, width, r.shown, r.shown2, 0, 0), 1);
+        EXPECT_EQ(drawn, tilePixels(dc, width)) << r.name << " / " << r.name2 << " should read " << r.shown << " / "
+                                                << r.shown2;
+    }
+}
+
 TEST_F(TileLibrary, TheSurfaceGrowsForLongTilesWithTheSameContext) {
     const gdi::HDC dc = GFX_SampleInit(kTileHeight, 2560, 2, 2, 0, "Arial", 8);
     const int32_t set = GFX_SampleAddTexturePair(writeStrip("t.bmp", 2, false).c_str(), "", "", 2, 25, 112);
