@@ -119,6 +119,9 @@ struct AnimatorEngine::State {
     std::atomic<int32_t> motionRequest{-1}, styleRequest{0}, colourRequest{0}, pictureRequest{0}, lightToggle{0};
     std::atomic<bool> stereoscopeToggle{false}, autoToggle{false}, fullscreenToggle{false}, leaveFullscreen{false};
     std::atomic<bool> fadeDown{false}, fadeUp{false}, paceDown{false}, paceUp{false};
+    // Key requests counted as the host makes them, and the count the render thread had read
+    // when its last key step ended: equal once every request made before has been taken.
+    std::atomic<uint32_t> keyRequestsMade{0}, keyRequestsTaken{0};
 
     // Held keys of the previous poll (render thread only): presses are their edges.
     struct HeldKeys {
@@ -830,6 +833,8 @@ void serveRequests(State& st, Scene& scene) {
 }
 
 void runFrame(State& st, Scene& scene, const AnimatorEngine::FrameHook& hook) {
+    // The requests this frame's key step takes (a later one waits for the next frame).
+    const uint32_t requestsMade = st.keyRequestsMade.load(std::memory_order_acquire);
     const int32_t mw = st.messageWindow.load(std::memory_order_acquire);
     const int32_t target = st.targetWindow.load(std::memory_order_relaxed);
     if (mw && target && !st.snapshotPending.exchange(true, std::memory_order_acq_rel)) {
@@ -867,6 +872,7 @@ void runFrame(State& st, Scene& scene, const AnimatorEngine::FrameHook& hook) {
     st.commandArrived.store(false, std::memory_order_release);
     mouseStep(st, scene, snap);
     keyStep(st, scene);
+    st.keyRequestsTaken.store(requestsMade, std::memory_order_release);
 }
 
 void renderLoop(State& st, Run& run, Scene& scene, const AnimatorEngine::FrameHook& hook) {
@@ -1249,6 +1255,7 @@ int32_t AnimatorEngine::setKey(int32_t key) {
     } else if (k == 'A') {
         st.autoToggle.store(true);
         st.commandArrived.store(true, std::memory_order_release);
+        st.keyRequestsMade.fetch_add(1, std::memory_order_acq_rel);
         return 0;
     } else if (k == 'Q' || k == 'W' || k == 'E' || k == 'R' || k == 'F' || k == 'S' || k == 'D' || k == 'Z') {
         st.styleRequest.store(k);
@@ -1268,6 +1275,7 @@ int32_t AnimatorEngine::setKey(int32_t key) {
         st.flag(Changed::Auto);
     }
     st.commandArrived.store(true, std::memory_order_release);
+    st.keyRequestsMade.fetch_add(1, std::memory_order_acq_rel);
     return 0;
 }
 
@@ -1335,8 +1343,10 @@ void AnimatorEngine::renderOffscreenFrame(Scene& scene) {
         snap.background = st.background;
         snap.backgroundRowBytes = st.backgroundRowBytes;
     }
+    const uint32_t requestsMade = st.keyRequestsMade.load(std::memory_order_acquire);
     renderFrame(st, scene, snap, st.hook, false);
     keyStep(st, scene);
+    st.keyRequestsTaken.store(requestsMade, std::memory_order_release);
 }
 
 namespace {
@@ -1483,6 +1493,13 @@ AutoChange autoChangeFor(int c, int e) {
 
 int32_t AnimatorEngine::isRunning() const {
     return s_->running.load() && !s_->windowHidden.load() ? 1 : 0;
+}
+
+int32_t AnimatorEngine::keyRequestsTaken() {
+    const State& st = *s_;
+    if (!st.running.load()) return notStarted();
+    return st.keyRequestsTaken.load(std::memory_order_acquire) == st.keyRequestsMade.load(std::memory_order_acquire) ? 1
+                                                                                                                     : 0;
 }
 
 int32_t AnimatorEngine::isFullscreen() {

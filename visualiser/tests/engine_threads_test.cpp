@@ -197,6 +197,35 @@ TEST_F(RenderThread, MotionKeysRebuildTheMapsOnTheRenderThread) {
     EXPECT_EQ(scene->maps.index[size_t(10 * 64 + 10)], 10 * 64 + 10);  // the index map followed
 }
 
+// A host that set keys can ask whether the render thread has taken them; once it has, the
+// changed flags say what the keys did. Keys the engine does not know request nothing.
+TEST_F(RenderThread, KeysCountAsTakenOnceAFrameTookThemAndTheirFlagsSayWhatTheyDid) {
+    sys::VirtualClock clock(1000);
+    EXPECT_EQ(engine_.keyRequestsTaken(), -1);
+    EXPECT_STREQ(engine_.lastError(), kErrorNotStarted);
+    ASSERT_EQ(engine_.start(), 0);
+    ASSERT_TRUE(clock.waitForSleepers(1, 30000));  // between two frames until the clock moves
+    EXPECT_EQ(engine_.keyRequestsTaken(), 1) << "no key set yet";
+    const struct {
+        char key;
+        Changed flag;
+        int32_t value;
+    } cases[] = {{'W', Changed::Style, 2}, {'E', Changed::Style, 3}, {'T', Changed::Stereoscope, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        engine_.setKey(c.key);
+        EXPECT_EQ(engine_.keyRequestsTaken(), 0) << "the thread waits for the clock";
+        EXPECT_EQ(engine_.changed(c.flag), -1);
+        driveUntil(clock, [&] { return engine_.keyRequestsTaken() == 1; });
+        EXPECT_EQ(engine_.changed(Changed::State), 1);
+        EXPECT_EQ(engine_.changed(c.flag), c.value);
+        engine_.setKey('#');
+        EXPECT_EQ(engine_.keyRequestsTaken(), 1) << "a key the engine does not know requests nothing";
+    }
+    ASSERT_EQ(engine_.stop(), 0);
+    EXPECT_EQ(engine_.keyRequestsTaken(), -1);
+}
+
 class WindowFacts : public RenderThread {
   protected:
     void SetUp() override {
