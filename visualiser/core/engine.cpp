@@ -508,7 +508,12 @@ bool pressed(bool& memory, bool down) {
     return edge;
 }
 
-void pollKeys(State& st, const FrameSnapshot& snap) {
+// A set of changed flags, one bit each.
+uint32_t bitOf(AnimatorEngine::Changed which) { return 1u << uint32_t(which); }
+
+// The keys held on the visualiser's own window: their requests for the key step, and the
+// flags to raise once the key step has applied them.
+uint32_t pollKeys(State& st, const FrameSnapshot& snap) {
     using C = AnimatorEngine::Changed;
     State::HeldKeys& h = st.held;
     const bool fullscreen = st.fullscreen.load(std::memory_order_relaxed);
@@ -565,15 +570,12 @@ void pollKeys(State& st, const FrameSnapshot& snap) {
     }
     const std::pair<bool, C> flags[] = {{motion, C::Motion}, {style, C::Style},     {colour, C::Color}, {stereoscope, C::Stereoscope},
                                         {autoKey, C::Auto},  {pace, C::Pace},       {fade, C::Fade},    {light, C::Light}};
-    bool any = false;
-    for (const auto& [set, which] : flags) {
-        if (!set) continue;
-        st.flag(which);
-        any = true;
-    }
-    if (!any) return;
-    st.flag(C::State);
+    uint32_t raise = 0;
+    for (const auto& [set, which] : flags)
+        if (set) raise |= bitOf(which);
+    if (raise == 0) return 0;
     if (st.autoMode.load(std::memory_order_relaxed)) st.autoToggle.store(true);
+    return raise | bitOf(C::State);
 }
 
 void mouseStep(State& st, Scene& scene, const FrameSnapshot& snap) {
@@ -865,13 +867,19 @@ void runFrame(State& st, Scene& scene, const AnimatorEngine::FrameHook& hook) {
     } else if (!fullscreen) {
         blitDisplayed(scene);
     }
+    using C = AnimatorEngine::Changed;
+    uint32_t raise = 0;
     if (st.commandArrived.load(std::memory_order_acquire) || !st.keysEnabled.load(std::memory_order_relaxed))
-        st.flag(AnimatorEngine::Changed::State);
+        raise = bitOf(C::State);
     else if (snap.keysAllowed)
-        pollKeys(st, snap);
+        raise = pollKeys(st, snap);
     st.commandArrived.store(false, std::memory_order_release);
     mouseStep(st, scene, snap);
     keyStep(st, scene);
+    // The flags go up once the key step has applied what they announce: a host that polls
+    // while the frame runs never reads the state from before the change.
+    for (uint32_t i = 0; i < uint32_t(C::Count); ++i)
+        if (raise & bitOf(C(i))) st.flag(C(i));
     st.keyRequestsTaken.store(requestsMade, std::memory_order_release);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -224,6 +225,29 @@ TEST_F(RenderThread, KeysCountAsTakenOnceAFrameTookThemAndTheirFlagsSayWhatTheyD
     }
     ASSERT_EQ(engine_.stop(), 0);
     EXPECT_EQ(engine_.keyRequestsTaken(), -1);
+}
+
+// A host polls while the render thread runs its frames: whenever it finds the state flag up,
+// the colour set it then reads is the one of the key it set last, never the one before (the
+// flags go up only once the key step has applied the keys).
+TEST_F(RenderThread, AHostPollingDuringTheFramesReadsTheColourOfItsLastKey) {
+    sys::VirtualClock clock(1000);
+    engine_.addColorTable("", 'C');
+    engine_.addColorTable("", 'V');
+    ASSERT_EQ(engine_.start(), 0);
+    for (int i = 0; i < 200; ++i) {
+        const char key = i % 2 ? 'V' : 'C';
+        ASSERT_TRUE(clock.waitForSleepers(1, 30000));
+        engine_.setKey(key);
+        clock.advance(kFramePeriodMs);
+        // Polled without a pause while the frame runs.
+        int32_t colour = 0;
+        const auto bound = std::chrono::steady_clock::now() + yx::testing::kEventuallyBound;
+        while (colour == 0 && std::chrono::steady_clock::now() < bound)
+            if (engine_.changed(Changed::State) == 1) colour = engine_.changed(Changed::Color);
+        ASSERT_EQ(colour, key) << "key " << i;
+    }
+    ASSERT_EQ(engine_.stop(), 0);
 }
 
 class WindowFacts : public RenderThread {
