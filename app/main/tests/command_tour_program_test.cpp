@@ -802,7 +802,8 @@ void Tour::restoreView(size_t view) {
 }
 
 // What an action may leave behind that would stand in the next one's way: sound, the erase
-// mode, tools, the drag or info picture, a minimised window, a full screen.
+// mode, tools, the drag or info picture, the help box (which takes the clicks on whatever it
+// covers), a minimised window, a full screen.
 void Tour::tidy() {
     ui::StartContext& k = *parts_.k;
     k.playbackServices->AllStop(core::stop_word::Normal);
@@ -811,6 +812,7 @@ void Tour::tidy() {
         if (k.tools.active(t)) k.playbackServices->WerkzeugBefehl(std::string(playback::toolName(t)) + " off");
     k.playbackServices->WerkzeugBefehl(core::tool_word::ArchiveOff);
     parts_.commands->context().view.SampiAus();
+    parts_.pages->drawing().HilfeTextVerstecken();
     const gui::HWND main = k.mainWindow ? k.mainWindow->handle() : 0;
     if (main && gui::isMinimized(main)) gui::showWindow(main, gui::SW_RESTORE);
     if (main) gui::setFocus(main);
@@ -1196,6 +1198,12 @@ void Tour::pass(ui::StartContext& k) {
                 return;
             }
             readLog("the setup of " + steps_[next_].label);
+            // The pointer goes to the press's place before the press, as a user's does: the
+            // help box it showed above the last place moves off while the state settles.
+            if (steps_[next_].kind == Step::Kind::Press) {
+                const gui::Point at = aimAt_.value_or(steps_[next_].at);
+                gui::headless::mouseMove(at.x, at.y);
+            }
             phase_ = Phase::Settle;
             passes_ = settled_ = 0;
             return;
