@@ -32,7 +32,7 @@ namespace yx::ctl {
     X(animationIsFullscreen) X(animationIsStateChanged) X(animationIsMotionChanged) X(animationIsColorChanged) \
     X(animationIsStyleChanged) X(animationIsAutoChanged) X(animationGetAutoState) X(animationIsGridChanged)   \
     X(animationIsStereoscopeChanged) X(animationIsFadeChanged) X(animationIsPaceChanged)                      \
-    X(animationIsFullscreenChanged) X(animationGetExportResult)
+    X(animationIsFullscreenChanged) X(animationGetExportResult) X(animationKeyRequestsTaken)
 
 struct AnimatorExports {
     sys::SharedLibrary library;
@@ -144,6 +144,7 @@ void AnimOcxCtrl::describe(com::ClassBuilder<AnimOcxCtrl>& c) {
     c.method<&T::getAutoState>(D::GetAutoState, "GetAutoState");
     c.method<&T::loadAnimatorDll>(D::LoadAnimatorDll, "LoadAnimatorDll", {"strPath", "strTyp"});
     c.method<&T::getExportResult>(D::GetExportResult, "GetExportResult");
+    c.method<&T::keyRequestsTaken>(D::KeyRequestsTaken, "KeyRequestsTaken");
     com::addStockProperties(c);
     c.event(D::ExportAVINextData, "ExportAVINextData");
 }
@@ -387,6 +388,11 @@ int32_t AnimOcxCtrl::getAutoState() { return lib_ && lib_->animationGetAutoState
 int32_t AnimOcxCtrl::getExportResult() {
     // A library without the export: 0, and the host judges by status and file size.
     return lib_ && lib_->animationGetExportResult ? lib_->animationGetExportResult() : 0;
+}
+
+int32_t AnimOcxCtrl::keyRequestsTaken() {
+    // A library without the export cannot say: as for a library that is not running.
+    return lib_ && lib_->animationKeyRequestsTaken ? lib_->animationKeyRequestsTaken() : -1;
 }
 
 // ---- window events ----

@@ -1,7 +1,8 @@
 // Yx_AnimOcx2: the windowed front of the visualiser library. It loads the library by path,
 // binds its exports by name, hands it four callbacks through which the library's threads
 // read the sound ring and the play time the host last set, and forwards the host's calls.
-// Dispatch ids 1..35 as the hosts know them, 36 for the export's result; event 1
+// Dispatch ids 1..35 as the hosts know them, 36 for the export's result, 37 for whether the
+// render thread has taken the keys set before; event 1
 // ExportAVINextData is declared and never raised.
 //
 // Threads: every member runs on the user-interface thread. The callbacks run on the
@@ -62,6 +63,7 @@ class AnimOcxCtrl : public com::Dispatchable<AnimOcxCtrl, com::Control> {
     int32_t getAutoState();
     com::Bool32 loadAnimatorDll(const std::string& path, const std::string& typ);
     int32_t getExportResult();
+    int32_t keyRequestsTaken();
 
     bool running() const { return running_; }
     bool libraryLoaded() const;

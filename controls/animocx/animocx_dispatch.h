@@ -48,6 +48,9 @@ enum Dispatch : int32_t {
     GetAutoState = 34,
     LoadAnimatorDll = 35,
     GetExportResult = 36,
+    // 1 when the library's render thread has taken every key set before (SetKey), 0 while
+    // some wait for its next frame, -1 while no animation runs.
+    KeyRequestsTaken = 37,
 };
 
 // Event ids (declared, never raised).

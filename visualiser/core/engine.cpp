@@ -119,6 +119,9 @@ struct AnimatorEngine::State {
     std::atomic<int32_t> motionRequest{-1}, styleRequest{0}, colourRequest{0}, pictureRequest{0}, lightToggle{0};
     std::atomic<bool> stereoscopeToggle{false}, autoToggle{false}, fullscreenToggle{false}, leaveFullscreen{false};
     std::atomic<bool> fadeDown{false}, fadeUp{false}, paceDown{false}, paceUp{false};
+    // Key requests counted as the host makes them, and the count the render thread had read
+    // when its last key step ended: equal once every request made before has been taken.
+    std::atomic<uint32_t> keyRequestsMade{0}, keyRequestsTaken{0};
 
     // Held keys of the previous poll (render thread only): presses are their edges.
     struct HeldKeys {
@@ -505,7 +508,12 @@ bool pressed(bool& memory, bool down) {
     return edge;
 }
 
-void pollKeys(State& st, const FrameSnapshot& snap) {
+// A set of changed flags, one bit each.
+uint32_t bitOf(AnimatorEngine::Changed which) { return 1u << uint32_t(which); }
+
+// The keys held on the visualiser's own window: their requests for the key step, and the
+// flags to raise once the key step has applied them.
+uint32_t pollKeys(State& st, const FrameSnapshot& snap) {
     using C = AnimatorEngine::Changed;
     State::HeldKeys& h = st.held;
     const bool fullscreen = st.fullscreen.load(std::memory_order_relaxed);
@@ -562,15 +570,12 @@ void pollKeys(State& st, const FrameSnapshot& snap) {
     }
     const std::pair<bool, C> flags[] = {{motion, C::Motion}, {style, C::Style},     {colour, C::Color}, {stereoscope, C::Stereoscope},
                                         {autoKey, C::Auto},  {pace, C::Pace},       {fade, C::Fade},    {light, C::Light}};
-    bool any = false;
-    for (const auto& [set, which] : flags) {
-        if (!set) continue;
-        st.flag(which);
-        any = true;
-    }
-    if (!any) return;
-    st.flag(C::State);
+    uint32_t raise = 0;
+    for (const auto& [set, which] : flags)
+        if (set) raise |= bitOf(which);
+    if (raise == 0) return 0;
     if (st.autoMode.load(std::memory_order_relaxed)) st.autoToggle.store(true);
+    return raise | bitOf(C::State);
 }
 
 void mouseStep(State& st, Scene& scene, const FrameSnapshot& snap) {
@@ -830,6 +835,8 @@ void serveRequests(State& st, Scene& scene) {
 }
 
 void runFrame(State& st, Scene& scene, const AnimatorEngine::FrameHook& hook) {
+    // The requests this frame's key step takes (a later one waits for the next frame).
+    const uint32_t requestsMade = st.keyRequestsMade.load(std::memory_order_acquire);
     const int32_t mw = st.messageWindow.load(std::memory_order_acquire);
     const int32_t target = st.targetWindow.load(std::memory_order_relaxed);
     if (mw && target && !st.snapshotPending.exchange(true, std::memory_order_acq_rel)) {
@@ -860,13 +867,20 @@ void runFrame(State& st, Scene& scene, const AnimatorEngine::FrameHook& hook) {
     } else if (!fullscreen) {
         blitDisplayed(scene);
     }
+    using C = AnimatorEngine::Changed;
+    uint32_t raise = 0;
     if (st.commandArrived.load(std::memory_order_acquire) || !st.keysEnabled.load(std::memory_order_relaxed))
-        st.flag(AnimatorEngine::Changed::State);
+        raise = bitOf(C::State);
     else if (snap.keysAllowed)
-        pollKeys(st, snap);
+        raise = pollKeys(st, snap);
     st.commandArrived.store(false, std::memory_order_release);
     mouseStep(st, scene, snap);
     keyStep(st, scene);
+    // The flags go up once the key step has applied what they announce: a host that polls
+    // while the frame runs never reads the state from before the change.
+    for (uint32_t i = 0; i < uint32_t(C::Count); ++i)
+        if (raise & bitOf(C(i))) st.flag(C(i));
+    st.keyRequestsTaken.store(requestsMade, std::memory_order_release);
 }
 
 void renderLoop(State& st, Run& run, Scene& scene, const AnimatorEngine::FrameHook& hook) {
@@ -1249,6 +1263,7 @@ int32_t AnimatorEngine::setKey(int32_t key) {
     } else if (k == 'A') {
         st.autoToggle.store(true);
         st.commandArrived.store(true, std::memory_order_release);
+        st.keyRequestsMade.fetch_add(1, std::memory_order_acq_rel);
         return 0;
     } else if (k == 'Q' || k == 'W' || k == 'E' || k == 'R' || k == 'F' || k == 'S' || k == 'D' || k == 'Z') {
         st.styleRequest.store(k);
@@ -1268,6 +1283,7 @@ int32_t AnimatorEngine::setKey(int32_t key) {
         st.flag(Changed::Auto);
     }
     st.commandArrived.store(true, std::memory_order_release);
+    st.keyRequestsMade.fetch_add(1, std::memory_order_acq_rel);
     return 0;
 }
 
@@ -1335,8 +1351,10 @@ void AnimatorEngine::renderOffscreenFrame(Scene& scene) {
         snap.background = st.background;
         snap.backgroundRowBytes = st.backgroundRowBytes;
     }
+    const uint32_t requestsMade = st.keyRequestsMade.load(std::memory_order_acquire);
     renderFrame(st, scene, snap, st.hook, false);
     keyStep(st, scene);
+    st.keyRequestsTaken.store(requestsMade, std::memory_order_release);
 }
 
 namespace {
@@ -1483,6 +1501,13 @@ AutoChange autoChangeFor(int c, int e) {
 
 int32_t AnimatorEngine::isRunning() const {
     return s_->running.load() && !s_->windowHidden.load() ? 1 : 0;
+}
+
+int32_t AnimatorEngine::keyRequestsTaken() {
+    const State& st = *s_;
+    if (!st.running.load()) return notStarted();
+    return st.keyRequestsTaken.load(std::memory_order_acquire) == st.keyRequestsMade.load(std::memory_order_acquire) ? 1
+                                                                                                                     : 0;
 }
 
 int32_t AnimatorEngine::isFullscreen() {

@@ -124,6 +124,10 @@ class AnimatorEngine {
 
     enum class Changed { State, Motion, Color, Style, Auto, Grid, Stereoscope, Fade, Pace, Light, Dimmer, LightPace, Fullscreen, VolumeRight, VolumeLeft, Count };
     int32_t isRunning() const;
+    // 1 when the render thread's key step has taken every key request set before the call
+    // (its changed flags then say what the keys did), 0 while some wait for a frame; -1 with
+    // "animation not started" while not running.
+    int32_t keyRequestsTaken();
     int32_t isFullscreen();
     int32_t autoState();
     // Reads and clears a changed flag: the state's value, -1 when it was clear, -1 with

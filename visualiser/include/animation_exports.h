@@ -77,6 +77,9 @@ ANIMATION_API int32_t animationMergeRecordFiles(const char* earlyFile, const cha
 // State queries. A ...Changed export reads and clears its flag: the state's value when it
 // was set, else -1; -1 with "animation not started" while the engine is not running.
 ANIMATION_API int32_t animationIsRunning();
+// 1 when the render thread has taken every key set before the call (animationSetKey), 0
+// while some wait for its next frame; -1 while the engine is not running.
+ANIMATION_API int32_t animationKeyRequestsTaken();
 ANIMATION_API int32_t animationIsFullscreen();
 ANIMATION_API int32_t animationIsStateChanged();
 ANIMATION_API int32_t animationIsMotionChanged();

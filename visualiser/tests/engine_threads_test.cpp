@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -195,6 +196,58 @@ TEST_F(RenderThread, MotionKeysRebuildTheMapsOnTheRenderThread) {
     for (int32_t v : scene->maps.xMotion) ASSERT_EQ(v, 0);
     EXPECT_EQ(scene->rebuildCounter, 0);
     EXPECT_EQ(scene->maps.index[size_t(10 * 64 + 10)], 10 * 64 + 10);  // the index map followed
+}
+
+// A host that set keys can ask whether the render thread has taken them; once it has, the
+// changed flags say what the keys did. Keys the engine does not know request nothing.
+TEST_F(RenderThread, KeysCountAsTakenOnceAFrameTookThemAndTheirFlagsSayWhatTheyDid) {
+    sys::VirtualClock clock(1000);
+    EXPECT_EQ(engine_.keyRequestsTaken(), -1);
+    EXPECT_STREQ(engine_.lastError(), kErrorNotStarted);
+    ASSERT_EQ(engine_.start(), 0);
+    ASSERT_TRUE(clock.waitForSleepers(1, 30000));  // between two frames until the clock moves
+    EXPECT_EQ(engine_.keyRequestsTaken(), 1) << "no key set yet";
+    const struct {
+        char key;
+        Changed flag;
+        int32_t value;
+    } cases[] = {{'W', Changed::Style, 2}, {'E', Changed::Style, 3}, {'T', Changed::Stereoscope, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        engine_.setKey(c.key);
+        EXPECT_EQ(engine_.keyRequestsTaken(), 0) << "the thread waits for the clock";
+        EXPECT_EQ(engine_.changed(c.flag), -1);
+        driveUntil(clock, [&] { return engine_.keyRequestsTaken() == 1; });
+        EXPECT_EQ(engine_.changed(Changed::State), 1);
+        EXPECT_EQ(engine_.changed(c.flag), c.value);
+        engine_.setKey('#');
+        EXPECT_EQ(engine_.keyRequestsTaken(), 1) << "a key the engine does not know requests nothing";
+    }
+    ASSERT_EQ(engine_.stop(), 0);
+    EXPECT_EQ(engine_.keyRequestsTaken(), -1);
+}
+
+// A host polls while the render thread runs its frames: whenever it finds the state flag up,
+// the colour set it then reads is the one of the key it set last, never the one before (the
+// flags go up only once the key step has applied the keys).
+TEST_F(RenderThread, AHostPollingDuringTheFramesReadsTheColourOfItsLastKey) {
+    sys::VirtualClock clock(1000);
+    engine_.addColorTable("", 'C');
+    engine_.addColorTable("", 'V');
+    ASSERT_EQ(engine_.start(), 0);
+    for (int i = 0; i < 200; ++i) {
+        const char key = i % 2 ? 'V' : 'C';
+        ASSERT_TRUE(clock.waitForSleepers(1, 30000));
+        engine_.setKey(key);
+        clock.advance(kFramePeriodMs);
+        // Polled without a pause while the frame runs.
+        int32_t colour = 0;
+        const auto bound = std::chrono::steady_clock::now() + yx::testing::kEventuallyBound;
+        while (colour == 0 && std::chrono::steady_clock::now() < bound)
+            if (engine_.changed(Changed::State) == 1) colour = engine_.changed(Changed::Color);
+        ASSERT_EQ(colour, key) << "key " << i;
+    }
+    ASSERT_EQ(engine_.stop(), 0);
 }
 
 class WindowFacts : public RenderThread {

@@ -27,10 +27,13 @@
 #include <string>
 #include <vector>
 
+#include "app/core/animator_dispatch.h"
 #include "app/core/command_words.h"
 #include "app/core/element_ids.h"
 #include "app/core/text_slots.h"
+#include "app/main/arranger_binding.h"
 #include "app/main/input_binding.h"
+#include "app/main/media_binding.h"
 #include "app/main/mix_commands_binding.h"
 #include "app/main/page_binding.h"
 #include "app/main/playback_binding.h"
@@ -41,6 +44,7 @@
 #include "app/main/tests/tour_observer.h"
 #include "app/playback/drums.h"
 #include "app/song/song_model.h"
+#include "app/song/ui/arranger_view.h"
 #include "app/ui/start/start_context.h"
 #include "platform/filedialog/scripted_file_dialog.h"
 #include "platform/gui/gui.h"
@@ -48,6 +52,7 @@
 #include "platform/sound/virtual_backend.h"
 #include "platform/sys/files.h"
 #include "platform/sys/process.h"
+#include "platform/sys/tests/eventually.h"
 
 namespace yx::app::command_tour {
 namespace {
@@ -98,7 +103,8 @@ enum class Setup {
     GrooveStep,       // a step of the groove matrix is lit at the cursor bar
     GrooveAtCursor,   // the cursor stands on the first bar of the drum track that holds a groove
     NeighbourFirst,   // the next element's command ran first (a choice already made changes nothing)
-    NeighbourShown,   // the same, and the visualiser's echo of that choice into the buttons is over
+    NeighbourShown,   // the same, and the visualiser's render thread took the choice's key (its
+                      // echo into the buttons then comes with the host's next state poll)
 };
 
 // How the questions and dialogs a command opens are answered.
@@ -316,19 +322,18 @@ std::vector<TourCase> allCases() {
 // Only a program that never gets going, or a command that never returns, reaches these.
 constexpr auto kTourPatience = std::chrono::seconds(1400);
 constexpr int kMaxPassesPerStep = 400;
-constexpr auto kSetupPatience = std::chrono::seconds(30);
+// The bound of every condition a step waits for: a setup's action done, a command that should
+// sound heard (or the song started or stopped), a file that a command writes holding more
+// than a WAV header (from the action, or from the end of the export it started). It only
+// ends a wait that would otherwise never end; a loaded machine may take long.
+constexpr auto kConditionBound = yx::testing::kEventuallyBound;
 // Main-loop passes with nothing queued to draw before the state counts as settled.
 constexpr int kSettledPasses = 3;
-// How long a command that should sound may take to be heard.
-constexpr auto kSoundPatience = std::chrono::seconds(4);
-// How long a command that writes a file may take to write more than a WAV header, from the
-// action or from the end of the export it started.
-constexpr auto kFilePatience = std::chrono::seconds(10);
 constexpr uintmax_t kWaveHeaderBytes = 44;
-// How long the visualiser's state poll may take to echo a choice into its buttons.
-constexpr auto kVisualiserEcho = std::chrono::milliseconds(800);
 // The tempos the tempo dialog is given in turn (its range is 70..280 BPM).
 constexpr int kTourTempos[] = {120, 95, 160};
+// The arranger's track rows (the drum row apart).
+constexpr int32_t kShownTracks = 16;
 // A sound group's list scrolls when it has this many rows.
 constexpr int16_t kScrollableRows = 5;
 // A sample louder than this counts as heard.
@@ -797,7 +802,8 @@ void Tour::restoreView(size_t view) {
 }
 
 // What an action may leave behind that would stand in the next one's way: sound, the erase
-// mode, tools, the drag or info picture, a minimised window, a full screen.
+// mode, tools, the drag or info picture, the help box (which takes the clicks on whatever it
+// covers), a minimised window, a full screen.
 void Tour::tidy() {
     ui::StartContext& k = *parts_.k;
     k.playbackServices->AllStop(core::stop_word::Normal);
@@ -806,6 +812,7 @@ void Tour::tidy() {
         if (k.tools.active(t)) k.playbackServices->WerkzeugBefehl(std::string(playback::toolName(t)) + " off");
     k.playbackServices->WerkzeugBefehl(core::tool_word::ArchiveOff);
     parts_.commands->context().view.SampiAus();
+    parts_.pages->drawing().HilfeTextVerstecken();
     const gui::HWND main = k.mainWindow ? k.mainWindow->handle() : 0;
     if (main && gui::isMinimized(main)) gui::showWindow(main, gui::SW_RESTORE);
     if (main) gui::setFocus(main);
@@ -913,14 +920,32 @@ void Tour::beginSetup(const Step& s) {
             });
             break;
         case Setup::PlacementMarked:
-            setup_.push_back([this, &song, &view] {
-                const int32_t last = std::min<int32_t>(view.ErsteSpur() + 16, static_cast<int32_t>(song.Spuren.size()));
-                for (int32_t t = view.ErsteSpur(); t < last; ++t)
-                    if (song.Spuren[static_cast<size_t>(t)].Anzahl > 0) {
-                        song.Spuren[static_cast<size_t>(t)].Slots[0].Markiert = true;
-                        return true;
-                    }
-                return setupFails("no placement on the shown tracks to select");
+            // A placement of a shown track; when an earlier action scrolled the arranger past
+            // every track that holds one, it is scrolled back to the first such track, as a
+            // user scrolls before choosing.
+            setup_.push_back([this, &k, &song, &view] {
+                const auto holds = [&song](int32_t t) {
+                    return t != song.ed().DrumSpur && song.Spuren[static_cast<size_t>(t)].Anzahl > 0;
+                };
+                const auto tracks = static_cast<int32_t>(song.Spuren.size());
+                const int32_t first = view.ErsteSpur();
+                const int32_t last = std::min<int32_t>(first + kShownTracks, tracks);
+                int32_t chosen = first;
+                while (chosen < last && !holds(chosen)) ++chosen;
+                if (chosen == last) {
+                    chosen = 0;
+                    while (chosen < tracks && !holds(chosen)) ++chosen;
+                    if (chosen == tracks) return setupFails("no placement in the song to select");
+                    auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+                    ArrangerBinding* arranger = player ? player->arranger() : nullptr;
+                    if (!arranger) return setupFails("no arranger to scroll");
+                    arranger->view().ErsteSpur = static_cast<int16_t>(std::min(chosen, std::max(0, tracks - kShownTracks)));
+                    arranger->view().AlleSpurenNeu();
+                    if (view.ErsteSpur() > chosen || view.ErsteSpur() + kShownTracks <= chosen)
+                        return setupFails("the arranger does not show the track that holds a placement");
+                }
+                song.Spuren[static_cast<size_t>(chosen)].Slots[0].Markiert = true;
+                return true;
             });
             break;
         case Setup::ListScrollable:
@@ -978,11 +1003,15 @@ void Tour::beginSetup(const Step& s) {
                 commands.OKlick(next);
                 return true;
             });
-            // The visualiser takes its keys on its own thread, and its state poll presses the
-            // button of the state it reports.
+            // The visualiser takes its keys on its own thread, and the host's state poll then
+            // presses the button of the state it reports; the settling passes after the setup
+            // let that poll run.
             if (s.setup == Setup::NeighbourShown)
-                setup_.push_back([until = std::chrono::steady_clock::now() + kVisualiserEcho] {
-                    return std::chrono::steady_clock::now() >= until;
+                setup_.push_back([&k] {
+                    auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+                    playback::VisualiserPort* front = player ? player->visualiser() : nullptr;
+                    if (!front || !front->active()) return true;  // no animation: nothing takes or echoes keys
+                    return callVisualiserFront(front, core::animator::KeyRequestsTaken, {}) == 1;
                 });
             break;
         case Setup::UndoableChange:
@@ -1161,7 +1190,7 @@ void Tour::pass(ui::StartContext& k) {
         }
         case Phase::Setting:
             if (setupAt_ < setup_.size() && !setupFailed_) {
-                if (std::chrono::steady_clock::now() - setupStarted_ > kSetupPatience) {
+                if (std::chrono::steady_clock::now() - setupStarted_ > kConditionBound) {
                     setupFails("it did not finish");
                 } else if (setup_[setupAt_]()) {
                     ++setupAt_;
@@ -1169,6 +1198,12 @@ void Tour::pass(ui::StartContext& k) {
                 return;
             }
             readLog("the setup of " + steps_[next_].label);
+            // The pointer goes to the press's place before the press, as a user's does: the
+            // help box it showed above the last place moves off while the state settles.
+            if (steps_[next_].kind == Step::Kind::Press) {
+                const gui::Point at = aimAt_.value_or(steps_[next_].at);
+                gui::headless::mouseMove(at.x, at.y);
+            }
             phase_ = Phase::Settle;
             passes_ = settled_ = 0;
             return;
@@ -1250,18 +1285,19 @@ void Tour::pass(ui::StartContext& k) {
             if (s.kind == Step::Kind::Key) done = done && keysSeen_ > keysBefore_;
             if (s.kind == Step::Kind::Menu) done = done && gui::headless::shownMenus().size() > menusBefore_;
             settled_ = parts_.pages->drawing().queue().BlendWarteschlange().empty() ? settled_ + 1 : 0;
-            const bool waitingForSound = (s.changes & kSoundChange) && !heard_ && !k.playbackState.playing() &&
-                                         std::chrono::steady_clock::now() - actedAt_ < kSoundPatience;
+            // A command that should sound waits until it was heard or the song started or
+            // stopped, however many passes that takes.
+            const bool soundChanged = heard_ || k.playbackState.playing() != before_.playing;
+            const bool waitingForSound = (s.changes & kSoundChange) && !soundChanged &&
+                                         std::chrono::steady_clock::now() - actedAt_ < kConditionBound;
             // An export plays the whole song into its file and finishes the file at the song's
-            // end: the step waits while it runs, however many passes that takes, and then
-            // gives the file its patience.
+            // end: the step waits while it runs, and then until the file holds sound.
             const bool exportRuns = k.playbackServices->exporting();
             if (exportRuns) fileWaitFrom_ = std::chrono::steady_clock::now();
             const bool waitingForFile = !expectedFile_.empty() && fileBytes(expectedFile_) <= kWaveHeaderBytes &&
-                                        (exportRuns || std::chrono::steady_clock::now() - fileWaitFrom_ < kFilePatience);
-            if (waitingForFile) return;
-            if ((!done || settled_ < kSettledPasses || passes_ < 6 || waitingForSound) && passes_ < kMaxPassesPerStep)
-                return;
+                                        (exportRuns || std::chrono::steady_clock::now() - fileWaitFrom_ < kConditionBound);
+            if (waitingForFile || waitingForSound) return;
+            if ((!done || settled_ < kSettledPasses || passes_ < 6) && passes_ < kMaxPassesPerStep) return;
             observe(s);
             if (s.songRestored && mixes_ && !startMix_.empty()) mixes_->loadStartMix(startMix_);
             ++next_;

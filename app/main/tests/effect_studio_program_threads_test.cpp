@@ -85,7 +85,7 @@ constexpr size_t kSilenceBefore = 4410 * 2;
 class EffectStudioProgram : public testing::DemoSoundRun {};
 
 TEST_F(EffectStudioProgram, ADroppedSampleIsHeardPlainAndEveryEffectChangesItUnderFullScale) {
-    enum class Step { Start, Page, Dragging, Release, Switch, Play, Listen, Done };
+    enum class Step { Start, Page, Dropping, Switch, Play, Listen, Done };
     Step step = Step::Start;
     std::string failure = "the program never started";
     SampleListBinding* listBinding = nullptr;
@@ -95,7 +95,8 @@ TEST_F(EffectStudioProgram, ADroppedSampleIsHeardPlainAndEveryEffectChangesItUnd
     size_t take = 0;  // 0 plain, then 1 + the switch's index, then plain again
     size_t silent = 0;
     int wait = 0;
-    testing::TileDrag drag;
+    int32_t dropped = 0;
+    testing::TileDrop drop;
     const auto giveUp = std::chrono::steady_clock::now() + kStudioPatience;
     hooks.everyPass = [&](ui::StartContext& k) {
         if (step == Step::Done || !k.startup.StartFertig) return;
@@ -117,19 +118,17 @@ TEST_F(EffectStudioProgram, ADroppedSampleIsHeardPlainAndEveryEffectChangesItUnd
                 if (++wait < 3) return;
                 song::ui::SampleList& list = *listBinding->list();
                 if (list.KachelAnzahl == 0) return end("no tiles in the list on the effect page");
-                if (!drag.start(k, list, 0, testing::elementCentre(k, kEffectSampleField))) return end("no tile");
-                step = Step::Dragging;
+                dropped = list.KachelSample[0];
+                if (!drop.start(k, list, 0, kEffectSampleField)) return end("no tile");
+                step = Step::Dropping;
                 return;
             }
-            case Step::Dragging:
-                if (!drag.step()) return;
-                wait = 0;
-                step = Step::Release;
-                return;
-            case Step::Release:
-                if (++wait < 5) return;
-                step = Step::Switch;
-                return;
+            case Step::Dropping:
+                switch (drop.step([&] { return k.playbackServices->effectSample() == dropped; })) {
+                    case testing::TileDrop::State::Taken: step = Step::Switch; return;
+                    case testing::TileDrop::State::Lost: return end("the effect page did not take the dropped sample");
+                    default: return;
+                }
             case Step::Switch:
                 // The switch before off, this take's on.
                 if (take >= 2 && !testing::clickElement(k, kSwitches[take - 2].off)) return end("no switch");
@@ -204,12 +203,12 @@ TEST_F(EffectStudioProgram, ADroppedSampleIsHeardPlainAndEveryEffectChangesItUnd
 TEST_F(EffectStudioProgram, TheKeepButtonKeepsTheDroppedSampleAsANewSample) {
     constexpr int32_t kKeepButton = core::elementNumber(core::Element::EffectKeep);
     constexpr int32_t kEffectPage = core::page::kEffect;
-    enum class Step { Start, Page, Dragging, Dropped, Kept, Done };
+    enum class Step { Start, Page, Dropping, Kept, Done };
     Step step = Step::Start;
     std::string failure = "the program never started";
     SampleListBinding* listBinding = nullptr;
     hooks.sampleList = [&](SampleListBinding& b) { listBinding = &b; };
-    testing::TileDrag drag;
+    testing::TileDrop drop;
     int wait = 0;
     int32_t source = 0, kept = 0, origin = 0;
     std::string file, bytes;
@@ -237,15 +236,16 @@ TEST_F(EffectStudioProgram, TheKeepButtonKeepsTheDroppedSampleAsANewSample) {
                 if (!k.seiten->SeiteAktiv(kEffectPage) || list.KachelAnzahl == 0)
                     return ++wait < 400 ? void() : end("no effect page with tiles");
                 source = list.KachelSample[0];
-                if (!drag.start(k, list, 0, testing::elementCentre(k, kEffectSampleField))) return end("no tile");
-                step = Step::Dragging;
+                if (!drop.start(k, list, 0, kEffectSampleField)) return end("no tile");
+                step = Step::Dropping;
                 return;
             }
-            case Step::Dragging:
-                if (drag.step()) step = Step::Dropped;
-                return;
-            case Step::Dropped:
-                if (k.playbackServices->effectSample() != source) return;  // the drop is served by a later pass
+            case Step::Dropping:
+                switch (drop.step([&] { return k.playbackServices->effectSample() == source; })) {
+                    case testing::TileDrop::State::Taken: break;
+                    case testing::TileDrop::State::Lost: return end("the effect page did not take the dropped sample");
+                    default: return;
+                }
                 takes->VorhoerSample = 0;
                 if (!testing::clickElement(k, kKeepButton)) return end("no keep button");
                 wait = 0;

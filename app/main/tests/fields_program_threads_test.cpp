@@ -58,7 +58,7 @@ struct Seen {
 class FieldsProgram : public testing::DemoSoundRun {};
 
 TEST_F(FieldsProgram, TheStatusPadMatrixAndEffectFieldsSayWhatIsThere) {
-    enum class Step { Start, Play, Playing, Pads, ReadPads, Matrix, ReadMatrix, Effect, Press, Dragging, Read, Done };
+    enum class Step { Start, Play, Playing, Pads, ReadPads, Matrix, ReadMatrix, Effect, Press, Dropping, Done };
     Step step = Step::Start;
     Seen seen;
     std::string failure = "the program never started";
@@ -68,7 +68,9 @@ TEST_F(FieldsProgram, TheStatusPadMatrixAndEffectFieldsSayWhatIsThere) {
     hooks.sampleList = [&](SampleListBinding& b) { listBinding = &b; };
     int64_t pacedAtPlay = 0;
     int wait = 0;
-    testing::TileDrag drag;
+    int32_t dropped = 0;
+    std::string fieldBefore;  // the effect page's name field before the drop
+    testing::TileDrop drop;
     const auto giveUp = std::chrono::steady_clock::now() + kFieldsPatience;
     hooks.everyPass = [&](ui::StartContext& k) {
         if (step == Step::Done || !k.startup.StartFertig) return;
@@ -141,20 +143,24 @@ TEST_F(FieldsProgram, TheStatusPadMatrixAndEffectFieldsSayWhatIsThere) {
                 song::ui::SampleList& list = *listBinding->list();
                 if (list.KachelAnzahl == 0) return end("no tiles in the list on the effect page");
                 seen.mixOnPages.push_back(drawing.shownText(kMixField));
-                const int32_t sample = list.KachelSample[0];
-                seen.droppedName = song.Bib.Name[size_t(sample)] + " " + song.Bib.Name2[size_t(sample)];
+                dropped = list.KachelSample[0];
+                fieldBefore = drawing.shownText(kEffectSampleField);
+                seen.droppedName = song.Bib.Name[size_t(dropped)] + " " + song.Bib.Name2[size_t(dropped)];
                 // The drop lands on the page above the list, on its name field.
-                if (!drag.start(k, list, 0, testing::elementCentre(k, kEffectSampleField))) return end("no tile");
-                step = Step::Dragging;
+                if (!drop.start(k, list, 0, kEffectSampleField)) return end("no tile");
+                step = Step::Dropping;
                 return;
             }
-            case Step::Dragging:
-                if (!drag.step()) return;
-                wait = 0;
-                step = Step::Read;
-                return;
-            case Step::Read:
-                if (++wait < 5) return;
+            case Step::Dropping:
+                switch (drop.step([&] {
+                    return k.playbackServices->effectSample() == dropped && drawing.shownText(kEffectSampleField) != fieldBefore;
+                })) {
+                    case testing::TileDrop::State::Taken: break;
+                    case testing::TileDrop::State::Lost:
+                        return end("the effect page did not take the dropped sample, or its name field stayed \"" +
+                                   fieldBefore + "\"");
+                    default: return;
+                }
                 seen.effectName = drawing.shownText(kEffectSampleField);
                 failure.clear();
                 step = Step::Done;

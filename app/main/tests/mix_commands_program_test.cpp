@@ -80,31 +80,36 @@ struct Surfaces {
     }
 };
 
+// The staged program with the scripted save and open dialogs in its mix commands, and the
+// key routing the tests type into.
+// How long a run may take before it counts as stuck.
+constexpr auto kRunPatience = std::chrono::seconds(120);
+
 class MixCommandsProgram : public testing::StagedProgram {
   public:
-    MixCommandsProgram() : StagedProgram(Needs::DemoLibrary) {}
-};
+    MixCommandsProgram() : StagedProgram(Needs::DemoLibrary) {
+        hooks.input = [this](InputBinding& in) { input = &in; };
+        hooks.mixCommands = [this](MixCommandsBinding& m) {
+            mixes = &m;
+            m.setDialogs(&saveDialog, &openDialog);
+        };
+    }
 
-TEST_F(MixCommandsProgram, EditSaveOpenDragAndUndo) {
-
+  protected:
     song::FakeDialogLibrary saveDialog;
     song::FakeDialogControl openDialog;
     MixCommandsBinding* mixes = nullptr;
     InputBinding* input = nullptr;
+};
+
+TEST_F(MixCommandsProgram, EditSaveOpenDragAndUndo) {
     Surfaces surfaces;
     testing::BoxAnswers boxes;
-    std::string failure;
-    bool done = false;
+    testing::RunEnd end(kRunPatience);
 
     hooks.beforeStart = [](ui::StartContext&) { gui::headless::clearRecords(); };
-    hooks.input = [&](InputBinding& in) { input = &in; };
-    hooks.mixCommands = [&](MixCommandsBinding& m) {
-        mixes = &m;
-        m.setDialogs(&saveDialog, &openDialog);
-    };
     hooks.everyPass = [&](ui::StartContext& k) {
-        if (done || !k.startup.StartFertig) return;
-        done = true;
+        if (end.outlasted(k, "before the first step") || !k.startup.StartFertig) return;
         auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         auto* tables = dynamic_cast<SongTables*>(k.tableSet);
         ArrangerBinding* arranger = player ? player->arranger() : nullptr;
@@ -112,9 +117,7 @@ TEST_F(MixCommandsProgram, EditSaveOpenDragAndUndo) {
         song::ArrangerEditor* editor = mixes ? mixes->editor() : nullptr;
         song::ui::ArrangerEditingCommands* editing = mixes ? mixes->editing() : nullptr;
         if (!arranger || !tables || !tables->context() || !commands || !editor || !editing || !input) {
-            failure = "the program's arranger, song or commands are missing";
-            ui::Schluss(k);
-            return;
+            return end(k, "the program's arranger, song or commands are missing");
         }
         song::SongContext& s = *tables->context();
         auto key = [&](int32_t code, bool character) {
@@ -231,42 +234,29 @@ TEST_F(MixCommandsProgram, EditSaveOpenDragAndUndo) {
         check(commands->MixName.empty(), "the new song keeps the name " + commands->MixName);
         check(boxes.answered().size() == 2, "not two questions answered");
         } catch (const std::exception& e) {
-            failure = e.what();
+            return end(k, e.what());
         }
-        ui::Schluss(k);
+        end(k, "");
     };
     EXPECT_EQ(stage.run(hooks), 0);
-    EXPECT_TRUE(done);
-    EXPECT_TRUE(failure.empty()) << failure;
+    EXPECT_TRUE(end.failure().empty()) << end.failure();
 }
 
 // Ctrl+O of a damaged mix (the start mix cut to 1500 bytes) says so and leaves the song the
 // user had, with its name; Ctrl+S onto a read-only mix says it was not written and leaves
 // the file as it was.
 TEST_F(MixCommandsProgram, ADamagedMixLeavesTheSongAndAFailedSaveLeavesTheFile) {
-
-    song::FakeDialogLibrary saveDialog;
-    song::FakeDialogControl openDialog;
-    MixCommandsBinding* mixes = nullptr;
-    InputBinding* input = nullptr;
     std::unique_ptr<testing::BoxAnswers> boxes;
-    std::string failure, damagedTitle, saveTitle;
+    std::string damagedTitle, saveTitle;
     std::vector<std::string> captions;
-    bool done = false;
+    testing::RunEnd end(kRunPatience);
 
-    hooks.input = [&](InputBinding& in) { input = &in; };
-    hooks.mixCommands = [&](MixCommandsBinding& m) {
-        mixes = &m;
-        m.setDialogs(&saveDialog, &openDialog);
-    };
     hooks.everyPass = [&](ui::StartContext& k) {
-        if (done || !k.startup.StartFertig) return;
-        done = true;
+        if (end.outlasted(k, "before the first step") || !k.startup.StartFertig) return;
         auto* tables = dynamic_cast<SongTables*>(k.tableSet);
         song::ui::MixCommands* commands = mixes ? mixes->commands() : nullptr;
         if (!tables || !tables->context() || !commands || !input || !k.texts) {
-            failure = "the program's song or commands are missing";
-            return ui::Schluss(k);
+            return end(k, "the program's song or commands are missing");
         }
         song::SongContext& s = *tables->context();
         auto key = [&](int32_t code) { input->keyPreview(code, 0, true); };
@@ -277,18 +267,16 @@ TEST_F(MixCommandsProgram, ADamagedMixLeavesTheSongAndAFailedSaveLeavesTheFile) 
         const std::string name = commands->MixName;
 
         std::optional<std::vector<uint8_t>> bytes = sys::readWholeFile(commands->LadeDatei);
-        if (!bytes || bytes->size() <= 1500) {
-            failure = "no start mix to cut";
-            return ui::Schluss(k);
-        }
+        if (!bytes || bytes->size() <= 1500) return end(k, "no start mix to cut");
         bytes->resize(1500);
         sys::writeFileAtomic("c:\\mix\\cut.mix", bytes->data(), bytes->size());
         openDialog.chosenItem = {"c:\\mix\\cut.mix"};
         openDialog.MixFileIsSelected = [&](const std::string& f) { commands->mixFileSelected(f); };
         boxes->answerNext(gui::VK_RETURN);
         key(15);  // Ctrl+O
-        if (layoutOf(s) != before) failure += "the damaged mix replaced the song; ";
-        if (commands->MixName != name) failure += "the song lost its name " + name + "; ";
+        std::string found;
+        if (layoutOf(s) != before) found += "the damaged mix replaced the song; ";
+        if (commands->MixName != name) found += "the song lost its name " + name + "; ";
 
         const std::string locked = "a mix the user keeps";
         sys::writeFileAtomic("c:\\mix\\locked.mix", locked.data(), locked.size());
@@ -298,15 +286,14 @@ TEST_F(MixCommandsProgram, ADamagedMixLeavesTheSongAndAFailedSaveLeavesTheFile) 
         boxes->answerNext(gui::VK_RETURN);
         key(19);  // Ctrl+S
         const auto after = sys::readWholeFile("c:\\mix\\locked.mix");
-        if (!after || std::string(after->begin(), after->end()) != locked) failure += "the read-only mix changed; ";
-        if (boxes->pending()) failure += "a box was not shown; ";
+        if (!after || std::string(after->begin(), after->end()) != locked) found += "the read-only mix changed; ";
+        if (boxes->pending()) found += "a box was not shown; ";
         captions = boxes->answered();
         boxes.reset();
-        ui::Schluss(k);
+        end(k, found);
     };
     EXPECT_EQ(stage.run(hooks), 0);
-    EXPECT_TRUE(done);
-    EXPECT_TRUE(failure.empty()) << failure;
+    EXPECT_TRUE(end.failure().empty()) << end.failure();
     EXPECT_EQ(captions, (std::vector<std::string>{damagedTitle, saveTitle}));
 }
 
@@ -316,22 +303,13 @@ TEST_F(MixCommandsProgram, ADamagedMixLeavesTheSongAndAFailedSaveLeavesTheFile) 
 TEST_F(MixCommandsProgram, NewRightAfterASaveAsksNothingAndEmptiesTheSong) {
     // Main-loop passes the program runs between the save and Ctrl+N.
     constexpr int kPassesAfterSave = 30;
-    song::FakeDialogLibrary saveDialog;
-    song::FakeDialogControl openDialog;
-    MixCommandsBinding* mixes = nullptr;
-    InputBinding* input = nullptr;
     std::unique_ptr<testing::BoxAnswers> boxes;
     enum class Step { Change, Saved, Done } step = Step::Change;
-    testing::RunEnd end(std::chrono::seconds(120));
+    testing::RunEnd end(kRunPatience);
     int passes = 0;
     bool changedBeforeSave = false, savedFile = false, changedAfterPasses = true, asked = true;
     size_t placementsAfterNew = 1;
     std::string nameAfterNew = "?";
-    hooks.input = [&](InputBinding& in) { input = &in; };
-    hooks.mixCommands = [&](MixCommandsBinding& m) {
-        mixes = &m;
-        m.setDialogs(&saveDialog, &openDialog);
-    };
     hooks.everyPass = [&](ui::StartContext& k) {
         if (end.outlasted(k, "in step " + std::to_string(int(step))) || !k.startup.StartFertig) return;
         auto* tables = dynamic_cast<SongTables*>(k.tableSet);

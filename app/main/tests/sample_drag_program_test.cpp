@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -252,8 +253,9 @@ INSTANTIATE_TEST_SUITE_P(Places, SampleDragUndo, ::testing::Values(DropPlace::Fr
                          });
 
 // On the pad page the pads stand in four rows of four. A tile dragged over a pad and released
-// there gives that pad its sample (to be rendered again before it plays), in every row and
-// column, and leaves every other pad as it was.
+// there gives that pad its sample, in every row and column, and leaves every other pad as it
+// was. The first pad, played before and after the drops, then plays the new sample: its
+// rendered sound is made again from it.
 TEST_F(SampleDragProgram, ListTileDroppedOnAPadGivesThatPadItsSample) {
     // Pads in each row and each column: the corners, the diagonal and two more.
     constexpr std::array<int16_t, 7> kTargets{1, 6, 11, 16, 4, 13, 7};
@@ -263,7 +265,7 @@ TEST_F(SampleDragProgram, ListTileDroppedOnAPadGivesThatPadItsSample) {
     SampleDragBinding* dragBinding = nullptr;
     hooks.sampleList = [&](SampleListBinding& b) { listBinding = &b; };
     hooks.sampleDrag = [&](SampleDragBinding& b) { dragBinding = &b; };
-    enum class Step { Setup, PadPage, Drag, Dragging, Released, Done } step = Step::Setup;
+    enum class Step { Setup, PadPage, PlayBefore, Drag, Dragging, Released, PlayAfter, Done } step = Step::Setup;
     testing::RunEnd end(kDragPatience);
     testing::TileDrag drag;
     int32_t dragged = 0, tile = -1, passes = 0;
@@ -271,9 +273,12 @@ TEST_F(SampleDragProgram, ListTileDroppedOnAPadGivesThatPadItsSample) {
     std::array<int16_t, 17> original{};
     std::vector<std::array<int16_t, 17>> afterDrops;
     std::vector<int16_t> hovered;
-    std::vector<int16_t> rendered;
+    // The first pad's rendered sound, played before the drops and after them.
+    std::optional<std::vector<uint8_t>> soundBefore, soundAfter;
+    bool pressed = false;
     hooks.everyPass = [&](ui::StartContext& k) {
-        if (end.outlasted(k, "in step " + std::to_string(int(step)) + " at pad " + std::to_string(kTargets[target])) ||
+        if (end.outlasted(k, "in step " + std::to_string(int(step)) + " at pad " +
+                                 std::to_string(kTargets[std::min(target, kTargets.size() - 1)])) ||
             !k.startup.StartFertig)
             return;
         auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
@@ -288,6 +293,23 @@ TEST_F(SampleDragProgram, ListTileDroppedOnAPadGivesThatPadItsSample) {
             std::array<int16_t, 17> v{};
             for (size_t p = 1; p <= 16; ++p) v[p] = song.PadTabelle[p].Sample;
             return v;
+        };
+        // A press on the first target pad, then its rendered sound once the press has played
+        // it (a pad is rendered before it plays).
+        auto playFirstPad = [&](std::optional<std::vector<uint8_t>>& sound) {
+            const song::Pad& pad = song.PadTabelle[static_cast<size_t>(kTargets[0])];
+            if (!pressed) {
+                const gui::Point at = testing::elementCentre(k, kFirstPad + kTargets[0]);
+                gui::headless::mouseButton(1, true, at.x, at.y);
+                gui::headless::mouseButton(1, false, at.x, at.y);
+                pressed = true;
+                passes = 0;
+                return false;
+            }
+            if ((pad.Gerendert != -1 || pad.RenderPath.empty()) && ++passes < kPassBound) return false;
+            pressed = false;
+            sound = sys::readWholeFile(pad.RenderPath);
+            return true;
         };
         switch (step) {
             case Step::Setup:
@@ -309,9 +331,12 @@ TEST_F(SampleDragProgram, ListTileDroppedOnAPadGivesThatPadItsSample) {
                 }
                 if (tile < 0) return end(k, "no tile to drag");
                 dragged = list->KachelSample[static_cast<size_t>(tile)];
-                step = Step::Drag;
+                step = Step::PlayBefore;
                 return;
             }
+            case Step::PlayBefore:
+                if (playFirstPad(soundBefore)) step = Step::Drag;
+                return;
             case Step::Drag: {
                 const gui::Point pad = testing::elementCentre(k, kFirstPad + kTargets[target]);
                 if (pad.x < 0) return end(k, "no pad " + std::to_string(kTargets[target]));
@@ -330,13 +355,12 @@ TEST_F(SampleDragProgram, ListTileDroppedOnAPadGivesThatPadItsSample) {
             case Step::Released:
                 if (a.Sampi && a.Sampi->visible()) return;
                 afterDrops.push_back(padSamples());
-                rendered.push_back(song.PadTabelle[static_cast<size_t>(kTargets[target])].Gerendert);
-                if (++target == kTargets.size()) {
-                    step = Step::Done;
-                    return end(k, "");
-                }
-                step = Step::Drag;
+                step = ++target == kTargets.size() ? Step::PlayAfter : Step::Drag;
                 return;
+            case Step::PlayAfter:
+                if (!playFirstPad(soundAfter)) return;
+                step = Step::Done;
+                return end(k, "");
             case Step::Done: return;
         }
     };
@@ -351,9 +375,10 @@ TEST_F(SampleDragProgram, ListTileDroppedOnAPadGivesThatPadItsSample) {
         want[static_cast<size_t>(pad)] = static_cast<int16_t>(dragged);
         EXPECT_EQ(hovered[i], pad) << "the pad lit under the pointer";
         EXPECT_EQ(afterDrops[i], want) << "the sample went to another pad";
-        // The drop marks the pad for a new render; the drum machine may already have done it.
-        EXPECT_TRUE(rendered[i] == 0 || rendered[i] == -1) << rendered[i];
     }
+    ASSERT_TRUE(soundBefore && soundAfter) << "the first pad's rendered sound was not there";
+    EXPECT_GT(soundAfter->size(), size_t{44});
+    EXPECT_NE(*soundBefore, *soundAfter) << "the pad still plays the sound of its old sample";
 }
 
 // The info button (object 8) shows the centred info picture in the picture box Sampi, over

@@ -19,6 +19,7 @@
 #include "app/main/song_tables.h"
 #include "app/main/tests/box_answers.h"
 #include "app/main/tests/program_harness.h"
+#include "app/main/tests/staged_program.h"
 #include "app/song/mix_file.h"
 #include "app/song/song_model.h"
 #include "app/song/ui/mix_commands.h"
@@ -41,19 +42,17 @@ constexpr int kPassBound = 5000;
 
 const std::vector<std::string> kLeftovers = {"_s_mall1.tmp", "_s_mall4.tmp", "R3JUNDO.TMP"};
 
-// A fresh stage copy with the debug log on and temporary files a killed run left behind.
+// A stage copy with the debug log on and temporary files a killed run left behind.
 struct ProgramRun {
-    testing::StageCopy stage;
+    testing::StageCopy& stage;
     fs::path temp;
 
-    bool ready() {
-        if (!stage.copied()) return false;
+    void prepare() {
         std::ofstream(fs::path(stage.root()) / "Yaxo" / "Yaxo" / "yxlog") << "";
         temp = fs::path(stage.root()) / ("tmp-" + std::to_string(getuid()));
         fs::create_directories(temp);
         fs::permissions(temp, fs::perms::owner_all, fs::perm_options::replace);
         for (const std::string& name : kLeftovers) std::ofstream(temp / name) << "x";
-        return true;
     }
     std::vector<std::string> leftoversThere() const {
         std::vector<std::string> there;
@@ -262,16 +261,23 @@ struct Watch {
 };
 
 // Each test on a fresh stage copy, with the watch hooked into the program's hooks.
-class SessionEnd : public ::testing::Test {
+class SessionEnd : public testing::StagedProgram {
   protected:
+    explicit SessionEnd(Needs needs = Needs::Stage) : StagedProgram(needs) {}
     void SetUp() override {
-        if (!run.stage.staged()) GTEST_SKIP() << "no stage in this build";
-        ASSERT_TRUE(run.ready()) << run.stage.root();
+        StagedProgram::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        run.prepare();
         watch.hook(hooks);
     }
-    ProgramRun run;
+    ProgramRun run{stage, {}};
     Watch watch;
-    ProgramHooks hooks;
+};
+
+// The same with the demo library's mixes on the copy.
+class SessionEndWithDemoMix : public SessionEnd {
+  protected:
+    SessionEndWithDemoMix() : SessionEnd(Needs::DemoLibrary) {}
 };
 
 class SessionEndBySignal : public SessionEnd,
@@ -476,8 +482,7 @@ std::vector<std::string> namesIn(const fs::path& folder) {
 // and the session ends: the song is written to the kept file, which the next start offers;
 // No deletes it and leaves the start mix, Yes opens the changed song unnamed and marked
 // changed.
-TEST_F(SessionEnd, AChangedSongIsKeptAndTheNextStartOffersItNoDeletesYesOpens) {
-    if (!fs::exists(fs::path(run.stage.root()) / "mix" / "Start.mix")) GTEST_SKIP() << "the demo library is not generated";
+TEST_F(SessionEndWithDemoMix, AChangedSongIsKeptAndTheNextStartOffersItNoDeletesYesOpens) {
     MixCommandsBinding* mixes = nullptr;
     auto takeMixes = [&](MixCommandsBinding& m) { mixes = &m; };
 

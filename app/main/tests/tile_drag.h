@@ -2,6 +2,7 @@
 // it, one step per main-loop pass: the tile pressed and the pointer moved a little (the drag
 // picture shows), the pointer moved to the target, and the button released there once the
 // test lets it go (the main loop's timer step has seen the picture over its target by then).
+// TileDrop drops a tile on an element and waits until the program has taken it.
 #pragma once
 
 #include <cstdint>
@@ -67,6 +68,34 @@ class TileDrag {
     enum class Phase { Idle, Started, OverTarget, Released };
     Phase phase_ = Phase::Idle;
     gui::Point press_{}, to_{};
+};
+
+// A tile dropped on an element of the page: dragged to the element's centre, released there,
+// and then waited for until the program has taken it (a later pass serves the drop).
+class TileDrop {
+  public:
+    enum class State { Moving, Waiting, Taken, Lost };
+    // Passes the program may take to serve a released drop before it counts as lost.
+    static constexpr int kServePasses = 400;
+
+    bool start(ui::StartContext& k, const song::ui::SampleList& list, int32_t tile, int32_t onr) {
+        passes_ = 0;
+        return drag_.start(k, list, tile, elementCentre(k, onr));
+    }
+    // The next step, one per main-loop pass; `taken` says whether the program has served the
+    // drop.
+    State step(const std::function<bool()>& taken) {
+        if (!drag_.released()) {
+            drag_.step();
+            return State::Moving;
+        }
+        if (taken()) return State::Taken;
+        return ++passes_ < kServePasses ? State::Waiting : State::Lost;
+    }
+
+  private:
+    TileDrag drag_;
+    int passes_ = 0;
 };
 
 }  // namespace yx::app::testing

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -727,12 +728,28 @@ TEST_F(StagePictures, TwoRunsWriteTheSameBytes) {
     for (const PictureClass& k : pictureClasses()) {
         if (k.width > 640) continue;
         // The build's run wrote the stage; this is the second run.
-        int files = 0;
+        std::set<std::string> written;
         renderClass(t, k, [&](PictureFile&& f) {
             EXPECT_TRUE(f.bytes == staged(program / k.folder / f.name)) << f.name;
-            ++files;
+            EXPECT_TRUE(written.insert(f.name).second) << f.name << " written twice";
         });
-        EXPECT_EQ(files, 55);  // the editions' own pictures among them
+        // It writes every picture of the class folder the build staged (the editions' own
+        // among them), but the pan-knob strips, which the strip generator draws.
+        std::set<std::string> stagedNames;
+        for (const auto& entry : std::filesystem::directory_iterator(program / k.folder))
+            stagedNames.insert(entry.path().filename().string());
+        for (const int32_t frames : core::panFrameCounts())
+            for (const char* strip : {"yaxo30", "yaxo31"}) stagedNames.erase(core::panStripName(strip, frames) + k.letter);
+        std::vector<std::string> missing, extra;
+        std::set_difference(stagedNames.begin(), stagedNames.end(), written.begin(), written.end(), std::back_inserter(missing));
+        std::set_difference(written.begin(), written.end(), stagedNames.begin(), stagedNames.end(), std::back_inserter(extra));
+        EXPECT_TRUE(missing.empty()) << "staged but not written again: " << ::testing::PrintToString(missing);
+        EXPECT_TRUE(extra.empty()) << "written but not staged: " << ::testing::PrintToString(extra);
+        for (const Page& p : t.pages)
+            for (const std::string& name : {p.background, p.sheet})
+                if (!name.empty()) {
+                    EXPECT_EQ(written.count(name + k.letter), 1u) << "page " << p.name << ": " << name;
+                }
     }
     renderProgramFolder([&](PictureFile&& f) { EXPECT_TRUE(f.bytes == staged(program / f.name)) << f.name; });
 }

@@ -149,6 +149,11 @@ TEST_F(AnimatorFront, LifeCycleCallsTheLibraryInItsOrder) {
 
     fake_.script("animationGetExportResult", -1);
     EXPECT_EQ(front_->getExportResult(), -1);
+    // Whether the library's thread took the keys, as the library says it.
+    for (int32_t taken : {0, 1}) {
+        fake_.script("animationKeyRequestsTaken", taken);
+        EXPECT_EQ(front_->keyRequestsTaken(), taken);
+    }
 
     // Resizing while running restarts with the new size.
     fake_.clear();
@@ -267,6 +272,7 @@ TEST_F(AnimatorFront, WithoutLibraryEveryCallFailsOrReadsNothing) {
         {"GetExportResult", [&] { return front_->getExportResult(); }},
     };
     for (const auto& [name, call] : members) EXPECT_EQ(call(), 0) << name;
+    EXPECT_EQ(front_->keyRequestsTaken(), -1) << "no animation runs";
     EXPECT_EQ(front_->getLastError(), "");
     EXPECT_EQ(type, "kept");
 }
@@ -279,6 +285,7 @@ TEST_F(AnimatorFront, MissingExportsFailAndTheOthersWork) {
     EXPECT_EQ(front_->getColorChange(), 0);
     EXPECT_EQ(front_->getPaceChange(), 0);
     EXPECT_EQ(front_->getExportResult(), 0) << "the host then judges by status and file size";
+    EXPECT_EQ(front_->keyRequestsTaken(), -1) << "as a library that runs no animation";
     EXPECT_TRUE(front_->setFade(500).value);
     EXPECT_EQ(front_->getWaveChange(), 4);
     EXPECT_EQ(front_->getLastError(), "fake error");

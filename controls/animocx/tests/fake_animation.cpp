@@ -186,5 +186,6 @@ ANIMATION_API int32_t animationSetPace(int32_t v) { return record("animationSetP
 FAKE_CHANGED(animationIsColorChanged)
 FAKE_CHANGED(animationIsPaceChanged)
 FAKE_CALL0(animationGetExportResult)
+FAKE_CALL0(animationKeyRequestsTaken)
 #endif
 }
