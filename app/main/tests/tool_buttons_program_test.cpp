@@ -6,8 +6,12 @@
 // the buttons go by the tool being shown, not by their own value.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/core/element_ids.h"
 #include "app/main/page_binding.h"
@@ -15,7 +19,10 @@
 #include "app/main/tests/tool_scene.h"
 #include "app/playback/tools/tool_switch.h"
 #include "app/ui/start/start_context.h"
+#include "platform/gui/gui.h"
+#include "platform/gui/headless.h"
 #include "platform/gui/widgets.h"
+#include "platform/sys/log.h"
 
 namespace yx::app {
 namespace {
@@ -157,6 +164,40 @@ TEST_F(VoiceProgram, InTheVimsaEditionTheMatrixButtonOpensTheHyperAndThePadPageH
     EXPECT_FALSE(padPageShown) << "a click where the pad button sits elsewhere opened the empty pad page";
     EXPECT_TRUE(matrixShown) << "the Hyper opened without its page";
     EXPECT_TRUE(hyperActive) << "the matrix button opened its page without the Hyper";
+}
+
+// The microphone button opens the vocoder's form straight away: the library's calls behind
+// it ask nothing of the user. Only the module's tracing (the "yxlog" marker beside the
+// program, which also switches the debug log on) stops at each library call with a box
+// naming it, and the form opens once those boxes are answered.
+TEST_F(VoiceProgram, TheMicrophoneButtonOpensTheVocoderFormAndOnlyTracingStopsAtItsCalls) {
+    const int32_t microphone = core::elementNumber(core::Element::VocoderButton);
+    for (const bool tracing : {false, true}) {
+        SCOPED_TRACE(tracing ? "tracing" : "no tracing");
+        if (tracing) std::ofstream(std::filesystem::path(stage.root()) / "Yaxo" / "Yaxo" / "yxlog") << "";
+        gui::headless::clearRecords();
+        bool formShown = false;
+        std::vector<gui::headless::ShownBox> boxesBeforeTheForm;
+        const testing::ToolOutcome r =
+            runTool(ToolOpening::byButton(microphone), Tool::Vocoder, &playback::ToolState::vocoderShown, [&](ToolPass& p, int&) {
+                boxesBeforeTheForm = gui::headless::shownMessageBoxes();
+                formShown = gui::isVisible(p.sw.form(playback::ToolForm::Vocoder).hWnd());
+                p.end("");
+            });
+        ASSERT_TRUE(r.failure.empty()) << r.failure;
+        EXPECT_TRUE(formShown) << "the vocoder is open but its form is not shown";
+        std::vector<std::string> texts;
+        for (const auto& box : boxesBeforeTheForm) texts.push_back(box.text);
+        if (!tracing) {
+            EXPECT_TRUE(texts.empty()) << "the microphone button showed a message box first: " << texts.front();
+        } else {
+            // Each box names a library call, the vocoder's start among them.
+            EXPECT_NE(std::find(texts.begin(), texts.end(), "VOCO_Initialise"), texts.end())
+                << "tracing shows no box at the vocoder's start";
+            for (const std::string& text : texts) EXPECT_EQ(text.rfind("VOCO_", 0), 0u) << text;
+        }
+    }
+    sys::setDebugLog(false);
 }
 
 }  // namespace
