@@ -12,7 +12,7 @@ namespace E = core::editor;
 
 namespace {
 
-constexpr int32_t kCut = core::elementNumber(core::Element::EditorFirst),
+constexpr int32_t kCut = core::elementNumber(core::Element::EditorCut),
                   kCopy = core::elementNumber(core::Element::EditorCopy),
                   kPaste = core::elementNumber(core::Element::EditorPaste),
                   kSilence = core::elementNumber(core::Element::EditorSilence),

@@ -24,11 +24,11 @@ constexpr std::array<int32_t, 28> kRackSliders{291,  293,  307,  309,  311,  325
                                                1340, 1342, 1346, 1348, 1350, 1755, 1757, 1759};
 
 namespace obj {
-inline constexpr int32_t kListScroll = core::elementNumber(core::Element::ListScroll),
+inline constexpr int32_t kListScroll = core::elementNumber(core::Element::ListSlider),
                          kMaster = core::elementNumber(core::Element::MasterVolume),
                          kTempo = core::elementNumber(core::Element::TempoSlider),
-                         kArrangerScroll = core::elementNumber(core::Element::ArrangerScroll),
-                         kTrackScroll = core::elementNumber(core::Element::TrackScroll);
+                         kArrangerScroll = core::elementNumber(core::Element::ArrangerSlider),
+                         kTrackScroll = core::elementNumber(core::Element::TrackSlider);
 inline constexpr int32_t kEditorScroll = core::elementNumber(core::Element::EditorScroll),
                          kEditorZoom = core::elementNumber(core::Element::EditorZoom);
 inline constexpr int32_t kFirstPadVolume = core::elementNumber(core::Element::PadVolumeFirst),

@@ -194,7 +194,7 @@ void TickUpdate::arrangerDuties(int64_t now) {
         ui.hourglass(false);
         if (ui.pageActive(core::PageBit::Main))
             n_.desk.message(n_.desk.numberedText(core::slotNumber(core::TextSlot::SampleStoreFailed)), 0,
-                            n_.desk.numberedText(core::slotNumber(core::TextSlot::SampleStoreFailedTitle)));
+                            n_.desk.numberedText(core::slotNumber(core::TextSlot::DrumWarningTitle)));
         SampleAblageFehler = 0;
     }
     // Pads that wait for their sound are rendered while no song plays: rendering stops the

@@ -295,6 +295,97 @@ std::vector<std::string> bareIds(const fs::path& root) {
     return found;
 }
 
+// The numbered tables: each number has one name, so a reader who greps for an element, slot, page
+// bit or answer finds every use.
+struct NumberedTable {
+    std::string_view file;
+    std::string_view enumeration;
+};
+constexpr std::array kNumberedTables{
+    NumberedTable{"app/core/element_ids.h", "Element"},
+    NumberedTable{"app/core/element_ids.h", "PageBit"},
+    NumberedTable{"app/core/text_slots.h", "TextSlot"},
+    NumberedTable{"app/core/message_box.h", "Answer"},
+};
+
+// Every value that two or more enumerators of the tables share, as "file Enum value: A B".
+std::vector<std::string> numbersWithTwoNames(const fs::path& root) {
+    std::vector<std::string> found;
+    for (const NumberedTable& table : kNumberedTables) {
+        std::ifstream in(root / table.file, std::ios::binary);
+        const std::string text = withoutComments({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+        const std::string head = "enum class " + std::string(table.enumeration);
+        size_t at = text.find(head);
+        while (at != std::string::npos && isIdentifierChar(text[at + head.size()])) at = text.find(head, at + 1);
+        const size_t open = at == std::string::npos ? at : text.find('{', at);
+        const size_t close = open == std::string::npos ? open : text.find('}', open);
+        if (close == std::string::npos) {
+            found.push_back(std::string(table.file) + " " + std::string(table.enumeration) + ": not found");
+            continue;
+        }
+        // The enumerators in order, each with its value as written.
+        std::vector<std::pair<std::string, std::string>> named;
+        std::istringstream body(text.substr(open + 1, close - open - 1));
+        for (std::string item; std::getline(body, item, ',');) {
+            const size_t equals = item.find('=');
+            if (equals == std::string::npos) continue;
+            named.emplace_back(trimmed(std::string_view(item).substr(equals + 1)),
+                               trimmed(std::string_view(item).substr(0, equals)));
+        }
+        std::stable_sort(named.begin(), named.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t i = 0; i < named.size();) {
+            size_t j = i + 1;
+            std::string names = named[i].second;
+            for (; j < named.size() && named[j].first == named[i].first; ++j) names += " " + named[j].second;
+            if (j - i > 1)
+                found.push_back(std::string(table.file) + " " + std::string(table.enumeration) + " " + named[i].first +
+                                ": " + names);
+            i = j;
+        }
+    }
+    return found;
+}
+
+TEST(NamedIds, EveryNumberHasOneName) {
+    const fs::path source = YX_SOURCE_DIR;
+    const std::vector<std::string> found = numbersWithTwoNames(source);
+    std::ostringstream listed;
+    for (const std::string& f : found) listed << f << "\n";
+    EXPECT_TRUE(found.empty()) << found.size() << " numbers with more than one name:\n" << listed.str();
+}
+
+// The one-name check on small tables: a shared number is reported with all its names, whatever
+// the spelling of the value; the same number in two different tables is no clash.
+TEST(NamedIds, TheCheckReportsEveryNumberWithTwoNames) {
+    yx::sys::testing::ScopedTestRoot tree;
+    tree.writeNative("app/core/element_ids.h",
+                     "enum class Element : int32_t {\n"
+                     "    PlayButton = 61,  // play\n"
+                     "    StartButton = 61,\n"
+                     "    StopButton = 59,\n"
+                     "    // Old = 59, in a comment\n"
+                     "    Area = 935, Equaliser = 935, Third = 935\n"
+                     "};\n"
+                     "enum class ElementKind { A = 1, B = 1 };\n"
+                     "enum class PageBit : int32_t { Main = 1, Pads = 4 };\n");
+    tree.writeNative("app/core/text_slots.h",
+                     "enum class TextSlot : int {\n"
+                     "    PlayButton = 61,\n"
+                     "    Title = 213,\n"
+                     "    DrumTitle = 213,\n"
+                     "};\n");
+    tree.writeNative("app/core/message_box.h",
+                     "enum class Answer : int { Ok = gui::IDOK, Yes = gui::IDYES, Fine = gui::IDOK };\n");
+
+    EXPECT_EQ(numbersWithTwoNames(tree.root()), (std::vector<std::string>{
+                                                    "app/core/element_ids.h Element 61: PlayButton StartButton",
+                                                    "app/core/element_ids.h Element 935: Area Equaliser Third",
+                                                    "app/core/text_slots.h TextSlot 213: Title DrumTitle",
+                                                    "app/core/message_box.h Answer gui::IDOK: Ok Fine",
+                                                }));
+}
+
 TEST(NamedIds, NoBareIdOrSpeltWordInTheProduct) {
     const fs::path source = YX_SOURCE_DIR;
     ASSERT_TRUE(fs::is_directory(source / "app" / "core"));

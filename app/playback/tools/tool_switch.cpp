@@ -33,7 +33,7 @@ void sizeOnForm(com::Object& o, int32_t width, int32_t height) {
 
 // Elements the words place forms over or switch off.
 constexpr int32_t kViewArea =
-    core::elementNumber(core::Element::ViewArea);  // the archive's and the explorer's area
+    core::elementNumber(core::Element::ArchiveExplorerArea);  // the archive's and the explorer's area
 constexpr int32_t kVisualiserArea = core::elementNumber(core::Element::VisualiserArea);
 constexpr int32_t kEditorArea = core::elementNumber(core::Element::EditorArea);
 constexpr int32_t kBoosterEqArea = core::elementNumber(core::Element::OutputStageEqArea);

@@ -163,7 +163,7 @@ void SampleDrag::SampleDrop(int32_t, int32_t shift, int32_t, int32_t y) {
         const bool drumLoop = b.valid(pending.Sample) && b.Gruppe[static_cast<size_t>(pending.Sample)] == 2;
         if (drumLoop) {
             p_.AllStop();
-            p_.message(core::slotNumber(core::TextSlot::DrumLoopOnPad),
+            p_.message(core::slotNumber(core::TextSlot::GrooveOnPadRefused),
                        core::slotNumber(core::TextSlot::DrumWarningTitle));
         } else {
             Pad& pad = ctx.PadTabelle[static_cast<size_t>(DropPad)];

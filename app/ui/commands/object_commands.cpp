@@ -316,9 +316,9 @@ void ObjectCommands::registerSystemAndPages() {
         } else if (mask() & (kMainPage | kMatrix)) {
             c_.sound.clearEditDelay();
             c_.play.AllStop(core::stop_word::Normal);
-            if (c_.window.MeldungsBox(core::slotNumber(core::TextSlot::DeletePlacementsQuestion),
+            if (c_.window.MeldungsBox(core::slotNumber(core::TextSlot::DeleteSelectedQuestion),
                                       static_cast<int32_t>(core::kYesNoExclamation),
-                                      core::slotNumber(core::TextSlot::DeletePlacementsTitle)) ==
+                                      core::slotNumber(core::TextSlot::DeleteSelectedTitle)) ==
                 core::answerNumber(core::Answer::Yes)) {
                 c_.view.UndoSpeichern();
                 c_.view.AuswahlLoeschen();

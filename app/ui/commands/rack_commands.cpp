@@ -65,8 +65,8 @@ void RackCommands::momentaryPause(int32_t onr) {
 
 void RackCommands::registerEffects() {
     CommandTable& t = commands_.table();
-    for (int32_t n : {elementNumber(E::OutputSwitchFirst), elementNumber(E::OutputSwitchSecond),
-                      elementNumber(E::OutputSwitchLast)})
+    for (int32_t n : {elementNumber(E::OutputEqSwitch), elementNumber(E::OutputCompressorSwitch),
+                      elementNumber(E::OutputStereoSwitch)})
         t.add(n, [this](int32_t onr, const Press&) {
             if (on(onr))
                 c_.looks.Plotaktiv2(onr);
@@ -74,7 +74,7 @@ void RackCommands::registerEffects() {
                 c_.looks.Plotpassiv(onr);
             rack_.BoostEinstellen(std::to_string(onr));
         });
-    t.add(E::OutputPresetFirst, E::OutputPresetLast, 1, [this](int32_t onr, const Press&) {
+    t.add(E::OutputEqPresetFirst, E::OutputOwnPresetLast, 1, [this](int32_t onr, const Press&) {
         c_.looks.BlendFertig();
         rack_.BoostEinstellen(std::to_string(onr));
         momentaryPause(onr);
@@ -184,7 +184,7 @@ void RackCommands::registerEffects() {
     t.add(E::DrumMute, [this](int32_t, const Press&) {
         c_.engine.REffekt(core::engine_effect::DrumMute, wert(elementNumber(E::DrumMute)));
     });
-    t.add(E::EditorFirst, E::EditorLast, 1, [this](int32_t onr, const Press&) { rack_.EditorBefehl(onr); });
+    t.add(E::EditorCut, E::EditorUndo, 1, [this](int32_t onr, const Press&) { rack_.EditorBefehl(onr); });
 }
 
 // ---- drum pads and groove matrix ----

@@ -209,11 +209,11 @@ void ElementDrawing::Textanzeige(std::string_view ziel, std::string_view text, i
     in.targetTempo = stretch_.ZielBPM;
     in.stretchSample = state_.stretchSample;
     if (kit::equalText(ziel, "TimeStretchOrginal")) {
-        in.slot191 = services_.textSlot(core::slotNumber(core::TextSlot::StretchSourceField));
+        in.slot191 = services_.textSlot(core::slotNumber(core::TextSlot::StretchSourceTempoText));
         in.stretchHint = services_.textSlot(core::slotNumber(core::TextSlot::StretchChooseHint));
     }
     if (kit::equalText(ziel, "TimeStretchZiel"))
-        in.slot192 = services_.textSlot(core::slotNumber(core::TextSlot::StretchTargetField));
+        in.slot192 = services_.textSlot(core::slotNumber(core::TextSlot::StretchTargetTempoText));
     const std::optional<FieldDraw> f = fieldFor(ziel, text, num, in);
     if (!f) return;
     const pages::ElementEintrag* e = pages_.element(f->element);

@@ -36,8 +36,8 @@ constexpr int32_t kMatrixArea = core::elementNumber(core::Element::MatrixArea);
 constexpr int32_t kMatrixLed = core::elementNumber(core::Element::MatrixLed);
 constexpr int32_t kSourceTempo = core::elementNumber(core::Element::StretchSourceSlider);
 constexpr int32_t kTargetTempo = core::elementNumber(core::Element::StretchTargetSlider);
-constexpr int32_t kScrollSlider = core::elementNumber(core::Element::ArrangerScroll);
-constexpr int32_t kSongInfoButton = core::elementNumber(core::Element::SongInfoButton);
+constexpr int32_t kScrollSlider = core::elementNumber(core::Element::ArrangerSlider);
+constexpr int32_t kSongInfoButton = core::elementNumber(core::Element::VisualiserRecordExists);
 constexpr int32_t kFirstPad = core::elementNumber(core::Element::PadFirst);
 constexpr int32_t kLastPad = core::elementNumber(core::Element::PadLast);
 constexpr int32_t kDrumRow = core::elementNumber(core::Element::DrumRow);
@@ -45,7 +45,7 @@ constexpr int32_t kDrumRow = core::elementNumber(core::Element::DrumRow);
 constexpr int32_t kDrumGroupButtonBase = core::elementNumber(core::Element::DrumGroupFirst) - 12;
 constexpr int16_t kSliderTypes[] = {2, 10};
 constexpr int kStatusSlot = core::slotNumber(core::TextSlot::TempoUnit);
-constexpr int kEffectSampleSlot = core::slotNumber(core::TextSlot::NoEffectSample);
+constexpr int kEffectSampleSlot = core::slotNumber(core::TextSlot::DropSampleHint);
 
 bool isSlider(int16_t typ) {
     return typ == kSliderTypes[0] || typ == kSliderTypes[1];

@@ -49,7 +49,7 @@ void StartBibliothek(StartContext& k, const std::string& modus) {
     // 1. The sample list's state, the arranger's zoom slider at its top.
     w.ptr(Pointer::Hourglass);
     lib.resetSampleList();
-    k.seiten->setSlider(core::elementNumber(core::Element::SampleListScroll), 32767);
+    k.seiten->setSlider(core::elementNumber(core::Element::ListSlider), 32767);
     // 2. The page, the arranger's position, the empty song.
     StartSeiteZeigen(k);
     lib.HPositionBegrenzen();
