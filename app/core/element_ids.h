@@ -134,7 +134,7 @@ enum class Element : int32_t {
     RackEchoTypeLast = 1774,
     RackReverbTypeFirst = 1781,
     RackReverbTypeLast = 1785,
-    EditorCut = 359,            // the wave editor's cut button, the first of its buttons 359..375 (every second)
+    EditorCut = 359,            // the wave editor's cut button, first of its buttons 359..375 (every second)
     EditorZoom = 337,           // the wave editor's zoom slider
     EffectSampleField = 1111,   // the effect page's sample name field
     // ---- drum pads and groove matrix ----

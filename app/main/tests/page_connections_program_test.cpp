@@ -66,7 +66,7 @@ struct StepRun {
 
     static bool fading(PageBinding& pages) {
         const std::vector<int32_t>& queue = pages.drawing().queue().BlendWarteschlange();
-        constexpr int32_t firstStepLight = playback::drum_elements::kFirstStepLed;
+        constexpr int32_t firstStepLight = core::elementNumber(core::Element::StepLedBase);
         return std::any_of(queue.begin(), queue.end(), [](int32_t onr) {
             return !core::isGroupButton(onr) && !(onr >= firstStepLight && onr <= firstStepLight + 16);
         });
