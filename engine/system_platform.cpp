@@ -3,15 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <new>
 #include <random>
 
 #include "engine/platform_bundle.h"
 #include "platform/sys/clock.h"
-#include "platform/sys/clock_internal.h"
 #include "platform/sys/files.h"
 #include "platform/sys/log.h"
 #include "platform/sys/paths.h"
@@ -110,21 +106,8 @@ public:
     void sleepMs(int64_t ms) override { sys::sleepMs(ms); }
     // One wake ends one idle wait (or the next one, when nothing waits yet). The wait runs on
     // the process clock, so a test's virtual clock sees the engine thread as a sleeper.
-    void sleepUntilWoken(int64_t ms) override {
-        std::unique_lock lock(wakeMutex_);
-        (void)sys::detail::waitUntilOrTimeout(lock, wakeCondition_, ms, [this] {
-            if (!woken_) return false;
-            woken_ = false;
-            return true;
-        });
-    }
-    void wakeSleeper() override {
-        {
-            std::lock_guard lock(wakeMutex_);
-            woken_ = true;
-        }
-        wakeCondition_.notify_all();
-    }
+    void sleepUntilWoken(int64_t ms) override { (void)wake_.wait(ms); }
+    void wakeSleeper() override { wake_.wake(); }
     std::unique_ptr<PlatformThread> startThread(std::function<void()> body) override {
         auto t = std::make_unique<SystemThread>();
         if (!t->start(std::move(body))) return nullptr;
@@ -153,12 +136,10 @@ public:
     void debugLog(std::string_view line) override { sys::debugLog(line); }
 
 private:
-    // The platform is never destroyed (it outlives the statics of every library that links the
-    // engine, some of them unloaded at the end), so it holds nothing from the heap: a mutex and a
-    // condition of its own instead of an event.
-    std::mutex wakeMutex_;
-    std::condition_variable wakeCondition_;
-    bool woken_ = false;
+  // The platform is never destroyed (it outlives the statics of every library that links the
+  // engine, some of them unloaded at the end), so it holds nothing from the heap: a wake signal
+  // held in place instead of an event.
+  sys::WakeSignal wake_;
 };
 
 }  // namespace
