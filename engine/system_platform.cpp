@@ -3,15 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <new>
 #include <random>
 
 #include "engine/platform_bundle.h"
 #include "platform/sys/clock.h"
-#include "platform/sys/clock_internal.h"
 #include "platform/sys/files.h"
 #include "platform/sys/log.h"
 #include "platform/sys/paths.h"
@@ -110,32 +106,20 @@ public:
     void sleepMs(int64_t ms) override { sys::sleepMs(ms); }
     // One wake ends one idle wait (or the next one, when nothing waits yet). The wait runs on
     // the process clock, so a test's virtual clock sees the engine thread as a sleeper.
-    void sleepUntilWoken(int64_t ms) override {
-        std::unique_lock lock(wakeMutex_);
-        (void)sys::detail::waitUntilOrTimeout(lock, wakeCondition_, ms, [this] {
-            if (!woken_) return false;
-            woken_ = false;
-            return true;
-        });
-    }
-    void wakeSleeper() override {
-        {
-            std::lock_guard lock(wakeMutex_);
-            woken_ = true;
-        }
-        wakeCondition_.notify_all();
-    }
+    void sleepUntilWoken(int64_t ms) override { (void)wake_.wait(ms); }
+    void wakeSleeper() override { wake_.wake(); }
     // The engine thread's "taken" ends the wait; it runs on the process clock like the idle wait.
+    // A notice given between a look at done() and the wait is kept by the signal, so none is lost.
     bool waitForEngine(const std::function<bool()>& done, int64_t ms, int64_t) override {
-        std::unique_lock lock(takenMutex_);
-        return sys::detail::waitUntilOrTimeout(lock, takenCondition_, ms, [&] { return done(); });
+        const int64_t end = sys::nowMs() + ms;
+        while (!done()) {
+            const int64_t left = end - sys::nowMs();
+            if (left <= 0) return done();
+            (void)taken_.wait(left);
+        }
+        return true;
     }
-    void requestsTaken() override {
-        // What done() reads is stored before this lock is taken, so a waiter that found it
-        // unset is already waiting when the notice comes.
-        { std::lock_guard lock(takenMutex_); }
-        takenCondition_.notify_all();
-    }
+    void requestsTaken() override { taken_.wake(); }
     std::unique_ptr<PlatformThread> startThread(std::function<void()> body) override {
         auto t = std::make_unique<SystemThread>();
         if (!t->start(std::move(body))) return nullptr;
@@ -165,13 +149,10 @@ public:
 
 private:
     // The platform is never destroyed (it outlives the statics of every library that links the
-    // engine, some of them unloaded at the end), so it holds nothing from the heap: a mutex and a
-    // condition of its own instead of an event.
-    std::mutex wakeMutex_;
-    std::condition_variable wakeCondition_;
-    bool woken_ = false;
-    std::mutex takenMutex_;
-    std::condition_variable takenCondition_;
+    // engine, some of them unloaded at the end), so it holds nothing from the heap: wake signals
+    // held in place instead of events.
+    sys::WakeSignal wake_;
+    sys::WakeSignal taken_;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The command words the program passes to its word-taking procedures: the tool switch
 // (`WerkzeugBefehl`, compared without regard to case), the stops (`AllStop`, `SofortAus`,
-// `Effektstop`) and the engine's effect calls (`REffekt`). Code passes these constants, so a
+// `StopUndExport`, `Effektstop`), the play start (`PlayInit`) and the engine's effect and drum
+// calls (`REffekt`, `RDrum`). Code passes these constants, so a
 // misspelt word does not compile; the procedures keep taking the word as text.
 #pragma once
 
@@ -36,12 +37,15 @@ inline constexpr std::string_view Rilo4Off = "rilo4 off";
 }  // namespace tool_word
 
 // `AllStop` and `SofortAus`: "Normal" is the ordinary stop; `SofortAus` with "quickregler"
-// (compared without case) only closes the quick slider and the edit view.
+// (compared without case) only closes the quick slider and the edit view. `StopUndExport` takes
+// the word `AllStop` passes on, or one of its own callers' words below.
 namespace stop_word {
 inline constexpr std::string_view Normal = "Normal";
 inline constexpr std::string_view QuickSliderOnly = "quickregler";
 inline constexpr std::string_view None = "";
 inline constexpr std::string_view Key = "Taste";  // a stop by key: the export skips its final redraw
+inline constexpr std::string_view NothingToPlay = "Leer";  // a play start found nothing to play
+inline constexpr std::string_view PadRender = "drum";      // a pad's sample is rendered anew
 }  // namespace stop_word
 
 // `Effektstop`: which preview ends.
@@ -94,9 +98,10 @@ inline constexpr std::string_view Reverse = "Reverse";
 inline constexpr std::string_view StartTakt = "StartTakt";
 }  // namespace engine_drum
 
-// `PlayInit`: how playback starts.
+// `PlayInit`: how playback starts; "RecMode" records while it plays.
 namespace play_word {
 inline constexpr std::string_view Normal = "Normal";
+inline constexpr std::string_view RecMode = "RecMode";
 }  // namespace play_word
 
 // `AktiviereGruppe`: "save" keeps the list selection when the group shown is the current one.

@@ -53,9 +53,8 @@ enum class Element : int32_t {
     StyleFirst = 1870,         // special edition: the five style buttons 1870..1874
     StyleLast = 1874,
     StatusField = 38,         // the status text field
-    MixField = 69,            // the mix name field
     TrackArea = 99,           // the arranger's track area
-    ListSlider = 6,           // the sample list's slider
+    ListSlider = 6,           // the sample list's scroll slider (32767 at the top)
     ArrangerSlider = 104,     // the arranger's bar slider
     TrackSlider = 106,        // the arranger's track slider
     // ---- transport ----
@@ -93,7 +92,6 @@ enum class Element : int32_t {
     MixerVolumeFirst = 813,  // volume sliders 813..844, the drums' 845
     MixerDrumVolume = 845,
     MixerScroll = 1928,      // Rilo4: the mixer's strip scroll
-    PanFirst = 176,          // the first track's pan knob
     // ---- closing buttons of pages and overlays ----
     PadsBack = 383,
     MatrixBack = 637,
@@ -103,12 +101,6 @@ enum class Element : int32_t {
     StretchClose = 933,
     OutputStageClose = 955,
     // ---- output stage ----
-    OutputSwitchFirst = 47,  // 47, 49, 51
-    OutputSwitchLast = 51,
-    OutputPresetFirst = 937,
-    OutputPresetLast = 941,
-    OutputLevelFirst = 947,  // 947, 949, 951, 953
-    OutputLevelLast = 953,
     OutputCompressorSwitch = 49,  // the middle one of the three output switches
     // ---- effect studio and the pads' own rack ----
     EffectPresetFirst = 279,
@@ -123,11 +115,9 @@ enum class Element : int32_t {
     EchoTypeLast = 301,
     ReverbTypeFirst = 315,
     ReverbTypeLast = 319,
-    EditorFirst = 359,  // the wave editor's buttons 359..375, one every second number
     EditorCopy = 361,
     EditorFadeOut = 373,
-    EditorUndo = 375,
-    EditorLast = 375,
+    EditorUndo = 375,  // the last of the wave editor's buttons
     EffectKeep = 381,
     TransposeFirst = 1500,       // 25 pairs: 1500 + 2k and its label 1501 + 2k
     TransposeLabelFirst = 1501,
@@ -144,7 +134,7 @@ enum class Element : int32_t {
     RackEchoTypeLast = 1774,
     RackReverbTypeFirst = 1781,
     RackReverbTypeLast = 1785,
-    EditorCut = 359,            // the wave editor's cut button
+    EditorCut = 359,            // the wave editor's cut button, first of its buttons 359..375 (every second)
     EditorZoom = 337,           // the wave editor's zoom slider
     EffectSampleField = 1111,   // the effect page's sample name field
     // ---- drum pads and groove matrix ----
@@ -197,21 +187,11 @@ enum class Element : int32_t {
     TempoSlider = 42,
     InputLevel = 1250,
     // ---- elements the picture generator lays out by number ----
-    SoundList = 1,               // the sound list of the sound-group page
-    BarTile = 3,                 // the arranger's bar tile (its size sets the bar grid)
-    OutputEqualiser = 935,       // output stage: the equaliser's band area
-    InfoText = 1193,             // the info text box
-    WebArchiveText = 1278,       // the web archive's text box
     MixerVolumeLastRilo4 = 836,  // the last volume slider the Rilo4 edition's mixer shows
     MixerVolumeLast = 844,       // the last track volume slider (813..844)
-    RackEqualiser = 1296,        // pad page: the rack's equaliser band area
-    VisualiserScreen = 684,      // visualiser page: the moving picture
     // ---- named by the playback code ----
-    ListScroll = 6,                 // the sample list's scroll slider
-    ArrangerScroll = 104,           // the arranger's horizontal scroll slider
-    TrackScroll = 106,              // the arranger's track scroll slider
     DrumRow = 101,                  // the arranger's drum row
-    MainPanKnobBase = 176,          // main page: knob k's element is 176 + 2 x k
+    MainPanKnobBase = 176,          // main page: knob k's element is 176 + 2 x k (the first track's knob)
     EffectEqArea = 277,             // effect page: the area the equaliser form covers
     EditorArea = 333,               // effect page: the area the wave editor covers
     EditorScroll = 335,             // the wave editor's scroll slider
@@ -233,7 +213,7 @@ enum class Element : int32_t {
     VisualiserRecordExists = 739,   // visualiser page: lit while a recorded take exists
     MixerPanKnobBase = 763,         // mixer page: knob k's element is 763 + k
     OutputStageEqArea = 935,        // output stage: the area the equaliser form covers
-    OutputEqSwitch = 47,            // output stage: the equaliser's switch
+    OutputEqSwitch = 47,            // output stage: the equaliser's switch (switches 47, 49, 51)
     OutputStereoSwitch = 51,        // output stage: the stereo widener's switch
     OutputEqPresetFirst = 937,      // output stage: the equaliser presets 937..939 (S_EQ1..3)
     OutputEqPresetLast = 939,
@@ -252,28 +232,22 @@ enum class Element : int32_t {
     PadDrumVolume = 1050,           // pad page: the drums' volume slider
     MixerRightFirst = 1067,         // the mixer's right speaker of track 0 (1067 + track)
     EffectMeter = 1104,             // effect page: the level meter
-    ViewArea = 1278,                // the area the archive and the explorer cover
+    ArchiveExplorerArea = 1278,     // the area the web archive and the file explorer cover
     PadEqArea = 1296,               // pad page: the area the pads' equaliser form covers
     // ---- the arranger's drop targets ----
     // ---- named with the command tables ----
     NoElement = 0,  // no element: a key, a release outside every element, Alt+F4
     SampleList = 1,  // the sample list of the sound-group page (its context menu)
-    OutputSwitchSecond = 49,  // output stage: the middle one of the switches 47, 49, 51
     EffectTranspose = 347,  // effect page: the transpose value the effect rack reads
     LeftSpeakerLast = 985,  // special edition: left speaker button of track 15
     TileTemplate = 3,  // never drawn: its width is the pixels per bar, its height the tile height
     SoundGroupSeventh = 77,  // the seventh sound-group button
-    SongInfoButton = 739,  // visualiser: the song-information button
     // the text fields of the field table; a "Base" field's element is the base plus the index
     MixNameField = 69,  // the mix name
     TrackNumberBase = 108,  // the main page's track numbers: 108 + 2 x track
-    PadPitchBase = 525,
-    PadNameBase = 605,
-    MatrixNameBase = 641,
     MixerTrackNumberBase = 747,
     PitchLabelBase = 1247,
     ScenePictureNameBase = 1313,  // the names of pictures 6 to 8 in three editions
-    SampleListScroll = 6,  // the sample list's scroll slider (32767 at the top)
     SoundGroupArea = 917,  // the areas the overlays and the sound-group list cover
     StretchArea = 918,
     OutputStageArea = 934,

@@ -43,7 +43,6 @@ enum class TextSlot : int {
     MissingOwnFileAfter = 258,     // ... and after the path
     MissingOwnFileTitle = 259,
     SampleStoreFailed = 216,       // a sample could not be stored (the main page's message)
-    SampleStoreFailedTitle = 213,
     // The song export's messages.
     ExportDone = 10,  // the export is written
     ExportDoneTitle = 11,
@@ -90,13 +89,10 @@ enum class TextSlot : int {
     DeleteDrumBefore = 249,  // delete this drum sample: before the names ...
     DeleteDrumAfter = 250,   // ... and after them
     DeleteDrumTitle = 251,
-    DrumLoopOnPad = 212,  // a drum loop cannot go on a pad
     DrumWarningTitle = 213,  // the title of the drum warnings
     // ---- named with the window layer's boxes and dialogs ----
     NoRecordingInput = 12,  // recording found no input
     NoRecordingInputTitle = 13,
-    DeletePlacementsQuestion = 66,  // delete the selected tiles?
-    DeletePlacementsTitle = 67,
     RenameHeading = 111,  // the rename window: heading, name label, second label, buttons
     RenameNameLabel = 112,
     RenameSecondLabel = 113,
@@ -107,18 +103,14 @@ enum class TextSlot : int {
     HelpPromptQuickStart = 188,
     HelpPromptQuestion = 189,
     HelpPromptCaption = 190,
-    StretchSourceField = 191,  // the time-stretch page's tempo fields, the tempo put in
-    StretchTargetField = 192,
     TempoDialogCaption = 194,  // the tempo dialog: caption, labels and buttons
     TempoDialogSourceLabel = 195,
     TempoDialogTargetLabel = 196,
     TempoDialogOk = 197,
     TempoDialogCancel = 198,
     GrooveOnPadRefused = 212,  // a drum loop dropped on a pad is refused
-    GrooveOnPadRefusedTitle = 213,
     RecordingInputWarning = 255,  // the recording test's warning, shown once a session
     RecordingInputWarningTitle = 256,
-    NoEffectSample = 199,  // the effect page's sample field when no sample is chosen
     InfoPictureText = 193,  // the info picture's text
     StartPageMixName = 78,  // the start page's mix name
 };

@@ -31,10 +31,11 @@ class PagePort : public sui::ArrangerPage {
     gdi::Rect elementRect(int32_t onr) override { return pages_.elementRect(onr); }
     // The ruler's numbers: the text routine over element 4's passive look, shifted to the cell.
     void drawText(int32_t x, int32_t y, int32_t width, std::string_view text, std::string_view colour) override {
-        const ui::pages::ElementEintrag* ruler = pages_.pages().element(sui::kRulerElement);
+        const ui::pages::ElementEintrag* ruler =
+            pages_.pages().element(core::elementNumber(core::Element::BarRuler));
         if (!ruler) return;
-        pages_.drawing().TextZeichnen(x - ruler->ZielX(), sui::kRulerElement, x, y, width, ruler->Hoehe(), colour, 1,
-                                      text);
+        pages_.drawing().TextZeichnen(x - ruler->ZielX(), core::elementNumber(core::Element::BarRuler), x, y,
+                                      width, ruler->Hoehe(), colour, 1, text);
     }
     void showField(std::string_view field, std::string_view text) override {
         pages_.drawing().Textanzeige(field, text, 0);

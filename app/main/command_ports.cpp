@@ -346,7 +346,8 @@ void RackAdapter::startBatchConversion() {
 void RackAdapter::AnimatorBefehl(int32_t onr) {
     if (MediaForms* media = this->media()) media->visualiser().AnimatorBefehl(onr);
     // Full screen arms the keys' Esc guard: the next Esc ends full screen and nothing else.
-    if (onr == playback::visualiser_elements::kFullScreen) p.pages.scene().state().visualiserFullScreenGuard = true;
+    if (onr == core::elementNumber(core::Element::VisualiserFullScreen))
+        p.pages.scene().state().visualiserFullScreenGuard = true;
 }
 bool RackAdapter::visualiserPollRuns() {
     MediaForms* media = this->media();

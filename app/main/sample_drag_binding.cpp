@@ -111,7 +111,7 @@ class ProgramDragPorts : public sui::SampleDragPorts {
     bool infoPictureShown() override { return pages_.drawing().state().InfoBildAn; }
     void hideInfoPicture() override {
         pages_.drawing().hideInfoPicture();
-        pages_.setElementNow(kInfoButton, 0);
+        pages_.setElementNow(core::elementNumber(core::Element::InfoButton), 0);
     }
     bool paletteMode() override { return k_.config.layout.FarbKlasse < 301; }
     // The drag picture takes the palette picture "dfarben" of the picture folder again (it
@@ -209,7 +209,6 @@ class ProgramDragPorts : public sui::SampleDragPorts {
     PlaybackBinding& player_;
     const std::function<std::string(const std::string&, const std::string&)>& download_;
     bool noView_ = false;
-    static constexpr int kInfoButton = core::elementNumber(core::Element::InfoButton);
 };
 
 }  // namespace
@@ -326,7 +325,9 @@ int32_t SampleDragBinding::timerStep() {
             rec->showDropPad(0, {});
         }
     }
-    return d->DropGruppe == sui::kNoTarget ? 0 : sui::kGroupButtonFirst + d->DropGruppe;
+    return d->DropGruppe == sui::kNoTarget
+               ? 0
+               : core::elementNumber(core::Element::SoundGroupFirst) + d->DropGruppe;
 }
 
 }  // namespace yx::app

@@ -17,7 +17,6 @@ namespace yx::app {
 
 namespace {
 
-constexpr int32_t kSoundGroupPage = core::page::kSoundGroups, kMainPage = core::page::kMainPage;
 // The page description's elements of the list: its frame, its area and the tile template.
 constexpr int32_t kListFrame = 1, kListArea = 2, kTileTemplate = 3;
 
@@ -46,8 +45,8 @@ class ProgramPorts : public song::ui::ListWindow,
     gdi::HDC tileDc = 0;  // the drawing library's tile context, once the start made it
     PageBinding* pages;   // the page engine
 
-    bool soundGroupPageShown() const override { return pages->scene().SeiteAktiv(kSoundGroupPage); }
-    bool mainPageShown() const override { return pages->scene().SeiteAktiv(kMainPage); }
+    bool soundGroupPageShown() const override { return pages->scene().SeiteAktiv(core::page::kSoundGroups); }
+    bool mainPageShown() const override { return pages->scene().SeiteAktiv(core::page::kMainPage); }
     // The frame's resting look from its picture set: the page picture behind the tiles.
     // (A page description without the frame element has no background to copy.)
     void copyListBackground() override {

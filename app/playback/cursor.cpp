@@ -12,7 +12,6 @@
 namespace yx::playback {
 namespace {
 
-constexpr int32_t kTimeBarText = core::slotNumber(core::TextSlot::TimeBar);
 
 }  // namespace
 
@@ -46,8 +45,9 @@ void SongPlayer::cursorSteps(int64_t d) {
     }
     if (StatusHaltenBis == 0 && (secs != ZeitAnzeigeSek || RotTakt != ZeitAnzeigeTakt)) {
         const int64_t sec = secs % 60;
-        std::string text = std::to_string(secs / 60) + ":" + (sec < 10 ? "0" : "") + std::to_string(sec) + "  " +
-                           cursor_->widgets.textSlot(kTimeBarText) + " " + std::to_string(RotTakt + 1);
+        std::string text = std::to_string(secs / 60) + ":" + (sec < 10 ? "0" : "") + std::to_string(sec) +
+                           "  " + cursor_->widgets.textSlot(core::slotNumber(core::TextSlot::TimeBar)) + " " +
+                           std::to_string(RotTakt + 1);
         n_.ui.Textanzeige("Status", text);
         ZeitAnzeigeTakt = RotTakt;
     }

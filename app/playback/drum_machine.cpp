@@ -59,14 +59,16 @@ void Drums::DrumPlay(std::string_view mode) {
     e.RDrum(core::engine_drum::DrumPan, n_.ui.pageActive(core::PageBit::Matrix) || preview ? 128 : trackPan, 0);
     if (loopRequest_) {
         loopRequest_ = false;
-        n_.ui.setElementNow(E::kLoopPlay, 1);
+        n_.ui.setElementNow(core::elementNumber(core::Element::MatrixLoopPlay), 1);
     }
-    e.RDrum(core::engine_drum::Loop, n_.ui.elementState(E::kLoopPlay), 0);
+    e.RDrum(core::engine_drum::Loop, n_.ui.elementState(core::elementNumber(core::Element::MatrixLoopPlay)),
+            0);
     e.RDrum(core::engine_drum::StartTakt, rotTakt(), 0);
     if (!preview) {
         e.RDrum(core::engine_drum::DVolume, song_.Drums.DrumVolume, 0);
         e.RDrum(core::engine_drum::DrumPlayStart, 0, 0);
-        if (n_.ui.elementState(E::kMetronome) == 1) e.RDrum(core::engine_drum::MetroStart, 0, 0);
+        if (n_.ui.elementState(core::elementNumber(core::Element::Metronome)) == 1)
+            e.RDrum(core::engine_drum::MetroStart, 0, 0);
         running_ = true;
         preview_ = false;
     } else {
@@ -103,7 +105,7 @@ void Drums::DrumStop() {
             preview_ = false;
         }
         if (n_.ui.pageActive(core::PageBit::Matrix) && LitStep >= 0) {
-            n_.ui.setElementNow(E::kFirstStepLed + LitStep, 0);
+            n_.ui.setElementNow(core::elementNumber(core::Element::StepLedBase) + LitStep, 0);
             n_.widgets.MatrixDrawRotToGruen(LitStep + 1);  // columns count from 1
             LitStep = -1;
         }

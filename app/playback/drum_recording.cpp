@@ -14,9 +14,6 @@ namespace yx::playback {
 
 namespace {
 
-constexpr int32_t kDrumRow = core::elementNumber(core::Element::DrumRow);  // the drum row of the arranger
-constexpr int32_t kListTop =
-    core::elementNumber(core::Element::SoundGroupFirst);  // the sample list's first group button
 constexpr int32_t kFirstPadButton = core::elementNumber(core::Element::PadFirst) - 1;  // 384 + pad
 constexpr int32_t kStripBars = 22;        // the recording strip spans the visible bars
 
@@ -95,7 +92,7 @@ void DrumRecording::RecZeichne(int32_t position, int32_t track) {
     const ArrangerGeometry g = n_.desk.arranger();
     int32_t x0 = g.originX, y0 = g.trackTop + track * g.rowPitch;
     if (track == kPadTrack) {
-        const ElementRect r = n_.desk.elementRect(kDrumRow);
+        const ElementRect r = n_.desk.elementRect(core::elementNumber(core::Element::DrumRow));
         x0 = r.left;
         y0 = r.top;
     }
@@ -119,7 +116,8 @@ void DrumRecording::RecZeichne(int32_t position, int32_t track) {
 
 void DrumRecording::DropPadSuchen(int32_t x, int32_t y) {
     dropPad_ = 99;
-    const int32_t limit = n_.desk.elementRect(kListTop).top - n_.desk.arranger().rowHeight;
+    const int32_t limit = n_.desk.elementRect(core::elementNumber(core::Element::SoundGroupFirst)).top -
+                          n_.desk.arranger().rowHeight;
     if (y >= limit) return;
     // The pads stand in rows, so the pad is the one whose button holds the point, not only
     // its column.

@@ -56,28 +56,13 @@ struct DrumNeighbours {
 
 // Element numbers of the drum pages.
 namespace drum_elements {
-inline constexpr int32_t kLoopPlay = core::elementNumber(core::Element::MatrixLoopPlay),
-                         kMetronome = core::elementNumber(core::Element::Metronome);
-inline constexpr int32_t kFirstStepLed = core::elementNumber(core::Element::StepLedBase);  // 658 + step
-inline constexpr int32_t kFirstNameField =
-    core::elementNumber(core::Element::PadNameFieldBase);  // 640 + pad, matrix page
 inline constexpr int32_t kFirstReverseLed =
     core::elementNumber(core::Element::PadReverseFirst) - 1;  // 572 + pad
 inline constexpr int32_t kFirstPitchSlider =
     core::elementNumber(core::Element::PadPitchSliderFirst) - 1;  // 556 + pad: sliders 557..572
 inline constexpr int32_t kFirstVolumeSlider =
     core::elementNumber(core::Element::PadVolumeFirst) - 1;  // 492 + pad
-inline constexpr int32_t kFirstPanKnob = 48;      // Yxpc(48 + pad)
-inline constexpr int32_t kFilterLed = core::elementNumber(core::Element::DrumFilter),
-                         kEchoLed = core::elementNumber(core::Element::DrumEcho),
-                         kDistortionLed = core::elementNumber(core::Element::DrumDistortion);
-inline constexpr int32_t kCutOff = core::elementNumber(core::Element::DrumCutOff),
-                         kResonance = core::elementNumber(core::Element::DrumResonance),
-                         kEchoTime = core::elementNumber(core::Element::DrumEchoTime),
-                         kFeedback = core::elementNumber(core::Element::DrumFeedback),
-                         kDistortion = core::elementNumber(core::Element::DrumDistortionAmount),
-                         kDrumVolume = core::elementNumber(core::Element::PadDrumVolume);
-inline constexpr int32_t kMixerDrumSlider = core::elementNumber(core::Element::MixerDrumVolume);
+inline constexpr int32_t kFirstPanKnob = 48;                 // Yxpc(48 + pad)
 }  // namespace drum_elements
 
 class Drums : public DrumPort {

@@ -12,16 +12,6 @@ namespace E = core::editor;
 
 namespace {
 
-constexpr int32_t kCut = core::elementNumber(core::Element::EditorFirst),
-                  kCopy = core::elementNumber(core::Element::EditorCopy),
-                  kPaste = core::elementNumber(core::Element::EditorPaste),
-                  kSilence = core::elementNumber(core::Element::EditorSilence),
-                  kTrim = core::elementNumber(core::Element::EditorTrim),
-                  kNormalize = core::elementNumber(core::Element::EditorNormalize),
-                  kFadeIn = core::elementNumber(core::Element::EditorFadeIn),
-                  kFadeOut = core::elementNumber(core::Element::EditorFadeOut),
-                  kUndo = core::elementNumber(core::Element::EditorUndo);
-
 void logProblem(const std::string& what) {
     if (sys::debugLogEnabled()) sys::debugLog("wave editor: " + what);
 }
@@ -81,22 +71,39 @@ void EditorHost::EditorBefehl(int32_t onr) {
 
     int32_t call = 0;
     switch (onr) {
-        case kCut: call = E::Cut; break;
-        case kCopy: call = E::Copy; break;
-        case kPaste: call = E::Paste; break;
-        case kSilence: call = E::InsertSilence; break;
-        case kTrim: call = E::Trim; break;
-        case kNormalize: call = E::Normalize; break;
-        case kFadeIn: call = E::FadeIn; break;
-        case kFadeOut: call = E::FadeOut; break;
+        case core::elementNumber(core::Element::EditorCut):
+            call = E::Cut;
+            break;
+        case core::elementNumber(core::Element::EditorCopy):
+            call = E::Copy;
+            break;
+        case core::elementNumber(core::Element::EditorPaste):
+            call = E::Paste;
+            break;
+        case core::elementNumber(core::Element::EditorSilence):
+            call = E::InsertSilence;
+            break;
+        case core::elementNumber(core::Element::EditorTrim):
+            call = E::Trim;
+            break;
+        case core::elementNumber(core::Element::EditorNormalize):
+            call = E::Normalize;
+            break;
+        case core::elementNumber(core::Element::EditorFadeIn):
+            call = E::FadeIn;
+            break;
+        case core::elementNumber(core::Element::EditorFadeOut):
+            call = E::FadeOut;
+            break;
         default: break;
     }
-    if (onr == kUndo && usable) undo(work, backup);
+    if (onr == core::elementNumber(core::Element::EditorUndo) && usable) undo(work, backup);
     if (call != 0) editor_.command(call);
 
-    const bool edit = call != 0 && onr != kCopy;
+    const bool edit = call != 0 && onr != core::elementNumber(core::Element::EditorCopy);
     if (edit && usable) {
-        const bool fade = onr == kFadeIn || onr == kFadeOut;
+        const bool fade = onr == core::elementNumber(core::Element::EditorFadeIn) ||
+                          onr == core::elementNumber(core::Element::EditorFadeOut);
         if (saveAndRotate(work, fresh, backup)) {
             if (fade) editor_.LoadMix(work);
             sample_.EditorUndoIntern = !fade;

@@ -28,8 +28,6 @@ bool readNumber(std::string_view text, double& out) { return kit::parseNumber(te
 namespace {
 
 constexpr std::string_view kTransposeField = "TonH\xF6he";
-constexpr int32_t kLoopButton = core::elementNumber(core::Element::EffectLoop);
-constexpr int32_t kStretchPreviewButton = core::elementNumber(core::Element::StretchLoop);
 
 int32_t echoDivisor(int32_t v) {
     const int32_t p = permille(v);
@@ -329,7 +327,7 @@ void EffectRack::EffektPlay(std::string_view) {
     if (sample_.freshOpen) {
         n_.WerkzeugBefehl(core::tool_word::EffectsOff);
         sample_.freshOpen = false;
-        n_.setElement(kLoopButton, 0);
+        n_.setElement(core::elementNumber(core::Element::EffectLoop), 0);
     } else {
         n_.WerkzeugBefehl(core::tool_word::EffectsPlay);
     }
@@ -341,7 +339,8 @@ void EffectRack::Effektstop(std::string_view) {
     if (n_.stretchPreviewPlays()) {
         n_.REffekt(core::engine_effect::MetroStop, 0);
         n_.RWaveStop();
-        if (n_.pageShown(core::page::kStretch)) n_.setElement(kStretchPreviewButton, 0);
+        if (n_.pageShown(core::page::kStretch))
+            n_.setElement(core::elementNumber(core::Element::StretchLoop), 0);
         n_.clearStretchPreview();
     }
     n_.setEffectPreview(false);

@@ -161,19 +161,20 @@ void Drums::SetTaktLeds(int32_t t) {
     if (!DrumMatrix::validRow(t)) return;
     working_ = matrix_.steps(t);
     if (n_.ui.pageActive(core::PageBit::Matrix)) n_.widgets.MatrixSetLeds(working_);
-    if (n_.ui.elementState(E::kLoopPlay) == 1) n_.engine.RDrum(core::engine_drum::StartTakt, rotTakt(), 0);
+    if (n_.ui.elementState(core::elementNumber(core::Element::MatrixLoopPlay)) == 1)
+        n_.engine.RDrum(core::engine_drum::StartTakt, rotTakt(), 0);
 }
 
 void Drums::PlayMatrix() {
     auto& ui = n_.ui;
-    if (ui.elementState(E::kLoopPlay) == 0 && state_.playing()) {
+    if (ui.elementState(core::elementNumber(core::Element::MatrixLoopPlay)) == 0 && state_.playing()) {
         loopRequest_ = true;
         if (player_) player_->AllStop(core::stop_word::Normal);
-        ui.setElementNow(E::kLoopPlay, 1);
+        ui.setElementNow(core::elementNumber(core::Element::MatrixLoopPlay), 1);
     }
     if (!running_) {
-        if (ui.elementState(E::kLoopPlay) != 1) {
-            ui.setElementNow(E::kLoopPlay, 1);
+        if (ui.elementState(core::elementNumber(core::Element::MatrixLoopPlay)) != 1) {
+            ui.setElementNow(core::elementNumber(core::Element::MatrixLoopPlay), 1);
             loopRequest_ = true;
         }
         DrumPlay("normal");
@@ -183,7 +184,8 @@ void Drums::PlayMatrix() {
 }
 
 bool Drums::DrumDoppelTest(int32_t SampleNummer) {
-    return n_.ui.pageActive(core::PageBit::Matrix) && n_.ui.elementState(E::kLoopPlay) == 1 &&
+    return n_.ui.pageActive(core::PageBit::Matrix) &&
+           n_.ui.elementState(core::elementNumber(core::Element::MatrixLoopPlay)) == 1 &&
            SampleNummer >= song_.SampleBereiche[2].Von && SampleNummer <= song_.SampleBereiche[2].Bis;
 }
 
@@ -192,13 +194,13 @@ void Drums::DLedAktivieren(std::string_view, int32_t onum) {
     if (ui.elementState(onum) != 0) return;
     ui.setElementNow(onum, 1);
     auto& d = song_.Drums;
-    if (onum == E::kFilterLed) {
+    if (onum == core::elementNumber(core::Element::DrumFilter)) {
         d.FilterLed = -1;
         n_.engine.RDrum(core::engine_drum::DFilterLed, -1, 0);
-    } else if (onum == E::kEchoLed) {
+    } else if (onum == core::elementNumber(core::Element::DrumEcho)) {
         d.EchoLed = -1;
         n_.engine.RDrum(core::engine_drum::DEchoLed, -1, 0);
-    } else if (onum == E::kDistortionLed) {
+    } else if (onum == core::elementNumber(core::Element::DrumDistortion)) {
         d.DistortionLed = 1;
         n_.engine.RDrum(core::engine_drum::DDistortionLed, 1, 0);
     } else {
@@ -227,22 +229,27 @@ void Drums::ZeigeDrums() {
         }
     }
     const auto& d = song_.Drums;
-    ui.setElementNow(E::kFilterLed, d.FilterLed != 0 ? 1 : 0);
-    ui.setElementNow(E::kEchoLed, d.EchoLed != 0 ? 1 : 0);
-    ui.setElementNow(E::kDistortionLed, d.DistortionLed == 1 ? 1 : 0);
+    ui.setElementNow(core::elementNumber(core::Element::DrumFilter), d.FilterLed != 0 ? 1 : 0);
+    ui.setElementNow(core::elementNumber(core::Element::DrumEcho), d.EchoLed != 0 ? 1 : 0);
+    ui.setElementNow(core::elementNumber(core::Element::DrumDistortion), d.DistortionLed == 1 ? 1 : 0);
     if (padPage) {
-        for (auto [onr, value] : {std::pair<int32_t, int32_t>{E::kCutOff, d.CutOff}, {E::kResonance, d.Resonanz},
-                                  {E::kEchoTime, d.EchoZeit}, {E::kFeedback, d.Feedback},
-                                  {E::kDistortion, d.Distortion}, {E::kDrumVolume, d.DrumVolume}})
+        for (auto [onr, value] :
+             {std::pair<int32_t, int32_t>{core::elementNumber(core::Element::DrumCutOff), d.CutOff},
+              {core::elementNumber(core::Element::DrumResonance), d.Resonanz},
+              {core::elementNumber(core::Element::DrumEchoTime), d.EchoZeit},
+              {core::elementNumber(core::Element::DrumFeedback), d.Feedback},
+              {core::elementNumber(core::Element::DrumDistortionAmount), d.Distortion},
+              {core::elementNumber(core::Element::PadDrumVolume), d.DrumVolume}})
             w.setKnob(onr, value, 32767 - value);
     }
-    w.setSlider(E::kMixerDrumSlider, drumBusSlider(d.DrumVolume));
+    w.setSlider(core::elementNumber(core::Element::MixerDrumVolume), drumBusSlider(d.DrumVolume));
 }
 
 bool Drums::DrumTextKlick(int32_t, int32_t, int32_t X, int32_t Y) {
     if (!n_.ui.pageActive(core::PageBit::Matrix)) return false;
     for (int pad = 1; pad <= 16; ++pad) {
-        if (!n_.widgets.elementHolds(E::kFirstNameField + pad, X, Y)) continue;
+        if (!n_.widgets.elementHolds(core::elementNumber(core::Element::PadNameFieldBase) + pad, X, Y))
+            continue;
         song::Pad& p = song_.PadTabelle[size_t(pad)];
         if (p.Gerendert != -1 || p.Geaendert != 0) {
             n_.ui.hourglass(true);

@@ -12,8 +12,6 @@
 namespace yx::playback {
 namespace {
 
-constexpr int32_t kPadMeter = core::elementNumber(core::Element::PadMeter),
-                  kEffectMeter = core::elementNumber(core::Element::EffectMeter);
 constexpr int32_t kInputMeter = static_cast<int32_t>(core::VuPicture::Input);
 
 int32_t meterLevel(int64_t level) { return static_cast<int32_t>(std::clamp<int64_t>(level, 1, 32767)); }
@@ -25,21 +23,25 @@ void MixerControls::VolBars() {
     auto& ui = n_.ui;
     auto& screen = n_.screen;
     const TransportState& st = player_.state();
-    if (ui.pageActive(core::PageBit::Pads) && screen.elementExists(kPadMeter)) {
+    if (ui.pageActive(core::PageBit::Pads) &&
+        screen.elementExists(core::elementNumber(core::Element::PadMeter))) {
         const int64_t level = std::min<int64_t>(n_.engine.RDrum(core::engine_drum::GetAnzeige, 0, 0), 32760);
-        screen.volBarDraw(kPadMeter, meterLevel(level * song_.Drums.DrumVolume / 32768));
-        screen.invalidateElement(kPadMeter);
+        screen.volBarDraw(core::elementNumber(core::Element::PadMeter),
+                          meterLevel(level * song_.Drums.DrumVolume / 32768));
+        screen.invalidateElement(core::elementNumber(core::Element::PadMeter));
     }
     if (ui.pageActive(core::PageBit::Mixer) &&
         (ed.Rilo3() || ed.Kolbo() || ed.Special() || screen.elementExists(kInputMeter))) {
         const int32_t level = meterLevel(st.AufnahmeAktiv ? n_.engine.ARecPegel(1) : 0);
         ui.ZeigeVU(core::VuPicture::Input, level / 32767.0);
     }
-    if (ui.pageActive(core::PageBit::Effect) && screen.elementExists(kEffectMeter) && !n_.routines.sampleEditPending()) {
+    if (ui.pageActive(core::PageBit::Effect) &&
+        screen.elementExists(core::elementNumber(core::Element::EffectMeter)) &&
+        !n_.routines.sampleEditPending()) {
         // The peak may be -32768: its magnitude is taken in 64 bits and limited.
         const int32_t level = st.EffektVorhoeren ? meterLevel(std::llabs(static_cast<int64_t>(n_.engine.ARecPegel(0)))) : 1;
-        screen.volBarDraw(kEffectMeter, level);
-        screen.invalidateElement(kEffectMeter);
+        screen.volBarDraw(core::elementNumber(core::Element::EffectMeter), level);
+        screen.invalidateElement(core::elementNumber(core::Element::EffectMeter));
     }
 }
 

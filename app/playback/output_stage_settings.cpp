@@ -12,10 +12,6 @@ namespace D = core::endstufe;
 
 namespace {
 
-constexpr int32_t kEqSwitch = core::elementNumber(core::Element::OutputEqSwitch),
-                  kCompressorSwitch = core::elementNumber(core::Element::OutputCompressorSwitch),
-                  kStereoSwitch = core::elementNumber(core::Element::OutputStereoSwitch);
-
 // The onr's number when the whole text is one, else 0.
 int32_t elementOf(std::string_view onr) {
     double v = 0;
@@ -49,7 +45,7 @@ void OutputStageSettings::BoostEinstellen(std::string_view onr) {
             stores_.SetMixParameter("BoostEQ_" + std::to_string(i), std::to_string(nearest(g * 100)));
         }
         stage_.booster(D::EnableEqualizer, 1);
-        switchOn(kEqSwitch, "BoostEQ");
+        switchOn(core::elementNumber(core::Element::OutputEqSwitch), "BoostEQ");
         return;
     }
     const int32_t e = elementOf(onr);
@@ -73,9 +69,9 @@ void OutputStageSettings::BoostEinstellen(std::string_view onr) {
         stage_.booster(s.call, permille(v));
         stores_.SetMixParameter(s.key, std::to_string(v));
         if (stereo)
-            switchOn(kStereoSwitch, "BoostStereoLED");
+            switchOn(core::elementNumber(core::Element::OutputStereoSwitch), "BoostStereoLED");
         else
-            switchOn(kCompressorSwitch, "BoostCompressorLED");
+            switchOn(core::elementNumber(core::Element::OutputCompressorSwitch), "BoostCompressorLED");
         return;
     }
     // A stored slider value scaled to permille, sent only when it can be read.
@@ -84,7 +80,7 @@ void OutputStageSettings::BoostEinstellen(std::string_view onr) {
         if (readNumber(stores_.GetMixParameter(key), v)) stage_.booster(call, nearest(v * 1000 / 32767));
     };
     switch (e) {
-        case kEqSwitch:
+        case core::elementNumber(core::Element::OutputEqSwitch):
             if (n_.elementState(e) == 1) {
                 for (int32_t i = 0; i < 10; ++i) {
                     double n = 0;
@@ -98,7 +94,7 @@ void OutputStageSettings::BoostEinstellen(std::string_view onr) {
                 stores_.SetMixParameter("BoostEQ", "0");
             }
             return;
-        case kCompressorSwitch:
+        case core::elementNumber(core::Element::OutputCompressorSwitch):
             if (n_.elementState(e) == 1) {
                 sendStored(D::SetCompressorSpeed, "BoostCompressorSpeed");
                 sendStored(D::SetCompressorGain, "BoostCompressorGain");
@@ -110,7 +106,7 @@ void OutputStageSettings::BoostEinstellen(std::string_view onr) {
                 stores_.SetMixParameter("BoostCompressorLED", "0");
             }
             return;
-        case kStereoSwitch:
+        case core::elementNumber(core::Element::OutputStereoSwitch):
             if (n_.elementState(e) == 1) {
                 sendStored(D::SetStereoWide, "BoostStereoWide");
                 stage_.booster(D::EnableStereoWide, 1);
@@ -127,7 +123,7 @@ void OutputStageSettings::BoostEinstellen(std::string_view onr) {
                 "S_EQ" + std::to_string(e - core::elementNumber(core::Element::OutputEqPresetFirst) + 1));
             for (int32_t i = 0; i < 10; ++i) setBand(i, ListenWert(t, i));
             stage_.booster(D::EnableEqualizer, 1);
-            switchOn(kEqSwitch, "BoostEQ");
+            switchOn(core::elementNumber(core::Element::OutputEqSwitch), "BoostEQ");
             return;
         }
         case core::elementNumber(core::Element::OutputOwnPresetFirst):
@@ -141,7 +137,7 @@ void OutputStageSettings::BoostEinstellen(std::string_view onr) {
                 setBand(i, n / 100.0);
             }
             stage_.booster(D::EnableEqualizer, 1);
-            switchOn(kEqSwitch, "BoostEQ");
+            switchOn(core::elementNumber(core::Element::OutputEqSwitch), "BoostEQ");
             return;
         }
         default:

@@ -147,7 +147,7 @@ void Drums::CalcDrum(int item) {
     bool converted = false;
     std::string file;
     if (pad.Sample != 0) {
-        if (state_.playing()) n_.songPage.StopUndExport("drum");
+        if (state_.playing()) n_.songPage.StopUndExport(core::stop_word::PadRender);
         file = names_.pads[size_t(item)];
         pad.RenderPath = file;
         pad.Second = file;

@@ -18,19 +18,6 @@ int32_t nearestPan(double v) {
     return std::clamp<int32_t>(l, 0, 255);
 }
 
-// Element numbers the knobs and the mixer's switches take their places and states from.
-constexpr int32_t kMainKnobElement = core::elementNumber(core::Element::MainPanKnobBase);    // + 2 x knob
-constexpr int32_t kMixerKnobElement = core::elementNumber(core::Element::MixerPanKnobBase);  // + knob
-constexpr int32_t kPadKnobElement = core::elementNumber(core::Element::PadPanKnobBase);      // + knob
-constexpr int32_t kSoloLed = core::elementNumber(core::Element::SoloFirst),
-                  kMuteLed = core::elementNumber(core::Element::MuteFirst);  // + 2 x strip, main page
-constexpr int32_t kMixerSolo = core::elementNumber(core::Element::MixerSoloFirst),
-                  kMixerMute = core::elementNumber(core::Element::MixerMuteFirst),
-                  kChannelSlider = core::elementNumber(core::Element::MixerVolumeFirst);  // + channel
-constexpr int32_t kMixerLeftSpeaker = core::elementNumber(core::Element::MixerLeftFirst),
-                  kMixerRightSpeaker =
-                      core::elementNumber(core::Element::MixerRightFirst);         // special edition, + track
-constexpr int32_t kPadEffectLed = core::elementNumber(core::Element::PadFxFirst);  // + pad - 1
 constexpr int kStripMain = 0, kStripAlt = 1;  // YxpB, YxpB2
 
 }  // namespace
@@ -63,8 +50,8 @@ void MixerControls::MixerReglerSetzen() {
             ui.setElementNow(core::leftSpeakerOf(i), left);
             ui.setElementNow(core::rightSpeakerOf(i), right);
             if (i < 16) {
-                ui.setElementNow(kMixerLeftSpeaker + i, left);
-                ui.setElementNow(kMixerRightSpeaker + i, right);
+                ui.setElementNow(core::elementNumber(core::Element::MixerLeftFirst) + i, left);
+                ui.setElementNow(core::elementNumber(core::Element::MixerRightFirst) + i, right);
                 n_.engine.AMitte(i, p);
             }
         }
@@ -79,12 +66,12 @@ void MixerControls::MixerReglerSetzen() {
         n_.engine.AMitte(t, pan(t));
         n_.engine.RWaveParam(60 + t, volume);
         if (t >= 32) continue;
-        n_.widgets.setElementState(kChannelSlider + t, volume);
+        n_.widgets.setElementState(core::elementNumber(core::Element::MixerVolumeFirst) + t, volume);
         if (mixerPage && !(ed.Rilo4() && t > 23)) {
             k.setValue(knobs::kFirstMixer + t, pan(t) / 255.0);
-            led(kMixerMute + t, flag(h.Mute, t));
-            led(kMixerSolo + t, flag(h.Solo, t));
-            n_.widgets.setSlider(kChannelSlider + t, volume);
+            led(core::elementNumber(core::Element::MixerMuteFirst) + t, flag(h.Mute, t));
+            led(core::elementNumber(core::Element::MixerSoloFirst) + t, flag(h.Solo, t));
+            n_.widgets.setSlider(core::elementNumber(core::Element::MixerVolumeFirst) + t, volume);
         }
     }
 
@@ -97,9 +84,9 @@ void MixerControls::MixerReglerSetzen() {
         n_.engine.RDrum(core::engine_drum::LautSprecher, p.Pan, pad - 1);
         const int16_t fx = n_.routines.mixParameter("FX_" + std::to_string(pad - 1)) == "1" ? 1 : 0;
         if (padPage)
-            ui.setElementNow(kPadEffectLed + pad - 1, fx);
+            ui.setElementNow(core::elementNumber(core::Element::PadFxFirst) + pad - 1, fx);
         else
-            n_.widgets.setElementState(kPadEffectLed + pad - 1, fx);
+            n_.widgets.setElementState(core::elementNumber(core::Element::PadFxFirst) + pad - 1, fx);
     }
 }
 
@@ -117,8 +104,8 @@ void MixerControls::mainStrips() {
     for (int32_t i = 0; i < 16; ++i) {
         const int32_t track = i + offset;
         n_.knobs.setValue(i, pan(track) / 255.0);
-        led(kSoloLed + 2 * i, flag(h.Solo, track));
-        led(kMuteLed + 2 * i, flag(h.Mute, track));
+        led(core::elementNumber(core::Element::SoloFirst) + 2 * i, flag(h.Solo, track));
+        led(core::elementNumber(core::Element::MuteFirst) + 2 * i, flag(h.Mute, track));
     }
 }
 
@@ -164,7 +151,8 @@ void MixerControls::PanReglerAufbauen(std::string_view text) {
             loadStrips();
             for (int32_t i = knobs::kFirstMain + 1; i <= knobs::kDrum; ++i) k.create(i);
             const int which = ed.Rilo3() ? kStripMain : kStripAlt;
-            for (int32_t i = knobs::kFirstMain; i <= knobs::kDrum; ++i) dressKnob(i, which, 0.5, kMainKnobElement + 2 * i);
+            for (int32_t i = knobs::kFirstMain; i <= knobs::kDrum; ++i)
+                dressKnob(i, which, 0.5, core::elementNumber(core::Element::MainPanKnobBase) + 2 * i);
         }
         showRange(knobs::kFirstMain, knobs::kDrum, true);
     } else if (text == "mixer ja") {
@@ -176,7 +164,7 @@ void MixerControls::PanReglerAufbauen(std::string_view text) {
             loadStrips();
             for (int32_t i = knobs::kFirstMixer; i <= lastMixerKnob(); ++i) {
                 k.create(i);
-                dressKnob(i, kStripMain, 0.5, i + kMixerKnobElement);
+                dressKnob(i, kStripMain, 0.5, i + core::elementNumber(core::Element::MixerPanKnobBase));
             }
         }
         for (int32_t i = knobs::kFirstMixer; i <= lastMixerKnob(); ++i) {
@@ -190,7 +178,7 @@ void MixerControls::PanReglerAufbauen(std::string_view text) {
             for (int32_t i = knobs::kFirstPad; i <= knobs::kLast; ++i) {
                 k.create(i);
                 const double speaker = song_.PadTabelle[static_cast<size_t>(i - 48)].Pan / 255.0;
-                dressKnob(i, kStripAlt, speaker, i + kPadKnobElement);
+                dressKnob(i, kStripAlt, speaker, i + core::elementNumber(core::Element::PadPanKnobBase));
             }
         }
         showRange(knobs::kFirstPad, knobs::kLast, true);

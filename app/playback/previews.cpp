@@ -14,8 +14,6 @@ namespace yx::playback {
 
 namespace {
 
-constexpr int32_t kStretchLoop = core::elementNumber(core::Element::StretchLoop),
-                  kStretchMetronome = core::elementNumber(core::Element::StretchMetronome);
 constexpr int32_t kTrackZeroGain = 26214;
 
 }  // namespace
@@ -117,8 +115,9 @@ void Previews::StretchPlay(std::string_view mode) {
     if (mode != "metro") {
         n_.effectRack.Effektstop();
         e.REffekt(core::engine_effect::StretchRegler, mode == "null" ? 0 : state_.stretch.stretchWord());
-        if (stretchLoopRequest) ui.setElementNow(kStretchLoop, 1);
-        e.REffekt(core::engine_effect::LoopMode, ui.elementState(kStretchLoop));
+        if (stretchLoopRequest) ui.setElementNow(core::elementNumber(core::Element::StretchLoop), 1);
+        e.REffekt(core::engine_effect::LoopMode,
+                  ui.elementState(core::elementNumber(core::Element::StretchLoop)));
         e.REffekt(core::engine_effect::StretchMode, 1);
         if (stretchLoaded && mode != "neu" && mode != "null") {
             e.RWaveLaden("", 123, 0, 0, 0);
@@ -128,7 +127,7 @@ void Previews::StretchPlay(std::string_view mode) {
         }
         stretchPlaying = true;
     }
-    if (ui.elementState(kStretchMetronome) == 1) {
+    if (ui.elementState(core::elementNumber(core::Element::StretchMetronome)) == 1) {
         drums_.LadeMetro();
         e.REffekt(core::engine_effect::MetroStart, state_.stretch.ZielBPM);
     }

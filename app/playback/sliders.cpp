@@ -23,30 +23,6 @@ constexpr std::array<int32_t, 28> kRackSliders{291,  293,  307,  309,  311,  325
                                                347,  349,  351,  353,  357,  1298, 1300, 1332, 1334, 1336,
                                                1340, 1342, 1346, 1348, 1350, 1755, 1757, 1759};
 
-namespace obj {
-inline constexpr int32_t kListScroll = core::elementNumber(core::Element::ListScroll),
-                         kMaster = core::elementNumber(core::Element::MasterVolume),
-                         kTempo = core::elementNumber(core::Element::TempoSlider),
-                         kArrangerScroll = core::elementNumber(core::Element::ArrangerScroll),
-                         kTrackScroll = core::elementNumber(core::Element::TrackScroll);
-inline constexpr int32_t kEditorScroll = core::elementNumber(core::Element::EditorScroll),
-                         kEditorZoom = core::elementNumber(core::Element::EditorZoom);
-inline constexpr int32_t kFirstPadVolume = core::elementNumber(core::Element::PadVolumeFirst),
-                         kLastPadVolume = core::elementNumber(core::Element::PadVolumeLast),
-                         kFirstPadPitch = core::elementNumber(core::Element::PadPitchSliderFirst),
-                         kLastPadPitch = core::elementNumber(core::Element::PadPitchSliderLast);
-inline constexpr int32_t kVisualiserFade = core::elementNumber(core::Element::VisualiserFade),
-                         kVisualiserPace = core::elementNumber(core::Element::VisualiserPace);
-inline constexpr int32_t kFirstChannel = core::elementNumber(core::Element::MixerVolumeFirst),
-                         kLastChannel = core::elementNumber(core::Element::MixerVolumeLast),
-                         kDrumBus = core::elementNumber(core::Element::MixerDrumVolume);
-inline constexpr int32_t kStretchSource = core::elementNumber(core::Element::StretchSourceSlider),
-                         kStretchTarget = core::elementNumber(core::Element::StretchTargetSlider);
-inline constexpr int32_t kRecordInput = core::elementNumber(core::Element::InputLevel),
-                         kMixerScroll = core::elementNumber(core::Element::MixerScroll),
-                         kPadDrumVolume = core::elementNumber(core::Element::PadDrumVolume);
-}  // namespace obj
-
 }  // namespace
 
 int32_t drumBusVolume(int32_t v) {
@@ -107,37 +83,40 @@ bool MixerControls::SetRegler(int32_t num) {
         if (n_.ui.pageActive(core::PageBit::Pads)) n_.routines.DrumNeuberechnung2();
         return true;
     }
-    if (onr >= obj::kFirstPadVolume && onr <= obj::kLastPadVolume) {
+    if (onr >= core::elementNumber(core::Element::PadVolumeFirst) &&
+        onr <= core::elementNumber(core::Element::PadVolumeLast)) {
         padVolume(onr - 492, v);
         return true;
     }
-    if (onr >= obj::kFirstPadPitch && onr <= obj::kLastPadPitch) {
+    if (onr >= core::elementNumber(core::Element::PadPitchSliderFirst) &&
+        onr <= core::elementNumber(core::Element::PadPitchSliderLast)) {
         padPitch(onr - 556, v);
         return true;
     }
-    if (onr >= obj::kFirstChannel && onr <= obj::kLastChannel) {
-        channelVolume(onr - obj::kFirstChannel + mixerOffset, v);
+    if (onr >= core::elementNumber(core::Element::MixerVolumeFirst) &&
+        onr <= core::elementNumber(core::Element::MixerVolumeLast)) {
+        channelVolume(onr - core::elementNumber(core::Element::MixerVolumeFirst) + mixerOffset, v);
         return true;
     }
     switch (onr) {
-        case obj::kListScroll: {
+        case core::elementNumber(core::Element::ListSlider): {
             const int32_t lines = n_.routines.sampleListLines();
             n_.routines.listScrollTarget(lines < 5 ? 0 : kit::roundedOrZero((lines - 3) * static_cast<double>(kSliderMax - v) / kSliderMax));
             break;
         }
-        case obj::kMaster:
+        case core::elementNumber(core::Element::MasterVolume):
             Hauptlautstaerke = v;
             n_.engine.ALautSet(v);
             break;
-        case obj::kTempo:
+        case core::elementNumber(core::Element::TempoSlider):
             songTempoSlider(v);
             break;
-        case obj::kArrangerScroll: {
+        case core::elementNumber(core::Element::ArrangerSlider): {
             const int32_t range = n_.routines.totalBars() - n_.songPage.visibleBarCount();
             n_.routines.arrangerScrollTarget(kit::roundedOrZero(range * static_cast<double>(v) / kSliderMax));
             break;
         }
-        case obj::kTrackScroll: {
+        case core::elementNumber(core::Element::TrackSlider): {
             const int32_t rows = ed.Rilo4() ? 32 : 16;
             const int32_t offset = rows - std::min(rows, kit::roundedOrZero(v * static_cast<double>(rows) / kSliderMax));
             if (offset != n_.songPage.trackOffset()) {
@@ -147,26 +126,26 @@ bool MixerControls::SetRegler(int32_t num) {
             }
             break;
         }
-        case obj::kEditorScroll: {
+        case core::elementNumber(core::Element::EditorScroll): {
             const auto s = n_.routines.GetScrollPosX();
             const int32_t start = kit::roundedOrZero(v / static_cast<double>(kSliderMax) * (s.total - (s.end - s.start)));
             n_.routines.SetScrollPosX(start, start + s.end - s.start);
             break;
         }
-        case obj::kEditorZoom:
+        case core::elementNumber(core::Element::EditorZoom):
             n_.routines.SetZoom(kit::roundedOrZero(v * 100.0 / kSliderMax));
             break;
-        case obj::kVisualiserFade:
+        case core::elementNumber(core::Element::VisualiserFade):
             if (n_.routines.visualiserOn()) n_.routines.SetFade(kit::roundedOrZero(v * 1000.0 / kSliderMax));
             break;
-        case obj::kVisualiserPace:
+        case core::elementNumber(core::Element::VisualiserPace):
             n_.routines.SetPace(kit::roundedOrZero(v * 1000.0 / kSliderMax));
             break;
-        case obj::kDrumBus:
+        case core::elementNumber(core::Element::MixerDrumVolume):
             drumBus(v);
             break;
-        case obj::kStretchSource:
-        case obj::kStretchTarget:
+        case core::elementNumber(core::Element::StretchSourceSlider):
+        case core::elementNumber(core::Element::StretchTargetSlider):
             stretch(onr, v);
             break;
         case core::elementNumber(core::Element::OutputCompressorGain):
@@ -175,10 +154,10 @@ bool MixerControls::SetRegler(int32_t num) {
         case core::elementNumber(core::Element::OutputStereoWidth):
             n_.routines.BoostEinstellen(std::to_string(onr));
             break;
-        case obj::kRecordInput:
+        case core::elementNumber(core::Element::InputLevel):
             n_.engine.ARecInput(v);
             break;
-        case obj::kMixerScroll: {
+        case core::elementNumber(core::Element::MixerScroll): {
             int32_t offset = kit::roundedOrZero(v * 24.0 / kSliderMax);
             if (offset > 23) offset = 24;
             if (offset != mixerOffset) {
@@ -211,14 +190,14 @@ void MixerControls::songTempoSlider(int32_t v) {
 void MixerControls::drumBus(int32_t v) {
     const int32_t volume = drumBusVolume(v);
     const int32_t padSlider = std::max(0, kSliderMax - volume);
-    n_.widgets.setSlider(obj::kPadDrumVolume, padSlider);
+    n_.widgets.setSlider(core::elementNumber(core::Element::PadDrumVolume), padSlider);
     song_.Drums.DrumVolume = static_cast<int16_t>(kSliderMax - padSlider);
     n_.engine.RDrum(core::engine_drum::DVolume, song_.Drums.DrumVolume, 0);
 }
 
 void MixerControls::stretch(int32_t onr, int32_t v) {
     const int32_t tempo = stretchTempo(v, baseTempo());
-    if (onr == obj::kStretchSource) {
+    if (onr == core::elementNumber(core::Element::StretchSourceSlider)) {
         stretchTempos.SourceBPM = tempo;
         n_.ui.Textanzeige("TimeStretchOrginal", "");
     } else {

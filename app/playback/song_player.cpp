@@ -15,8 +15,6 @@
 namespace yx::playback {
 namespace {
 
-constexpr int32_t kMatrixLoopPlay = core::elementNumber(core::Element::MatrixLoopPlay);
-
 static_assert(sizeof(std::atomic<int32_t>) == sizeof(int32_t), "the engine reads LoopTabelle as 32-bit words");
 
 Currency cur(double v) {
@@ -114,7 +112,7 @@ void SongPlayer::PlayInit(std::string_view mode) {
     auto& e = n_.engine;
     auto& ui = n_.ui;
     const auto& ed = song_.ed();
-    e.REffekt(core::engine_effect::RecMode, kit::equalText(mode, "RecMode") ? 1 : 0);
+    e.REffekt(core::engine_effect::RecMode, kit::equalText(mode, core::play_word::RecMode) ? 1 : 0);
     e.REffekt(core::engine_effect::DrumMute, ui.elementState(core::elementNumber(core::Element::DrumMute)));
     if (n_.visualiser.active()) n_.visualiser.SetSongInfo(AnimatorDatei);
     if (AnimatorAufnahme) n_.visualiserRecording.AnimatorAufnahmeStart();
@@ -132,7 +130,7 @@ void SongPlayer::PlayInit(std::string_view mode) {
         }
     }
     if (!somethingThere && !AufnahmeAktiv) {
-        n_.songPage.StopUndExport("Leer");
+        n_.songPage.StopUndExport(core::stop_word::NothingToPlay);
         ui.hourglass(false);
         return;
     }
@@ -194,9 +192,11 @@ void SongPlayer::PlayInit(std::string_view mode) {
     for (int i = 0; i < kTableLength; ++i) loopEntry(i, 0);
     FadenTabelle.fill(0);
     if (!(AufnahmeSpur == 16 && AufnahmeAktiv)) n_.drums.DrumPreload();
-    if (ui.pageActive(core::PageBit::Main)) ui.setElementNow(kMatrixLoopPlay, 0);
-    if (ui.pageActive(core::PageBit::Matrix) && ui.elementState(kMatrixLoopPlay) == 1)
-        ui.setElementNow(kMatrixLoopPlay, 0);
+    if (ui.pageActive(core::PageBit::Main))
+        ui.setElementNow(core::elementNumber(core::Element::MatrixLoopPlay), 0);
+    if (ui.pageActive(core::PageBit::Matrix) &&
+        ui.elementState(core::elementNumber(core::Element::MatrixLoopPlay)) == 1)
+        ui.setElementNow(core::elementNumber(core::Element::MatrixLoopPlay), 0);
 
     PlayUpdate(1);
     if (z_.NeustartMarke < 1) ui.Textanzeige("Status", "0:00");
@@ -253,7 +253,8 @@ void SongPlayer::AllStop(std::string_view mode) {
         ui.setElementNow(core::elementNumber(core::Element::EffectLoop), 0);
         ui.setElementNow(core::elementNumber(core::Element::EffectPlay), 0);
     }
-    if (ui.pageActive(core::PageBit::Matrix)) ui.setElementNow(kMatrixLoopPlay, 0);
+    if (ui.pageActive(core::PageBit::Matrix))
+        ui.setElementNow(core::elementNumber(core::Element::MatrixLoopPlay), 0);
     e.REffekt(core::engine_effect::SetPlayTime, 0);
     z_.RecMeldung = false;
     ui.log("StopEnde");
@@ -312,7 +313,7 @@ void SongPlayer::SetRot(int32_t num) {
         n_.songPage.redBarShown(alt, RotTakt);
     }
     if (n_.ui.pageActive(core::PageBit::Matrix) && !DrumRunning &&
-        n_.ui.elementState(kMatrixLoopPlay) == 1) {
+        n_.ui.elementState(core::elementNumber(core::Element::MatrixLoopPlay)) == 1) {
         n_.drums.DrumPlay();
         DrumRunning = true;
     }

@@ -11,10 +11,6 @@ namespace yx::playback {
 
 namespace {
 
-constexpr int32_t kFirstStepLed = core::elementNumber(core::Element::StepLedBase);
-constexpr int32_t kPlayButton = core::elementNumber(core::Element::LoopButton),
-                  kPlayButton2 = core::elementNumber(core::Element::PlayButton),
-                  kEffectPreviewSwitch = core::elementNumber(core::Element::EffectLoop);
 constexpr int kVkRightWindows = 0x5C, kVkM = 'M';
 constexpr int32_t kWrapAfter = 65525;
 
@@ -137,10 +133,10 @@ void TickUpdate::stepLeds() {
     const int32_t old = drums_.LitStep;
     if (step == old) return;
     if (old >= 0) {
-        n_.desk.drawLook(kFirstStepLed + old, false);
+        n_.desk.drawLook(core::elementNumber(core::Element::StepLedBase) + old, false);
         n_.desk.matrixHighlight(old + 1, false);
     }
-    n_.desk.drawLook(kFirstStepLed + step, true);
+    n_.desk.drawLook(core::elementNumber(core::Element::StepLedBase) + step, true);
     n_.desk.matrixHighlight(step + 1, true);
     drums_.LitStep = step;
 }
@@ -155,16 +151,18 @@ void TickUpdate::restart(int64_t now) {
         }
         if (player_.takeRestartRequest()) {
             if (st.LoopLinks == 0) {
-                const bool effectPreview = st.EffektVorhoeren && ui.elementState(kEffectPreviewSwitch) == 1;
+                const bool effectPreview =
+                    st.EffektVorhoeren &&
+                    ui.elementState(core::elementNumber(core::Element::EffectLoop)) == 1;
                 const bool drumMachine = drums_.running();
                 player_.AllStop(core::stop_word::Normal);
                 if (effectPreview && hooks_.EffektPlayAlt) hooks_.EffektPlayAlt();
                 if (drumMachine) drums_.DrumPlay("normal");
             }
-            ui.setElementNow(kPlayButton, 1);
-            ui.setElementNow(kPlayButton2, 1);
+            ui.setElementNow(core::elementNumber(core::Element::LoopButton), 1);
+            ui.setElementNow(core::elementNumber(core::Element::PlayButton), 1);
             ui.hourglass(true);
-            player_.PlayInit("Normal");
+            player_.PlayInit(core::play_word::Normal);
         }
     } else if (int16_t* delay = hooks_.editViewDelay ? hooks_.editViewDelay() : nullptr; delay && *delay > 0) {
         // The release that selected a placement asked for the edit view; it opens 11 passes later.
@@ -177,7 +175,7 @@ void TickUpdate::restart(int64_t now) {
         player_.setRestartCounter(int16_t(player_.restartCounter() + 1));
         if (player_.restartCounter() > 36 && !(hooks_.scrollRepeatArmed && hooks_.scrollRepeatArmed())) {
             ui.hourglass(true);
-            player_.PlayInit("Normal");
+            player_.PlayInit(core::play_word::Normal);
             player_.setRestartCounter(0);
         }
     }
@@ -194,7 +192,7 @@ void TickUpdate::arrangerDuties(int64_t now) {
         ui.hourglass(false);
         if (ui.pageActive(core::PageBit::Main))
             n_.desk.message(n_.desk.numberedText(core::slotNumber(core::TextSlot::SampleStoreFailed)), 0,
-                            n_.desk.numberedText(core::slotNumber(core::TextSlot::SampleStoreFailedTitle)));
+                            n_.desk.numberedText(core::slotNumber(core::TextSlot::DrumWarningTitle)));
         SampleAblageFehler = 0;
     }
     // Pads that wait for their sound are rendered while no song plays: rendering stops the

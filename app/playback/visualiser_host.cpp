@@ -36,16 +36,20 @@ void VisualiserHost::chooseRecordNames() {
 }
 
 void VisualiserHost::AnimatorBefehl(int32_t onr) {
-    if (onr >= kPicture1 && onr < kPicture1 + kPicturesLow) return choosePicture(onr - kPicture1 + 1);
-    if (onr >= kPicture6 && onr < kPicture6 + 3) return choosePicture(onr - kPicture6 + kPicturesLow + 1);
+    if (onr >= core::elementNumber(core::Element::PictureOpenFirst) &&
+        onr < core::elementNumber(core::Element::PictureOpenFirst) + kPicturesLow)
+        return choosePicture(onr - core::elementNumber(core::Element::PictureOpenFirst) + 1);
+    if (onr >= core::elementNumber(core::Element::SceneFirst) &&
+        onr < core::elementNumber(core::Element::SceneFirst) + 3)
+        return choosePicture(onr - core::elementNumber(core::Element::SceneFirst) + kPicturesLow + 1);
     switch (onr) {
-        case kAutomatic:
+        case core::elementNumber(core::Element::VisualiserAuto):
             if (!AnimatorAbfrage) port_.SetKey("Z");
             return;
-        case kDeleteRecord:
+        case core::elementNumber(core::Element::VisualiserDeleteTake):
             return deleteRecord();
-        case kRecordSwitch:
-            if (port_.elementState(kRecordSwitch) == 1) {
+        case core::elementNumber(core::Element::VisualiserRecord):
+            if (port_.elementState(core::elementNumber(core::Element::VisualiserRecord)) == 1) {
                 port_.resetByteOffset();
                 AnimatorAufnahme = true;
                 chooseRecordNames();
@@ -58,10 +62,11 @@ void VisualiserHost::AnimatorBefehl(int32_t onr) {
                 port_.recordingChanged(false, AnimatorDatei);
             }
             return;
-        case kFullScreen:
+        case core::elementNumber(core::Element::VisualiserFullScreen):
             fullScreen = true;
             port_.SetFullScreen(-1);
-            port_.setElement(kFullScreen, 0, ElementLook::Passive);
+            port_.setElement(core::elementNumber(core::Element::VisualiserFullScreen), 0,
+                             ElementLook::Passive);
             return;
         case kAviExport:
             return startAvi();
@@ -80,16 +85,18 @@ void VisualiserHost::choosePicture(int32_t picture) {
             port_.storeA("Bild" + std::to_string(picture), file);
         }
     }
-    const int32_t onr = picture <= kPicturesLow ? kPicture1 + picture - 1 : kPicture6 + picture - kPicturesLow - 1;
+    const int32_t onr = picture <= kPicturesLow
+                            ? core::elementNumber(core::Element::PictureOpenFirst) + picture - 1
+                            : core::elementNumber(core::Element::SceneFirst) + picture - kPicturesLow - 1;
     port_.setElement(onr, 0, ElementLook::Passive);
 }
 
 void VisualiserHost::deleteRecord() {
-    if (port_.elementState(kRecordSwitch) == 1) {
+    if (port_.elementState(core::elementNumber(core::Element::VisualiserRecord)) == 1) {
         AnimatorAufnahme = false;
         port_.recordingChanged(false, AnimatorDatei);
         port_.StopRecord();
-        port_.setElement(kRecordSwitch, 0, ElementLook::Passive);
+        port_.setElement(core::elementNumber(core::Element::VisualiserRecord), 0, ElementLook::Passive);
     }
     const std::string base = port_.animatorFolder() + mixStem(port_.mixFileName());
     if (!AnimatorAbfrage) {
@@ -97,9 +104,9 @@ void VisualiserHost::deleteRecord() {
         port_.DeleteRecord();
     }
     if (port_.CheckForSongInfo(base) == 1)
-        port_.setElement(kRecordExists, 2, ElementLook::Active2);
+        port_.setElement(core::elementNumber(core::Element::VisualiserRecordExists), 2, ElementLook::Active2);
     else
-        port_.setElement(kRecordExists, 0, ElementLook::Passive);
+        port_.setElement(core::elementNumber(core::Element::VisualiserRecordExists), 0, ElementLook::Passive);
 }
 
 void VisualiserHost::AnimatorAufnahmeStart() {
@@ -112,13 +119,14 @@ void VisualiserHost::AnimatorAufnahmeStart() {
         port_.log("visualiser: the takes in " + record + " could not be kept aside; the recording does not start");
         AnimatorAufnahme = false;
         port_.recordingChanged(false, AnimatorDatei);
-        port_.setElement(kRecordSwitch, 0, ElementLook::Passive);
+        port_.setElement(core::elementNumber(core::Element::VisualiserRecord), 0, ElementLook::Passive);
         return;
     }
     port_.StopRecord();
     port_.SetSongInfo(AnimatorDatei);
     port_.StartRecord(AnimatorDatei);
-    if (port_.elementState(kRecordSwitch) == 0) port_.setElement(kRecordSwitch, 2, ElementLook::Active2);
+    if (port_.elementState(core::elementNumber(core::Element::VisualiserRecord)) == 0)
+        port_.setElement(core::elementNumber(core::Element::VisualiserRecord), 2, ElementLook::Active2);
 }
 
 void VisualiserHost::AnimatorAufnahmeStop() {
@@ -140,8 +148,8 @@ void VisualiserHost::AnimatorAufnahmeStop() {
         }
     }
     showRecordExists(record);
-    if (AnimatorAufnahme && port_.elementState(kRecordSwitch) == 1)
-        port_.setElement(kRecordSwitch, 0, ElementLook::Passive);
+    if (AnimatorAufnahme && port_.elementState(core::elementNumber(core::Element::VisualiserRecord)) == 1)
+        port_.setElement(core::elementNumber(core::Element::VisualiserRecord), 0, ElementLook::Passive);
     if (!PlayKnopfStart && AnimatorAufnahme) {
         AnimatorAufnahme = false;
         port_.recordingChanged(false, AnimatorDatei);
@@ -150,9 +158,9 @@ void VisualiserHost::AnimatorAufnahmeStop() {
 
 void VisualiserHost::showRecordExists(const std::string& record) {
     if (sys::fileExists(record))
-        port_.setElement(kRecordExists, 2, ElementLook::Active2);
+        port_.setElement(core::elementNumber(core::Element::VisualiserRecordExists), 2, ElementLook::Active2);
     else
-        port_.setElement(kRecordExists, 0, ElementLook::Passive);
+        port_.setElement(core::elementNumber(core::Element::VisualiserRecordExists), 0, ElementLook::Passive);
 }
 
 int32_t VisualiserHost::query(const char* which, int32_t& last) {
@@ -173,17 +181,24 @@ void VisualiserHost::AnimatorZustandAbfragen() {
         pressFrom(kWaveBase, query("Wave", last));
         pressFrom(kColourBase, query("Color", last));
         pressFrom(kEffectBase, query("Effect", last));
-        if (const int32_t s = query("Stereoscope", last); s >= 0 && s != port_.elementState(kStereoscope)) {
+        if (const int32_t s = query("Stereoscope", last);
+            s >= 0 && s != port_.elementState(core::elementNumber(core::Element::StereoKey))) {
             if (s == 1)
-                port_.setElement(kStereoscope, 1, ElementLook::Active2);
+                port_.setElement(core::elementNumber(core::Element::StereoKey), 1, ElementLook::Active2);
             else
-                port_.setElement(kStereoscope, 0, ElementLook::Passive);
+                port_.setElement(core::elementNumber(core::Element::StereoKey), 0, ElementLook::Passive);
         }
         const int32_t a = query("Auto", last);
-        if (a == 0 && port_.elementState(kAutomatic) != 0) port_.setElement(kAutomatic, 0, ElementLook::Passive);
-        if (a == 1 && port_.elementState(kAutomatic) != 1) port_.setElement(kAutomatic, 1, ElementLook::Active2);
-        if (const int32_t f = query("Fade", last); f >= 0) port_.moveSlider(kFade, kit::roundedOrZero(32767 - f * 32767 / 1000.0));
-        if (const int32_t p = query("Pace", last); p >= 0) port_.moveSlider(kPace, kit::roundedOrZero(32767 - p * 32767 / 1000.0));
+        if (a == 0 && port_.elementState(core::elementNumber(core::Element::VisualiserAuto)) != 0)
+            port_.setElement(core::elementNumber(core::Element::VisualiserAuto), 0, ElementLook::Passive);
+        if (a == 1 && port_.elementState(core::elementNumber(core::Element::VisualiserAuto)) != 1)
+            port_.setElement(core::elementNumber(core::Element::VisualiserAuto), 1, ElementLook::Active2);
+        if (const int32_t f = query("Fade", last); f >= 0)
+            port_.moveSlider(core::elementNumber(core::Element::VisualiserFade),
+                             kit::roundedOrZero(32767 - f * 32767 / 1000.0));
+        if (const int32_t p = query("Pace", last); p >= 0)
+            port_.moveSlider(core::elementNumber(core::Element::VisualiserPace),
+                             kit::roundedOrZero(32767 - p * 32767 / 1000.0));
     }
     AnimatorAbfrage = false;
 }

@@ -20,22 +20,10 @@ namespace yx::playback {
 namespace visualiser_elements {
 inline constexpr int32_t kWaveBase =
     core::elementNumber(core::Element::WaveStyleFirst) - 1;  // 685..691 wave styles 1..7
-inline constexpr int32_t kStereoscope = core::elementNumber(core::Element::StereoKey);
 inline constexpr int32_t kColourBase =
     core::elementNumber(core::Element::ColourSetFirst) - 1;  // 694..700 colour tables 1..7
 inline constexpr int32_t kEffectBase =
     core::elementNumber(core::Element::PictureEffectFirst) - 1;  // 702..711 effects 1..10
-inline constexpr int32_t kRecordSwitch = core::elementNumber(core::Element::VisualiserRecord);
-inline constexpr int32_t kDeleteRecord = core::elementNumber(core::Element::VisualiserDeleteTake);
-inline constexpr int32_t kAutomatic = core::elementNumber(core::Element::VisualiserAuto);
-inline constexpr int32_t kFullScreen = core::elementNumber(core::Element::VisualiserFullScreen);
-inline constexpr int32_t kFade = core::elementNumber(core::Element::VisualiserFade),
-                         kPace = core::elementNumber(core::Element::VisualiserPace);
-inline constexpr int32_t kPicture1 =
-    core::elementNumber(core::Element::PictureOpenFirst);  // 725..729 pictures 1..5
-inline constexpr int32_t kPicture6 =
-    core::elementNumber(core::Element::SceneFirst);  // 1309..1311 pictures 6..8
-inline constexpr int32_t kRecordExists = core::elementNumber(core::Element::VisualiserRecordExists);
 inline constexpr int32_t kAviExport = -2;
 }  // namespace visualiser_elements
 

@@ -16,8 +16,6 @@ using core::TextSlot;
 
 namespace {
 
-constexpr int kIconExclamation = static_cast<int>(core::box::IconExclamation);
-
 void messageBox(SongContext& ctx, std::vector<int> slots, std::string text, int titel, int icon) {
     Message m;
     m.slots = std::move(slots);
@@ -33,7 +31,7 @@ std::string slotText(const SongContext& ctx, int slot) {
 
 void reportDamaged(SongContext& ctx) {
     messageBox(ctx, {slotNumber(TextSlot::MixUnreadable)}, slotText(ctx, slotNumber(TextSlot::MixUnreadable)),
-               slotNumber(TextSlot::ProgramTitle), kIconExclamation);
+               slotNumber(TextSlot::ProgramTitle), static_cast<int>(core::box::IconExclamation));
 }
 
 struct Reading {
@@ -227,8 +225,9 @@ struct Reading {
         for (int k = 0; k < 7; ++k)
             if (kitMissing[k]) text += ctx.SampleBereiche[10 + k].Name + "\r\n";
         text += "\r\n" + slotText(ctx, slotNumber(TextSlot::MissingKitsAfter));
-        messageBox(ctx, {slotNumber(TextSlot::MissingKitsBefore), slotNumber(TextSlot::MissingKitsAfter)}, text,
-                   slotNumber(TextSlot::MissingKitsTitle), kIconExclamation);
+        messageBox(ctx, {slotNumber(TextSlot::MissingKitsBefore), slotNumber(TextSlot::MissingKitsAfter)},
+                   text, slotNumber(TextSlot::MissingKitsTitle),
+                   static_cast<int>(core::box::IconExclamation));
     }
 
     ReadResult finish(bool toEnd) {
@@ -396,7 +395,7 @@ ReadResult MixDateiLesen(SongContext& ctx, ByteSource& q, std::string_view ordne
         messageBox(ctx, {slotNumber(TextSlot::OldMixBefore), slotNumber(TextSlot::OldMixAfter)},
                    slotText(ctx, slotNumber(TextSlot::OldMixBefore)) + titel +
                        slotText(ctx, slotNumber(TextSlot::OldMixAfter)),
-                   slotNumber(TextSlot::OldMixTitle), kIconExclamation);
+                   slotNumber(TextSlot::OldMixTitle), static_cast<int>(core::box::IconExclamation));
         return {false, ReadStatus::Refused};
     }
     reportDamaged(ctx);

@@ -31,7 +31,10 @@ class BenchPorts : public SampleDragPorts {
     int32_t layoutX() override { return 0; }
     int32_t layoutY() override { return 0; }
     gdi::Rect elementRect(int32_t onr) override {
-        return onr >= kGroupButtonFirst && onr < kGroupButtonFirst + 12 ? button(onr - kGroupButtonFirst) : gdi::Rect{};
+        return onr >= core::elementNumber(core::Element::SoundGroupFirst) &&
+                       onr < core::elementNumber(core::Element::SoundGroupFirst) + 12
+                   ? button(onr - core::elementNumber(core::Element::SoundGroupFirst))
+                   : gdi::Rect{};
     }
     PictureBox* sampi() override { return picture; }
     PictureBox* frame() override { return nullptr; }

@@ -62,6 +62,23 @@ WaitResult Event::wait(int64_t timeoutMs) {
     return taken ? WaitResult::Signaled : WaitResult::Timeout;
 }
 
+void WakeSignal::wake() {
+    {
+        std::lock_guard<std::mutex> g(m_);
+        woken_ = true;
+    }
+    cv_.notify_one();
+}
+
+bool WakeSignal::wait(int64_t timeoutMs) {
+    std::unique_lock<std::mutex> lock(m_);
+    return detail::waitUntilOrTimeout(lock, cv_, timeoutMs, [this] {
+        if (!woken_) return false;
+        woken_ = false;
+        return true;
+    });
+}
+
 namespace {
 
 // Best-effort priority through the thread's nice value. Real-time scheduling classes are

@@ -3,6 +3,7 @@
 // Stops are cooperative: nothing here kills a thread.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -32,6 +33,28 @@ class Event {
   private:
     struct State;
     std::unique_ptr<State> s_;
+};
+
+// An auto-reset wake-up for one waiting thread, held in place: it takes nothing from the heap,
+// so an object that outlives the statics of the libraries using it (the engine's platform) can
+// hold one. wake() ends the wait in progress, or the next one when nothing waits yet; several
+// wakes before a wait end that one wait only. The wait follows the process clock: under a
+// VirtualClock the waiting thread counts as a sleeper and advance() ends its time-out.
+class WakeSignal {
+  public:
+    WakeSignal() = default;
+    WakeSignal(const WakeSignal&) = delete;
+    WakeSignal& operator=(const WakeSignal&) = delete;
+
+    void wake();
+    // Waits until woken or until timeoutMs has passed on the process clock; kInfinite waits
+    // forever, 0 only takes a wake already given. True when a wake ended the wait.
+    bool wait(int64_t timeoutMs);
+
+  private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool woken_ = false;
 };
 
 enum class ThreadPriority { Normal, AboveNormal, Highest, TimeCritical };

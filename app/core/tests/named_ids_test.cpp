@@ -2,9 +2,10 @@
 // in the shared tables (element_ids.h, text_slots.h, message_box.h) and its command words in
 // command_words.h, and calls the members of its components by the dispatch ids their classes
 // publish. This check reads the product sources and lists every call that still passes a bare
-// number where a table names it, every command word still spelt as text and every member call
-// or lookup by name outside the few that must stay, so a new one is caught when it is written.
-// Tests, test support and benchmarks are not checked.
+// number where a table names it, every command word still spelt as text, every constant that
+// only copies a table entry and every member call or lookup by name outside the few that must
+// stay, so a new one is caught when it is written. Tests, test support and benchmarks are not
+// checked. A second check reads the tables themselves: no number has two names.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -64,8 +66,8 @@ constexpr std::array kNumberTakingCalls{
 };
 
 // The procedures that take a command word.
-constexpr std::array<std::string_view, 5> kWordTakingCalls{"WerkzeugBefehl", "AllStop", "SofortAus", "REffekt",
-                                                           "Effektstop"};
+constexpr std::array<std::string_view, 8> kWordTakingCalls{
+    "WerkzeugBefehl", "AllStop", "SofortAus", "StopUndExport", "REffekt", "RDrum", "Effektstop", "PlayInit"};
 
 // The command tables register their handlers by element number.
 constexpr std::array<std::string_view, 1> kCommandTables{"t"};
@@ -335,6 +337,12 @@ void checkText(const std::string& file, const std::string& source, std::vector<s
             }
         }
     }
+    // A constant that only copies one table entry: callers name the entry itself.
+    static const std::regex copy(
+        R"(\b(k\w+)\s*=\s*(core::)?(elementNumber|slotNumber|answerNumber)\(\s*(core::)?(Element|TextSlot|Answer)::\w+\s*\)\s*[;,])");
+    for (auto m = std::sregex_iterator(code.begin(), code.end(), copy); m != std::sregex_iterator(); ++m)
+        found.push_back(file + ":" + std::to_string(lineOf(text, static_cast<size_t>(m->position(0)))) + " copy " +
+                        (*m)[1].str());
     for (std::string_view table : kCommandTables) {
         const std::string add = std::string(table) + ".add";
         for (const auto& [at, open] : callsOf(code, add)) {
@@ -365,6 +373,100 @@ std::vector<std::string> bareIds(const fs::path& root) {
     }
     std::sort(found.begin(), found.end());
     return found;
+}
+
+// The numbered tables: each number has one name, so a reader who greps for an element, slot, page
+// bit or answer finds every use.
+struct NumberedTable {
+    std::string_view file;
+    std::string_view enumeration;
+};
+constexpr std::array kNumberedTables{
+    NumberedTable{"app/core/element_ids.h", "Element"},
+    NumberedTable{"app/core/element_ids.h", "PageBit"},
+    NumberedTable{"app/core/text_slots.h", "TextSlot"},
+    NumberedTable{"app/core/message_box.h", "Answer"},
+};
+
+// Every value that two or more enumerators of the tables share, as "file Enum value: A B".
+std::vector<std::string> numbersWithTwoNames(const fs::path& root) {
+    std::vector<std::string> found;
+    for (const NumberedTable& table : kNumberedTables) {
+        std::ifstream in(root / table.file, std::ios::binary);
+        const std::string text =
+            withoutComments({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+        const std::string head = "enum class " + std::string(table.enumeration);
+        size_t at = text.find(head);
+        while (at != std::string::npos && isIdentifierChar(text[at + head.size()]))
+            at = text.find(head, at + 1);
+        const size_t open = at == std::string::npos ? at : text.find('{', at);
+        const size_t close = open == std::string::npos ? open : text.find('}', open);
+        if (close == std::string::npos) {
+            found.push_back(std::string(table.file) + " " + std::string(table.enumeration) + ": not found");
+            continue;
+        }
+        // The enumerators in order, each with its value as written.
+        std::vector<std::pair<std::string, std::string>> named;
+        std::istringstream body(text.substr(open + 1, close - open - 1));
+        for (std::string item; std::getline(body, item, ',');) {
+            const size_t equals = item.find('=');
+            if (equals == std::string::npos) continue;
+            named.emplace_back(trimmed(std::string_view(item).substr(equals + 1)),
+                               trimmed(std::string_view(item).substr(0, equals)));
+        }
+        std::stable_sort(named.begin(), named.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t i = 0; i < named.size();) {
+            size_t j = i + 1;
+            std::string names = named[i].second;
+            for (; j < named.size() && named[j].first == named[i].first; ++j) names += " " + named[j].second;
+            if (j - i > 1)
+                found.push_back(std::string(table.file) + " " + std::string(table.enumeration) + " " +
+                                named[i].first + ": " + names);
+            i = j;
+        }
+    }
+    return found;
+}
+
+TEST(NamedIds, EveryNumberHasOneName) {
+    const fs::path source = YX_SOURCE_DIR;
+    const std::vector<std::string> found = numbersWithTwoNames(source);
+    std::ostringstream listed;
+    for (const std::string& f : found) listed << f << "\n";
+    EXPECT_TRUE(found.empty()) << found.size() << " numbers with more than one name:\n" << listed.str();
+}
+
+// The one-name check on small tables: a shared number is reported with all its names, whatever
+// the spelling of the value; the same number in two different tables is no clash.
+TEST(NamedIds, TheCheckReportsEveryNumberWithTwoNames) {
+    yx::sys::testing::ScopedTestRoot tree;
+    tree.writeNative("app/core/element_ids.h",
+                     "enum class Element : int32_t {\n"
+                     "    PlayButton = 61,  // play\n"
+                     "    StartButton = 61,\n"
+                     "    StopButton = 59,\n"
+                     "    // Old = 59, in a comment\n"
+                     "    Area = 935, Equaliser = 935, Third = 935\n"
+                     "};\n"
+                     "enum class ElementKind { A = 1, B = 1 };\n"
+                     "enum class PageBit : int32_t { Main = 1, Pads = 4 };\n");
+    tree.writeNative("app/core/text_slots.h",
+                     "enum class TextSlot : int {\n"
+                     "    PlayButton = 61,\n"
+                     "    Title = 213,\n"
+                     "    DrumTitle = 213,\n"
+                     "};\n");
+    tree.writeNative("app/core/message_box.h",
+                     "enum class Answer : int { Ok = gui::IDOK, Yes = gui::IDYES, Fine = gui::IDOK };\n");
+
+    EXPECT_EQ(numbersWithTwoNames(tree.root()),
+              (std::vector<std::string>{
+                  "app/core/element_ids.h Element 61: PlayButton StartButton",
+                  "app/core/element_ids.h Element 935: Area Equaliser Third",
+                  "app/core/text_slots.h TextSlot 213: Title DrumTitle",
+                  "app/core/message_box.h Answer gui::IDOK: Ok Fine",
+              }));
 }
 
 TEST(NamedIds, NoBareIdSpeltWordOrCallByNameInTheProduct) {
@@ -407,6 +509,12 @@ TEST(NamedIds, TheCheckReportsEveryBareIdAndSpeltWord) {
            "    t.add(elementNumber(Element::InfoButton), [] {});\n"
            "    list.add(8);\n"
            "}\n");
+    source("app/playback/sliders.cpp",
+           "constexpr int32_t kMaster = core::elementNumber(core::Element::MasterVolume),\n"
+           "                  kTempo = elementNumber( Element::TempoSlider );\n"
+           "constexpr int kTitle = core::slotNumber(core::TextSlot::ProgramTitle);\n"
+           "constexpr int32_t kFirstPad = core::elementNumber(core::Element::PadFirst) - 1;\n"
+           "if (onr == core::elementNumber(core::Element::MasterVolume)) kTempoShown = 1;\n");
     source("controls/tools.cpp",
            "void tools() {\n"
            "    WerkzeugBefehl(\"Hyper on\");\n"
@@ -416,6 +524,11 @@ TEST(NamedIds, TheCheckReportsEveryBareIdAndSpeltWord) {
            "    REffekt(\"StretchMode\", 0);\n"
            "    REffekt(core::engine_effect::LoopMode, 1);\n"
            "    Effektstop(R\"(immer)\");\n"
+           "    player.PlayInit(\"RecMode\");\n"
+           "    player.PlayInit(core::play_word::Normal);\n"
+           "    songPage.StopUndExport(\"Leer\");\n"
+           "    engine.RDrum(\"DSwing\", 1, 0);\n"
+           "    engine.RDrum(core::engine_drum::DSwing, 1, 0);\n"
            "}\n");
     source("app/ui/tests/keys_test.cpp", "void t() { Plotaktiv(61); AllStop(\"Normal\"); }\n");
     source("app/ui/testing/fake_pages.h", "inline void f() { Plotaktiv(61); }\n");
@@ -425,6 +538,9 @@ TEST(NamedIds, TheCheckReportsEveryBareIdAndSpeltWord) {
     source("notes/keys.cpp", "void n() { Plotaktiv(61); }\n");
 
     EXPECT_EQ(bareIds(tree.root()), (std::vector<std::string>{
+                                        "app/playback/sliders.cpp:1 copy kMaster",
+                                        "app/playback/sliders.cpp:2 copy kTempo",
+                                        "app/playback/sliders.cpp:3 copy kTitle",
                                         "app/ui/boxes.cpp:2 MeldungsBox(...) == 6",
                                         "app/ui/boxes.cpp:2 MeldungsBox(52)",
                                         "app/ui/boxes.cpp:2 ofSlot(189)",
@@ -432,10 +548,13 @@ TEST(NamedIds, TheCheckReportsEveryBareIdAndSpeltWord) {
                                         "app/ui/keys.cpp:2 Plotaktiv(61)",
                                         "app/ui/keys.cpp:4 PlotaktivSchnell(0x3D)",
                                         "app/ui/keys.cpp:6 OKlick(172)",
+                                        "controls/tools.cpp:11 StopUndExport(\"Leer\")",
+                                        "controls/tools.cpp:12 RDrum(\"DSwing\")",
                                         "controls/tools.cpp:2 WerkzeugBefehl(\"Hyper on\")",
                                         "controls/tools.cpp:5 SofortAus(\"quickRegler\")",
                                         "controls/tools.cpp:6 REffekt(\"StretchMode\")",
                                         "controls/tools.cpp:8 Effektstop(R\"(immer)\")",
+                                        "controls/tools.cpp:9 PlayInit(\"RecMode\")",
                                     }));
 }
 

@@ -19,10 +19,10 @@ namespace {
 
 constexpr int32_t kBoosterButton = core::elementNumber(core::Element::OutputStageButton);
 constexpr int32_t kBoosterPage = core::page::kOutputStage;
-constexpr int32_t kEqSwitch = core::elementNumber(core::Element::OutputSwitchFirst);
+constexpr int32_t kEqSwitch = core::elementNumber(core::Element::OutputEqSwitch);
 constexpr int32_t kCompressorSwitch = core::elementNumber(core::Element::OutputCompressorSwitch);
-constexpr int32_t kStereoSwitch = core::elementNumber(core::Element::OutputSwitchLast);
-constexpr int32_t kFirstEqPreset = core::elementNumber(core::Element::OutputPresetFirst);
+constexpr int32_t kStereoSwitch = core::elementNumber(core::Element::OutputStereoSwitch);
+constexpr int32_t kFirstEqPreset = core::elementNumber(core::Element::OutputEqPresetFirst);
 
 gui::Point boosterElementCentre(ui::StartContext& k, int32_t onr) {
     auto* pages = dynamic_cast<PageBinding*>(k.seiten);

@@ -212,9 +212,9 @@ const Row kElementRows[] = {
     {E::MasterVolume, E::MasterVolume, 1, kOwnChange, "the master volume"},
     {E::TempoSlider, E::TempoSlider, 1, kOwnChange | kSongChange, "the song tempo"},
     // ---- output stage ----
-    {E::OutputSwitchFirst, E::OutputSwitchLast, 2, kSettingChange, "an output stage switch"},
-    {E::OutputPresetFirst, E::OutputPresetLast, 1, kSettingChange, "an output stage preset", Setup::NeighbourFirst},
-    {E::OutputLevelFirst, E::OutputLevelLast, 2, kOwnChange | kSettingChange, "an output stage level"},
+    {E::OutputEqSwitch, E::OutputStereoSwitch, 2, kSettingChange, "an output stage switch"},
+    {E::OutputEqPresetFirst, E::OutputOwnPresetLast, 1, kSettingChange, "an output stage preset", Setup::NeighbourFirst},
+    {E::OutputCompressorGain, E::OutputStereoWidth, 2, kOwnChange | kSettingChange, "an output stage level"},
     // ---- effect studio ----
     {E::EffectPresetFirst, E::EffectPresetLast, 1, kSettingChange, "an effect preset", Setup::NeighbourFirst},
     {E::EqSwitch, E::EqSwitch, 1, kSettingChange, "the equaliser switch"},
@@ -233,7 +233,7 @@ const Row kElementRows[] = {
     // nothing the user sees, undo follows the fade before it.
     {E::EditorCopy, E::EditorCopy, 1, 0, "copies the selected wave", Setup::EffectSample},
     {E::EditorUndo, E::EditorUndo, 1, kFileChange, "undoes the wave edit before", Setup::EffectSampleEdited},
-    {E::EditorFirst, E::EditorLast, 2, kFileChange, "edits the effect sample's wave", Setup::EffectSample},
+    {E::EditorCut, E::EditorUndo, 2, kFileChange, "edits the effect sample's wave", Setup::EffectSample},
     {E::EffectPlay, E::EffectPlay, 1, kSoundChange, "plays the effect sample", Setup::EffectSample},
     {E::EffectLoop, E::EffectLoop, 1, kSoundChange, "plays the effect sample in a loop", Setup::EffectSample},
     {E::EffectKeep, E::EffectKeep, 1, kFileChange | kSongChange, "keeps the effect result as a sample",

@@ -39,7 +39,7 @@ constexpr int32_t kPadNameFirst = core::elementNumber(core::Element::PadNameFirs
 constexpr int32_t kPadPitchFirst = core::elementNumber(core::Element::PadPitchFirst);
 constexpr int32_t kMatrixNameFirst = core::elementNumber(core::Element::MatrixNameFirst);
 constexpr int32_t kEffectSampleField = core::elementNumber(core::Element::EffectSampleField);
-constexpr int32_t kMixField = core::elementNumber(core::Element::MixField);
+constexpr int32_t kMixField = core::elementNumber(core::Element::MixNameField);
 // The pages' buttons.
 constexpr int32_t kEffectButton = core::elementNumber(core::Element::EffectButton);
 constexpr int32_t kPadsButton = core::elementNumber(core::Element::PadsButton);

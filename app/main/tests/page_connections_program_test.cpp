@@ -48,7 +48,7 @@ using filedialog::Step;
 // The elements the tests press and read.
 constexpr int32_t kDiskButton = core::elementNumber(core::Element::DiskButton);
 constexpr int32_t kEraseButton = core::elementNumber(core::Element::EraseButton);
-constexpr int32_t kMixField = core::elementNumber(core::Element::MixField);
+constexpr int32_t kMixField = core::elementNumber(core::Element::MixNameField);
 constexpr int32_t kFirstGroupButton = core::elementNumber(core::Element::SoundGroupFirst);
 // The Disk menu's items.
 constexpr int kDiskLoad = 0, kDiskSave = 1, kDiskBackground = 5;
@@ -66,7 +66,7 @@ struct StepRun {
 
     static bool fading(PageBinding& pages) {
         const std::vector<int32_t>& queue = pages.drawing().queue().BlendWarteschlange();
-        constexpr int32_t firstStepLight = playback::drum_elements::kFirstStepLed;
+        constexpr int32_t firstStepLight = core::elementNumber(core::Element::StepLedBase);
         return std::any_of(queue.begin(), queue.end(), [](int32_t onr) {
             return !core::isGroupButton(onr) && !(onr >= firstStepLight && onr <= firstStepLight + 16);
         });
@@ -321,7 +321,7 @@ TEST(PageConnectionsProgram, AfterTheSpecialMixerClosedTheOverlayBandTakesItsCli
     constexpr int32_t kMixerClose = core::elementNumber(core::Element::MixerClose);
     constexpr int32_t kBassGroup = 72;
     constexpr int32_t kOutputButton = core::elementNumber(core::Element::OutputStageButton);
-    constexpr int32_t kGainSlider = core::elementNumber(core::Element::OutputLevelFirst);
+    constexpr int32_t kGainSlider = core::elementNumber(core::Element::OutputCompressorGain);
     constexpr int kBassPage = 1;
     SampleListBinding* list = nullptr;
     int page = -1;

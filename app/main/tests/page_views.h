@@ -53,7 +53,7 @@ inline const std::vector<View>& pageViews() {
 // page runs, which fade as long as it runs.
 inline bool fadesEnded(PageBinding& pages) {
     const std::vector<int32_t>& fading = pages.drawing().queue().BlendWarteschlange();
-    constexpr int32_t firstStepLight = playback::drum_elements::kFirstStepLed;
+    constexpr int32_t firstStepLight = core::elementNumber(core::Element::StepLedBase);
     return std::all_of(fading.begin(), fading.end(),
                        [](int32_t onr) { return onr >= firstStepLight && onr <= firstStepLight + 16; });
 }

@@ -18,7 +18,7 @@ namespace {
 
 constexpr auto kStripPatience = std::chrono::seconds(120);
 // The first main-page pan knob's element.
-constexpr int32_t kFirstPanElement = core::elementNumber(core::Element::PanFirst);
+constexpr int32_t kFirstPanElement = core::elementNumber(core::Element::MainPanKnobBase);
 
 struct StripSeen {
     std::string failure = "the program never started";

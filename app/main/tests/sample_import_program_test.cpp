@@ -204,7 +204,7 @@ TEST_F(SampleImportProgram, BadFilesAreNamedAndAShortWavIsImportedWithAWarning) 
                 failure = "the program has no imports";
                 return ui::Schluss(k);
             }
-            importTitle = k.texts->textSlot(song::ui::take_slots::kImportTitle);
+            importTitle = k.texts->textSlot(core::slotNumber(core::TextSlot::ImportTitle));
             sys::createFolderTree("c:\\in\\");
             sys::writeFileAtomic("c:\\in\\empty.wav", "", 0);
             wav::Format lying = wav::pcmFormat(44100, 2, 16);

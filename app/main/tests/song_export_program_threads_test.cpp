@@ -45,7 +45,7 @@ namespace yx::app {
 namespace {
 
 constexpr auto kExportPatience = std::chrono::seconds(300);
-constexpr int kDoneTitleSlot = song::ui::export_slots::kDoneTitle;
+constexpr int kDoneTitleSlot = core::slotNumber(core::TextSlot::ExportDoneTitle);
 // The export dialog's file types (from 1): the WAV, then the MP3 qualities from 256 kbit/s.
 constexpr int kWaveType = 1, kMp3NormalType = 3;
 
@@ -125,7 +125,8 @@ class SongExportProgram : public testing::DemoSoundRun {
                 bars = song::ui::songExportBars(s);
                 barBytes = s.ed().TaktBytes;
                 doneTitle = k.texts ? k.texts->textSlot(kDoneTitleSlot) : std::string();
-                failedTitle = k.texts ? k.texts->textSlot(song::ui::export_slots::kFailedTitle) : std::string();
+                failedTitle = k.texts ? k.texts->textSlot(core::slotNumber(core::TextSlot::ExportFailedTitle))
+                                      : std::string();
                 sys::createFolderTree(folder);
                 boxes = std::make_unique<testing::BoxAnswers>();
                 phase = Running;
@@ -282,7 +283,7 @@ TEST_F(SongExportProgram, TheChosenTypeDecidesTheFileAndAStoppedExportKeepsTheOl
                 const std::string mix = sys::fileNameOf(tables->context()->currentMixFile);
                 mixStem = mix.substr(0, mix.rfind('.'));
                 if (mixStem.empty()) return end(k, "the start mix has no name");
-                replaceTitle = k.texts->textSlot(song::ui::export_slots::kReplaceTitle);
+                replaceTitle = k.texts->textSlot(core::slotNumber(core::TextSlot::ExportReplaceTitle));
                 sys::writeFileAtomic(folder + "Night.mp3", older.data(), older.size());
                 sys::writeFileAtomic(folder + "Kept.wav", older.data(), older.size());
                 script->expect({filedialog::Step::changeFolder(folder), filedialog::Step::changeFilter(kMp3NormalType),
@@ -360,7 +361,7 @@ TEST_F(SongExportProgram, AnExportShowsItsProgressAndCancelKeepsTheOlderFile) {
             case Export:
                 if (!input) return;
                 if (!player) return end(k, "the program has no player");
-                replaceTitle = k.texts->textSlot(song::ui::export_slots::kReplaceTitle);
+                replaceTitle = k.texts->textSlot(core::slotNumber(core::TextSlot::ExportReplaceTitle));
                 sys::writeFileAtomic(folder + "Kept.wav", older.data(), older.size());
                 script->expect({filedialog::Step::changeFolder(folder), filedialog::Step::changeFilter(kWaveType),
                                 filedialog::Step::type("Kept"), filedialog::Step::ok()});

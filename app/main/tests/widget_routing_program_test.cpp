@@ -67,7 +67,7 @@ TEST(WidgetRoutingProgram, PressesReachTheMasterSliderAndTheGrooveMatrix) {
         // lights of the drum loop the matrix page starts.
         const std::vector<int32_t>& fading = pages.drawing().queue().BlendWarteschlange();
         const auto stepLight = [](int32_t onr) {
-            constexpr int32_t first = playback::drum_elements::kFirstStepLed;
+            constexpr int32_t first = core::elementNumber(core::Element::StepLedBase);
             return onr >= first && onr <= first + 16;
         };
         if (std::any_of(fading.begin(), fading.end(),

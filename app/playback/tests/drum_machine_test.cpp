@@ -42,8 +42,8 @@ TEST(DrumMachineTest, StartPreloadAndStopByEditionModeAndPage) {
         d.song.Header.Pan.assign(size_t(d.song.ed().SpurenMax + 1), int16_t(trackPan));
         d.ab.placeRedBar(4);
         d.f.ui.seiten = c.page;
-        d.f.ui.elements[E::kLoopPlay] = 1;
-        d.f.ui.elements[E::kMetronome] = c.metronome;
+        d.f.ui.elements[core::elementNumber(core::Element::MatrixLoopPlay)] = 1;
+        d.f.ui.elements[core::elementNumber(core::Element::Metronome)] = c.metronome;
         if (c.call == Call::Preload) d.drums.DrumPreload();
         else d.drums.DrumPlay(c.mode);
 
@@ -78,7 +78,7 @@ TEST(DrumMachineTest, StopDrawsTheLitStepPassiveOnTheMatrixPage) {
     d.drums.DrumStop();
     EXPECT_FALSE(d.f.engine.drums.running);
     EXPECT_FALSE(d.drums.running());
-    EXPECT_EQ(d.f.ui.elements[E::kFirstStepLed + 3], 0);
+    EXPECT_EQ(d.f.ui.elements[core::elementNumber(core::Element::StepLedBase) + 3], 0);
     // Step 3 is matrix column 4: the widget counts its columns from 1, as the tick lights them.
     EXPECT_EQ(d.rowsWith("MatrixDrawRotToGruen(4)").size(), 1u);
     EXPECT_EQ(d.drums.LitStep, -1);

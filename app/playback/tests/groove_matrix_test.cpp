@@ -166,15 +166,15 @@ TEST(GrooveMatrixTest, LoopPlayFromTheMatrixPage) {
     EXPECT_EQ(d.rowsWith("StopUndExport(Normal)").size(), 1u) << "the song stops";
     EXPECT_TRUE(d.f.engine.drums.running);
     EXPECT_EQ(d.f.engine.drums.loop, 1);
-    EXPECT_EQ(d.f.ui.elements[E::kLoopPlay], 1);
+    EXPECT_EQ(d.f.ui.elements[core::elementNumber(core::Element::MatrixLoopPlay)], 1);
     EXPECT_TRUE(d.ab.state().DrumRunning);
 
     // The groove preview: on the matrix page, loop play on, a groove selected.
     EXPECT_TRUE(d.drums.DrumDoppelTest(7200));
     EXPECT_FALSE(d.drums.DrumDoppelTest(2003));
-    d.f.ui.elements[E::kLoopPlay] = 0;
+    d.f.ui.elements[core::elementNumber(core::Element::MatrixLoopPlay)] = 0;
     EXPECT_FALSE(d.drums.DrumDoppelTest(7200));
-    d.f.ui.elements[E::kLoopPlay] = 1;
+    d.f.ui.elements[core::elementNumber(core::Element::MatrixLoopPlay)] = 1;
     d.f.ui.seiten = int32_t(core::PageBit::Main);
     EXPECT_FALSE(d.drums.DrumDoppelTest(7200));
 }

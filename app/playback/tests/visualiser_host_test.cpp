@@ -79,8 +79,8 @@ class VisualiserHostTest : public sys::testing::TestRootFixture {
   protected:
     VisualiserHostTest() { sys::createFolder("c:\\ANIMATOR\\"); }
     void switchRecordOn() {
-        port.states[kRecordSwitch] = 1;
-        host.AnimatorBefehl(kRecordSwitch);
+        port.states[core::elementNumber(core::Element::VisualiserRecord)] = 1;
+        host.AnimatorBefehl(core::elementNumber(core::Element::VisualiserRecord));
     }
 
     RecordingHostPort port;
@@ -125,7 +125,7 @@ TEST_F(VisualiserHostTest, ATakeThatCannotBeKeptAsideStopsTheRecordingBeforeItSt
     EXPECT_EQ(root_.readNative("ANIMATOR/ab.yxa"), "every earlier take");
     EXPECT_FALSE(port.called("StartRecord(c:\\ANIMATOR\\ab)"));
     EXPECT_FALSE(host.AnimatorAufnahme);
-    EXPECT_EQ(port.states[kRecordSwitch], 0);
+    EXPECT_EQ(port.states[core::elementNumber(core::Element::VisualiserRecord)], 0);
     EXPECT_TRUE(port.called("recording(0,c:\\ANIMATOR\\ab)"));
 }
 
@@ -138,8 +138,8 @@ TEST_F(VisualiserHostTest, StopMergesTheTakesIntoTheRecordFile) {
     EXPECT_EQ(root_.readNative("ANIMATOR/ab.yxa"), "merged");
     EXPECT_FALSE(root_.existsNative("ANIMATOR/ab2"));
     EXPECT_FALSE(root_.existsNative("ANIMATOR/ab3"));
-    EXPECT_EQ(port.states[kRecordExists], 2);
-    EXPECT_EQ(port.states[kRecordSwitch], 0);
+    EXPECT_EQ(port.states[core::elementNumber(core::Element::VisualiserRecordExists)], 2);
+    EXPECT_EQ(port.states[core::elementNumber(core::Element::VisualiserRecord)], 0);
     EXPECT_FALSE(host.AnimatorAufnahme);
     EXPECT_TRUE(port.called("recording(0,c:\\ANIMATOR\\ab)"));
 }
@@ -152,7 +152,7 @@ TEST_F(VisualiserHostTest, AMergeThatCannotBeRenamedKeepsTheRecord) {
     host.AnimatorAufnahmeStop();
     EXPECT_EQ(root_.readNative("ANIMATOR/ab.yxa"), "new take bytes");
     EXPECT_TRUE(root_.existsNative("ANIMATOR/ab2")) << "the previous take stays for the next merge";
-    EXPECT_EQ(port.states[kRecordExists], 2);
+    EXPECT_EQ(port.states[core::elementNumber(core::Element::VisualiserRecordExists)], 2);
 }
 
 TEST_F(VisualiserHostTest, AMissingMergeResultLeavesBothTakes) {
@@ -176,18 +176,18 @@ TEST_F(VisualiserHostTest, AStopInsideAPlayButtonStartKeepsTheRecordingArmed) {
 
 TEST_F(VisualiserHostTest, DeleteRecordStopsRecordingAndShowsWhatIsLeft) {
     switchRecordOn();
-    host.AnimatorBefehl(kDeleteRecord);
+    host.AnimatorBefehl(core::elementNumber(core::Element::VisualiserDeleteTake));
     EXPECT_FALSE(host.AnimatorAufnahme);
-    EXPECT_EQ(port.states[kRecordSwitch], 0);
+    EXPECT_EQ(port.states[core::elementNumber(core::Element::VisualiserRecord)], 0);
     EXPECT_TRUE(port.called("SetSongInfo(c:\\ANIMATOR\\ab)"));
     EXPECT_TRUE(port.called("DeleteRecord"));
-    EXPECT_EQ(port.states[kRecordExists], 0);
+    EXPECT_EQ(port.states[core::elementNumber(core::Element::VisualiserRecordExists)], 0);
 }
 
 TEST_F(VisualiserHostTest, ThePollMirrorsTheVisualisersChangesWithoutSendingThemBack) {
     port.stateChanged = true;
-    port.states[kStereoscope] = 1;
-    port.states[kAutomatic] = 1;
+    port.states[core::elementNumber(core::Element::StereoKey)] = 1;
+    port.states[core::elementNumber(core::Element::VisualiserAuto)] = 1;
     port.changes = {{"Wave", 3},         {"Color", -1},  {"Effect", 0}, {"Stereoscope", 0},
                     {"Auto", 0},         {"Fade", 500},  {"Pace", 0}};
     host.AnimatorZustandAbfragen();
@@ -195,8 +195,8 @@ TEST_F(VisualiserHostTest, ThePollMirrorsTheVisualisersChangesWithoutSendingThem
     EXPECT_TRUE(port.called("setElement(687,2,active2)"));
     EXPECT_TRUE(port.called("objectCommand(687)"));
     EXPECT_TRUE(port.callsStarting("SetKey").empty());
-    EXPECT_EQ(port.states[kStereoscope], 0);
-    EXPECT_EQ(port.states[kAutomatic], 0);
+    EXPECT_EQ(port.states[core::elementNumber(core::Element::StereoKey)], 0);
+    EXPECT_EQ(port.states[core::elementNumber(core::Element::VisualiserAuto)], 0);
     EXPECT_TRUE(port.called("moveSlider(721,16384)"));
     EXPECT_TRUE(port.called("moveSlider(723,32767)"));
     EXPECT_FALSE(host.AnimatorAbfrage);
@@ -220,14 +220,14 @@ TEST_F(VisualiserHostTest, NoChangeNoQuery) {
 
 TEST_F(VisualiserHostTest, APictureNameLongerThanThreeCharactersIsKept) {
     port.selected = "x.b";
-    host.AnimatorBefehl(kPicture1 + 1);
+    host.AnimatorBefehl(core::elementNumber(core::Element::PictureOpenFirst) + 1);
     EXPECT_TRUE(port.callsStarting("storeA").empty());
     port.selected = "c:\\pics\\sky.bmp";
-    host.AnimatorBefehl(kPicture6 + 2);
+    host.AnimatorBefehl(core::elementNumber(core::Element::SceneFirst) + 2);
     EXPECT_TRUE(port.called("storeA(Bild8=c:\\pics\\sky.bmp)"));
     EXPECT_TRUE(port.called("BildNamen(7,sky.bmp)"));
     EXPECT_TRUE(port.called("SetWindowTitle(A_LOAD_BMP_TITLE)"));
-    EXPECT_EQ(port.states[kPicture6 + 2], 0);
+    EXPECT_EQ(port.states[core::elementNumber(core::Element::SceneFirst) + 2], 0);
 }
 
 TEST_F(VisualiserHostTest, AviStartChecksTheVideoSettingsAndBracketsTheFileStartWithPitch) {
@@ -260,14 +260,14 @@ TEST_F(VisualiserHostTest, AviStartChecksTheVideoSettingsAndBracketsTheFileStart
 }
 
 TEST_F(VisualiserHostTest, FullScreenTogglesAndAutomaticSendsZUnlessPolling) {
-    host.AnimatorBefehl(kFullScreen);
+    host.AnimatorBefehl(core::elementNumber(core::Element::VisualiserFullScreen));
     EXPECT_TRUE(port.called("SetFullScreen(-1)"));
     EXPECT_TRUE(host.fullScreen);
-    host.AnimatorBefehl(kAutomatic);
+    host.AnimatorBefehl(core::elementNumber(core::Element::VisualiserAuto));
     EXPECT_TRUE(port.called("SetKey(Z)"));
     port.log.clearAll();
     host.AnimatorAbfrage = true;
-    host.AnimatorBefehl(kAutomatic);
+    host.AnimatorBefehl(core::elementNumber(core::Element::VisualiserAuto));
     EXPECT_FALSE(port.called("SetKey(Z)"));
 }
 

@@ -43,23 +43,6 @@ void sizeOnForm(com::Object& o, int32_t width, int32_t height) {
     }
 }
 
-// Elements the words place forms over or switch off.
-constexpr int32_t kViewArea =
-    core::elementNumber(core::Element::ViewArea);  // the archive's and the explorer's area
-constexpr int32_t kVisualiserArea = core::elementNumber(core::Element::VisualiserArea);
-constexpr int32_t kEditorArea = core::elementNumber(core::Element::EditorArea);
-constexpr int32_t kBoosterEqArea = core::elementNumber(core::Element::OutputStageEqArea);
-constexpr int32_t kPadEqArea = core::elementNumber(core::Element::PadEqArea);
-constexpr int32_t kEqArea = core::elementNumber(core::Element::EffectEqArea);
-constexpr int32_t kVocoderButton = core::elementNumber(core::Element::VocoderButton);
-constexpr int32_t kRobotButton = core::elementNumber(core::Element::RobotButton);
-constexpr int32_t kHyperButton = core::elementNumber(core::Element::MatrixButtonRilo4);
-constexpr int32_t kScratchButton = core::elementNumber(core::Element::ScratchButton);
-constexpr int32_t kECardButton = core::elementNumber(core::Element::WebArchiveButton);
-// The tool buttons' looks that every closing tool resets.
-constexpr int32_t kMatrixButton = core::elementNumber(core::Element::MatrixButton),
-                  kPadsButton = core::elementNumber(core::Element::PadsButton),
-                  kEffectButton = core::elementNumber(core::Element::EffectButton);
 // The sample the scratch tool converts when it has no work file.
 constexpr int32_t kScratchStartSample = 16029;
 
@@ -227,8 +210,8 @@ void ToolSwitch::hideRobot() {
     ModulBefehl(Tool::Robot, "InVisible");
     detach(ToolForm::Robot);
     setShown(Tool::Robot, st_.robotShown, false);
-    n_.setElementState(kRobotButton, 0);
-    n_.drawPassive(kRobotButton);
+    n_.setElementState(core::elementNumber(core::Element::RobotButton), 0);
+    n_.drawPassive(core::elementNumber(core::Element::RobotButton));
 }
 
 void ToolSwitch::hideVocoder() {
@@ -236,8 +219,8 @@ void ToolSwitch::hideVocoder() {
     ModulBefehl(Tool::Vocoder, "InVisible");
     detach(ToolForm::Vocoder);
     setShown(Tool::Vocoder, st_.vocoderShown, false);
-    n_.setElementState(kVocoderButton, 0);
-    n_.drawPassive(kVocoderButton);
+    n_.setElementState(core::elementNumber(core::Element::VocoderButton), 0);
+    n_.drawPassive(core::elementNumber(core::Element::VocoderButton));
 }
 
 void ToolSwitch::rilo4Off() {
@@ -250,8 +233,8 @@ void ToolSwitch::rilo4Off() {
         form(ToolForm::Vocoder).setVisible(false);
         detach(ToolForm::Vocoder);
         setShown(Tool::Vocoder, st_.vocoderShown, false);
-        n_.setElementState(kVocoderButton, 0);
-        n_.drawPassive(kVocoderButton);
+        n_.setElementState(core::elementNumber(core::Element::VocoderButton), 0);
+        n_.drawPassive(core::elementNumber(core::Element::VocoderButton));
         ModulBefehl(Tool::Vocoder, "InVisible");
     }
     WerkzeugBefehl(core::tool_word::EditorOff);
@@ -293,10 +276,15 @@ void ToolSwitch::vocoderOff() {
     setShown(Tool::Vocoder, st_.vocoderShown, false);
     n_.SzeneAktivieren("Hauptbild", 0);
     mainToTop();
-    elementsOff({kVocoderButton, kRobotButton, kHyperButton});
-    n_.drawPassive(kVocoderButton);
+    elementsOff({core::elementNumber(core::Element::VocoderButton),
+                 core::elementNumber(core::Element::RobotButton),
+                 core::elementNumber(core::Element::MatrixButtonRilo4)});
+    n_.drawPassive(core::elementNumber(core::Element::VocoderButton));
     st_.ModulFenster.width = 0;
-    elementsOff({kMatrixButton, kHyperButton, kPadsButton, kEffectButton});
+    elementsOff({core::elementNumber(core::Element::MatrixButton),
+                 core::elementNumber(core::Element::MatrixButtonRilo4),
+                 core::elementNumber(core::Element::PadsButton),
+                 core::elementNumber(core::Element::EffectButton)});
     n_.pointerBusy(false);
 }
 
@@ -332,9 +320,14 @@ void ToolSwitch::robotOff() {
     setShown(Tool::Robot, st_.robotShown, false);
     n_.SzeneAktivieren("Hauptbild", 0);
     mainToTop();
-    elementsOff({kVocoderButton, kRobotButton, kHyperButton});
-    n_.drawPassive(kRobotButton);
-    elementsOff({kMatrixButton, kHyperButton, kPadsButton, kEffectButton});
+    elementsOff({core::elementNumber(core::Element::VocoderButton),
+                 core::elementNumber(core::Element::RobotButton),
+                 core::elementNumber(core::Element::MatrixButtonRilo4)});
+    n_.drawPassive(core::elementNumber(core::Element::RobotButton));
+    elementsOff({core::elementNumber(core::Element::MatrixButton),
+                 core::elementNumber(core::Element::MatrixButtonRilo4),
+                 core::elementNumber(core::Element::PadsButton),
+                 core::elementNumber(core::Element::EffectButton)});
     st_.ModulFenster.width = 0;
     n_.pointerBusy(false);
 }
@@ -352,13 +345,18 @@ void ToolSwitch::hyperOff() {
     detach(ToolForm::Hyper);
     setShown(Tool::Hyper, st_.hyperShown, false);
     st_.HyperAufnahme = false;
-    elementsOff({kMatrixButton, kHyperButton});
+    elementsOff({core::elementNumber(core::Element::MatrixButton),
+                 core::elementNumber(core::Element::MatrixButtonRilo4)});
     n_.SzeneAktivieren("Hauptbild", 0);
     if (edition(core::EditionKind::Rilo4)) {
-        elementsOff({kVocoderButton, kRobotButton, kHyperButton});
-        n_.drawPassive(kHyperButton);
+        elementsOff({core::elementNumber(core::Element::VocoderButton),
+                     core::elementNumber(core::Element::RobotButton),
+                     core::elementNumber(core::Element::MatrixButtonRilo4)});
+        n_.drawPassive(core::elementNumber(core::Element::MatrixButtonRilo4));
     }
-    elementsOff({kMatrixButton, kPadsButton, kEffectButton});
+    elementsOff({core::elementNumber(core::Element::MatrixButton),
+                 core::elementNumber(core::Element::PadsButton),
+                 core::elementNumber(core::Element::EffectButton)});
     st_.ModulFenster.width = 0;
     st_.HyperPlayerLaeuft = false;
     n_.pointerBusy(false);
@@ -396,8 +394,8 @@ void ToolSwitch::scratchOff() {
     mainToTop();
     detach(ToolForm::Scratch);
     setShown(Tool::Scratch, st_.scratchShown, false);
-    n_.setElementState(kScratchButton, 0);
-    n_.drawPassive(kScratchButton);
+    n_.setElementState(core::elementNumber(core::Element::ScratchButton), 0);
+    n_.drawPassive(core::elementNumber(core::Element::ScratchButton));
     st_.HyperPlayerLaeuft = false;
     n_.SMinus(core::page::kScratch);
     n_.SPlus(core::page::kMainPage);
@@ -409,7 +407,10 @@ void ToolSwitch::scratchOff() {
 void ToolSwitch::scratchOn() {
     if (st_.scratchShown) return;
     n_.pointerBusy(true);
-    elementsOff({kMatrixButton, kHyperButton, kPadsButton, kEffectButton});
+    elementsOff({core::elementNumber(core::Element::MatrixButton),
+                 core::elementNumber(core::Element::MatrixButtonRilo4),
+                 core::elementNumber(core::Element::PadsButton),
+                 core::elementNumber(core::Element::EffectButton)});
     form(ToolForm::Scratch).placeAtOffset(n_.pageOffset());
     if (!n_.pageShown(core::page::kMainPage)) n_.SzeneAktivieren("Hauptbild", 2);
     const std::string work = n_.workFile();
@@ -466,7 +467,7 @@ void ToolSwitch::fxOff() {
 // ---- web sound archive and e-card page ----
 
 void ToolSwitch::setBrowserSize() {
-    const PixelRect r = n_.elementRect(kViewArea);
+    const PixelRect r = n_.elementRect(core::elementNumber(core::Element::ArchiveExplorerArea));
     com::Ref<com::Object>& yxi = control(ToolForm::Archiv);
     if (yxi) {
         placeOnForm(*yxi, "Width", r.width + 200);
@@ -480,7 +481,7 @@ void ToolSwitch::archivOn() {
     if (n_.pageShown(core::page::kMixer)) n_.SzeneAktivieren("Mixerbild", 2);
     HostForm& f = form(ToolForm::Archiv);
     archive_.setBrowser(control(ToolForm::Archiv));
-    const PixelRect r = n_.elementRect(kViewArea);
+    const PixelRect r = n_.elementRect(core::elementNumber(core::Element::ArchiveExplorerArea));
     archive_.SetHeigth(r.height);
     archive_.SetWidth(r.width);
     const gui::Point off = n_.pageOffset();
@@ -515,8 +516,8 @@ void ToolSwitch::archivOn() {
 void ToolSwitch::archivOff() {
     if (!st_.archiveShown) return;
     if (st_.ECardModus) {
-        n_.setElementState(kECardButton, 0);
-        n_.drawPassive(kECardButton);
+        n_.setElementState(core::elementNumber(core::Element::WebArchiveButton), 0);
+        n_.drawPassive(core::elementNumber(core::Element::WebArchiveButton));
     }
     detach(ToolForm::Archiv);
     controls_[static_cast<size_t>(ToolForm::Archiv)].reset();
@@ -537,7 +538,7 @@ void ToolSwitch::exOn() {
         if (call(yxe, explorer::Filters, {}, &filters).isOk() && filters.isObject())
             for (const char* pattern : {"*.mp3", "*.wav", "*.zul"})
                 call(filters.object(), explorer::filters::Add, {std::string(pattern)});
-        const PixelRect r = n_.elementRect(kViewArea);
+        const PixelRect r = n_.elementRect(core::elementNumber(core::Element::ArchiveExplorerArea));
         if (yxe) {
             placeOnForm(*yxe, "Width", r.width);
             placeOnForm(*yxe, "Height", r.height);
@@ -595,7 +596,7 @@ void ToolSwitch::animatorOn() {
     HostForm& f = form(ToolForm::Animator);
     com::Ref<com::Object>& yxa = control(ToolForm::Animator);
     f.setVisible(true);
-    const PixelRect r = n_.elementRect(kVisualiserArea);
+    const PixelRect r = n_.elementRect(core::elementNumber(core::Element::VisualiserArea));
     if (yxa) {
         placeOnForm(*yxa, "Left", 0);
         placeOnForm(*yxa, "Top", 0);
@@ -641,7 +642,7 @@ void ToolSwitch::editorOn() {
                   key("FARBE_FX_SetColorWelle3")});
         }
         f.setVisible(true);
-        const PixelRect r = n_.elementRect(kEditorArea);
+        const PixelRect r = n_.elementRect(core::elementNumber(core::Element::EditorArea));
         f.placeOver(r, n_.pageOffset());
         if (yxw) sizeOnForm(*yxw, r.width == 0 ? 80 : r.width, r.width == 0 ? 60 : r.height);
     }
@@ -686,12 +687,12 @@ void ToolSwitch::eqColours() {
 
 void ToolSwitch::eqOn() {
     const bool booster = n_.pageShown(core::page::kOutputStage);
-    int32_t area = kEqArea;
+    int32_t area = core::elementNumber(core::Element::EffectEqArea);
     if (booster)
-        area = kBoosterEqArea;
+        area = core::elementNumber(core::Element::OutputStageEqArea);
     else if (n_.pageShown(core::page::kPadPage) &&
              (edition(core::EditionKind::Rilo4) || edition(core::EditionKind::Kolbo)))
-        area = kPadEqArea;
+        area = core::elementNumber(core::Element::PadEqArea);
     const PixelRect r = n_.elementRect(area);
     com::Ref<com::Object>& yxq = control(ToolForm::Eq);
     if (yxq) sizeOnForm(*yxq, r.width, r.height);

@@ -15,8 +15,6 @@ namespace yx::playback {
 namespace {
 
 constexpr const char* kScratchProgId = "Scratch_DLL.Hyper";
-// The effect page's button: its release opens the page on the saved take.
-constexpr int32_t kEffectPageButton = core::elementNumber(core::Element::EffectButton);
 // A take shorter than this is not a sound.
 constexpr uint64_t kShortTake = 200;
 
@@ -105,7 +103,7 @@ void VoiceHosts::saveTake(Tool t, const std::string& file, bool fxsave) {
         if (!size || *size < kShortTake) n_.sleepMs(1500);
         if (fileTake("voice", file) && fxsave) {
             robotTake = true;
-            n_.OUpKlick(kEffectPageButton);
+            n_.OUpKlick(core::elementNumber(core::Element::EffectButton));
         }
     }
     n_.pointerBusy(false);

@@ -21,12 +21,6 @@ inline constexpr int32_t kMatrixPage = pageBit(core::PageBit::Matrix);
 inline constexpr int32_t kEffectPage = pageBit(core::PageBit::Effect);
 inline constexpr int32_t kVisualiserPage = pageBit(core::PageBit::Visualiser);
 
-// Element numbers the arranger touches.
-inline constexpr int32_t kRulerElement = core::elementNumber(core::Element::BarRuler);
-inline constexpr int32_t kHScrollElement = core::elementNumber(core::Element::ArrangerSlider);
-inline constexpr int32_t kPlayButtonA = core::elementNumber(core::Element::LoopButton);
-inline constexpr int32_t kPlayButtonB = core::elementNumber(core::Element::PlayButton);
-
 // Ruler text colours of the text routine (Windows-1252).
 inline constexpr std::string_view kColourLoop = "gr\xFCn";
 inline constexpr std::string_view kColourNormal = "weiss";

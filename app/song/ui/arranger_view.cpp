@@ -566,7 +566,7 @@ void ArrangerView::TaktNummerZeichnen(int32_t zelle, bool normal) {
     const int32_t bar = ErsterTakt + zelle;
     std::string text = std::to_string(bar);
     if (bar < 100) text += ' ';
-    const gdi::Rect ruler = n_.page.elementRect(kRulerElement);
+    const gdi::Rect ruler = n_.page.elementRect(core::elementNumber(core::Element::BarRuler));
     const int32_t tb = trackView_.TaktBreite;
     const int32_t l = n_.transport.LoopLinks(), rr = n_.transport.LoopRechts();
     std::string_view colour = kColourCursor;
@@ -602,8 +602,9 @@ void ArrangerView::AnpasseLpos() {
 void ArrangerView::SetHScroll() {
     const int32_t range = MaxTakte() - SichtbareTakte();
     const int32_t a = range > 0 ? rnd(ErsterTakt * 32767.0 / range) : 0;
-    if (n_.page.pageShown(kMainPage)) n_.page.setSlider(kHScrollElement, 32767 - a);
-    n_.page.setWert(kHScrollElement, a);
+    if (n_.page.pageShown(kMainPage))
+        n_.page.setSlider(core::elementNumber(core::Element::ArrangerSlider), 32767 - a);
+    n_.page.setWert(core::elementNumber(core::Element::ArrangerSlider), a);
 }
 
 void ArrangerView::TaktNeu() {
@@ -624,7 +625,7 @@ void ArrangerView::redBarShown(int32_t alt, int32_t neu) {
 int16_t ArrangerView::TaktKlick(int32_t button, int32_t shift, int32_t x, int32_t y) {
     (void)button;
     (void)shift;
-    const gdi::Rect ruler = n_.page.elementRect(kRulerElement);
+    const gdi::Rect ruler = n_.page.elementRect(core::elementNumber(core::Element::BarRuler));
     const int32_t rx = ruler.left + n_.page.layoutX(), ry = ruler.top + n_.page.layoutY();
     const int32_t tb = trackView_.TaktBreite;
     for (int32_t i = 1; i <= kRulerCells; ++i) {
@@ -636,7 +637,7 @@ int16_t ArrangerView::TaktKlick(int32_t button, int32_t shift, int32_t x, int32_
         if (n_.transport.playing()) {
             n_.transport.AllStop(core::stop_word::Normal);
             n_.page.hourglass(true);
-            n_.page.showActive(kPlayButtonB);
+            n_.page.showActive(core::elementNumber(core::Element::PlayButton));
             n_.transport.PlayInit(core::play_word::Normal);
         }
         break;
@@ -650,7 +651,7 @@ void ArrangerView::SelTa(int32_t shift, int32_t sx, int32_t sy, int32_t sb, int3
     (void)sh;
     const int32_t tb = trackView_.TaktBreite;
     if (tb <= 0) return;
-    const int32_t rulerX = n_.page.elementRect(kRulerElement).left;
+    const int32_t rulerX = n_.page.elementRect(core::elementNumber(core::Element::BarRuler)).left;
     int32_t endBar = rnd(ErsterTakt + std::floor((0.5 + sx + sb - rulerX + tb / 2.0) / tb));
     int32_t startBar = rnd(ErsterTakt + std::floor(0.5 + (sx - rulerX + tb / 2.0) / tb));
     if (endBar > 0 && startBar <= 0) startBar = 1;
@@ -661,8 +662,8 @@ void ArrangerView::SelTa(int32_t shift, int32_t sx, int32_t sy, int32_t sb, int3
     ZSpuren();
     if (n_.transport.LoopSchalter() && n_.transport.playing()) {
         n_.transport.AllStop(core::stop_word::Normal);
-        n_.page.showActive(kPlayButtonA);
-        n_.page.showActive(kPlayButtonB);
+        n_.page.showActive(core::elementNumber(core::Element::LoopButton));
+        n_.page.showActive(core::elementNumber(core::Element::PlayButton));
         n_.transport.PlayInit(core::play_word::Normal);
     }
 }

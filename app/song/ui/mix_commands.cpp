@@ -18,17 +18,6 @@ namespace yx::song::ui {
 namespace {
 
 constexpr int32_t kNewMixVolume = 22800, kNewMixPan = 128, kNewDrumVolume = 9967;
-constexpr int32_t kStatusTempoSlot = core::slotNumber(core::TextSlot::TempoUnit);
-constexpr int32_t kCannotSaveBefore = core::slotNumber(core::TextSlot::CannotSaveBefore);
-constexpr int32_t kCannotSaveAfter = core::slotNumber(core::TextSlot::CannotSaveAfter);
-constexpr int32_t kCannotSaveTitle = core::slotNumber(core::TextSlot::CannotSaveTitle);
-// Why a save failed, after the message above.
-constexpr int32_t kSaveNoFolder = core::slotNumber(core::TextSlot::SaveNoFolder);
-constexpr int32_t kSaveReadOnly = core::slotNumber(core::TextSlot::SaveReadOnly);
-constexpr int32_t kSaveNoPermission = core::slotNumber(core::TextSlot::SaveNoPermission);
-constexpr int32_t kSaveNoSpace = core::slotNumber(core::TextSlot::SaveNoSpace);
-constexpr int32_t kNewMixQuestion = core::slotNumber(core::TextSlot::SongChangedQuestion);
-constexpr int32_t kNewMixTitle = core::slotNumber(core::TextSlot::ProgramTitle);
 constexpr std::string_view kLoadCopyName = "YXLOAD16.TMP";
 
 // Cut at the first 0x00 and at the first double quote.
@@ -95,7 +84,11 @@ void MixCommands::mixloesch(int32_t modus) {
         port_.AllStop(core::stop_word::Normal);
         // The question says the song has changed, so an unchanged (just saved or loaded) song
         // is cleared without it, as the open command does.
-        if (s_.MixGeaendert && port_.MeldungsBox(kNewMixQuestion, kYesNo, kNewMixTitle) != kAnswerYes) return;
+        if (s_.MixGeaendert && port_.MeldungsBox(core::slotNumber(core::TextSlot::SongChangedQuestion),
+                                                 static_cast<int32_t>(core::kYesNoQuestion),
+                                                 core::slotNumber(core::TextSlot::ProgramTitle)) !=
+                                   core::answerNumber(core::Answer::Yes))
+            return;
     }
     UndoSpeichern();
     MixName.clear();
@@ -108,9 +101,10 @@ void MixCommands::mixloesch(int32_t modus) {
     port_.ZSpuren();
 
     // The mixer back to its start values.
-    const bool mixerShown = port_.pageShown(kMixerPage);
-    for (int32_t onr = kFirstVolumeSlider; onr <= kLastVolumeSlider; ++onr) {
-        const auto i = static_cast<size_t>(onr - kFirstVolumeSlider);
+    const bool mixerShown = port_.pageShown(core::page::kMixer);
+    for (int32_t onr = core::elementNumber(core::Element::MixerVolumeFirst);
+         onr <= core::elementNumber(core::Element::MixerVolumeLast); ++onr) {
+        const auto i = static_cast<size_t>(onr - core::elementNumber(core::Element::MixerVolumeFirst));
         if (i < s_.Header.Lautstaerke.size()) s_.Header.Lautstaerke[i] = kNewMixVolume;
         port_.setWert(onr, kNewMixVolume);
         if (mixerShown) port_.setSlider(onr, kNewMixVolume);
@@ -126,19 +120,23 @@ void MixCommands::mixloesch(int32_t modus) {
     port_.MixerReglerSetzen();
 
     port_.setErsteSpur(0);
-    port_.setWert(kTrackScrollSlider, 32767);
-    if (!s_.ed().Special()) port_.setSlider(kTrackScrollSlider, 32767);
+    port_.setWert(core::elementNumber(core::Element::TrackSlider), 32767);
+    if (!s_.ed().Special()) port_.setSlider(core::elementNumber(core::Element::TrackSlider), 32767);
     port_.SpurNummernAktualisieren();
 
     s_.Drums.DrumVolume = kNewDrumVolume;
-    port_.RDrum("DVolume", kNewDrumVolume, 0);
+    port_.RDrum(core::engine_drum::DVolume, kNewDrumVolume, 0);
 }
 
 // ---- open and load -----------------------------------------------------------------------
 
 void MixCommands::MixOeffnen() {
     LadeDatei.clear();
-    if (s_.MixGeaendert && port_.MeldungsBox(kNewMixQuestion, kYesNo, kNewMixTitle) != kAnswerYes) return;
+    if (s_.MixGeaendert && port_.MeldungsBox(core::slotNumber(core::TextSlot::SongChangedQuestion),
+                                             static_cast<int32_t>(core::kYesNoQuestion),
+                                             core::slotNumber(core::TextSlot::ProgramTitle)) !=
+                               core::answerNumber(core::Answer::Yes))
+        return;
     if (!LetzterMixOrdner.empty()) sys::setCurrentFolder(LetzterMixOrdner);
     port_.loadDialogHost();
     OeffnenAktiv = "open";
@@ -216,7 +214,7 @@ bool MixCommands::MixLaden(std::string_view modus) {
         s_.MixGeaendert = false;
         // Only the five style buttons: the stored value never reaches other objects.
         if (const int32_t style = styleOf(port_.GetMixParameter("Style")); style != 0)
-            port_.press(kFirstStyleButton + style - 1);
+            port_.press(core::elementNumber(core::Element::StyleFirst) + style - 1);
     }
     port_.resetView();
 
@@ -233,21 +231,23 @@ bool MixCommands::MixLaden(std::string_view modus) {
 
     const TempoMapping m = tempoMapping(s_.Header.Tempo, s_.ed().BasisTempo);
     s_.Header.Tempo = m.tempo;
-    port_.setWert(kTempoSlider, m.s);
-    port_.setSlider(kTempoSlider, m.s);
+    port_.setWert(core::elementNumber(core::Element::TempoSlider), m.s);
+    port_.setSlider(core::elementNumber(core::Element::TempoSlider), m.s);
     port_.ASetPitch(m.p);
     port_.SetPlaybackPitch(m.pitchA);
     port_.SetPlaybackPitch(m.pitchB);
     // The tempo reads as everywhere else ("140 BPM"), not with the unit in front.
-    port_.showField("Status", std::to_string(m.tempo) +
-                                  (s_.svc.textSlot ? s_.svc.textSlot(kStatusTempoSlot) : std::string()));
+    port_.showField(
+        "Status",
+        std::to_string(m.tempo) +
+            (s_.svc.textSlot ? s_.svc.textSlot(core::slotNumber(core::TextSlot::TempoUnit)) : std::string()));
 
     s_.MixGeaendert = restored ? changedBefore : partial || m.changed;
 
     if (s_.ed().Kolbo()) {
         const bool swing = s_.Drums.Loop != 0;
-        port_.setActive(kSwingSwitch, swing);
-        port_.RDrum("DSwing", swing ? 1 : 0, 0);
+        port_.setActive(core::elementNumber(core::Element::Swing), swing);
+        port_.RDrum(core::engine_drum::DSwing, swing ? 1 : 0, 0);
     }
     return !restored;
 }
@@ -296,22 +296,34 @@ bool MixCommands::saveProbe(const std::string& file) {
 
 void MixCommands::saveFailed(const std::string& file) {
     auto slot = [this](int n) { return s_.svc.textSlot ? s_.svc.textSlot(n) : std::string(); };
-    std::vector<int> slots{kCannotSaveBefore, kCannotSaveAfter};
-    std::string text = slot(kCannotSaveBefore) + " " + file + slot(kCannotSaveAfter);
+    std::vector<int> slots{core::slotNumber(core::TextSlot::CannotSaveBefore),
+                           core::slotNumber(core::TextSlot::CannotSaveAfter)};
+    std::string text = slot(core::slotNumber(core::TextSlot::CannotSaveBefore)) + " " + file +
+                       slot(core::slotNumber(core::TextSlot::CannotSaveAfter));
     // The reason, when the file system tells it.
     int reason = 0;
     switch (sys::writeFaultOf(file)) {
-        case sys::WriteFault::MissingFolder: reason = kSaveNoFolder; break;
-        case sys::WriteFault::ReadOnly: reason = kSaveReadOnly; break;
-        case sys::WriteFault::NoPermission: reason = kSaveNoPermission; break;
-        case sys::WriteFault::NoSpace: reason = kSaveNoSpace; break;
+        case sys::WriteFault::MissingFolder:
+            reason = core::slotNumber(core::TextSlot::SaveNoFolder);
+            break;
+        case sys::WriteFault::ReadOnly:
+            reason = core::slotNumber(core::TextSlot::SaveReadOnly);
+            break;
+        case sys::WriteFault::NoPermission:
+            reason = core::slotNumber(core::TextSlot::SaveNoPermission);
+            break;
+        case sys::WriteFault::NoSpace:
+            reason = core::slotNumber(core::TextSlot::SaveNoSpace);
+            break;
         case sys::WriteFault::None: break;
     }
     if (reason != 0) {
         slots.push_back(reason);
         text += "\r\n" + slot(reason);
     }
-    sendMessage(s_, Message{std::move(slots), std::move(text), kCannotSaveTitle, kIconExclamation});
+    sendMessage(s_,
+                Message{std::move(slots), std::move(text), core::slotNumber(core::TextSlot::CannotSaveTitle),
+                        static_cast<int32_t>(core::box::IconExclamation)});
 }
 
 void MixCommands::MixSpeichernUnter() {

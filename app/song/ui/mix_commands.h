@@ -16,18 +16,6 @@
 
 namespace yx::song::ui {
 
-// Message-box answers and styles as the message box takes them.
-inline constexpr int32_t kYesNo = static_cast<int32_t>(core::kYesNoQuestion);
-inline constexpr int32_t kAnswerYes = core::answerNumber(core::Answer::Yes);
-inline constexpr int32_t kIconExclamation = static_cast<int32_t>(core::box::IconExclamation);
-// Objects the commands set.
-inline constexpr int32_t kTempoSlider = core::elementNumber(core::Element::TempoSlider);
-inline constexpr int32_t kTrackScrollSlider = core::elementNumber(core::Element::TrackSlider);
-inline constexpr int32_t kFirstVolumeSlider = core::elementNumber(core::Element::MixerVolumeFirst);
-inline constexpr int32_t kLastVolumeSlider = core::elementNumber(core::Element::MixerVolumeLast);
-inline constexpr int32_t kFirstStyleButton = core::elementNumber(core::Element::StyleFirst);
-inline constexpr int32_t kSwingSwitch = core::elementNumber(core::Element::Swing);
-inline constexpr int32_t kMixerPage = core::page::kMixer;
 inline constexpr int32_t kLoadInPlaceFrom = 1500000;  // bytes: larger mixes are read in place
 
 // What the commands ask of the program; each a recorded no-op until its owner binds it.

@@ -163,7 +163,7 @@ void SampleDrag::SampleDrop(int32_t, int32_t shift, int32_t, int32_t y) {
         const bool drumLoop = b.valid(pending.Sample) && b.Gruppe[static_cast<size_t>(pending.Sample)] == 2;
         if (drumLoop) {
             p_.AllStop();
-            p_.message(core::slotNumber(core::TextSlot::DrumLoopOnPad),
+            p_.message(core::slotNumber(core::TextSlot::GrooveOnPadRefused),
                        core::slotNumber(core::TextSlot::DrumWarningTitle));
         } else {
             Pad& pad = ctx.PadTabelle[static_cast<size_t>(DropPad)];
@@ -215,7 +215,7 @@ void SampleDrag::SampleDrop(int32_t, int32_t shift, int32_t, int32_t y) {
     const gdi::Rect r = p_.sampi()->rect();
     SampiAus();
     const int32_t t = r.top, h = r.height();
-    const gdi::Rect drum = p_.elementRect(kDrumRowElement);
+    const gdi::Rect drum = p_.elementRect(core::elementNumber(core::Element::DrumRow));
     if (t - h / 2.0 <= drum.top + p_.layoutY()) {
         if (ctx.ed().Kolbo() && p_.scratchActive()) {
             dropOnTool(t, h);
@@ -238,7 +238,7 @@ void SampleDrag::SampleDrop(int32_t, int32_t shift, int32_t, int32_t y) {
             const int32_t raster = (shift & kCtrlKey) != 0 ? -1 : 0;
             if (placeWithUndo(r.left, y, ZiehSample, raster) < 0) {
                 // Nothing placed: the pointer was beside the tracks, or the track refused it.
-                const gdi::Rect tracks = p_.elementRect(kTrackAreaElement);
+                const gdi::Rect tracks = p_.elementRect(core::elementNumber(core::Element::TrackArea));
                 const int32_t ly = p_.layoutY();
                 const bool overRows = y >= tracks.top + ly && y <= drum.bottom + ly;
                 p_.status(overRows ? kDropRefused : kDropNotOnTrack);
@@ -279,7 +279,7 @@ void SampleDrag::DropSpurSuchen(int32_t x, int32_t y, int32_t breite) {
     int32_t f = 9999, g = 9999;
     for (int32_t i = 0; i < 12; ++i) {
         if (i == 10 && !vimsa) continue;
-        const gdi::Rect r = p_.elementRect(kGroupButtonFirst + i);
+        const gdi::Rect r = p_.elementRect(core::elementNumber(core::Element::SoundGroupFirst) + i);
         const int32_t w = r.width();
         const int32_t cx = r.left + w / 2, cy = r.top + r.height() / 2;
         const int32_t dy = std::abs(y - cy), dx = std::abs(x - cx);

@@ -22,9 +22,6 @@ namespace yx::song::ui {
 
 // The sound-group buttons are objects 71..82; the drum row is element 101, the tracks above
 // it element 99.
-inline constexpr int32_t kGroupButtonFirst = core::elementNumber(core::Element::SoundGroupFirst);
-inline constexpr int32_t kDrumRowElement = core::elementNumber(core::Element::DrumRow);
-inline constexpr int32_t kTrackAreaElement = core::elementNumber(core::Element::TrackArea);
 inline constexpr int16_t kNoTarget = 99;
 // The pad record that holds the dragged sample while it hovers over a pad.
 inline constexpr size_t kPendingPad = 17;

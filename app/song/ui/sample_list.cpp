@@ -276,8 +276,10 @@ void SampleList::SampleListeZeichnen(int n) {
     const auto lastRow = static_cast<int32_t>(lay.indent.size()) - 1;
     ZeilenAnzahl = static_cast<int16_t>(std::clamp<int32_t>(lastRow, 1, 32767));
     if (ports_.sliders) {
-        ports_.sliders->ReglerSetAdder(kListSlider, roundHalfEven(131068.0 / ZeilenAnzahl));
-        if (ports_.window->mainPageShown()) ports_.sliders->ReglerSetAdder(kMainPageSlider, 667);
+        ports_.sliders->ReglerSetAdder(core::elementNumber(core::Element::ListSlider),
+                                       roundHalfEven(131068.0 / ZeilenAnzahl));
+        if (ports_.window->mainPageShown())
+            ports_.sliders->ReglerSetAdder(core::elementNumber(core::Element::ArrangerSlider), 667);
     }
 
     // Drawing pass over the shown rows only.
@@ -403,7 +405,7 @@ bool SampleList::SampleEintragTreffer(int32_t x, int32_t y, int32_t ex, int32_t 
 
 void SampleList::ListeNachOben() {
     ErsteZeile = ZielZeile = 0;
-    if (ports_.sliders) ports_.sliders->ReglerSetWert(kListSlider, 32767);
+    if (ports_.sliders) ports_.sliders->ReglerSetWert(core::elementNumber(core::Element::ListSlider), 32767);
 }
 
 void SampleList::ScrollRepeatUp() {
@@ -434,7 +436,9 @@ void SampleList::ListeRunter() {
 void SampleList::SetVScroll() {
     ZielZeile = ErsteZeile;
     const int32_t b = ZeilenAnzahl <= 3 ? 0 : roundHalfEven(static_cast<double>(ErsteZeile) * 32768.0 / (ZeilenAnzahl - 3));
-    if (ports_.sliders) ports_.sliders->ReglerSetWert(kListSlider, std::clamp(32767 - b, 0, 32767));
+    if (ports_.sliders)
+        ports_.sliders->ReglerSetWert(core::elementNumber(core::Element::ListSlider),
+                                      std::clamp(32767 - b, 0, 32767));
     SButt(currentPage);
 }
 

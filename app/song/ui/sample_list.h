@@ -21,8 +21,6 @@ namespace yx::song::ui {
 inline constexpr int kSlots = 18;
 inline constexpr int kMaxTiles = 700;
 inline constexpr int kShownRows = 5;
-inline constexpr int32_t kListSlider = core::elementNumber(core::Element::ListSlider);
-inline constexpr int32_t kMainPageSlider = core::elementNumber(core::Element::ArrangerSlider);
 
 // Layout constants from the element table.
 struct ListGeometry {

@@ -153,9 +153,8 @@ std::optional<std::string> SampleTakes::decodeMp3(const std::string& mp3, const 
     return std::nullopt;
 }
 
-int16_t SampleTakes::SampleImportieren(const std::string& pfad, const std::string& name, const std::string& name2,
-                                       int16_t herkunft, int16_t gruppe) {
-    using namespace take_slots;
+int16_t SampleTakes::SampleImportieren(const std::string& pfad, const std::string& name,
+                                       const std::string& name2, int16_t herkunft, int16_t gruppe) {
     std::string file = pfad;
     const std::string wav = Mp3WavName(pfad);
     if (wav != pfad) {
@@ -168,26 +167,30 @@ int16_t SampleTakes::SampleImportieren(const std::string& pfad, const std::strin
     const ImportFault fault = importFaultOf(file);
     auto refuse = [&](int reasonSlot) {
         port_.log("import: " + file + " is no usable sound");
-        const core::Answer a = port_.messageBox("[" + file + "]\r\n" + port_.text(reasonSlot), kImportTitle,
+        const core::Answer a = port_.messageBox("[" + file + "]\r\n" + port_.text(reasonSlot),
+                                                core::slotNumber(core::TextSlot::ImportTitle),
                                                 gui::MB_OKCANCEL | core::box::IconExclamation);
         return a == core::Answer::Cancel ? int16_t{-1} : int16_t{0};
     };
-    if (fault == ImportFault::Empty) return refuse(kImportEmpty);
-    if (fault == ImportFault::Unsupported) return refuse(kImportUnsupported);
+    if (fault == ImportFault::Empty) return refuse(core::slotNumber(core::TextSlot::ImportEmpty));
+    if (fault == ImportFault::Unsupported) return refuse(core::slotNumber(core::TextSlot::ImportUnsupported));
     bool tooShort = false, rangeFull = false;
     const int16_t row = song::SampleImportieren(ctx_, file, name, name2, herkunft, gruppe, &tooShort, &rangeFull);
     if (row > 0 && fault == ImportFault::Truncated) {
         port_.log("import: " + file + " holds less sound than its header says");
-        port_.messageBox("[" + file + "]\r\n" + port_.text(kImportTruncated), kImportTitle, core::kExclamationOk);
+        port_.messageBox("[" + file + "]\r\n" + port_.text(core::slotNumber(core::TextSlot::ImportTruncated)),
+                         core::slotNumber(core::TextSlot::ImportTitle), core::kExclamationOk);
     }
     if (row > 0) return row;
     if (rangeFull) {
         port_.log("import: the user range is full, " + file + " not imported");
-        port_.messageBox("[" + file + "]\r\n" + port_.text(kImportNoRoom), kImportTitle, core::kExclamationOk);
+        port_.messageBox("[" + file + "]\r\n" + port_.text(core::slotNumber(core::TextSlot::ImportNoRoom)),
+                         core::slotNumber(core::TextSlot::ImportTitle), core::kExclamationOk);
         return 0;
     }
     if (!tooShort) return 0;
-    return refuse(fault == ImportFault::NotWave ? kImportNotWave : kImportNoSound);
+    return refuse(fault == ImportFault::NotWave ? core::slotNumber(core::TextSlot::ImportNotWave)
+                                                : core::slotNumber(core::TextSlot::ImportNoSound));
 }
 
 void SampleTakes::WaveImport() {
@@ -324,8 +327,9 @@ void SampleTakes::TimeEffektSave(std::string_view modus) {
     }
 
     const int16_t origin = a > 0 ? (b.Herkunft[a] != 0 ? b.Herkunft[a] : static_cast<int16_t>(a)) : 0;
-    if (port_.pageActive(kEffectPageBit)) {
-        const bool tail = port_.elementValue(kEffectRenderTail1) == 1 || port_.elementValue(kEffectRenderTail2) == 1;
+    if (port_.pageActive(core::page::kEffect)) {
+        const bool tail = port_.elementValue(core::elementNumber(core::Element::EchoSwitch)) == 1 ||
+                          port_.elementValue(core::elementNumber(core::Element::ReverbSwitch)) == 1;
         const RenderResult r = port_.RenderFile(port_.SpielerTemp(), file, true, tail ? 1 : 0);
         // A cancelled render wrote nothing on purpose: no second try then.
         if (tail && r != RenderResult::Cancelled && !fileWithBytes(file))
@@ -386,12 +390,15 @@ int16_t SampleTakes::Wav2Bpm(int16_t sample) {
     }
     stretch.SourceBPM = std::clamp(bpm, static_cast<int32_t>(kit::vbRound(base / 2.0)), 2 * base);
     // The stored value follows the sliders' own rule, so it reads back as the same tempo.
-    port_.setElementValue(kSourceTempoSlider, tempoSliderValue(stretch.SourceBPM, base));
-    if (port_.pageActive(kTimeStretchPageBit)) {
+    port_.setElementValue(core::elementNumber(core::Element::StretchSourceSlider),
+                          tempoSliderValue(stretch.SourceBPM, base));
+    if (port_.pageActive(core::page::kStretch)) {
         port_.Textanzeige("TimeStretchOrginal", std::to_string(stretch.SourceBPM));
         port_.Textanzeige("TimeStretchZiel", std::to_string(stretch.ZielBPM));
-        port_.setSlider(kSourceTempoSlider, tempoSliderValue(stretch.SourceBPM, base));
-        port_.setSlider(kTargetTempoSlider, tempoSliderValue(stretch.ZielBPM, base));
+        port_.setSlider(core::elementNumber(core::Element::StretchSourceSlider),
+                        tempoSliderValue(stretch.SourceBPM, base));
+        port_.setSlider(core::elementNumber(core::Element::StretchTargetSlider),
+                        tempoSliderValue(stretch.ZielBPM, base));
     }
     return static_cast<int16_t>(bpm);
 }
@@ -405,7 +412,6 @@ void SampleTakes::startConversion(std::vector<int16_t> samples) {
 }
 
 void SampleTakes::KonvertAbfrage() {
-    using namespace take_slots;
     if (!KonvertAktiv) return;
     const int32_t end = std::min<int32_t>(static_cast<int32_t>(KonvertListe.size()), std::max(port_.tilesDrawn(), 0));
     int32_t i = std::max(KonvertIndex, 0);
@@ -415,7 +421,8 @@ void SampleTakes::KonvertAbfrage() {
         port_.AktiviereGruppe(KonvertSeite, -1, core::group_word::Save);
         port_.SzeneAktivieren("TimeStretchbild", 1);
         port_.hourglass(false);
-        port_.messageBox(port_.text(kConvertDone), kConvertTitle, core::kExclamationOk);
+        port_.messageBox(port_.text(core::slotNumber(core::TextSlot::ConvertDone)),
+                         core::slotNumber(core::TextSlot::ConvertTitle), core::kExclamationOk);
         return;
     }
     const int16_t s = KonvertListe[static_cast<size_t>(i)];
@@ -435,8 +442,9 @@ void SampleTakes::KonvertAbfrage() {
 }
 
 void SampleTakes::KonvertFrage() {
-    using namespace take_slots;
-    if (port_.messageBox(port_.text(kConvertStop), kConvertTitle, core::kYesNoQuestion) == core::Answer::Yes) {
+    if (port_.messageBox(port_.text(core::slotNumber(core::TextSlot::ConvertStop)),
+                         core::slotNumber(core::TextSlot::ConvertTitle),
+                         core::kYesNoQuestion) == core::Answer::Yes) {
         port_.SzeneAktivieren("TimeStretchbild", 2);
         KonvertAktiv = false;
     }

@@ -21,20 +21,6 @@
 
 namespace yx::song::ui {
 
-namespace take_slots {
-inline constexpr int kConvertTitle = core::slotNumber(core::TextSlot::ConvertTitle);
-inline constexpr int kConvertStop = core::slotNumber(core::TextSlot::ConvertStop);
-inline constexpr int kConvertDone = core::slotNumber(core::TextSlot::ConvertDone);
-// What is wrong with a file offered for import, under the import's own title.
-inline constexpr int kImportTitle = core::slotNumber(core::TextSlot::ImportTitle);
-inline constexpr int kImportEmpty = core::slotNumber(core::TextSlot::ImportEmpty);
-inline constexpr int kImportNotWave = core::slotNumber(core::TextSlot::ImportNotWave);
-inline constexpr int kImportUnsupported = core::slotNumber(core::TextSlot::ImportUnsupported);
-inline constexpr int kImportTruncated = core::slotNumber(core::TextSlot::ImportTruncated);
-inline constexpr int kImportNoSound = core::slotNumber(core::TextSlot::ImportNoSound);
-inline constexpr int kImportNoRoom = core::slotNumber(core::TextSlot::ImportNoRoom);
-}  // namespace take_slots
-
 // The renderer's answer.
 enum class RenderResult { Done, Failed, Cancelled };
 
@@ -94,13 +80,6 @@ class TakePort {
     // The program's install root ("c:\Yaxo\"), holding the work folders.
     virtual std::string InstallWurzel() = 0;
 };
-
-// Page bits and elements the takes read.
-inline constexpr int32_t kEffectPageBit = core::page::kEffect, kTimeStretchPageBit = core::page::kStretch;
-inline constexpr int32_t kEffectRenderTail1 = core::elementNumber(core::Element::EchoSwitch);
-inline constexpr int32_t kEffectRenderTail2 = core::elementNumber(core::Element::ReverbSwitch);
-inline constexpr int32_t kSourceTempoSlider = core::elementNumber(core::Element::StretchSourceSlider);
-inline constexpr int32_t kTargetTempoSlider = core::elementNumber(core::Element::StretchTargetSlider);
 
 // The MP3 rule: the WAV name an MP3 file is decoded to, or pfad itself.
 std::string Mp3WavName(std::string_view pfad);

@@ -68,7 +68,6 @@ std::string SongExport::exportProposal() const {
 }
 
 void SongExport::WaveExportStarten() {
-    using namespace export_slots;
     const int32_t bars = songExportBars(ctx_);
     ExportLaenge = static_cast<int32_t>(std::min<int64_t>(int64_t{bars} * ctx_.ed().TaktBytes, INT32_MAX));
     const int32_t mb = ExportLaenge / 1048576 + 1;
@@ -94,8 +93,10 @@ void SongExport::WaveExportStarten() {
         // The replace question names the file the export writes: for an MP3 the ".mp3".
         const std::string target = rate > 0 ? mp3TargetOf(file) : file;
         if (!sys::fileExists(target)) break;
-        if (port_.messageBox(target + " " + port_.text(kReplaceQuestion), kReplaceTitle, core::kYesNoSecondDefault) ==
-            core::Answer::Yes)
+        if (port_.messageBox(
+                target + " " + port_.text(core::slotNumber(core::TextSlot::ExportReplaceQuestion)),
+                core::slotNumber(core::TextSlot::ExportReplaceTitle),
+                core::kYesNoSecondDefault) == core::Answer::Yes)
             break;
         proposal = sys::fileNameOf(target);
     }
@@ -112,9 +113,11 @@ void SongExport::WaveExportStarten() {
         const int32_t free = port_.AGetFree(d - 'A');
         if (free > 0 && free < mb) {
             port_.hourglass(false);
-            port_.messageBox(port_.text(kSpaceBefore) + numberText(mb) + port_.text(kSpaceMiddle) + numberText(free) +
-                                 port_.text(kSpaceAfter),
-                             kSpaceTitle, core::kExclamationOk);
+            port_.messageBox(
+                port_.text(core::slotNumber(core::TextSlot::ExportSpaceBefore)) + numberText(mb) +
+                    port_.text(core::slotNumber(core::TextSlot::ExportSpaceMiddle)) + numberText(free) +
+                    port_.text(core::slotNumber(core::TextSlot::ExportSpaceAfter)),
+                core::slotNumber(core::TextSlot::ExportSpaceTitle), core::kExclamationOk);
             return;
         }
     }
@@ -215,15 +218,17 @@ void SongExport::progressPass() {
 }
 
 void SongExport::report(bool failed, const std::string& file) {
-    using namespace export_slots;
     // A finished export names the file it wrote.
     const std::string named = failed || file.empty() ? std::string() : "\r\n" + file;
-    port_.messageBox(port_.text(failed ? kFailed : kDone) + named, failed ? kFailedTitle : kDoneTitle,
+    port_.messageBox(port_.text(failed ? core::slotNumber(core::TextSlot::ExportFailed)
+                                       : core::slotNumber(core::TextSlot::ExportDone)) +
+                         named,
+                     failed ? core::slotNumber(core::TextSlot::ExportFailedTitle)
+                            : core::slotNumber(core::TextSlot::ExportDoneTitle),
                      core::kExclamationOk);
 }
 
 void SongExport::StopUndExport(std::string_view modus) {
-    using namespace export_slots;
     if (StopLaeuft) return;
     StopLaeuft = true;
     port_.clearPassCounters();
@@ -233,7 +238,8 @@ void SongExport::StopUndExport(std::string_view modus) {
     port_.invalidatePlayCursor();
     port_.finishCrossFade();
     if ((status & kStreamDryBit) != 0 && !AussetzerGemeldet) {
-        port_.messageBox(port_.text(kStreamDry), kStreamDryTitle, core::kExclamationOk);
+        port_.messageBox(port_.text(core::slotNumber(core::TextSlot::ExportStreamDry)),
+                         core::slotNumber(core::TextSlot::ExportStreamDryTitle), core::kExclamationOk);
         AussetzerGemeldet = true;
     }
     if (port_.restartMark() < 1) port_.showMixName(kit::ucase(mixName()));

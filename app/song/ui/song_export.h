@@ -21,23 +21,6 @@
 
 namespace yx::song::ui {
 
-// Text slots of the export messages.
-namespace export_slots {
-inline constexpr int kDone = core::slotNumber(core::TextSlot::ExportDone);
-inline constexpr int kDoneTitle = core::slotNumber(core::TextSlot::ExportDoneTitle);
-inline constexpr int kStreamDry = core::slotNumber(core::TextSlot::ExportStreamDry);
-inline constexpr int kStreamDryTitle = core::slotNumber(core::TextSlot::ExportStreamDryTitle);
-inline constexpr int kFailed = core::slotNumber(core::TextSlot::ExportFailed);
-inline constexpr int kFailedTitle = core::slotNumber(core::TextSlot::ExportFailedTitle);
-inline constexpr int kSpaceBefore = core::slotNumber(core::TextSlot::ExportSpaceBefore);
-inline constexpr int kSpaceMiddle = core::slotNumber(core::TextSlot::ExportSpaceMiddle);
-inline constexpr int kSpaceAfter = core::slotNumber(core::TextSlot::ExportSpaceAfter);
-inline constexpr int kSpaceTitle = core::slotNumber(core::TextSlot::ExportSpaceTitle);
-// "... already exists. Replace it?" after the file the export would replace.
-inline constexpr int kReplaceQuestion = core::slotNumber(core::TextSlot::ExportReplaceQuestion);
-inline constexpr int kReplaceTitle = core::slotNumber(core::TextSlot::ExportReplaceTitle);
-}  // namespace export_slots
-
 // The song's length in bars for every export: the end of the last placement of each track
 // (position + length - right trim), the largest of them, rounded up to whole bars so the
 // song's end is never cut.

@@ -316,9 +316,9 @@ void ObjectCommands::registerSystemAndPages() {
         } else if (mask() & (kMainPage | kMatrix)) {
             c_.sound.clearEditDelay();
             c_.play.AllStop(core::stop_word::Normal);
-            if (c_.window.MeldungsBox(core::slotNumber(core::TextSlot::DeletePlacementsQuestion),
+            if (c_.window.MeldungsBox(core::slotNumber(core::TextSlot::DeleteSelectedQuestion),
                                       static_cast<int32_t>(core::kYesNoExclamation),
-                                      core::slotNumber(core::TextSlot::DeletePlacementsTitle)) ==
+                                      core::slotNumber(core::TextSlot::DeleteSelectedTitle)) ==
                 core::answerNumber(core::Answer::Yes)) {
                 c_.view.UndoSpeichern();
                 c_.view.AuswahlLoeschen();
@@ -342,7 +342,7 @@ void ObjectCommands::startSong(bool loop) {
     c_.window.hourglass();
     c_.view.SampiAus();
     c_.playback.SpielStart = true;
-    c_.play.PlayInit("Normal");
+    c_.play.PlayInit(core::play_word::Normal);
     c_.playback.SpielStart = false;
 }
 
@@ -446,7 +446,7 @@ void ObjectCommands::record() {
                          (c_.view.CursorTakt() - c_.view.ErsterTakt()) * c_.view.TaktBreite();
     if (state.AufnahmeZeile == kDrumRow) {
         c_.looks.setRecModus(true);
-        c_.play.PlayInit("RecMode");
+        c_.play.PlayInit(core::play_word::RecMode);
         c_.sound.DrumRec(0);
         c_.sound.RecZeichne(barX, state.AufnahmeZeile);
         return;
@@ -466,7 +466,7 @@ void ObjectCommands::record() {
         const std::string temp = c_.sound.AufnahmeTemp();
         if (!temp.empty() && c_.window.fileExists(temp)) c_.window.deleteFile(temp);
         c_.looks.setRecModus(true);
-        c_.play.PlayInit("RecMode");
+        c_.play.PlayInit(core::play_word::RecMode);
         state.AufnahmeStartTakt = c_.view.CursorTakt();
         c_.sound.DrumRec(0);
         c_.sound.RecZeichne(barX, state.AufnahmeZeile);

@@ -65,8 +65,8 @@ void RackCommands::momentaryPause(int32_t onr) {
 
 void RackCommands::registerEffects() {
     CommandTable& t = commands_.table();
-    for (int32_t n : {elementNumber(E::OutputSwitchFirst), elementNumber(E::OutputSwitchSecond),
-                      elementNumber(E::OutputSwitchLast)})
+    for (int32_t n : {elementNumber(E::OutputEqSwitch), elementNumber(E::OutputCompressorSwitch),
+                      elementNumber(E::OutputStereoSwitch)})
         t.add(n, [this](int32_t onr, const Press&) {
             if (on(onr))
                 c_.looks.Plotaktiv2(onr);
@@ -74,7 +74,7 @@ void RackCommands::registerEffects() {
                 c_.looks.Plotpassiv(onr);
             rack_.BoostEinstellen(std::to_string(onr));
         });
-    t.add(E::OutputPresetFirst, E::OutputPresetLast, 1, [this](int32_t onr, const Press&) {
+    t.add(E::OutputEqPresetFirst, E::OutputOwnPresetLast, 1, [this](int32_t onr, const Press&) {
         c_.looks.BlendFertig();
         rack_.BoostEinstellen(std::to_string(onr));
         momentaryPause(onr);
@@ -184,7 +184,7 @@ void RackCommands::registerEffects() {
     t.add(E::DrumMute, [this](int32_t, const Press&) {
         c_.engine.REffekt(core::engine_effect::DrumMute, wert(elementNumber(E::DrumMute)));
     });
-    t.add(E::EditorFirst, E::EditorLast, 1, [this](int32_t onr, const Press&) { rack_.EditorBefehl(onr); });
+    t.add(E::EditorCut, E::EditorUndo, 1, [this](int32_t onr, const Press&) { rack_.EditorBefehl(onr); });
 }
 
 // ---- drum pads and groove matrix ----
@@ -215,36 +215,36 @@ void RackCommands::registerDrums() {
         const int16_t reverse = on(onr) ? -1 : 0;
         pad.Reverse = reverse;
         pad.Gerendert = 0;
-        c_.engine.RDrum("Reverse", reverse, p - 1);
+        c_.engine.RDrum(core::engine_drum::Reverse, reverse, p - 1);
     });
     t.add(E::PadOutputFirst, E::PadOutputLast, 1, [this](int32_t onr, const Press&) {
         const int32_t p = (onr - elementNumber(E::PadOutputFirst)) / 2 + 1;
         const int32_t pair = elementNumber(E::PadOutputFirst) + 2 * (p - 1);
         const bool left = wert(pair) != 0, right = wert(pair + 1) != 0;
         const int32_t speaker = left && right ? 0 : left ? 1 : right ? 2 : 3;
-        c_.engine.RDrum("LautSprecher", speaker, p - 1);
+        c_.engine.RDrum(core::engine_drum::LautSprecher, speaker, p - 1);
     });
     t.add(E::DrumFilter, [this](int32_t, const Press&) {
         c_.song.Drums.FilterLed = on(elementNumber(E::DrumFilter)) ? -1 : 0;
-        c_.engine.RDrum("DFilterLed", c_.song.Drums.FilterLed, 0);
+        c_.engine.RDrum(core::engine_drum::DFilterLed, c_.song.Drums.FilterLed, 0);
         rack_.DrumNeuberechnung();
     });
     t.add(E::DrumEcho, [this](int32_t, const Press&) {
         c_.song.Drums.EchoLed = on(elementNumber(E::DrumEcho)) ? -1 : 0;
-        c_.engine.RDrum("DEchoLed", c_.song.Drums.EchoLed, 0);
+        c_.engine.RDrum(core::engine_drum::DEchoLed, c_.song.Drums.EchoLed, 0);
         rack_.DrumNeuberechnung();
     });
     t.add(E::DrumDistortion, [this](int32_t, const Press&) {
         c_.song.Drums.DistortionLed = on(elementNumber(E::DrumDistortion)) ? 1 : 0;
-        c_.engine.RDrum("DDistortionLed", c_.song.Drums.DistortionLed, 0);
+        c_.engine.RDrum(core::engine_drum::DDistortionLed, c_.song.Drums.DistortionLed, 0);
         rack_.DrumNeuberechnung();
     });
     t.add(E::Swing, [this](int32_t, const Press&) {
         c_.song.Drums.Loop = static_cast<uint8_t>(wert(elementNumber(E::Swing)));
-        c_.engine.RDrum("DSwing", wert(elementNumber(E::Swing)), 0);
+        c_.engine.RDrum(core::engine_drum::DSwing, wert(elementNumber(E::Swing)), 0);
     });
     t.add(E::MatrixLoopPlay, [this](int32_t, const Press&) {
-        c_.engine.RDrum("Loop", wert(elementNumber(E::MatrixLoopPlay)), 0);
+        c_.engine.RDrum(core::engine_drum::Loop, wert(elementNumber(E::MatrixLoopPlay)), 0);
         if (on(elementNumber(E::MatrixLoopPlay))) {
             loops.MatrixLoop = -1;
             if (!rack_.drumMachineRuns()) rack_.DrumPlay("normal");
@@ -257,13 +257,13 @@ void RackCommands::registerDrums() {
     t.add(E::Metronome, [this](int32_t, const Press&) {
         c_.window.hourglass();
         if (!on(elementNumber(E::Metronome))) {
-            c_.engine.RDrum("MetroStop", 0, 0);
+            c_.engine.RDrum(core::engine_drum::MetroStop, 0, 0);
         } else {
             c_.sound.LadeMetro();
             if (on(elementNumber(E::MatrixLoopPlay)) && !rack_.drumMachineRuns())
                 rack_.DrumPlay("normal");
             else if (rack_.drumMachineRuns())
-                c_.engine.RDrum("MetroStart", 0, 0);
+                c_.engine.RDrum(core::engine_drum::MetroStart, 0, 0);
         }
         c_.window.normalPointer();
     });

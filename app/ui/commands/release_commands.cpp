@@ -61,7 +61,7 @@ void ReleaseCommands::refuseGroove() {
     k.play.AllStop(core::stop_word::Normal);
     k.window.MeldungsBox(core::slotNumber(core::TextSlot::GrooveOnPadRefused),
                          static_cast<int32_t>(core::box::Ok),
-                         core::slotNumber(core::TextSlot::GrooveOnPadRefusedTitle));
+                         core::slotNumber(core::TextSlot::DrumWarningTitle));
 }
 
 int32_t ReleaseCommands::dragged() {
@@ -277,7 +277,7 @@ bool ReleaseCommands::outside(const Press& p) {
             if (isGroove(sample))
                 k.window.MeldungsBox(core::slotNumber(core::TextSlot::GrooveOnPadRefused),
                                      static_cast<int32_t>(core::box::Ok),
-                                     core::slotNumber(core::TextSlot::GrooveOnPadRefusedTitle));
+                                     core::slotNumber(core::TextSlot::DrumWarningTitle));
             else
                 takeForStretch(sample, false);
         }

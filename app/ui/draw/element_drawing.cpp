@@ -14,11 +14,8 @@ namespace {
 
 constexpr int32_t kHiddenLeft = -3300;
 constexpr int32_t kShownAbove = -3000;
-constexpr int32_t kInfoPictureTextElement = core::elementNumber(core::Element::InfoPictureText);
-constexpr int kInfoPictureTextSlot = core::slotNumber(core::TextSlot::InfoPictureText);
 constexpr int kInfoPictureFont = 10;
 constexpr int32_t kBackgroundBars = 22;
-constexpr int32_t kDrumRowElement = core::elementNumber(core::Element::DrumRow);
 
 std::vector<std::string> linesOf(std::string_view text) {
     std::vector<std::string> lines;
@@ -209,11 +206,11 @@ void ElementDrawing::Textanzeige(std::string_view ziel, std::string_view text, i
     in.targetTempo = stretch_.ZielBPM;
     in.stretchSample = state_.stretchSample;
     if (kit::equalText(ziel, "TimeStretchOrginal")) {
-        in.slot191 = services_.textSlot(core::slotNumber(core::TextSlot::StretchSourceField));
+        in.slot191 = services_.textSlot(core::slotNumber(core::TextSlot::StretchSourceTempoText));
         in.stretchHint = services_.textSlot(core::slotNumber(core::TextSlot::StretchChooseHint));
     }
     if (kit::equalText(ziel, "TimeStretchZiel"))
-        in.slot192 = services_.textSlot(core::slotNumber(core::TextSlot::StretchTargetField));
+        in.slot192 = services_.textSlot(core::slotNumber(core::TextSlot::StretchTargetTempoText));
     const std::optional<FieldDraw> f = fieldFor(ziel, text, num, in);
     if (!f) return;
     const pages::ElementEintrag* e = pages_.element(f->element);
@@ -334,11 +331,12 @@ void ElementDrawing::InfoBildZeigen() {
         const gdi::HGDIOBJ old = gdi::selectObject(dc, font);
         gdi::setTextColor(dc, gdi::rgb(255, 255, 255));
         gdi::setBkMode(dc, gdi::TRANSPARENT);
-        if (const pages::ElementEintrag* e = pages_.element(kInfoPictureTextElement)) {
+        if (const pages::ElementEintrag* e =
+                pages_.element(core::elementNumber(core::Element::InfoPictureText))) {
             gdi::Rect r{e->ZielX(), e->ZielY(), e->ZielX() + e->Breite(), e->ZielY() + e->Hoehe()};
             // The about text, then the edition and its version.
-            const std::string about =
-                services_.textSlot(kInfoPictureTextSlot) + "\r\n\r\n" + edition_.Name + edition_.VersionSuffix;
+            const std::string about = services_.textSlot(core::slotNumber(core::TextSlot::InfoPictureText)) +
+                                      "\r\n\r\n" + edition_.Name + edition_.VersionSuffix;
             gdi::drawText(dc, about, r, gdi::DT_LEFT | gdi::DT_WORDBREAK);
         }
         gdi::selectObject(dc, old);
@@ -383,7 +381,7 @@ void ElementDrawing::SetzeHintergrund() {
         gdi::deleteDC(src);
     }
     const pages::ArrangerLayout& a = pages_.arranger();
-    const pages::ElementEintrag* drum = pages_.element(kDrumRowElement);
+    const pages::ElementEintrag* drum = pages_.element(core::elementNumber(core::Element::DrumRow));
     const int32_t drumY = drum ? drum->ZielY() : a.element3.y;
     state_.HintergrundBreite = kBackgroundBars * a.TaktBreite;
     state_.HintergrundHoehe = drumY + a.ZeilenHoehe - a.element3.y;

@@ -77,7 +77,7 @@ std::optional<FieldDraw> fieldFor(std::string_view ziel, std::string_view text, 
     if (is("Status")) return FieldDraw{elementNumber(E::StatusField), 0, weiss, firstChars(text, 27)};
     if (is("EffektSample"))
         return FieldDraw{elementNumber(E::EffectSampleField), 4, weiss, firstChars(text, 40)};
-    if (is("PadPitch")) return FieldDraw{elementNumber(E::PadPitchBase) + num, 5, weiss, std::string(text)};
+    if (is("PadPitch")) return FieldDraw{elementNumber(E::PadPitchFirst) + num, 5, weiss, std::string(text)};
     if (is("SpurNum"))
         return FieldDraw{elementNumber(E::TrackNumberBase) + 2 * num, 7, weiss, std::string(text)};
     if (is("SpurNumMixer"))
@@ -91,9 +91,9 @@ std::optional<FieldDraw> fieldFor(std::string_view ziel, std::string_view text, 
     }
     if (is("Ton\xF6he") || is("TonH\xF6he"))
         return FieldDraw{elementNumber(E::PitchLabelBase) + num, 8, weiss, std::string(text)};
-    if (is("PadNamen")) return FieldDraw{elementNumber(E::PadNameBase) + num, 6, redOrWhite, padName(text)};
+    if (is("PadNamen")) return FieldDraw{elementNumber(E::PadNameFirst) + num, 6, redOrWhite, padName(text)};
     if (is("MatrixNamen"))
-        return FieldDraw{elementNumber(E::MatrixNameBase) + num, 6, redOrWhite, padName(text)};
+        return FieldDraw{elementNumber(E::MatrixNameFirst) + num, 6, redOrWhite, padName(text)};
     const int32_t basis = in.edition ? in.edition->BasisTempo : 140;
     if (is("TimeStretchOrginal")) {
         if (in.stretchSample.empty() && !in.stretchHint.empty())

@@ -224,9 +224,9 @@ void KeyRouting::deleteKey() {
     if (!(pages & (kMainPage | kMatrix))) return;
     k.sound.clearEditDelay();
     k.play.AllStop(core::stop_word::Normal);
-    if (k.window.MeldungsBox(core::slotNumber(core::TextSlot::DeletePlacementsQuestion),
+    if (k.window.MeldungsBox(core::slotNumber(core::TextSlot::DeleteSelectedQuestion),
                              static_cast<int32_t>(core::kYesNoExclamation),
-                             core::slotNumber(core::TextSlot::DeletePlacementsTitle)) !=
+                             core::slotNumber(core::TextSlot::DeleteSelectedTitle)) !=
         core::answerNumber(core::Answer::Yes))
         return;
     k.view.UndoSpeichern();

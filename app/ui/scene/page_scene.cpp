@@ -20,32 +20,9 @@ using namespace core::page;
 using E = core::Element;
 using core::elementNumber;
 
-// Page buttons and the elements the steps name.
-constexpr int32_t kButtonMixer = core::elementNumber(core::Element::MixerButton);
-constexpr int32_t kButtonEffect = core::elementNumber(core::Element::EffectButton);
-constexpr int32_t kButtonOutput = core::elementNumber(core::Element::OutputStageButton);
-constexpr int32_t kButtonPads = core::elementNumber(core::Element::PadsButton);
-constexpr int32_t kButtonMatrix = core::elementNumber(core::Element::MatrixButton);
-constexpr int32_t kButtonStretch = core::elementNumber(core::Element::TimeStretchButton);
-constexpr int32_t kButtonVisualiser = core::elementNumber(core::Element::VisualiserButton);
-constexpr int32_t kButtonMatrixRilo4 = core::elementNumber(core::Element::MatrixButtonRilo4);
-constexpr int32_t kPlayButton = core::elementNumber(core::Element::PlayButton);
-constexpr int32_t kLoopButton = core::elementNumber(core::Element::LoopButton);
-constexpr int32_t kMatrixLoopButton = core::elementNumber(core::Element::MatrixLoopPlay);
-constexpr int32_t kMatrixArea = core::elementNumber(core::Element::MatrixArea);
-constexpr int32_t kMatrixLed = core::elementNumber(core::Element::MatrixLed);
-constexpr int32_t kSourceTempo = core::elementNumber(core::Element::StretchSourceSlider);
-constexpr int32_t kTargetTempo = core::elementNumber(core::Element::StretchTargetSlider);
-constexpr int32_t kScrollSlider = core::elementNumber(core::Element::ArrangerScroll);
-constexpr int32_t kSongInfoButton = core::elementNumber(core::Element::SongInfoButton);
-constexpr int32_t kFirstPad = core::elementNumber(core::Element::PadFirst);
-constexpr int32_t kLastPad = core::elementNumber(core::Element::PadLast);
-constexpr int32_t kDrumRow = core::elementNumber(core::Element::DrumRow);
 // The drum groups are groups 12..17 on the buttons 417..422.
 constexpr int32_t kDrumGroupButtonBase = core::elementNumber(core::Element::DrumGroupFirst) - 12;
 constexpr int16_t kSliderTypes[] = {2, 10};
-constexpr int kStatusSlot = core::slotNumber(core::TextSlot::TempoUnit);
-constexpr int kEffectSampleSlot = core::slotNumber(core::TextSlot::NoEffectSample);
 
 bool isSlider(int16_t typ) {
     return typ == kSliderTypes[0] || typ == kSliderTypes[1];
@@ -112,7 +89,7 @@ void PageScene::releasePictures() {
 void PageScene::mainPageStep(std::string_view befehl, int32_t button, int32_t otherButton,
                              const int32_t (&others)[4], std::string_view effektstop) {
     services_.SofortAus(core::stop_word::None);
-    const bool animator = button == kButtonVisualiser;
+    const bool animator = button == core::elementNumber(core::Element::VisualiserButton);
     if (!animator) {
         if (services_.RecModus()) {
             services_.AllStop(core::stop_word::Normal);
@@ -120,15 +97,18 @@ void PageScene::mainPageStep(std::string_view befehl, int32_t button, int32_t ot
             services_.Effektstop(effektstop);
         }
     }
-    const int32_t bit = button == kButtonMatrix   ? kMatrix
-                        : button == kButtonPads   ? kPadPage
-                        : button == kButtonEffect ? kEffect
-                                                  : kVisualiser;
+    const int32_t bit = button == core::elementNumber(core::Element::MatrixButton)   ? kMatrix
+                        : button == core::elementNumber(core::Element::PadsButton)   ? kPadPage
+                        : button == core::elementNumber(core::Element::EffectButton) ? kEffect
+                                                                                     : kVisualiser;
     const bool on = wert(button) != 0 || (otherButton != 0 && wert(otherButton) != 0);
     if (on) {
         for (int32_t other : others) SMinus(other);
         SPlus(bit);
-        for (int32_t b : {kButtonEffect, kButtonPads, kButtonMatrix, kButtonVisualiser})
+        for (int32_t b : {core::elementNumber(core::Element::EffectButton),
+                          core::elementNumber(core::Element::PadsButton),
+                          core::elementNumber(core::Element::MatrixButton),
+                          core::elementNumber(core::Element::VisualiserButton)})
             if (b != button) setWert(b, 0);
     } else {
         SMinus(bit);
@@ -191,9 +171,10 @@ void PageScene::overlayChange(bool mainChanged, bool& listToRedraw) {
         int32_t bit, button, index, area;
     };
     static constexpr Overlay kOverlays[] = {
-        {kMixer, kButtonMixer, 4, elementNumber(E::MixerArea)},
-        {kOutputStage, kButtonOutput, 10, elementNumber(E::OutputStageArea)},
-        {kStretch, kButtonStretch, 5, elementNumber(E::StretchArea)},
+        {kMixer, core::elementNumber(core::Element::MixerButton), 4, elementNumber(E::MixerArea)},
+        {kOutputStage, core::elementNumber(core::Element::OutputStageButton), 10,
+         elementNumber(E::OutputStageArea)},
+        {kStretch, core::elementNumber(core::Element::TimeStretchButton), 5, elementNumber(E::StretchArea)},
         {kSoundGroups, 0, 2, elementNumber(E::SoundGroupArea)}};
     for (const Overlay& o : kOverlays) {
         if (SeiteAktiv(o.bit) && o.bit != state_.ZusatzSeite) {
@@ -227,7 +208,9 @@ void PageScene::overlayChange(bool mainChanged, bool& listToRedraw) {
 void PageScene::setStatusText() {
     const int32_t tempo = services_.songTempo();
     // Formatted "###": no digits for 0.
-    drawing_.Textanzeige("Status", (tempo != 0 ? std::to_string(tempo) : std::string()) + services_.textSlot(kStatusSlot),
+    drawing_.Textanzeige("Status",
+                         (tempo != 0 ? std::to_string(tempo) : std::string()) +
+                             services_.textSlot(core::slotNumber(core::TextSlot::TempoUnit)),
                          0);
 }
 
@@ -246,7 +229,7 @@ SpurenAnsicht PageScene::arrangerView() const {
     v.zeilenAbstand = a.element3.y;
     v.zeilenHoehe = a.ZeilenHoehe;
     v.taktBreite = a.TaktBreite;
-    if (const pages::ElementEintrag* d = pages_.element(kDrumRow)) {
+    if (const pages::ElementEintrag* d = pages_.element(core::elementNumber(core::Element::DrumRow))) {
         v.drumX = d->ZielX() + layout_.LayoutX;
         v.drumY = d->ZielY() + layout_.LayoutY;
         v.drumPassiveX = d->AusschnittPassivX();
@@ -259,10 +242,11 @@ void PageScene::tempoSliders(bool stretchCall) {
     const core::StretchTempos& d = drawing_.stretchTempos();
     const int32_t b = edition_.BasisTempo;
     if (stretchCall) {
-        setWert(kSourceTempo, tempoSliderValue(b, d.SourceBPM));
-        setWert(kTargetTempo, tempoSliderValue(b, d.ZielBPM));
+        setWert(core::elementNumber(core::Element::StretchSourceSlider), tempoSliderValue(b, d.SourceBPM));
+        setWert(core::elementNumber(core::Element::StretchTargetSlider), tempoSliderValue(b, d.ZielBPM));
     }
-    for (int32_t onr : {kSourceTempo, kTargetTempo}) {
+    for (int32_t onr : {core::elementNumber(core::Element::StretchSourceSlider),
+                        core::elementNumber(core::Element::StretchTargetSlider)}) {
         const pages::ElementEintrag* e = pages_.element(onr);
         if (e && e->ReglerNr > 0) widgets_.ReglerSetWert(e->ReglerNr - 1, 32767 - e->Wert);
     }
@@ -288,16 +272,18 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
     drawing_.BlendFertig();
     // 2. Main pages.
     if (is("Matrixbild"))
-        mainPageStep(befehl, kButtonMatrix, kButtonMatrixRilo4, {kEffect, kPadPage, kVisualiser, kMainPage},
-                     core::effect_stop_word::Effect);
+        mainPageStep(befehl, core::elementNumber(core::Element::MatrixButton),
+                     core::elementNumber(core::Element::MatrixButtonRilo4),
+                     {kEffect, kPadPage, kVisualiser, kMainPage}, core::effect_stop_word::Effect);
     if (is("Padbild"))
-        mainPageStep(befehl, kButtonPads, 0, {kEffect, kMatrix, kVisualiser, kMainPage},
-                     core::effect_stop_word::Always);
+        mainPageStep(befehl, core::elementNumber(core::Element::PadsButton), 0,
+                     {kEffect, kMatrix, kVisualiser, kMainPage}, core::effect_stop_word::Always);
     if (is("Effektbild"))
-        mainPageStep(befehl, kButtonEffect, 0, {kPadPage, kMatrix, kVisualiser, kMainPage},
-                     core::effect_stop_word::Always);
+        mainPageStep(befehl, core::elementNumber(core::Element::EffectButton), 0,
+                     {kPadPage, kMatrix, kVisualiser, kMainPage}, core::effect_stop_word::Always);
     if (is("Animatorbild"))
-        mainPageStep(befehl, kButtonVisualiser, 0, {kPadPage, kMatrix, kMainPage, kEffect}, {});
+        mainPageStep(befehl, core::elementNumber(core::Element::VisualiserButton), 0,
+                     {kPadPage, kMatrix, kMainPage, kEffect}, {});
     if (is("Hauptbild")) {
         services_.SofortAus(core::stop_word::None);
         if (services_.RecModus()) {
@@ -307,26 +293,33 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
         }
         SPlus(kMainPage);
         for (int32_t bit : {kPadPage, kMatrix, kVisualiser, kEffect}) SMinus(bit);
-        for (int32_t b : {kButtonMatrix, kButtonPads, kButtonEffect, kButtonVisualiser}) setWert(b, 0);
+        for (int32_t b : {core::elementNumber(core::Element::MatrixButton),
+                          core::elementNumber(core::Element::PadsButton),
+                          core::elementNumber(core::Element::EffectButton),
+                          core::elementNumber(core::Element::VisualiserButton)})
+            setWert(b, 0);
     }
     // 3-5. Overlays.
     if (is("Mixerbild")) {
-        overlayStep(kButtonMixer, kMixer, NeuerZustand, kButtonStretch, kStretch, kButtonOutput,
-                    kOutputStage);
-        if (wert(kButtonMixer) != 0 && NeuerZustand != 2)
+        overlayStep(core::elementNumber(core::Element::MixerButton), kMixer, NeuerZustand,
+                    core::elementNumber(core::Element::TimeStretchButton), kStretch,
+                    core::elementNumber(core::Element::OutputStageButton), kOutputStage);
+        if (wert(core::elementNumber(core::Element::MixerButton)) != 0 && NeuerZustand != 2)
             for (int32_t bit : {kSoundGroups, kOutputStage, kStretch}) SMinus(bit);
     }
     if (is("Boostbild")) {
-        overlayStep(kButtonOutput, kOutputStage, NeuerZustand, kButtonStretch, kStretch, kButtonMixer,
-                    kMixer);
-        if (wert(kButtonOutput) != 0 && NeuerZustand != 2)
+        overlayStep(core::elementNumber(core::Element::OutputStageButton), kOutputStage, NeuerZustand,
+                    core::elementNumber(core::Element::TimeStretchButton), kStretch,
+                    core::elementNumber(core::Element::MixerButton), kMixer);
+        if (wert(core::elementNumber(core::Element::OutputStageButton)) != 0 && NeuerZustand != 2)
             for (int32_t bit : {kMixer, kSoundGroups}) SMinus(bit);
     }
     if (is("TimeStretchbild")) {
         services_.SofortAus(core::stop_word::None);
-        overlayStep(kButtonStretch, kStretch, NeuerZustand, kButtonMixer, kMixer, kButtonOutput,
-                    kOutputStage);
-        if (wert(kButtonStretch) != 0 && NeuerZustand != 2)
+        overlayStep(core::elementNumber(core::Element::TimeStretchButton), kStretch, NeuerZustand,
+                    core::elementNumber(core::Element::MixerButton), kMixer,
+                    core::elementNumber(core::Element::OutputStageButton), kOutputStage);
+        if (wert(core::elementNumber(core::Element::TimeStretchButton)) != 0 && NeuerZustand != 2)
             for (int32_t bit : {kSoundGroups, kOutputStage}) SMinus(bit);
     }
     // 6.
@@ -355,15 +348,18 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
         }
         state_.ZusatzSeite = 0;
         if (SeiteAktiv(kPadPage))
-            for (int32_t pad = kFirstPad; pad <= kLastPad; ++pad) setWert(pad, 0);
+            for (int32_t pad = core::elementNumber(core::Element::PadFirst);
+                 pad <= core::elementNumber(core::Element::PadLast); ++pad)
+                setWert(pad, 0);
         if (SeiteAktiv(kMatrix) && !services_.Spielt()) state_.MatrixLoop = true;
         if (SeiteAktiv(kEffect)) state_.EffektLoop = true;
         AktiviereElemente(state_.HauptSeite);
         services_.PlayUpdate(2);
-        if (SeiteAktiv(kMatrix)) drawing_.Plotaktiv2(kButtonMatrix);
-        if (SeiteAktiv(kPadPage)) drawing_.Plotaktiv2(kButtonPads);
-        if (SeiteAktiv(kEffect)) drawing_.Plotaktiv2(kButtonEffect);
-        if (SeiteAktiv(kVisualiser)) drawing_.Plotaktiv2(kButtonVisualiser);
+        if (SeiteAktiv(kMatrix)) drawing_.Plotaktiv2(core::elementNumber(core::Element::MatrixButton));
+        if (SeiteAktiv(kPadPage)) drawing_.Plotaktiv2(core::elementNumber(core::Element::PadsButton));
+        if (SeiteAktiv(kEffect)) drawing_.Plotaktiv2(core::elementNumber(core::Element::EffectButton));
+        if (SeiteAktiv(kVisualiser))
+            drawing_.Plotaktiv2(core::elementNumber(core::Element::VisualiserButton));
     }
     // 9.
     bool listToRedraw = false;
@@ -411,7 +407,7 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
             services_.AlleSpurenNeu();
             services_.ZSpuren();
         }
-        services_.RDrum("DrumPan", services_.drumPan(), 0);
+        services_.RDrum(core::engine_drum::DrumPan, services_.drumPan(), 0);
         services_.SpurNummernZeigen();
     }
     if (mainChanged && SeiteAktiv(kMatrix) && !edition_.Vimsa()) services_.SpurenAnsichtInit(arrangerView());
@@ -429,13 +425,16 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
     }
     // 19.
     if (services_.Spielt() && !SeiteAktiv(kPadPage)) {
-        drawing_.PlotaktivSchnell(kPlayButton);
-        if (services_.LoopSpielen()) drawing_.Plotaktiv2Schnell(kLoopButton);
+        drawing_.PlotaktivSchnell(core::elementNumber(core::Element::PlayButton));
+        if (services_.LoopSpielen())
+            drawing_.Plotaktiv2Schnell(core::elementNumber(core::Element::LoopButton));
     }
     // 20.
     if (mainChanged && SeiteAktiv(kEffect)) {
         const std::string name = services_.EffektSampleName();
-        drawing_.Textanzeige("EffektSample", name.empty() ? services_.textSlot(kEffectSampleSlot) : name, 0);
+        drawing_.Textanzeige(
+            "EffektSample",
+            name.empty() ? services_.textSlot(core::slotNumber(core::TextSlot::DropSampleHint)) : name, 0);
         setStatusText();
         services_.EffektStudioInit();
     }
@@ -450,10 +449,10 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
     // 22.
     if (mainChanged && SeiteAktiv(kMatrix) && !edition_.Vimsa()) {
         services_.SetDrumRegler();
-        services_.RDrum("DrumPan", 0, 0);
+        services_.RDrum(core::engine_drum::DrumPan, 0, 0);
         for (int32_t pad = 1; pad <= 16; ++pad) drawing_.Textanzeige("MatrixNamen", services_.padName(pad), pad - 1);
         setStatusText();
-        if (const pages::ElementEintrag* m = pages_.element(kMatrixArea)) {
+        if (const pages::ElementEintrag* m = pages_.element(core::elementNumber(core::Element::MatrixArea))) {
             widgets::MatrixArea a;
             a.ZielX = static_cast<int16_t>(m->ZielX() + layout_.LayoutX);
             a.ZielY = static_cast<int16_t>(m->ZielY() + layout_.LayoutY);
@@ -469,7 +468,8 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
             a.ZielHWND = drawing_.window();
             a.Breite = m->Breite();
             a.Hoehe = m->Hoehe();
-            if (const pages::ElementEintrag* led = pages_.element(kMatrixLed)) {
+            if (const pages::ElementEintrag* led =
+                    pages_.element(core::elementNumber(core::Element::MatrixLed))) {
                 a.LedBreite = led->Breite();
                 a.LedHoehe = led->Hoehe();
             }
@@ -478,7 +478,9 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
         services_.setMatrixBarShown(-1);
         services_.TaktNeu();
         services_.CalcDrum();
-        if (!services_.Spielt() && (wert(kMatrixLoopButton) != 0 || state_.MatrixLoop)) services_.DrumPlay("normal");
+        if (!services_.Spielt() &&
+            (wert(core::elementNumber(core::Element::MatrixLoopPlay)) != 0 || state_.MatrixLoop))
+            services_.DrumPlay("normal");
         services_.AlleSpurenNeu();
         services_.ZSpuren();
     }
@@ -516,16 +518,18 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
         drawing_.updateWindow();
         services_.WerkzeugBefehl(core::tool_word::AnimatorOn);
         if (services_.CheckForSongInfo(services_.AnimatorDatei()) == 1) {
-            setWert(kSongInfoButton, 2);
-            drawing_.Plotaktiv2(kSongInfoButton);
+            setWert(core::elementNumber(core::Element::VisualiserRecordExists), 2);
+            drawing_.Plotaktiv2(core::elementNumber(core::Element::VisualiserRecordExists));
         } else {
-            setWert(kSongInfoButton, 0);
+            setWert(core::elementNumber(core::Element::VisualiserRecordExists), 0);
         }
         drawing_.BlendFertig();
     }
     // 31.
     if (mainChanged && SeiteAktiv(kMainPage)) {
-        if (const pages::ElementEintrag* e = pages_.element(kScrollSlider)) widgets_.ReglerSetAdder(e->ReglerNr - 1, 667);
+        if (const pages::ElementEintrag* e =
+                pages_.element(core::elementNumber(core::Element::ArrangerSlider)))
+            widgets_.ReglerSetAdder(e->ReglerNr - 1, 667);
     }
     if (SeiteAktiv(kOutputStage)) services_.WerkzeugBefehl(core::tool_word::EqualiserOn);
     --d.ZeichenTiefe;

@@ -25,7 +25,6 @@ void previewTrampoline(const char* buffer) {
     if (StartContext* k = previewContext.load(std::memory_order_acquire)) DialogPreviewCallback(*k, buffer);
 }
 
-constexpr int kMixSlot = core::slotNumber(core::TextSlot::StartPageMixName);
 // The kept song's file in the data folder.
 constexpr const char* kKeptSongName = "recovery.mix";
 constexpr size_t kPreviewBuffer = 1000;
@@ -49,7 +48,7 @@ void StartBibliothek(StartContext& k, const std::string& modus) {
     // 1. The sample list's state, the arranger's zoom slider at its top.
     w.ptr(Pointer::Hourglass);
     lib.resetSampleList();
-    k.seiten->setSlider(core::elementNumber(core::Element::SampleListScroll), 32767);
+    k.seiten->setSlider(core::elementNumber(core::Element::ListSlider), 32767);
     // 2. The page, the arranger's position, the empty song.
     StartSeiteZeigen(k);
     lib.HPositionBegrenzen();
@@ -111,7 +110,10 @@ void StartMixLaden(StartContext& k) {
     lib.rememberFolders(daten.substr(0, 3), daten);
     std::string item = lib.lastMixItem();
     if (!item.empty() && !k.svc->platformSvc().fileThere(item)) item.clear();
-    const std::string lastMix = item.size() > 3 ? item : k.config.InstallWurzel + k.texts->textSlot(kMixSlot);
+    const std::string lastMix =
+        item.size() > 3
+            ? item
+            : k.config.InstallWurzel + k.texts->textSlot(core::slotNumber(core::TextSlot::StartPageMixName));
     lib.currentMix(lastMix, song::PfadVon(lastMix));
     lib.MixLaden("start");
     k.startup.StartFertig = true;

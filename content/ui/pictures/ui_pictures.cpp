@@ -284,7 +284,7 @@ void Painter::well(Canvas& c, Box b, double radius) const {
 
 // Bar lines over a box: one per bar (the bar tile's width), a stronger one every 4 bars.
 void Painter::barLines(Canvas& c, Box b, bool ruler) const {
-    const Element* tile = t_.element(numberOf(ElementId::BarTile));
+    const Element* tile = t_.element(numberOf(ElementId::TileTemplate));
     const int32_t bar = tile ? sc(tile->rect.w) : sc(48);
     if (bar <= 0) return;
     cairo_t* cr = c.cr();
@@ -317,7 +317,7 @@ void Painter::staticLook(Canvas& c, const Element& e, Box r, Rgb accent) const {
         panel(c, r, px(style::kRadius));
     } else if (look == "well") {
         well(c, r, px(6));
-        if (e.number == numberOf(ElementId::OutputEqualiser)) bandLabels(c, r);
+        if (e.number == numberOf(ElementId::OutputStageEqArea)) bandLabels(c, r);
     } else if (look == "field") {
         well(c, r.inset(std::max(0.0, px(1))), px(4));
     } else if (look == "knob") {
@@ -720,7 +720,7 @@ void Painter::infoPicture(const PictureSink& sink) {
     centredText(c.cr(), fonts_.face(style::kLabelFace, true), px(56), "Yaxo", word, style::kInkBright);
     cairo_restore(c.cr());
     // The text areas stay a plain panel: the program writes into them.
-    for (int32_t n : {numberOf(ElementId::InfoText), numberOf(ElementId::WebArchiveText)})
+    for (int32_t n : {numberOf(ElementId::InfoPictureText), numberOf(ElementId::ArchiveExplorerArea)})
         if (const Element* e = t_.element(n)) {
             const Placement pl = placementOf(*e, f_);
             cairo_rectangle(c.cr(), pl.x, pl.y, pl.w, pl.h);
@@ -841,7 +841,7 @@ Placement placementOf(const Element& e, int32_t factor) {
 
 int32_t pictureSetOf(const Element& e) {
     const int32_t s = e.pages;
-    if (e.number == numberOf(ElementId::SoundList)) return 0;
+    if (e.number == numberOf(ElementId::SampleList)) return 0;
     const bool besideTheList = (s & page::kSoundGroups) == 0;
     return (s & page::kMixer) != 0 || ((s & page::kOutputStage) != 0 && besideTheList) || ((s & page::kStretch) != 0 && besideTheList) ? 1 : 0;
 }

@@ -623,7 +623,7 @@ TEST(UiContentFiles, PadPageCarriesTheSecondEffectRack) {
         "OnOffButton");
     add({1298, 1300, 1755, 1757, 1759, 1332, 1334, 1336, 1340, 1342, 1346, 1348, 1350}, "Regler");
     add({1296}, "Platzhalter");
-    const Element* area = t.element(core::elementNumber(core::Element::RackEqualiser));
+    const Element* area = t.element(core::elementNumber(core::Element::PadEqArea));
     ASSERT_TRUE(area);
     for (const auto& [n, type] : rack) {
         const Element* e = t.element(n);
@@ -769,7 +769,7 @@ TEST(UiContentFiles, VisualiserElementsHaveTheTypesTheirCommandsNeed) {
     EXPECT_EQ(groups.size(), 3u);
     for (const char* special : {"Aufnahmegruppe", "Soundgruppe", "Drumgruppe"}) EXPECT_EQ(groups.count(special), 0u);
     // The animation control's screen leaves them all free.
-    const Element* screen = t.element(core::elementNumber(core::Element::VisualiserScreen));
+    const Element* screen = t.element(core::elementNumber(core::Element::VisualiserArea));
     ASSERT_TRUE(screen);
     for (const Element& e : t.elements)
         if ((e.pages & kVisualiserPage) && clickable(e)) { EXPECT_FALSE(overlap(e.rect, screen->rect)) << e.name; }

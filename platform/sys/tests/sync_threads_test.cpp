@@ -103,6 +103,36 @@ TEST_P(EitherClock, JoinTimesOutWithoutStoppingTheThread) {
     EXPECT_FALSE(t.running());
 }
 
+TEST_P(EitherClock, AWakeSignalEndsOneWaitAndTimesOutOtherwise) {
+    WakeSignal signal;
+    // Wakes given while nothing waits end the next wait, once.
+    signal.wake();
+    signal.wake();
+    EXPECT_TRUE(signal.wait(0));
+    EXPECT_FALSE(signal.wait(0));
+    signal.wake();
+    EXPECT_TRUE(signal.wait(1000000)) << "a wake given earlier ends a timed wait at once";
+
+    // A timed wait ends when its time is up.
+    std::atomic<int> result{-1};
+    Thread t;
+    ASSERT_TRUE(t.start([&] { result = signal.wait(30) ? 1 : 0; }));
+    letTimeOutPass(30);
+    ASSERT_TRUE(t.join());
+    EXPECT_EQ(result.load(), 0);
+
+    // A wake from another thread ends a wait in progress.
+    result = -1;
+    ASSERT_TRUE(t.start([&] { result = signal.wait(1000000) ? 1 : 0; }));
+    if (clock_) {
+        ASSERT_TRUE(clock_->waitForSleepers(1)) << "the waiting thread counts as a sleeper";
+    }
+    signal.wake();
+    ASSERT_TRUE(t.join());
+    EXPECT_EQ(result.load(), 1);
+    EXPECT_FALSE(signal.wait(0)) << "the wake was taken by the wait it ended";
+}
+
 INSTANTIATE_TEST_SUITE_P(Clocks, EitherClock, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Virtual" : "Real"; });
 

@@ -64,7 +64,7 @@ class FakePage : public ArrangerPage {
     void invalidate(const gdi::Rect& r) override { invalidated.push_back(r); }
     int32_t layoutX() override { return 0; }
     int32_t layoutY() override { return 0; }
-    gdi::Rect elementRect(int32_t onr) override { return onr == kRulerElement ? ruler : gdi::Rect{}; }
+    gdi::Rect elementRect(int32_t onr) override { return onr == core::elementNumber(core::Element::BarRuler) ? ruler : gdi::Rect{}; }
     void drawText(int32_t x, int32_t y, int32_t w, std::string_view text, std::string_view colour) override {
         texts.push_back({x, y, w, std::string(text), std::string(colour)});
     }

@@ -30,7 +30,7 @@ TEST_F(Layout, ATileThatFitsOnlyAtItsDrawnWidthStartsTheNextRow) {
     EXPECT_EQ(fake_.copies[0].w, 40);
     EXPECT_EQ(fake_.copies[1].w, 40);
     EXPECT_EQ(fake_.copies[1].h, 20);
-    EXPECT_EQ(fake_.adders[kListSlider], 131068);
+    EXPECT_EQ(fake_.adders[core::elementNumber(core::Element::ListSlider)], 131068);
     EXPECT_EQ(fake_.tiles[0].name, "first");
     EXPECT_EQ(fake_.tiles[0].width, 48);  // the whole tile is drawn, only its first 40 px copied
 }
@@ -180,19 +180,19 @@ TEST_F(Scrolling, TheSliderValueFollowsTheFirstRowWithoutDividingByZero) {
     rows(10);
     list_->ErsteZeile = 2;
     list_->SetVScroll();
-    EXPECT_EQ(fake_.values[kListSlider], 21844);
+    EXPECT_EQ(fake_.values[core::elementNumber(core::Element::ListSlider)], 21844);
     EXPECT_EQ(list_->ZielZeile, 2);
     rows(4);  // ZeilenAnzahl 3; ErsteZeile stays within the rows there are
     list_->SetVScroll();
     EXPECT_EQ(list_->ZeilenAnzahl, 3);
-    EXPECT_EQ(fake_.values[kListSlider], 32767);
+    EXPECT_EQ(fake_.values[core::elementNumber(core::Element::ListSlider)], 32767);
     // A list shrunk under a deep first row brings the row back into range.
     list_->ErsteZeile = 8;
     list_->SampleListeZeichnen(0);
     EXPECT_EQ(list_->ErsteZeile, 3);
     EXPECT_EQ(list_->ZielZeile, 3);
     list_->SetVScroll();
-    EXPECT_GE(fake_.values[kListSlider], 0);
+    EXPECT_GE(fake_.values[core::elementNumber(core::Element::ListSlider)], 0);
 }
 
 TEST_F(Scrolling, TheSliderAsksForARowAndTheTimerScrollsThere) {
@@ -259,7 +259,7 @@ class KeptRows : public ListTest, public ::testing::WithParamInterface<ListChang
         list.SampleListeZeichnen(list.currentPage);
         std::string out = "rows " + std::to_string(list.ZeilenAnzahl) + " more " + std::to_string(list.WeitereZeilen) +
                           " first " + std::to_string(list.ErsteZeile) + " adder " +
-                          std::to_string(ports.adders[kListSlider]) + "\n";
+                          std::to_string(ports.adders[core::elementNumber(core::Element::ListSlider)]) + "\n";
         EXPECT_EQ(ports.copies.size(), ports.tiles.size());
         for (size_t i = 0; i < ports.copies.size() && i < ports.tiles.size(); ++i) {
             const auto& c = ports.copies[i];

@@ -162,8 +162,8 @@ TEST_F(MixCommandsTest, NewMixOnYesTakesTheUndoCopyAndResetsTheMixer) {
     ctx->Drums.DrumVolume = 5;
     ctx->Store->SetMixParameter("Delay", "9");
     commands->MixName = "old.mix";
-    port.answers = {kAnswerYes};
-    port.shownPages = kMixerPage;
+    port.answers = {core::answerNumber(core::Answer::Yes)};
+    port.shownPages = core::page::kMixer;
     commands->mixloesch(1);
 
     EXPECT_TRUE(positions(2).empty());
@@ -390,12 +390,12 @@ TEST_F(MixCommandsTest, OpenAsksOnlyForAChangedSongAndShowsEachSelection) {
     commands->MixOeffnen();
     EXPECT_EQ(port.questions.size(), 1u);
     EXPECT_EQ(positions(7), std::vector<int32_t>{0});
-    port.answers = {kAnswerYes};
+    port.answers = {core::answerNumber(core::Answer::Yes)};
     control.okAtEnd = false;
     commands->MixOeffnen();
     EXPECT_EQ(port.questions.size(), 2u);
     EXPECT_EQ(positions(7), std::vector<int32_t>{0});
-    port.answers = {kAnswerYes};
+    port.answers = {core::answerNumber(core::Answer::Yes)};
     control.okAtEnd = true;
     commands->MixOeffnen();
     EXPECT_TRUE(positions(7).empty());
@@ -449,7 +449,7 @@ TEST_F(MixCommandsTest, SaveToAFolderThatCannotBeWrittenLeavesEverything) {
     ASSERT_EQ(env.messageLog.size(), 1u);
     EXPECT_EQ(env.messageLog[0].text, "<54> c:\\nowhere\\x.mix<55>\r\n<42>") << "the missing folder is named";
     EXPECT_EQ(env.messageLog[0].titleSlot, 56);
-    EXPECT_EQ(env.messageLog[0].icon, kIconExclamation);
+    EXPECT_EQ(env.messageLog[0].icon, static_cast<int32_t>(core::box::IconExclamation));
     EXPECT_FALSE(sys::fileExists("c:\\nowhere\\x.mix"));
     EXPECT_TRUE(ctx->MixGeaendert);
 

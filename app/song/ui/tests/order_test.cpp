@@ -112,7 +112,7 @@ TEST_F(SortModes, SortingFromTheMenuScrollsToTheTopAndRedraws) {
     EXPECT_EQ(slot(1), (std::vector<int32_t>{2, 1}));
     EXPECT_EQ(list_->ErsteZeile, 0);
     EXPECT_EQ(list_->ListeGedruecktSample, 0);
-    EXPECT_EQ(fake_.values[kListSlider], 32767);
+    EXPECT_EQ(fake_.values[core::elementNumber(core::Element::ListSlider)], 32767);
     EXPECT_EQ(fake_.calls.front(), "hourglass");
     EXPECT_EQ(fake_.calls.back(), "pointer");
     EXPECT_TRUE(fake_.called("background"));

@@ -143,9 +143,10 @@ class SampleDragTest : public ArrangerFixture {
         list.setGeometry(g);
         ports.picture = &sampi;
         ports.rahmen = &rahmen;
-        ports.elements[kDrumRowElement] = gdi::Rect{100, 450, 100 + 88 * 32, 470};
+        ports.elements[core::elementNumber(core::Element::DrumRow)] = gdi::Rect{100, 450, 100 + 88 * 32, 470};
         for (int i = 0; i < 12; ++i)
-            ports.elements[kGroupButtonFirst + i] = gdi::Rect{75 + 60 * i, 590, 125 + 60 * i, 610};
+            ports.elements[core::elementNumber(core::Element::SoundGroupFirst) + i] =
+                gdi::Rect{75 + 60 * i, 590, 125 + 60 * i, 610};
         ports.place = [this](int32_t x, int32_t y, int32_t s, int32_t r) { return commands.SampleAbwerfen(x, y, s, r); };
         ports.import = [this](const std::string& pfad) {
             const auto n = static_cast<int16_t>(kUserSample + 9 + static_cast<int>(ports.imports.size()));
@@ -332,7 +333,7 @@ TEST_F(SampleDragTest, ATileTakenByItsMiddleLandsOnTheRowUnderThePointerAndAtThe
 }
 
 TEST_F(SampleDragTest, ADropThatPlacesNothingSaysWhy) {
-    ports.elements[kTrackAreaElement] = gdi::Rect{100, 50, 100 + 88 * 32, 434};
+    ports.elements[core::elementNumber(core::Element::TrackArea)] = gdi::Rect{100, 50, 100 + 88 * 32, 434};
     // Above the first row (over the ruler).
     dragTo(275, 20);
     EXPECT_TRUE(ports.logged("status M_DROP_NOT_ON_TRACK"));
