@@ -49,7 +49,7 @@ class PageSliders : public playback::SliderWidgetPort {
         if (ui::pages::ElementEintrag* e = pages_.pages().elements().at(onr)) e->Wert = value;
     }
     void showText(std::string_view field, int32_t slot, std::string_view text) override {
-        k_.seiten->Textanzeige(std::string(field), std::string(text), slot);
+        k_.pages->Textanzeige(std::string(field), std::string(text), slot);
     }
     std::string textSlot(int32_t slot) override { return k_.texts->textSlot(slot); }
     Rect elementRect(int32_t onr) override {

@@ -84,19 +84,19 @@ void ProgramExport::clearPassCounters() {
     p_.tick.noteStop();
 }
 
-bool ProgramExport::padPageShown() { return p_.k.seiten->SeiteAktiv(static_cast<int>(core::PageBit::Pads)); }
+bool ProgramExport::padPageShown() { return p_.k.pages->SeiteAktiv(static_cast<int>(core::PageBit::Pads)); }
 
 bool ProgramExport::visualiserPageShown() {
-    return p_.k.seiten->SeiteAktiv(static_cast<int>(core::PageBit::Visualiser));
+    return p_.k.pages->SeiteAktiv(static_cast<int>(core::PageBit::Visualiser));
 }
 
 void ProgramExport::stopButton(int16_t state) {
-    p_.k.seiten->setElementNow(core::elementNumber(core::Element::StopButton), state);
+    p_.k.pages->setElementNow(core::elementNumber(core::Element::StopButton), state);
 }
 
-void ProgramExport::showMixName(const std::string& t) { p_.k.seiten->Textanzeige("Mix", t, 0); }
+void ProgramExport::showMixName(const std::string& t) { p_.k.pages->Textanzeige("Mix", t, 0); }
 
-void ProgramExport::finishCrossFade() { p_.k.seiten->BlendFertig(); }
+void ProgramExport::finishCrossFade() { p_.k.pages->BlendFertig(); }
 
 void ProgramExport::invalidatePlayCursor() { p_.player.clearCursorLine(); }
 

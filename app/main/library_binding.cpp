@@ -131,7 +131,7 @@ class SongLibrary : public LibraryBinding {
         if (r.status != song::ReadStatus::Complete) sys::debugLog("start: the start mix " + mix_ + " did not read completely");
         ctx->MixGeaendert = false;
         const size_t cut = mix_.rfind('\\');
-        k_.seiten->Textanzeige("Mix", kit::ucase(cut == std::string::npos ? mix_ : mix_.substr(cut + 1)), 0);
+        k_.pages->Textanzeige("Mix", kit::ucase(cut == std::string::npos ? mix_ : mix_.substr(cut + 1)), 0);
     }
     // The kept song goes through the writer every save uses (an exclusively created sibling
     // renamed over the target); its samples stay where they are, in the library the same
@@ -159,11 +159,11 @@ class SongLibrary : public LibraryBinding {
     }
     void setZustand(int32_t n, int16_t v) override {
         song::SongContext* ctx = ctxRef();
-        if (ctx && ctx->Bib.valid(n)) ctx->Bib.setZustand(n, v);
+        if (ctx && ctx->library.valid(n)) ctx->library.setZustand(n, v);
     }
     int16_t* zustandAddress(int32_t n) override {
         song::SongContext* ctx = ctxRef();
-        return ctx && ctx->Bib.valid(n) ? ctx->Bib.zustandAddress(n) : nullptr;
+        return ctx && ctx->library.valid(n) ? ctx->library.zustandAddress(n) : nullptr;
     }
     // (Without the dialog library there is no import dialog to preview in.)
     void VB_CallBack(void (*callback)(const char*)) override {

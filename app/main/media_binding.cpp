@@ -105,26 +105,26 @@ class ProgramVisualiserPort : public playback::VisualiserHostPort {
         fps = static_cast<int32_t>(args[2].variant().longOr(0));
     }
 
-    int16_t elementState(int32_t onr) override { return static_cast<int16_t>(p_.k.seiten->elementValue(onr)); }
+    int16_t elementState(int32_t onr) override { return static_cast<int16_t>(p_.k.pages->elementValue(onr)); }
     void setElement(int32_t onr, int16_t state, playback::ElementLook look) override {
         if (look == playback::ElementLook::Passive) {
-            p_.k.seiten->setValue(onr, state);
-            if (visualiserPage()) p_.k.seiten->Plotpassiv(onr);
+            p_.k.pages->setValue(onr, state);
+            if (visualiserPage()) p_.k.pages->Plotpassiv(onr);
         } else if (visualiserPage()) {
-            p_.k.seiten->setElementNow(onr, state);
+            p_.k.pages->setElementNow(onr, state);
         } else {
-            p_.k.seiten->setValue(onr, state);
+            p_.k.pages->setValue(onr, state);
         }
     }
     void moveSlider(int32_t onr, int32_t value) override {
-        if (visualiserPage()) p_.k.seiten->setSlider(onr, value);
-        else p_.k.seiten->setValue(onr, value);
+        if (visualiserPage()) p_.k.pages->setSlider(onr, value);
+        else p_.k.pages->setValue(onr, value);
     }
     void objectCommand(int32_t onr) override {
         if (p_.k.commandSvc) p_.k.commandSvc->OKlick(onr);
     }
     void pictureName(int32_t slot, const std::string& name) override {
-        p_.k.seiten->Textanzeige("BildNamen", name, slot);
+        p_.k.pages->Textanzeige("BildNamen", name, slot);
     }
     void storeA(const std::string& key, const std::string& value) override {
         p_.k.parameterStores.SetEinstellung(key, value);
@@ -132,7 +132,7 @@ class ProgramVisualiserPort : public playback::VisualiserHostPort {
     std::string text(const std::string& key) override { return p_.k.texts ? p_.k.texts->text(key) : key; }
     std::string mixFileName() override { return sys::fileNameOf(p_.song.currentMixFile); }
     std::string animatorFolder() override { return p_.k.config.YaxoOrdner + "ANIMATOR\\"; }
-    void clearPadKeys() override { p_.k.seiten->ClearTasten(); }
+    void clearPadKeys() override { p_.k.pages->ClearTasten(); }
     void hourglass(bool on) override {
         if (p_.k.mainWindow) p_.k.mainWindow->ptr(on ? ui::Pointer::Hourglass : ui::Pointer::Invisible);
     }
@@ -152,7 +152,7 @@ class ProgramVisualiserPort : public playback::VisualiserHostPort {
     void log(const std::string& line) override { sys::debugLog(line); }
 
   private:
-    bool visualiserPage() { return p_.k.seiten->SeiteAktiv(static_cast<int>(core::PageBit::Visualiser)); }
+    bool visualiserPage() { return p_.k.pages->SeiteAktiv(static_cast<int>(core::PageBit::Visualiser)); }
 
     std::optional<int32_t> callFront(core::animator::Dispatch id, std::vector<com::Value> args) {
         return callVisualiserFront(&p_.front, id, std::move(args));

@@ -48,12 +48,12 @@ class ProgramMixPort final : public sui::MixCommandPort {
         if (k_.playbackServices) k_.playbackServices->DrumEffekteAnzeigen();
     }
     void showField(std::string_view field, std::string_view text) override {
-        if (k_.seiten) k_.seiten->Textanzeige(std::string(field), std::string(text), 0);
+        if (k_.pages) k_.pages->Textanzeige(std::string(field), std::string(text), 0);
     }
     void hourglass(bool on) override {
         if (k_.mainWindow) k_.mainWindow->ptr(on ? ui::Pointer::Hourglass : ui::Pointer::Normal);
     }
-    bool pageShown(int32_t bit) override { return k_.seiten && k_.seiten->SeiteAktiv(bit); }
+    bool pageShown(int32_t bit) override { return k_.pages && k_.pages->SeiteAktiv(bit); }
 
     void resetView() override {
         if (sui::ArrangerView* v = view()) {
@@ -74,16 +74,16 @@ class ProgramMixPort final : public sui::MixCommandPort {
         if (sui::ArrangerView* v = view()) v->ZSpuren();
     }
     void setWert(int32_t onr, int32_t value) override {
-        if (k_.seiten) k_.seiten->setValue(onr, value);
+        if (k_.pages) k_.pages->setValue(onr, value);
     }
     // A slider at its value with its knob drawn (not an element look).
     void setSlider(int32_t onr, int32_t value) override {
-        if (k_.seiten) k_.seiten->setSliderValue(onr, value);
+        if (k_.pages) k_.pages->setSliderValue(onr, value);
     }
     // A switch the song sets: its state (which the next press toggles) and its look, active
     // drawn at once where the element's page is shown, passive faded.
     void setActive(int32_t onr, bool on) override {
-        if (k_.seiten) k_.seiten->setValue(onr, on ? 1 : 0);
+        if (k_.pages) k_.pages->setValue(onr, on ? 1 : 0);
         if (!on) pages_.Plotpassiv(onr);
         else if (pages_.pages().onShownPage(onr, pages_.scene().state().SeitenMaske)) pages_.drawing().PlotaktivSchnell(onr);
     }
@@ -190,7 +190,7 @@ struct MixCommandsBinding::Inside {
             *editor, *commands, [this](int32_t bits) {
                 // The page mask holds single bits; a mask is shown when any of its bits is.
                 for (int32_t bit = 1; bit != 0 && bit <= bits; bit <<= 1)
-                    if ((bits & bit) != 0 && k.seiten && k.seiten->SeiteAktiv(bit)) return true;
+                    if ((bits & bit) != 0 && k.pages && k.pages->SeiteAktiv(bit)) return true;
                 return false;
             });
         ctl.MixFileIsSelected = [this](const std::string& file) { commands->mixFileSelected(file); };

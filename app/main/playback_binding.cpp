@@ -422,12 +422,12 @@ class SongPlayerBinding : public PlaybackBinding {
         const int32_t t = v.BearbeiteteSpur, i = v.BearbeitetePlatzierung;
         if (!ctx_->trackValid(t) || i < 0 || i >= song::kMaxPlacements) return;
         const song::Platzierung& pl = ctx_->Spuren[size_t(t)].Slots[size_t(i)];
-        if (!ctx_->Bib.valid(pl.SampleNr)) return;
+        if (!ctx_->library.valid(pl.SampleNr)) return;
         const song::ui::SpurenAnsicht& a = v.trackView();
         ui::widgets::SampleEditArea area;
         area.ZielX = kit::saturatingCast<int32_t>(std::round(a.UrsprungX + v.p() * (pl.Pos - a.LinkerTick)));
         area.ZielY = v.rowTop(t);
-        area.SampleBreite = int32_t(ctx_->Bib.Takte[size_t(pl.SampleNr)]) * a.TaktBreite;
+        area.SampleBreite = int32_t(ctx_->library.Takte[size_t(pl.SampleNr)]) * a.TaktBreite;
         area.SampleHoehe = a.ZeilenHoehe;
         area.PixelProTakt = a.TaktBreite;
         area.AnfangsOffset = pl.Links;

@@ -123,7 +123,7 @@ class Program {
         k_.mainWindow = &mainWindow_;
         k_.soundSvc = &sound_;
         k_.tableSet = &tables_;
-        k_.seiten = pages_.get();
+        k_.pages = pages_.get();
         k_.texts = texts_.get();
         k_.playbackServices = player_.get();
         k_.engine = engine_.get();

@@ -21,15 +21,15 @@ class ProgramRackNeighbours : public playback::RackNeighbours {
 
     core::EditionKind edition() override { return p_.song.ed().Kind; }
     int32_t baseTempo() override { return p_.song.ed().BasisTempo; }
-    bool pageShown(int32_t bit) override { return k_.seiten && k_.seiten->SeiteAktiv(bit); }
+    bool pageShown(int32_t bit) override { return k_.pages && k_.pages->SeiteAktiv(bit); }
     int16_t elementState(int32_t onr) override {
-        return k_.seiten ? static_cast<int16_t>(k_.seiten->elementValue(onr)) : 0;
+        return k_.pages ? static_cast<int16_t>(k_.pages->elementValue(onr)) : 0;
     }
     void setElement(int32_t onr, int16_t state) override {
-        if (k_.seiten) k_.seiten->setElementNow(onr, state);
+        if (k_.pages) k_.pages->setElementNow(onr, state);
     }
     void Textanzeige(std::string_view field, std::string_view text) override {
-        if (k_.seiten) k_.seiten->Textanzeige(std::string(field), std::string(text), 0);
+        if (k_.pages) k_.pages->Textanzeige(std::string(field), std::string(text), 0);
     }
     std::string languageText(std::string_view key) override {
         return k_.texts ? k_.texts->text(std::string(key)) : std::string();
@@ -66,7 +66,7 @@ class ProgramRackNeighbours : public playback::RackNeighbours {
     void REffekt(std::string_view word, intptr_t value) override { p_.engine.REffekt(word, value); }
 
     playback::LibrarySample librarySample(int32_t n) override {
-        const song::Bibliothek& b = p_.song.Bib;
+        const song::Bibliothek& b = p_.song.library;
         if (!b.valid(n)) return {};
         const auto i = static_cast<size_t>(n);
         return {b.zustand(n), b.Pfad[i], b.Offset[i], b.Groesse[i]};

@@ -312,13 +312,13 @@ int32_t SampleDragBinding::timerStep() {
         if (d->DropPad >= 1 && d->DropPad <= 16) {
             d->PadHover = d->DropPad;
             song::SongContext& ctx = in_->list.list()->songContext();
-            const auto n = static_cast<size_t>(ctx.Bib.valid(d->ZiehSample) ? d->ZiehSample : 0);
-            std::string name = ctx.Bib.Name[n];
+            const auto n = static_cast<size_t>(ctx.library.valid(d->ZiehSample) ? d->ZiehSample : 0);
+            std::string name = ctx.library.Name[n];
             if (!name.empty() && name.back() == '-') name.pop_back();
             song::Pad& pending = ctx.PadTabelle[sui::kPendingPad];
-            pending.Name = std::string(kit::trim(name + " " + ctx.Bib.Name2[n]));
+            pending.Name = std::string(kit::trim(name + " " + ctx.library.Name2[n]));
             pending.Sample = d->ZiehSample;
-            pending.SampleName = ctx.Bib.Datei[n];
+            pending.SampleName = ctx.library.Datei[n];
             rec->showDropPad(d->DropPad, pending.Name);
         } else {
             d->PadHover = 0;

@@ -86,22 +86,22 @@ void ProgramTakes::AktiviereGruppe(int32_t onr, int32_t wie, std::string_view mo
 }
 
 void ProgramTakes::SzeneAktivieren(std::string_view name, int32_t modus) {
-    p_.k.seiten->SzeneAktivieren(std::string(name), modus);
+    p_.k.pages->SzeneAktivieren(std::string(name), modus);
 }
 
-bool ProgramTakes::pageActive(int32_t bit) { return p_.k.seiten->SeiteAktiv(bit); }
+bool ProgramTakes::pageActive(int32_t bit) { return p_.k.pages->SeiteAktiv(bit); }
 
-int32_t ProgramTakes::elementValue(int32_t onr) { return p_.k.seiten->elementValue(onr); }
+int32_t ProgramTakes::elementValue(int32_t onr) { return p_.k.pages->elementValue(onr); }
 
-void ProgramTakes::setElementValue(int32_t onr, int32_t value) { p_.k.seiten->setValue(onr, value); }
+void ProgramTakes::setElementValue(int32_t onr, int32_t value) { p_.k.pages->setValue(onr, value); }
 
-void ProgramTakes::setSlider(int32_t onr, int32_t value) { p_.k.seiten->setSlider(onr, value); }
+void ProgramTakes::setSlider(int32_t onr, int32_t value) { p_.k.pages->setSlider(onr, value); }
 
 void ProgramTakes::Textanzeige(std::string_view field, const std::string& t) {
-    p_.k.seiten->Textanzeige(std::string(field), t, 0);
+    p_.k.pages->Textanzeige(std::string(field), t, 0);
 }
 
-void ProgramTakes::repaint() { p_.k.seiten->update(); }
+void ProgramTakes::repaint() { p_.k.pages->update(); }
 
 int32_t ProgramTakes::tilesDrawn() {
     const song::ui::SampleList* l = p_.sampleList.list();
@@ -113,8 +113,8 @@ int32_t ProgramTakes::EffektSampleNr() { return p_.services.effectSample(); }
 
 std::string ProgramTakes::effectSampleName() {
     const int32_t n = EffektSampleNr();
-    if (!p_.song.Bib.valid(n)) return {};
-    return std::string(kit::trim(p_.song.Bib.Name[size_t(n)] + " " + p_.song.Bib.Name2[size_t(n)]));
+    if (!p_.song.library.valid(n)) return {};
+    return std::string(kit::trim(p_.song.library.Name[size_t(n)] + " " + p_.song.library.Name2[size_t(n)]));
 }
 
 // The effect studio renders its work file through the effects into the take.

@@ -129,16 +129,16 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
         const ui::pages::ElementEintrag* e = pages_.pages().element(onr);
         return e ? playback::PixelRect{e->ZielX(), e->ZielY(), e->Breite(), e->Hoehe()} : playback::PixelRect{};
     }
-    int16_t elementState(int32_t onr) override { return static_cast<int16_t>(k_.seiten->elementValue(onr)); }
-    void setElementState(int32_t onr, int16_t state) override { k_.seiten->setElementNow(onr, state); }
-    void drawPassive(int32_t onr) override { k_.seiten->Plotpassiv(onr); }
-    bool pageShown(int32_t bit) override { return k_.seiten->SeiteAktiv(bit); }
+    int16_t elementState(int32_t onr) override { return static_cast<int16_t>(k_.pages->elementValue(onr)); }
+    void setElementState(int32_t onr, int16_t state) override { k_.pages->setElementNow(onr, state); }
+    void drawPassive(int32_t onr) override { k_.pages->Plotpassiv(onr); }
+    bool pageShown(int32_t bit) override { return k_.pages->SeiteAktiv(bit); }
     void SPlus(int32_t bit) override { pages_.scene().SPlus(bit); }
     void SMinus(int32_t bit) override { pages_.scene().SMinus(bit); }
     void SzeneAktivieren(std::string_view name, int32_t mode) override {
-        k_.seiten->SzeneAktivieren(std::string(name), mode);
+        k_.pages->SzeneAktivieren(std::string(name), mode);
     }
-    void ClearTasten() override { k_.seiten->ClearTasten(); }
+    void ClearTasten() override { k_.pages->ClearTasten(); }
     void pointerBusy(bool busy) override {
         if (k_.mainWindow) k_.mainWindow->ptr(busy ? ui::Pointer::Hourglass : ui::Pointer::Normal);
     }
@@ -297,11 +297,11 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
         auto* tables = dynamic_cast<SongTables*>(k_.tableSet);
         return tables ? tables->context() : nullptr;
     }
-    int32_t libraryMax() override { return song() ? song()->Bib.max() : -1; }
-    std::string sampleKey(int32_t n) override { return song() && song()->Bib.valid(n) ? song()->Bib.Datei[n] : ""; }
-    std::string sampleName(int32_t n) override { return song() && song()->Bib.valid(n) ? song()->Bib.Name[n] : ""; }
+    int32_t libraryMax() override { return song() ? song()->library.max() : -1; }
+    std::string sampleKey(int32_t n) override { return song() && song()->library.valid(n) ? song()->library.Datei[n] : ""; }
+    std::string sampleName(int32_t n) override { return song() && song()->library.valid(n) ? song()->library.Name[n] : ""; }
     std::string sampleName2(int32_t n) override {
-        return song() && song()->Bib.valid(n) ? song()->Bib.Name2[n] : "";
+        return song() && song()->library.valid(n) ? song()->library.Name2[n] : "";
     }
     std::string hyperPresetFolder() override { return k_.config.DatenOrdner + "HYPER\\"; }
     void TimeEffektSave(std::string_view mode) override {
@@ -345,7 +345,7 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
         if (playback::Previews* p = playback_.previews()) p->PlayWaveSample(file);
     }
     void clearPreviewSample() override { playback_.selectPreviewSample(0); }
-    void repaintMain() override { k_.seiten->update(); }
+    void repaintMain() override { k_.pages->update(); }
     // ALautSet(Hauptlautstaerke): the master volume the master slider set (the sliders are
     // made at the first AInit; before it no voice can have changed the volume).
     void restoreMainVolume() override {

@@ -6,18 +6,18 @@
 
 namespace yx::app {
 
-int16_t WindowSurface::elementState(int32_t onr) { return static_cast<int16_t>(k_.seiten->elementValue(onr)); }
+int16_t WindowSurface::elementState(int32_t onr) { return static_cast<int16_t>(k_.pages->elementValue(onr)); }
 
-void WindowSurface::setElementNow(int32_t onr, int16_t zustand) { k_.seiten->setElementNow(onr, zustand); }
+void WindowSurface::setElementNow(int32_t onr, int16_t zustand) { k_.pages->setElementNow(onr, zustand); }
 
-bool WindowSurface::pageActive(core::PageBit page) { return k_.seiten->SeiteAktiv(static_cast<int>(page)); }
+bool WindowSurface::pageActive(core::PageBit page) { return k_.pages->SeiteAktiv(static_cast<int>(page)); }
 
 void WindowSurface::Textanzeige(std::string_view fieldText, std::string_view text) {
-    k_.seiten->Textanzeige(std::string(fieldText), std::string(text), 0);
+    k_.pages->Textanzeige(std::string(fieldText), std::string(text), 0);
 }
 
 void WindowSurface::ZeigeVU(core::VuPicture picture, double wert) {
-    if (ui::widgets::Grafik_FX* w = k_.seiten->widgetObject()) w->ZeigeVU(static_cast<int32_t>(picture), wert);
+    if (ui::widgets::Grafik_FX* w = k_.pages->widgetObject()) w->ZeigeVU(static_cast<int32_t>(picture), wert);
 }
 
 core::Answer WindowSurface::MeldungsBox(core::TextSlot prompt, uint32_t kind, core::TextSlot title) {

@@ -27,13 +27,13 @@ class ListPicture : public ui::windows::DragPicturePort {
     // (The scratch row lies inside every edition's library table.)
     void setScratchEntry(int16_t group, int32_t width, const std::string& name, const std::string& name2) override {
         song::SongContext* ctx = tables_.context();
-        if (!ctx || !ctx->Bib.valid(ui::windows::kScratchEntry)) return;
+        if (!ctx || !ctx->library.valid(ui::windows::kScratchEntry)) return;
         const auto n = static_cast<size_t>(ui::windows::kScratchEntry);
-        ++ctx->Bib.rowWrites;
-        ctx->Bib.Gruppe[n] = group;
-        ctx->Bib.Breite[n] = width;
-        ctx->Bib.Name[n] = name;
-        ctx->Bib.Name2[n] = name2;
+        ++ctx->library.rowWrites;
+        ctx->library.Gruppe[n] = group;
+        ctx->library.Breite[n] = width;
+        ctx->library.Name[n] = name;
+        ctx->library.Name2[n] = name2;
     }
     void SampleToHdc(int32_t sample, int32_t sel) override {
         if (song::ui::SampleList* l = list_.list()) l->SampleToHdc(sample, sel);

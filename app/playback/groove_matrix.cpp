@@ -117,7 +117,7 @@ void Drums::GetTaktLeds(int32_t t, int imode) {
     int32_t uses = 0;
     if (!empty && hasGroove)
         for (int32_t r = 0; r < kSongBars && uses < 2; ++r) uses += matrix_.groove(r) == groove ? 1 : 0;
-    auto& lib = song_.Bib;
+    auto& lib = song_.library;
     if (!empty && (!hasGroove || (changed && uses > 1))) {
         const int32_t n = song::freeGrooveEntry(song_);
         if (n == 0) return grooveRangeFull(t, hasGroove ? groove : int16_t(0), imode);

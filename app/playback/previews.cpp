@@ -54,7 +54,7 @@ void Previews::SampleVorhoeren() {
     const PreviewSelection sel = hooks_.selection ? hooks_.selection() : PreviewSelection{};
     const int32_t n = sel.sample;
     auto& song = n_.song;
-    auto& lib = song.Bib;
+    auto& lib = song.library;
     if (n < 1 || static_cast<size_t>(n) >= lib.Name.size()) {
         ui.hourglass(false);
         return;
@@ -99,7 +99,7 @@ void Previews::PlayWaveSample(const std::string& pfad) {
     e.AStop();
     prepareTrackZero();
     e.REffekt(core::engine_effect::DrumMute, 1);
-    n_.song.Bib.setZustand(0, 99);
+    n_.song.library.setZustand(0, 99);
     std::vector<char> name(pfad.begin(), pfad.end());
     name.resize(std::max<size_t>(name.size() + 1, 260), '\0');
     e.APlay(0, 0, 0, 0, 0, song::stateCell(n_.song, 0), name.data(), 0, 0, 0, 0, 256);

@@ -495,7 +495,7 @@ void SongPlayer::PlaySample(int32_t sample, int32_t track, int32_t zeitpos, int3
     // Empty rows, grooves and rows whose archive is not open make no event.
     const auto place = song::ArchiveForRow(song_, sample, song::ArchivePurpose::Playback);
     if (!place) return;
-    auto& bib = song_.Bib;
+    auto& bib = song_.library;
     const size_t n = static_cast<size_t>(sample);
     int32_t gain = kit::roundedOrZero((vol + 16384) / 64.0);
     if (SongPegelStart < 1000) gain = kit::roundedOrZero(gain * static_cast<double>(SongPegelStart) / 1000);

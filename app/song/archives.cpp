@@ -96,7 +96,7 @@ void ArchiveOeffnen(SongContext& ctx, std::string_view zweitPfad, std::string_vi
 }
 
 std::optional<ArchiveLocation> ArchiveForRow(const SongContext& ctx, int32_t nr, ArchivePurpose use) {
-    const Bibliothek& b = ctx.Bib;
+    const Bibliothek& b = ctx.library;
     if (!b.valid(nr)) return std::nullopt;
     const ArchiveTable& a = ctx.Archive;
     sys::FileHandle h = 0;

@@ -231,7 +231,7 @@ int32_t ArrangerEditor::AuswahlEinfuegen(std::string_view name, int32_t ersteSpu
         const int64_t target = source + (int64_t{ersteSpur} - a);
         // A clipboard is outside data: its track, sample and trims are checked before use.
         if (target < 0 || target > last || !s_.trackValid(static_cast<int32_t>(target)) || sample < 1 ||
-            sample > s_.ed().SampleTabelleMax || s_.Bib.zustand(sample) == 0 || left < 0 || right < 0) {
+            sample > s_.ed().SampleTabelleMax || s_.library.zustand(sample) == 0 || left < 0 || right < 0) {
             ++skipped;
             continue;
         }

@@ -127,7 +127,7 @@ LoadResult parseState(SongContext& ctx, std::string bytes) {
     res.status = LoadStatus::Complete;
     Reader r(std::move(bytes));
     readHeader(r, ctx.LibHeader);
-    Bibliothek& b = ctx.Bib;
+    Bibliothek& b = ctx.library;
     Record s;
     while (!r.atEnd()) {
         const size_t start = r.position();
@@ -209,7 +209,7 @@ LoadResult BibliothekLaden(SongContext& ctx, std::string_view pfad) {
 
 std::string LibraryText(SongContext& ctx) {
     const LibraryHeader& k = ctx.LibHeader;
-    Bibliothek& b = ctx.Bib;
+    Bibliothek& b = ctx.library;
     std::string out;
     out.reserve(4096 + static_cast<size_t>(b.max()) * 16);
     for (const std::string* t : {&k.DatenOrdner, &k.LetzterMix}) {

@@ -21,7 +21,7 @@ LoadResult LoadZULs(SongContext& ctx, std::string_view /*modus*/) {
 }
 
 void RecomputeWidths(SongContext& ctx, int32_t barWidth) {
-    Bibliothek& b = ctx.Bib;
+    Bibliothek& b = ctx.library;
     for (int32_t i = 0; i <= b.max(); ++i) {
         const int64_t w = static_cast<int64_t>(b.Takte[i]) * barWidth;
         b.Breite[i] = w >= INT32_MIN && w <= INT32_MAX ? static_cast<int32_t>(w) : 0;
@@ -29,20 +29,20 @@ void RecomputeWidths(SongContext& ctx, int32_t barWidth) {
 }
 
 int16_t* stateCell(SongContext& ctx, int32_t nr) {
-    return ctx.Bib.valid(nr) ? ctx.Bib.zustandAddress(nr) : nullptr;
+    return ctx.library.valid(nr) ? ctx.library.zustandAddress(nr) : nullptr;
 }
 
 void DeleteRow(SongContext& ctx, int32_t nr) {
-    if (nr < 1 || nr > ctx.Bib.max()) return;
-    ctx.Bib.deleteRow(nr);
+    if (nr < 1 || nr > ctx.library.max()) return;
+    ctx.library.deleteRow(nr);
     ctx.BibliothekGeaendert = true;
 }
 
 void RenameRow(SongContext& ctx, int32_t nr, std::string name, std::string name2) {
-    if (nr < 1 || nr > ctx.Bib.max()) return;
-    ++ctx.Bib.rowWrites;
-    ctx.Bib.Name[nr] = std::move(name);
-    ctx.Bib.Name2[nr] = std::move(name2);
+    if (nr < 1 || nr > ctx.library.max()) return;
+    ++ctx.library.rowWrites;
+    ctx.library.Name[nr] = std::move(name);
+    ctx.library.Name2[nr] = std::move(name2);
     ctx.BibliothekGeaendert = true;
 }
 

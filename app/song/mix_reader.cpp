@@ -47,7 +47,7 @@ struct Reading {
 
     int32_t findGroove(const std::array<int16_t, 16>& cellList, int compare, const std::string& name,
                          const std::string& name2) {
-        Bibliothek& b = ctx.Bib;
+        Bibliothek& b = ctx.library;
         for (int32_t n = kDrumFrom; n <= kDrumTo; ++n) {
             if (b.zustand(n) < 1 || !kit::equalText(b.Name[n], name) || !kit::equalText(b.Name2[n], name2)) continue;
             const auto& z = ctx.GrooveZellen[n - kDrumFrom];
@@ -137,11 +137,11 @@ struct Reading {
                 p.SampleNr = static_cast<int16_t>(nr);
             } else {
                 // Row 0 is the preview row; numbers past the table do not exist.
-                if (p.SampleNr <= 0 || p.SampleNr > ctx.Bib.max()) {
+                if (p.SampleNr <= 0 || p.SampleNr > ctx.library.max()) {
                     partialOnes = true;
                     continue;
                 }
-                if (ctx.Bib.zustand(p.SampleNr) == 0) {
+                if (ctx.library.zustand(p.SampleNr) == 0) {
                     int k = ctx.kitFrom(p.SampleNr);
                     if (k >= 10) kitMissing[k - 10] = true;
                     continue;

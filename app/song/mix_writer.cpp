@@ -155,7 +155,7 @@ bool writeMixTo(SongContext& ctx, ByteSink& sinkRef, int16_t mitSamples) {
                 p.i16(pl.Volume);
             }
             if (className == 1) {
-                const auto& b = ctx.Bib;
+                const auto& b = ctx.library;
                 p.text(b.Pfad[nr]);
                 p.text(b.Name[nr]);
                 p.text(b.Name2[nr]);
@@ -167,8 +167,8 @@ bool writeMixTo(SongContext& ctx, ByteSink& sinkRef, int16_t mitSamples) {
                 if (!already) embed.push_back(b.Pfad[nr]);
             } else if (className == 2) {
                 for (int16_t z : ctx.GrooveZellen[nr - kDrumFrom]) p.i16(z);
-                p.text(ctx.Bib.Name[nr]);
-                p.text(ctx.Bib.Name2[nr]);
+                p.text(ctx.library.Name[nr]);
+                p.text(ctx.library.Name2[nr]);
             }
         }
     }

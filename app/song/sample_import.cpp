@@ -77,7 +77,7 @@ int16_t SampleImportieren(SongContext& ctx, std::string pfad, std::string name, 
                           int16_t herkunft, int16_t gruppe, bool* tooShort, bool* rangeFull) {
     if (tooShort) *tooShort = false;
     if (rangeFull) *rangeFull = false;
-    Bibliothek& b = ctx.Bib;
+    Bibliothek& b = ctx.library;
     ctx.BibliothekGeaendert = true;
     int32_t rowIndex = 0;
     // The file is looked at through one read-only handle: its open says whether it is a

@@ -98,7 +98,7 @@ void sendMessage(SongContext& ctx, const Message& m) {
 SongContext::SongContext(const Edition& ed, std::shared_ptr<MixParameterStore> store)
     : ed_(ed), Spuren(static_cast<size_t>(ed.SpurenMax) + 1), SpurNeu(static_cast<size_t>(ed.SpurenMax) + 1),
       NextEvent(static_cast<size_t>(ed.SpurenMax) + 1), GrooveZellen(kGrooveCount),
-      Bib(ed.SampleTabelleMax), Store(store ? std::move(store) : std::make_shared<SimpleMixParameterStore>()) {
+      library(ed.SampleTabelleMax), Store(store ? std::move(store) : std::make_shared<SimpleMixParameterStore>()) {
     Header.Tempo = ed.BasisTempo;
     Header.Pan.assign(static_cast<size_t>(ed.SpurenMax) + 34, 128);
     Header.Lautstaerke.assign(static_cast<size_t>(ed.SpurenMax) + 2, 20000);
@@ -130,7 +130,7 @@ void SongContext::SampleBereicheSetzen() {
 
 int32_t freeGrooveEntry(const SongContext& ctx) {
     for (int32_t n = kDrumFrom; n <= kDrumTo; ++n)
-        if (ctx.Bib.zustand(n) == 0) return n;
+        if (ctx.library.zustand(n) == 0) return n;
     return 0;
 }
 
@@ -145,9 +145,9 @@ void SongContext::TempPfadSetzen(std::string_view path) {
 }
 
 int32_t SongContext::lengthTicks(int32_t sample) const {
-    if (!Bib.valid(sample)) return 0;
+    if (!library.valid(sample)) return 0;
     // Bars times 128 rather than the display width: a hidden row (width 0) still sounds.
-    int64_t l = static_cast<int64_t>(Bib.Takte[sample]) * kTicksPerBar;
+    int64_t l = static_cast<int64_t>(library.Takte[sample]) * kTicksPerBar;
     return static_cast<int32_t>(std::clamp<int64_t>(l, INT32_MIN / 2, INT32_MAX / 2));
 }
 
@@ -344,7 +344,7 @@ void SongContext::MixEndeBerechnen() {
     int64_t d = 0;
     eachPlacement(*this, [&](const Spur& s, int32_t i) {
         const Platzierung& p = s.Slots[i];
-        if (Bib.zustand(p.SampleNr) >= 1) d = std::max(d, static_cast<int64_t>(p.Pos) + lengthTicks(p.SampleNr));
+        if (library.zustand(p.SampleNr) >= 1) d = std::max(d, static_cast<int64_t>(p.Pos) + lengthTicks(p.SampleNr));
     });
     MixEnde = d <= 1536 ? 0 : kit::saturatingCast<int32_t>(kit::vbRound((d - 1536) / 128.0));
 }

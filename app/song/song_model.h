@@ -209,7 +209,7 @@ class SongContext {
     std::vector<std::array<int16_t, 16>> GrooveZellen;
     std::string TempOrdner;
     std::string currentMixFile;  // the current mix file, with its folder and extension (empty: none)
-    Bibliothek Bib;
+    Bibliothek library;
     bool BibliothekGeaendert = false;
     LibraryHeader LibHeader;
     ArchiveTable Archive;

@@ -90,8 +90,8 @@ struct Scene {
         tile = gdi::createSurfaceDC(gdi::makeSurface(4096, 64, 32));
         gdi::fillSolid(background, {0, 0, kW, kH}, gdi::rgb(20, 40, 60));
         gdi::fillSolid(tile, {0, 0, 4096, 64}, gdi::rgb(200, 100, 0));
-        song.Bib.Takte[kSample] = 1;
-        song.Bib.Breite[kSample] = 32;
+        song.library.Takte[kSample] = 1;
+        song.library.Breite[kSample] = 32;
         for (int32_t t = 0; t <= song.ed().LetzteSpur; ++t) {
             Spur& s = song.Spuren[static_cast<size_t>(t)];
             for (int32_t i = 0; i < kMaxPlacements; ++i)

@@ -50,7 +50,7 @@ double seconds(F&& f) {
 std::unique_ptr<SongContext> fullLibrary() {
     rootFolder();
     auto ctx = std::make_unique<SongContext>(BuildEdition(EditionKind::Rilo4));
-    Bibliothek& b = ctx->Bib;
+    Bibliothek& b = ctx->library;
     const int16_t states[] = {1, 2, 3, 6, 9, 99};
     for (int32_t i = 1; i <= b.max(); ++i) {
         const int16_t z = states[i % 6];
@@ -112,8 +112,8 @@ void BM_ArchiveForRow(benchmark::State& state) {
     auto ctx = fullLibrary();
     ArchiveTable& a = ctx->Archive;
     a.AltArchiv = 3, a.HauptArchiv = 4, a.KitArchiv1 = 5, a.ZweitArchiv = 6, a.ExtraArchiv = 7;
-    const int32_t max = ctx->Bib.max();
-    const int32_t* offsets = ctx->Bib.Offset.data();
+    const int32_t max = ctx->library.max();
+    const int32_t* offsets = ctx->library.Offset.data();
     double ours = 0, expected = 0;
     int64_t invocations = 0;
     for (auto _ : state) {

@@ -96,8 +96,8 @@ struct Bench {
         stores.SetMixParameter("DrumRevNum", "2");
         for (int pad = 1; pad <= 16; ++pad) {
             const int32_t n = 1999 + pad;
-            song.Bib.Pfad[size_t(n)] = numbered("c:\\waves\\p", pad, ".raw");
-            song.Bib.setZustand(n, 99);
+            song.library.Pfad[size_t(n)] = numbered("c:\\waves\\p", pad, ".raw");
+            song.library.setZustand(n, 99);
             song.PadTabelle[size_t(pad)].Sample = int16_t(n);
             stores.SetMixParameter(numbered("FX_", pad - 1), "1");
         }
@@ -166,7 +166,7 @@ void BM_AllDrumSetAgainstAPlainLoop(benchmark::State& state) {
         c0 = cpuNow();
         for (int pad = 1; pad <= 16; ++pad) {
             const std::string dst = b.drums.tempNames().pads[size_t(pad)];
-            b.engine.RWavToTemp(b.song.Bib.Pfad[size_t(1999 + pad)], dst, pad, 0, 0, 0, 1);
+            b.engine.RWavToTemp(b.song.library.Pfad[size_t(1999 + pad)], dst, pad, 0, 0, 0, 1);
             auto bytes = sys::readWholeFile(dst);
             benchmark::DoNotOptimize(DPFX_render(reinterpret_cast<int16_t*>(bytes->data()), int32_t(bytes->size() / 2)));
         }
@@ -184,7 +184,7 @@ void BM_ReadDrumSpurAgainstAPlainCopy(benchmark::State& state) {
     Bench b;
     const int32_t drum = b.song.ed().DrumSpur;
     for (int32_t g = 0; g < 64; ++g) {
-        b.song.Bib.setZustand(song::kDrumFrom + g, 10);
+        b.song.library.setZustand(song::kDrumFrom + g, 10);
         b.song.GrooveZellen[size_t(g)].fill(int16_t(g * 3 + 1));
     }
     for (int32_t bar = 0; bar < kSongBars; ++bar)
@@ -216,7 +216,7 @@ BENCHMARK(BM_ReadDrumSpurAgainstAPlainCopy)->Unit(benchmark::kMicrosecond)->UseR
 void BM_GetTaktLedsAgainstAPlainComparison(benchmark::State& state) {
     Bench b;
     for (int32_t r = 0; r < kSongBars; ++r) b.drums.matrix().setCell(r, kGrooveCell, int16_t(-1));
-    b.song.Bib.setZustand(song::kDrumFrom, 10);
+    b.song.library.setZustand(song::kDrumFrom, 10);
     b.drums.matrix().setCell(500, kGrooveCell, int16_t(song::kDrumFrom));
     b.drums.matrix().setCell(500, 0, 1);
     std::vector<int16_t> plain(size_t(kSongBars) * kDrumCells, 3);

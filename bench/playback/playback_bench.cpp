@@ -135,9 +135,9 @@ struct PlaybackRun {
             song, playState,
             PlayerNeighbours{engine, stageRef, environment, environment, environment, environment,
                              environment, environment, environment, environment, environment});
-        song.Bib.Takte[10200] = 1;
-        song.Bib.setZustand(10200, 99);
-        song.Bib.Pfad[10200] = "c:\\waves\\s.wav";
+        song.library.Takte[10200] = 1;
+        song.library.setZustand(10200, 99);
+        song.library.Pfad[10200] = "c:\\waves\\s.wav";
         const int spacing = 120000 / perTrack;
         for (int t = 0; t < 48; ++t) {
             auto& s = song.Spuren[static_cast<size_t>(t)];

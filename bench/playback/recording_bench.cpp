@@ -36,7 +36,7 @@ class SortingSongPage : public fake::SongPage {
   public:
     explicit SortingSongPage(song::SongContext& song) : song_(song) {}
     void NewSampleListe() override {
-        names_ = song_.Bib.Name;
+        names_ = song_.library.Name;
         std::sort(names_.begin(), names_.end());
         benchmark::DoNotOptimize(names_.data());
     }
@@ -69,7 +69,7 @@ struct Setup {
             song.PadTabelle[size_t(pad)].Gerendert = -1;
             song.PadTabelle[size_t(pad)].Second = "c:\\temp\\pad" + std::to_string(pad);
         }
-        for (size_t n = 1; n < song.Bib.Name.size(); ++n) song.Bib.Name[n] = "Sample " + std::to_string((n * 7919) % 10007);
+        for (size_t n = 1; n < song.library.Name.size(); ++n) song.library.Name[n] = "Sample " + std::to_string((n * 7919) % 10007);
     }
     fake::AllCalls f;
     song::SongContext song;
@@ -164,7 +164,7 @@ void BM_MergeWorstCaseRatio(benchmark::State& state) {
                 for (int c = 0; c < 16 && same; ++c) same = m.cell(bar, c) == m.cell(row, c);
                 equal += same;
             }
-        std::vector<std::string> names = s->song.Bib.Name;
+        std::vector<std::string> names = s->song.library.Name;
         std::sort(names.begin(), names.end());
         benchmark::DoNotOptimize(names.data());
         const auto t2 = clock::now();

@@ -89,7 +89,7 @@ struct Scene {
         ListGeometry g;
         g.tileHeight = 20;
         list.setGeometry(g);
-        song.Bib.Breite[kUserSample] = 64;
+        song.library.Breite[kUserSample] = 64;
         list.KachelSample[0] = kUserSample;
         list.KachelX[0] = 40;
         list.KachelY[0] = 300;

@@ -32,7 +32,7 @@ std::unique_ptr<song::SongContext> bigLibrary() {
     ed.SampleTabelleMax = kRows;
     auto ctx = std::make_unique<song::SongContext>(ed);
     std::mt19937 rng(24600);
-    auto& b = ctx->Bib;
+    auto& b = ctx->library;
     for (int32_t i = 1; i <= kRows; ++i) {
         std::string name, name2;
         for (int c = 0; c < 10; ++c) name += static_cast<char>("aBcDe*fGhi"[rng() % 10]);
@@ -54,7 +54,7 @@ void BM_BuildAndSort(benchmark::State& state) {
     song::ui::SampleList list(*ctx, {});
     std::vector<std::string> keys;
     for (int32_t i = 1; i <= kRows; ++i)
-        keys.push_back(ctx->Bib.Name[static_cast<size_t>(i)] + ctx->Bib.Name2[static_cast<size_t>(i)]);
+        keys.push_back(ctx->library.Name[static_cast<size_t>(i)] + ctx->library.Name2[static_cast<size_t>(i)]);
     std::vector<std::string> work;
     bench::runWithReference(
         state,

@@ -48,7 +48,7 @@ void BM_SampleImportRatio(benchmark::State& state) {
     yx::bench::useTempRoot("yx-importbench", {"c:\\in\\"});
     auto ctx = std::make_unique<SongContext>(BuildEdition(EditionKind::Rilo3));
     ctx->svc.waveLength = headerLength;
-    Bibliothek& b = ctx->Bib;
+    Bibliothek& b = ctx->library;
     // 2790 rows of the user range in use, each with its own path and names.
     constexpr int32_t kInUse = 2790;
     for (int32_t n = kUserFrom; n < kUserFrom + kInUse; ++n) {

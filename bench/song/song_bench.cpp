@@ -43,8 +43,8 @@ std::unique_ptr<SongContext> ctxRef() {
     rootFolder();
     auto ctx = std::make_unique<SongContext>(BuildEdition(EditionKind::Rilo3));
     for (int32_t n = 1; n < kDrumFrom; ++n) {
-        ctx->Bib.Takte[n] = 1;
-        ctx->Bib.setZustand(n, 2);
+        ctx->library.Takte[n] = 1;
+        ctx->library.setZustand(n, 2);
     }
     ctx->svc.freeBytes = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 40); };
     ctx->svc.waveLength = [](const std::string& p) { return DateiLaenge(p); };

@@ -165,24 +165,24 @@ std::string kitArchivePath(const std::string& dataWord) { return archivePath(dat
 void libraryIntoSong(const Library& lib, song::SongContext& ctx) {
     for (const LibraryRow& r : lib.rows) {
         const Entry& e = r.entry;
-        if (!ctx.Bib.valid(e.nr)) continue;
+        if (!ctx.library.valid(e.nr)) continue;
         const size_t n = size_t(e.nr);
-        ctx.Bib.Datei[n] = e.key;
-        ctx.Bib.Name[n] = e.name;
-        ctx.Bib.Name2[n] = e.name2;
-        ctx.Bib.Takte[n] = e.bars;
-        ctx.Bib.Gruppe[n] = e.group;
-        ctx.Bib.Offset[n] = int32_t(r.offset);
-        ctx.Bib.Groesse[n] = int32_t(r.size);
-        ctx.Bib.Breite[n] = e.bars * ctx.TaktBreite;
-        ctx.Bib.setZustand(e.nr, e.state);
+        ctx.library.Datei[n] = e.key;
+        ctx.library.Name[n] = e.name;
+        ctx.library.Name2[n] = e.name2;
+        ctx.library.Takte[n] = e.bars;
+        ctx.library.Gruppe[n] = e.group;
+        ctx.library.Offset[n] = int32_t(r.offset);
+        ctx.library.Groesse[n] = int32_t(r.size);
+        ctx.library.Breite[n] = e.bars * ctx.TaktBreite;
+        ctx.library.setZustand(e.nr, e.state);
         if (e.nr >= song::kDrumFrom && e.nr <= song::kDrumTo) ctx.GrooveZellen[size_t(e.nr - song::kDrumFrom)] = e.cells;
     }
 }
 
 bool indexIntoSong(const Library& lib, song::SongContext& ctx) {
     for (const LibraryRow& r : lib.rows)
-        if (!ctx.Bib.valid(r.entry.nr) || r.entry.nr == 0) return false;
+        if (!ctx.library.valid(r.entry.nr) || r.entry.nr == 0) return false;
     libraryIntoSong(lib, ctx);
     ctx.LibHeader.SchnellHilfe = true;
     ctx.LibHeader.KitArchivPfad1 = kitArchivePath(lib.dataWord);

@@ -106,7 +106,7 @@ std::unique_ptr<song::SongContext> newSong(const Library& lib, const song::Editi
         const int32_t s = kKit0First + p - 1;
         pad.Name = kPadNames[p - 1];
         pad.Sample = int16_t(s);
-        pad.SampleName = ctx->Bib.Name[size_t(s)];
+        pad.SampleName = ctx->library.Name[size_t(s)];
         pad.Volume = kPadVolume;
     }
     return ctx;
@@ -178,14 +178,14 @@ void sundayGroove(Script& s, song::SongContext& ctx, const std::string& userWav)
     s.place(4, s.nr("Bongo Loop 2"), 8, 32, 2);
     s.place(5, s.nr("Yeah"), 15, 32, 8);
     // A synthesised user sample from the user range, embedded in the file.
-    ctx.Bib.setZustand(song::kUserFrom, 99);
-    ctx.Bib.Pfad[song::kUserFrom] = userWav;
-    ctx.Bib.Name[song::kUserFrom] = "Sunday Keys";
-    ctx.Bib.Name2[song::kUserFrom] = "Own";
-    ctx.Bib.Takte[song::kUserFrom] = 1;
-    ctx.Bib.Gruppe[song::kUserFrom] = kOwn;
-    ctx.Bib.Breite[song::kUserFrom] = ctx.TaktBreite;
-    ctx.Bib.Herkunft[song::kUserFrom] = 0;
+    ctx.library.setZustand(song::kUserFrom, 99);
+    ctx.library.Pfad[song::kUserFrom] = userWav;
+    ctx.library.Name[song::kUserFrom] = "Sunday Keys";
+    ctx.library.Name2[song::kUserFrom] = "Own";
+    ctx.library.Takte[song::kUserFrom] = 1;
+    ctx.library.Gruppe[song::kUserFrom] = kOwn;
+    ctx.library.Breite[song::kUserFrom] = ctx.TaktBreite;
+    ctx.library.Herkunft[song::kUserFrom] = 0;
     s.place(6, song::kUserFrom, 24, 32, 2);
     s.volume(6, 16200);
 }

@@ -202,7 +202,7 @@ TEST(ArrangerProgram, ClickedPlacementOpensItsSampleEditViewAfterADelay) {
         if (step == Step::Done || !k.startup.StartFertig) return;
         auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         ArrangerBinding* arranger = binding ? binding->arranger() : nullptr;
-        ui::widgets::Grafik_FX* widgets = k.seiten ? k.seiten->widgetObject() : nullptr;
+        ui::widgets::Grafik_FX* widgets = k.pages ? k.pages->widgetObject() : nullptr;
         const gui::HWND main = k.mainWindow->handle();
         auto finish = [&](const std::string& why) {
             failure = why;

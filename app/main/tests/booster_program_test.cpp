@@ -25,7 +25,7 @@ constexpr int32_t kStereoSwitch = core::elementNumber(core::Element::OutputStere
 constexpr int32_t kFirstEqPreset = core::elementNumber(core::Element::OutputEqPresetFirst);
 
 gui::Point boosterElementCentre(ui::StartContext& k, int32_t onr) {
-    auto* pages = dynamic_cast<PageBinding*>(k.seiten);
+    auto* pages = dynamic_cast<PageBinding*>(k.pages);
     const ui::pages::ElementEintrag* e = pages ? pages->pages().elements().at(onr) : nullptr;
     if (!e) return {-1, -1};
     return {k.config.layout.LayoutX + e->ZielX() + e->Breite() / 2, k.config.layout.LayoutY + e->ZielY() + e->Hoehe() / 2};
@@ -64,7 +64,7 @@ TEST(BoosterProgram, ClicksOnTheBoosterPageChangeTheOutputStageSettings) {
         switch (next) {
             case 0: break;
             case 1:
-                seen.pageShown = k.seiten->SeiteAktiv(kBoosterPage);
+                seen.pageShown = k.pages->SeiteAktiv(kBoosterPage);
                 if (!seen.pageShown) return end("the booster page is not shown");
                 if (auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices)) {
                     playback::BoostForm& boost = binding->tools().tools().boost();

@@ -613,7 +613,7 @@ void Tour::end(ui::StartContext& k, std::string why) {
 
 bool Tour::findParts(ui::StartContext& k) {
     parts_.k = &k;
-    parts_.pages = dynamic_cast<PageBinding*>(k.seiten);
+    parts_.pages = dynamic_cast<PageBinding*>(k.pages);
     parts_.commands = input_ ? &input_->commands() : nullptr;
     auto* tables = dynamic_cast<SongTables*>(k.tableSet);
     parts_.song = tables ? tables->context() : nullptr;
@@ -975,7 +975,7 @@ void Tour::beginSetup(const Step& s) {
                     commands.OKlick(g);
                     for (size_t i = 0; i < static_cast<size_t>(l.KachelAnzahl); ++i) {
                         const int32_t sample = l.KachelSample[i];
-                        if (sample < song::kUserFrom || sample > song::kUserTo || song.Bib.zustand(sample) == 0) continue;
+                        if (sample < song::kUserFrom || sample > song::kUserTo || song.library.zustand(sample) == 0) continue;
                         aimAt_ = gui::Point{layout.x + l.KachelX[i] + 10, layout.y + l.KachelY[i] + kSampleTileHeight / 2};
                         return true;
                     }

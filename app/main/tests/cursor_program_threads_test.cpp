@@ -50,7 +50,7 @@ TEST_F(CursorProgram, TheStartMixMovesTheCursorTheTempoSliderRetunesItAndItEndsA
         if (step == Step::Done) return;
         auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         auto* tables = dynamic_cast<SongTables*>(k.tableSet);
-        auto* pages = dynamic_cast<PageBinding*>(k.seiten);
+        auto* pages = dynamic_cast<PageBinding*>(k.pages);
         playback::SongPlayer* player = binding ? binding->songPlayer() : nullptr;
         if (player == nullptr || tables == nullptr || !tables->context() || pages == nullptr)
             return end("the program has no song player or page tables");

@@ -103,7 +103,7 @@ struct Program {
     }
     gdi::Rect elementRect(int32_t onr) {
         return run.probe.ask<gdi::Rect>([&] {
-                   auto* pages = dynamic_cast<PageBinding*>(k().seiten);
+                   auto* pages = dynamic_cast<PageBinding*>(k().pages);
                    const ui::pages::ElementEintrag* e = pages ? pages->pages().elements().at(onr) : nullptr;
                    if (!e) return gdi::Rect{};
                    const core::Layout& l = k().config.layout;
@@ -425,7 +425,7 @@ TEST_F(Desktop, AKeyRightAfterADropActsCtrlZTakesThePlacementBackAndSpacePlays) 
         };
         const Drag drag = run.probe.ask<Drag>([&] {
             Drag d;
-            auto* pages = dynamic_cast<PageBinding*>(program.k().seiten);
+            auto* pages = dynamic_cast<PageBinding*>(program.k().pages);
             song::ui::SampleList* list = pages ? pages->sampleList() : nullptr;
             song::ui::ArrangerView* v = program.arranger();
             song::SongContext* s = program.song();
@@ -741,7 +741,7 @@ TEST_F(Desktop, TheRilo4StartPageShowsItsTopBarAndTracks) {
                 gui::Point layout;
             };
             const Page page = run.probe.ask<Page>([&] {
-                auto* pages = dynamic_cast<PageBinding*>(program.k().seiten);
+                auto* pages = dynamic_cast<PageBinding*>(program.k().pages);
                 const core::Layout& l = program.k().config.layout;
                 return Page{l.GrafikPfad + pages->pages().pageLine(1, 0) + l.LayoutBuchstabe, {l.LayoutX, l.LayoutY}};
             }).value_or(Page{});

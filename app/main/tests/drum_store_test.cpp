@@ -38,8 +38,8 @@ TEST(DrumStoreTest, ALoadedMixsPadSettingsAreWhatRenderingReadsAndSetKeysAreSave
     playback::Drums drums(song, storeB, k.playbackState,
                           {f.engine, f.padEffects, f.ui, f.songPage, f.drumWidgets});
     drums.readTempNames();
-    song.Bib.Pfad[2000] = "c:\\waves\\kick.raw";
-    song.Bib.setZustand(2000, 99);
+    song.library.Pfad[2000] = "c:\\waves\\kick.raw";
+    song.library.setZustand(2000, 99);
     song.PadTabelle[1].Sample = 2000;
     drums.CalcDrum(1);
     const auto& calls = f.padEffects.calls;

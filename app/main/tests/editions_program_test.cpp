@@ -118,7 +118,7 @@ class ProgramEditions : public testing::DemoSoundRun, public ::testing::WithPara
             };
             if (std::chrono::steady_clock::now() > giveUp)
                 return end("gave up in phase " + std::to_string(int(phase)));
-            auto& pages = static_cast<PageBinding&>(*k.seiten);
+            auto& pages = static_cast<PageBinding&>(*k.pages);
             switch (phase) {
                 case Phase::Settle: {
                     // The start is done and its fades have been painted.
@@ -270,7 +270,7 @@ TEST(ProgramSpecialStyles, EachStyleButtonChoosesItsTempoAndItsMix) {
             for (int32_t i = 0; i < song.Spuren[size_t(t)].Anzahl; ++i) {
                 ++s.placements;
                 const std::string& key =
-                    song.Bib.Datei[size_t(song.Spuren[size_t(t)].Slots[size_t(i)].SampleNr)];
+                    song.library.Datei[size_t(song.Spuren[size_t(t)].Slots[size_t(i)].SampleNr)];
                 if (std::none_of(prefixes.begin(), prefixes.end(),
                                  [&](const std::string& p) { return key.rfind(p, 0) == 0; }))
                     s.foreignKeys.push_back(key);
@@ -330,7 +330,7 @@ TEST_P(ProgramLargeScreen, TakesThe1600LayoutAndDrawsItsWholeStartPage) {
             ui::Schluss(k);
         };
         if (std::chrono::steady_clock::now() > giveUp) return end("gave up before the start was drawn");
-        auto& pages = static_cast<PageBinding&>(*k.seiten);
+        auto& pages = static_cast<PageBinding&>(*k.pages);
         if (!k.startup.StartFertig || !pages.drawing().queue().BlendWarteschlange().empty()) {
             quiet = 0;
             return;

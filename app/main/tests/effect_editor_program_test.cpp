@@ -73,15 +73,15 @@ TEST(EffectEditorProgram, AChosenSampleOpensInTheEditorAndACutAndUndoRewriteTheW
             case Step::Open: {
                 // The first sample of the main archive, chosen for the effect page as the
                 // sample list's release does.
-                const song::Bibliothek& bib = arranger->song().Bib;
+                const song::Bibliothek& bib = arranger->song().library;
                 int32_t sample = 0;
                 for (int32_t n = 1; n <= bib.max() && sample == 0; ++n)
                     if (bib.zustand(n) == 2) sample = n;
                 if (sample == 0) return end("no sample in the main archive");
                 // The effect page's button pressed, as a click releases it.
-                k.seiten->setElementNow(kEffectButton, 1);
-                k.seiten->SzeneAktivieren("Effektbild", 0);
-                if (!k.seiten->SeiteAktiv(kEffectPage)) return end("the effect page is not shown");
+                k.pages->setElementNow(kEffectButton, 1);
+                k.pages->SzeneAktivieren("Effektbild", 0);
+                if (!k.pages->SeiteAktiv(kEffectPage)) return end("the effect page is not shown");
                 k.playbackServices->setEffectSample(sample);
                 k.playbackServices->markNewEffectSample();
                 k.playbackServices->EffektPlay("neu");

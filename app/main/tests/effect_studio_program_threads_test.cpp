@@ -233,7 +233,7 @@ TEST_F(EffectStudioProgram, TheKeepButtonKeepsTheDroppedSampleAsANewSample) {
                 return;
             case Step::Page: {
                 song::ui::SampleList& list = *listBinding->list();
-                if (!k.seiten->SeiteAktiv(kEffectPage) || list.KachelAnzahl == 0)
+                if (!k.pages->SeiteAktiv(kEffectPage) || list.KachelAnzahl == 0)
                     return ++wait < 400 ? void() : end("no effect page with tiles");
                 source = list.KachelSample[0];
                 if (!drop.start(k, list, 0, kEffectSampleField)) return end("no tile");
@@ -254,7 +254,7 @@ TEST_F(EffectStudioProgram, TheKeepButtonKeepsTheDroppedSampleAsANewSample) {
             case Step::Kept: {
                 kept = takes->VorhoerSample;
                 if (kept <= 0) return ++wait < 2000 ? void() : end("the keep button kept nothing");
-                const song::Bibliothek& b = arranger->song().Bib;
+                const song::Bibliothek& b = arranger->song().library;
                 if (!b.valid(kept)) return end("the kept sample is no row of the library");
                 file = b.Pfad[static_cast<size_t>(kept)];
                 origin = b.Herkunft[static_cast<size_t>(kept)];

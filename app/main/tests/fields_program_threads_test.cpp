@@ -81,7 +81,7 @@ TEST_F(FieldsProgram, TheStatusPadMatrixAndEffectFieldsSayWhatIsThere) {
             ui::Schluss(k);
         };
         if (std::chrono::steady_clock::now() > giveUp) return end("gave up in step " + std::to_string(int(step)));
-        auto* pages = dynamic_cast<PageBinding*>(k.seiten);
+        auto* pages = dynamic_cast<PageBinding*>(k.pages);
         auto* tables = dynamic_cast<SongTables*>(k.tableSet);
         song::ui::MixCommands* commands = mixes ? mixes->commands() : nullptr;
         if (!pages || !tables || !tables->context() || !commands || !listBinding || !listBinding->list())
@@ -145,7 +145,7 @@ TEST_F(FieldsProgram, TheStatusPadMatrixAndEffectFieldsSayWhatIsThere) {
                 seen.mixOnPages.push_back(drawing.shownText(kMixField));
                 dropped = list.KachelSample[0];
                 fieldBefore = drawing.shownText(kEffectSampleField);
-                seen.droppedName = song.Bib.Name[size_t(dropped)] + " " + song.Bib.Name2[size_t(dropped)];
+                seen.droppedName = song.library.Name[size_t(dropped)] + " " + song.library.Name2[size_t(dropped)];
                 // The drop lands on the page above the list, on its name field.
                 if (!drop.start(k, list, 0, kEffectSampleField)) return end("no tile");
                 step = Step::Dropping;

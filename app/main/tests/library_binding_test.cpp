@@ -36,9 +36,9 @@ class LibraryBindingTest : public sys::testing::TestRootFixture {
         source.LibHeader.LetzterMix = mix;
         source.LibHeader.KitStempel2 = "stamp2";
         source.LibHeader.Einstellungen = settings;
-        source.Bib.Name[2000] = "from the state file";
-        source.Bib.Takte[2000] = 3;
-        source.Bib.setZustand(2000, 2);
+        source.library.Name[2000] = "from the state file";
+        source.library.Takte[2000] = 3;
+        source.library.setZustand(2000, 2);
         ASSERT_TRUE(song::BibliothekSpeichern(source, "c:\\WINDOWS\\d_Yaxo3.inf"));
     }
     ui::RecordingStartContext k;
@@ -97,8 +97,8 @@ TEST_F(LibraryBindingTest, StartLoadsOpensAndShutDownSaves) {
     k.parameterStores.Einstellungen.setText("default#\xB0_#1%\xB0_%");
     ctx->TaktBreite = 40;
     ui::StartBibliothek(k, "aktiviere");
-    EXPECT_EQ(ctx->Bib.Name[2000], "from the state file");
-    EXPECT_EQ(ctx->Bib.Breite[2000], 120);
+    EXPECT_EQ(ctx->library.Name[2000], "from the state file");
+    EXPECT_EQ(ctx->library.Breite[2000], 120);
     EXPECT_EQ(k.parameterStores.GetEinstellung("keep"), "me");
     EXPECT_EQ(k.parameterStores.GetEinstellung("sts"), "5");
     EXPECT_NE(ctx->Archive.HauptArchiv, 0);
@@ -112,7 +112,7 @@ TEST_F(LibraryBindingTest, StartLoadsOpensAndShutDownSaves) {
     song::SongContext wieder(k.config.ed);
     song::BibliothekLaden(wieder, "c:\\WINDOWS\\d_Yaxo3.inf");
     EXPECT_EQ(wieder.LibHeader.Einstellungen, k.parameterStores.Einstellungen.text());
-    EXPECT_EQ(wieder.Bib.Name[2000], "from the state file");
+    EXPECT_EQ(wieder.library.Name[2000], "from the state file");
 }
 
 // The song's store is the program's store B: what a mix carries reaches playback, and what

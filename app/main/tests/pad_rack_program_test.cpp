@@ -65,7 +65,7 @@ PadPageRun runOnThePadPage(const testing::StageCopy& stage, const std::vector<st
             clicked = true;
             return;
         }
-        if (!k.seiten->SeiteAktiv(kPadPage)) return;
+        if (!k.pages->SeiteAktiv(kPadPage)) return;
         std::string failure;
         const bool finished = onPage(k, failure);
         if (!failure.empty() || finished) end(failure);
@@ -91,14 +91,14 @@ TEST(PadRackProgram, RackClicksOnThePadPageStoreTheDrumSettingsInRilo4) {
     const PadPageRun r = runOnThePadPage(stage, {"--title", "Rilo Yaxo4"}, [&](ui::StartContext& k, std::string& failure) {
         switch (step) {
             case Step::Echo:
-                echoBefore = k.seiten->elementValue(kPadEchoSwitch);
+                echoBefore = k.pages->elementValue(kPadEchoSwitch);
                 effectEchoBefore = k.parameterStores.GetEinstellung("Echo");
                 if (!click(k, kPadEchoSwitch)) failure = "no echo switch on the pad page";
                 step = Step::EchoClicked;
                 return false;
             case Step::EchoClicked:
                 if (++passes < 3) return false;  // the click's press and release are handled
-                echoState = k.seiten->elementValue(kPadEchoSwitch);
+                echoState = k.pages->elementValue(kPadEchoSwitch);
                 drumEcho = k.parameterStores.GetMixParameter("DrumEcho");
                 effectEcho = k.parameterStores.GetEinstellung("Echo");
                 if (!click(k, kPadFirstPreset)) failure = "no EQ preset on the pad page";

@@ -75,7 +75,7 @@ struct StepRun {
     ProgramHooks hooks() {
         ProgramHooks h;
         h.everyPass = [this](ui::StartContext& k) {
-            auto& pages = static_cast<PageBinding&>(*k.seiten);
+            auto& pages = static_cast<PageBinding&>(*k.pages);
             if (next >= steps.size()) return;
             if (++passes > 20000) {
                 failure = "gave up in step " + std::to_string(next);
@@ -281,9 +281,9 @@ TEST(PageConnectionsProgram, AGroupButtonShowsItsGroupsSamples) {
             tiles = l->KachelAnzahl;
             for (int32_t t = 0; t < l->KachelAnzahl; ++t) {
                 const auto n = static_cast<size_t>(l->KachelSample[static_cast<size_t>(t)]);
-                const int16_t origin = s.Bib.Herkunft[n];
-                const bool ofGroup = s.Bib.Gruppe[n] == kPage + 1 ||
-                                     (origin > 0 && s.Bib.Gruppe[static_cast<size_t>(origin)] == kPage + 1);
+                const int16_t origin = s.library.Herkunft[n];
+                const bool ofGroup = s.library.Gruppe[n] == kPage + 1 ||
+                                     (origin > 0 && s.library.Gruppe[static_cast<size_t>(origin)] == kPage + 1);
                 if (!ofGroup) ++otherGroup;
             }
             return true;

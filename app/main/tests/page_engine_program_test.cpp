@@ -149,7 +149,7 @@ TEST_F(PageEngineProgram, TheArrangerShowsAtStartAndTheMixerOverIt) {
     run.steps.push_back([](ui::StartContext& k, PageBinding& p) {
         // What the mouse routing does for the mixer button.
         p.setValue(22, 1);
-        k.seiten->SzeneAktivieren("Mixerbild", 0);
+        k.pages->SzeneAktivieren("Mixerbild", 0);
     });
     run.checks.push_back([&](ui::StartContext& k, PageBinding& p, const gdi::Surface& f) {
         withMixer = elementsNotInTheirLooks(p, k, f);
@@ -184,14 +184,14 @@ TEST_F(PageEngineProgram, AHiddenPagesElementChangesStateWithoutDrawing) {
         layout = k.config.layout;
         before = f.getColor(layout.LayoutX + 12, layout.LayoutY + 34);
     });
-    run.steps.push_back([](ui::StartContext& k, PageBinding&) { k.seiten->setElementNow(702, 1); });
+    run.steps.push_back([](ui::StartContext& k, PageBinding&) { k.pages->setElementNow(702, 1); });
     run.checks.push_back([&](ui::StartContext&, PageBinding& p, const gdi::Surface& f) {
         afterSet = f.getColor(layout.LayoutX + 12, layout.LayoutY + 34);
         value = p.elementValue(core::elementNumber(core::Element::PictureEffectFirst));
     });
     run.steps.push_back([](ui::StartContext& k, PageBinding& p) {
         p.setValue(22, 1);
-        k.seiten->SzeneAktivieren("Mixerbild", 0);
+        k.pages->SzeneAktivieren("Mixerbild", 0);
     });
     run.checks.push_back([&](ui::StartContext&, PageBinding&, const gdi::Surface& f) {
         mixerLit = f.getColor(layout.LayoutX + 12, layout.LayoutY + 34);
@@ -228,7 +228,7 @@ TEST_F(PageEngineProgram, ThePlayButtonLightsThroughTheSongPlayersSurface) {
     run.checks.push_back([&](ui::StartContext& k, PageBinding& p, const gdi::Surface& f) {
         restarted = f.getColor(layout.LayoutX + 12, layout.LayoutY + 4);
         playValue = p.elementValue(core::elementNumber(core::Element::PlayButton));
-        pageActive = k.seiten->SeiteAktiv(core::page::kMainPage) && !k.seiten->SeiteAktiv(core::page::kPadPage);
+        pageActive = k.pages->SeiteAktiv(core::page::kMainPage) && !k.pages->SeiteAktiv(core::page::kPadPage);
         k.playbackServices->AllStop(core::stop_word::Normal);
     });
     EXPECT_EQ(stage.run(run.hooks()), 0);
@@ -271,7 +271,7 @@ TEST_F(PageEngineProgram, TheStartGroupsButtonIsDrawnChosenAndBlinks) {
     std::vector<std::string> wrong;
     ProgramHooks hooks;
     hooks.everyPass = [&](ui::StartContext& k) {
-        auto& pages = static_cast<PageBinding&>(*k.seiten);
+        auto& pages = static_cast<PageBinding&>(*k.pages);
         const ui::scene::SceneState& s = pages.scene().state();
         if (ended) return;
         if (std::chrono::steady_clock::now() > giveUp || (litFrames >= 2 && darkFrames >= 2)) {

@@ -45,7 +45,7 @@ TEST(PageProgram, TheStartReadsThePageFilesAndTheirHelpTexts) {
     };
     hooks.afterRun = [&](ui::StartContext& k) {
         // The composition root installed the page binding as the page seam.
-        auto& pages = static_cast<PageBinding&>(*k.seiten).pages();
+        auto& pages = static_cast<PageBinding&>(*k.pages).pages();
         elements = pages.elements().HoechsteObjektNummer();
         if (const auto* e = pages.element(300)) help = e->Hilfe;
         barWidth = pages.arranger().TaktBreite;

@@ -62,7 +62,7 @@ struct PageRun {
     ProgramHooks hooks() {
         ProgramHooks h;
         h.everyPass = [this](ui::StartContext& k) {
-            auto& pages = static_cast<PageBinding&>(*k.seiten);
+            auto& pages = static_cast<PageBinding&>(*k.pages);
             if (!k.startup.StartFertig || !fadesEnded(pages)) {
                 settled = 0;
                 return;

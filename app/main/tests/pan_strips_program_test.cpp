@@ -43,7 +43,7 @@ StripSeen stripsOf(const std::string& title) {
         if (std::chrono::steady_clock::now() > giveUp) return end("the strips were never loaded");
         if (!k.startup.StartFertig) return;
         auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
-        auto* pages = dynamic_cast<PageBinding*>(k.seiten);
+        auto* pages = dynamic_cast<PageBinding*>(k.pages);
         playback::MixerControls* controls = binding ? binding->mixerControls() : nullptr;
         if (!controls || !pages) return end("the program has no knobs");
         playback::PanKnobPort& knobs = controls->knobs();

@@ -105,7 +105,7 @@ struct Parts {
 Parts partsOf(ui::StartContext& k) {
     Parts p;
     p.player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
-    p.pages = dynamic_cast<PageBinding*>(k.seiten);
+    p.pages = dynamic_cast<PageBinding*>(k.pages);
     p.arranger = p.player ? p.player->arranger() : nullptr;
     return p;
 }
@@ -143,7 +143,7 @@ TEST_F(PlaybackConnectionsProgram, TheScrollSlidersMoveTheListAndTheArrangerAndS
         ui::widgets::Grafik_FX* w = p.pages->widgetObject();
         switch (step) {
             case Step::Move: {
-                if (!k.seiten->SeiteAktiv(core::page::kMainPage)) return;
+                if (!k.pages->SeiteAktiv(core::page::kMainPage)) return;
                 // The tracks half way down, the bars half way right, the list at its bottom.
                 if (!moveSlider(k, *p.pages, kTrackSlider, 16384)) return end("no track slider on the main page");
                 if (!moveSlider(k, *p.pages, kArrangerSlider, 16384)) return end("no bar slider on the main page");
@@ -212,7 +212,7 @@ TEST_F(PlaybackConnectionsProgram, TheEffectPageZoomsItsEditorAndSavesItsSampleR
         if (std::chrono::steady_clock::now() > giveUp) return end("gave up");
         const Parts p = partsOf(k);
         if (!p) return end("the program has no playback side, pages or arranger");
-        song::Bibliothek& bib = p.arranger->song().Bib;
+        song::Bibliothek& bib = p.arranger->song().library;
         switch (step) {
             case Step::Open: {
                 for (int32_t n = 1; n <= bib.max() && source == 0; ++n)
@@ -220,9 +220,9 @@ TEST_F(PlaybackConnectionsProgram, TheEffectPageZoomsItsEditorAndSavesItsSampleR
                 if (source == 0) return end("no sample in the main archive");
                 sourceName = bib.Name[size_t(source)];
                 // The effect page shown with the sample, as the sample list's release opens it.
-                k.seiten->setElementNow(kEffectButton, 1);
-                k.seiten->SzeneAktivieren("Effektbild", 0);
-                if (!k.seiten->SeiteAktiv(kEffectPage)) return end("the effect page is not shown");
+                k.pages->setElementNow(kEffectButton, 1);
+                k.pages->SzeneAktivieren("Effektbild", 0);
+                if (!k.pages->SeiteAktiv(kEffectPage)) return end("the effect page is not shown");
                 k.playbackServices->setEffectSample(source);
                 k.playbackServices->markNewEffectSample();
                 k.playbackServices->EffektPlay("neu");
@@ -357,7 +357,7 @@ TEST_F(PlaybackConnectionsProgram, TheRobotVoicesEffectSaveOpensItsTakeOnTheEffe
             // What the robot voice's module reports after its FX button wrote the take.
             p.player->tools().tools().robotEvent("YaxoBefehl", "fxsave", "C:\\Yaxo\\Yaxo\\carrier.wav");
             take = takes.VorhoerSample;
-            effectPage = k.seiten->SeiteAktiv(kEffectPage);
+            effectPage = k.pages->SeiteAktiv(kEffectPage);
             effectSample = k.playbackServices->effectSample();
         }
         ui::Schluss(k);

@@ -167,7 +167,7 @@ SoundStageCheck prepareDemoSoundRun(const StageCopy& stage) {
 }
 
 gui::Point elementCentre(ui::StartContext& k, int32_t onr) {
-    auto* pages = dynamic_cast<PageBinding*>(k.seiten);
+    auto* pages = dynamic_cast<PageBinding*>(k.pages);
     const ui::pages::ElementEintrag* e = pages ? pages->pages().elements().at(onr) : nullptr;
     if (!e || e->Breite() <= 0 || e->Hoehe() <= 0) return {-1, -1};
     return {k.config.layout.LayoutX + e->ZielX() + e->Breite() / 2, k.config.layout.LayoutY + e->ZielY() + e->Hoehe() / 2};

@@ -133,7 +133,7 @@ TEST_F(SampleDragProgram, ListTileAndOutsideFileLandOnTheirTracks) {
             }
             case Step::Dropped: {
                 const song::SongContext& song = list->songContext();
-                const song::Bibliothek& b = song.Bib;
+                const song::Bibliothek& b = song.library;
                 for (int32_t r = song::kUserFrom; r <= song::kUserTo && r <= b.max() && droppedRow == 0; ++r)
                     if (b.zustand(r) != 0 && kit::equalText(b.Pfad[r], "c:\\in\\dropped.wav")) {
                         droppedRow = r;
@@ -286,7 +286,7 @@ TEST_F(SampleDragProgram, ListTileDroppedOnAPadGivesThatPadItsSample) {
         ArrangerBinding* arranger = player ? player->arranger() : nullptr;
         song::ui::SampleDrag* d = dragBinding ? dragBinding->drag() : nullptr;
         if (!list || !arranger || !d) return end(k, "no list, arranger or drag");
-        auto& pages = static_cast<PageBinding&>(*k.seiten);
+        auto& pages = static_cast<PageBinding&>(*k.pages);
         const song::ui::SpurenAnsicht& a = arranger->view().trackView();
         song::SongContext& song = list->songContext();
         auto padSamples = [&] {
@@ -314,7 +314,7 @@ TEST_F(SampleDragProgram, ListTileDroppedOnAPadGivesThatPadItsSample) {
         switch (step) {
             case Step::Setup:
                 pages.setValue(kPadsButton, 1);
-                k.seiten->SzeneAktivieren("Padbild", 0);
+                k.pages->SzeneAktivieren("Padbild", 0);
                 step = Step::PadPage;
                 return;
             case Step::PadPage: {
@@ -322,7 +322,7 @@ TEST_F(SampleDragProgram, ListTileDroppedOnAPadGivesThatPadItsSample) {
                 showGroupPage(k, *listBinding, a);
                 original = padSamples();
                 // A tile that is no drum loop (those the pads refuse) and no pad's sound yet.
-                const song::Bibliothek& b = song.Bib;
+                const song::Bibliothek& b = song.library;
                 for (int32_t i = 0; i < list->KachelAnzahl && tile < 0; ++i) {
                     const int32_t s = list->KachelSample[static_cast<size_t>(i)];
                     if (b.valid(s) && b.Gruppe[static_cast<size_t>(s)] != 2 &&
@@ -398,7 +398,7 @@ TEST_F(SampleDragProgram, PressOnTheInfoPictureHidesIt) {
         };
         if (std::chrono::steady_clock::now() > giveUp) return end("gave up");
         if (!k.startup.StartFertig || !k.mainWindow) return;
-        auto& pages = static_cast<PageBinding&>(*k.seiten);
+        auto& pages = static_cast<PageBinding&>(*k.pages);
         ui::draw::ElementDrawing& drawing = pages.drawing();
         switch (step) {
             case Step::Setup: {

@@ -74,7 +74,7 @@ TEST_F(SampleImportProgram, CtrlIImportsAChosenWavAsAnOwnSample) {
                 return ui::Schluss(k);
             }
             importByKeyboard(*input, {"two.wav"});
-            const song::Bibliothek& b = tables->context()->Bib;
+            const song::Bibliothek& b = tables->context()->library;
             for (int32_t r = song::kUserFrom; r <= song::kUserTo && r <= b.max(); ++r) {
                 if (b.zustand(r) == 99 && kit::equalText(b.Pfad[r], "c:\\in\\two.wav")) {
                     row = r;
@@ -143,7 +143,7 @@ TEST_F(SampleImportProgram, AnImportedWavShowsUnderFiles) {
             if (!tables || !tables->context() || !input || !list) return end("the program has no imports");
             if (!writeTwoBars("mine.wav")) return end("no test file");
             importByKeyboard(*input, {"mine.wav"});
-            const song::Bibliothek& b = tables->context()->Bib;
+            const song::Bibliothek& b = tables->context()->library;
             for (int32_t r = song::kUserFrom; r <= song::kUserTo && r <= b.max(); ++r)
                 if (b.zustand(r) == 99 && kit::equalText(b.Pfad[r], "c:\\in\\mine.wav")) row = r;
             if (row == 0) return end("the file was not imported");
@@ -228,7 +228,7 @@ TEST_F(SampleImportProgram, BadFilesAreNamedAndAShortWavIsImportedWithAWarning) 
         }
         if (boxes->pending()) return;
         captions = boxes->answered();
-        const song::Bibliothek& b = tables->context()->Bib;
+        const song::Bibliothek& b = tables->context()->library;
         for (size_t i = 0; i < names.size(); ++i)
             for (int32_t r = song::kUserFrom; r <= song::kUserTo && r <= b.max(); ++r)
                 if (b.zustand(r) == 99 && kit::equalText(b.Pfad[r], "c:\\in\\" + names[i])) {

@@ -205,8 +205,8 @@ TEST(SampleListProgram, TheMenusRenameOpensTheRenameWindowWhoseOkRenamesAndCance
         list->VorhoerSample = sample;
         list->menuItem("samplename");
         okSeen = watcher.done;
-        afterOk = ctx.Bib.Name[static_cast<size_t>(sample)];
-        afterOk2 = ctx.Bib.Name2[static_cast<size_t>(sample)];
+        afterOk = ctx.library.Name[static_cast<size_t>(sample)];
+        afterOk2 = ctx.library.Name2[static_cast<size_t>(sample)];
         changed = ctx.BibliothekGeaendert;
         watcher.start("Msg", [&](gui::HWND w) {
             gui::widgets::setText(testing::childWithId(w, Msg::kText1), "not taken");
@@ -215,7 +215,7 @@ TEST(SampleListProgram, TheMenusRenameOpensTheRenameWindowWhoseOkRenamesAndCance
         list->VorhoerSample = sample;
         list->menuItem("samplename");
         cancelSeen = watcher.done;
-        afterCancel = ctx.Bib.Name[static_cast<size_t>(sample)];
+        afterCancel = ctx.library.Name[static_cast<size_t>(sample)];
     });
     ProgramHooks hooks = run.hooks();
     hooks.sampleList = [&](SampleListBinding& b) { binding = &b; };
@@ -250,7 +250,7 @@ TEST(SampleListProgram, AGroupPageShowsItsTilesWhereTheListRecordedThem) {
             list = binding->list();
             if (!list) return ui::Schluss(k);
             // The page engine's page mask: the sound-group page alone is shown.
-            dynamic_cast<PageBinding&>(*k.seiten).scene().state().SeitenMaske = 2;
+            dynamic_cast<PageBinding&>(*k.pages).scene().state().SeitenMaske = 2;
             // The sound-group page is shown: the arranger's pan knobs are hidden, as a page
             // switch hides them.
             k.playbackServices->PanReglerAufbauen("main nein");
@@ -294,11 +294,11 @@ TEST(SampleListProgram, AGroupPageShowsItsTilesWhereTheListRecordedThem) {
             pressed = list->VorhoerSample;
             // A new own sample of the page's group, then the player's list rebuild.
             song::SongContext& ctx = list->songContext();
-            ctx.Bib.Name[12999] = "new take";
-            ctx.Bib.Gruppe[12999] = 1;
-            ctx.Bib.Takte[12999] = 2;
-            ctx.Bib.Breite[12999] = 2 * ctx.TaktBreite;
-            ctx.Bib.setZustand(12999, 99);
+            ctx.library.Name[12999] = "new take";
+            ctx.library.Gruppe[12999] = 1;
+            ctx.library.Takte[12999] = 2;
+            ctx.library.Breite[12999] = 2 * ctx.TaktBreite;
+            ctx.library.setZustand(12999, 99);
             binding->rebuildGroupPage();
             for (int32_t i = 0; i < list->KachelAnzahl; ++i)
                 if (list->KachelSample[static_cast<size_t>(i)] == 12999) shownAfterAdd = true;
@@ -423,15 +423,15 @@ TEST_F(SampleListMenu, EveryItemIsNamedAndDoesItsJob) {
                 return;
             }
             case Step::Renamed:
-                if (!served(song.Bib.Name[static_cast<size_t>(row)] == "Renamed", "the rename renamed nothing")) return;
-                renamed = song.Bib.Name[static_cast<size_t>(row)];
+                if (!served(song.library.Name[static_cast<size_t>(row)] == "Renamed", "the rename renamed nothing")) return;
+                renamed = song.library.Name[static_cast<size_t>(row)];
                 boxes = std::make_unique<testing::BoxAnswers>();
                 boxes->answerNext(gui::VK_RETURN);
                 if (!menuOnTile(kDelete)) return end(k, "an item is missing from the menu");
                 step = Step::Deleted;
                 return;
             case Step::Deleted:
-                if (!served(song.Bib.zustand(row) == 0, "the delete removed nothing")) return;
+                if (!served(song.library.zustand(row) == 0, "the delete removed nothing")) return;
                 deleted = !boxes->pending();
                 boxes.reset();
                 step = Step::Done;

@@ -477,7 +477,7 @@ class AviExportProgram : public SongExportProgram {
             switch (step) {
                 case ClickPage: {
                     // A click on the visualiser button.
-                    auto* pages = dynamic_cast<PageBinding*>(k.seiten);
+                    auto* pages = dynamic_cast<PageBinding*>(k.pages);
                     const ui::pages::ElementEintrag* e = pages ? pages->pages().elements().at(kVisualiserButton) : nullptr;
                     if (!e) return end(k, "no visualiser button");
                     gui::headless::click(k.config.layout.LayoutX + e->ZielX() + e->Breite() / 2,
@@ -486,7 +486,7 @@ class AviExportProgram : public SongExportProgram {
                     return;
                 }
                 case StartExport: {
-                    if (!k.seiten->SeiteAktiv(kVisualiserPage) || !k.playbackState.AnimatorAn) return;
+                    if (!k.pages->SeiteAktiv(kVisualiserPage) || !k.playbackState.AnimatorAn) return;
                     // A WAV named like the video beside it must stay as it is.
                     r.clipWavBefore = "RIFF a user's own clip";
                     sys::writeFileAtomic(folder + "clip.wav", r.clipWavBefore.data(), r.clipWavBefore.size());

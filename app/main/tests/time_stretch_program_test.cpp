@@ -106,12 +106,12 @@ TEST_F(TimeStretchProgram, ADroppedKeysSampleKeptAt120BpmIsLongerByTheTempoRatio
         song::ui::SampleList* list = listBinding ? listBinding->list() : nullptr;
         song::ui::SampleTakes* takes = player ? player->sampleTakes() : nullptr;
         if (!arranger || !list || !takes || !input) return end("no arranger, list, takes or input");
-        auto& pages = static_cast<PageBinding&>(*k.seiten);
+        auto& pages = static_cast<PageBinding&>(*k.pages);
         const song::ui::SpurenAnsicht& a = arranger->view().trackView();
         const int32_t lx = k.config.layout.LayoutX, ly = k.config.layout.LayoutY;
         // The take the keep button filed: the sample the takes made last.
         auto keptFile = [&]() -> std::string {
-            const song::Bibliothek& bib = arranger->song().Bib;
+            const song::Bibliothek& bib = arranger->song().library;
             const int32_t n = takes->VorhoerSample;
             return n > 0 && bib.valid(n) && n != sample ? bib.Pfad[static_cast<size_t>(n)] : std::string();
         };
@@ -190,7 +190,7 @@ TEST_F(TimeStretchProgram, ADroppedKeysSampleKeptAt120BpmIsLongerByTheTempoRatio
             case Step::KeepSlower:
                 slowerFile = keptFile();
                 if (slowerFile.empty()) return ++wait < 200 ? void() : end("the second take was not kept");
-                slowerName2 = arranger->song().Bib.Name2[static_cast<size_t>(takes->VorhoerSample)];
+                slowerName2 = arranger->song().library.Name2[static_cast<size_t>(takes->VorhoerSample)];
                 // The new sample plays.
                 (void)snd::virtualBackend().takeRecorded();
                 pacedAtPreview = pacer.pacedMs();
@@ -237,7 +237,7 @@ TEST_F(TimeStretchProgram, WithoutASampleThePageSaysHowToChooseOne) {
             ui::Schluss(k);
         };
         if (step == Step::Done || !k.startup.StartFertig || k.loop.SchleifenZaehler < 100) return;
-        auto& pages = static_cast<PageBinding&>(*k.seiten);
+        auto& pages = static_cast<PageBinding&>(*k.pages);
         switch (step) {
             case Step::Click:
                 if (!testing::clickElement(k, elementNumber(Element::TimeStretchButton))) return end("no time-stretch button");

@@ -130,11 +130,11 @@ TEST_F(VoiceProgram, InTheVimsaEditionTheMatrixButtonOpensTheHyperAndThePadPageH
         if (std::chrono::steady_clock::now() > giveUp) return end("gave up in phase " + std::to_string(int(phase)));
         playback::ToolSwitch* sw = testing::toolSwitch(k);
         if (!sw) return end("the program has no tool switch");
-        const int32_t mask = static_cast<PageBinding&>(*k.seiten).scene().state().SeitenMaske;
+        const int32_t mask = static_cast<PageBinding&>(*k.pages).scene().state().SeitenMaske;
         padPageShown = padPageShown || (mask & core::page::kPadPage) != 0;
         switch (phase) {
             case Phase::Start: {
-                if (const ui::pages::ElementEintrag* e = static_cast<PageBinding&>(*k.seiten).pages().elements().at(kPads))
+                if (const ui::pages::ElementEintrag* e = static_cast<PageBinding&>(*k.pages).pages().elements().at(kPads))
                     padButtonOnAPage = e->Seiten != 0;
                 // The pad button's place in the other editions: between the output-stage and
                 // the matrix buttons.

@@ -27,7 +27,7 @@ inline playback::ToolSwitch* toolSwitch(ui::StartContext& k) {
 
 // A main-window element's value; -1 when its table has no such element.
 inline int32_t elementValue(ui::StartContext& k, int32_t onr) {
-    auto* pages = dynamic_cast<PageBinding*>(k.seiten);
+    auto* pages = dynamic_cast<PageBinding*>(k.pages);
     const ui::pages::ElementEintrag* e = pages ? pages->pages().elements().at(onr) : nullptr;
     return e ? e->Wert : -1;
 }

@@ -62,7 +62,7 @@ std::string songFingerprint(const song::SongContext& s) {
     for (const song::Pad& p : s.PadTabelle)
         f.add(p.Name).add(p.Sample).add(p.Pitch).add(p.Pan).add(p.Reverse).add(p.Volume).add(p.Gerendert);
     for (const auto& cells : s.GrooveZellen) f.add(cells);
-    f.add(s.currentMixFile).add(s.MixGeaendert).add(s.Bib.rowWrites).add(s.LibHeader.SchnellHilfe);
+    f.add(s.currentMixFile).add(s.MixGeaendert).add(s.library.rowWrites).add(s.LibHeader.SchnellHilfe);
     return f.text();
 }
 

@@ -53,7 +53,7 @@ struct VisualiserKey {
 const VisualiserKey kVisualiserKeys[] = {{'W', 686}, {'C', 695}, {'3', 704}, {'F', 692}};
 
 gui::Point centreOf(ui::StartContext& k, int32_t onr) {
-    auto* pages = dynamic_cast<PageBinding*>(k.seiten);
+    auto* pages = dynamic_cast<PageBinding*>(k.pages);
     const ui::pages::ElementEintrag* e = pages ? pages->pages().elements().at(onr) : nullptr;
     if (!e) return {-1, -1};
     return {k.config.layout.LayoutX + e->ZielX() + e->Breite() / 2, k.config.layout.LayoutY + e->ZielY() + e->Hoehe() / 2};
@@ -180,7 +180,7 @@ TEST(VisualiserProgram, TheFrontDrawsTheStartMixOnThePageAndStopsWithIt) {
                 step = Step::PageClicked;
                 return;
             case Step::PageClicked:
-                if (!k.seiten->SeiteAktiv(kVisualiserPage) || !k.playbackState.AnimatorAn) return;
+                if (!k.pages->SeiteAktiv(kVisualiserPage) || !k.playbackState.AnimatorAn) return;
                 r.pageShown = true;
                 r.animatorOn = true;
                 r.rendersWhileShown = vis::testing::renderThreads();
@@ -194,14 +194,14 @@ TEST(VisualiserProgram, TheFrontDrawsTheStartMixOnThePageAndStopsWithIt) {
             case Step::KeyDown: {
                 // The key stays down until the visualiser took it and the page shows it.
                 const VisualiserKey& vk = kVisualiserKeys[key];
-                if (k.seiten->elementValue(vk.button) != 0) return end("button " + std::to_string(vk.button) + " already pressed");
+                if (k.pages->elementValue(vk.button) != 0) return end("button " + std::to_string(vk.button) + " already pressed");
                 gui::headless::keyDown(vk.vk);
                 step = Step::KeyUp;
                 return;
             }
             case Step::KeyUp: {
                 const VisualiserKey& vk = kVisualiserKeys[key];
-                if (k.seiten->elementValue(vk.button) == 0) return;
+                if (k.pages->elementValue(vk.button) == 0) return;
                 gui::headless::keyUp(vk.vk);
                 r.keysPressedButtons.push_back(vk.button);
                 if (++key < std::size(kVisualiserKeys)) {
@@ -252,7 +252,7 @@ TEST(VisualiserProgram, TheFrontDrawsTheStartMixOnThePageAndStopsWithIt) {
                 // The render thread ends with the animation.
                 if (k.playbackState.AnimatorAn || vis::testing::renderThreads() != 0) return;
                 r.switchedOff = true;
-                r.pageOffAfterSwitch = !k.seiten->SeiteAktiv(kVisualiserPage);
+                r.pageOffAfterSwitch = !k.pages->SeiteAktiv(kVisualiserPage);
                 return end("");
             case Step::Done: return;
         }
@@ -329,7 +329,7 @@ TEST(VisualiserProgram, OnThePageTheRulerAndThePictureFollowTheSongAndTheArrange
                 step = Step::PageClicked;
                 return;
             case Step::PageClicked:
-                if (!k.seiten->SeiteAktiv(kVisualiserPage) || !k.playbackState.AnimatorAn) return;
+                if (!k.pages->SeiteAktiv(kVisualiserPage) || !k.playbackState.AnimatorAn) return;
                 since = pacer.pacedMs();
                 step = Step::Silent;
                 return;
@@ -377,7 +377,7 @@ TEST(VisualiserProgram, OnThePageTheRulerAndThePictureFollowTheSongAndTheArrange
                 return;
             }
             case Step::LeaveClicked:
-                if (k.seiten->SeiteAktiv(kVisualiserPage) || k.playbackState.AnimatorAn) return;
+                if (k.pages->SeiteAktiv(kVisualiserPage) || k.playbackState.AnimatorAn) return;
                 arrangerAfterLeaving = arranger->view().ErsterTakt;
                 playBarLeft = player->state().SpielTakt;
                 return end("");

@@ -58,7 +58,7 @@ TEST(WidgetRoutingProgram, PressesReachTheMasterSliderAndTheGrooveMatrix) {
             ui::Schluss(k);
         };
         if (std::chrono::steady_clock::now() > giveUp) return end("gave up in step " + std::to_string(int(step)));
-        auto& pages = static_cast<PageBinding&>(*k.seiten);
+        auto& pages = static_cast<PageBinding&>(*k.pages);
         auto* playback = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         ui::widgets::Grafik_FX* w = pages.widgetObject();
         if (!k.startup.StartFertig || !w || !playback || !playback->drums()) return;

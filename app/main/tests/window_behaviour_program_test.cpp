@@ -111,8 +111,8 @@ TEST_F(WindowBehaviour, SlidersShowTheirValuesAfterTheStartAndAfterALoad) {
     Knob master, tempoAtStart, tempoLoaded;
     int32_t wanted = -3;
     const std::string failure = runOnce(stage, hooks, [&](ui::StartContext& k) {
-        auto* pages = dynamic_cast<PageBinding*>(k.seiten);
-        ui::widgets::Grafik_FX* widgets = k.seiten->widgetObject();
+        auto* pages = dynamic_cast<PageBinding*>(k.pages);
+        ui::widgets::Grafik_FX* widgets = k.pages->widgetObject();
         auto* tables = dynamic_cast<SongTables*>(k.tableSet);
         song::ui::MixCommands* commands = mixes ? mixes->commands() : nullptr;
         ASSERT_TRUE(pages && widgets && tables && tables->context() && commands);

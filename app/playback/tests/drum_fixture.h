@@ -24,7 +24,7 @@ struct DrumFixture : PlayerFixture {
         const std::string name = "waves/s" + std::to_string(n) + ".raw";
         root.writeNative(name, bytes);
         sample(n, 1);
-        song.Bib.Pfad[size_t(n)] = "c:\\waves\\s" + std::to_string(n) + ".raw";
+        song.library.Pfad[size_t(n)] = "c:\\waves\\s" + std::to_string(n) + ".raw";
         song.PadTabelle[size_t(pad)].Sample = int16_t(n);
     }
     // The rendered file of pad `pad`, as bytes.

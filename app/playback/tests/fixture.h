@@ -22,9 +22,9 @@ struct PlayerFixture {
 
     // Library row n: an own file of the given bars.
     void sample(int32_t n, int32_t bars) {
-        song.Bib.Takte[static_cast<size_t>(n)] = bars;
-        song.Bib.Pfad[static_cast<size_t>(n)] = "c:\\waves\\s" + std::to_string(n) + ".wav";
-        song.Bib.setZustand(n, 99);
+        song.library.Takte[static_cast<size_t>(n)] = bars;
+        song.library.Pfad[static_cast<size_t>(n)] = "c:\\waves\\s" + std::to_string(n) + ".wav";
+        song.library.setZustand(n, 99);
     }
     // Appends a placement (callers add them in position order).
     void space(int32_t t, int32_t pos, int32_t n, int32_t left = 0, int32_t right = 0, int16_t vol = 0) {

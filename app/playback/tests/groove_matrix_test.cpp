@@ -16,7 +16,7 @@ struct GrooveFixture : DrumFixture {
         song.currentMixFile = "c:\\mix\\Song1.mix";
     }
     void groove(int32_t n, int16_t seed) {
-        auto& b = song.Bib;
+        auto& b = song.library;
         b.Name[size_t(n)] = "Demo";
         b.Name2[size_t(n)] = std::to_string(seed);
         b.Gruppe[size_t(n)] = 11;
@@ -65,7 +65,7 @@ TEST(GrooveMatrixTest, ReadDrumSpurSpreadsTheGroovesAndKeepsHandSetBars) {
 TEST(GrooveMatrixTest, EditedBarsBecomeGrooveEntriesAndPlacements) {
     GrooveFixture d;
     auto& m = d.drums.matrix();
-    auto& lib = d.song.Bib;
+    auto& lib = d.song.library;
     auto& leds = d.f.drumWidgets;
     d.f.ui.seiten = int32_t(core::PageBit::Matrix);
 
@@ -122,7 +122,7 @@ TEST(GrooveMatrixTest, EditedBarsBecomeGrooveEntriesAndPlacements) {
 TEST(GrooveMatrixTest, AFullGrooveRangeChangesNothingAndSaysSo) {
     GrooveFixture d;
     auto& m = d.drums.matrix();
-    auto& lib = d.song.Bib;
+    auto& lib = d.song.library;
     for (int32_t g = 7204; g <= song::kDrumTo; ++g) lib.setZustand(g, 10);
     lib.Name[10199] = "last groove";
     lib.Name[10200] = "user sample";

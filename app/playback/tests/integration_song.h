@@ -114,9 +114,9 @@ inline void createSong(song::SongContext& song) {
         const std::string pfad = "c:\\waves\\t" + std::to_string(s.n) + ".wav";
         const auto bytes = wav(uint32_t(s.bars) * kBar / 4, s.halfway, 8000);
         EXPECT_TRUE(sys::writeFileAtomic(pfad, bytes.data(), bytes.size()));
-        song.Bib.Takte[size_t(s.n)] = s.bars;
-        song.Bib.Pfad[size_t(s.n)] = pfad;
-        song.Bib.setZustand(s.n, 99);
+        song.library.Takte[size_t(s.n)] = s.bars;
+        song.library.Pfad[size_t(s.n)] = pfad;
+        song.library.setZustand(s.n, 99);
     }
     song.Header.Pan[1] = 64;
     song.Header.Lautstaerke[0] = 26214;

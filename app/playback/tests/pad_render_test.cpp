@@ -56,9 +56,9 @@ TEST(PadRenderTest, TheSourceFollowsTheSampleState) {
         d.padSound(1, 2003, padBytes(40));
         d.song.Archive.HauptArchiv = 7;
         d.song.Archive.KitArchiv1 = 8;
-        d.song.Bib.Offset[2003] = 1000;
-        d.song.Bib.Groesse[2003] = 2000;
-        d.song.Bib.setZustand(2003, c.zustand);
+        d.song.library.Offset[2003] = 1000;
+        d.song.library.Groesse[2003] = 2000;
+        d.song.library.setZustand(2003, c.zustand);
         d.drums.CalcDrum(1);
         const auto calls = d.rowsWith("RWavToTemp");
         if (c.expected.empty()) {

@@ -34,7 +34,7 @@ TEST(Previews, SampleIsPlayedFromItsStartTrimToItsEndTrim) {
     EXPECT_EQ(x.playState.NachrichtenPause, 24);
     EXPECT_EQ(x.ab.restartCounter(), 0);
     // A row the list hides (drawn width 0) plays just as long.
-    x.song.Bib.Breite[500] = 0;
+    x.song.library.Breite[500] = 0;
     x.previews.SampleVorhoeren();
     EXPECT_EQ(x.f.engine.events.back().length, 1096200);
 }
@@ -42,7 +42,7 @@ TEST(Previews, SampleIsPlayedFromItsStartTrimToItsEndTrim) {
 TEST(Previews, GroovePlaysThroughTheDrumMachine) {
     PreviewFixture x;
     const int32_t groove = song::kDrumFrom + 3;
-    x.song.Bib.setZustand(groove, 10);
+    x.song.library.setZustand(groove, 10);
     StepRow cells{};
     cells[0] = 0x1111;
     cells[15] = -32768;
@@ -59,8 +59,8 @@ TEST(Previews, GroovePlaysThroughTheDrumMachine) {
 TEST(Previews, MissingOwnFileIsReportedAndNotPlayed) {
     PreviewFixture x;
     x.sample(501, 1);
-    x.song.Bib.Name[501] = "Bass";
-    x.song.Bib.Name2[501] = "2";
+    x.song.library.Name[501] = "Bass";
+    x.song.library.Name2[501] = "2";
     x.chosen = {501, 0, 0};
     x.previews.SampleVorhoeren();
     EXPECT_EQ(x.rowsWith("message("),
@@ -71,7 +71,7 @@ TEST(Previews, MissingOwnFileIsReportedAndNotPlayed) {
 TEST(Previews, FileByNamePlaysOnTrackZeroToItsEnd) {
     PreviewFixture x;
     x.previews.PlayWaveSample("c:\\x\\a.wav");
-    EXPECT_EQ(x.song.Bib.zustand(0), 99);
+    EXPECT_EQ(x.song.library.zustand(0), 99);
     ASSERT_EQ(x.f.engine.events.size(), 1u);
     EXPECT_EQ(x.f.engine.events[0], (fake::PlayEvent{0, 0, 0, 0, 0, 256, 0, 0, 0, "", 0}));
     EXPECT_EQ(x.f.engine.events[0].name, "c:\\x\\a.wav");

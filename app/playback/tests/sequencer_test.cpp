@@ -109,7 +109,7 @@ TEST(Sequencer, PlayEventCarriesTheStateCellAndATerminatedNameOfAtLeast260Bytes)
     EXPECT_EQ(space, 260u);
     EXPECT_EQ(s.f.engine.events[0].zustand, 99);
     EXPECT_EQ(s.f.engine.events[0].dataLength, 0);
-    EXPECT_EQ(s.song.Bib.Pfad[20], "c:\\neu.wav");  // copied back up to the terminator
+    EXPECT_EQ(s.song.library.Pfad[20], "c:\\neu.wav");  // copied back up to the terminator
 }
 
 TEST(Sequencer, ArchiveSamplesUseTheirContainerAndOtherStatesMakeNoEvent) {
@@ -123,9 +123,9 @@ TEST(Sequencer, ArchiveSamplesUseTheirContainerAndOtherStatesMakeNoEvent) {
     for (const auto& a : tabelle) {
         PlayerFixture s;
         s.sample(20, 1);
-        s.song.Bib.setZustand(20, a.zustand);
-        s.song.Bib.Groesse[20] = 5000;
-        s.song.Bib.Offset[20] = 44;
+        s.song.library.setZustand(20, a.zustand);
+        s.song.library.Groesse[20] = 5000;
+        s.song.library.Offset[20] = 44;
         s.song.Archive.HauptArchiv = 7;  // also serves states 1 and 6 while their own archives are closed
         s.song.Archive.ExtraArchiv = 9;
         s.song.Archive.KitArchiv1 = 3;

@@ -37,7 +37,7 @@ void empty(SongContext& ctx) {
     static const int16_t kEmptyRows[kBlock] = {};
     static const std::array<int16_t, 16> kEmptyCells[kBlock] = {};
     ctx.LibHeader = LibraryHeader{};
-    Bibliothek& b = ctx.Bib;
+    Bibliothek& b = ctx.library;
     for (int32_t from = 1; from <= b.max(); from += kBlock) {
         const int32_t rows = std::min(kBlock, b.max() - from + 1);
         if (std::memcmp(b.zustandAddress(from), kEmptyRows, static_cast<size_t>(rows) * sizeof(int16_t)) == 0) continue;

@@ -28,8 +28,8 @@ void invariants(const SongContext& ctx) {
             const Platzierung& p = s.Slots[i];
             check(p.Pos >= 0 && p.Pos <= kMaxTick, "position out of range");
             check(i == 0 || s.Slots[i - 1].Pos < p.Pos, "positions not ascending");
-            check(p.SampleNr >= 1 && p.SampleNr <= ctx.Bib.max(), "sample number out of range");
-            check(ctx.Bib.zustand(p.SampleNr) != 0, "placement of an empty row");
+            check(p.SampleNr >= 1 && p.SampleNr <= ctx.library.max(), "sample number out of range");
+            check(ctx.library.zustand(p.SampleNr) != 0, "placement of an empty row");
         }
     }
 }

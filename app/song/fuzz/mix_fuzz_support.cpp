@@ -19,7 +19,7 @@ std::unique_ptr<SongContext> fuzzContext(EditionKind art) {
     ctx->svc.waveLength = [](const std::string& path) { return DateiLaenge(path); };
     ctx->svc.freeBytes = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 30); };
     ctx->svc.creatorText = "fuzz";
-    Bibliothek& b = ctx->Bib;
+    Bibliothek& b = ctx->library;
     for (int32_t n = 1; n < kDrumFrom; ++n) {
         b.Takte[n] = 1 + n % 4;
         b.setZustand(n, 2);
@@ -44,7 +44,7 @@ void clearAfterRead(SongContext& ctx, const ReadResult& r) {
     // The state column compared a block at a time: most of the range stays empty, and a byte
     // compare costs far less than the row-by-row test (the fuzz build traces every compare).
     static const int16_t kEmpty[256] = {};
-    Bibliothek& b = ctx.Bib;
+    Bibliothek& b = ctx.library;
     for (int32_t from = kDrumFrom; from <= kUserTo; from += 256) {
         const int32_t rows = std::min<int32_t>(256, kUserTo - from + 1);
         if (std::memcmp(b.zustandAddress(from), kEmpty, static_cast<size_t>(rows) * sizeof(int16_t)) == 0) continue;

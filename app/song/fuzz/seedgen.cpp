@@ -33,7 +33,7 @@ std::vector<uint8_t> song(EditionKind art, bool rich) {
         yx::sys::writeFileAtomic("c:\\seed.wav", wav.data(), wav.size());
         int16_t u = SampleImportieren(*ctx, "c:\\seed.wav", "seed", "wav", 0, 12);
         ctx->PlatzierungEinfuegen(2, 0, u);
-        Bibliothek& b = ctx->Bib;
+        Bibliothek& b = ctx->library;
         b.Name[7200] = "Beat";
         b.Takte[7200] = 1;
         b.setZustand(7200, 10);

@@ -57,7 +57,7 @@ TEST_F(SampleLibraryTest, LoadChoosesStateFileOnlyAbove149Bytes) {
         const bool zustand = std::string(f.settings).empty();
         EXPECT_EQ(ctx->LibHeader.Einstellungen, zustand ? x : f.settings);
         EXPECT_EQ(ctx->LibHeader.KitArchivPfad1, f.kit1);
-        EXPECT_EQ(ctx->Bib.zustand(2000), zustand ? 0 : 2);
+        EXPECT_EQ(ctx->library.zustand(2000), zustand ? 0 : 2);
         EXPECT_FALSE(ctx->BibliothekGeaendert);
     }
 }
@@ -73,12 +73,12 @@ TEST_F(SampleLibraryTest, AChangeSavedAtShutDownIsReadAtTheNextStart) {
     }
     auto ctx = ctxRef();
     LoadZULs(*ctx);
-    EXPECT_EQ(ctx->Bib.Name[2000], "renamed");
+    EXPECT_EQ(ctx->library.Name[2000], "renamed");
 }
 
 TEST_F(SampleLibraryTest, RowRulesAndWidths) {
     auto ctx = ctxRef();
-    Bibliothek& b = ctx->Bib;
+    Bibliothek& b = ctx->library;
     for (int32_t i : {0, 5}) {
         b.Datei[i] = "D";
         b.Offset[i] = 11;
@@ -157,7 +157,7 @@ TEST_F(SampleLibraryTest, HandleRuleByStateAndPurpose) {
     auto ctx = ctxRef();
     ArchiveTable& a = ctx->Archive;
     a.KitArchiv1 = 31, a.KitArchiv2 = 32, a.KitArchiv3 = 33, a.ExtraArchiv = 39;
-    Bibliothek& b = ctx->Bib;
+    Bibliothek& b = ctx->library;
     b.Offset[7] = 1000;
     b.Groesse[7] = 50;
     b.Pfad[7] = "c:\\own.wav";
@@ -391,7 +391,7 @@ TEST_F(SampleLibraryTest, ShippedLibraryServesEachEntrysBytes) {
 
     auto afterwards = ctxRef();
     ASSERT_EQ(LoadZULs(*afterwards).status, LoadStatus::Complete);
-    EXPECT_EQ(afterwards->Bib.Name[2001], "two renamed");
+    EXPECT_EQ(afterwards->library.Name[2001], "two renamed");
     EXPECT_EQ(LibraryText(*afterwards), LibraryText(*ctx));
 }
 

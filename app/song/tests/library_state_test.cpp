@@ -38,9 +38,9 @@ TEST_F(SampleLibraryTest, WriterGivesTheHeaderItemsOneALine) {
     ctx->LibHeader.SchnellHilfe = true;
     ctx->LibHeader.KitArchivPfad2 = "d:\\kit \"2\"";
     ctx->LibHeader.Einstellungen = "sts#\xB0_#3%\xB0_%";
-    ctx->Bib.Name[0] = "scratch";
-    ctx->Bib.setZustand(0, 99);  // the scratch row is never written
-    ctx->Bib.Name[5] = "held, but empty";
+    ctx->library.Name[0] = "scratch";
+    ctx->library.setZustand(0, 99);  // the scratch row is never written
+    ctx->library.Name[5] = "held, but empty";
     EXPECT_EQ(LibraryText(*ctx),
               "\"c:\\d_yaxo3\\\"\r\n\"\"\r\n#TRUE#\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"d:\\kit \"\"2\"\"\"\r\n"
               "\"\"\r\n\"\"\r\n\"\"\r\n\"sts#\xB0_#3%\xB0_%\"\r\n\"[SAMPLES]\"\r\n");
@@ -48,7 +48,7 @@ TEST_F(SampleLibraryTest, WriterGivesTheHeaderItemsOneALine) {
 
 TEST_F(SampleLibraryTest, WriterRecordForms) {
     auto ctx = ctxRef();
-    Bibliothek& b = ctx->Bib;
+    Bibliothek& b = ctx->library;
     b.setZustand(12000, 99);
     b.Pfad[12000] = "c:\\x.wav";
     b.Offset[12000] = 777;
@@ -73,8 +73,8 @@ TEST_F(SampleLibraryTest, ReaderKeepsHeldValues) {
     k.DatenOrdner = "c:\\mine\\";
     k.KitStempel1 = "stamp";
     k.SchnellHilfe = true;
-    ctx->Bib.Name[3] = "untouched";
-    ctx->Bib.setZustand(3, 2);
+    ctx->library.Name[3] = "untouched";
+    ctx->library.setZustand(3, 2);
     struct Case {
         const char* flag;
         bool earlier, afterwards;
@@ -90,10 +90,10 @@ TEST_F(SampleLibraryTest, ReaderKeepsHeldValues) {
         EXPECT_EQ(k.SchnellHilfe, f.afterwards) << f.flag;
         EXPECT_EQ(k.DatenOrdner, "c:\\mine\\");
         EXPECT_EQ(k.KitStempel1, "stamp");
-        EXPECT_EQ(ctx->Bib.Name[3], "untouched");
-        EXPECT_EQ(ctx->Bib.zustand(3), 2);
-        EXPECT_EQ(ctx->Bib.Datei[4], "k4");
-        EXPECT_EQ(ctx->Bib.Offset[4], 100);
+        EXPECT_EQ(ctx->library.Name[3], "untouched");
+        EXPECT_EQ(ctx->library.zustand(3), 2);
+        EXPECT_EQ(ctx->library.Datei[4], "k4");
+        EXPECT_EQ(ctx->library.Offset[4], 100);
     }
 }
 
@@ -101,8 +101,8 @@ TEST_F(SampleLibraryTest, DrumRowMarkedR2ConsumesItsCellsLine) {
     auto ctx = ctxRef();
     ctx->GrooveZellen[5] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     const auto alt = ctx->GrooveZellen[5];
-    ctx->Bib.Pfad[7205] = "c:\\old";
-    ctx->Bib.Pfad[7206] = "c:\\kept";
+    ctx->library.Pfad[7205] = "c:\\old";
+    ctx->library.Pfad[7206] = "c:\\kept";
     std::string fileText = emptyHeader() + rec(7205, 2, "D1", "5", 6, "Kick [R2] hard", 1, "2", "9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9") +
                         rec(7206, 10, "", "0", 0, "g", 1, "11", "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,-32768") +
                         rec(10200, 99, "", "0", 0, "after", 1, "12", "\"c:\\a.wav\"");
@@ -110,17 +110,17 @@ TEST_F(SampleLibraryTest, DrumRowMarkedR2ConsumesItsCellsLine) {
     EXPECT_EQ(r.status, LoadStatus::Complete);
     EXPECT_EQ(r.lineList, 3);
     EXPECT_EQ(ctx->GrooveZellen[5], alt);
-    EXPECT_EQ(ctx->Bib.Pfad[7205], "");
+    EXPECT_EQ(ctx->library.Pfad[7205], "");
     EXPECT_EQ(ctx->GrooveZellen[6][15], -32768);
-    EXPECT_EQ(ctx->Bib.Pfad[7206], "c:\\kept");
-    EXPECT_EQ(ctx->Bib.Pfad[10200], "c:\\a.wav");
+    EXPECT_EQ(ctx->library.Pfad[7206], "c:\\kept");
+    EXPECT_EQ(ctx->library.Pfad[10200], "c:\\a.wav");
 }
 
 TEST_F(SampleLibraryTest, RoundTripOfAFullRilo4Library) {
     auto a = ctxRef(EditionKind::Rilo4);
-    ASSERT_EQ(a->Bib.max(), 24600);
+    ASSERT_EQ(a->library.max(), 24600);
     const int16_t states[] = {1, 2, 3, 4, 5, 6, 9, 10, 99, 42, -3};
-    Bibliothek& b = a->Bib;
+    Bibliothek& b = a->library;
     for (int32_t i = 1; i <= 24600; ++i) {
         if (i % 13 == 0) continue;  // some rows stay empty
         const int16_t z = states[static_cast<size_t>(i) % std::size(states)];
@@ -149,7 +149,7 @@ TEST_F(SampleLibraryTest, RoundTripOfAFullRilo4Library) {
     EXPECT_TRUE(r.copyPath.empty());
     for (int32_t i = 0; i <= 24600; ++i) {
         SCOPED_TRACE(i);
-        const Bibliothek& x = c->Bib;
+        const Bibliothek& x = c->library;
         ASSERT_EQ(x.zustand(i), b.zustand(i));
         if (b.zustand(i) == 0) continue;
         ASSERT_EQ(x.Datei[i], b.Datei[i]);
@@ -190,8 +190,8 @@ TEST_F(SampleLibraryTest, DamagedFileStopsAtTheRecordAndIsCopiedAside) {
     for (const Case& f : cases) {
         SCOPED_TRACE(f.name);
         auto ctx = ctxRef();
-        ctx->Bib.Name[3] = "held";
-        ctx->Bib.Name[4] = "held";
+        ctx->library.Name[3] = "held";
+        ctx->library.Name[4] = "held";
         const std::string pfad = "c:\\WINDOWS\\d_Yaxo3.inf";
         const std::string fileText = emptyHeader() + gut + f.damage;
         testing::writeFile(pfad, fileText);
@@ -200,10 +200,10 @@ TEST_F(SampleLibraryTest, DamagedFileStopsAtTheRecordAndIsCopiedAside) {
         EXPECT_EQ(r.status, LoadStatus::Damaged);
         EXPECT_EQ(r.lineList, 2);
         EXPECT_EQ(r.errorOffset, emptyHeader().size() + gut.size());
-        EXPECT_EQ(ctx->Bib.Offset[2], 20);
-        EXPECT_EQ(ctx->Bib.Name[3], "held");
-        EXPECT_EQ(ctx->Bib.zustand(3), 0);
-        EXPECT_EQ(ctx->Bib.Name[4], "held");
+        EXPECT_EQ(ctx->library.Offset[2], 20);
+        EXPECT_EQ(ctx->library.Name[3], "held");
+        EXPECT_EQ(ctx->library.zustand(3), 0);
+        EXPECT_EQ(ctx->library.Name[4], "held");
         EXPECT_EQ(r.copyPath, pfad + ".damaged-1");
         EXPECT_EQ(testing::readFile(r.copyPath), std::vector<uint8_t>(fileText.begin(), fileText.end()));
     }
@@ -217,15 +217,15 @@ TEST_F(SampleLibraryTest, ZustandValuesOutsideTheKnownSetAreKept) {
     auto r = LibraryFromText(*ctx, emptyHeader() + rec(9, -5, "", "0", 0, "x", 1, "1", "\"\"") +
                                          rec(10, 300, "", "0", 0, "y", 1, "1", "\"\""));
     EXPECT_EQ(r.status, LoadStatus::Complete);
-    EXPECT_EQ(ctx->Bib.zustand(9), -5);
-    EXPECT_EQ(ctx->Bib.zustand(10), 300);
+    EXPECT_EQ(ctx->library.zustand(9), -5);
+    EXPECT_EQ(ctx->library.zustand(10), 300);
 }
 
 TEST_F(SampleLibraryTest, SaveFailureKeepsThePreviousFile) {
     auto ctx = ctxRef(EditionKind::Rilo4);
     for (int32_t i = 1; i <= 3000; ++i) {
-        ctx->Bib.Name[i] = "row " + std::to_string(i);
-        ctx->Bib.setZustand(i, 2);
+        ctx->library.Name[i] = "row " + std::to_string(i);
+        ctx->library.setZustand(i, 2);
     }
     const std::string pfad = "c:\\WINDOWS\\d_Yaxo4.inf";
     const std::string alt = "previous contents\r\n";

@@ -48,8 +48,8 @@ TEST(LibraryThreadsTest, CellsServedWhileRowsAreDeletedRefilledAndLoaded) {
     {
         SongContext quelle(BuildEdition(EditionKind::Rilo3));
         for (int32_t i = 3000; i < 3100; ++i) {
-            quelle.Bib.Name[i] = "s" + std::to_string(i);
-            quelle.Bib.setZustand(i, 2);
+            quelle.library.Name[i] = "s" + std::to_string(i);
+            quelle.library.setZustand(i, 2);
         }
         ASSERT_TRUE(BibliothekSpeichern(quelle, indexFilePath(ctx)));
     }
@@ -69,17 +69,17 @@ TEST(LibraryThreadsTest, CellsServedWhileRowsAreDeletedRefilledAndLoaded) {
     });
     for (int round = 0; round < 40; ++round) {
         for (int32_t nr : {10, 10200, 7300, 3050}) DeleteRow(ctx, nr);
-        ctx.Bib.Pfad[10200] = "c:\\take.wav";
-        ctx.Bib.setZustand(10200, 99);
-        ctx.Bib.setZustand(7300, 10);
-        ctx.Bib.setZustand(10, 2);
+        ctx.library.Pfad[10200] = "c:\\take.wav";
+        ctx.library.setZustand(10200, 99);
+        ctx.library.setZustand(7300, 10);
+        ctx.library.setZustand(10, 2);
         LoadZULs(ctx);
     }
     finished.store(true, std::memory_order_release);
     engine.join();
     EXPECT_EQ(wrong.load(), 0);
     for (size_t z = 0; z < std::size(kRows); ++z) EXPECT_EQ(stateCell(ctx, kRows[z]), cellList[z]);
-    EXPECT_EQ(ctx.Bib.zustand(3050), 2);
+    EXPECT_EQ(ctx.library.zustand(3050), 2);
 }
 
 }  // namespace

@@ -73,9 +73,9 @@ std::vector<std::pair<std::string, int32_t>> embeddedOnes(const std::vector<uint
 TEST_F(EmbedTest, EachFileIsEmbeddedOnceAndMissingOnesAreEmpty) {
     testing::writeFile("c:\\s\\Kick.wav", std::string(5000, 'k'));
     for (int32_t n : {kUserFrom, kUserFrom + 1, kUserFrom + 2}) testing::setRow(*ctx, n, 99, 1);
-    ctx->Bib.Pfad[kUserFrom] = "c:\\s\\Kick.wav";
-    ctx->Bib.Pfad[kUserFrom + 1] = "C:\\S\\KICK.WAV";
-    ctx->Bib.Pfad[kUserFrom + 2] = "c:\\s\\gone.wav";
+    ctx->library.Pfad[kUserFrom] = "c:\\s\\Kick.wav";
+    ctx->library.Pfad[kUserFrom + 1] = "C:\\S\\KICK.WAV";
+    ctx->library.Pfad[kUserFrom + 2] = "c:\\s\\gone.wav";
     ctx->PlatzierungEinfuegen(0, 0, kUserFrom);
     ctx->PlatzierungEinfuegen(0, 128, kUserFrom + 1);
     ctx->PlatzierungEinfuegen(1, 0, kUserFrom + 2);
@@ -120,8 +120,8 @@ TEST_F(EmbedTest, SameNameFromTwoFoldersGivesTwoSamples) {
     auto neu = testing::newContext(BuildEdition(EditionKind::Rilo3), env2);
     EXPECT_TRUE(testing::fromStore(*neu, fileText).reachedEnd);
     ASSERT_EQ(neu->Spuren[0].Anzahl, 2);
-    std::string pa = neu->Bib.Pfad[neu->Spuren[0].Slots[0].SampleNr];
-    std::string pb = neu->Bib.Pfad[neu->Spuren[0].Slots[1].SampleNr];
+    std::string pa = neu->library.Pfad[neu->Spuren[0].Slots[0].SampleNr];
+    std::string pb = neu->library.Pfad[neu->Spuren[0].Slots[1].SampleNr];
     EXPECT_TRUE(sys::namesEqualNoCase(pa, "c:\\MIXWAVES\\kick.wav")) << pa;
     EXPECT_TRUE(sys::namesEqualNoCase(pb, "c:\\MIXWAVES\\kick0.wav")) << pb;
     EXPECT_EQ(testing::readFile(pb)[0], 'b');
@@ -183,17 +183,17 @@ TEST_F(EmbedTest, ImportCoreReusesRowsAndTakesOnlyRegularFiles) {
     std::string lang(302400 + 801, 'x');
     int16_t a = importSample("c:\\in\\one.wav", lang, "One");
     EXPECT_EQ(a, kUserFrom);
-    EXPECT_EQ(ctx->Bib.Takte[a], 2);
-    EXPECT_EQ(ctx->Bib.Breite[a], 2 * ctx->TaktBreite);
-    EXPECT_EQ(ctx->Bib.zustand(a), 99);
+    EXPECT_EQ(ctx->library.Takte[a], 2);
+    EXPECT_EQ(ctx->library.Breite[a], 2 * ctx->TaktBreite);
+    EXPECT_EQ(ctx->library.zustand(a), 99);
     EXPECT_TRUE(ctx->BibliothekGeaendert);
     EXPECT_EQ(SampleImportieren(*ctx, "C:\\IN\\ONE.WAV", "other", "", 0, 3), a);  // by path
-    EXPECT_EQ(ctx->Bib.Name[a], "One");
+    EXPECT_EQ(ctx->library.Name[a], "One");
     EXPECT_EQ(SampleImportieren(*ctx, "c:\\moved\\x.wav", "one", "", 0, 3), a);  // by names
     // The moved-file rule: the last import folder is tried with the bare name.
     testing::writeFile("c:\\in\\two.wav", lang);
     EXPECT_EQ(SampleImportieren(*ctx, "c:\\gone\\two.wav", "Two", "", 0, 12), kUserFrom + 1);
-    EXPECT_TRUE(sys::namesEqualNoCase(ctx->Bib.Pfad[kUserFrom + 1], "c:\\in\\two.wav"));
+    EXPECT_TRUE(sys::namesEqualNoCase(ctx->library.Pfad[kUserFrom + 1], "c:\\in\\two.wav"));
 
     bool tooShort = false;
     testing::writeFile("c:\\in\\tiny.wav", std::string(9, 't'));
@@ -214,20 +214,20 @@ TEST_F(EmbedTest, ImportReuseTakesThePathFirstThenTheFirstNamesWithAFile) {
     testing::writeFile("c:\\in\\a.wav", lang);
     testing::writeFile("c:\\in\\b.wav", lang);
     auto row = [&](int32_t n, const char* pfad, const char* name) {
-        ctx->Bib.Pfad[n] = pfad;
-        ctx->Bib.Name[n] = name;
-        ctx->Bib.Name2[n] = "";
-        ctx->Bib.Gruppe[n] = static_cast<int16_t>(n - kUserFrom + 1);
-        ctx->Bib.setZustand(n, 99);
+        ctx->library.Pfad[n] = pfad;
+        ctx->library.Name[n] = name;
+        ctx->library.Name2[n] = "";
+        ctx->library.Gruppe[n] = static_cast<int16_t>(n - kUserFrom + 1);
+        ctx->library.setZustand(n, 99);
     };
     row(kUserFrom, "c:\\gone\\x.wav", "Same");     // names match, file gone
     row(kUserFrom + 1, "c:\\in\\b.wav", "Same");   // names match, file there
     row(kUserFrom + 2, "c:\\in\\a.wav", "Other");  // the path
     EXPECT_EQ(SampleImportieren(*ctx, "C:\\IN\\A.WAV", "Same", "", 0, 12), kUserFrom + 2);
-    EXPECT_EQ(ctx->Bib.Name[kUserFrom + 2], "Other");
+    EXPECT_EQ(ctx->library.Name[kUserFrom + 2], "Other");
     EXPECT_EQ(SampleImportieren(*ctx, "c:\\elsewhere\\a.wav", "same", "", 0, 12), kUserFrom + 1);
-    EXPECT_EQ(ctx->Bib.Gruppe[kUserFrom + 1], 2);
-    EXPECT_EQ(ctx->Bib.Pfad[kUserFrom + 1], "c:\\in\\b.wav");
+    EXPECT_EQ(ctx->library.Gruppe[kUserFrom + 1], 2);
+    EXPECT_EQ(ctx->library.Pfad[kUserFrom + 1], "c:\\in\\b.wav");
 }
 
 TEST_F(EmbedTest, SavedSongWithSamplesLoadsAfterItsSourcesMoved) {
@@ -247,8 +247,8 @@ TEST_F(EmbedTest, SavedSongWithSamplesLoadsAfterItsSourcesMoved) {
     EXPECT_EQ(r.status, ReadStatus::Complete);
     EXPECT_TRUE(testing::equalSongs(*ctx, *neu));
     int16_t nr = neu->Spuren[2].Slots[0].SampleNr;
-    EXPECT_TRUE(sys::namesEqualNoCase(neu->Bib.Pfad[nr], "c:\\MIXWAVES\\take.wav")) << neu->Bib.Pfad[nr];
-    EXPECT_EQ(neu->Bib.Takte[nr], ctx->Bib.Takte[a]);
+    EXPECT_TRUE(sys::namesEqualNoCase(neu->library.Pfad[nr], "c:\\MIXWAVES\\take.wav")) << neu->library.Pfad[nr];
+    EXPECT_EQ(neu->library.Takte[nr], ctx->library.Takte[a]);
     EXPECT_EQ(testing::readFile("c:\\MIXWAVES\\take.wav").size(), 700000u);
 }
 

@@ -144,9 +144,9 @@ TEST_F(MixFormatTest, RoundTripInEveryEdition) {
         EXPECT_EQ(b->PadTabelle[3].Gerendert, 0);
         EXPECT_EQ(b->PadTabelle[17].Gerendert, -1);
         EXPECT_EQ(b->PadTabelle[5].Reserved, 0x12345678 + 5);
-        EXPECT_EQ(b->Bib.Pfad[kUserFrom], fileText);
+        EXPECT_EQ(b->library.Pfad[kUserFrom], fileText);
         if (ed.LetzteSpur == ed.DrumSpur) {
-            EXPECT_EQ(b->Bib.zustand(7200), 10);
+            EXPECT_EQ(b->library.zustand(7200), 10);
         }
         EXPECT_TRUE(env.messageLog.empty());
     }
@@ -462,10 +462,10 @@ TEST_F(MixFormatTest, GroovesAreReusedOrAddedButNeverOverwritten) {
     c->GrooveZellen[0][15] = 0;
     EXPECT_EQ(testing::fromStore(*c, bytes).status, ReadStatus::Complete);
     EXPECT_EQ(c->Spuren[32].Slots[0].SampleNr, 7201);
-    EXPECT_EQ(c->Bib.zustand(7201), 10);
-    EXPECT_EQ(c->Bib.Gruppe[7201], 11);
-    EXPECT_EQ(c->Bib.Takte[7201], 1);
-    EXPECT_EQ(c->Bib.Breite[7201], c->TaktBreite);
+    EXPECT_EQ(c->library.zustand(7201), 10);
+    EXPECT_EQ(c->library.Gruppe[7201], 11);
+    EXPECT_EQ(c->library.Takte[7201], 1);
+    EXPECT_EQ(c->library.Breite[7201], c->TaktBreite);
     EXPECT_EQ(c->GrooveZellen[1][15], 9);
     EXPECT_TRUE(c->BibliothekGeaendert);
 
@@ -474,7 +474,7 @@ TEST_F(MixFormatTest, GroovesAreReusedOrAddedButNeverOverwritten) {
     for (int32_t n = kDrumFrom; n < kDrumTo; ++n) setRow(*e, n, 2, 1, "x");
     EXPECT_EQ(testing::fromStore(*e, bytes).status, ReadStatus::Complete);
     EXPECT_EQ(e->Spuren[32].Slots[0].SampleNr, kDrumTo);
-    EXPECT_EQ(e->Bib.zustand(kDrumTo), 10);
+    EXPECT_EQ(e->library.zustand(kDrumTo), 10);
     EXPECT_EQ(e->GrooveZellen[kDrumTo - kDrumFrom][15], 9);
 
     // Every entry in use: the placement is dropped and nothing changes.
@@ -484,9 +484,9 @@ TEST_F(MixFormatTest, GroovesAreReusedOrAddedButNeverOverwritten) {
     EXPECT_TRUE(r.reachedEnd);
     EXPECT_EQ(r.status, ReadStatus::Partial);
     EXPECT_EQ(d->Spuren[32].Anzahl, 0);
-    EXPECT_EQ(d->Bib.zustand(kDrumTo), 2);
-    EXPECT_EQ(d->Bib.Name[7200], "x");
-    EXPECT_EQ(d->Bib.Name[kDrumTo], "x");
+    EXPECT_EQ(d->library.zustand(kDrumTo), 2);
+    EXPECT_EQ(d->library.Name[7200], "x");
+    EXPECT_EQ(d->library.Name[kDrumTo], "x");
     EXPECT_TRUE(d->MixGeaendert);
 }
 

@@ -35,7 +35,7 @@ TEST_F(SampleImportFileCallsTest, ANewSampleCostsAtMostThreeFileCalls) {
     const int16_t row = SampleImportieren(*ctx, path, "Take One", "", 0, 12);
     const sys::FileCallTally t = counter.tally();
     ASSERT_EQ(row, kUserFrom);
-    EXPECT_EQ(ctx->Bib.Takte[row], 2);
+    EXPECT_EQ(ctx->library.Takte[row], 2);
     EXPECT_LE(t.queries(), 3u) << "lookups " << t.lookups << ", opens " << t.opens << ", status " << t.status
                                << ", reads " << t.reads;
     EXPECT_EQ(t.closes, t.opens);  // nothing left open

@@ -18,12 +18,12 @@ std::unique_ptr<SongContext> newContext(const Edition& ed, Environment& env) {
 }
 
 void setRow(SongContext& ctx, int32_t nr, int16_t zustand, int32_t takte, std::string name, std::string name2) {
-    ctx.Bib.Takte[nr] = takte;
-    ctx.Bib.Breite[nr] = takte * ctx.TaktBreite;
-    ctx.Bib.Name[nr] = std::move(name);
-    ctx.Bib.Name2[nr] = std::move(name2);
-    ctx.Bib.Gruppe[nr] = 1;
-    ctx.Bib.setZustand(nr, zustand);
+    ctx.library.Takte[nr] = takte;
+    ctx.library.Breite[nr] = takte * ctx.TaktBreite;
+    ctx.library.Name[nr] = std::move(name);
+    ctx.library.Name2[nr] = std::move(name2);
+    ctx.library.Gruppe[nr] = 1;
+    ctx.library.setZustand(nr, zustand);
 }
 
 std::vector<uint8_t> readFile(const std::string& path) {

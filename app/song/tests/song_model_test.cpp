@@ -159,7 +159,7 @@ TEST_F(SongModelTest, PlacementAtTickCoversTheAudibleExtent) {
     EXPECT_EQ(ctx->PlatzierungAn(1, 300), -1);  // the first no longer reaches past 64
 
     setRow(*ctx, 9, 2, 4);
-    ctx->Bib.Breite[9] = 0;  // hidden in the sample list, still four bars long
+    ctx->library.Breite[9] = 0;  // hidden in the sample list, still four bars long
     ctx->PlatzierungEinfuegen(2, 0, 9);
     EXPECT_EQ(ctx->PlatzierungAn(2, 512), 0);
     ctx->Spuren[2].Slots[0].Links = 12;
@@ -255,7 +255,7 @@ TEST_F(SongModelTest, ScrollEndFromTheLastSoundingBar) {
     ctx->PlatzierungEinfuegen(1, 1536, 8);
     ctx->MixEndeBerechnen();
     EXPECT_EQ(ctx->MixEnde, 16);
-    ctx->Bib.setZustand(8, 0);  // an absent sample does not count
+    ctx->library.setZustand(8, 0);  // an absent sample does not count
     ctx->MixEndeBerechnen();
     EXPECT_EQ(ctx->MixEnde, 0);
 }

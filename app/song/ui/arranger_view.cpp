@@ -71,7 +71,7 @@ int32_t ArrangerView::tickAt(int32_t x) const {
 int32_t ArrangerView::sampleWidth(int32_t sample) const {
     // A width read from a file is kept within what any picture can be, so sums stay in range.
     constexpr int32_t kMaxTileWidth = 1 << 24;
-    return song_.Bib.valid(sample) ? std::clamp(song_.Bib.Breite[static_cast<size_t>(sample)], 0, kMaxTileWidth) : 0;
+    return song_.library.valid(sample) ? std::clamp(song_.library.Breite[static_cast<size_t>(sample)], 0, kMaxTileWidth) : 0;
 }
 
 int32_t ArrangerView::pressRow(int32_t y) const {

@@ -85,7 +85,7 @@ void SampleDrag::SampiStarten(int32_t eintrag) {
     SampiBereit = -1;
     DropGruppe = DropPad = kNoTarget;
     PadHover = 0;
-    const Bibliothek& b = list_.songContext().Bib;
+    const Bibliothek& b = list_.songContext().library;
     const int32_t w = b.valid(ZiehSample) ? std::max(b.Breite[static_cast<size_t>(ZiehSample)], 0) : 0;
     const int32_t h = rowHeight();
     ZiehEintragX = list_.KachelX[k];
@@ -154,7 +154,7 @@ void SampleDrag::SampleDrop(int32_t, int32_t shift, int32_t, int32_t y) {
     bool& outsideDrop = p_.AussenAbwurf();
     const ClearOnExit clear(outsideDrop);
     SongContext& ctx = list_.songContext();
-    Bibliothek& b = ctx.Bib;
+    Bibliothek& b = ctx.library;
 
     // 1. A pad.
     if (DropPad >= 1 && DropPad <= 16 && PadHover != 0) {
@@ -259,7 +259,7 @@ int32_t SampleDrag::placeWithUndo(int32_t x, int32_t y, int32_t sample, int32_t 
 }
 
 void SampleDrag::dropOnTool(int32_t, int32_t) {
-    const Bibliothek& b = list_.songContext().Bib;
+    const Bibliothek& b = list_.songContext().library;
     const auto n = static_cast<size_t>(b.valid(ZiehSample) ? ZiehSample : 0);
     p_.AllStop();
     p_.REffekt(core::engine_effect::KonvertMode, 4);

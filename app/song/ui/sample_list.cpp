@@ -98,8 +98,8 @@ bool isTakePath(std::string_view file, std::string_view installWurzel) {
 std::string HyperPraefix(const Edition& ed) { return ed.Rilo4() ? "DAH" : "HYP"; }
 
 SampleList::SampleList(SongContext& ctx, SampleListPorts ports)
-    : ctx_(ctx), ports_(ports), damageLogged_(static_cast<size_t>(ctx.Bib.max()) + 1, false) {
-    SampleListeRoh.assign(static_cast<size_t>(ctx.Bib.max()) + 1, 0);
+    : ctx_(ctx), ports_(ports), damageLogged_(static_cast<size_t>(ctx.library.max()) + 1, false) {
+    SampleListeRoh.assign(static_cast<size_t>(ctx.library.max()) + 1, 0);
     SampleListe = SampleListeRoh;
 }
 
@@ -107,13 +107,13 @@ void SampleList::setTaktBreite(int32_t barWidth) {
     if (barWidth == ctx_.TaktBreite) return;
     ctx_.TaktBreite = barWidth;
     RecomputeWidths(ctx_, barWidth);
-    ++ctx_.Bib.rowWrites;
+    ++ctx_.library.rowWrites;
 }
 
 // ---- order -------------------------------------------------------------------------------
 
 void SampleList::SampleListeAufbauen(int16_t) {
-    const Bibliothek& b = ctx_.Bib;
+    const Bibliothek& b = ctx_.library;
     const int32_t max = b.max();
     const int32_t E = ctx_.ed().Rilo4() ? 18300 : ctx_.ed().Vimsa() ? 17250 : 13000;
     struct Candidate {
@@ -177,7 +177,7 @@ void SampleList::sortSlot(int slot, int16_t art) {
         int16_t sample;
     };
     std::vector<Entry> entries;
-    const Bibliothek& b = ctx_.Bib;
+    const Bibliothek& b = ctx_.library;
     for (size_t p = from; p <= to; ++p) {
         const int16_t s = SampleListeRoh[p];
         const auto n = static_cast<size_t>(s);
@@ -202,10 +202,10 @@ void SampleList::ListeSortieren(int16_t art) { sortSlot(kSlots, art); }
 void SampleList::GrooveListeAktualisieren() {
     const SampleRange& drums = ctx_.SampleBereiche[2];
     const int32_t from = drums.Bis > 0 ? drums.Von : kDrumFrom;
-    const int32_t to = std::min(drums.Bis > 0 ? drums.Bis : kDrumTo, ctx_.Bib.max());
+    const int32_t to = std::min(drums.Bis > 0 ? drums.Bis : kDrumTo, ctx_.library.max());
     std::vector<int16_t> grooves;
     for (int32_t i = std::max(from, 1); i <= to; ++i)
-        if (ctx_.Bib.Gruppe[static_cast<size_t>(i)] == 11) grooves.push_back(static_cast<int16_t>(i));
+        if (ctx_.library.Gruppe[static_cast<size_t>(i)] == 11) grooves.push_back(static_cast<int16_t>(i));
     const size_t start = static_cast<size_t>(SlotEnde[17]) + 1;
     if (SampleListeRoh.size() < start + grooves.size()) SampleListeRoh.resize(start + grooves.size(), 0);
     if (SampleListe.size() < SampleListeRoh.size()) SampleListe.resize(SampleListeRoh.size(), 0);
@@ -229,13 +229,13 @@ void SampleList::sorting(int16_t modus) {
 // ---- layout and drawing ------------------------------------------------------------------
 
 int32_t SampleList::drawnWidth(int32_t sample) const {
-    if (!ctx_.Bib.valid(sample)) return 0;
+    if (!ctx_.library.valid(sample)) return 0;
     const int64_t cap = int64_t{ctx_.ed().MaxSampleTakte} * ctx_.TaktBreite;
-    return static_cast<int32_t>(std::min<int64_t>(ctx_.Bib.Breite[static_cast<size_t>(sample)], cap));
+    return static_cast<int32_t>(std::min<int64_t>(ctx_.library.Breite[static_cast<size_t>(sample)], cap));
 }
 
 bool SampleList::shownOnPage(int32_t x, int page, bool logDamage) {
-    const Bibliothek& b = ctx_.Bib;
+    const Bibliothek& b = ctx_.library;
     if (x < 1 || x > b.max()) return false;
     const auto n = static_cast<size_t>(x);
     const int16_t zustand = b.zustand(x);
@@ -327,7 +327,7 @@ const SampleList::RowLayout& SampleList::rowLayout(int n, int slot) {
                              ed.MaxSampleTakte,
                              ed.Kind,
                              ed.StilNummer,
-                             ctx_.Bib.rowWrites,
+                             ctx_.library.rowWrites,
                              orderWrites_};
     if (layout_.valid && layout_.key == key) return layout_;
     layout_.key = key;
@@ -358,7 +358,7 @@ const SampleList::RowLayout& SampleList::rowLayout(int n, int slot) {
     bool rowHasTile = false;
     auto closeRow = [&] { indent.push_back(std::max<int32_t>(0, roundHalfEven(static_cast<double>(right - x - gap) / 2))); };
     for (size_t e = 0; e < shown.size(); ++e) {
-        const int64_t w = ctx_.Bib.Breite[static_cast<size_t>(shown[e])];
+        const int64_t w = ctx_.library.Breite[static_cast<size_t>(shown[e])];
         if (rowHasTile && x + w > right) {
             closeRow();
             firstEntry.push_back(static_cast<int32_t>(e));
@@ -373,13 +373,13 @@ const SampleList::RowLayout& SampleList::rowLayout(int n, int slot) {
 }
 
 void SampleList::SampleToHdc(int32_t snum, int sel) {
-    if (snum == cachedSample_ && sel == cachedSel_ && ctx_.Bib.rowWrites == cachedWrites_) return;
+    if (snum == cachedSample_ && sel == cachedSel_ && ctx_.library.rowWrites == cachedWrites_) return;
     cachedSample_ = snum;
     cachedSel_ = sel;
-    cachedWrites_ = ctx_.Bib.rowWrites;
-    if (!ports_.tiles || !ctx_.Bib.valid(snum) || snum == 0) return;
+    cachedWrites_ = ctx_.library.rowWrites;
+    if (!ports_.tiles || !ctx_.library.valid(snum) || snum == 0) return;
     const auto n = static_cast<size_t>(snum);
-    const Bibliothek& b = ctx_.Bib;
+    const Bibliothek& b = ctx_.library;
     if (snum >= kDrumFrom && snum <= kDrumTo) {
         ports_.tiles->drawTile(sets_.drums, 0, ctx_.TaktBreite, b.Name[n], b.Name2[n], sel != 0);
         return;
@@ -524,13 +524,13 @@ void SampleList::SampleKontextMenue(int32_t x, int32_t y) {
     for (size_t i = 0; i < items.size(); ++i) items[i].checked = modes[i] != 0 && modes[i] == SortierModus;
     const int32_t s = VorhoerSample;
     const bool own = (s >= kUserFrom && s <= kUserTo) || (s >= kDrumFrom && s <= kDrumTo);
-    if (own && ctx_.Bib.valid(s)) {
+    if (own && ctx_.library.valid(s)) {
         items[6].visible = items[7].visible = items[8].visible = true;
         const auto n = static_cast<size_t>(s);
         std::vector<std::string> path;
-        const bool recording = isTakePath(ctx_.Bib.Pfad[n], installWurzel_) && components(ctx_.Bib.Pfad[n], path) &&
+        const bool recording = isTakePath(ctx_.library.Pfad[n], installWurzel_) && components(ctx_.library.Pfad[n], path) &&
                                path.size() >= 2 && kit::equalText(path[path.size() - 2], "RECSAV");
-        if (ctx_.Bib.Name2[n].size() >= 251 || recording) items[8].caption = text(TextSlot::DeleteItemOfTake);
+        if (ctx_.library.Name2[n].size() >= 251 || recording) items[8].caption = text(TextSlot::DeleteItemOfTake);
     }
     if (!ports_.menus) return;
     const std::string chosen = ports_.menus->popup(x, y, items);
@@ -579,13 +579,13 @@ void SampleList::SelSa(int shift, int32_t sx, int32_t sy, int32_t sb, int32_t sh
 void SampleList::msgname() {
     if (ports_.session) ports_.session->AllStop();
     const int32_t s = VorhoerSample;
-    if (ctx_.Bib.valid(s) && s > 0) {
+    if (ctx_.library.valid(s) && s > 0) {
         const auto n = static_cast<size_t>(s);
-        const std::string text1(kit::trim(ctx_.Bib.Name[n])), text2(kit::trim(ctx_.Bib.Name2[n]));
+        const std::string text1(kit::trim(ctx_.library.Name[n])), text2(kit::trim(ctx_.library.Name2[n]));
         SampleAuswahlLeeren();
         SampleListeZeichnen(currentPage);
         if (ports_.menus) {
-            if (auto texts = ports_.menus->rename(text1, text2, kit::lcase(ctx_.Bib.Pfad[n])))
+            if (auto texts = ports_.menus->rename(text1, text2, kit::lcase(ctx_.library.Pfad[n])))
                 msgok(texts->first, texts->second);
         }
     }
@@ -600,7 +600,7 @@ void SampleList::msgname() {
 }
 
 void SampleList::msgok(std::string_view text1, std::string_view text2) {
-    if (!ctx_.Bib.valid(VorhoerSample) || VorhoerSample == 0) return;
+    if (!ctx_.library.valid(VorhoerSample) || VorhoerSample == 0) return;
     RenameRow(ctx_, VorhoerSample, std::string(kit::trim(text1.substr(0, std::min<size_t>(text1.size(), 250)))),
               std::string(kit::trim(text2.substr(0, std::min<size_t>(text2.size(), 250)))));
 }
@@ -608,11 +608,11 @@ void SampleList::msgok(std::string_view text1, std::string_view text2) {
 bool SampleList::deletable(int32_t s) const { return (s >= kUserFrom && s <= kUserTo) || (s >= kDrumFrom && s <= kDrumTo); }
 
 bool SampleList::isTake(int32_t s) const {
-    return ctx_.Bib.valid(s) && isTakePath(ctx_.Bib.Pfad[static_cast<size_t>(s)], installWurzel_);
+    return ctx_.library.valid(s) && isTakePath(ctx_.library.Pfad[static_cast<size_t>(s)], installWurzel_);
 }
 
 bool SampleList::pathInUseElsewhere(int32_t s) const {
-    const Bibliothek& b = ctx_.Bib;
+    const Bibliothek& b = ctx_.library;
     const std::string& path = b.Pfad[static_cast<size_t>(s)];
     for (int32_t n = 1; n <= b.max(); ++n)
         if (n != s && b.zustand(n) != 0 && kit::equalText(b.Pfad[static_cast<size_t>(n)], path)) return true;
@@ -633,7 +633,7 @@ int32_t SampleList::removePlacements(int32_t sample) {
 void SampleList::clearRow(int32_t sample) {
     // A take's file goes with its row, unless another row in use names the same file.
     const bool take = sample >= kUserFrom && sample <= kUserTo && isTake(sample);
-    const std::string file = take && !pathInUseElsewhere(sample) ? ctx_.Bib.Pfad[static_cast<size_t>(sample)] : "";
+    const std::string file = take && !pathInUseElsewhere(sample) ? ctx_.library.Pfad[static_cast<size_t>(sample)] : "";
     DeleteRow(ctx_, sample);
     if (!file.empty() && ports_.session) ports_.session->deleteFile(file);
 }
@@ -659,10 +659,10 @@ void SampleList::imloe() {
                 removed += removePlacements(s);
             }
         }
-    } else if (ctx_.Bib.valid(VorhoerSample) && VorhoerSample > 0) {
+    } else if (ctx_.library.valid(VorhoerSample) && VorhoerSample > 0) {
         const int32_t s = VorhoerSample;
         const auto n = static_cast<size_t>(s);
-        const Bibliothek& b = ctx_.Bib;
+        const Bibliothek& b = ctx_.library;
         const bool user = s >= kUserFrom && s <= kUserTo, drum = s >= kDrumFrom && s <= kDrumTo;
         const std::string names = b.Name[n] + " - " + b.Name2[n];
         bool yes = false;

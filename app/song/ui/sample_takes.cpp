@@ -237,7 +237,7 @@ void SampleTakes::WaveImport() {
 
 std::string SampleTakes::freeName2(const std::string& name, const std::string& stem, const std::string& prefix,
                                    int16_t slot) const {
-    const Bibliothek& b = ctx_.Bib;
+    const Bibliothek& b = ctx_.library;
     auto taken = [&](const std::string& name2) {
         auto rowMatches = [&](int32_t r) {
             return b.valid(r) && kit::equalText(b.Name[r], name) && kit::equalText(b.Name2[r], name2);
@@ -265,7 +265,7 @@ void SampleTakes::TimeEffektSave(std::string_view modus) {
     const bool effekt = kind.modus == "effekt";
     const bool stretch = kind.modus == "time";
     const bool toolTake = kind.modus == "hyper" || kind.modus == "scratch" || kind.modus == "voice" || kind.modus == "vocoder";
-    const Bibliothek& b = ctx_.Bib;
+    const Bibliothek& b = ctx_.library;
 
     int32_t a = 0;
     if (effekt) {
@@ -350,7 +350,7 @@ void SampleTakes::TimeEffektSave(std::string_view modus) {
     int16_t r = 0;
     if (effekt || stretch) {
         r = SampleImportieren(file, name, name2, origin, b.Gruppe[a]);
-        if (r > 0 && ctx_.ed().Special()) ctx_.Bib.Datei[r] = ctx_.Bib.Datei[origin];
+        if (r > 0 && ctx_.ed().Special()) ctx_.library.Datei[r] = ctx_.library.Datei[origin];
     } else {
         r = SampleImportieren(file, name, name2, 0, kOwnGroup);
     }
@@ -372,7 +372,7 @@ void SampleTakes::TimeEffektSave(std::string_view modus) {
 int16_t SampleTakes::Wav2Bpm(int16_t sample) {
     const Edition& ed = ctx_.ed();
     int64_t f = 0;
-    if (ctx_.Bib.valid(sample)) {
+    if (ctx_.library.valid(sample)) {
         if (const auto loc = ArchiveForRow(ctx_, sample, ArchivePurpose::Measure)) {
             if (loc->handle == 0)
                 f = ctx_.svc.waveLength ? ctx_.svc.waveLength(std::string(loc->path)) : 0;
@@ -429,8 +429,8 @@ void SampleTakes::KonvertAbfrage() {
     KonvertListe[static_cast<size_t>(i)] = 0;
     KonvertIndex = i + 1;
     ZeitQuelle = s;
-    if (ctx_.Bib.valid(s))
-        port_.Textanzeige("TimeStretchOrginal", ctx_.Bib.Name[s] + " " + ctx_.Bib.Name2[s]);
+    if (ctx_.library.valid(s))
+        port_.Textanzeige("TimeStretchOrginal", ctx_.library.Name[s] + " " + ctx_.library.Name2[s]);
     port_.hourglass(true);
     port_.REffekt(core::engine_effect::KonvertMode, 3);
     port_.StretchPlay("neu");

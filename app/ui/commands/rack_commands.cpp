@@ -435,7 +435,7 @@ void RackCommands::style(int32_t onr) {
     rack_.setStilNummer(chosen);
     rack_.SetMixParameter("Style", std::to_string(chosen));
     rack_.SetSpeed();
-    song::Bibliothek& bib = c_.song.Bib;
+    song::Bibliothek& bib = c_.song.library;
     const int32_t last = std::min(bib.max(), c_.edition.SampleTabelleMax);
     for (int32_t n = 0; n <= last; ++n) {
         const size_t i = static_cast<size_t>(n);

@@ -50,7 +50,7 @@ bool ReleaseCommands::isGroove(int32_t sample) {
 }
 
 std::string ReleaseCommands::sampleName(int32_t sample) {
-    const song::Bibliothek& bib = c_.commands.context().song.Bib;
+    const song::Bibliothek& bib = c_.commands.context().song.library;
     if (!bib.valid(sample)) return {};
     const size_t i = static_cast<size_t>(sample);
     return bib.Name[i] + " " + bib.Name2[i];

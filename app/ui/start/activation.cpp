@@ -83,8 +83,8 @@ void AudioInit(StartContext& k) {
     e.ASetFader(0, 0);
     // Entry 0 is the slot of single files played by name.
     lib.setZustand(0, 99);
-    const PageServices::Font f = k.seiten->font(3);
-    k.audio.SampleKontext = lib.GFX_SampleInit(k.seiten->rowHeight(), 2560, f.x, f.y, f.wert6, f.name, f.size);
+    const PageServices::Font f = k.pages->font(3);
+    k.audio.SampleKontext = lib.GFX_SampleInit(k.pages->rowHeight(), 2560, f.x, f.y, f.wert6, f.name, f.size);
     if (k.config.ed.Kolbo()) lib.sampleTextColour(0x00FFFFFF);
     struct TexturePair {
         const char *textur, *textur2, *palette;
@@ -134,11 +134,11 @@ void FActivate(StartContext& k) {
         CommandServices& c = *k.commandSvc;
         c.OKlick(elementNumber(E::ArmLast));
         c.groupSelection(15);
-        k.seiten->setValue(elementNumber(E::MatrixLoopPlay), 0);
-        k.seiten->setValue(elementNumber(E::StretchLoop), 0);
+        k.pages->setValue(elementNumber(E::MatrixLoopPlay), 0);
+        k.pages->setValue(elementNumber(E::StretchLoop), 0);
         c.refreshPages();
         c.PlotaktivSchnell(elementNumber(E::ArmLast));
-        k.seiten->setValue(elementNumber(E::ArmLast), 1);
+        k.pages->setValue(elementNumber(E::ArmLast), 1);
         ZeigeWindow(k);
         offerKeptSong(k);
     }

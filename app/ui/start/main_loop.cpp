@@ -31,7 +31,7 @@ bool endRequested(StartContext& k) {
 }  // namespace
 
 void Loop(StartContext& k) {
-    k.seiten->ClearTasten();
+    k.pages->ClearTasten();
     k.loop.WarningDeferred = false;
     k.mainWindow->ptr(Pointer::Hourglass);
     k.loop.LoopStart = k.clockSvc->now();
@@ -59,7 +59,7 @@ void Loop(StartContext& k) {
 }
 
 TickServices tickServices(StartContext& k) {
-    return {*k.engine,   *k.playbackServices, *k.seiten, *k.texts, *k.tableSet, *k.clockSvc,
+    return {*k.engine,   *k.playbackServices, *k.pages, *k.texts, *k.tableSet, *k.clockSvc,
             k.features, k.playbackState,     k.audio,   k.loop};
 }
 
@@ -196,7 +196,7 @@ void EndeMeldung(StartContext& k, int button) {
     k.loop.FrageLaeuft = true;
     k.playbackServices->AllStop(core::stop_word::Normal);
     auto& s = *k.texts;
-    auto& pages = *k.seiten;
+    auto& pages = *k.pages;
     using core::Answer;
     using core::TextSlot;
     bool quit = s.ask(TextSlot::QuitQuestion, core::kYesNoQuestion, TextSlot::ProgramTitle) == Answer::Yes;

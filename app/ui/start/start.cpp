@@ -53,7 +53,7 @@ std::vector<std::string> StartContext::missingServices() const {
     };
     need(engine, "engine");
     need(mainWindow, "main window");
-    need(seiten, "pages");
+    need(pages, "pages");
     need(commandSvc, "commands");
     need(texts, "texts");
     need(librarySvc, "library");
@@ -208,7 +208,7 @@ void FLoad1(StartContext& k) {
         return p.folderThere(k.config.ProgrammPfad + std::string(name));
     });
     PictureDefaults(k);
-    k.seiten->loadDownloadWindow();
+    k.pages->loadDownloadWindow();
     k.config.WorkFolder.clear();
     for (const std::string& name : WorkFolderNames(k.config.ed)) {
         k.config.WorkFolder.push_back(k.config.InstallWurzel + name + "\\");
@@ -218,7 +218,7 @@ void FLoad1(StartContext& k) {
 
 void FLoad2(StartContext& k) {
     k.mainWindow->persistent(false);
-    k.seiten->GFX_SetActiveWindow(k.mainWindow->handle());
+    k.pages->GFX_SetActiveWindow(k.mainWindow->handle());
     k.mainWindow->persistent(false);
     Laden(k);
 }
@@ -235,7 +235,7 @@ void Laden(StartContext& k) {
     auto& p = k.svc->platformSvc();
     k.config.TempOrdner = sys::withTrailingBackslash(p.tempFolderOf());
     k.tableSet->setTempFolder(k.config.TempOrdner);
-    k.seiten->elementStarts(k.config.ed.Rilo3());
+    k.pages->elementStarts(k.config.ed.Rilo3());
 
     k.svc->ZusatzDllsPruefen();
     k.tableSet->mixStart(k.config.ed.BasisTempo, k.config.ed.LetzteSpur);
@@ -244,10 +244,10 @@ void Laden(StartContext& k) {
     k.playbackState.ScratchPosition = 6300;
     k.startup.ErsteAktivierung = true;
 
-    k.seiten->CursorLaden();
+    k.pages->CursorLaden();
     k.mainWindow->ptr(Pointer::Hourglass);
-    k.seiten->readPageFiles();
-    if (k.config.ed.Special()) k.seiten->loadSpecialPictures();
+    k.pages->readPageFiles();
+    if (k.config.ed.Special()) k.pages->loadSpecialPictures();
     if (p.fileThere(k.config.ProgrammPfad + "r2inf"))
         k.texts->readR2Inf(k.config.ProgrammPfad + "r2inf", true);
     k.texts->readTexts(k.config.ProgrammPfad + k.config.ed.TextDatei, 2);
@@ -260,14 +260,14 @@ void Laden(StartContext& k) {
         sys::setDebugLog(true);
         k.svc->LogSchreiben("Programmstart");
     }
-    if (!k.config.ed.Rilo3() && p.fileThere(k.config.ProgrammPfad + "yxdebug")) k.seiten->debugWindow();
+    if (!k.config.ed.Rilo3() && p.fileThere(k.config.ProgrammPfad + "yxdebug")) k.pages->debugWindow();
 
-    k.seiten->readCoordinates();
-    k.seiten->layoutConstants();
+    k.pages->readCoordinates();
+    k.pages->layoutConstants();
     for (int32_t trk = 0; trk <= k.config.ed.LetzteSpur; ++trk) k.engine->AMitte(trk, 128);
     k.mainWindow->titel(k.texts->slotText(core::TextSlot::ProgramTitle));
     k.mainWindow->tooltipOutside();
-    k.seiten->appendHelpText(core::elementNumber(core::Element::HelpVersion), k.config.ed.VersionSuffix);
+    k.pages->appendHelpText(core::elementNumber(core::Element::HelpVersion), k.config.ed.VersionSuffix);
 }
 
 int Main(StartContext& k) {
@@ -340,7 +340,7 @@ int Main(StartContext& k) {
         if (SplashAbfrage(k)) return EndSequence(k);
         f.blackVisible();
         // The mask (AND) and the picture (OR) centred in the window.
-        k.seiten->splashPictures(mask, bild);
+        k.pages->splashPictures(mask, bild);
         ZeigeWindow(k);
         f.persistent(false);
         // On the screen now, while the page description loads behind it.

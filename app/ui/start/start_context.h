@@ -119,7 +119,7 @@ struct StartContext {
     // before the start procedure runs ----
     EngineServices* engine = nullptr;
     WindowServices* mainWindow = nullptr;
-    PageServices* seiten = nullptr;
+    PageServices* pages = nullptr;
     CommandServices* commandSvc = nullptr;
     TextServices* texts = nullptr;
     LibraryServices* librarySvc = nullptr;

@@ -48,7 +48,7 @@ void StartBibliothek(StartContext& k, const std::string& modus) {
     // 1. The sample list's state, the arranger's zoom slider at its top.
     w.ptr(Pointer::Hourglass);
     lib.resetSampleList();
-    k.seiten->setSlider(core::elementNumber(core::Element::ListSlider), 32767);
+    k.pages->setSlider(core::elementNumber(core::Element::ListSlider), 32767);
     // 2. The page, the arranger's position, the empty song.
     StartSeiteZeigen(k);
     lib.HPositionBegrenzen();
@@ -74,7 +74,7 @@ void StartBibliothek(StartContext& k, const std::string& modus) {
 }
 
 void StartSeiteZeigen(StartContext& k) {
-    PageServices& pages = *k.seiten;
+    PageServices& pages = *k.pages;
     pages.tooltipColours();
     if (k.startup.startPageShown) return;
     k.startup.startPageShown = true;

@@ -602,9 +602,9 @@ class DemoMixes : public sys::testing::TestRootFixture {
     demo::RenderResult render(const song::SongContext& ctx, EditionKind art) {
         std::map<int32_t, std::vector<int16_t>> own;
         return demo::renderOffline(ctx, demo::frameForTempo(ctx.ed().BasisTempo), [&](int32_t nr) -> const std::vector<int16_t>* {
-            if (ctx.Bib.valid(nr) && ctx.Bib.zustand(nr) == 99) {
+            if (ctx.library.valid(nr) && ctx.library.zustand(nr) == 99) {
                 // An extracted user WAV: 16-bit mono after its 44-byte header.
-                const auto b = sys::readWholeFile(ctx.Bib.Pfad[size_t(nr)]).value_or(std::vector<uint8_t>{});
+                const auto b = sys::readWholeFile(ctx.library.Pfad[size_t(nr)]).value_or(std::vector<uint8_t>{});
                 auto& v = own[nr];
                 for (size_t i = 44; i + 1 < b.size(); i += 2) v.push_back(int16_t(b[i] | b[i + 1] << 8));
                 return &v;
@@ -662,7 +662,7 @@ TEST_F(DemoMixes, EachReadsCompleteInItsEditionWithItsPlacementsAndInfo) {
                 EXPECT_EQ(g.Links, w.Links);
                 EXPECT_EQ(g.Rechts, w.Rechts);
                 EXPECT_EQ(g.Volume, w.Volume);
-                EXPECT_GE(ctx->Bib.zustand(g.SampleNr), 1) << "sample " << g.SampleNr << " is present";
+                EXPECT_GE(ctx->library.zustand(g.SampleNr), 1) << "sample " << g.SampleNr << " is present";
                 if (w.SampleNr != song::kUserFrom) { EXPECT_EQ(g.SampleNr, w.SampleNr); }
             }
         }
@@ -714,7 +714,7 @@ TEST_F(DemoMixes, EachEditionsStartMixUsesItsEditionsFeatures) {
         bool beats = false;
         for (int t = 0; t <= ctx->ed().LetzteSpur; ++t)
             for (int i = 0; i < ctx->Spuren[size_t(t)].Anzahl; ++i)
-                beats = beats || ctx->Bib.Gruppe[size_t(ctx->Spuren[size_t(t)].Slots[size_t(i)].SampleNr)] == demo::kDrums;
+                beats = beats || ctx->library.Gruppe[size_t(ctx->Spuren[size_t(t)].Slots[size_t(i)].SampleNr)] == demo::kDrums;
         EXPECT_TRUE(beats);
         if (em.art != EditionKind::Special) continue;
         // A style's mix: its style stored, only sounds its style shows, and a part on each
@@ -724,7 +724,7 @@ TEST_F(DemoMixes, EachEditionsStartMixUsesItsEditionsFeatures) {
         const auto prefixes = core::stylePrefixes(style);
         for (int t = 0; t <= ctx->ed().LetzteSpur; ++t)
             for (int i = 0; i < ctx->Spuren[size_t(t)].Anzahl; ++i) {
-                const std::string& key = ctx->Bib.Datei[size_t(ctx->Spuren[size_t(t)].Slots[size_t(i)].SampleNr)];
+                const std::string& key = ctx->library.Datei[size_t(ctx->Spuren[size_t(t)].Slots[size_t(i)].SampleNr)];
                 EXPECT_TRUE(std::any_of(prefixes.begin(), prefixes.end(), [&](const std::string& p) { return startsWith(key, p); }))
                     << key;
             }
@@ -765,9 +765,9 @@ TEST_F(DemoMixes, SundayGrooveExtractsItsUserSample) {
             const int nr = sp.Slots[size_t(i)].SampleNr;
             if (nr < song::kUserFrom || nr > song::kUserTo) continue;
             ++userRows;
-            EXPECT_EQ(ctx->Bib.zustand(nr), 99);
-            EXPECT_EQ(ctx->Bib.Gruppe[size_t(nr)], demo::kOwn);
-            EXPECT_TRUE(sys::namesEqualNoCase(sys::fileNameOf(ctx->Bib.Pfad[size_t(nr)]), "SundayKeys.wav"));
+            EXPECT_EQ(ctx->library.zustand(nr), 99);
+            EXPECT_EQ(ctx->library.Gruppe[size_t(nr)], demo::kOwn);
+            EXPECT_TRUE(sys::namesEqualNoCase(sys::fileNameOf(ctx->library.Pfad[size_t(nr)]), "SundayKeys.wav"));
         }
     EXPECT_GT(userRows, 0);
 }
@@ -861,14 +861,14 @@ TEST(DemoIndexWriter, WritesWhatTheProgramWritesForTheSameTable) {
     byHand.LibHeader.SchnellHilfe = true;  // the shipped library has the quick help on
     for (const demo::LibraryRow& r : lib.rows) {
         const size_t n = size_t(r.entry.nr);
-        byHand.Bib.Datei[n] = r.entry.key;
-        byHand.Bib.Offset[n] = int32_t(r.offset);
-        byHand.Bib.Groesse[n] = int32_t(r.size);
-        byHand.Bib.Name[n] = r.entry.name;
-        byHand.Bib.Name2[n] = r.entry.name2;
-        byHand.Bib.Takte[n] = 1;
-        byHand.Bib.Gruppe[n] = r.entry.group;
-        byHand.Bib.setZustand(r.entry.nr, r.entry.state);
+        byHand.library.Datei[n] = r.entry.key;
+        byHand.library.Offset[n] = int32_t(r.offset);
+        byHand.library.Groesse[n] = int32_t(r.size);
+        byHand.library.Name[n] = r.entry.name;
+        byHand.library.Name2[n] = r.entry.name2;
+        byHand.library.Takte[n] = 1;
+        byHand.library.Gruppe[n] = r.entry.group;
+        byHand.library.setZustand(r.entry.nr, r.entry.state);
     }
     byHand.GrooveZellen[0] = {0x1111, 0, 0, -1};
     EXPECT_EQ(text, song::LibraryText(byHand));
@@ -879,8 +879,8 @@ TEST(DemoIndexWriter, WritesWhatTheProgramWritesForTheSameTable) {
     const song::LoadResult r = song::LibraryFromText(back, text);
     EXPECT_EQ(r.status, song::LoadStatus::Complete);
     EXPECT_EQ(r.lineList, 3);
-    EXPECT_EQ(back.Bib.zustand(3400), demo::kKitArchive1);
-    EXPECT_EQ(back.Bib.Offset[200], 1234);
+    EXPECT_EQ(back.library.zustand(3400), demo::kKitArchive1);
+    EXPECT_EQ(back.library.Offset[200], 1234);
     EXPECT_EQ(back.GrooveZellen[0][3], -1);
     EXPECT_EQ(back.LibHeader.KitArchivPfad1, "C:\\Yaxo\\zul\\rilo30sk1");
 

@@ -26,7 +26,7 @@ StageLibrary openStage(const fs::path& stage, song::EditionKind art) {
     s.load = song::BibliothekLaden(ctx, song::indexFilePath(ctx));
     song::ArchiveOeffnen(ctx, "", ctx.YaxoOrdner + "zul\\" + ctx.ed().DatenWort);
     sys::configureRoot(before);
-    const song::Bibliothek& b = ctx.Bib;
+    const song::Bibliothek& b = ctx.library;
     for (int32_t i = 1; i <= b.max(); ++i) {
         if (b.zustand(i) == 0) continue;
         const size_t n = size_t(i);

@@ -108,7 +108,7 @@ TEST_F(StartMixOnTheEngine, EightBarsInThePlayRingAreNeitherSilentNorSaturated) 
             ASSERT_TRUE(place.has_value()) << "sample " << ev.sample;
             ASSERT_NE(place->handle, 0);
             ASSERT_EQ(rr.play(uint16_t(ev.sample), place->handle, 0, place->byteSize, place->offset,
-                              song::stateCell(ctx, ev.sample), ctx.Bib.Pfad[size_t(ev.sample)], ev.track, ev.start, ev.length, ev.skip,
+                              song::stateCell(ctx, ev.sample), ctx.library.Pfad[size_t(ev.sample)], ev.track, ev.start, ev.length, ev.skip,
                               ev.gain),
                       0);
             ++queued;

@@ -44,7 +44,7 @@ TEST(UiContentProgram, TheStartRunsOnTheGeneratedFilesWithoutAMessage) {
         if (++passes == 3) yx::ui::Schluss(k);
     };
     hooks.afterRun = [&](yx::ui::StartContext& k) {
-        auto& pages = static_cast<app::PageBinding&>(*k.seiten).pages();
+        auto& pages = static_cast<app::PageBinding&>(*k.pages).pages();
         notes = pages.notes();
         const int32_t factor = k.config.layout.Umrechnungsfaktor;
         for (const Element& e : table->elements) {
@@ -91,7 +91,7 @@ TEST(UiContentProgram, RestingTheMouseOnAnElementShowsItsQuickHelp) {
             yx::ui::Schluss(k);
         };
         if (std::chrono::steady_clock::now() > giveUp) return end("gave up in step " + std::to_string(int(step)));
-        auto& pages = static_cast<app::PageBinding&>(*k.seiten);
+        auto& pages = static_cast<app::PageBinding&>(*k.pages);
         if (!k.startup.StartFertig || !pages.drawing().queue().BlendWarteschlange().empty()) {
             settled = 0;
             return;
@@ -151,7 +151,7 @@ TEST(UiContentProgram, TheRilo4MixerShows24StripsAndSlider1928ScrollsThem) {
             yx::ui::Schluss(k);
         };
         if (std::chrono::steady_clock::now() > giveUp) return end("gave up in step " + std::to_string(int(step)));
-        auto& pages = static_cast<app::PageBinding&>(*k.seiten);
+        auto& pages = static_cast<app::PageBinding&>(*k.pages);
         auto* playback = dynamic_cast<app::PlaybackBinding*>(k.playbackServices);
         yx::ui::widgets::Grafik_FX* w = pages.widgetObject();
         playback::MixerControls* controls = playback ? playback->mixerControls() : nullptr;
@@ -245,7 +245,7 @@ TEST(UiContentProgram, DraggingAFaderShowsItsValueUntilTheRelease) {
             yx::ui::Schluss(k);
         };
         if (std::chrono::steady_clock::now() > giveUp) return end("gave up in step " + std::to_string(int(step)));
-        auto& pages = static_cast<app::PageBinding&>(*k.seiten);
+        auto& pages = static_cast<app::PageBinding&>(*k.pages);
         auto* widgets = dynamic_cast<yx::ui::widgets::WidgetObject*>(pages.widgetObject());
         if (!k.startup.StartFertig || !widgets || !pages.drawing().queue().BlendWarteschlange().empty() ||
             gui::framePending(k.mainWindow->handle())) {
@@ -321,7 +321,7 @@ TEST(UiContentProgram, TheSpecialEditionShowsItsOwnPagePictures) {
         if (++passes == 3) yx::ui::Schluss(k);
     };
     hooks.afterRun = [&](yx::ui::StartContext& k) {
-        auto& pages = static_cast<app::PageBinding&>(*k.seiten).pages();
+        auto& pages = static_cast<app::PageBinding&>(*k.pages).pages();
         arranger = pages.pageLine(yx::ui::pages::pageOfHeader(":Hauptbild")->index, 0);
         arrangerLooks = pages.pageLine(yx::ui::pages::pageOfHeader(":Hauptbild")->index, 1);
         mixer = pages.pageLine(yx::ui::pages::pageOfHeader(":Mixer")->index, 0);

@@ -13,10 +13,10 @@ class Actions : public ListTest {
     void SetUp() override {
         row(5, 1, 30, "lib");
         row(10201, 1, 30, "mine");
-        ctx_->Bib.Name2[10201] = "two";
-        ctx_->Bib.Pfad[10201] = "c:\\imports\\mine.wav";
+        ctx_->library.Name2[10201] = "two";
+        ctx_->library.Pfad[10201] = "c:\\imports\\mine.wav";
         row(10202, 1, 30, "take", 5);
-        ctx_->Bib.Pfad[10202] = "c:\\RECSAV\\rec1.wav";
+        ctx_->library.Pfad[10202] = "c:\\RECSAV\\rec1.wav";
         row(7201, 11, 30, "beat");
         build();
         list_->SampleListeZeichnen(0);
@@ -100,7 +100,7 @@ TEST_F(Actions, MenuItemsSortRenameAndDelete) {
     fake_.renameAnswer = std::make_pair(std::string("renamed"), std::string("x"));
     press(1, 2);
     EXPECT_EQ(fake_.renameShown, (std::vector<std::string>{"mine", "two", "c:\\imports\\mine.wav"}));
-    EXPECT_EQ(ctx_->Bib.Name[10201], "renamed");
+    EXPECT_EQ(ctx_->library.Name[10201], "renamed");
 }
 
 TEST_F(Actions, EraseModeDeletesUserSamplesAndEndsOtherwise) {
@@ -108,7 +108,7 @@ TEST_F(Actions, EraseModeDeletesUserSamplesAndEndsOtherwise) {
     ASSERT_EQ(press(0, 1), -1);
     ASSERT_EQ(fake_.questions.size(), 1u);
     EXPECT_TRUE(fake_.called("erasePointer"));
-    EXPECT_EQ(ctx_->Bib.zustand(10201), 0);
+    EXPECT_EQ(ctx_->library.zustand(10201), 0);
     EXPECT_TRUE(fake_.dragged.empty());
     fake_.calls.clear();
     const int k = 0;  // the library sample now leads the page
@@ -122,8 +122,8 @@ TEST_F(Actions, RenameCutsAndTrimsCancelKeepsTheNames) {
     list_->VorhoerSample = 10201;
     fake_.renameAnswer = std::make_pair("  " + std::string(298, 'n'), std::string(" b "));
     list_->msgname();
-    EXPECT_EQ(ctx_->Bib.Name[10201], std::string(248, 'n'));
-    EXPECT_EQ(ctx_->Bib.Name2[10201], "b");
+    EXPECT_EQ(ctx_->library.Name[10201], std::string(248, 'n'));
+    EXPECT_EQ(ctx_->library.Name2[10201], "b");
     EXPECT_TRUE(ctx_->BibliothekGeaendert);
     EXPECT_EQ(list_->VorhoerSample, 0);
     EXPECT_TRUE(fake_.called("AlleSpurenNeu"));
@@ -135,7 +135,7 @@ TEST_F(Actions, RenameCutsAndTrimsCancelKeepsTheNames) {
     list_->VorhoerSample = 10201;
     fake_.renameAnswer.reset();
     list_->msgname();
-    EXPECT_EQ(ctx_->Bib.Name2[10201], "b");
+    EXPECT_EQ(ctx_->library.Name2[10201], "b");
 }
 
 TEST_F(Actions, TheBandSelectsGrazedTilesAndReplacesTheOldSelection) {
@@ -170,7 +170,7 @@ class DeleteTable : public Actions, public ::testing::WithParamInterface<DeleteC
 
 TEST_P(DeleteTable, OnlyTakesInWorkFoldersLoseTheirFiles) {
     const DeleteCase& c = GetParam();
-    ctx_->Bib.Pfad[static_cast<size_t>(c.sample)] = c.pfad;
+    ctx_->library.Pfad[static_cast<size_t>(c.sample)] = c.pfad;
     // Three placements in a row on one track and one on another (drum samples on the drum
     // track only).
     const bool drum = c.sample >= kDrumFrom && c.sample <= kDrumTo;
@@ -188,7 +188,7 @@ TEST_P(DeleteTable, OnlyTakesInWorkFoldersLoseTheirFiles) {
         return;
     }
     EXPECT_EQ(fake_.questions[0].title, "<" + std::to_string(c.titleSlot) + ">") << c.name;
-    EXPECT_EQ(ctx_->Bib.zustand(c.sample), 0) << c.name;
+    EXPECT_EQ(ctx_->library.zustand(c.sample), 0) << c.name;
     EXPECT_EQ(ctx_->Spuren[t].Anzahl, 0) << c.name;
     EXPECT_EQ(ctx_->Spuren[4].Anzahl, 1) << c.name;
     EXPECT_TRUE(fake_.called("AlleSpurenNeu")) << c.name;
@@ -210,11 +210,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<DeleteCase>& i) { return i.param.name; });
 
 TEST_F(Actions, ATakeWhoseFileAnotherRowUsesKeepsItsFile) {
-    ctx_->Bib.Pfad[10201] = "c:\\RECSAV\\rec1.WAV";  // the same file as 10202, other case
+    ctx_->library.Pfad[10201] = "c:\\RECSAV\\rec1.WAV";  // the same file as 10202, other case
     list_->VorhoerSample = 10202;
     list_->imloe();
     ASSERT_EQ(fake_.questions.size(), 1u);
-    EXPECT_EQ(ctx_->Bib.zustand(10202), 0);
+    EXPECT_EQ(ctx_->library.zustand(10202), 0);
     EXPECT_TRUE(fake_.deleted.empty());
 }
 
@@ -224,7 +224,7 @@ TEST_F(Actions, ASelectionIsDeletedAfterOneQuestionAndNoAnswerKeepsEverything) {
     fake_.answer = false;
     list_->imloe();
     ASSERT_EQ(fake_.questions.size(), 1u);
-    EXPECT_EQ(ctx_->Bib.zustand(10201), 1);
+    EXPECT_EQ(ctx_->library.zustand(10201), 1);
     EXPECT_FALSE(list_->AuswahlVorhanden);
 
     for (int k = 0; k < 3; ++k) list_->KachelAuswahl[static_cast<size_t>(k)] = 1;
@@ -235,9 +235,9 @@ TEST_F(Actions, ASelectionIsDeletedAfterOneQuestionAndNoAnswerKeepsEverything) {
     EXPECT_EQ(fake_.questions[1].prompt, "<66>");
     EXPECT_EQ(fake_.questions[1].title, "<67>");
     EXPECT_EQ(fake_.questions[1].kind, core::kYesNoExclamation);
-    EXPECT_EQ(ctx_->Bib.zustand(10201), 0);
-    EXPECT_EQ(ctx_->Bib.zustand(10202), 0);
-    EXPECT_EQ(ctx_->Bib.zustand(5), 1);  // the library sample is not deletable
+    EXPECT_EQ(ctx_->library.zustand(10201), 0);
+    EXPECT_EQ(ctx_->library.zustand(10202), 0);
+    EXPECT_EQ(ctx_->library.zustand(5), 1);  // the library sample is not deletable
     EXPECT_EQ(fake_.deleted, (std::vector<std::string>{"c:\\RECSAV\\rec1.wav"}));
     EXPECT_EQ(ctx_->Spuren[2].Anzahl, 0);
     EXPECT_EQ(drawnSamples(), (std::vector<int32_t>{5}));

@@ -77,8 +77,8 @@ TEST_F(ArrangerDrawing, PlacementFromFarLeftReachesIntoTheView) {
 
 TEST_F(ArrangerDrawing, LongPlacementsClippedFarLeftStayInsideTheirPictures) {
     setTaktBreite(64);
-    song.Bib.Takte[kOtherSample] = 1100;
-    song.Bib.Breite[kOtherSample] = 70000;
+    song.library.Takte[kOtherSample] = 1100;
+    song.library.Breite[kOtherSample] = 70000;
     struct Case {
         int32_t clip, firstBar;
     };
@@ -153,7 +153,7 @@ TEST_F(ArrangerDrawing, ExtremeWidthsAndTrimsFromAFileDrawNothingWrong) {
                           Case{-5000, 0, 0}}) {
         SCOPED_TRACE(c.breite);
         clearScreen();
-        song.Bib.Breite[kSample] = c.breite;
+        song.library.Breite[kSample] = c.breite;
         slot(2, 0).Links = c.links;
         slot(2, 0).Rechts = c.rechts;
         drawAll();
@@ -163,8 +163,8 @@ TEST_F(ArrangerDrawing, ExtremeWidthsAndTrimsFromAFileDrawNothingWrong) {
 }
 
 TEST_F(ArrangerDrawing, HiddenSampleIsStillDrawnFromItsWidth) {
-    song.Bib.setZustand(kSample, 0);
-    song.Bib.Gruppe[kSample] = 11;
+    song.library.setZustand(kSample, 0);
+    song.library.Gruppe[kSample] = 11;
     drawAll();
     EXPECT_EQ(pixel(170, 108), kTile);
 }

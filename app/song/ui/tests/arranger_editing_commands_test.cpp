@@ -89,8 +89,8 @@ TEST_F(WiredEditing, EraserDeletesOnlyWhileItsModeHolds) {
 }
 
 TEST_F(WiredEditing, SampleDropOnTheMatrixPageTakesOnlyTheDrumRow) {
-    song.Bib.setZustand(kDrumFrom, 10);
-    song.Bib.Takte[kDrumFrom] = 1;
+    song.library.setZustand(kDrumFrom, 10);
+    song.library.Takte[kDrumFrom] = 1;
     page.pages = kMatrixPage;
     // Another row places nothing and says so (the drag then tells the user why).
     EXPECT_EQ(commands.SampleAbwerfen(140, 100, kSample, 0), -1);

@@ -207,8 +207,8 @@ class ArrangerFixture : public ::testing::Test {
     }
 
     void addSample(int32_t n, int32_t bars) {
-        song.Bib.Takte[static_cast<size_t>(n)] = bars;
-        song.Bib.Breite[static_cast<size_t>(n)] = bars * 32;
+        song.library.Takte[static_cast<size_t>(n)] = bars;
+        song.library.Breite[static_cast<size_t>(n)] = bars * 32;
     }
     // Appends a placement (callers keep each track in time order); returns its index.
     int32_t place(int32_t track, int32_t pos, int32_t sample) {

@@ -95,19 +95,19 @@ TEST_F(Layout, NewestOwnSampleComesFirstInBuiltOrder) {
 
 TEST_F(Layout, HiddenRowsKeepTheirWidthAndState) {
     row(7201, 11, 40);
-    ctx_->Bib.Datei[7201] = "HYP01";
+    ctx_->library.Datei[7201] = "HYP01";
     row(7202, 11, 40);
-    ctx_->Bib.Datei[7202] = "GRV01";
+    ctx_->library.Datei[7202] = "GRV01";
     row(7203, 11, 40, "", 0, 250);  // damaged state
     build();
     list_->SampleListeZeichnen(10);
     EXPECT_EQ(drawnSamples(), (std::vector<int32_t>{7202}));
-    EXPECT_EQ(ctx_->Bib.Breite[7201], 40);
-    EXPECT_EQ(ctx_->Bib.Breite[7203], 40);
-    EXPECT_EQ(ctx_->Bib.zustand(7203), 250);
+    EXPECT_EQ(ctx_->library.Breite[7201], 40);
+    EXPECT_EQ(ctx_->library.Breite[7203], 40);
+    EXPECT_EQ(ctx_->library.zustand(7203), 250);
     EXPECT_FALSE(ctx_->BibliothekGeaendert);
     // On another page the Hyper prefix does not hide.
-    ctx_->Bib.Gruppe[7201] = 1;
+    ctx_->library.Gruppe[7201] = 1;
     build();
     list_->SampleListeZeichnen(0);
     EXPECT_EQ(drawnSamples(), (std::vector<int32_t>{7201}));
@@ -124,17 +124,17 @@ class StyleFilter : public ListTest {
 TEST_F(StyleFilter, OnlyTheStylesFilesAndOwnFilesWithoutOriginShow) {
     const auto prefix = core::stylePrefixes(2).front();
     row(1, 3, 40);
-    ctx_->Bib.Datei[1] = prefix + "x";
+    ctx_->library.Datei[1] = prefix + "x";
     row(2, 3, 40);
-    ctx_->Bib.Datei[2] = "ZZx";
+    ctx_->library.Datei[2] = "ZZx";
     row(10201, 3, 40, "", 0, 99);  // own file, no origin
     row(10202, 3, 40, "", 1, 99);  // own file made from a library sample
     build();
     list_->SampleListeZeichnen(2);
     EXPECT_EQ(drawnSamples(), (std::vector<int32_t>{10201, 1}));
-    EXPECT_EQ(ctx_->Bib.Breite[2], 40);
+    EXPECT_EQ(ctx_->library.Breite[2], 40);
     // Pages 5 and 11 are not filtered.
-    ctx_->Bib.Gruppe[2] = 6;
+    ctx_->library.Gruppe[2] = 6;
     build();
     list_->SampleListeZeichnen(5);
     EXPECT_EQ(drawnSamples(), (std::vector<int32_t>{2}));
@@ -145,7 +145,7 @@ TEST_F(StyleFilter, OnlyTheStylesFilesAndOwnFilesWithoutOriginShow) {
 class Scrolling : public ListTest {
   protected:
     void rows(int count) {
-        for (int32_t i = 1; i <= 20; ++i) ctx_->Bib.deleteRow(i);
+        for (int32_t i = 1; i <= 20; ++i) ctx_->library.deleteRow(i);
         for (int32_t i = 1; i <= count; ++i) row(i, 1, 100);
         build();
         list_->SampleListeZeichnen(0);
@@ -313,8 +313,8 @@ const ListChange kListChanges[] = {
      }},
     {"SampleMovedToAnotherGroup",
      [](KeptRows& t) {
-         t.song().Bib.Gruppe[kUserFrom + 1] = 2;
-         ++t.song().Bib.rowWrites;
+         t.song().library.Gruppe[kUserFrom + 1] = 2;
+         ++t.song().library.rowWrites;
          t.list().SampleListeAufbauen(0);
          t.list().sorting(0);
      }},

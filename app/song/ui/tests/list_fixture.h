@@ -110,7 +110,7 @@ class ListTest : public ::testing::Test {
     // A present row of a group, width in pixels.
     void row(int32_t nr, int16_t gruppe, int32_t breite, std::string name = "", int16_t herkunft = 0,
              int16_t zustand = 1) {
-        auto& b = ctx_->Bib;
+        auto& b = ctx_->library;
         const auto n = static_cast<size_t>(nr);
         b.Gruppe[n] = gruppe;
         b.Breite[n] = breite;

@@ -47,7 +47,7 @@ TEST_F(SortModes, ByNamesStarsLengthAndBuiltOrder) {
     row(2, 1, 20, "*y");
     row(3, 1, 30, "**z");
     row(4, 1, 20, "*a");
-    ctx_->Bib.Name2[2] = "b";
+    ctx_->library.Name2[2] = "b";
     list_->SampleListeAufbauen(0);
     const std::vector<int32_t> built = {1, 2, 3, 4};
     struct Case {
@@ -59,7 +59,7 @@ TEST_F(SortModes, ByNamesStarsLengthAndBuiltOrder) {
         EXPECT_EQ(slot(1), c.order) << c.art;
     }
     // Art 8 puts length first: a short "x" comes before the longer starred names.
-    ctx_->Bib.Takte[1] = 1;
+    ctx_->library.Takte[1] = 1;
     list_->AlleListenSortieren(8);
     EXPECT_EQ(slot(1), (std::vector<int32_t>{1, 4, 2, 3}));
     // An unknown art leaves the order alone.
@@ -80,7 +80,7 @@ TEST_F(SortModes, ASlotBeyondTheSortersCapacityKeepsEveryEntryInOneSortsOrder) {
         list_->AlleListenSortieren(art);
         std::vector<int32_t> expected(kCount);
         for (int32_t i = 0; i < kCount; ++i) expected[static_cast<size_t>(i)] = i + 1;
-        const auto& names = ctx_->Bib.Name;
+        const auto& names = ctx_->library.Name;
         std::stable_sort(expected.begin(), expected.end(), [&](int32_t a, int32_t b) {
             return art == 4 ? engine::starOrderLess(names[static_cast<size_t>(a)], names[static_cast<size_t>(b)])
                             : engine::compareFolded(names[static_cast<size_t>(a)], names[static_cast<size_t>(b)]) < 0;
@@ -94,8 +94,8 @@ TEST_F(SortModes, KeysAreCutAt127BytesAndEqualKeysKeepListOrder) {
     row(10201, 4, 40, longName);
     row(10202, 4, 40, longName);
     row(10203, 4, 40, "n");
-    ctx_->Bib.Name2[10201] = "z";  // beyond the cut: no longer decides
-    ctx_->Bib.Name2[10202] = "a";
+    ctx_->library.Name2[10201] = "z";  // beyond the cut: no longer decides
+    ctx_->library.Name2[10202] = "a";
     list_->SampleListeAufbauen(0);
     list_->AlleListenSortieren(2);
     EXPECT_EQ(slot(4), (std::vector<int32_t>{10201, 10202, 10203}));
@@ -123,7 +123,7 @@ TEST_F(SortModes, TheGrooveSlotIsRebuiltFromTheDrumRange) {
     row(7201, 11, 10);
     row(7202, 4, 10);
     list_->SampleListeAufbauen(0);
-    ctx_->Bib.Gruppe[7202] = 11;
+    ctx_->library.Gruppe[7202] = 11;
     list_->GrooveListeAktualisieren();
     list_->ListeSortieren(1);
     EXPECT_EQ(slot(18), (std::vector<int32_t>{7201, 7202, 7300}));

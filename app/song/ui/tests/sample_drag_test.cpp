@@ -150,9 +150,9 @@ class SampleDragTest : public ArrangerFixture {
         ports.place = [this](int32_t x, int32_t y, int32_t s, int32_t r) { return commands.SampleAbwerfen(x, y, s, r); };
         ports.import = [this](const std::string& pfad) {
             const auto n = static_cast<int16_t>(kUserSample + 9 + static_cast<int>(ports.imports.size()));
-            song.Bib.Datei[static_cast<size_t>(n)] = pfad;
-            song.Bib.Gruppe[static_cast<size_t>(n)] = 12;
-            song.Bib.setZustand(n, 1);
+            song.library.Datei[static_cast<size_t>(n)] = pfad;
+            song.library.Gruppe[static_cast<size_t>(n)] = 12;
+            song.library.setZustand(n, 1);
             addSample(n, 1);
             return n;
         };
@@ -340,8 +340,8 @@ TEST_F(SampleDragTest, ADropThatPlacesNothingSaysWhy) {
     EXPECT_EQ(positions(0), std::vector<int32_t>{});
     // A drum groove on a track above the drum row.
     ports.calls.clear();
-    song.Bib.setZustand(kDrumFrom, 10);
-    song.Bib.Takte[kDrumFrom] = 1;
+    song.library.setZustand(kDrumFrom, 10);
+    song.library.Takte[kDrumFrom] = 1;
     tile(0, kDrumFrom, 40, 300);
     dragTo(275, 122);
     EXPECT_TRUE(ports.logged("status M_DROP_REFUSED"));
@@ -382,7 +382,7 @@ TEST_F(SampleDragTest, PadDropTakesThePendingSampleUnlessItIsADrumLoop) {
     EXPECT_EQ(positions(3), std::vector<int32_t>{});
 
     // A drum loop (group 2) stops playback and explains; the pad keeps what it had.
-    song.Bib.Gruppe[kDrumLoop] = 2;
+    song.library.Gruppe[kDrumLoop] = 2;
     pending.Sample = kDrumLoop;
     pending.Name = "Loop";
     press(0, 45, 305);
@@ -396,7 +396,7 @@ TEST_F(SampleDragTest, PadDropTakesThePendingSampleUnlessItIsADrumLoop) {
 }
 
 TEST_F(SampleDragTest, GroupButtonMovesOnlyUserSamples) {
-    auto& b = song.Bib;
+    auto& b = song.library;
     for (int32_t s : {kUserSample, kSample}) {
         b.Gruppe[static_cast<size_t>(s)] = 3;
         b.Herkunft[static_cast<size_t>(s)] = 7;
@@ -428,8 +428,8 @@ TEST_F(SampleDragTest, GroupButtonMovesOnlyUserSamples) {
 }
 
 TEST_F(SampleDragTest, DeleteAreaAsksOnceAndTheNextDropPlaces) {
-    song.Bib.Gruppe[kUserSample] = 12;
-    song.Bib.setZustand(kUserSample, 1);
+    song.library.Gruppe[kUserSample] = 12;
+    song.library.setZustand(kUserSample, 1);
     tile(0, kUserSample, 40, 300);
     list.KachelAuswahl[0] = 1;
     list.AuswahlVorhanden = true;
@@ -468,7 +468,7 @@ TEST_F(SampleDragTest, DropSpurSuchenPicksTheNearestGroupButton) {
 }
 
 TEST_F(SampleDragTest, WidePicturesAreCappedAtTheDragPictureLimit) {
-    song.Bib.Breite[kUserSample] = 90 * 128;
+    song.library.Breite[kUserSample] = 90 * 128;
     tile(0, kUserSample, 40, 300);
     press(0, 45, 305);
     EXPECT_EQ(ports.copiedWidth, kMaxDragPicture);
@@ -586,7 +586,7 @@ TEST_F(SampleDragTest, DownloadOverTheCapIsDeletedAndADropMeanwhileIsIgnored) {
 }
 
 TEST_F(SampleDragTest, ScratchToolGetsTheConvertedSample) {
-    auto& b = song.Bib;
+    auto& b = song.library;
     b.Name[kSample] = "Funky";
     b.Name2[kSample] = "Beat";
     song.ed_ = core::BuildEdition(core::EditionKind::Kolbo);
@@ -611,7 +611,7 @@ TEST_F(SampleDragTest, ScratchToolGetsTheConvertedSample) {
 }
 
 TEST_F(SampleDragTest, VocoderGetsItsModuleCommandsInOrder) {
-    auto& b = song.Bib;
+    auto& b = song.library;
     b.Name[kSample] = "Voice";
     b.Name2[kSample] = "One";
     song.ed_ = core::BuildEdition(core::EditionKind::Rilo4);

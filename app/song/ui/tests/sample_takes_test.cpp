@@ -120,8 +120,8 @@ TEST_F(TakesTest, BarsFromTheLengthWithAtLeastOneAndUnreadableFilesAsk) {
         putFile(f, std::string(static_cast<size_t>(c.bytes), 's'));
         const int16_t r = takes_.SampleImportieren(f, "n" + std::to_string(n), "m", 0, 12);
         ASSERT_GT(r, 0) << c.bytes;
-        EXPECT_EQ(ctx_.Bib.Takte[r], c.bars) << c.bytes;
-        EXPECT_EQ(ctx_.Bib.Breite[r], c.bars * ctx_.TaktBreite) << c.bytes;
+        EXPECT_EQ(ctx_.library.Takte[r], c.bars) << c.bytes;
+        EXPECT_EQ(ctx_.library.Breite[r], c.bars * ctx_.TaktBreite) << c.bytes;
     }
     putFile("c:\\in\\tiny.wav", std::string(9, 's'));
     EXPECT_EQ(takes_.SampleImportieren("c:\\in\\tiny.wav", "t", "u", 0, 12), 0);
@@ -164,11 +164,11 @@ TEST_F(TakesTest, ImportNamesWhatIsWrongWithTheFile) {
 }
 
 TEST_F(TakesTest, FullUserRangeImportsNothingAndSaysSo) {
-    for (int32_t r = kUserFrom; r <= kUserTo; ++r) ctx_.Bib.setZustand(r, 99);
+    for (int32_t r = kUserFrom; r <= kUserTo; ++r) ctx_.library.setZustand(r, 99);
     putFile("c:\\in\\a.wav", std::string(5000, 's'));
     EXPECT_EQ(takes_.SampleImportieren("c:\\in\\a.wav", "a", "b", 0, 12), 0);
     EXPECT_EQ(port_.messages.back(), "[c:\\in\\a.wav]\r\n<47>|57") << "no room";
-    EXPECT_FALSE(ctx_.Bib.valid(kUserTo + 1) && ctx_.Bib.Pfad[kUserTo + 1] == "c:\\in\\a.wav");
+    EXPECT_FALSE(ctx_.library.valid(kUserTo + 1) && ctx_.library.Pfad[kUserTo + 1] == "c:\\in\\a.wav");
 }
 
 TEST_F(TakesTest, Mp3RuleAndFrameHeaderDetection) {
@@ -190,7 +190,7 @@ TEST_F(TakesTest, DecodedMp3NeverOverwritesAndIsReusedOnASecondImport) {
     const int16_t first = takes_.SampleImportieren("c:\\in\\song.mp3", "song.mp3", "c:\\in\\", 0, 12);
     ASSERT_GT(first, 0);
     EXPECT_EQ(contentOf("c:\\in\\song.wav"), "the user's other song");
-    EXPECT_EQ(ctx_.Bib.Pfad[first], "c:\\in\\song-1.wav");
+    EXPECT_EQ(ctx_.library.Pfad[first], "c:\\in\\song-1.wav");
     EXPECT_EQ(contentOf("c:\\in\\song-1.wav"), port_.decoded);
     EXPECT_EQ(takes_.SampleImportieren("c:\\in\\song.mp3", "song.mp3", "c:\\in\\", 0, 12), first);
     EXPECT_EQ(sys::listFolder("c:\\in\\*").size(), 3u) << "no second copy, no part file";
@@ -208,11 +208,11 @@ TEST_F(TakesTest, ImportDialogTakesEachPlainNameAsAnOwnSample) {
     takes_.WaveImport();
     int found = 0;
     for (int32_t r = kUserFrom; r <= kUserFrom + 5; ++r) {
-        if (ctx_.Bib.zustand(r) != 99) continue;
+        if (ctx_.library.zustand(r) != 99) continue;
         ++found;
-        EXPECT_EQ(ctx_.Bib.Gruppe[r], 12);
-        EXPECT_EQ(ctx_.Bib.Name2[r], "c:\\in\\");
-        EXPECT_EQ(ctx_.Bib.Pfad[r], "c:\\in\\" + ctx_.Bib.Name[r]);
+        EXPECT_EQ(ctx_.library.Gruppe[r], 12);
+        EXPECT_EQ(ctx_.library.Name2[r], "c:\\in\\");
+        EXPECT_EQ(ctx_.library.Pfad[r], "c:\\in\\" + ctx_.library.Name[r]);
     }
     EXPECT_EQ(found, 2);
     EXPECT_EQ(std::count(port_.log.lineList().begin(), port_.log.lineList().end(), "readKeysOnce"), 1);
@@ -244,9 +244,9 @@ TEST_F(TakesTest, TakeNamesCountUpWithoutOverwritingAndFollowTheMix) {
     EXPECT_TRUE(port_.called("REffekt(c:\\Yaxo\\EFFECSAV\\ab.mi001.wav,-123)"));
     const int16_t take = static_cast<int16_t>(takes_.VorhoerSample);
     ASSERT_GT(take, 0);
-    EXPECT_EQ(ctx_.Bib.Herkunft[take], src);
-    EXPECT_EQ(ctx_.Bib.Name[take], "src");
-    EXPECT_EQ(ctx_.Bib.Name2[take], "stem-2[effect]");
+    EXPECT_EQ(ctx_.library.Herkunft[take], src);
+    EXPECT_EQ(ctx_.library.Name[take], "src");
+    EXPECT_EQ(ctx_.library.Name2[take], "stem-2[effect]");
     EXPECT_TRUE(port_.called("AktiviereGruppe(73,-1,save)"));
 
     ctx_.currentMixFile.clear();
@@ -281,9 +281,9 @@ TEST_F(TakesTest, ToolTakesCopyTheirResultAndRecordOnlyPreparesNames) {
     EXPECT_EQ(contentOf(hyper), std::string(6000, 'w'));
     const int16_t r = static_cast<int16_t>(takes_.VorhoerSample);
     ASSERT_GT(r, 0);
-    EXPECT_EQ(ctx_.Bib.Name[r], "RecHyper001");
-    EXPECT_EQ(ctx_.Bib.Name2[r], hyper + "-1[RecHyper]");
-    EXPECT_EQ(ctx_.Bib.Gruppe[r], 12);
+    EXPECT_EQ(ctx_.library.Name[r], "RecHyper001");
+    EXPECT_EQ(ctx_.library.Name2[r], hyper + "-1[RecHyper]");
+    EXPECT_EQ(ctx_.library.Gruppe[r], 12);
     EXPECT_TRUE(port_.called("AktiviereGruppe(82,-1,save)"));
 
     takes_.TimeEffektSave("scratch");
@@ -331,8 +331,8 @@ TEST_F(TakesTest, TempoFromLengthAndSlidersByTheOneRule) {
     struct Case {
         int32_t bytes, bpm, slider;
     };
-    ctx_.Bib.setZustand(kUserFrom, 99);
-    ctx_.Bib.Pfad[kUserFrom] = "c:\\in\\t.wav";
+    ctx_.library.setZustand(kUserFrom, 99);
+    ctx_.library.Pfad[kUserFrom] = "c:\\in\\t.wav";
     for (const Case c : {Case{50, 140, 16383}, Case{70000, 140, 16383}, Case{302400, 140, 16383},
                          Case{352800, 120, 21064}, Case{100000, 106, 24341}, Case{150000, 70, 32767}}) {
         putFile("c:\\in\\t.wav", std::string(static_cast<size_t>(c.bytes), 't'));

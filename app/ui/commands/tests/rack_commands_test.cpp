@@ -399,7 +399,7 @@ TEST_F(Rack, ToolsSwitchOnFromTheMainPageAndTheArchiveByButtonOrMenu) {
 }
 
 TEST_F(Rack, StyleButtonsAskBeforeLeavingAChangedMix) {
-    song.Bib.Takte[7] = 2;
+    song.library.Takte[7] = 2;
     song.TaktBreite = 40;
     log.clearAll();
     commands->OKlick(1870);  // the current style only re-lights
@@ -424,7 +424,7 @@ TEST_F(Rack, StyleButtonsAskBeforeLeavingAChangedMix) {
     EXPECT_EQ(only({"StilNummer", "SetMixParameter", "SetSpeed", "SzeneAktivieren", "SButt", "MixLaden"}),
               (std::vector<std::string>{"StilNummer(3)", "SetMixParameter(Style,3)", "SetSpeed",
                                         "SzeneAktivieren(TimeStretchbild,2)", "SButt", "MixLaden(c:\\mixes\\style3.mix)"}));
-    EXPECT_EQ(song.Bib.Breite[7], 80);
+    EXPECT_EQ(song.library.Breite[7], 80);
     EXPECT_EQ(wert(1872), 1);
     EXPECT_FALSE(song.MixGeaendert);
 }

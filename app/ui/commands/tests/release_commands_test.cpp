@@ -53,8 +53,8 @@ struct Release : CommandFixture {
         release.LetzteTasteZeit = &lastKey;
         song.SampleBereicheSetzen();
         for (int32_t s : {kGroove, kSound, kUser}) {
-            song.Bib.Name[static_cast<size_t>(s)] = "Name" + std::to_string(s);
-            song.Bib.Name2[static_cast<size_t>(s)] = "Two ";
+            song.library.Name[static_cast<size_t>(s)] = "Name" + std::to_string(s);
+            song.library.Name2[static_cast<size_t>(s)] = "Two ";
         }
     }
     void dragging(int32_t sample) {

@@ -47,7 +47,7 @@ struct LoadPagesSetup {
     explicit LoadPagesSetup(yx::core::EditionKind art, int32_t breite) {
         start.k.config.ed = yx::core::BuildEdition(art);
         start.k.config.layout = layoutOf(breite);
-        start.k.seiten = start.k.adopt(std::make_unique<PagesBinding>(pages, start.k.config));
+        start.k.pages = start.k.adopt(std::make_unique<PagesBinding>(pages, start.k.config));
         texts = start.k.texts;
         start.k.logCall(&start.log);
     }

@@ -17,7 +17,7 @@ struct RecordingStartContext : StartContext {
     RecordingStartContext() {
         engine = adopt(std::make_unique<RecordingEngineServices>());
         mainWindow = adopt(std::make_unique<RecordingWindowServices>());
-        seiten = adopt(std::make_unique<RecordingPageServices>());
+        pages = adopt(std::make_unique<RecordingPageServices>());
         commandSvc = adopt(std::make_unique<RecordingCommandServices>());
         texts = adopt(std::make_unique<RecordingTextServices>());
         librarySvc = adopt(std::make_unique<RecordingLibraryServices>());
@@ -47,7 +47,7 @@ struct RecordingStartContext : StartContext {
         };
         send(engine);
         send(mainWindow);
-        send(seiten);
+        send(pages);
         send(commandSvc);
         send(texts);
         send(librarySvc);

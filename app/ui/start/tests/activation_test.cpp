@@ -67,7 +67,7 @@ struct Activation {
     explicit Activation(const std::string& edition = "") {
         auto p = std::make_unique<StartPages>();
         pages = p.get();
-        a.k.seiten = a.k.adopt(std::move(p));
+        a.k.pages = a.k.adopt(std::move(p));
         auto l = std::make_unique<StartLibrary>();
         library = l.get();
         l->startFertig = &a.k.startup.StartFertig;

@@ -144,7 +144,7 @@ struct StartSetup {
     CallLog log;
     RecordingStartContext k;
     FakeWindow* mainWindow;
-    PageServices* seiten;
+    PageServices* pages;
     FakeTexts* texts;
     FakeClock* clockSvc;
     FakeTables* tableSet;
@@ -154,7 +154,7 @@ struct StartSetup {
         auto f = std::make_unique<FakeWindow>();
         mainWindow = f.get();
         k.mainWindow = k.adopt(std::move(f));
-        seiten = k.seiten;
+        pages = k.pages;
         auto s = std::make_unique<FakeTexts>();
         texts = s.get();
         k.texts = k.adopt(std::move(s));
