@@ -526,11 +526,13 @@ TEST_F(StagePictures, FaderCaptionsStandClearOfEveryOtherControl) {
         SCOPED_TRACE(k.folder);
         ReadBack rb(k);
         // Where the program draws each element: the level meters through the meter widget,
-        // which lifts them by the raise at the 960-pixel layout, the others at their place.
+        // which lifts them by the raise at the 960-pixel layout and by the raise scaled at the
+        // 1200-pixel one (it reads the same coordinates), the others at their place.
         auto drawnAt = [&](const Element& x) {
             const pages::ElementEintrag el = rb.el(x.number);
             const bool meter = std::find(std::begin(kRaisedMeters), std::end(kRaisedMeters), x.number) != std::end(kRaisedMeters);
-            const int32_t lift = meter && k.height == 960 ? kMeterRaise : 0;
+            const bool raised = k.height == 960 || k.height == 1200;
+            const int32_t lift = meter && raised ? static_cast<int32_t>(std::lround(kMeterRaise * k.factor / 40.0)) : 0;
             return Area{el.ZielX(), el.ZielY() - lift, el.Breite(), el.Hoehe()};
         };
         for (const int32_t meter : kRaisedMeters) {
