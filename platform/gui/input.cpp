@@ -1,6 +1,7 @@
 // Key state, input routing (focus, capture, key preview), pointer, cursors, clipboard,
 // drops and the full-screen surface.
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -27,6 +28,39 @@ std::atomic<HWND> g_pressWindow{0};
 uint32_t g_routedButtons = 0;
 Point g_routedPoint;
 std::atomic<bool> g_relative{false};
+
+// A second press counts as a double click only when the first was a click in place and the
+// second lands on the same window within a click's wobble of it. The backend counts clicks by
+// time and by points relative to whichever window took each press, so a click on a box that
+// just opened over the place of the previous click, or a press right after a drag and drop,
+// would pass as the second half of a double click. User-interface thread only.
+constexpr int32_t kClickWobble = 4;
+struct ButtonGesture {
+    Point pressedAt;
+    HWND window = 0;
+    bool dragged = false;
+};
+std::array<ButtonGesture, 3> g_gestures;
+constexpr std::array<uint32_t, 3> kButtonKeys = {MK_LBUTTON, MK_RBUTTON, MK_MBUTTON};
+
+bool beyondWobble(Point from, int32_t x, int32_t y) {
+    return std::abs(x - from.x) > kClickWobble || std::abs(y - from.y) > kClickWobble;
+}
+
+void notePointer(int32_t x, int32_t y, uint32_t heldKeys) {
+    for (size_t b = 0; b < g_gestures.size(); ++b) {
+        ButtonGesture& g = g_gestures[b];
+        if ((heldKeys & kButtonKeys[b]) && beyondWobble(g.pressedAt, x, y)) g.dragged = true;
+    }
+}
+
+// The click count of a press of button b (0-based) at x, y on window w as the routing delivers it.
+int pressClicks(size_t b, int clicks, int32_t x, int32_t y, HWND w) {
+    ButtonGesture& g = g_gestures[b];
+    const bool secondInPlace = !g.dragged && g.window == w && !beyondWobble(g.pressedAt, x, y);
+    g = ButtonGesture{{x, y}, w, false};
+    return secondInPlace ? clicks : 1;
+}
 
 struct CursorShape {
     int32_t stockId = 0;
@@ -155,12 +189,18 @@ void routeInput(InputEvent& e) {
             return;
         }
         case InputEvent::Char: routeChar(e.a, e.mods); return;
-        case InputEvent::MouseMove: routeMouse(WM_MOUSEMOVE, e.x, e.y, e.buttons); return;
+        case InputEvent::MouseMove:
+            notePointer(e.x, e.y, e.buttons);
+            routeMouse(WM_MOUSEMOVE, e.x, e.y, e.buttons);
+            return;
         case InputEvent::MouseButton: {
             static const uint32_t down[3] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
             static const uint32_t up[3] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
             static const uint32_t dbl[3] = {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDOWN};
             int b = std::clamp(e.a, 1, 3) - 1;
+            // The release's own point counts too: moves between may have been merged.
+            if (!e.b) notePointer(e.x, e.y, kButtonKeys[static_cast<size_t>(b)]);
+            else e.clicks = pressClicks(static_cast<size_t>(b), e.clicks, e.x, e.y, windowFromPoint({e.x, e.y}));
             if (e.b) {
                 HWND t = windowFromPoint({e.x, e.y});
                 if (HWND top = topLevelOf(t); top && takesInput(t)) g_foreground.store(top, std::memory_order_release);

@@ -395,13 +395,15 @@ TEST_F(Desktop, CtrlZBringsBackAPlacementDeletedAfterItWasSelected) {
             return run.probe.ask<bool>([&] { return program.song()->Spuren[static_cast<size_t>(target.track)].Slots[0].Markiert; })
                 .value_or(false);
         })) << "the click did not select the placement";
-        keep("selected");
+        const Shot selected = keep("selected");
         ASSERT_TRUE(key("Delete"));
         std::optional<Client> box;
         ASSERT_TRUE(eventually([&] {
             box = boxOver(desk, main->id);
             return box.has_value();
         })) << "Delete did not ask";
+        // A user answers the box once it is drawn: the window manager lists it before it is mapped.
+        ASSERT_TRUE(eventually([&] { return sameShare(desk.shot(), selected, box->rect) < 0.5; })) << "the box is not drawn";
         keep("delete_question");
         const int32_t row = ui::msgbox::Knopfzeile(gui::kTwipsPerPixel) + ui::msgbox::kButtonHeight / 2;
         ASSERT_TRUE(click({box->rect.left + box->rect.width() / 2 - 30, box->rect.top + row}));  // Yes

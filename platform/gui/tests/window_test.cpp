@@ -238,6 +238,45 @@ TEST_F(Windows, MouseGoesToTheWindowUnderThePointerOrTheCapture) {
     pumpAll();
 }
 
+// The backend counts a second press within its time and radius as a double click, whatever
+// happened between and on whichever window: a press right after a drag and drop (the same
+// tile dragged again) and a click on a box that opened over the place of the last click must
+// reach their windows as presses; a second click that wobbled a pixel is a double click.
+TEST_F(Windows, ASecondPressIsADoubleClickOnlyAfterAClickInPlaceOnTheSameWindow) {
+    struct Case {
+        const char* what;
+        Point carriedTo;     // where the first press is released
+        Point secondAt;      // where the second press lands
+        bool boxOpensBetween;
+        uint32_t second;
+    };
+    const Case cases[] = {
+        {"dragged away and back", {260, 280}, {130, 140}, false, WM_LBUTTONDOWN},
+        {"wobbled within a click", {132, 141}, {131, 139}, false, WM_LBUTTONDBLCLK},
+        {"moved between the presses", {130, 140}, {160, 140}, false, WM_LBUTTONDOWN},
+        {"a box opened under the second", {130, 140}, {131, 140}, true, WM_LBUTTONDOWN},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<HWND, uint32_t>> presses;
+        auto rec = [&](HWND h, uint32_t m, intptr_t wp, intptr_t lp) {
+            if (m == WM_LBUTTONDOWN || m == WM_LBUTTONDBLCLK) presses.emplace_back(h, m);
+            return defaultProc(h, m, wp, lp);
+        };
+        HWND top = topLevel({100, 100, 300, 300}, rec);
+        headless::mouseButton(1, true, 130, 140);
+        headless::mouseMove(c.carriedTo.x, c.carriedTo.y);
+        headless::mouseButton(1, false, c.carriedTo.x, c.carriedTo.y);
+        pumpAll();
+        HWND box = c.boxOpensBetween ? topLevel({120, 120, 200, 200}, rec) : top;
+        headless::mouseButton(1, true, c.secondAt.x, c.secondAt.y, 2);
+        headless::mouseButton(1, false, c.secondAt.x, c.secondAt.y);
+        pumpAll();
+        EXPECT_EQ(presses, (std::vector<std::pair<HWND, uint32_t>>{{top, WM_LBUTTONDOWN}, {box, c.second}})) << c.what;
+        if (box != top) destroyWindow(box);
+        destroyWindow(top);
+    }
+}
+
 TEST_F(Windows, DialogsAnswerFromTheScriptOrTheirDrawnButtons) {
     headless::answerMessageBox(IDNO);
     EXPECT_EQ(messageBox(0, "Save the mix?", "Yx", MB_YESNOCANCEL), IDNO);
