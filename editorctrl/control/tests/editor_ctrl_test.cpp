@@ -278,6 +278,7 @@ TEST_F(EditorControl, CtrlAAndDoubleClickSelectAllButCtrlShiftADoesNot) {
     EXPECT_FALSE(engine().selection().exists());
 
     const gui::Point p = screen(30, 30);
+    gui::headless::click(p.x, p.y);  // the first click of the two
     gui::headless::mouseButton(1, true, p.x, p.y, 2);
     gui::headless::mouseButton(1, false, p.x, p.y, 2);
     pump();

@@ -109,6 +109,7 @@ TEST_F(HostedControl, DoubleClicksRaiseTheStockEventThenReachTheControl) {
     host.on("DblClick", [&](std::span<Value>) { order.push_back("event " + std::to_string(read(host, "DoubleClicks"))); });
     ASSERT_TRUE(host.host(makeRef<test::TestCtrl>(), {10, 10, 50, 50}).isOk());
     const gui::Point p = gui::clientToScreen(host.control()->window(), {5, 5});
+    gui::headless::click(p.x, p.y);  // the first click of the two
     gui::headless::mouseButton(1, true, p.x, p.y, 2);
     gui::headless::mouseButton(1, false, p.x, p.y, 2);
     pump();
