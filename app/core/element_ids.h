@@ -292,19 +292,10 @@ enum class PageBit : int32_t {
     Scratch = 2048,  // the scratch tool's page
 };
 
-// The same bits as plain numbers, for code that compares them with the page shown.
-namespace page {
-inline constexpr int32_t kMainPage = static_cast<int32_t>(PageBit::Main);
-inline constexpr int32_t kSoundGroups = static_cast<int32_t>(PageBit::SoundGroups);
-inline constexpr int32_t kPadPage = static_cast<int32_t>(PageBit::Pads);
-inline constexpr int32_t kMixer = static_cast<int32_t>(PageBit::Mixer);
-inline constexpr int32_t kStretch = static_cast<int32_t>(PageBit::TimeStretch);
-inline constexpr int32_t kMatrix = static_cast<int32_t>(PageBit::Matrix);
-inline constexpr int32_t kEffect = static_cast<int32_t>(PageBit::Effect);
-inline constexpr int32_t kOutputStage = static_cast<int32_t>(PageBit::OutputStage);
-inline constexpr int32_t kVisualiser = static_cast<int32_t>(PageBit::Visualiser);
-inline constexpr int32_t kScratch = static_cast<int32_t>(PageBit::Scratch);
-}  // namespace page
+// A page bit as the number the page masks hold.
+constexpr int32_t pageBitNumber(PageBit bit) {
+    return static_cast<int32_t>(bit);
+}
 
 // VU pictures of the level display.
 enum class VuPicture : int32_t {

@@ -84,10 +84,12 @@ void ProgramExport::clearPassCounters() {
     p_.tick.noteStop();
 }
 
-bool ProgramExport::padPageShown() { return p_.k.pages->SeiteAktiv(static_cast<int>(core::PageBit::Pads)); }
+bool ProgramExport::padPageShown() {
+    return p_.k.pages->SeiteAktiv(core::pageBitNumber(core::PageBit::Pads));
+}
 
 bool ProgramExport::visualiserPageShown() {
-    return p_.k.pages->SeiteAktiv(static_cast<int>(core::PageBit::Visualiser));
+    return p_.k.pages->SeiteAktiv(core::pageBitNumber(core::PageBit::Visualiser));
 }
 
 void ProgramExport::stopButton(int16_t state) {

@@ -152,7 +152,7 @@ class ProgramVisualiserPort : public playback::VisualiserHostPort {
     void log(const std::string& line) override { sys::debugLog(line); }
 
   private:
-    bool visualiserPage() { return p_.k.pages->SeiteAktiv(static_cast<int>(core::PageBit::Visualiser)); }
+    bool visualiserPage() { return p_.k.pages->SeiteAktiv(core::pageBitNumber(core::PageBit::Visualiser)); }
 
     std::optional<int32_t> callFront(core::animator::Dispatch id, std::vector<com::Value> args) {
         return callVisualiserFront(&p_.front, id, std::move(args));

@@ -45,8 +45,12 @@ class ProgramPorts : public song::ui::ListWindow,
     gdi::HDC tileDc = 0;  // the drawing library's tile context, once the start made it
     PageBinding* pages;   // the page engine
 
-    bool soundGroupPageShown() const override { return pages->scene().SeiteAktiv(core::page::kSoundGroups); }
-    bool mainPageShown() const override { return pages->scene().SeiteAktiv(core::page::kMainPage); }
+    bool soundGroupPageShown() const override {
+        return pages->scene().SeiteAktiv(core::pageBitNumber(core::PageBit::SoundGroups));
+    }
+    bool mainPageShown() const override {
+        return pages->scene().SeiteAktiv(core::pageBitNumber(core::PageBit::Main));
+    }
     // The frame's resting look from its picture set: the page picture behind the tiles.
     // (A page description without the frame element has no background to copy.)
     void copyListBackground() override {

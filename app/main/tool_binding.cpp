@@ -11,6 +11,7 @@
 #include "app/core/animator_dispatch.h"
 #include "app/core/command_words.h"
 #include "app/core/editor_dispatch.h"
+#include "app/core/element_ids.h"
 #include "app/main/controls_binding.h"
 #include "app/main/dialog_binding.h"
 #include "app/main/media_binding.h"
@@ -226,9 +227,10 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
         // The equaliser's bands moved: the rack of the effect and pad pages, or the booster.
         if (f == ToolForm::Eq)
             host->on("SliderChanged", [this](std::span<com::Value>) {
-                if (pageShown(64) || pageShown(4))
+                if (pageShown(core::pageBitNumber(core::PageBit::Effect)) ||
+                    pageShown(core::pageBitNumber(core::PageBit::Pads)))
                     playback_.EffektEinstellen(-1);
-                else if (pageShown(512))
+                else if (pageShown(core::pageBitNumber(core::PageBit::OutputStage)))
                     playback_.BoostEinstellen("EQ");
                 sleepMs(10);
             });

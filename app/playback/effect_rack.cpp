@@ -63,7 +63,7 @@ const EffectRack::Column& EffectRack::column(bool pad) const {
 
 bool EffectRack::padNumbers() {
     const core::EditionKind e = n_.edition();
-    return n_.pageShown(core::page::kPadPage) &&
+    return n_.pageShown(core::pageBitNumber(core::PageBit::Pads)) &&
            (e == core::EditionKind::Rilo4 || e == core::EditionKind::Kolbo);
 }
 
@@ -105,7 +105,7 @@ void EffectRack::sendEchoTime(int32_t v) { studio_.SetEchoTimeTakt(n_.baseTempo(
 
 void EffectRack::EffektEinstellen(int32_t onr) {
     const bool R = padNumbers();
-    const bool T = n_.pageShown(core::page::kPadPage);
+    const bool T = n_.pageShown(core::pageBitNumber(core::PageBit::Pads));
     const Column& c = column(R);
     const std::string_view userKey = T ? "DrumU" : "FXU";  // the user-preset keys in their store
     auto storeUser = [&](std::string_view k, std::string_view v) {
@@ -323,7 +323,8 @@ void EffectRack::EffektPlay(std::string_view) {
         n_.clearOpenedFile();
     }
     n_.RWaveStop();
-    if (n_.pageShown(core::page::kEffect)) n_.WerkzeugBefehl(core::tool_word::EditorOn);
+    if (n_.pageShown(core::pageBitNumber(core::PageBit::Effect)))
+        n_.WerkzeugBefehl(core::tool_word::EditorOn);
     if (sample_.freshOpen) {
         n_.WerkzeugBefehl(core::tool_word::EffectsOff);
         sample_.freshOpen = false;
@@ -339,7 +340,7 @@ void EffectRack::Effektstop(std::string_view) {
     if (n_.stretchPreviewPlays()) {
         n_.REffekt(core::engine_effect::MetroStop, 0);
         n_.RWaveStop();
-        if (n_.pageShown(core::page::kStretch))
+        if (n_.pageShown(core::pageBitNumber(core::PageBit::TimeStretch)))
             n_.setElement(core::elementNumber(core::Element::StretchLoop), 0);
         n_.clearStretchPreview();
     }
@@ -358,7 +359,7 @@ void EffectRack::typeButtons(int32_t first, int32_t k) {
 }
 
 void EffectRack::EffektStudioInit() {
-    if (!n_.pageShown(core::page::kEffect)) return;
+    if (!n_.pageShown(core::pageBitNumber(core::PageBit::Effect))) return;
     const Column& c = column(false);
     // 1. The equaliser switch.
     stores_.NeueEinstellung("EQ", "0");

@@ -146,7 +146,7 @@ void OutputStageSettings::BoostEinstellen(std::string_view onr) {
 }
 
 void OutputStageSettings::BoostEQSetzen() {
-    const bool shown = n_.pageShown(core::page::kOutputStage);
+    const bool shown = n_.pageShown(core::pageBitNumber(core::PageBit::OutputStage));
     double g = 0;
     for (int32_t i = 0; i < 10; ++i) {
         double n = 0;

@@ -43,8 +43,8 @@ struct CursorScene {
         }
         f.cursorView.geo = {100, 120, 26, 24, 32, 560};
         f.screen.existing = {1049, 1104};
-        f.ui.seiten = static_cast<int32_t>(core::PageBit::Main) | static_cast<int32_t>(core::PageBit::Pads) |
-                      static_cast<int32_t>(core::PageBit::Effect);
+        f.ui.seiten = core::pageBitNumber(core::PageBit::Main) | core::pageBitNumber(core::PageBit::Pads) |
+                      core::pageBitNumber(core::PageBit::Effect);
         player.attachCursor(&cursor);
         player.PlayInit("Normal");
         PlayerInternals::of(player).ZeitWechselZaehler = 3;

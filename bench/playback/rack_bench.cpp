@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 
 class QuietWorld : public RecordingRackNeighbours {
   public:
-    bool pageShown(int32_t bit) override { return bit == core::page::kEffect; }
+    bool pageShown(int32_t bit) override { return bit == core::pageBitNumber(core::PageBit::Effect); }
     void setElement(int32_t, int16_t) override {}
     void Textanzeige(std::string_view, std::string_view) override {}
     void setEqBand(int32_t, double) override {}

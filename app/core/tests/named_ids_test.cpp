@@ -2,10 +2,10 @@
 // in the shared tables (element_ids.h, text_slots.h, message_box.h) and its command words in
 // command_words.h, and calls the members of its components by the dispatch ids their classes
 // publish. This check reads the product sources and lists every call that still passes a bare
-// number where a table names it, every command word still spelt as text, every constant that
-// only copies a table entry and every member call or lookup by name outside the few that must
-// stay, so a new one is caught when it is written. Tests, test support and benchmarks are not
-// checked. A second check reads the tables themselves: no number has two names.
+// number where a table names it, every command word still spelt as text and every member call
+// or lookup by name outside the few that must stay, so a new one is caught when it is written.
+// It reads tests, test support and benchmarks too for one thing: a constant that only copies a
+// table entry. A second check reads the tables themselves: no number has two names.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -60,6 +60,8 @@ constexpr std::array kNumberTakingCalls{
     NumberTakingCall{"SPlus", Checked::FirstArgument},
     NumberTakingCall{"SMinus", Checked::FirstArgument},
     NumberTakingCall{"SeiteAktiv", Checked::FirstArgument},
+    NumberTakingCall{"pageShown", Checked::FirstArgument},
+    NumberTakingCall{"pageActive", Checked::FirstArgument},
     NumberTakingCall{"ofSlot", Checked::FirstArgument},
     NumberTakingCall{"numberedText", Checked::FirstArgument},
     NumberTakingCall{"MeldungsBox", Checked::EveryArgument},
@@ -114,8 +116,9 @@ constexpr std::array kCallsByNameThatStay{
                         "module library's ids live in a layer above the outside libraries"},
 };
 
-// Folders without product code.
-constexpr std::array<std::string_view, 6> kNotProduct{"bench", "build", "cmake", "docs", "fuzz", "scripts"};
+// Folders without sources of ours, and the folder of the benchmarks (not product code).
+constexpr std::array<std::string_view, 4> kNoSources{"build", "cmake", "docs", "scripts"};
+constexpr std::array<std::string_view, 2> kNotProduct{"bench", "fuzz"};
 
 bool isSource(const fs::path& p) {
     const std::string ext = p.extension().string();
@@ -337,12 +340,6 @@ void checkText(const std::string& file, const std::string& source, std::vector<s
             }
         }
     }
-    // A constant that only copies one table entry: callers name the entry itself.
-    static const std::regex copy(
-        R"(\b(k\w+)\s*=\s*(core::)?(elementNumber|slotNumber|answerNumber)\(\s*(core::)?(Element|TextSlot|Answer)::\w+\s*\)\s*[;,])");
-    for (auto m = std::sregex_iterator(code.begin(), code.end(), copy); m != std::sregex_iterator(); ++m)
-        found.push_back(file + ":" + std::to_string(lineOf(text, static_cast<size_t>(m->position(0)))) + " copy " +
-                        (*m)[1].str());
     for (std::string_view table : kCommandTables) {
         const std::string add = std::string(table) + ".add";
         for (const auto& [at, open] : callsOf(code, add)) {
@@ -353,22 +350,62 @@ void checkText(const std::string& file, const std::string& source, std::vector<s
     }
 }
 
-// Every bare id and spelt command word in the product sources under `root`.
+// Every constant of one source text that only copies one table entry, as "file:line copy kName":
+// callers, tests among them, name the entry itself.
+void checkCopies(const std::string& file, const std::string& source, std::vector<std::string>& found) {
+    const std::string text = withoutComments(source);
+    const std::string code = withoutStrings(text);
+    static const std::regex entry(R"(((yx::)?core::)?(Element|TextSlot|Answer|PageBit)::\w+)");
+    const auto blankBefore = [&](size_t at) {
+        while (at > 0 && std::isspace(static_cast<unsigned char>(code[at - 1])) != 0) --at;
+        return at;
+    };
+    for (std::string_view number : {"elementNumber", "slotNumber", "answerNumber", "pageBitNumber"}) {
+        for (const auto& [at, open] : callsOf(code, number)) {
+            // "kName = [yx::][core::]number(Table::Entry)" followed by ";" or ",".
+            size_t start = at;
+            for (std::string_view prefix : {"core::", "yx::"})
+                if (start >= prefix.size() && code.compare(start - prefix.size(), prefix.size(), prefix) == 0)
+                    start -= prefix.size();
+            const size_t equals = blankBefore(start);
+            if (equals < 2 || code[equals - 1] != '=' ||
+                std::string_view("=!<>+-*/|&^%").find(code[equals - 2]) != std::string_view::npos)
+                continue;
+            const size_t nameEnd = blankBefore(equals - 1);
+            size_t nameStart = nameEnd;
+            while (nameStart > 0 && isIdentifierChar(code[nameStart - 1])) --nameStart;
+            if (nameEnd - nameStart < 2 || code[nameStart] != 'k') continue;
+            const auto parsed = argumentsAt(code, open);
+            if (!parsed || parsed->first.size() != 1 || !std::regex_match(parsed->first.front(), entry))
+                continue;
+            const size_t after = code.find_first_not_of(" \t\r\n", parsed->second);
+            if (after == std::string::npos || (code[after] != ';' && code[after] != ',')) continue;
+            found.push_back(file + ":" + std::to_string(lineOf(text, nameStart)) + " copy " +
+                            code.substr(nameStart, nameEnd - nameStart));
+        }
+    }
+}
+
+// Every bare id and spelt command word in the product sources under `root`, and every copy of a
+// table entry in any source of ours.
 std::vector<std::string> bareIds(const fs::path& root) {
     std::vector<std::string> found;
     for (const auto& top : fs::directory_iterator(root)) {
         const std::string name = top.path().filename().string();
         if (!top.is_directory() || name.front() == '.') continue;
-        if (std::find(kNotProduct.begin(), kNotProduct.end(), name) != kNotProduct.end()) continue;
+        if (std::find(kNoSources.begin(), kNoSources.end(), name) != kNoSources.end()) continue;
+        const bool productFolder =
+            std::find(kNotProduct.begin(), kNotProduct.end(), name) == kNotProduct.end();
         if (!fs::exists(top.path() / "CMakeLists.txt")) continue;  // not a source folder
         for (const auto& entry : fs::recursive_directory_iterator(top.path())) {
             const fs::path relative = entry.path().lexically_relative(root);
             const std::string file = relative.generic_string();
-            if (!entry.is_regular_file() || !isSource(entry.path()) || isTestCode(relative)) continue;
+            if (!entry.is_regular_file() || !isSource(entry.path())) continue;
             if (std::find(kTables.begin(), kTables.end(), file) != kTables.end()) continue;
             std::ifstream in(entry.path(), std::ios::binary);
             const std::string source{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-            checkText(file, source, found);
+            checkCopies(file, source, found);
+            if (productFolder && !isTestCode(relative)) checkText(file, source, found);
         }
     }
     std::sort(found.begin(), found.end());
@@ -426,6 +463,21 @@ std::vector<std::string> numbersWithTwoNames(const fs::path& root) {
             i = j;
         }
     }
+    // A constant beside the tables that names an entry's number again ("kPadPage" for PageBit::Pads).
+    static const std::regex second(
+        R"(\b(k\w+)\s*=\s*(static_cast<[\w:]+>|(core::)?(elementNumber|slotNumber|answerNumber|pageBitNumber))\()"
+        R"(\s*(core::)?((Element|PageBit|TextSlot|Answer)::\w+)\s*\)\s*[;,])");
+    std::vector<std::string_view> files;
+    for (const NumberedTable& table : kNumberedTables)
+        if (std::find(files.begin(), files.end(), table.file) == files.end()) files.push_back(table.file);
+    for (std::string_view file : files) {
+        std::ifstream in(root / file, std::ios::binary);
+        const std::string text =
+            withoutComments({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+        for (auto m = std::sregex_iterator(text.begin(), text.end(), second); m != std::sregex_iterator();
+             ++m)
+            found.push_back(std::string(file) + " " + (*m)[6].str() + ": " + (*m)[1].str());
+    }
     return found;
 }
 
@@ -438,7 +490,8 @@ TEST(NamedIds, EveryNumberHasOneName) {
 }
 
 // The one-name check on small tables: a shared number is reported with all its names, whatever
-// the spelling of the value; the same number in two different tables is no clash.
+// the spelling of the value; the same number in two different tables is no clash; a constant
+// beside a table that names an entry's number again is a second name.
 TEST(NamedIds, TheCheckReportsEveryNumberWithTwoNames) {
     yx::sys::testing::ScopedTestRoot tree;
     tree.writeNative("app/core/element_ids.h",
@@ -450,7 +503,12 @@ TEST(NamedIds, TheCheckReportsEveryNumberWithTwoNames) {
                      "    Area = 935, Equaliser = 935, Third = 935\n"
                      "};\n"
                      "enum class ElementKind { A = 1, B = 1 };\n"
-                     "enum class PageBit : int32_t { Main = 1, Pads = 4 };\n");
+                     "enum class PageBit : int32_t { Main = 1, Pads = 4 };\n"
+                     "constexpr int32_t pageBitNumber(PageBit bit) { return static_cast<int32_t>(bit); }\n"
+                     "namespace page {\n"
+                     "inline constexpr int32_t kPadPage = static_cast<int32_t>(PageBit::Pads);\n"
+                     "inline constexpr int32_t kMain = pageBitNumber(PageBit::Main), kOther = 3;\n"
+                     "}\n");
     tree.writeNative("app/core/text_slots.h",
                      "enum class TextSlot : int {\n"
                      "    PlayButton = 61,\n"
@@ -466,6 +524,8 @@ TEST(NamedIds, TheCheckReportsEveryNumberWithTwoNames) {
                   "app/core/element_ids.h Element 935: Area Equaliser Third",
                   "app/core/text_slots.h TextSlot 213: Title DrumTitle",
                   "app/core/message_box.h Answer gui::IDOK: Ok Fine",
+                  "app/core/element_ids.h PageBit::Pads: kPadPage",
+                  "app/core/element_ids.h PageBit::Main: kMain",
               }));
 }
 
@@ -496,6 +556,7 @@ TEST(NamedIds, TheCheckReportsEveryBareIdAndSpeltWord) {
            "        172);\n"
            "    const auto s = \"OKlick(5)\";\n"
            "    myOKlick(9);\n"
+           "    if (pageShown(64) || port.pageActive(pageBitNumber(PageBit::Pads))) return;\n"
            "}\n");
     source("app/ui/boxes.cpp",
            "int ask() {\n"
@@ -514,7 +575,8 @@ TEST(NamedIds, TheCheckReportsEveryBareIdAndSpeltWord) {
            "                  kTempo = elementNumber( Element::TempoSlider );\n"
            "constexpr int kTitle = core::slotNumber(core::TextSlot::ProgramTitle);\n"
            "constexpr int32_t kFirstPad = core::elementNumber(core::Element::PadFirst) - 1;\n"
-           "if (onr == core::elementNumber(core::Element::MasterVolume)) kTempoShown = 1;\n");
+           "if (onr == core::elementNumber(core::Element::MasterVolume)) kTempoShown = 1;\n"
+           "constexpr int32_t kPadsPage = core::pageBitNumber(core::PageBit::Pads);\n");
     source("controls/tools.cpp",
            "void tools() {\n"
            "    WerkzeugBefehl(\"Hyper on\");\n"
@@ -530,9 +592,18 @@ TEST(NamedIds, TheCheckReportsEveryBareIdAndSpeltWord) {
            "    engine.RDrum(\"DSwing\", 1, 0);\n"
            "    engine.RDrum(core::engine_drum::DSwing, 1, 0);\n"
            "}\n");
-    source("app/ui/tests/keys_test.cpp", "void t() { Plotaktiv(61); AllStop(\"Normal\"); }\n");
-    source("app/ui/testing/fake_pages.h", "inline void f() { Plotaktiv(61); }\n");
-    source("bench/keys_bench.cpp", "void b() { Plotaktiv(61); }\n");
+    // Tests, test support and benchmarks: only a copy of a table entry is reported; a raw
+    // number is theirs to use.
+    source(
+        "app/ui/tests/keys_test.cpp",
+        "void t() { Plotaktiv(61); AllStop(\"Normal\"); }\n"
+        "constexpr int32_t kPlay = yx::core::elementNumber(yx::core::Element::PlayButton), kBad = 9999;\n");
+    source("app/ui/testing/fake_pages.h",
+           "inline void f() { Plotaktiv(61); }\n"
+           "constexpr int kTitle = slotNumber(TextSlot::ProgramTitle);\n");
+    source("bench/keys_bench.cpp",
+           "void b() { Plotaktiv(61); }\n"
+           "constexpr int32_t kMain = core::pageBitNumber(core::PageBit::Main);\n");
     source("app/core/element_ids.h", "// Plotaktiv(61)\ninline void f() { Plotaktiv(61); }\n");
     source("notes/CMakeLists.txt.txt", "");
     source("notes/keys.cpp", "void n() { Plotaktiv(61); }\n");
@@ -541,13 +612,18 @@ TEST(NamedIds, TheCheckReportsEveryBareIdAndSpeltWord) {
                                         "app/playback/sliders.cpp:1 copy kMaster",
                                         "app/playback/sliders.cpp:2 copy kTempo",
                                         "app/playback/sliders.cpp:3 copy kTitle",
+                                        "app/playback/sliders.cpp:6 copy kPadsPage",
                                         "app/ui/boxes.cpp:2 MeldungsBox(...) == 6",
                                         "app/ui/boxes.cpp:2 MeldungsBox(52)",
                                         "app/ui/boxes.cpp:2 ofSlot(189)",
                                         "app/ui/commands.cpp:2 t.add(8)",
+                                        "app/ui/keys.cpp:10 pageShown(64)",
                                         "app/ui/keys.cpp:2 Plotaktiv(61)",
                                         "app/ui/keys.cpp:4 PlotaktivSchnell(0x3D)",
                                         "app/ui/keys.cpp:6 OKlick(172)",
+                                        "app/ui/testing/fake_pages.h:2 copy kTitle",
+                                        "app/ui/tests/keys_test.cpp:2 copy kPlay",
+                                        "bench/keys_bench.cpp:2 copy kMain",
                                         "controls/tools.cpp:11 StopUndExport(\"Leer\")",
                                         "controls/tools.cpp:12 RDrum(\"DSwing\")",
                                         "controls/tools.cpp:2 WerkzeugBefehl(\"Hyper on\")",

@@ -17,13 +17,6 @@
 namespace yx::app {
 namespace {
 
-constexpr int32_t kBoosterButton = core::elementNumber(core::Element::OutputStageButton);
-constexpr int32_t kBoosterPage = core::page::kOutputStage;
-constexpr int32_t kEqSwitch = core::elementNumber(core::Element::OutputEqSwitch);
-constexpr int32_t kCompressorSwitch = core::elementNumber(core::Element::OutputCompressorSwitch);
-constexpr int32_t kStereoSwitch = core::elementNumber(core::Element::OutputStereoSwitch);
-constexpr int32_t kFirstEqPreset = core::elementNumber(core::Element::OutputEqPresetFirst);
-
 gui::Point boosterElementCentre(ui::StartContext& k, int32_t onr) {
     auto* pages = dynamic_cast<PageBinding*>(k.pages);
     const ui::pages::ElementEintrag* e = pages ? pages->pages().elements().at(onr) : nullptr;
@@ -37,8 +30,12 @@ TEST(BoosterProgram, ClicksOnTheBoosterPageChangeTheOutputStageSettings) {
     ASSERT_TRUE(stage.copied()) << stage.root();
 
     // Each step clicks one element; the next pass reads what it left in the mix's settings.
-    const int32_t clicks[] = {kBoosterButton, kCompressorSwitch, kStereoSwitch, kCompressorSwitch, kFirstEqPreset,
-                              kEqSwitch};
+    const int32_t clicks[] = {core::elementNumber(core::Element::OutputStageButton),
+                              core::elementNumber(core::Element::OutputCompressorSwitch),
+                              core::elementNumber(core::Element::OutputStereoSwitch),
+                              core::elementNumber(core::Element::OutputCompressorSwitch),
+                              core::elementNumber(core::Element::OutputEqPresetFirst),
+                              core::elementNumber(core::Element::OutputEqSwitch)};
     struct Seen {
         bool pageShown = false;
         // Yx_Boost hosts the very stage the player drives.
@@ -64,7 +61,7 @@ TEST(BoosterProgram, ClicksOnTheBoosterPageChangeTheOutputStageSettings) {
         switch (next) {
             case 0: break;
             case 1:
-                seen.pageShown = k.pages->SeiteAktiv(kBoosterPage);
+                seen.pageShown = k.pages->SeiteAktiv(core::pageBitNumber(core::PageBit::OutputStage));
                 if (!seen.pageShown) return end("the booster page is not shown");
                 if (auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices)) {
                     playback::BoostForm& boost = binding->tools().tools().boost();

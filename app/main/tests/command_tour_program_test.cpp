@@ -137,7 +137,6 @@ struct Row {
     bool songRestored = false;  // the start mix is loaded again afterwards
 };
 
-constexpr int32_t kMain = core::page::kMainPage, kMatrixPage = core::page::kMatrix;
 // The sample list's frame: a right click in it opens the list's menu.
 constexpr int32_t kSampleListFrame = 1;
 
@@ -165,9 +164,9 @@ const Row kElementRows[] = {
     {E::TimeStretchButton, E::TimeStretchButton, 1, kPageChange, "opens or closes the time-stretch"},
     {E::VisualiserButton, E::VisualiserButton, 1, kPageChange, "opens the visualiser"},
     {E::EraseButton, E::EraseButton, 1, kFileChange, "erase mode on, the undo copy taken", Setup::None, Reply::No,
-     kEveryEdition, kMain},
+     kEveryEdition, core::pageBitNumber(core::PageBit::Main)},
     {E::DeleteButton, E::DeleteButton, 1, kShownChange | kSongChange, "asks, then deletes the selected placements",
-     Setup::PlacementMarked, Reply::Yes, kEveryEdition, kMain | kMatrixPage, true},
+     Setup::PlacementMarked, Reply::Yes, kEveryEdition, core::pageBitNumber(core::PageBit::Main) | core::pageBitNumber(core::PageBit::Matrix), true},
     {E::ScratchButton, E::ScratchButton, 1, kToolChange, "switches the scratch tool on"},
     {E::WebArchiveButton, E::WebArchiveButton, 1, kToolChange, "shows the web sound archive"},
     {E::VocoderButton, E::VocoderButton, 1, kToolChange, "switches the vocoder on"},
@@ -788,9 +787,11 @@ void Tour::restoreView(size_t view) {
         Element button;
         const char* scene;
     };
-    for (const Overlay& o : {Overlay{core::page::kMixer, E::MixerButton, "Mixerbild"},
-                             Overlay{core::page::kOutputStage, E::OutputStageButton, "Boostbild"},
-                             Overlay{core::page::kStretch, E::TimeStretchButton, "TimeStretchbild"}}) {
+    for (const Overlay& o :
+         {Overlay{core::pageBitNumber(core::PageBit::Mixer), E::MixerButton, "Mixerbild"},
+          Overlay{core::pageBitNumber(core::PageBit::OutputStage), E::OutputStageButton, "Boostbild"},
+          Overlay{core::pageBitNumber(core::PageBit::TimeStretch), E::TimeStretchButton,
+                  "TimeStretchbild"}}) {
         elements.at(elementNumber(o.button))->Wert = 0;
         if (pages.scene().state().SeitenMaske & o.bit) pages.SzeneAktivieren(o.scene, 2);
     }

@@ -29,7 +29,6 @@ namespace yx::app {
 namespace {
 
 constexpr auto kCursorPatience = std::chrono::seconds(240);
-constexpr int32_t kTempoSlider = core::elementNumber(core::Element::TempoSlider);
 
 class CursorProgram : public testing::DemoSoundRun {};
 
@@ -79,7 +78,8 @@ TEST_F(CursorProgram, TheStartMixMovesTheCursorTheTempoSliderRetunesItAndItEndsA
                     arrow = counter >= 1 && gui::currentCursor() == gui::loadCursor(gui::IDC_ARROW);
                 }
                 {
-                    const ui::pages::ElementEintrag* e = pages->pages().element(kTempoSlider);
+                    const ui::pages::ElementEintrag* e =
+                        pages->pages().element(core::elementNumber(core::Element::TempoSlider));
                     ui::widgets::Grafik_FX* w = pages->widgetObject();
                     if (!e || e->ReglerNr <= 0 || !w) return end("no tempo slider on the main page");
                     setSliderValue(*w, e->ReglerNr - 1, 20000);

@@ -44,13 +44,8 @@ using yx::testing::eventually;
 
 // A start under the sanitizers on a loaded machine can take long.
 constexpr auto kStartBound = 180s;
-// The disk button (its menu: open, save, import, export, video).
-constexpr int32_t kDiskButton = core::elementNumber(core::Element::DiskButton);
 // Items of a drawn menu: 20 pixels high below a 2-pixel border.
 constexpr int32_t kMenuItemHeight = 20, kMenuBorder = 2;
-// The tracks of the arranger (element 99) and the top bar's transport (play, element 61).
-constexpr int32_t kTrackArea = core::elementNumber(core::Element::TrackArea);
-constexpr int32_t kPlayButton = core::elementNumber(core::Element::PlayButton);
 
 gui::Point menuItem(const gdi::Rect& menu, int i) {
     return {menu.left + 24, menu.top + kMenuBorder + i * kMenuItemHeight + kMenuItemHeight / 2};
@@ -193,7 +188,7 @@ class Desktop : public ::testing::Test {
 TEST_F(Desktop, TheDiskMenuOpensOnAClickAndChoosesByAClickOrByPressDragRelease) {
     const int code = run.run([&] {
         ASSERT_TRUE(program.started());
-        const gui::Point disk = program.element(kDiskButton);
+        const gui::Point disk = program.element(core::elementNumber(core::Element::DiskButton));
         ASSERT_GE(disk.x, 0);
         const size_t clientsBefore = desk.clients().size();
 
@@ -590,7 +585,7 @@ TEST_F(Desktop, TheStartMixExportsAsMp3ThroughTheDialogByMouse) {
         tempBefore = filesIn(folders.temp);
 
         // Disk > Export song.
-        const gui::Point disk = program.element(kDiskButton);
+        const gui::Point disk = program.element(core::elementNumber(core::Element::DiskButton));
         ASSERT_TRUE(click(disk));
         ASSERT_TRUE(eventually([&] { return !desk.popups().empty(); })) << "no disk menu";
         const gdi::Rect menu = desk.popups().front();
@@ -689,7 +684,7 @@ TEST_F(Desktop, ATooltipOverThePageLiesUnderABoxThatOpens) {
         const std::optional<Client> main = mainWindow(desk, screen);
         ASSERT_TRUE(main);
         // The point of the tracks nearest the screen's centre, where the box will open.
-        const gdi::Rect tracks = program.elementRect(kTrackArea);
+        const gdi::Rect tracks = program.elementRect(core::elementNumber(core::Element::TrackArea));
         ASSERT_FALSE(tracks.empty());
         const gui::Point at{std::clamp(screen.width / 2, tracks.left + 20, tracks.right - 20),
                             std::clamp(screen.height / 2 + 30, tracks.top + 20, tracks.bottom - 20)};
@@ -749,8 +744,8 @@ TEST_F(Desktop, TheRilo4StartPageShowsItsTopBarAndTracks) {
             }).value_or(Page{});
             const gdi::SurfacePtr picture = gdi::loadPictureFile(page.background);
             ASSERT_TRUE(picture) << page.background;
-            const gdi::Rect tracks = program.elementRect(kTrackArea);
-            const gdi::Rect play = program.elementRect(kPlayButton);
+            const gdi::Rect tracks = program.elementRect(core::elementNumber(core::Element::TrackArea));
+            const gdi::Rect play = program.elementRect(core::elementNumber(core::Element::PlayButton));
             ASSERT_FALSE(tracks.empty());
             // The top bar: the layout's width from its top to the play button's bottom.
             const gdi::Rect bar{page.layout.x, page.layout.y, page.layout.x + picture->width, play.bottom};

@@ -49,20 +49,22 @@ struct EditionCase {
 // The elements each edition has of its own: the Vimsa tool switches, Rilo4's Hyper button
 // and mixer scroll, the pad effect rack of Rilo4 and Kolbo, the special edition's style
 // buttons and speaker switches. Rilo3 has none the others lack.
-constexpr int32_t kVocoderSwitch = core::elementNumber(core::Element::VocoderButton);
-constexpr int32_t kRobotSwitch = core::elementNumber(core::Element::RobotButton);
-constexpr int32_t kHyperButton = core::elementNumber(core::Element::MatrixButtonRilo4);
-constexpr int32_t kMixerScroll = core::elementNumber(core::Element::MixerScroll);
-constexpr int32_t kRackEqualiserOn = core::elementNumber(core::Element::RackEqSwitch);
-constexpr int32_t kRackReverbOn = core::elementNumber(core::Element::RackReverbSwitch);
 const EditionCase kCases[] = {
     {"Rilo Yaxo3", core::EditionKind::Rilo3, "mix\\Start.mix", {}},
-    {"Vimsa Yaxo", core::EditionKind::Vimsa, "mix\\VimsaStart.mix", {kVocoderSwitch, kRobotSwitch}},
+    {"Vimsa Yaxo",
+     core::EditionKind::Vimsa,
+     "mix\\VimsaStart.mix",
+     {core::elementNumber(core::Element::VocoderButton), core::elementNumber(core::Element::RobotButton)}},
     {"Rilo Yaxo4",
      core::EditionKind::Rilo4,
      "mix\\Rilo4Start.mix",
-     {kHyperButton, kMixerScroll, kRackEqualiserOn}},
-    {"Kolbo Yaxo", core::EditionKind::Kolbo, "mix\\KolboStart.mix", {kRackEqualiserOn, kRackReverbOn}},
+     {core::elementNumber(core::Element::MatrixButtonRilo4), core::elementNumber(core::Element::MixerScroll),
+      core::elementNumber(core::Element::RackEqSwitch)}},
+    {"Kolbo Yaxo",
+     core::EditionKind::Kolbo,
+     "mix\\KolboStart.mix",
+     {core::elementNumber(core::Element::RackEqSwitch),
+      core::elementNumber(core::Element::RackReverbSwitch)}},
     {"Yaxo Special Edition2",
      core::EditionKind::Special,
      "mix\\Dance.mix",

@@ -25,11 +25,6 @@
 namespace yx::app {
 namespace {
 
-constexpr int32_t kEffectButton = core::elementNumber(core::Element::EffectButton);
-constexpr int32_t kEffectPage = core::page::kEffect;
-constexpr int32_t kCutButton = core::elementNumber(core::Element::EditorCut);
-constexpr int32_t kUndoButton = core::elementNumber(core::Element::EditorUndo);
-
 std::string fileBytes(const std::string& windowsPath) {
     const std::optional<std::string> native = sys::toNative(windowsPath);
     if (!native) return {};
@@ -79,9 +74,10 @@ TEST(EffectEditorProgram, AChosenSampleOpensInTheEditorAndACutAndUndoRewriteTheW
                     if (bib.zustand(n) == 2) sample = n;
                 if (sample == 0) return end("no sample in the main archive");
                 // The effect page's button pressed, as a click releases it.
-                k.pages->setElementNow(kEffectButton, 1);
+                k.pages->setElementNow(core::elementNumber(core::Element::EffectButton), 1);
                 k.pages->SzeneAktivieren("Effektbild", 0);
-                if (!k.pages->SeiteAktiv(kEffectPage)) return end("the effect page is not shown");
+                if (!k.pages->SeiteAktiv(core::pageBitNumber(core::PageBit::Effect)))
+                    return end("the effect page is not shown");
                 k.playbackServices->setEffectSample(sample);
                 k.playbackServices->markNewEffectSample();
                 k.playbackServices->EffektPlay("neu");
@@ -121,11 +117,11 @@ TEST(EffectEditorProgram, AChosenSampleOpensInTheEditorAndACutAndUndoRewriteTheW
                 if (++passes < 3) return;  // the drag's messages are handled
                 const com::Ref<com::Object>& editor = sw.hostedControl(playback::ToolForm::Editor);
                 if (!editor) return end("the editor control went away");
-                k.playbackServices->EditorBefehl(kCutButton);
+                k.playbackServices->EditorBefehl(core::elementNumber(core::Element::EditorCut));
                 framesCut = editorFrames(*editor);
                 afterCut = fileBytes(work);
                 backupAfterCut = fileBytes(backup);
-                k.playbackServices->EditorBefehl(kUndoButton);
+                k.playbackServices->EditorBefehl(core::elementNumber(core::Element::EditorUndo));
                 framesUndone = editorFrames(*editor);
                 afterUndo = fileBytes(work);
                 step = Step::Done;

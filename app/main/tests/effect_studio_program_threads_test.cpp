@@ -36,9 +36,6 @@ namespace {
 namespace studio_test {
 
 constexpr auto kStudioPatience = std::chrono::seconds(240);
-constexpr int32_t kEffectButton = core::elementNumber(core::Element::EffectButton);
-constexpr int32_t kEffectSampleField = core::elementNumber(core::Element::EffectSampleField);
-constexpr int32_t kPlayButton = core::elementNumber(core::Element::EffectPlay);
 // The effects of the effect page: the element that switches each on and the one that
 // switches it off. The equaliser's bands start flat, so it is switched on by a preset.
 struct Switch {
@@ -110,7 +107,8 @@ TEST_F(EffectStudioProgram, ADroppedSampleIsHeardPlainAndEveryEffectChangesItUnd
         if (!listBinding || !listBinding->list()) return end("the program's list is missing");
         switch (step) {
             case Step::Start:
-                if (!testing::clickElement(k, kEffectButton)) return end("no effect page button");
+                if (!testing::clickElement(k, core::elementNumber(core::Element::EffectButton)))
+                    return end("no effect page button");
                 wait = 0;
                 step = Step::Page;
                 return;
@@ -119,7 +117,8 @@ TEST_F(EffectStudioProgram, ADroppedSampleIsHeardPlainAndEveryEffectChangesItUnd
                 song::ui::SampleList& list = *listBinding->list();
                 if (list.KachelAnzahl == 0) return end("no tiles in the list on the effect page");
                 dropped = list.KachelSample[0];
-                if (!drop.start(k, list, 0, kEffectSampleField)) return end("no tile");
+                if (!drop.start(k, list, 0, core::elementNumber(core::Element::EffectSampleField)))
+                    return end("no tile");
                 step = Step::Dropping;
                 return;
             }
@@ -146,7 +145,8 @@ TEST_F(EffectStudioProgram, ADroppedSampleIsHeardPlainAndEveryEffectChangesItUnd
                     return;
                 }
                 heard.clear();
-                if (!testing::clickElement(k, kPlayButton)) return end("no play button");
+                if (!testing::clickElement(k, core::elementNumber(core::Element::EffectPlay)))
+                    return end("no play button");
                 wait = 0;
                 step = Step::Listen;
                 return;
@@ -201,8 +201,6 @@ TEST_F(EffectStudioProgram, ADroppedSampleIsHeardPlainAndEveryEffectChangesItUnd
 // page, rendered through the page's effects, as a new sample of the library: a WAV file in the
 // effect takes' folder that holds sound, made from the dropped sample.
 TEST_F(EffectStudioProgram, TheKeepButtonKeepsTheDroppedSampleAsANewSample) {
-    constexpr int32_t kKeepButton = core::elementNumber(core::Element::EffectKeep);
-    constexpr int32_t kEffectPage = core::page::kEffect;
     enum class Step { Start, Page, Dropping, Kept, Done };
     Step step = Step::Start;
     std::string failure = "the program never started";
@@ -228,15 +226,18 @@ TEST_F(EffectStudioProgram, TheKeepButtonKeepsTheDroppedSampleAsANewSample) {
         if (!listBinding || !listBinding->list() || !takes || !arranger) return end("the program's list or takes are missing");
         switch (step) {
             case Step::Start:
-                if (!testing::clickElement(k, kEffectButton)) return end("no effect page button");
+                if (!testing::clickElement(k, core::elementNumber(core::Element::EffectButton)))
+                    return end("no effect page button");
                 step = Step::Page;
                 return;
             case Step::Page: {
                 song::ui::SampleList& list = *listBinding->list();
-                if (!k.pages->SeiteAktiv(kEffectPage) || list.KachelAnzahl == 0)
+                if (!k.pages->SeiteAktiv(core::pageBitNumber(core::PageBit::Effect)) ||
+                    list.KachelAnzahl == 0)
                     return ++wait < 400 ? void() : end("no effect page with tiles");
                 source = list.KachelSample[0];
-                if (!drop.start(k, list, 0, kEffectSampleField)) return end("no tile");
+                if (!drop.start(k, list, 0, core::elementNumber(core::Element::EffectSampleField)))
+                    return end("no tile");
                 step = Step::Dropping;
                 return;
             }
@@ -247,7 +248,8 @@ TEST_F(EffectStudioProgram, TheKeepButtonKeepsTheDroppedSampleAsANewSample) {
                     default: return;
                 }
                 takes->VorhoerSample = 0;
-                if (!testing::clickElement(k, kKeepButton)) return end("no keep button");
+                if (!testing::clickElement(k, core::elementNumber(core::Element::EffectKeep)))
+                    return end("no keep button");
                 wait = 0;
                 step = Step::Kept;
                 return;

@@ -32,18 +32,6 @@ namespace yx::app {
 namespace {
 
 constexpr auto kFieldsPatience = std::chrono::seconds(180);
-// The fields' boxes (the page tables' elements): the status field, the pad page's name and
-// pitch fields and the matrix page's name fields (slot 0 of each), the effect page's name.
-constexpr int32_t kStatusField = core::elementNumber(core::Element::StatusField);
-constexpr int32_t kPadNameFirst = core::elementNumber(core::Element::PadNameFirst);
-constexpr int32_t kPadPitchFirst = core::elementNumber(core::Element::PadPitchFirst);
-constexpr int32_t kMatrixNameFirst = core::elementNumber(core::Element::MatrixNameFirst);
-constexpr int32_t kEffectSampleField = core::elementNumber(core::Element::EffectSampleField);
-constexpr int32_t kMixField = core::elementNumber(core::Element::MixNameField);
-// The pages' buttons.
-constexpr int32_t kEffectButton = core::elementNumber(core::Element::EffectButton);
-constexpr int32_t kPadsButton = core::elementNumber(core::Element::PadsButton);
-constexpr int32_t kMatrixButton = core::elementNumber(core::Element::MatrixButton);
 constexpr int64_t kPlayedMs = 2500;
 
 struct Seen {
@@ -91,12 +79,12 @@ TEST_F(FieldsProgram, TheStatusPadMatrixAndEffectFieldsSayWhatIsThere) {
         const bool playing = k.playbackState.Spielt == playback::PlayState::Playing;
         switch (step) {
             case Step::Start:
-                seen.afterStart = drawing.shownText(kStatusField);
+                seen.afterStart = drawing.shownText(core::elementNumber(core::Element::StatusField));
                 commands->LadeDatei = "c:\\mix\\NightDrive.mix";
                 if (!commands->MixLaden("")) return end("the demo mix NightDrive does not load");
                 seen.loadedTempo = song.Header.Tempo;
-                seen.afterLoad = drawing.shownText(kStatusField);
-                seen.mixAfterLoad = drawing.shownText(kMixField);
+                seen.afterLoad = drawing.shownText(core::elementNumber(core::Element::StatusField));
+                seen.mixAfterLoad = drawing.shownText(core::elementNumber(core::Element::MixNameField));
                 gui::headless::pressKey(gui::VK_SPACE);
                 step = Step::Play;
                 return;
@@ -108,25 +96,30 @@ TEST_F(FieldsProgram, TheStatusPadMatrixAndEffectFieldsSayWhatIsThere) {
             case Step::Playing:
                 if (!playing) return end("the song stopped by itself");
                 if (pacer.pacedMs() - pacedAtPlay < kPlayedMs) return;
-                seen.whilePlaying = drawing.shownText(kStatusField);
+                seen.whilePlaying = drawing.shownText(core::elementNumber(core::Element::StatusField));
                 k.playbackServices->AllStop(core::stop_word::Normal);
                 step = Step::Pads;
                 return;
             case Step::Pads:
             case Step::Matrix:
             case Step::Effect:
-                if (!testing::clickElement(k, step == Step::Pads ? kPadsButton : step == Step::Matrix ? kMatrixButton
-                                                                                                       : kEffectButton))
+                if (!testing::clickElement(
+                        k, step == Step::Pads     ? core::elementNumber(core::Element::PadsButton)
+                           : step == Step::Matrix ? core::elementNumber(core::Element::MatrixButton)
+                                                  : core::elementNumber(core::Element::EffectButton)))
                     return end("no page button");
                 wait = 0;
                 step = Step(int(step) + 1);
                 return;
             case Step::ReadPads:
                 if (++wait < 3) return;
-                seen.mixOnPages.push_back(drawing.shownText(kMixField));
+                seen.mixOnPages.push_back(
+                    drawing.shownText(core::elementNumber(core::Element::MixNameField)));
                 for (int32_t pad = 1; pad <= 16; ++pad) {
-                    seen.padNames.push_back(drawing.shownText(kPadNameFirst + pad - 1));
-                    seen.padPitches.push_back(drawing.shownText(kPadPitchFirst + pad - 1));
+                    seen.padNames.push_back(
+                        drawing.shownText(core::elementNumber(core::Element::PadNameFirst) + pad - 1));
+                    seen.padPitches.push_back(
+                        drawing.shownText(core::elementNumber(core::Element::PadPitchFirst) + pad - 1));
                     seen.wantedNames.push_back(song.PadTabelle[size_t(pad)].Name);
                     seen.wantedPitches.push_back(std::to_string(song.PadTabelle[size_t(pad)].Pitch));
                 }
@@ -134,26 +127,33 @@ TEST_F(FieldsProgram, TheStatusPadMatrixAndEffectFieldsSayWhatIsThere) {
                 return;
             case Step::ReadMatrix:
                 if (++wait < 3) return;
-                seen.mixOnPages.push_back(drawing.shownText(kMixField));
-                for (int32_t pad = 1; pad <= 16; ++pad) seen.matrixNames.push_back(drawing.shownText(kMatrixNameFirst + pad - 1));
+                seen.mixOnPages.push_back(
+                    drawing.shownText(core::elementNumber(core::Element::MixNameField)));
+                for (int32_t pad = 1; pad <= 16; ++pad)
+                    seen.matrixNames.push_back(
+                        drawing.shownText(core::elementNumber(core::Element::MatrixNameFirst) + pad - 1));
                 step = Step::Effect;
                 return;
             case Step::Press: {
                 if (++wait < 3) return;
                 song::ui::SampleList& list = *listBinding->list();
                 if (list.KachelAnzahl == 0) return end("no tiles in the list on the effect page");
-                seen.mixOnPages.push_back(drawing.shownText(kMixField));
+                seen.mixOnPages.push_back(
+                    drawing.shownText(core::elementNumber(core::Element::MixNameField)));
                 dropped = list.KachelSample[0];
-                fieldBefore = drawing.shownText(kEffectSampleField);
+                fieldBefore = drawing.shownText(core::elementNumber(core::Element::EffectSampleField));
                 seen.droppedName = song.library.Name[size_t(dropped)] + " " + song.library.Name2[size_t(dropped)];
                 // The drop lands on the page above the list, on its name field.
-                if (!drop.start(k, list, 0, kEffectSampleField)) return end("no tile");
+                if (!drop.start(k, list, 0, core::elementNumber(core::Element::EffectSampleField)))
+                    return end("no tile");
                 step = Step::Dropping;
                 return;
             }
             case Step::Dropping:
                 switch (drop.step([&] {
-                    return k.playbackServices->effectSample() == dropped && drawing.shownText(kEffectSampleField) != fieldBefore;
+                    return k.playbackServices->effectSample() == dropped &&
+                           drawing.shownText(core::elementNumber(core::Element::EffectSampleField)) !=
+                               fieldBefore;
                 })) {
                     case testing::TileDrop::State::Taken: break;
                     case testing::TileDrop::State::Lost:
@@ -161,7 +161,7 @@ TEST_F(FieldsProgram, TheStatusPadMatrixAndEffectFieldsSayWhatIsThere) {
                                    fieldBefore + "\"");
                     default: return;
                 }
-                seen.effectName = drawing.shownText(kEffectSampleField);
+                seen.effectName = drawing.shownText(core::elementNumber(core::Element::EffectSampleField));
                 failure.clear();
                 step = Step::Done;
                 ui::Schluss(k);

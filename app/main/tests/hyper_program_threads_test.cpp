@@ -227,8 +227,6 @@ TEST_F(HyperProgram, HyperOnAndPlayStartsTheStudioBlockByBlockIntoTheDevice) {
     EXPECT_NEAR(median, want, want * 0.12) << "the blocks do not sound at the start volume";
 }
 
-// The Rilo4 page's Hyper button.
-constexpr int32_t kHyperButton = core::elementNumber(core::Element::MatrixButtonRilo4);
 constexpr int kDraggedBand = 3;
 
 struct HyperPath {
@@ -266,7 +264,8 @@ TEST_F(HyperProgram, ItsButtonOpensTheHyperWhoseSoundListAndEqualiserReachTheHos
         };
         switch (step) {
             case Step::Start: {
-                const gui::Point p = testing::elementCentre(k, kHyperButton);
+                const gui::Point p =
+                    testing::elementCentre(k, core::elementNumber(core::Element::MatrixButtonRilo4));
                 if (p.x < 0) return end("the page has no Hyper button");
                 gui::headless::click(p.x, p.y);
                 step = Step::Opening;

@@ -23,11 +23,6 @@
 namespace yx::app {
 namespace {
 
-constexpr int32_t kPadsButton = core::elementNumber(core::Element::PadsButton);
-constexpr int32_t kPadPage = core::page::kPadPage;
-constexpr int32_t kPadEchoSwitch = core::elementNumber(core::Element::RackEchoSwitch);
-constexpr int32_t kPadFirstPreset = core::elementNumber(core::Element::RackPresetFirst);
-
 bool clickElement(ui::StartContext& k, int32_t onr) {
     const gui::Point p = testing::elementCentre(k, onr);
     if (p.x < 0) return false;
@@ -61,11 +56,12 @@ PadPageRun runOnThePadPage(const testing::StageCopy& stage, const std::vector<st
             return end(clicked ? "gave up on the pad page" : "gave up before the pad page");
         if (!k.startup.StartFertig) return;
         if (!clicked) {
-            if (!clickElement(k, kPadsButton)) return end("no pad page button");
+            if (!clickElement(k, core::elementNumber(core::Element::PadsButton)))
+                return end("no pad page button");
             clicked = true;
             return;
         }
-        if (!k.pages->SeiteAktiv(kPadPage)) return;
+        if (!k.pages->SeiteAktiv(core::pageBitNumber(core::PageBit::Pads))) return;
         std::string failure;
         const bool finished = onPage(k, failure);
         if (!failure.empty() || finished) end(failure);
@@ -91,17 +87,19 @@ TEST(PadRackProgram, RackClicksOnThePadPageStoreTheDrumSettingsInRilo4) {
     const PadPageRun r = runOnThePadPage(stage, {"--title", "Rilo Yaxo4"}, [&](ui::StartContext& k, std::string& failure) {
         switch (step) {
             case Step::Echo:
-                echoBefore = k.pages->elementValue(kPadEchoSwitch);
+                echoBefore = k.pages->elementValue(core::elementNumber(core::Element::RackEchoSwitch));
                 effectEchoBefore = k.parameterStores.GetEinstellung("Echo");
-                if (!click(k, kPadEchoSwitch)) failure = "no echo switch on the pad page";
+                if (!click(k, core::elementNumber(core::Element::RackEchoSwitch)))
+                    failure = "no echo switch on the pad page";
                 step = Step::EchoClicked;
                 return false;
             case Step::EchoClicked:
                 if (++passes < 3) return false;  // the click's press and release are handled
-                echoState = k.pages->elementValue(kPadEchoSwitch);
+                echoState = k.pages->elementValue(core::elementNumber(core::Element::RackEchoSwitch));
                 drumEcho = k.parameterStores.GetMixParameter("DrumEcho");
                 effectEcho = k.parameterStores.GetEinstellung("Echo");
-                if (!click(k, kPadFirstPreset)) failure = "no EQ preset on the pad page";
+                if (!click(k, core::elementNumber(core::Element::RackPresetFirst)))
+                    failure = "no EQ preset on the pad page";
                 step = Step::PresetClicked;
                 return false;
             case Step::PresetClicked:

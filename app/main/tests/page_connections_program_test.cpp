@@ -45,11 +45,6 @@ namespace {
 namespace fs = std::filesystem;
 using filedialog::Step;
 
-// The elements the tests press and read.
-constexpr int32_t kDiskButton = core::elementNumber(core::Element::DiskButton);
-constexpr int32_t kEraseButton = core::elementNumber(core::Element::EraseButton);
-constexpr int32_t kMixField = core::elementNumber(core::Element::MixNameField);
-constexpr int32_t kFirstGroupButton = core::elementNumber(core::Element::SoundGroupFirst);
 // The Disk menu's items.
 constexpr int kDiskLoad = 0, kDiskSave = 1, kDiskBackground = 5;
 
@@ -173,7 +168,7 @@ TEST(PageConnectionsProgram, TheDiskMenusSaveAndOpenGoThroughTheDialogsAndKeepTh
             filedialog::setBackend(dialogs);
             dialogs->expect({Step::changeFolder("c:\\mix\\"), Step::type("disksaved"), Step::ok()});
             gui::headless::answerMenu(kDiskSave);
-            clickElement(k, kDiskButton);
+            clickElement(k, core::elementNumber(core::Element::DiskButton));
             return true;
         },
         [&](ui::StartContext& k, PageBinding&) {
@@ -188,7 +183,7 @@ TEST(PageConnectionsProgram, TheDiskMenusSaveAndOpenGoThroughTheDialogsAndKeepTh
             s.MixGeaendert = false;
             dialogs->expect({Step::select({"disksaved.mix"}), Step::ok()});
             gui::headless::answerMenu(kDiskLoad);
-            clickElement(k, kDiskButton);
+            clickElement(k, core::elementNumber(core::Element::DiskButton));
             return true;
         },
         [&](ui::StartContext& k, PageBinding&) {
@@ -235,11 +230,12 @@ TEST(PageConnectionsProgram, EveryMainPageShowsTheMixName) {
     // reached back from the one before.
     std::vector<testing::View> visits;
     for (const testing::View& v : testing::pageViews())
-        if ((v.mustShow & core::page::kSoundGroups) && !v.switches.empty()) visits.push_back(v);
-    visits.push_back({"arranger", {{0, "Hauptbild"}}, core::page::kMainPage});
+        if ((v.mustShow & core::pageBitNumber(core::PageBit::SoundGroups)) && !v.switches.empty())
+            visits.push_back(v);
+    visits.push_back({"arranger", {{0, "Hauptbild"}}, core::pageBitNumber(core::PageBit::Main)});
     for (const testing::View& v : visits) {
         run.steps.push_back([&, v](ui::StartContext& k, PageBinding& pages) {
-            const gdi::Rect field = pages.elementRect(kMixField);
+            const gdi::Rect field = pages.elementRect(core::elementNumber(core::Element::MixNameField));
             Seen s{v.file};
             pages.drawing().Textanzeige("Mix", "", 0);
             s.cleared = pixelsOf(k, field, kWhite);
@@ -271,7 +267,7 @@ TEST(PageConnectionsProgram, AGroupButtonShowsItsGroupsSamples) {
     StepRun run;
     run.steps = {
         [&](ui::StartContext& k, PageBinding&) {
-            clickElement(k, kFirstGroupButton + kPage);
+            clickElement(k, core::elementNumber(core::Element::SoundGroupFirst) + kPage);
             return true;
         },
         [&](ui::StartContext&, PageBinding&) {
@@ -317,11 +313,7 @@ TEST(PageConnectionsProgram, AfterTheSpecialMixerClosedTheOverlayBandTakesItsCli
     ASSERT_TRUE(stage.copied()) << stage.root();
     if (!editionStaged(stage, "syaxo20")) GTEST_SKIP() << "the special edition's library is not generated";
 
-    constexpr int32_t kMixerButton = core::elementNumber(core::Element::MixerButton);
-    constexpr int32_t kMixerClose = core::elementNumber(core::Element::MixerClose);
     constexpr int32_t kBassGroup = 72;
-    constexpr int32_t kOutputButton = core::elementNumber(core::Element::OutputStageButton);
-    constexpr int32_t kGainSlider = core::elementNumber(core::Element::OutputCompressorGain);
     constexpr int kBassPage = 1;
     SampleListBinding* list = nullptr;
     int page = -1;
@@ -329,11 +321,11 @@ TEST(PageConnectionsProgram, AfterTheSpecialMixerClosedTheOverlayBandTakesItsCli
     StepRun run;
     run.steps = {
         [&](ui::StartContext& k, PageBinding&) {
-            clickElement(k, kMixerButton);
+            clickElement(k, core::elementNumber(core::Element::MixerButton));
             return true;
         },
         [&](ui::StartContext& k, PageBinding&) {
-            clickElement(k, kMixerClose);
+            clickElement(k, core::elementNumber(core::Element::MixerClose));
             return true;
         },
         [&](ui::StartContext& k, PageBinding&) {
@@ -342,13 +334,13 @@ TEST(PageConnectionsProgram, AfterTheSpecialMixerClosedTheOverlayBandTakesItsCli
         },
         [&](ui::StartContext& k, PageBinding&) {
             page = list->list()->currentPage;
-            clickElement(k, kOutputButton);
+            clickElement(k, core::elementNumber(core::Element::OutputStageButton));
             return true;
         },
         [&](ui::StartContext& k, PageBinding& pages) {
             // A press near the top of the gain slider's track moves its knob there.
-            gainBefore = valueOf(pages, kGainSlider);
-            const gdi::Rect r = pages.elementRect(kGainSlider);
+            gainBefore = valueOf(pages, core::elementNumber(core::Element::OutputCompressorGain));
+            const gdi::Rect r = pages.elementRect(core::elementNumber(core::Element::OutputCompressorGain));
             const core::Layout& l = k.config.layout;
             const gui::Point at{l.LayoutX + (r.left + r.right) / 2, l.LayoutY + r.top + (r.bottom - r.top) / 8};
             gui::headless::mouseMove(at.x, at.y);
@@ -357,7 +349,7 @@ TEST(PageConnectionsProgram, AfterTheSpecialMixerClosedTheOverlayBandTakesItsCli
             return true;
         },
         [&](ui::StartContext&, PageBinding& pages) {
-            gainAfter = valueOf(pages, kGainSlider);
+            gainAfter = valueOf(pages, core::elementNumber(core::Element::OutputCompressorGain));
             return true;
         },
     };
@@ -377,24 +369,22 @@ TEST(PageConnectionsProgram, TheKolboSwingSwitchShowsTheSongsSwingAndItsFirstPre
     ASSERT_TRUE(stage.copied()) << stage.root();
     if (!editionStaged(stage, "kolbo30")) GTEST_SKIP() << "the Kolbo edition's library is not generated";
 
-    constexpr int32_t kPadsButton = core::elementNumber(core::Element::PadsButton);
-    constexpr int32_t kSwing = core::elementNumber(core::Element::Swing);
     int swingAtStart = -1, switchAtStart = -1, swingAfter = -1, switchAfter = -1;
     StepRun run;
     run.steps = {
         [&](ui::StartContext& k, PageBinding& pages) {
             swingAtStart = songOf(k).Drums.Loop;
-            switchAtStart = valueOf(pages, kSwing);
-            clickElement(k, kPadsButton);
+            switchAtStart = valueOf(pages, core::elementNumber(core::Element::Swing));
+            clickElement(k, core::elementNumber(core::Element::PadsButton));
             return true;
         },
         [&](ui::StartContext& k, PageBinding&) {
-            clickElement(k, kSwing);
+            clickElement(k, core::elementNumber(core::Element::Swing));
             return true;
         },
         [&](ui::StartContext& k, PageBinding& pages) {
             swingAfter = songOf(k).Drums.Loop;
-            switchAfter = valueOf(pages, kSwing);
+            switchAfter = valueOf(pages, core::elementNumber(core::Element::Swing));
             return true;
         },
     };
@@ -559,7 +549,7 @@ TEST(PageConnectionsProgram, TheEraseButtonShowsTheErasePointer) {
     StepRun run;
     run.steps = {
         [&](ui::StartContext& k, PageBinding&) {
-            clickElement(k, kEraseButton);
+            clickElement(k, core::elementNumber(core::Element::EraseButton));
             return true;
         },
         [&](ui::StartContext&, PageBinding&) {
@@ -610,7 +600,7 @@ TEST(PageConnectionsProgram, TheRilo4BackgroundPictureFillsTheArrangerRows) {
             filedialog::setBackend(dialogs);
             dialogs->expect({Step::changeFolder("c:\\pics\\"), Step::select({"back.bmp"}), Step::ok()});
             gui::headless::answerMenu(kDiskBackground);
-            clickElement(k, kDiskButton);
+            clickElement(k, core::elementNumber(core::Element::DiskButton));
             return true;
         },
         [&](ui::StartContext& k, PageBinding& pages) {

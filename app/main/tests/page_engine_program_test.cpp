@@ -228,7 +228,8 @@ TEST_F(PageEngineProgram, ThePlayButtonLightsThroughTheSongPlayersSurface) {
     run.checks.push_back([&](ui::StartContext& k, PageBinding& p, const gdi::Surface& f) {
         restarted = f.getColor(layout.LayoutX + 12, layout.LayoutY + 4);
         playValue = p.elementValue(core::elementNumber(core::Element::PlayButton));
-        pageActive = k.pages->SeiteAktiv(core::page::kMainPage) && !k.pages->SeiteAktiv(core::page::kPadPage);
+        pageActive = k.pages->SeiteAktiv(core::pageBitNumber(core::PageBit::Main)) &&
+                     !k.pages->SeiteAktiv(core::pageBitNumber(core::PageBit::Pads));
         k.playbackServices->AllStop(core::stop_word::Normal);
     });
     EXPECT_EQ(stage.run(run.hooks()), 0);
@@ -262,9 +263,8 @@ TEST_F(PageEngineProgram, TheDemoStageShowsTheArrangerPage) {
 // passive in the rest; the other group buttons stay unchosen. Frames are read well inside
 // each phase, after its fade has ended, by the program's own clock.
 TEST_F(PageEngineProgram, TheStartGroupsButtonIsDrawnChosenAndBlinks) {
-    if (!fs::exists(program / "grafiki" / "arrangerI")) GTEST_SKIP() << "the demo stage has no picture sheets";
-    constexpr int32_t kFirstGroup = core::elementNumber(core::Element::SoundGroupFirst);
-    constexpr int32_t kLastGroup = core::elementNumber(core::Element::SoundGroupLast);
+    if (!fs::exists(program / "grafiki" / "arrangerI"))
+        GTEST_SKIP() << "the demo stage has no picture sheets";
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     int32_t chosen = 0, litFrames = 0, darkFrames = 0, settled = 0;
     bool ended = false, lastPhaseLit = false;
@@ -289,7 +289,8 @@ TEST_F(PageEngineProgram, TheStartGroupsButtonIsDrawnChosenAndBlinks) {
         lastPhaseLit = litPhase;
         if (++settled < 3) return;
         chosen = s.BlinkGruppe;
-        for (int32_t onr = kFirstGroup; onr <= kLastGroup; ++onr)
+        for (int32_t onr = core::elementNumber(core::Element::SoundGroupFirst);
+             onr <= core::elementNumber(core::Element::SoundGroupLast); ++onr)
             if (pages.elementValue(onr) != (onr == chosen ? 1 : 0))
                 wrong.push_back("group button " + std::to_string(onr) + " Wert " + std::to_string(pages.elementValue(onr)));
         const int64_t inCycle = (k.clockSvc->now() - s.BlinkStart) % 1200;
@@ -310,7 +311,7 @@ TEST_F(PageEngineProgram, TheStartGroupsButtonIsDrawnChosenAndBlinks) {
         ++(lit ? litFrames : darkFrames);
     };
     EXPECT_EQ(stage.run(hooks), 0);
-    EXPECT_EQ(chosen, kFirstGroup) << "the Drums group's button";
+    EXPECT_EQ(chosen, core::elementNumber(core::Element::SoundGroupFirst)) << "the Drums group's button";
     EXPECT_GE(litFrames, 2);
     EXPECT_GE(darkFrames, 2);
     EXPECT_TRUE(wrong.empty()) << wrong.size() << " mismatches, the first: " << wrong.front();

@@ -249,7 +249,7 @@ std::string drawingOutsideElements(PageBinding& p, const gdi::Surface& frame, co
 // through the widget's own updates (every cell on, then every column highlighted as the
 // running step highlights it) and restores the cells afterwards.
 ui::widgets::WidgetObject* ledMatrixShown(PageBinding& p) {
-    if ((p.scene().state().SeitenMaske & core::page::kMatrix) == 0) return nullptr;
+    if ((p.scene().state().SeitenMaske & core::pageBitNumber(core::PageBit::Matrix)) == 0) return nullptr;
     return static_cast<ui::widgets::WidgetObject*>(p.widgetObject());
 }
 

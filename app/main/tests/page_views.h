@@ -37,14 +37,30 @@ struct View {
 
 inline const std::vector<View>& pageViews() {
     static const std::vector<View> views = {
-        {"arranger", {}, core::page::kMainPage | core::page::kSoundGroups},
-        {"pads", {{28, "Padbild"}}, core::page::kPadPage | core::page::kSoundGroups},
-        {"matrix", {{30, "Matrixbild"}}, core::page::kMatrix | core::page::kSoundGroups},
-        {"effect_studio", {{24, "Effektbild"}}, core::page::kEffect | core::page::kSoundGroups},
-        {"visualiser", {{34, "Animatorbild"}}, core::page::kVisualiser | core::page::kSoundGroups},
-        {"arranger_mixer", {{0, "Hauptbild"}, {22, "Mixerbild"}}, core::page::kMainPage | core::page::kMixer},
-        {"arranger_time_stretch", {{32, "TimeStretchbild"}}, core::page::kMainPage | core::page::kStretch},
-        {"arranger_output_stage", {{26, "Boostbild"}}, core::page::kMainPage | core::page::kOutputStage},
+        {"arranger",
+         {},
+         core::pageBitNumber(core::PageBit::Main) | core::pageBitNumber(core::PageBit::SoundGroups)},
+        {"pads",
+         {{28, "Padbild"}},
+         core::pageBitNumber(core::PageBit::Pads) | core::pageBitNumber(core::PageBit::SoundGroups)},
+        {"matrix",
+         {{30, "Matrixbild"}},
+         core::pageBitNumber(core::PageBit::Matrix) | core::pageBitNumber(core::PageBit::SoundGroups)},
+        {"effect_studio",
+         {{24, "Effektbild"}},
+         core::pageBitNumber(core::PageBit::Effect) | core::pageBitNumber(core::PageBit::SoundGroups)},
+        {"visualiser",
+         {{34, "Animatorbild"}},
+         core::pageBitNumber(core::PageBit::Visualiser) | core::pageBitNumber(core::PageBit::SoundGroups)},
+        {"arranger_mixer",
+         {{0, "Hauptbild"}, {22, "Mixerbild"}},
+         core::pageBitNumber(core::PageBit::Main) | core::pageBitNumber(core::PageBit::Mixer)},
+        {"arranger_time_stretch",
+         {{32, "TimeStretchbild"}},
+         core::pageBitNumber(core::PageBit::Main) | core::pageBitNumber(core::PageBit::TimeStretch)},
+        {"arranger_output_stage",
+         {{26, "Boostbild"}},
+         core::pageBitNumber(core::PageBit::Main) | core::pageBitNumber(core::PageBit::OutputStage)},
     };
     return views;
 }

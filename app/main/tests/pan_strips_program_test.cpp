@@ -17,8 +17,6 @@ namespace yx::app {
 namespace {
 
 constexpr auto kStripPatience = std::chrono::seconds(120);
-// The first main-page pan knob's element.
-constexpr int32_t kFirstPanElement = core::elementNumber(core::Element::MainPanKnobBase);
 
 struct StripSeen {
     std::string failure = "the program never started";
@@ -49,7 +47,8 @@ StripSeen stripsOf(const std::string& title) {
         playback::PanKnobPort& knobs = controls->knobs();
         for (int which : {0, 1}) r.strips[which] = knobs.strip(which);
         if (r.strips[0].width == 0 || r.strips[1].width == 0) return;
-        const ui::pages::ElementEintrag* e = pages->pages().elements().at(kFirstPanElement);
+        const ui::pages::ElementEintrag* e =
+            pages->pages().elements().at(core::elementNumber(core::Element::MainPanKnobBase));
         if (!e) return end("no pan-knob element");
         r.frames = k.config.ed.PanBilder;
         r.knobWidth = e->Breite();

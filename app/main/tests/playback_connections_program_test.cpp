@@ -41,12 +41,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int32_t kListSlider = core::elementNumber(core::Element::ListSlider);
-constexpr int32_t kArrangerSlider = core::elementNumber(core::Element::ArrangerSlider);
-constexpr int32_t kTrackSlider = core::elementNumber(core::Element::TrackSlider);
-constexpr int32_t kEditorZoom = core::elementNumber(core::Element::EditorZoom);
-constexpr int32_t kEffectButton = core::elementNumber(core::Element::EffectButton);
-constexpr int32_t kEffectPage = core::page::kEffect;
 constexpr auto kPatience = std::chrono::seconds(180);
 
 // The areas of the playback side as its operations would log themselves unconnected.
@@ -143,16 +137,21 @@ TEST_F(PlaybackConnectionsProgram, TheScrollSlidersMoveTheListAndTheArrangerAndS
         ui::widgets::Grafik_FX* w = p.pages->widgetObject();
         switch (step) {
             case Step::Move: {
-                if (!k.pages->SeiteAktiv(core::page::kMainPage)) return;
+                if (!k.pages->SeiteAktiv(core::pageBitNumber(core::PageBit::Main))) return;
                 // The tracks half way down, the bars half way right, the list at its bottom.
-                if (!moveSlider(k, *p.pages, kTrackSlider, 16384)) return end("no track slider on the main page");
-                if (!moveSlider(k, *p.pages, kArrangerSlider, 16384)) return end("no bar slider on the main page");
-                if (!moveSlider(k, *p.pages, kListSlider, 0)) return end("no list slider on the main page");
+                if (!moveSlider(k, *p.pages, core::elementNumber(core::Element::TrackSlider), 16384))
+                    return end("no track slider on the main page");
+                if (!moveSlider(k, *p.pages, core::elementNumber(core::Element::ArrangerSlider), 16384))
+                    return end("no bar slider on the main page");
+                if (!moveSlider(k, *p.pages, core::elementNumber(core::Element::ListSlider), 0))
+                    return end("no list slider on the main page");
                 const int32_t range = view.MaxTakte() - view.SichtbareTakte();
                 wantBar = std::clamp(static_cast<int32_t>(std::lround(range * 16384.0 / 32767)), 0, std::max(range, 0));
                 wantRow = list->ZeilenAnzahl < 5 ? 0 : list->ZeilenAnzahl - 3;
-                trackSlider = w->ReglerGetWert(sliderHandle(*p.pages, kTrackSlider));
-                barSlider = w->ReglerGetWert(sliderHandle(*p.pages, kArrangerSlider));
+                trackSlider =
+                    w->ReglerGetWert(sliderHandle(*p.pages, core::elementNumber(core::Element::TrackSlider)));
+                barSlider = w->ReglerGetWert(
+                    sliderHandle(*p.pages, core::elementNumber(core::Element::ArrangerSlider)));
                 step = Step::Settle;
                 return;
             }
@@ -169,8 +168,10 @@ TEST_F(PlaybackConnectionsProgram, TheScrollSlidersMoveTheListAndTheArrangerAndS
                 barAfter = view.ErsterTakt;
                 trackAfter = view.ErsteSpur;
                 rowAfter = list->ErsteZeile;
-                trackSliderAfter = w->ReglerGetWert(sliderHandle(*p.pages, kTrackSlider));
-                barSliderAfter = w->ReglerGetWert(sliderHandle(*p.pages, kArrangerSlider));
+                trackSliderAfter =
+                    w->ReglerGetWert(sliderHandle(*p.pages, core::elementNumber(core::Element::TrackSlider)));
+                barSliderAfter = w->ReglerGetWert(
+                    sliderHandle(*p.pages, core::elementNumber(core::Element::ArrangerSlider)));
                 return end("");
             case Step::Done:
                 return;
@@ -220,9 +221,10 @@ TEST_F(PlaybackConnectionsProgram, TheEffectPageZoomsItsEditorAndSavesItsSampleR
                 if (source == 0) return end("no sample in the main archive");
                 sourceName = bib.Name[size_t(source)];
                 // The effect page shown with the sample, as the sample list's release opens it.
-                k.pages->setElementNow(kEffectButton, 1);
+                k.pages->setElementNow(core::elementNumber(core::Element::EffectButton), 1);
                 k.pages->SzeneAktivieren("Effektbild", 0);
-                if (!k.pages->SeiteAktiv(kEffectPage)) return end("the effect page is not shown");
+                if (!k.pages->SeiteAktiv(core::pageBitNumber(core::PageBit::Effect)))
+                    return end("the effect page is not shown");
                 k.playbackServices->setEffectSample(source);
                 k.playbackServices->markNewEffectSample();
                 k.playbackServices->EffektPlay("neu");
@@ -237,7 +239,8 @@ TEST_F(PlaybackConnectionsProgram, TheEffectPageZoomsItsEditorAndSavesItsSampleR
                 com::Value z;
                 if (com::call(*editor, core::editor::GetZoom, &z).isFailed()) return end("no zoom from the editor");
                 zoomBefore = z.variant().doubleOr(-1);
-                if (!moveSlider(k, *p.pages, kEditorZoom, 32767)) return end("no zoom slider on the effect page");
+                if (!moveSlider(k, *p.pages, core::elementNumber(core::Element::EditorZoom), 32767))
+                    return end("no zoom slider on the effect page");
                 if (com::call(*editor, core::editor::GetZoom, &z).isFailed()) return end("no zoom from the editor");
                 zoomAfter = z.variant().doubleOr(-1);
                 song::ui::SampleTakes& takes = *p.player->sampleTakes();
@@ -357,7 +360,7 @@ TEST_F(PlaybackConnectionsProgram, TheRobotVoicesEffectSaveOpensItsTakeOnTheEffe
             // What the robot voice's module reports after its FX button wrote the take.
             p.player->tools().tools().robotEvent("YaxoBefehl", "fxsave", "C:\\Yaxo\\Yaxo\\carrier.wav");
             take = takes.VorhoerSample;
-            effectPage = k.pages->SeiteAktiv(kEffectPage);
+            effectPage = k.pages->SeiteAktiv(core::pageBitNumber(core::PageBit::Effect));
             effectSample = k.playbackServices->effectSample();
         }
         ui::Schluss(k);

@@ -88,7 +88,8 @@ StartAndPlay runPlayAndStop(const testing::StageCopy& stage, bool stopWithPlay) 
                 if (!k.startup.StartFertig) return;
                 r.started = true;
                 auto* pages = dynamic_cast<PageBinding*>(k.pages);
-                r.mainPage = pages && (pages->scene().state().SeitenMaske & core::page::kMainPage) != 0;
+                r.mainPage = pages && (pages->scene().state().SeitenMaske &
+                                       core::pageBitNumber(core::PageBit::Main)) != 0;
                 r.armed = elementValue(k, core::elementNumber(core::Element::ArmLast)) == 1;
                 if (song::ui::SampleList* list = sampleList ? sampleList->list() : nullptr) {
                     const song::SongContext& song = list->songContext();

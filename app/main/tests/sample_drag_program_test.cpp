@@ -259,7 +259,6 @@ INSTANTIATE_TEST_SUITE_P(Places, SampleDragUndo, ::testing::Values(DropPlace::Fr
 TEST_F(SampleDragProgram, ListTileDroppedOnAPadGivesThatPadItsSample) {
     // Pads in each row and each column: the corners, the diagonal and two more.
     constexpr std::array<int16_t, 7> kTargets{1, 6, 11, 16, 4, 13, 7};
-    constexpr int32_t kPadsButton = core::elementNumber(core::Element::PadsButton);
     constexpr int32_t kFirstPad = 384;
     SampleListBinding* listBinding = nullptr;
     SampleDragBinding* dragBinding = nullptr;
@@ -313,7 +312,7 @@ TEST_F(SampleDragProgram, ListTileDroppedOnAPadGivesThatPadItsSample) {
         };
         switch (step) {
             case Step::Setup:
-                pages.setValue(kPadsButton, 1);
+                pages.setValue(core::elementNumber(core::Element::PadsButton), 1);
                 k.pages->SzeneAktivieren("Padbild", 0);
                 step = Step::PadPage;
                 return;

@@ -98,9 +98,8 @@ TEST_F(SampleImportProgram, CtrlIImportsAChosenWavAsAnOwnSample) {
     EXPECT_TRUE(kit::equalText(name2, "c:\\in\\")) << name2;
 }
 
-// The group buttons of the sample list: "Drums" and "Files" (the user's own samples).
-constexpr int32_t kDrumsGroupButton = core::elementNumber(core::Element::SoundGroupFirst);
-constexpr int32_t kFilesGroupButton = core::elementNumber(core::Element::FilesGroup);
+// The list page the first group button, "Drums", shows.
+constexpr int kDrumsPage = 0;
 
 bool clickGroupButton(ui::StartContext& k, int32_t onr) {
     const gui::Point p = testing::elementCentre(k, onr);
@@ -147,23 +146,25 @@ TEST_F(SampleImportProgram, AnImportedWavShowsUnderFiles) {
             for (int32_t r = song::kUserFrom; r <= song::kUserTo && r <= b.max(); ++r)
                 if (b.zustand(r) == 99 && kit::equalText(b.Pfad[r], "c:\\in\\mine.wav")) row = r;
             if (row == 0) return end("the file was not imported");
-            if (!clickGroupButton(k, kDrumsGroupButton)) return end("no Drums button");
+            if (!clickGroupButton(k, core::elementNumber(core::Element::SoundGroupFirst)))
+                return end("no Drums button");
             step = Step::DrumsShown;
             return;
         }
         case Step::DrumsShown:
             // The click is served by a later pass.
-            if (list->currentPage != kDrumsGroupButton - kDrumsGroupButton) {
+            if (list->currentPage != kDrumsPage) {
                 if (++waited > kPassBound) end("the Drums button showed no drums");
                 return;
             }
             waited = 0;
             underDrums = hasTileOf(*list, row);
-            if (!clickGroupButton(k, kFilesGroupButton)) return end("no Files button");
+            if (!clickGroupButton(k, core::elementNumber(core::Element::FilesGroup)))
+                return end("no Files button");
             step = Step::FilesShown;
             return;
         case Step::FilesShown:
-            if (list->currentPage == kDrumsGroupButton - kDrumsGroupButton) {
+            if (list->currentPage == kDrumsPage) {
                 if (++waited > kPassBound) end("the Files button changed nothing");
                 return;
             }
@@ -179,7 +180,8 @@ TEST_F(SampleImportProgram, AnImportedWavShowsUnderFiles) {
     ASSERT_TRUE(failure.empty()) << failure;
     ASSERT_GT(row, 0);
     EXPECT_FALSE(underDrums) << "the import shows among the drums";
-    EXPECT_EQ(filesPage, kFilesGroupButton - kDrumsGroupButton);
+    EXPECT_EQ(filesPage, core::elementNumber(core::Element::FilesGroup) -
+                             core::elementNumber(core::Element::SoundGroupFirst));
     EXPECT_TRUE(underFiles) << "the import is not under Files";
 }
 

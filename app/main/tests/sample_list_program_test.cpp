@@ -134,7 +134,7 @@ TEST(SampleListProgram, AfterEachPageButtonTheListAreaShowsTiles) {
     // The main pages over the sound-group overlay, in the tour's order.
     std::vector<testing::View> views;
     for (const testing::View& v : testing::pageViews())
-        if (v.mustShow & core::page::kSoundGroups) views.push_back(v);
+        if (v.mustShow & core::pageBitNumber(core::PageBit::SoundGroups)) views.push_back(v);
     ASSERT_GT(views.size(), 1U);
 
     SampleListBinding* binding = nullptr;
@@ -322,7 +322,6 @@ class SampleListMenu : public testing::StagedProgram {};
 // rename renames the sample and the delete removes it from the library after asking.
 TEST_F(SampleListMenu, EveryItemIsNamedAndDoesItsJob) {
     using core::TextSlot;
-    constexpr int32_t kFilesGroup = core::elementNumber(core::Element::FilesGroup);
     // The list's items, in the order of `wanted` (the language file's texts).
     enum Item { kSortImport, kSortName, kSortLength, kRename, kDelete };
     constexpr int16_t kByImport = 1, kByName = 2, kByLength = 8;
@@ -352,7 +351,7 @@ TEST_F(SampleListMenu, EveryItemIsNamedAndDoesItsJob) {
         // A right click on the own sample's tile, choosing the item whose caption is the text
         // of `item` (none: the menu is cancelled).
         auto menuOnTile = [&](std::optional<Item> item) {
-            input->commands().OKlick(kFilesGroup);
+            input->commands().OKlick(core::elementNumber(core::Element::FilesGroup));
             for (int32_t i = 0; i < list->KachelAnzahl; ++i)
                 if (list->KachelSample[static_cast<size_t>(i)] == row) {
                     if (item) {

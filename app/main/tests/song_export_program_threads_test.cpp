@@ -45,7 +45,6 @@ namespace yx::app {
 namespace {
 
 constexpr auto kExportPatience = std::chrono::seconds(300);
-constexpr int kDoneTitleSlot = core::slotNumber(core::TextSlot::ExportDoneTitle);
 // The export dialog's file types (from 1): the WAV, then the MP3 qualities from 256 kbit/s.
 constexpr int kWaveType = 1, kMp3NormalType = 3;
 
@@ -124,7 +123,8 @@ class SongExportProgram : public testing::DemoSoundRun {
                 cutToOpening(s);
                 bars = song::ui::songExportBars(s);
                 barBytes = s.ed().TaktBytes;
-                doneTitle = k.texts ? k.texts->textSlot(kDoneTitleSlot) : std::string();
+                doneTitle = k.texts ? k.texts->textSlot(core::slotNumber(core::TextSlot::ExportDoneTitle))
+                                    : std::string();
                 failedTitle = k.texts ? k.texts->textSlot(core::slotNumber(core::TextSlot::ExportFailedTitle))
                                       : std::string();
                 sys::createFolderTree(folder);
@@ -468,8 +468,6 @@ class BusyTimer {
 class AviExportProgram : public SongExportProgram {
   protected:
     AviRun runAviExport(int codecAnswer) {
-        constexpr int32_t kVisualiserButton = core::elementNumber(core::Element::VisualiserButton);
-        constexpr int32_t kVisualiserPage = core::page::kVisualiser;
         enum Step { ClickPage, StartExport, Collect };
         AviRun r;
         std::unique_ptr<BusyTimer> busy;
@@ -478,7 +476,10 @@ class AviExportProgram : public SongExportProgram {
                 case ClickPage: {
                     // A click on the visualiser button.
                     auto* pages = dynamic_cast<PageBinding*>(k.pages);
-                    const ui::pages::ElementEintrag* e = pages ? pages->pages().elements().at(kVisualiserButton) : nullptr;
+                    const ui::pages::ElementEintrag* e =
+                        pages ? pages->pages().elements().at(
+                                    core::elementNumber(core::Element::VisualiserButton))
+                              : nullptr;
                     if (!e) return end(k, "no visualiser button");
                     gui::headless::click(k.config.layout.LayoutX + e->ZielX() + e->Breite() / 2,
                                          k.config.layout.LayoutY + e->ZielY() + e->Hoehe() / 2);
@@ -486,7 +487,9 @@ class AviExportProgram : public SongExportProgram {
                     return;
                 }
                 case StartExport: {
-                    if (!k.pages->SeiteAktiv(kVisualiserPage) || !k.playbackState.AnimatorAn) return;
+                    if (!k.pages->SeiteAktiv(core::pageBitNumber(core::PageBit::Visualiser)) ||
+                        !k.playbackState.AnimatorAn)
+                        return;
                     // A WAV named like the video beside it must stay as it is.
                     r.clipWavBefore = "RIFF a user's own clip";
                     sys::writeFileAtomic(folder + "clip.wav", r.clipWavBefore.data(), r.clipWavBefore.size());

@@ -151,7 +151,8 @@ TEST_F(TimeStretchProgram, ADroppedKeysSampleKeptAt120BpmIsLongerByTheTempoRatio
             case Step::Dropped: {
                 if (++wait < 3) return;
                 wait = 0;
-                if (!pages.scene().SeiteAktiv(core::page::kStretch)) return end("the time-stretch page did not open");
+                if (!pages.scene().SeiteAktiv(core::pageBitNumber(core::PageBit::TimeStretch)))
+                    return end("the time-stretch page did not open");
                 if (takes->ZeitQuelle != sample) return end("the dropped sample is not under time-stretch");
                 sourceBpm = k.playbackState.stretch.SourceBPM;
                 // Kept at its own tempo first: the reference take.
@@ -244,7 +245,7 @@ TEST_F(TimeStretchProgram, WithoutASampleThePageSaysHowToChooseOne) {
                 step = Step::Shown;
                 return;
             case Step::Shown:
-                if (!pages.scene().SeiteAktiv(core::page::kStretch))
+                if (!pages.scene().SeiteAktiv(core::pageBitNumber(core::PageBit::TimeStretch)))
                     return ++wait < 400 ? void() : end("the time-stretch page did not open");
                 shown = pages.drawing().shownText(elementNumber(Element::StretchSourceTempo));
                 hint = k.texts ? k.texts->textSlot(core::slotNumber(core::TextSlot::StretchChooseHint)) : std::string();

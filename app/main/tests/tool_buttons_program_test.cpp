@@ -111,9 +111,6 @@ TEST_F(VoiceProgram, InTheVimsaEditionButton1806OpensTheRobotVoice) {
 // page (the page is not left empty), and the pad page, whose strips that edition never sets
 // up, has no button: a click where the button sits in the other editions opens no page.
 TEST_F(VoiceProgram, InTheVimsaEditionTheMatrixButtonOpensTheHyperAndThePadPageHasNoButton) {
-    constexpr int32_t kPads = core::elementNumber(core::Element::PadsButton);
-    constexpr int32_t kMatrix = core::elementNumber(core::Element::MatrixButton);
-    constexpr int32_t kOutput = core::elementNumber(core::Element::OutputStageButton);
     enum class Phase { Start, ClickPadsPlace, ClickMatrix, AwaitHyper, Done } phase = Phase::Start;
     bool padButtonOnAPage = false, padPageShown = false, matrixShown = false, hyperActive = false;
     std::string failure = "the program never started";
@@ -131,15 +128,19 @@ TEST_F(VoiceProgram, InTheVimsaEditionTheMatrixButtonOpensTheHyperAndThePadPageH
         playback::ToolSwitch* sw = testing::toolSwitch(k);
         if (!sw) return end("the program has no tool switch");
         const int32_t mask = static_cast<PageBinding&>(*k.pages).scene().state().SeitenMaske;
-        padPageShown = padPageShown || (mask & core::page::kPadPage) != 0;
+        padPageShown = padPageShown || (mask & core::pageBitNumber(core::PageBit::Pads)) != 0;
         switch (phase) {
             case Phase::Start: {
-                if (const ui::pages::ElementEintrag* e = static_cast<PageBinding&>(*k.pages).pages().elements().at(kPads))
+                if (const ui::pages::ElementEintrag* e =
+                        static_cast<PageBinding&>(*k.pages).pages().elements().at(
+                            core::elementNumber(core::Element::PadsButton)))
                     padButtonOnAPage = e->Seiten != 0;
                 // The pad button's place in the other editions: between the output-stage and
                 // the matrix buttons.
-                const gui::Point before = testing::elementCentre(k, kOutput);
-                const gui::Point after = testing::elementCentre(k, kMatrix);
+                const gui::Point before =
+                    testing::elementCentre(k, core::elementNumber(core::Element::OutputStageButton));
+                const gui::Point after =
+                    testing::elementCentre(k, core::elementNumber(core::Element::MatrixButton));
                 if (before.x < 0 || after.x < 0) return end("no output-stage or matrix button");
                 gui::headless::click((before.x + after.x) / 2, (before.y + after.y) / 2);
                 phase = Phase::ClickPadsPlace;
@@ -147,12 +148,13 @@ TEST_F(VoiceProgram, InTheVimsaEditionTheMatrixButtonOpensTheHyperAndThePadPageH
             }
             case Phase::ClickPadsPlace:
                 // The click on the pad place is taken before this one.
-                if (!testing::clickElement(k, kMatrix)) return end("no matrix button");
+                if (!testing::clickElement(k, core::elementNumber(core::Element::MatrixButton)))
+                    return end("no matrix button");
                 phase = Phase::AwaitHyper;
                 return;
             case Phase::AwaitHyper:
                 if (!sw->state().hyperShown || !sw->module(Tool::Hyper)) return;
-                matrixShown = (mask & core::page::kMatrix) != 0;
+                matrixShown = (mask & core::pageBitNumber(core::PageBit::Matrix)) != 0;
                 hyperActive = k.tools.active(Tool::Hyper);
                 return end("");
             default: return;

@@ -34,11 +34,6 @@
 namespace yx::app {
 namespace {
 
-constexpr int32_t kVisualiserButton = core::elementNumber(core::Element::VisualiserButton);
-constexpr int32_t kPlayButton = core::elementNumber(core::Element::PlayButton);
-constexpr int32_t kStopButton = core::elementNumber(core::Element::StopButton);
-constexpr int32_t kBarForwardButton = core::elementNumber(core::Element::BarForwardButton);
-constexpr int32_t kVisualiserPage = core::page::kVisualiser;
 // The song plays at least kVisPlayMs; on a loaded machine the front may draw fewer frames in
 // that time, so it plays on until three distinct pictures came or kVisPlayLongestMs passed.
 constexpr int64_t kVisStillMs = 600, kVisPlayMs = 2000, kVisPlayLongestMs = 15000;
@@ -176,11 +171,14 @@ TEST(VisualiserProgram, TheFrontDrawsTheStartMixOnThePageAndStopsWithIt) {
         switch (step) {
             case Step::WaitForStart:
                 if (!k.startup.StartFertig || !k.audio.AudioBereit) return;
-                if (!click(kVisualiserButton)) return end("no visualiser button");
+                if (!click(core::elementNumber(core::Element::VisualiserButton)))
+                    return end("no visualiser button");
                 step = Step::PageClicked;
                 return;
             case Step::PageClicked:
-                if (!k.pages->SeiteAktiv(kVisualiserPage) || !k.playbackState.AnimatorAn) return;
+                if (!k.pages->SeiteAktiv(core::pageBitNumber(core::PageBit::Visualiser)) ||
+                    !k.playbackState.AnimatorAn)
+                    return;
                 r.pageShown = true;
                 r.animatorOn = true;
                 r.rendersWhileShown = vis::testing::renderThreads();
@@ -219,7 +217,7 @@ TEST(VisualiserProgram, TheFrontDrawsTheStartMixOnThePageAndStopsWithIt) {
                 if (silentPicture.empty()) return end("no visualiser picture");
                 r.pictureSize = silentPicture.size();
                 r.coloursBeforePlay = std::set<uint32_t>(silentPicture.begin(), silentPicture.end()).size();
-                if (!click(kPlayButton)) return end("no play button");
+                if (!click(core::elementNumber(core::Element::PlayButton))) return end("no play button");
                 step = Step::PlayClicked;
                 return;
             }
@@ -239,20 +237,21 @@ TEST(VisualiserProgram, TheFrontDrawsTheStartMixOnThePageAndStopsWithIt) {
                 }
                 const int64_t played = pacer.pacedMs() - since;
                 if (played < kVisPlayMs || (r.distinctWhilePlaying < 3 && played < kVisPlayLongestMs)) return;
-                if (!click(kStopButton)) return end("no stop button");
+                if (!click(core::elementNumber(core::Element::StopButton))) return end("no stop button");
                 step = Step::StopClicked;
                 return;
             }
             case Step::StopClicked:
                 if (k.playbackState.Spielt != playback::PlayState::Stopped) return;
-                if (!click(kVisualiserButton)) return end("no visualiser button");
+                if (!click(core::elementNumber(core::Element::VisualiserButton)))
+                    return end("no visualiser button");
                 step = Step::OffClicked;
                 return;
             case Step::OffClicked:
                 // The render thread ends with the animation.
                 if (k.playbackState.AnimatorAn || vis::testing::renderThreads() != 0) return;
                 r.switchedOff = true;
-                r.pageOffAfterSwitch = !k.pages->SeiteAktiv(kVisualiserPage);
+                r.pageOffAfterSwitch = !k.pages->SeiteAktiv(core::pageBitNumber(core::PageBit::Visualiser));
                 return end("");
             case Step::Done: return;
         }
@@ -325,11 +324,14 @@ TEST(VisualiserProgram, OnThePageTheRulerAndThePictureFollowTheSongAndTheArrange
         switch (step) {
             case Step::WaitForStart:
                 if (!k.startup.StartFertig || !k.audio.AudioBereit || !player || !arranger) return;
-                if (!click(kVisualiserButton)) return end("no visualiser button");
+                if (!click(core::elementNumber(core::Element::VisualiserButton)))
+                    return end("no visualiser button");
                 step = Step::PageClicked;
                 return;
             case Step::PageClicked:
-                if (!k.pages->SeiteAktiv(kVisualiserPage) || !k.playbackState.AnimatorAn) return;
+                if (!k.pages->SeiteAktiv(core::pageBitNumber(core::PageBit::Visualiser)) ||
+                    !k.playbackState.AnimatorAn)
+                    return;
                 since = pacer.pacedMs();
                 step = Step::Silent;
                 return;
@@ -342,7 +344,8 @@ TEST(VisualiserProgram, OnThePageTheRulerAndThePictureFollowTheSongAndTheArrange
                 player->placeRedBar(kStartBar);
                 arranger->setLeftBar(0);
                 arranger->arrangerNew();
-                if (!click(kBarForwardButton)) return end("no bar-forward button");
+                if (!click(core::elementNumber(core::Element::BarForwardButton)))
+                    return end("no bar-forward button");
                 since = pacer.pacedMs();
                 step = Step::Stepped;
                 return;
@@ -351,7 +354,7 @@ TEST(VisualiserProgram, OnThePageTheRulerAndThePictureFollowTheSongAndTheArrange
                 // One click, one bar: nothing repeats once the button is up.
                 if (pacer.pacedMs() - since < kRepeatWatchMs) return;
                 viewAfterStep = arranger->view().ErsterTakt;
-                if (!click(kPlayButton)) return end("no play button");
+                if (!click(core::elementNumber(core::Element::PlayButton))) return end("no play button");
                 step = Step::PlayClicked;
                 return;
             case Step::PlayClicked:
@@ -372,12 +375,15 @@ TEST(VisualiserProgram, OnThePageTheRulerAndThePictureFollowTheSongAndTheArrange
                 if (bar < kPagingBar + 1) return;
                 rulerBeforeLeaving = first;
                 playBarLeaving = bar;
-                if (!click(kVisualiserButton)) return end("no visualiser button");
+                if (!click(core::elementNumber(core::Element::VisualiserButton)))
+                    return end("no visualiser button");
                 step = Step::LeaveClicked;
                 return;
             }
             case Step::LeaveClicked:
-                if (k.pages->SeiteAktiv(kVisualiserPage) || k.playbackState.AnimatorAn) return;
+                if (k.pages->SeiteAktiv(core::pageBitNumber(core::PageBit::Visualiser)) ||
+                    k.playbackState.AnimatorAn)
+                    return;
                 arrangerAfterLeaving = arranger->view().ErsterTakt;
                 playBarLeft = player->state().SpielTakt;
                 return end("");

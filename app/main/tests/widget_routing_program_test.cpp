@@ -24,9 +24,6 @@ namespace yx::app {
 namespace {
 
 constexpr auto kRoutingPatience = std::chrono::seconds(180);
-constexpr int32_t kMasterSlider = core::elementNumber(core::Element::MasterVolume);
-constexpr int32_t kMatrixArea = core::elementNumber(core::Element::MatrixArea);
-constexpr int32_t kMatrixLed = core::elementNumber(core::Element::MatrixLed);
 
 using Bars = std::vector<playback::StepRow>;
 
@@ -77,14 +74,15 @@ TEST(WidgetRoutingProgram, PressesReachTheMasterSliderAndTheGrooveMatrix) {
         }
         if (++settled < 3) return;
         const core::Layout& l = k.config.layout;
-        const ui::pages::ElementEintrag* slider = pages.pages().element(kMasterSlider);
+        const ui::pages::ElementEintrag* slider =
+            pages.pages().element(core::elementNumber(core::Element::MasterVolume));
         switch (step) {
             case Step::Start: {
                 if (!slider || slider->ReglerNr <= 0) return end("no master slider on the start page");
                 sliderBefore = w->ReglerGetWert(slider->ReglerNr - 1);
                 // The middle of the track's bottom row, away from the knob at the track's end
                 // (the start value is an end value), so the press steps the slider.
-                const gdi::Rect r = pages.elementRect(kMasterSlider);
+                const gdi::Rect r = pages.elementRect(core::elementNumber(core::Element::MasterVolume));
                 gui::headless::click(l.LayoutX + (r.left + r.right) / 2, l.LayoutY + r.bottom - 1);
                 step = Step::SliderPressed;
                 waited = 0;
@@ -98,9 +96,10 @@ TEST(WidgetRoutingProgram, PressesReachTheMasterSliderAndTheGrooveMatrix) {
                 step = Step::MatrixShown;
                 return;
             case Step::MatrixShown: {
-                if ((pages.scene().state().SeitenMaske & core::page::kMatrix) == 0)
+                if ((pages.scene().state().SeitenMaske & core::pageBitNumber(core::PageBit::Matrix)) == 0)
                     return end("the matrix page is not shown");
-                const gdi::Rect area = pages.elementRect(kMatrixArea), led = pages.elementRect(kMatrixLed);
+                const gdi::Rect area = pages.elementRect(core::elementNumber(core::Element::MatrixArea)),
+                                led = pages.elementRect(core::elementNumber(core::Element::MatrixLed));
                 if (area.right <= area.left || led.right <= led.left) return end("no matrix area");
                 w->MatrixGetLeds(rowsBefore);
                 barsBefore = allBars(*playback->drums());

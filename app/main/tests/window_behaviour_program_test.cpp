@@ -37,10 +37,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int32_t kMasterVolume = core::elementNumber(core::Element::MasterVolume);
-constexpr int32_t kTempoSlider = core::elementNumber(core::Element::TempoSlider);
-constexpr int32_t kVisualiserButton = core::elementNumber(core::Element::VisualiserButton);
-constexpr int32_t kFullScreen = core::elementNumber(core::Element::VisualiserFullScreen);
 constexpr int32_t kCtrlO = 15, kCtrlS = 19;
 
 // Runs the program on a fresh copy; `started` runs once on its thread when the start is done.
@@ -121,15 +117,15 @@ TEST_F(WindowBehaviour, SlidersShowTheirValuesAfterTheStartAndAfterALoad) {
             const ui::pages::ElementEintrag* e = pages->pages().elements().at(onr);
             return Knob{e && e->ReglerNr > 0 ? widgets->ReglerGetWert(e->ReglerNr - 1) : -1, e ? e->Wert : -2};
         };
-        master = knob(kMasterVolume);
-        tempoAtStart = knob(kTempoSlider);
+        master = knob(core::elementNumber(core::Element::MasterVolume));
+        tempoAtStart = knob(core::elementNumber(core::Element::TempoSlider));
         // The start mix again at 150 BPM, loaded as a user opens it.
         song::SongContext& s = *tables->context();
         s.Header.Tempo = 150;
         ASSERT_TRUE(song::MixDateiSchreiben(s, "c:\\mix\\Faster.mix", 0));
         wanted = song::tempoMapping(150, k.config.ed.BasisTempo).s;
         ASSERT_TRUE(commands->loadFile("c:\\mix\\Faster.mix"));
-        tempoLoaded = knob(kTempoSlider);
+        tempoLoaded = knob(core::elementNumber(core::Element::TempoSlider));
     });
     ASSERT_EQ(failure, "");
     EXPECT_EQ(master.shown, master.value) << "the master volume's knob";
@@ -195,8 +191,8 @@ TEST_F(WindowBehaviour, TheFirstEscapeAfterTheVisualisersFullScreenOnlyEndsThat)
     size_t askedAfterFirst = 99, askedAfterSecond = 99;
     const std::string failure = runOnce(stage, hooks, [&](ui::StartContext&) {
         ASSERT_TRUE(input);
-        input->commands().OKlick(kVisualiserButton);
-        input->commands().OKlick(kFullScreen);
+        input->commands().OKlick(core::elementNumber(core::Element::VisualiserButton));
+        input->commands().OKlick(core::elementNumber(core::Element::VisualiserFullScreen));
         boxes.answerNext(gui::VK_ESCAPE);  // No, should the quit question come
         int32_t esc = gui::VK_ESCAPE;
         input->keyPreview(esc, 0, false);

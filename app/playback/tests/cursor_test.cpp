@@ -134,7 +134,7 @@ TEST(Cursor, LineByPage) {
     }
     {
         CursorFixture s;  // matrix page: the drum row only
-        s.f.ui.seiten = static_cast<int32_t>(core::PageBit::Matrix);
+        s.f.ui.seiten = core::pageBitNumber(core::PageBit::Matrix);
         s.at(CursorFixture::bar(1));
         ASSERT_EQ(s.rowsWith("column(").size(), 1u);
         EXPECT_NE(s.rowsWith("column(")[0].find("," + std::to_string(g.drumRowY) + ","), std::string::npos);
@@ -146,7 +146,7 @@ TEST(Cursor, LineByPage) {
     }
     {
         CursorFixture s;  // any other page: nothing
-        s.f.ui.seiten = static_cast<int32_t>(core::PageBit::Mixer);
+        s.f.ui.seiten = core::pageBitNumber(core::PageBit::Mixer);
         s.at(CursorFixture::bar(1));
         EXPECT_TRUE(s.rowsWith("column(").empty());
         EXPECT_TRUE(s.rowsWith("restore(").empty());

@@ -156,7 +156,7 @@ TEST_F(EffectRackTest, ThePadPageUsesItsOwnNumbersInRilo4AndKolboAndStoreBAlways
         stores.MixParameter.setText("");
         stores.Einstellungen.setText("");
         w.ed = c.ed;
-        w.pages = core::page::kPadPage;
+        w.pages = core::pageBitNumber(core::PageBit::Pads);
         w.states[c.eqSwitch] = 1;
         rack.EffektEinstellen(c.eqSwitch);
         EXPECT_EQ(b("DrumEQ"), "1");
@@ -243,7 +243,7 @@ TEST_F(EffectRackTest, EffektstopEndsTheStretchPreviewToo) {
               (std::vector<std::string>{"WerkzeugBefehl(fx off)", "EffektVorhoeren(0)"}));
     w.log.clearAll();
     w.stretchPlays = true;
-    w.pages = core::page::kStretch;
+    w.pages = core::pageBitNumber(core::PageBit::TimeStretch);
     w.states[927] = 1;
     rack.Effektstop(core::effect_stop_word::Always);
     EXPECT_EQ(w.log.lineList(),
@@ -287,7 +287,7 @@ TEST_F(EffectRackTest, EffektStudioInitWritesTheDefaultsOnceAndAppliesStoreA) {
     EXPECT_TRUE(w.called("fx.SetEchoType(0)"));
     EXPECT_EQ(w.states[297], 2);
 
-    w.pages = core::page::kPadPage;
+    w.pages = core::pageBitNumber(core::PageBit::Pads);
     w.log.clearAll();
     rack.EffektStudioInit();
     EXPECT_TRUE(w.log.lineList().empty());
@@ -310,7 +310,7 @@ TEST_F(EffectRackTest, DrumEffekteAnzeigenShowsStoreBWithoutSendingTypesOrSlider
     EXPECT_EQ(w.states[315], 0);
 
     w.ed = core::EditionKind::Rilo4;
-    w.pages = core::page::kPadPage;
+    w.pages = core::pageBitNumber(core::PageBit::Pads);
     stores.SetMixParameter("DrumK_CHORUSCOLOR", "1234");
     rack.DrumEffekteAnzeigen();
     EXPECT_EQ(w.states[1783], 2);

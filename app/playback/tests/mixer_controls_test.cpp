@@ -82,7 +82,7 @@ TEST(PadSliders, PitchAndVolumeMarkThePadOnlyWhenTheyChange) {
     EXPECT_EQ(padSemitones(17067), 1);
     EXPECT_EQ(padSemitones(32767), 12);
     ControlsFixture s;
-    s.f.ui.seiten = static_cast<int32_t>(core::PageBit::Pads);
+    s.f.ui.seiten = core::pageBitNumber(core::PageBit::Pads);
     song::Pad& pad3 = s.song.PadTabelle[3];
     pad3.Gerendert = -1;
     s.slide(557 + 2, 32767);
@@ -105,7 +105,7 @@ TEST(PadSliders, PitchAndVolumeMarkThePadOnlyWhenTheyChange) {
 
 TEST(MixerSliders, ScrollOffsetAndChannelsStayInsideTheTrackTable) {
     ControlsFixture s;
-    s.f.ui.seiten = static_cast<int32_t>(core::PageBit::Mixer);
+    s.f.ui.seiten = core::pageBitNumber(core::PageBit::Mixer);
     s.slide(1928, 32767);
     EXPECT_EQ(s.desk.mixerOffset, 24);
     EXPECT_EQ(s.f.sliderWidgets.texts["SpurNummixer/0"], "25");
@@ -128,7 +128,7 @@ TEST(MixerSliders, ScrollOffsetAndChannelsStayInsideTheTrackTable) {
 TEST(MixerSliders, TheTrackSliderNumbersTheTracksFromTheOffsetItAsksFor) {
     constexpr int32_t kTrackSlider = 106;
     ControlsFixture s;
-    s.f.ui.seiten = static_cast<int32_t>(core::PageBit::Main);
+    s.f.ui.seiten = core::pageBitNumber(core::PageBit::Main);
     s.slide(kTrackSlider, 16384);  // half way down 16 rows
     EXPECT_EQ(s.rowsWith("trackOffset"), std::vector<std::string>{"trackOffset(8)"});
     EXPECT_EQ(s.f.sliderWidgets.texts["SpurNum/0"], "9");
@@ -185,7 +185,7 @@ TEST(PanKnobs, MovesStoreThePanAndReachTheTwin) {
     s.desk.PanReglerAufbauen("mixer ja");
     s.desk.ValueChanged(4, 0.25);
     EXPECT_NE(s.f.panKnobs.knobs[21].value, 0.25);
-    s.f.ui.seiten = static_cast<int32_t>(core::PageBit::Mixer);
+    s.f.ui.seiten = core::pageBitNumber(core::PageBit::Mixer);
     s.desk.ValueChanged(4, 0.25);
     EXPECT_EQ(s.f.panKnobs.knobs[21].value, 0.25);
     s.desk.ValueChanged(17 + 5, 0.75);  // and back
@@ -261,7 +261,7 @@ TEST(MixerLoad, SpeakersPadsAndEffectLeds) {
     EXPECT_EQ(speakers(1051, 1067), "10");
 
     ControlsFixture s;
-    s.f.ui.seiten = static_cast<int32_t>(core::PageBit::Mixer);
+    s.f.ui.seiten = core::pageBitNumber(core::PageBit::Mixer);
     s.desk.PanReglerAufbauen("drum ja");
     s.song.PadTabelle[1].Pan = 1;
     s.song.PadTabelle[2].Pan = 40;
@@ -276,7 +276,7 @@ TEST(MixerLoad, SpeakersPadsAndEffectLeds) {
 
 TEST(Meters, PadMixerAndEffectLevels) {
     ControlsFixture s;
-    s.f.ui.seiten = static_cast<int32_t>(core::PageBit::Pads) | static_cast<int32_t>(core::PageBit::Effect);
+    s.f.ui.seiten = core::pageBitNumber(core::PageBit::Pads) | core::pageBitNumber(core::PageBit::Effect);
     s.song.Drums.DrumVolume = 16384;
     s.f.engine.padLevel = 40000;
     s.f.engine.playerPeak = -32768;
@@ -291,7 +291,7 @@ TEST(Meters, PadMixerAndEffectLevels) {
     EXPECT_EQ(s.f.screen.bars[1104], 32767);
 
     s.f.ui.recordVu = true;
-    s.f.ui.seiten = static_cast<int32_t>(core::PageBit::Mixer);
+    s.f.ui.seiten = core::pageBitNumber(core::PageBit::Mixer);
     s.f.callLog.clearAll();
     s.desk.VolBars();
     EXPECT_EQ(s.rowsWith("ZeigeVU"), std::vector<std::string>{"ZeigeVU(1252," + std::to_string(1 / 32767.0) + ")"});
@@ -299,7 +299,7 @@ TEST(Meters, PadMixerAndEffectLevels) {
 
 TEST(TrackNumbers, FollowTheOffsetsAndSkipTheRilo4MixerSlots) {
     ControlsFixture s;
-    s.f.ui.seiten = static_cast<int32_t>(core::PageBit::Main) | static_cast<int32_t>(core::PageBit::Mixer);
+    s.f.ui.seiten = core::pageBitNumber(core::PageBit::Main) | core::pageBitNumber(core::PageBit::Mixer);
     s.f.songPage.trackOffsetNow = 5;
     s.desk.mixerOffset = 3;
     s.desk.SpurNummernZeigen();
@@ -308,7 +308,7 @@ TEST(TrackNumbers, FollowTheOffsetsAndSkipTheRilo4MixerSlots) {
     EXPECT_EQ(s.f.sliderWidgets.texts["SpurNummixer/31"], "35");
 
     ControlsFixture r(song::EditionKind::Rilo4);
-    r.f.ui.seiten = static_cast<int32_t>(core::PageBit::Mixer);
+    r.f.ui.seiten = core::pageBitNumber(core::PageBit::Mixer);
     r.desk.SpurNummernZeigen();
     EXPECT_EQ(r.f.sliderWidgets.texts["SpurNummixer/23"], "24");
     EXPECT_EQ(r.f.sliderWidgets.texts.count("SpurNummixer/24"), 0u);

@@ -11,7 +11,7 @@ using testing::RackWorld;
 
 class BoosterTest : public ::testing::Test {
   protected:
-    BoosterTest() { w.pages = core::page::kOutputStage; }
+    BoosterTest() { w.pages = core::pageBitNumber(core::PageBit::OutputStage); }
     std::string b(const std::string& k) { return stores.GetMixParameter(k); }
 
     RackWorld w;
@@ -101,7 +101,7 @@ TEST_F(BoosterTest, BoostEQSetzenRepeatsThePreviousBandAndShowsOnlyOnTheBoosterP
     EXPECT_TRUE(w.called("SetEqualizerGain(2,0.9)"));
     EXPECT_TRUE(w.called("SetEqualizerGain(9,0.9)"));
     EXPECT_EQ(w.count("eqBand"), 10u);
-    w.pages = core::page::kEffect;
+    w.pages = core::pageBitNumber(core::PageBit::Effect);
     w.log.clearAll();
     booster.BoostEQSetzen();
     EXPECT_EQ(w.count("eqBand"), 0u);

@@ -62,7 +62,7 @@ class RackWorld : public RecordingRackNeighbours {
     core::CallLog log;
     core::EditionKind ed = core::EditionKind::Rilo3;
     int32_t tempo = 140;
-    int32_t pages = core::page::kEffect;
+    int32_t pages = core::pageBitNumber(core::PageBit::Effect);
     std::map<int32_t, int16_t> states;
     std::map<std::string, std::string> texts;
     std::map<int32_t, double> bands;

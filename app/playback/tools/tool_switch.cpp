@@ -397,8 +397,8 @@ void ToolSwitch::scratchOff() {
     n_.setElementState(core::elementNumber(core::Element::ScratchButton), 0);
     n_.drawPassive(core::elementNumber(core::Element::ScratchButton));
     st_.HyperPlayerLaeuft = false;
-    n_.SMinus(core::page::kScratch);
-    n_.SPlus(core::page::kMainPage);
+    n_.SMinus(core::pageBitNumber(core::PageBit::Scratch));
+    n_.SPlus(core::pageBitNumber(core::PageBit::Main));
     n_.restoreMainVolume();
     if (gui::HWND m = n_.mainWindow()) gui::setFocus(m);
     n_.pointerBusy(false);
@@ -412,7 +412,7 @@ void ToolSwitch::scratchOn() {
                  core::elementNumber(core::Element::PadsButton),
                  core::elementNumber(core::Element::EffectButton)});
     form(ToolForm::Scratch).placeAtOffset(n_.pageOffset());
-    if (!n_.pageShown(core::page::kMainPage)) n_.SzeneAktivieren("Hauptbild", 2);
+    if (!n_.pageShown(core::pageBitNumber(core::PageBit::Main))) n_.SzeneAktivieren("Hauptbild", 2);
     const std::string work = n_.workFile();
     if (work.empty() || !n_.fileExists(work)) {
         n_.RWaveStop();
@@ -426,8 +426,8 @@ void ToolSwitch::scratchOn() {
     if (gui::HWND m = n_.mainWindow()) gui::refresh(m);
     form(ToolForm::Scratch).setVisible(true);
     attach(ToolForm::Scratch);
-    n_.SPlus(core::page::kScratch);
-    n_.SMinus(core::page::kMainPage);
+    n_.SPlus(core::pageBitNumber(core::PageBit::Scratch));
+    n_.SMinus(core::pageBitNumber(core::PageBit::Main));
     n_.pointerBusy(false);
     setShown(Tool::Scratch, st_.scratchShown, true);
 }
@@ -477,8 +477,8 @@ void ToolSwitch::setBrowserSize() {
 
 void ToolSwitch::archivOn() {
     if (st_.archiveShown) return;
-    if (!n_.pageShown(core::page::kMainPage)) n_.SzeneAktivieren("Hauptbild", 2);
-    if (n_.pageShown(core::page::kMixer)) n_.SzeneAktivieren("Mixerbild", 2);
+    if (!n_.pageShown(core::pageBitNumber(core::PageBit::Main))) n_.SzeneAktivieren("Hauptbild", 2);
+    if (n_.pageShown(core::pageBitNumber(core::PageBit::Mixer))) n_.SzeneAktivieren("Mixerbild", 2);
     HostForm& f = form(ToolForm::Archiv);
     archive_.setBrowser(control(ToolForm::Archiv));
     const PixelRect r = n_.elementRect(core::elementNumber(core::Element::ArchiveExplorerArea));
@@ -686,11 +686,11 @@ void ToolSwitch::eqColours() {
 }
 
 void ToolSwitch::eqOn() {
-    const bool booster = n_.pageShown(core::page::kOutputStage);
+    const bool booster = n_.pageShown(core::pageBitNumber(core::PageBit::OutputStage));
     int32_t area = core::elementNumber(core::Element::EffectEqArea);
     if (booster)
         area = core::elementNumber(core::Element::OutputStageEqArea);
-    else if (n_.pageShown(core::page::kPadPage) &&
+    else if (n_.pageShown(core::pageBitNumber(core::PageBit::Pads)) &&
              (edition(core::EditionKind::Rilo4) || edition(core::EditionKind::Kolbo)))
         area = core::elementNumber(core::Element::PadEqArea);
     const PixelRect r = n_.elementRect(area);

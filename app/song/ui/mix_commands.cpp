@@ -101,7 +101,7 @@ void MixCommands::mixloesch(int32_t modus) {
     port_.ZSpuren();
 
     // The mixer back to its start values.
-    const bool mixerShown = port_.pageShown(core::page::kMixer);
+    const bool mixerShown = port_.pageShown(core::pageBitNumber(core::PageBit::Mixer));
     for (int32_t onr = core::elementNumber(core::Element::MixerVolumeFirst);
          onr <= core::elementNumber(core::Element::MixerVolumeLast); ++onr) {
         const auto i = static_cast<size_t>(onr - core::elementNumber(core::Element::MixerVolumeFirst));

@@ -327,7 +327,7 @@ void SampleTakes::TimeEffektSave(std::string_view modus) {
     }
 
     const int16_t origin = a > 0 ? (b.Herkunft[a] != 0 ? b.Herkunft[a] : static_cast<int16_t>(a)) : 0;
-    if (port_.pageActive(core::page::kEffect)) {
+    if (port_.pageActive(core::pageBitNumber(core::PageBit::Effect))) {
         const bool tail = port_.elementValue(core::elementNumber(core::Element::EchoSwitch)) == 1 ||
                           port_.elementValue(core::elementNumber(core::Element::ReverbSwitch)) == 1;
         const RenderResult r = port_.RenderFile(port_.SpielerTemp(), file, true, tail ? 1 : 0);
@@ -392,7 +392,7 @@ int16_t SampleTakes::Wav2Bpm(int16_t sample) {
     // The stored value follows the sliders' own rule, so it reads back as the same tempo.
     port_.setElementValue(core::elementNumber(core::Element::StretchSourceSlider),
                           tempoSliderValue(stretch.SourceBPM, base));
-    if (port_.pageActive(core::page::kStretch)) {
+    if (port_.pageActive(core::pageBitNumber(core::PageBit::TimeStretch))) {
         port_.Textanzeige("TimeStretchOrginal", std::to_string(stretch.SourceBPM));
         port_.Textanzeige("TimeStretchZiel", std::to_string(stretch.ZielBPM));
         port_.setSlider(core::elementNumber(core::Element::StretchSourceSlider),

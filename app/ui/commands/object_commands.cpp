@@ -42,7 +42,8 @@ std::vector<int32_t> CommandTable::numbers() const {
 
 namespace {
 
-using namespace core::page;
+using core::PageBit;
+using core::pageBitNumber;
 constexpr int32_t kDrumRow = 16;
 
 // A spare word for numbers outside the table, so a stray number writes nowhere that matters.
@@ -159,12 +160,13 @@ void ObjectCommands::registerSystemAndPages() {
     });
     t.add(E::EffectButton, [this](int32_t, const Press&) {
         c_.play.WerkzeugBefehl(core::tool_word::Rilo4Switch);
-        if (c_.edition.Special() && (mask() & kEffect)) {
+        if (c_.edition.Special() && (mask() & pageBitNumber(PageBit::Effect))) {
             c_.window.hourglass();
             c_.play.AllStop(core::stop_word::Normal);
         }
         c_.looks.drawDepth(+1);
-        if (on(elementNumber(E::EffectButton)) && (mask() & kOutputStage)) close("Boostbild");
+        if (on(elementNumber(E::EffectButton)) && (mask() & pageBitNumber(PageBit::OutputStage)))
+            close("Boostbild");
         c_.play.WerkzeugBefehl(core::tool_word::ArchiveOff);
         scratchOff();
         if (on(elementNumber(E::EffectButton))) c_.play.WerkzeugBefehl(core::tool_word::Rilo4Off);
@@ -172,8 +174,8 @@ void ObjectCommands::registerSystemAndPages() {
         valuesOff({elementNumber(E::MatrixButton), elementNumber(E::MatrixButtonRilo4),
                    elementNumber(E::PadsButton)});
         if (on(elementNumber(E::EffectButton)) && c_.sound.EffektSampleName().empty()) {
-            if (mask() & kMixer) close("Mixerbild");
-            if (mask() & kStretch) close("TimeStretchbild");
+            if (mask() & pageBitNumber(PageBit::Mixer)) close("Mixerbild");
+            if (mask() & pageBitNumber(PageBit::TimeStretch)) close("TimeStretchbild");
         }
         c_.looks.drawDepth(-1);
         c_.window.normalPointer();
@@ -181,20 +183,22 @@ void ObjectCommands::registerSystemAndPages() {
     t.add(E::OutputStageButton, [this](int32_t, const Press&) {
         c_.looks.BlendFertig();
         c_.play.WerkzeugBefehl(core::tool_word::ArchiveOff);
-        if (on(elementNumber(E::OutputStageButton)) && !(mask() & kMainPage))
+        if (on(elementNumber(E::OutputStageButton)) && !(mask() & pageBitNumber(PageBit::Main)))
             c_.looks.SzeneAktivieren("Hauptbild", 2);
         open("Boostbild");
     });
     t.add(E::PadsButton, [this](int32_t, const Press&) {
         c_.play.WerkzeugBefehl(core::tool_word::Rilo4Switch);
-        if (on(elementNumber(E::PadsButton)) && (mask() & kOutputStage)) close("Boostbild");
+        if (on(elementNumber(E::PadsButton)) && (mask() & pageBitNumber(PageBit::OutputStage)))
+            close("Boostbild");
         c_.play.WerkzeugBefehl(core::tool_word::ArchiveOff);
         if (on(elementNumber(E::PadsButton))) c_.play.WerkzeugBefehl(core::tool_word::Rilo4Off);
         scratchOff();
         open("Padbild");
         valuesOff({elementNumber(E::MatrixButton), elementNumber(E::MatrixButtonRilo4),
                    elementNumber(E::EffectButton)});
-        if (on(elementNumber(E::PadsButton)) && (mask() & kStretch)) close("TimeStretchbild");
+        if (on(elementNumber(E::PadsButton)) && (mask() & pageBitNumber(PageBit::TimeStretch)))
+            close("TimeStretchbild");
     });
     Command matrixOrHyper = [this](int32_t onr, const Press&) {
         const bool hyper =
@@ -205,17 +209,17 @@ void ObjectCommands::registerSystemAndPages() {
             c_.play.WerkzeugBefehl(core::tool_word::HyperOn);
             if (c_.edition.Kind != core::EditionKind::Rilo4) open("Matrixbild");
             c_.sound.handHyperSampleAgain();
-            c_.looks.SMinus(kSoundGroups);
+            c_.looks.SMinus(pageBitNumber(PageBit::SoundGroups));
             c_.window.normalPointer();
             return;
         }
-        if (on(onr) && (mask() & kOutputStage)) close("Boostbild");
+        if (on(onr) && (mask() & pageBitNumber(PageBit::OutputStage))) close("Boostbild");
         c_.play.WerkzeugBefehl(core::tool_word::ArchiveOff);
         scratchOff();
         if (on(onr)) c_.play.WerkzeugBefehl(core::tool_word::Rilo4Off);
         open("Matrixbild");
         valuesOff({elementNumber(E::PadsButton), elementNumber(E::EffectButton)});
-        if (on(onr) && (mask() & kStretch)) close("TimeStretchbild");
+        if (on(onr) && (mask() & pageBitNumber(PageBit::TimeStretch))) close("TimeStretchbild");
     };
     t.add(E::MatrixButton, matrixOrHyper);
     t.add(E::MatrixButtonRilo4, matrixOrHyper);
@@ -225,7 +229,7 @@ void ObjectCommands::registerSystemAndPages() {
         c_.play.WerkzeugBefehl(core::tool_word::ArchiveOff);
         if (on(elementNumber(E::TimeStretchButton))) c_.play.AllStop(core::stop_word::Normal);
         open("TimeStretchbild");
-        if (on(elementNumber(E::TimeStretchButton)) && !(mask() & kMainPage))
+        if (on(elementNumber(E::TimeStretchButton)) && !(mask() & pageBitNumber(PageBit::Main)))
             c_.looks.SzeneAktivieren("Hauptbild", 2);
     });
     t.add(E::VisualiserButton, [this](int32_t, const Press&) {
@@ -236,7 +240,8 @@ void ObjectCommands::registerSystemAndPages() {
         open("Animatorbild");
         valuesOff({elementNumber(E::MatrixButton), elementNumber(E::MatrixButtonRilo4),
                    elementNumber(E::PadsButton), elementNumber(E::EffectButton)});
-        if (on(elementNumber(E::VisualiserButton)) && (mask() & kStretch)) close("TimeStretchbild");
+        if (on(elementNumber(E::VisualiserButton)) && (mask() & pageBitNumber(PageBit::TimeStretch)))
+            close("TimeStretchbild");
     });
     Command back = [this](int32_t onr, const Press&) {
         wert(onr) = 0;
@@ -301,7 +306,7 @@ void ObjectCommands::registerSystemAndPages() {
         c_.looks.Plotaktiv2(elementNumber(E::EraseButton));
         wert(elementNumber(E::EraseButton)) = 1;
         c_.window.eraserPointer();
-        if (!(mask() & kMainPage)) {
+        if (!(mask() & pageBitNumber(PageBit::Main))) {
             passive(elementNumber(E::EraseButton));
             state.Radiermodus = false;
             c_.window.normalPointer();
@@ -310,10 +315,10 @@ void ObjectCommands::registerSystemAndPages() {
     t.add(E::DeleteButton, [this](int32_t, const Press&) {
         c_.looks.BlendFertig();
         c_.window.pauseMs(100);
-        if (c_.view.samplesSelected() && (mask() & kSoundGroups)) {
+        if (c_.view.samplesSelected() && (mask() & pageBitNumber(PageBit::SoundGroups))) {
             c_.sound.clearEditDelay();
             c_.view.imloe();
-        } else if (mask() & (kMainPage | kMatrix)) {
+        } else if (mask() & (pageBitNumber(PageBit::Main) | pageBitNumber(PageBit::Matrix))) {
             c_.sound.clearEditDelay();
             c_.play.AllStop(core::stop_word::Normal);
             if (c_.window.MeldungsBox(core::slotNumber(core::TextSlot::DeleteSelectedQuestion),
@@ -430,7 +435,7 @@ void ObjectCommands::record() {
         return;
     }
     c_.play.AllStop(core::stop_word::Normal);
-    if ((mask() & kMatrix) && state.AufnahmeZeile != kDrumRow) {
+    if ((mask() & pageBitNumber(PageBit::Matrix)) && state.AufnahmeZeile != kDrumRow) {
         if (state.AufnahmeKnopf > 0) wert(state.AufnahmeKnopf + 141) = 0;
         wert(elementNumber(E::ArmDrums)) = 1;
         state.AufnahmeZeile = kDrumRow;
@@ -522,7 +527,7 @@ void ObjectCommands::soloOrMute(int32_t onr, bool solo, bool fromMixer) {
         if (col < 0 || col > lastCol) return;
         const int32_t mirror = (solo ? 846 : 879) + col;
         wert(mirror) = v;
-        if (mask() & kMixer) {
+        if (mask() & pageBitNumber(PageBit::Mixer)) {
             if (v != 0)
                 c_.looks.Plotaktiv(mirror);
             else
@@ -536,7 +541,7 @@ void ObjectCommands::soloOrMute(int32_t onr, bool solo, bool fromMixer) {
     if (row < 0 || row > 15) return;
     const int32_t mirror = (solo ? 210 : 244) + 2 * row;
     wert(mirror) = v;
-    if (mask() & kMainPage) {
+    if (mask() & pageBitNumber(PageBit::Main)) {
         if (v != 0)
             c_.looks.Plotaktiv(mirror);
         else
@@ -551,7 +556,7 @@ void ObjectCommands::speaker(int32_t onr, bool fromMixer) {
     const int32_t k = onr - (isLeft ? leftFirst : rightFirst);
     const int32_t copy = fromMixer ? onr - (isLeft ? 81 : 80) : onr + (isLeft ? 81 : 80);
     wert(copy) = wert(onr);
-    if (mask() & (fromMixer ? kMainPage : kMixer)) {
+    if (mask() & (fromMixer ? pageBitNumber(PageBit::Main) : pageBitNumber(PageBit::Mixer))) {
         if (wert(copy) != 0)
             c_.looks.Plotaktiv(copy);
         else

@@ -18,7 +18,8 @@ using core::elementNumber;
 
 namespace {
 
-using namespace core::page;
+using core::PageBit;
+using core::pageBitNumber;
 constexpr int32_t kPresetPauseMs = 200;
 
 bool vimsaOrKolbo(const core::Edition& ed) { return ed.Vimsa() || ed.Kolbo(); }
@@ -81,7 +82,7 @@ void RackCommands::registerEffects() {
     });
     Command effectSwitch = [this](int32_t onr, const Press&) {
         rack_.EffektEinstellen(onr);
-        if (mask() & kPadPage) rack_.DrumNeuberechnung2();
+        if (mask() & pageBitNumber(PageBit::Pads)) rack_.DrumNeuberechnung2();
     };
     for (int32_t n :
          {elementNumber(E::EqSwitch), elementNumber(E::DriveSwitch), elementNumber(E::EchoSwitch),
@@ -94,7 +95,7 @@ void RackCommands::registerEffects() {
         c_.looks.BlendFertig();
         rack_.EffektEinstellen(onr);
         momentaryPause(onr);
-        if (mask() & kPadPage) rack_.DrumNeuberechnung2();
+        if (mask() & pageBitNumber(PageBit::Pads)) rack_.DrumNeuberechnung2();
     };
     t.add(E::EffectPresetFirst, E::EffectPresetLast, 1, preset);
     t.add(E::RackPresetFirst, E::RackPresetLast, 1, preset);
@@ -396,7 +397,7 @@ void RackCommands::tool(std::string_view onWord, std::string_view offWord, bool 
     if (shown) {
         c_.play.WerkzeugBefehl(offWord);
     } else {
-        if (!(mask() & kMainPage)) c_.looks.SzeneAktivieren("Hauptbild", 2);
+        if (!(mask() & pageBitNumber(PageBit::Main))) c_.looks.SzeneAktivieren("Hauptbild", 2);
         c_.play.WerkzeugBefehl(onWord);
     }
     c_.window.normalPointer();
@@ -441,7 +442,7 @@ void RackCommands::style(int32_t onr) {
         const size_t i = static_cast<size_t>(n);
         if (i < bib.Breite.size() && i < bib.Takte.size()) bib.Breite[i] = bib.Takte[i] * c_.song.TaktBreite;
     }
-    if (mask() & kStretch) c_.looks.SzeneAktivieren("TimeStretchbild", 2);
+    if (mask() & pageBitNumber(PageBit::TimeStretch)) c_.looks.SzeneAktivieren("TimeStretchbild", 2);
     c_.view.SButtCurrent();
     wert(onr) = 1;
     c_.looks.Plotaktiv(onr);

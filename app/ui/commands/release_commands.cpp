@@ -14,7 +14,8 @@ using core::elementNumber;
 
 namespace {
 
-using namespace core::page;
+using core::PageBit;
+using core::pageBitNumber;
 constexpr int32_t kGrooveGroup = 2;
 constexpr int32_t kTicksPerBar = 128;
 constexpr int64_t kTooltipQuietMs = 1000;
@@ -93,12 +94,13 @@ void ReleaseCommands::takeForStretch(int32_t sample, bool mainPageTest) {
     CommandContext& k = c_.commands.context();
     c_.release.setStretchSample(sample, sampleName(sample));
     c_.release.Wav2Bpm(sample);
-    if (mask() & kStretch) {
+    if (mask() & pageBitNumber(PageBit::TimeStretch)) {
         k.looks.Textanzeige("TimeStretchOrginal", "");
     } else {
         wert(elementNumber(E::TimeStretchButton)) = 1;
         k.looks.SzeneAktivieren("TimeStretchbild", 0);
-        if (mainPageTest && on(elementNumber(E::TimeStretchButton)) && !(mask() & kMainPage))
+        if (mainPageTest && on(elementNumber(E::TimeStretchButton)) &&
+            !(mask() & pageBitNumber(PageBit::Main)))
             k.looks.SzeneAktivieren("Hauptbild", 2);
     }
     k.looks.refresh();
@@ -174,7 +176,7 @@ bool ReleaseCommands::released(int32_t onr, const Press&) {
                 k.play.WerkzeugBefehl(core::tool_word::HyperOn);
                 k.looks.SzeneAktivieren("Matrixbild", 0);
                 c_.release.SetVimsaSample(sampleName(sample));
-                k.looks.SMinus(kSoundGroups);
+                k.looks.SMinus(pageBitNumber(PageBit::SoundGroups));
                 k.window.normalPointer();
             } else {
                 k.looks.SzeneAktivieren("Matrixbild", 0);
@@ -221,14 +223,14 @@ bool ReleaseCommands::released(int32_t onr, const Press&) {
             k.looks.refresh();
             takeForEffect(sample);
             k.play.WerkzeugBefehl(core::tool_word::Rilo4Off);
-            if (mask() & kEffect) {
+            if (mask() & pageBitNumber(PageBit::Effect)) {
                 k.looks.Textanzeige("EffektSample", EffektSampleName);
                 k.window.hourglass();
                 c_.release.markNewEffectSample();
                 c_.rack.EffektPlay("neu");
             } else {
                 c_.release.setEffectSample(0);
-                if (on(elementNumber(E::EffectButton)) && (mask() & kOutputStage))
+                if (on(elementNumber(E::EffectButton)) && (mask() & pageBitNumber(PageBit::OutputStage)))
                     k.looks.SzeneAktivieren("Boostbild", 2);
                 k.play.WerkzeugBefehl(core::tool_word::ArchiveOff);
                 k.looks.SzeneAktivieren("Effektbild", 0);
@@ -270,8 +272,9 @@ bool ReleaseCommands::outside(const Press& p) {
     if (k.view.sampiVisible()) {
         const ReleasePort::Rect r = c_.release.sampiRect();
         const int32_t sample = dragged();
-        if ((mask() & kStretch) && drumRow && groups && lastGroup && r.top - 1.5 * r.height > drumRow->ZielY() &&
-            r.left > groups->ZielX() + groups->Breite() && r.left < lastGroup->ZielX()) {
+        if ((mask() & pageBitNumber(PageBit::TimeStretch)) && drumRow && groups && lastGroup &&
+            r.top - 1.5 * r.height > drumRow->ZielY() && r.left > groups->ZielX() + groups->Breite() &&
+            r.left < lastGroup->ZielX()) {
             k.view.SampiAus();
             k.play.AllStop(core::stop_word::Normal);
             if (isGroove(sample))
@@ -281,7 +284,7 @@ bool ReleaseCommands::outside(const Press& p) {
             else
                 takeForStretch(sample, false);
         }
-        if ((mask() & kEffect) && groups && p.y < groups->ZielY() - rowHeight) {
+        if ((mask() & pageBitNumber(PageBit::Effect)) && groups && p.y < groups->ZielY() - rowHeight) {
             k.window.hourglass();
             k.view.SampiAus();
             if (isGroove(sample)) {
@@ -295,7 +298,8 @@ bool ReleaseCommands::outside(const Press& p) {
             k.window.normalPointer();
             return true;
         }
-        if ((mask() & kMatrix) && drumRow && r.top < drumRow->ZielY() - rowHeight / 2.0) {
+        if ((mask() & pageBitNumber(PageBit::Matrix)) && drumRow &&
+            r.top < drumRow->ZielY() - rowHeight / 2.0) {
             k.window.hourglass();
             k.view.SampiAus();
             if (isGroove(sample) && sample > 0) {
@@ -308,14 +312,14 @@ bool ReleaseCommands::outside(const Press& p) {
             return true;
         }
     }
-    if (mask() & kMatrix) k.looks.matrixNameNormal();
+    if (mask() & pageBitNumber(PageBit::Matrix)) k.looks.matrixNameNormal();
     return false;
 }
 
 bool ReleaseCommands::KontextKlick(int32_t Button, int32_t, int32_t x, int32_t y) {
     CommandContext& k = c_.commands.context();
     const pages::ElementEintrag* list = k.elements.at(elementNumber(E::SampleList));
-    if (!(mask() & kSoundGroups) || !list || Button != 2 ||
+    if (!(mask() & pageBitNumber(PageBit::SoundGroups)) || !list || Button != 2 ||
         !PunktInRechteck(x, y, list->ZielX(), list->ZielY(), list->Breite(), list->Hoehe()))
         return false;
     k.play.AllStop(core::stop_word::Normal);

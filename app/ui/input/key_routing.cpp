@@ -14,7 +14,8 @@ using core::elementNumber;
 
 namespace {
 
-using namespace core::page;
+using core::PageBit;
+using core::pageBitNumber;
 constexpr int32_t kSkipPasses = 8;
 constexpr int32_t kTicksPerBar = 128;
 constexpr int32_t kPageStep = 19;
@@ -60,8 +61,9 @@ void KeyRouting::keyDown(int32_t& keyCode, int32_t shift) {
     const bool started = flag(c_.flags.StartFertig);
     const int32_t pages = k.looks.SeitenMaske();
     if (keyCode == kKeySpace && started && space(keyCode)) return;
-    if (keyCode == kKeyF1 && (!(k.edition.Vimsa() || k.edition.Kolbo()) ||
-                              (!(pages & kVisualiser) && !keys.visualiserRecording()))) {
+    if (keyCode == kKeyF1 &&
+        (!(k.edition.Vimsa() || k.edition.Kolbo()) ||
+         (!(pages & pageBitNumber(PageBit::Visualiser)) && !keys.visualiserRecording()))) {
         k.looks.Plotaktiv(elementNumber(E::HelpButton));
         k.looks.BlendFertig();
         k.play.AllStop(core::stop_word::Normal);
@@ -135,7 +137,7 @@ bool KeyRouting::quit(int32_t keyCode, int32_t shift, const std::string& keyOwne
 
 bool KeyRouting::space(int32_t& keyCode) {
     commands::CommandContext& k = c_.commands.context();
-    const bool padPage = (k.looks.SeitenMaske() & kPadPage) != 0;
+    const bool padPage = (k.looks.SeitenMaske() & pageBitNumber(PageBit::Pads)) != 0;
     const bool somethingPlays = c_.keys.previewPlays() || k.playback.NeustartMarke >= 1 || k.playback.Aufnahme ||
                                 (k.playback.playing() && c_.keys.RingTeilZaehler() >= kFedPartsBeforeStop);
     if (somethingPlays) {
@@ -216,12 +218,12 @@ void KeyRouting::pageUp() {
 void KeyRouting::deleteKey() {
     commands::CommandContext& k = c_.commands.context();
     const int32_t pages = k.looks.SeitenMaske();
-    if (k.view.samplesSelected() && (pages & kSoundGroups)) {
+    if (k.view.samplesSelected() && (pages & pageBitNumber(PageBit::SoundGroups))) {
         k.sound.clearEditDelay();
         k.view.imloe();
         return;
     }
-    if (!(pages & (kMainPage | kMatrix))) return;
+    if (!(pages & (pageBitNumber(PageBit::Main) | pageBitNumber(PageBit::Matrix)))) return;
     k.sound.clearEditDelay();
     k.play.AllStop(core::stop_word::Normal);
     if (k.window.MeldungsBox(core::slotNumber(core::TextSlot::DeleteSelectedQuestion),
@@ -280,7 +282,7 @@ void KeyRouting::keyPress(int32_t keyAscii) {
             return;
         case 1:  // Ctrl+A
             k.window.hourglass();
-            if (k.looks.SeitenMaske() & kEffect) {
+            if (k.looks.SeitenMaske() & pageBitNumber(PageBit::Effect)) {
                 keys.SelectAll();
             } else {
                 keys.AllesMarkieren();

@@ -16,7 +16,8 @@ namespace {
 using pages::ElementEintrag;
 using pages::ElementTyp;
 
-using namespace core::page;
+using core::PageBit;
+using core::pageBitNumber;
 constexpr int32_t kRuler = elementNumber(E::BarRuler), kKeepsLook = elementNumber(E::QuitButton2);
 
 bool typeIs(const ElementEintrag& e, std::initializer_list<ElementTyp> types) {
@@ -92,10 +93,10 @@ void MouseRouting::FMouseDown(int32_t Button, int32_t Shift, int32_t x, int32_t 
         return;
     }
     // The sample edit view's markers and volume handle.
-    if ((mask() & kMainPage) && c_.widgets.SEMouseDown(Button, Shift, x, y) != 0) return;
+    if ((mask() & pageBitNumber(PageBit::Main)) && c_.widgets.SEMouseDown(Button, Shift, x, y) != 0) return;
     k.play.SofortAus(core::stop_word::QuickSliderOnly);
     // The LED matrix.
-    if (mask() & kMatrix) {
+    if (mask() & pageBitNumber(PageBit::Matrix)) {
         if (c_.widgets.MatrixMouseDown(Button, Shift, x, y) >= 0) {
             k.sound.GetTaktLeds(k.view.CursorTakt(), 0);
             k.sound.PlayMatrix();
@@ -114,10 +115,10 @@ void MouseRouting::FMouseDown(int32_t Button, int32_t Shift, int32_t x, int32_t 
 void MouseRouting::arrangerPress(int32_t Button, int32_t Shift, int32_t x, int32_t y) {
     commands::CommandContext& k = c_.commands.context();
     bool drumOnly = false;
-    if (mask() & kMainPage) {
+    if (mask() & pageBitNumber(PageBit::Main)) {
         drumOnly = false;
-    } else if (((mask() & kMatrix) && y > layout().LayoutHoehe / 3) ||
-               ((mask() & kSoundGroups) && y > layout().LayoutHoehe / 2)) {
+    } else if (((mask() & pageBitNumber(PageBit::Matrix)) && y > layout().LayoutHoehe / 3) ||
+               ((mask() & pageBitNumber(PageBit::SoundGroups)) && y > layout().LayoutHoehe / 2)) {
         drumOnly = true;
     } else {
         return;
@@ -130,7 +131,8 @@ void MouseRouting::arrangerPress(int32_t Button, int32_t Shift, int32_t x, int32
 
 bool MouseRouting::MausDownObj(int32_t Button, int32_t Shift, int32_t x, int32_t y) {
     commands::CommandContext& k = c_.commands.context();
-    if (k.view.takeListRefreshRequest() && (mask() & kSoundGroups)) k.view.SButtCurrent();
+    if (k.view.takeListRefreshRequest() && (mask() & pageBitNumber(PageBit::SoundGroups)))
+        k.view.SButtCurrent();
     const Press p{Button, Shift, x, y};
     bool result = false;
     bool buttonHit = false;
@@ -223,18 +225,18 @@ void MouseRouting::FMouseMove(int32_t Button, int32_t Shift, int32_t x, int32_t 
         else
             k.view.SpurenMausMove(Button, Shift, x, y);
     };
-    if (mask() & kMainPage) {
+    if (mask() & pageBitNumber(PageBit::Main)) {
         if (c_.widgets.SEMouseMove(Button, Shift, x, y) != 0) {
             k.view.markEditedPlacement(c_.widgets.SEGetLinks(), c_.widgets.SEGetRechts(), c_.widgets.SEGetVolume());
             return;
         }
         arrangerMove();
-    } else if (((mask() & kMatrix) && y > layout().LayoutHoehe / 3) ||
-               ((mask() & kSoundGroups) && y > layout().LayoutHoehe / 2)) {
+    } else if (((mask() & pageBitNumber(PageBit::Matrix)) && y > layout().LayoutHoehe / 3) ||
+               ((mask() & pageBitNumber(PageBit::SoundGroups)) && y > layout().LayoutHoehe / 2)) {
         arrangerMove();
     }
     if (flag(c_.flags.ErsteAktivierung) || !flag(c_.flags.StartFertig)) return;
-    if ((mask() & kMatrix) && !k.view.sampiVisible()) {
+    if ((mask() & pageBitNumber(PageBit::Matrix)) && !k.view.sampiVisible()) {
         if (c_.widgets.MatrixMouseMove(Button, Shift, x, y) >= 0) {
             k.sound.GetTaktLeds(k.view.CursorTakt(), 0);
             return;
@@ -307,7 +309,7 @@ void MouseRouting::FMouseUp(int32_t Button, int32_t Shift, int32_t x, int32_t y)
         return;
     }
     if (MausUpObj(Button, Shift, x - layout().LayoutX, y - layout().LayoutY)) return;
-    if (mask() & kMainPage) {
+    if (mask() & pageBitNumber(PageBit::Main)) {
         if (c_.widgets.SEMouseUp(Button, Shift, x, y) != 0) {
             k.view.commitEditedPlacement(c_.widgets.SEGetLinks(), c_.widgets.SEGetRechts(), c_.widgets.SEGetVolume());
             k.view.ZSpuren();
@@ -317,8 +319,8 @@ void MouseRouting::FMouseUp(int32_t Button, int32_t Shift, int32_t x, int32_t y)
             k.view.SpurModusZuruecksetzen();
         else
             k.view.SpurenMausUp(Button, Shift, x, y, false);
-    } else if (((mask() & kMatrix) && y > layout().LayoutHoehe / 3) ||
-               ((mask() & kSoundGroups) && y > layout().LayoutHoehe / 2)) {
+    } else if (((mask() & pageBitNumber(PageBit::Matrix)) && y > layout().LayoutHoehe / 3) ||
+               ((mask() & pageBitNumber(PageBit::SoundGroups)) && y > layout().LayoutHoehe / 2)) {
         if (erase)
             k.view.SpurModusZuruecksetzen();
         else
@@ -357,7 +359,8 @@ bool MouseRouting::MausUpObj(int32_t Button, int32_t Shift, int32_t x, int32_t y
         if (c_.OUpKlick && c_.OUpKlick(onr, p) != 0) result = true;
         if (!(k.edition.Special() && dragPicture)) released = true;
     }
-    const bool kolboEffectDrag = k.edition.Kind == core::EditionKind::Kolbo && dragPicture && (mask() & kEffect);
+    const bool kolboEffectDrag = k.edition.Kind == core::EditionKind::Kolbo && dragPicture &&
+                                 (mask() & pageBitNumber(PageBit::Effect));
     if ((!released || kolboEffectDrag) && c_.OUpKlick) c_.OUpKlick(elementNumber(E::NoElement), p);
     return result;
 }
@@ -406,7 +409,7 @@ bool MouseRouting::dragOver(const DragData& data) {
         taken = true;
     }
     if (!taken) return false;
-    if (!(mask() & kMainPage)) return false;
+    if (!(mask() & pageBitNumber(PageBit::Main))) return false;
     // The name is only shown and handed over as text.
     k.view.StarteSampleDrag(name);
     return true;

@@ -276,13 +276,14 @@ void PageContext::SzenenEinlesen(std::string_view bytes, const core::Layout& lay
 }
 
 void PageContext::JustageObjekte() {
-    using core::page::kMixer, core::page::kOutputStage, core::page::kSoundGroups, core::page::kStretch;
+    using core::PageBit, core::pageBitNumber;
     for (int32_t onr = 1; onr <= table_.HoechsteObjektNummer(); ++onr) {
         ElementEintrag& el = *table_.at(onr);
         const int16_t s = el.Seiten;
-        const bool besideTheList = (s & kSoundGroups) == 0;
-        const bool overlay = (s & kMixer) != 0 || ((s & kOutputStage) != 0 && besideTheList) ||
-                             ((s & kStretch) != 0 && besideTheList);
+        const bool besideTheList = (s & pageBitNumber(PageBit::SoundGroups)) == 0;
+        const bool overlay = (s & pageBitNumber(PageBit::Mixer)) != 0 ||
+                             ((s & pageBitNumber(PageBit::OutputStage)) != 0 && besideTheList) ||
+                             ((s & pageBitNumber(PageBit::TimeStretch)) != 0 && besideTheList);
         el.BildSatz = onr == 1 ? 0 : (overlay ? 1 : 0);
     }
 }

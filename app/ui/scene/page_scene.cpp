@@ -16,7 +16,8 @@
 namespace yx::ui::scene {
 namespace {
 
-using namespace core::page;
+using core::PageBit;
+using core::pageBitNumber;
 using E = core::Element;
 using core::elementNumber;
 
@@ -97,10 +98,11 @@ void PageScene::mainPageStep(std::string_view befehl, int32_t button, int32_t ot
             services_.Effektstop(effektstop);
         }
     }
-    const int32_t bit = button == core::elementNumber(core::Element::MatrixButton)   ? kMatrix
-                        : button == core::elementNumber(core::Element::PadsButton)   ? kPadPage
-                        : button == core::elementNumber(core::Element::EffectButton) ? kEffect
-                                                                                     : kVisualiser;
+    const int32_t bit =
+        button == core::elementNumber(core::Element::MatrixButton)   ? pageBitNumber(PageBit::Matrix)
+        : button == core::elementNumber(core::Element::PadsButton)   ? pageBitNumber(PageBit::Pads)
+        : button == core::elementNumber(core::Element::EffectButton) ? pageBitNumber(PageBit::Effect)
+                                                                     : pageBitNumber(PageBit::Visualiser);
     const bool on = wert(button) != 0 || (otherButton != 0 && wert(otherButton) != 0);
     if (on) {
         for (int32_t other : others) SMinus(other);
@@ -112,7 +114,7 @@ void PageScene::mainPageStep(std::string_view befehl, int32_t button, int32_t ot
             if (b != button) setWert(b, 0);
     } else {
         SMinus(bit);
-        SPlus(kMainPage);
+        SPlus(pageBitNumber(PageBit::Main));
     }
 }
 
@@ -171,11 +173,13 @@ void PageScene::overlayChange(bool mainChanged, bool& listToRedraw) {
         int32_t bit, button, index, area;
     };
     static constexpr Overlay kOverlays[] = {
-        {kMixer, core::elementNumber(core::Element::MixerButton), 4, elementNumber(E::MixerArea)},
-        {kOutputStage, core::elementNumber(core::Element::OutputStageButton), 10,
+        {pageBitNumber(PageBit::Mixer), core::elementNumber(core::Element::MixerButton), 4,
+         elementNumber(E::MixerArea)},
+        {pageBitNumber(PageBit::OutputStage), core::elementNumber(core::Element::OutputStageButton), 10,
          elementNumber(E::OutputStageArea)},
-        {kStretch, core::elementNumber(core::Element::TimeStretchButton), 5, elementNumber(E::StretchArea)},
-        {kSoundGroups, 0, 2, elementNumber(E::SoundGroupArea)}};
+        {pageBitNumber(PageBit::TimeStretch), core::elementNumber(core::Element::TimeStretchButton), 5,
+         elementNumber(E::StretchArea)},
+        {pageBitNumber(PageBit::SoundGroups), 0, 2, elementNumber(E::SoundGroupArea)}};
     for (const Overlay& o : kOverlays) {
         if (SeiteAktiv(o.bit) && o.bit != state_.ZusatzSeite) {
             state_.ZusatzSeite = static_cast<int16_t>(o.bit);
@@ -274,16 +278,24 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
     if (is("Matrixbild"))
         mainPageStep(befehl, core::elementNumber(core::Element::MatrixButton),
                      core::elementNumber(core::Element::MatrixButtonRilo4),
-                     {kEffect, kPadPage, kVisualiser, kMainPage}, core::effect_stop_word::Effect);
+                     {pageBitNumber(PageBit::Effect), pageBitNumber(PageBit::Pads),
+                      pageBitNumber(PageBit::Visualiser), pageBitNumber(PageBit::Main)},
+                     core::effect_stop_word::Effect);
     if (is("Padbild"))
         mainPageStep(befehl, core::elementNumber(core::Element::PadsButton), 0,
-                     {kEffect, kMatrix, kVisualiser, kMainPage}, core::effect_stop_word::Always);
+                     {pageBitNumber(PageBit::Effect), pageBitNumber(PageBit::Matrix),
+                      pageBitNumber(PageBit::Visualiser), pageBitNumber(PageBit::Main)},
+                     core::effect_stop_word::Always);
     if (is("Effektbild"))
         mainPageStep(befehl, core::elementNumber(core::Element::EffectButton), 0,
-                     {kPadPage, kMatrix, kVisualiser, kMainPage}, core::effect_stop_word::Always);
+                     {pageBitNumber(PageBit::Pads), pageBitNumber(PageBit::Matrix),
+                      pageBitNumber(PageBit::Visualiser), pageBitNumber(PageBit::Main)},
+                     core::effect_stop_word::Always);
     if (is("Animatorbild"))
         mainPageStep(befehl, core::elementNumber(core::Element::VisualiserButton), 0,
-                     {kPadPage, kMatrix, kMainPage, kEffect}, {});
+                     {pageBitNumber(PageBit::Pads), pageBitNumber(PageBit::Matrix),
+                      pageBitNumber(PageBit::Main), pageBitNumber(PageBit::Effect)},
+                     {});
     if (is("Hauptbild")) {
         services_.SofortAus(core::stop_word::None);
         if (services_.RecModus()) {
@@ -291,8 +303,10 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
         } else {
             services_.Effektstop(core::effect_stop_word::Effect);
         }
-        SPlus(kMainPage);
-        for (int32_t bit : {kPadPage, kMatrix, kVisualiser, kEffect}) SMinus(bit);
+        SPlus(pageBitNumber(PageBit::Main));
+        for (int32_t bit : {pageBitNumber(PageBit::Pads), pageBitNumber(PageBit::Matrix),
+                            pageBitNumber(PageBit::Visualiser), pageBitNumber(PageBit::Effect)})
+            SMinus(bit);
         for (int32_t b : {core::elementNumber(core::Element::MatrixButton),
                           core::elementNumber(core::Element::PadsButton),
                           core::elementNumber(core::Element::EffectButton),
@@ -301,35 +315,46 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
     }
     // 3-5. Overlays.
     if (is("Mixerbild")) {
-        overlayStep(core::elementNumber(core::Element::MixerButton), kMixer, NeuerZustand,
-                    core::elementNumber(core::Element::TimeStretchButton), kStretch,
-                    core::elementNumber(core::Element::OutputStageButton), kOutputStage);
+        overlayStep(
+            core::elementNumber(core::Element::MixerButton), pageBitNumber(PageBit::Mixer), NeuerZustand,
+            core::elementNumber(core::Element::TimeStretchButton), pageBitNumber(PageBit::TimeStretch),
+            core::elementNumber(core::Element::OutputStageButton), pageBitNumber(PageBit::OutputStage));
         if (wert(core::elementNumber(core::Element::MixerButton)) != 0 && NeuerZustand != 2)
-            for (int32_t bit : {kSoundGroups, kOutputStage, kStretch}) SMinus(bit);
+            for (int32_t bit : {pageBitNumber(PageBit::SoundGroups), pageBitNumber(PageBit::OutputStage),
+                                pageBitNumber(PageBit::TimeStretch)})
+                SMinus(bit);
     }
     if (is("Boostbild")) {
-        overlayStep(core::elementNumber(core::Element::OutputStageButton), kOutputStage, NeuerZustand,
-                    core::elementNumber(core::Element::TimeStretchButton), kStretch,
-                    core::elementNumber(core::Element::MixerButton), kMixer);
+        overlayStep(core::elementNumber(core::Element::OutputStageButton),
+                    pageBitNumber(PageBit::OutputStage), NeuerZustand,
+                    core::elementNumber(core::Element::TimeStretchButton),
+                    pageBitNumber(PageBit::TimeStretch), core::elementNumber(core::Element::MixerButton),
+                    pageBitNumber(PageBit::Mixer));
         if (wert(core::elementNumber(core::Element::OutputStageButton)) != 0 && NeuerZustand != 2)
-            for (int32_t bit : {kMixer, kSoundGroups}) SMinus(bit);
+            for (int32_t bit : {pageBitNumber(PageBit::Mixer), pageBitNumber(PageBit::SoundGroups)})
+                SMinus(bit);
     }
     if (is("TimeStretchbild")) {
         services_.SofortAus(core::stop_word::None);
-        overlayStep(core::elementNumber(core::Element::TimeStretchButton), kStretch, NeuerZustand,
-                    core::elementNumber(core::Element::MixerButton), kMixer,
-                    core::elementNumber(core::Element::OutputStageButton), kOutputStage);
+        overlayStep(
+            core::elementNumber(core::Element::TimeStretchButton), pageBitNumber(PageBit::TimeStretch),
+            NeuerZustand, core::elementNumber(core::Element::MixerButton), pageBitNumber(PageBit::Mixer),
+            core::elementNumber(core::Element::OutputStageButton), pageBitNumber(PageBit::OutputStage));
         if (wert(core::elementNumber(core::Element::TimeStretchButton)) != 0 && NeuerZustand != 2)
-            for (int32_t bit : {kSoundGroups, kOutputStage}) SMinus(bit);
+            for (int32_t bit : {pageBitNumber(PageBit::SoundGroups), pageBitNumber(PageBit::OutputStage)})
+                SMinus(bit);
     }
     // 6.
-    if (!SeiteAktiv(kMixer) && !SeiteAktiv(kStretch) && !SeiteAktiv(kOutputStage) &&
-        !SeiteAktiv(kSoundGroups))
-        SPlus(kSoundGroups);
+    if (!SeiteAktiv(pageBitNumber(PageBit::Mixer)) && !SeiteAktiv(pageBitNumber(PageBit::TimeStretch)) &&
+        !SeiteAktiv(pageBitNumber(PageBit::OutputStage)) && !SeiteAktiv(pageBitNumber(PageBit::SoundGroups)))
+        SPlus(pageBitNumber(PageBit::SoundGroups));
     // 7.
     int32_t c = 0;
-    static constexpr std::pair<int32_t, int32_t> kMainPages[] = {
-        {kMainPage, 1}, {kPadPage, 3}, {kMatrix, 6}, {kEffect, 7}, {kVisualiser, 11}};
+    static constexpr std::pair<int32_t, int32_t> kMainPages[] = {{pageBitNumber(PageBit::Main), 1},
+                                                                 {pageBitNumber(PageBit::Pads), 3},
+                                                                 {pageBitNumber(PageBit::Matrix), 6},
+                                                                 {pageBitNumber(PageBit::Effect), 7},
+                                                                 {pageBitNumber(PageBit::Visualiser), 11}};
     for (auto [bit, index] : kMainPages) {
         if (SeiteAktiv(bit) && bit != state_.HauptSeite) {
             state_.HauptSeite = static_cast<int16_t>(bit);
@@ -347,31 +372,34 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
             services_.PlayUpdate(2);
         }
         state_.ZusatzSeite = 0;
-        if (SeiteAktiv(kPadPage))
+        if (SeiteAktiv(pageBitNumber(PageBit::Pads)))
             for (int32_t pad = core::elementNumber(core::Element::PadFirst);
                  pad <= core::elementNumber(core::Element::PadLast); ++pad)
                 setWert(pad, 0);
-        if (SeiteAktiv(kMatrix) && !services_.Spielt()) state_.MatrixLoop = true;
-        if (SeiteAktiv(kEffect)) state_.EffektLoop = true;
+        if (SeiteAktiv(pageBitNumber(PageBit::Matrix)) && !services_.Spielt()) state_.MatrixLoop = true;
+        if (SeiteAktiv(pageBitNumber(PageBit::Effect))) state_.EffektLoop = true;
         AktiviereElemente(state_.HauptSeite);
         services_.PlayUpdate(2);
-        if (SeiteAktiv(kMatrix)) drawing_.Plotaktiv2(core::elementNumber(core::Element::MatrixButton));
-        if (SeiteAktiv(kPadPage)) drawing_.Plotaktiv2(core::elementNumber(core::Element::PadsButton));
-        if (SeiteAktiv(kEffect)) drawing_.Plotaktiv2(core::elementNumber(core::Element::EffectButton));
-        if (SeiteAktiv(kVisualiser))
+        if (SeiteAktiv(pageBitNumber(PageBit::Matrix)))
+            drawing_.Plotaktiv2(core::elementNumber(core::Element::MatrixButton));
+        if (SeiteAktiv(pageBitNumber(PageBit::Pads)))
+            drawing_.Plotaktiv2(core::elementNumber(core::Element::PadsButton));
+        if (SeiteAktiv(pageBitNumber(PageBit::Effect)))
+            drawing_.Plotaktiv2(core::elementNumber(core::Element::EffectButton));
+        if (SeiteAktiv(pageBitNumber(PageBit::Visualiser)))
             drawing_.Plotaktiv2(core::elementNumber(core::Element::VisualiserButton));
     }
     // 9.
     bool listToRedraw = false;
     overlayChange(mainChanged, listToRedraw);
     // 10.
-    if (!SeiteAktiv(kEffect)) services_.Effektstop(core::effect_stop_word::Effect);
-    if (!SeiteAktiv(kStretch) && services_.stretchPreview()) {
+    if (!SeiteAktiv(pageBitNumber(PageBit::Effect))) services_.Effektstop(core::effect_stop_word::Effect);
+    if (!SeiteAktiv(pageBitNumber(PageBit::TimeStretch)) && services_.stretchPreview()) {
         services_.Effektstop(core::effect_stop_word::Always);
         services_.REffekt(core::engine_effect::StretchMode, 0);
         services_.endStretchPreview();
     }
-    if (!SeiteAktiv(kMatrix) && !services_.Spielt()) services_.DrumStop();
+    if (!SeiteAktiv(pageBitNumber(PageBit::Matrix)) && !services_.Spielt()) services_.DrumStop();
     // 11. The special edition's style buttons.
     if (edition_.Special()) {
         const int32_t styleButton = core::styleButtonOf(services_.StilNummer());
@@ -383,21 +411,23 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
         drawing_.BlendFertig();
     }
     // 12.
-    if (SeiteAktiv(kSoundGroups) && listToRedraw && services_.StartFertig()) {
+    if (SeiteAktiv(pageBitNumber(PageBit::SoundGroups)) && listToRedraw && services_.StartFertig()) {
         state_.BlinkGruppe = 0;
         services_.SButt(services_.currentGroup());
     }
     // 13. Tool windows.
-    if (!SeiteAktiv(kEffect)) services_.WerkzeugBefehl(core::tool_word::EditorOff);
-    if (!SeiteAktiv(kPadPage) && !SeiteAktiv(kEffect) && !SeiteAktiv(kOutputStage))
+    if (!SeiteAktiv(pageBitNumber(PageBit::Effect))) services_.WerkzeugBefehl(core::tool_word::EditorOff);
+    if (!SeiteAktiv(pageBitNumber(PageBit::Pads)) && !SeiteAktiv(pageBitNumber(PageBit::Effect)) &&
+        !SeiteAktiv(pageBitNumber(PageBit::OutputStage)))
         services_.WerkzeugBefehl(core::tool_word::EqualiserOff);
-    if (!SeiteAktiv(kVisualiser)) services_.WerkzeugBefehl(core::tool_word::AnimatorOff);
+    if (!SeiteAktiv(pageBitNumber(PageBit::Visualiser)))
+        services_.WerkzeugBefehl(core::tool_word::AnimatorOff);
     // 14. Pan controls.
-    services_.PanReglerAufbauen(SeiteAktiv(kMainPage) ? "main ja" : "main nein");
-    services_.PanReglerAufbauen(SeiteAktiv(kMixer) ? "mixer ja" : "mixer nein");
-    services_.PanReglerAufbauen(SeiteAktiv(kPadPage) ? "drum ja" : "drum nein");
+    services_.PanReglerAufbauen(SeiteAktiv(pageBitNumber(PageBit::Main)) ? "main ja" : "main nein");
+    services_.PanReglerAufbauen(SeiteAktiv(pageBitNumber(PageBit::Mixer)) ? "mixer ja" : "mixer nein");
+    services_.PanReglerAufbauen(SeiteAktiv(pageBitNumber(PageBit::Pads)) ? "drum ja" : "drum nein");
     // 15-16. The arranger's rows.
-    if (mainChanged && SeiteAktiv(kMainPage)) {
+    if (mainChanged && SeiteAktiv(pageBitNumber(PageBit::Main))) {
         services_.SpurenAnsichtInit(arrangerView());
         if (services_.Spielt()) {
             const int32_t bar = services_.playBar();
@@ -410,9 +440,10 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
         services_.RDrum(core::engine_drum::DrumPan, services_.drumPan(), 0);
         services_.SpurNummernZeigen();
     }
-    if (mainChanged && SeiteAktiv(kMatrix) && !edition_.Vimsa()) services_.SpurenAnsichtInit(arrangerView());
+    if (mainChanged && SeiteAktiv(pageBitNumber(PageBit::Matrix)) && !edition_.Vimsa())
+        services_.SpurenAnsichtInit(arrangerView());
     // 17.
-    if (mainChanged && SeiteAktiv(kMainPage) && services_.StartFertig()) {
+    if (mainChanged && SeiteAktiv(pageBitNumber(PageBit::Main)) && services_.StartFertig()) {
         services_.AlleSpurenNeu();
         services_.ZSpuren();
         setStatusText();
@@ -424,13 +455,13 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
         drawing_.Textanzeige("Mix", kit::ucase(services_.MixName()), 0);
     }
     // 19.
-    if (services_.Spielt() && !SeiteAktiv(kPadPage)) {
+    if (services_.Spielt() && !SeiteAktiv(pageBitNumber(PageBit::Pads))) {
         drawing_.PlotaktivSchnell(core::elementNumber(core::Element::PlayButton));
         if (services_.LoopSpielen())
             drawing_.Plotaktiv2Schnell(core::elementNumber(core::Element::LoopButton));
     }
     // 20.
-    if (mainChanged && SeiteAktiv(kEffect)) {
+    if (mainChanged && SeiteAktiv(pageBitNumber(PageBit::Effect))) {
         const std::string name = services_.EffektSampleName();
         drawing_.Textanzeige(
             "EffektSample",
@@ -439,7 +470,7 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
         services_.EffektStudioInit();
     }
     // 21.
-    if (mainChanged && SeiteAktiv(kPadPage)) {
+    if (mainChanged && SeiteAktiv(pageBitNumber(PageBit::Pads))) {
         widgets_.setQAbstand(static_cast<int16_t>(pages_.QAbstand()));
         services_.ZeigeDrums();
         if (services_.currentGroup() < 12) AktiviereGruppe(state_.DrumGruppenKnopf, 0, "");
@@ -447,7 +478,7 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
         services_.DrumEffekteAnzeigen();
     }
     // 22.
-    if (mainChanged && SeiteAktiv(kMatrix) && !edition_.Vimsa()) {
+    if (mainChanged && SeiteAktiv(pageBitNumber(PageBit::Matrix)) && !edition_.Vimsa()) {
         services_.SetDrumRegler();
         services_.RDrum(core::engine_drum::DrumPan, 0, 0);
         for (int32_t pad = 1; pad <= 16; ++pad) drawing_.Textanzeige("MatrixNamen", services_.padName(pad), pad - 1);
@@ -485,12 +516,12 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
         services_.ZSpuren();
     }
     // 23.
-    if (SeiteAktiv(kStretch)) tempoSliders(true);
+    if (SeiteAktiv(pageBitNumber(PageBit::TimeStretch))) tempoSliders(true);
     // 24.
     services_.PlayUpdate(2);
     ReglerAktivieren();
     // 25.
-    if (SeiteAktiv(kStretch)) {
+    if (SeiteAktiv(pageBitNumber(PageBit::TimeStretch))) {
         drawing_.Textanzeige("TimeStretchOrginal", "", 0);
         drawing_.Textanzeige("TimeStretchZiel", "", 0);
         tempoSliders(false);
@@ -498,16 +529,18 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
     // 26.
     services_.SpurNummernZeigen();
     // 27.
-    if (mainChanged && (SeiteAktiv(kPadPage) || SeiteAktiv(kEffect)))
+    if (mainChanged &&
+        (SeiteAktiv(pageBitNumber(PageBit::Pads)) || SeiteAktiv(pageBitNumber(PageBit::Effect))))
         services_.WerkzeugBefehl(core::tool_word::EqualiserOn);
     // 28.
-    services_.WerkzeugBefehl(SeiteAktiv(kSoundGroups) && services_.ExplorerGruppe() ? "ex on" : "ex off");
+    services_.WerkzeugBefehl(
+        SeiteAktiv(pageBitNumber(PageBit::SoundGroups)) && services_.ExplorerGruppe() ? "ex on" : "ex off");
     // 29.
-    if (SeiteAktiv(kEffect)) drawing_.updateWindow();
+    if (SeiteAktiv(pageBitNumber(PageBit::Effect))) drawing_.updateWindow();
     services_.WerkzeugBefehl(core::tool_word::EffectsOff);
-    if (SeiteAktiv(kEffect)) services_.WerkzeugBefehl(core::tool_word::EditorOn);
+    if (SeiteAktiv(pageBitNumber(PageBit::Effect))) services_.WerkzeugBefehl(core::tool_word::EditorOn);
     // 30.
-    if (mainChanged && SeiteAktiv(kVisualiser)) {
+    if (mainChanged && SeiteAktiv(pageBitNumber(PageBit::Visualiser))) {
         for (int32_t i = 1; i <= 8; ++i)
             drawing_.Textanzeige("BildNamen", fileNamePart(services_.GetEinstellung("bild" + std::to_string(i))), i - 1);
         if (edition_.Rilo3() || edition_.Special())
@@ -526,12 +559,13 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
         drawing_.BlendFertig();
     }
     // 31.
-    if (mainChanged && SeiteAktiv(kMainPage)) {
+    if (mainChanged && SeiteAktiv(pageBitNumber(PageBit::Main))) {
         if (const pages::ElementEintrag* e =
                 pages_.element(core::elementNumber(core::Element::ArrangerSlider)))
             widgets_.ReglerSetAdder(e->ReglerNr - 1, 667);
     }
-    if (SeiteAktiv(kOutputStage)) services_.WerkzeugBefehl(core::tool_word::EqualiserOn);
+    if (SeiteAktiv(pageBitNumber(PageBit::OutputStage)))
+        services_.WerkzeugBefehl(core::tool_word::EqualiserOn);
     --d.ZeichenTiefe;
     services_.pointer(false);
     if (services_.Spielt()) services_.RWaveParam(50, 0);
@@ -584,16 +618,18 @@ void PageScene::AktiviereGruppe(int32_t onr, int16_t umschalt, std::string_view 
     const bool drum = onr >= elementNumber(E::DrumGroupFirst) && onr <= elementNumber(E::DrumGroupLast);
     const int32_t von = drum ? elementNumber(E::DrumGroupFirst) : elementNumber(E::SoundGroupFirst),
                   bis = drum ? elementNumber(E::DrumGroupLast) : elementNumber(E::SoundGroupLast);
-    const bool shown = drum ? SeiteAktiv(kPadPage) : (SeiteAktiv(kSoundGroups) || SeiteAktiv(kStretch));
+    const bool shown = drum ? SeiteAktiv(pageBitNumber(PageBit::Pads))
+                            : (SeiteAktiv(pageBitNumber(PageBit::SoundGroups)) ||
+                               SeiteAktiv(pageBitNumber(PageBit::TimeStretch)));
     for (int32_t i = von; i <= bis; ++i) {
         if (wert(i) == 1 && i != onr && shown) drawing_.Plotpassiv(i);
         setWert(i, 0);
     }
     setWert(onr, 1);
     if (umschalt != 0) {
-        if (SeiteAktiv(kStretch)) SzeneAktivieren("TimeStretchbild", 2);
-        if (SeiteAktiv(kMixer)) SzeneAktivieren("Mixerbild", 2);
-        if (SeiteAktiv(kOutputStage)) SzeneAktivieren("Boostbild", 2);
+        if (SeiteAktiv(pageBitNumber(PageBit::TimeStretch))) SzeneAktivieren("TimeStretchbild", 2);
+        if (SeiteAktiv(pageBitNumber(PageBit::Mixer))) SzeneAktivieren("Mixerbild", 2);
+        if (SeiteAktiv(pageBitNumber(PageBit::OutputStage))) SzeneAktivieren("Boostbild", 2);
     }
     const int32_t gruppe = drum ? onr - kDrumGroupButtonBase : onr - elementNumber(E::SoundGroupFirst);
     const bool keep = kit::equalText(modus, "save") && gruppe == services_.currentGroup();
@@ -605,7 +641,7 @@ void PageScene::AktiviereGruppe(int32_t onr, int16_t umschalt, std::string_view 
 void PageScene::reactivateGroup() {
     const int32_t gruppe = services_.currentGroup();
     int32_t onr = 0;
-    if (SeiteAktiv(kPadPage))
+    if (SeiteAktiv(pageBitNumber(PageBit::Pads)))
         onr = gruppe >= 12 && gruppe <= 17 ? kDrumGroupButtonBase + gruppe : state_.DrumGruppenKnopf;
     else
         onr = gruppe >= 0 && gruppe <= 12 ? elementNumber(E::SoundGroupFirst) + gruppe : state_.GruppenKnopf;

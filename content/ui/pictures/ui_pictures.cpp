@@ -21,13 +21,15 @@ namespace yx::content::ui::pictures {
 
 namespace {
 
-namespace page = core::page;
+using core::PageBit;
+using core::pageBitNumber;
 using core::VuPicture;
 using ElementId = core::Element;
 constexpr int32_t numberOf(ElementId e) { return core::elementNumber(e); }
 constexpr int32_t numberOf(VuPicture v) { return static_cast<int32_t>(v); }
 
-constexpr int32_t kOverlayBits = page::kSoundGroups | page::kMixer | page::kStretch | page::kOutputStage;
+constexpr int32_t kOverlayBits = pageBitNumber(PageBit::SoundGroups) | pageBitNumber(PageBit::Mixer) |
+                                 pageBitNumber(PageBit::TimeStretch) | pageBitNumber(PageBit::OutputStage);
 // The engine's picture loader reads at most this many pixel bytes.
 constexpr uint64_t kLoaderPixelBytes = 9000000;
 constexpr int32_t kLargestClassWidth = 1600;
@@ -222,8 +224,10 @@ std::vector<const Element*> Painter::sheetElements(const Page& p, const Editions
     std::vector<const Element*> out;
     for (const Element& e : t_.elements) {
         if (e.typeWord == "Help" || e.look.empty() || e.look == "none" || !inEditions(e, editions)) continue;
-        const bool listed = overlayPage(p) ? (e.pages & p.bit) != 0
-                                           : ((e.pages & (p.bit | page::kSoundGroups)) != 0 && pictureSetOf(e) == 0);
+        const bool listed =
+            overlayPage(p)
+                ? (e.pages & p.bit) != 0
+                : ((e.pages & (p.bit | pageBitNumber(PageBit::SoundGroups))) != 0 && pictureSetOf(e) == 0);
         if (listed) out.push_back(&e);
     }
     // Page elements first, the overlay band's after them, each band's resting area first.
@@ -579,7 +583,8 @@ void Painter::sheet(const Page& p, const Editions& editions, Output output, std:
     ground(bare, {0, 0, double(W), double(H)});
     if (!overlayPage(p)) {
         panel(bare, {px(2), px(2), W - 2 * px(2), px(78) - px(2)}, px(style::kRadius));
-        if (p.bit != page::kScratch) panel(bare, {px(2), double(sc(80)), W - 2 * px(2), double(sc(718) - sc(80))}, px(style::kRadius));
+        if (p.bit != pageBitNumber(PageBit::Scratch))
+            panel(bare, {px(2), double(sc(80)), W - 2 * px(2), double(sc(718) - sc(80))}, px(style::kRadius));
     }
     for (const Element* e : elements) {
         const Placement pl = placementOf(*e, f_);
@@ -842,8 +847,12 @@ Placement placementOf(const Element& e, int32_t factor) {
 int32_t pictureSetOf(const Element& e) {
     const int32_t s = e.pages;
     if (e.number == numberOf(ElementId::SampleList)) return 0;
-    const bool besideTheList = (s & page::kSoundGroups) == 0;
-    return (s & page::kMixer) != 0 || ((s & page::kOutputStage) != 0 && besideTheList) || ((s & page::kStretch) != 0 && besideTheList) ? 1 : 0;
+    const bool besideTheList = (s & pageBitNumber(PageBit::SoundGroups)) == 0;
+    return (s & pageBitNumber(PageBit::Mixer)) != 0 ||
+                   ((s & pageBitNumber(PageBit::OutputStage)) != 0 && besideTheList) ||
+                   ((s & pageBitNumber(PageBit::TimeStretch)) != 0 && besideTheList)
+               ? 1
+               : 0;
 }
 
 bool stateLook(std::string_view look) {

@@ -76,7 +76,6 @@ TEST(UiContentProgram, RestingTheMouseOnAnElementShowsItsQuickHelp) {
     app::testing::StageCopy stage;
     if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
     ASSERT_TRUE(stage.copied()) << stage.root();
-    constexpr int32_t kMixerButton = core::elementNumber(core::Element::MixerButton), kFirstStyle = core::elementNumber(core::Element::StyleFirst);
     enum class Step { Start, Resting, Moved, Done } step = Step::Start;
     std::string failure, shown, expected;
     bool hiddenAfterMove = false;
@@ -100,8 +99,9 @@ TEST(UiContentProgram, RestingTheMouseOnAnElementShowsItsQuickHelp) {
         const core::Layout& l = k.config.layout;
         switch (step) {
             case Step::Start: {
-                if (pages.pages().onShownPage(kFirstStyle, 0xFFFF)) return end("a style button is on a page");
-                const gdi::Rect r = pages.elementRect(kMixerButton);
+                if (pages.pages().onShownPage(core::elementNumber(core::Element::StyleFirst), 0xFFFF))
+                    return end("a style button is on a page");
+                const gdi::Rect r = pages.elementRect(core::elementNumber(core::Element::MixerButton));
                 gui::headless::mouseMove(l.LayoutX + (r.left + r.right) / 2, l.LayoutY + (r.top + r.bottom) / 2);
                 step = Step::Resting;
                 return;
@@ -122,7 +122,7 @@ TEST(UiContentProgram, RestingTheMouseOnAnElementShowsItsQuickHelp) {
     std::string error;
     const auto table = readTable(YX_UI_TABLE_DIR, error);
     ASSERT_TRUE(table) << error;
-    expected = table->element(kMixerButton)->help;
+    expected = table->element(core::elementNumber(core::Element::MixerButton))->help;
     EXPECT_EQ(stage.run(hooks), 0);
     ASSERT_EQ(failure, "");
     EXPECT_EQ(shown, expected);
@@ -134,8 +134,6 @@ TEST(UiContentProgram, TheRilo4MixerShows24StripsAndSlider1928ScrollsThem) {
     app::testing::StageCopy stage;
     if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
     ASSERT_TRUE(stage.copied()) << stage.root();
-    constexpr int32_t kMixerButton = core::elementNumber(core::Element::MixerButton), kScroll = core::elementNumber(core::Element::MixerScroll);
-    constexpr int32_t kLastRilo4Volume = core::elementNumber(core::Element::MixerVolumeLastRilo4), kLastVolume = core::elementNumber(core::Element::MixerVolumeLast);
     enum class Step { Start, MixerShown, Pressed, Done } step = Step::Start;
     std::string failure;
     bool scrollShown = false, lastRilo4Shown = false, beyondShown = true;
@@ -161,23 +159,29 @@ TEST(UiContentProgram, TheRilo4MixerShows24StripsAndSlider1928ScrollsThem) {
             return;
         }
         if (++settled < 3) return;
-        const yx::ui::pages::ElementEintrag* scroll = pages.pages().element(kScroll);
+        const yx::ui::pages::ElementEintrag* scroll =
+            pages.pages().element(core::elementNumber(core::Element::MixerScroll));
         switch (step) {
             case Step::Start:
-                app::testing::switchPages(pages, {{kMixerButton, "Mixerbild"}});
+                app::testing::switchPages(pages,
+                                          {{core::elementNumber(core::Element::MixerButton), "Mixerbild"}});
                 step = Step::MixerShown;
                 return;
             case Step::MixerShown: {
-                if ((pages.scene().state().SeitenMaske & yx::core::page::kMixer) == 0)
+                if ((pages.scene().state().SeitenMaske & yx::core::pageBitNumber(yx::core::PageBit::Mixer)) ==
+                    0)
                     return end("the mixer is not shown");
                 const int32_t mask = pages.scene().state().SeitenMaske;
-                scrollShown = pages.pages().onShownPage(kScroll, mask);
-                lastRilo4Shown = pages.pages().onShownPage(kLastRilo4Volume, mask);
-                beyondShown = pages.pages().onShownPage(kLastVolume, mask);
+                scrollShown =
+                    pages.pages().onShownPage(core::elementNumber(core::Element::MixerScroll), mask);
+                lastRilo4Shown =
+                    pages.pages().onShownPage(core::elementNumber(core::Element::MixerVolumeLastRilo4), mask);
+                beyondShown =
+                    pages.pages().onShownPage(core::elementNumber(core::Element::MixerVolumeLast), mask);
                 if (!scroll || scroll->ReglerNr <= 0) return end("slider 1928 was not made");
                 offsetBefore = controls->mixerOffset;
                 // A press on the track's far end steps the slider towards it.
-                const gdi::Rect r = pages.elementRect(kScroll);
+                const gdi::Rect r = pages.elementRect(core::elementNumber(core::Element::MixerScroll));
                 const core::Layout& l = k.config.layout;
                 gui::headless::click(l.LayoutX + r.right - 2, l.LayoutY + (r.top + r.bottom) / 2);
                 step = Step::Pressed;
@@ -213,7 +217,6 @@ TEST(UiContentProgram, DraggingAFaderShowsItsValueUntilTheRelease) {
     app::testing::StageCopy stage;
     if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
     ASSERT_TRUE(stage.copied()) << stage.root();
-    constexpr int32_t kMasterVolume = core::elementNumber(core::Element::MasterVolume);
     enum class Step { Start, Pressed, Dragged, Released, Done } step = Step::Start;
     std::string failure;
     int settled = 0, labelAfterRelease = -1;
@@ -253,7 +256,8 @@ TEST(UiContentProgram, DraggingAFaderShowsItsValueUntilTheRelease) {
             return;
         }
         if (++settled < 3) return;
-        const yx::ui::pages::ElementEintrag* e = pages.pages().element(kMasterVolume);
+        const yx::ui::pages::ElementEintrag* e =
+            pages.pages().element(core::elementNumber(core::Element::MasterVolume));
         if (!e || e->ReglerNr <= 0) return end("the master volume fader was not made");
         const int32_t handle = e->ReglerNr - 1;
         const yx::ui::widgets::ReglerStruct* r = widgets->slider(handle);

@@ -35,7 +35,6 @@ using pages::GruppenArt;
 // The font the program writes the picture names in.
 constexpr int16_t kPictureNameFont = 7;
 
-
 core::Layout layoutOf(const LayoutClass& k, bool largeFonts = false) {
     core::Layout l;
     l.LayoutBreite = k.width;
@@ -613,7 +612,6 @@ TEST(UiContentFiles, EveryCommandHasAClickableElement) {
 // none covering another clickable element of the page, and the equaliser's area beside them.
 TEST(UiContentFiles, PadPageCarriesTheSecondEffectRack) {
     const Table& t = masterTable();
-    constexpr int32_t kPadPage = core::page::kPadPage;
     std::vector<std::pair<int32_t, std::string>> rack;
     auto add = [&](std::initializer_list<int32_t> numbers, const char* type) {
         for (int32_t n : numbers) rack.emplace_back(n, type);
@@ -630,7 +628,7 @@ TEST(UiContentFiles, PadPageCarriesTheSecondEffectRack) {
         ASSERT_TRUE(e) << n;
         SCOPED_TRACE(e->name);
         EXPECT_EQ(e->typeWord, type);
-        EXPECT_TRUE(e->pages & kPadPage);
+        EXPECT_TRUE(e->pages & core::pageBitNumber(core::PageBit::Pads));
         // The equaliser's area is every edition's: the others show the control there too.
         if (n == 1296) {
             EXPECT_EQ(e->editions, "");
@@ -644,7 +642,8 @@ TEST(UiContentFiles, PadPageCarriesTheSecondEffectRack) {
         if (type == "Regler") { EXPECT_EQ(e->typeLines.at(1), "slimslider"); }
         if (n != 1296) { EXPECT_FALSE(overlap(e->rect, area->rect)); }
         for (const Element& other : t.elements)
-            if (other.number != n && (other.pages & kPadPage) && clickable(other) && (clickable(*e) || n == 1296)) {
+            if (other.number != n && (other.pages & core::pageBitNumber(core::PageBit::Pads)) &&
+                clickable(other) && (clickable(*e) || n == 1296)) {
                 EXPECT_FALSE(overlap(e->rect, other.rect)) << other.name;
             }
     }
@@ -656,20 +655,19 @@ TEST(UiContentFiles, PadPageCarriesTheSecondEffectRack) {
 // 32 strips and no scroll slider; the table's editions column says the same.
 TEST(UiContentFiles, MixerHas24StripsAndItsScrollSliderInRilo4And32Elsewhere) {
     const Table& t = masterTable();
-    constexpr int16_t kMixerPage = core::page::kMixer;
-    constexpr int32_t kScroll = core::elementNumber(core::Element::MixerScroll);
     const int32_t columns[] = {747, 780, 813, 846, 879};
     // The strips and the slider the program takes off a mixer page are those the table's
     // editions column keeps from it.
     auto isStripOrScroll = [&](int32_t n) {
-        return n == kScroll || std::any_of(std::begin(columns), std::end(columns),
-                                           [n](int32_t first) { return n >= first && n < first + 32; });
+        return n == core::elementNumber(core::Element::MixerScroll) ||
+               std::any_of(std::begin(columns), std::end(columns),
+                           [n](int32_t first) { return n >= first && n < first + 32; });
     };
     for (const Element& e : t.elements) {
         if (!isStripOrScroll(e.number)) continue;
         const bool inRilo4 = e.editions.empty() || e.editions.find("Rilo4") != std::string::npos;
         const bool inOthers = e.editions != "Rilo4";
-        EXPECT_TRUE(e.pages & kMixerPage) << e.name;
+        EXPECT_TRUE(e.pages & core::pageBitNumber(core::PageBit::Mixer)) << e.name;
         EXPECT_EQ(pages::onEditionsMixer(e.number, true), inRilo4) << e.name;
         EXPECT_EQ(pages::onEditionsMixer(e.number, false), inOthers) << e.name;
     }
@@ -681,13 +679,19 @@ TEST(UiContentFiles, MixerHas24StripsAndItsScrollSliderInRilo4And32Elsewhere) {
             const int32_t strips = rilo4 ? 24 : 32;
             for (const int32_t first : columns) {
                 int32_t shown = 0;
-                for (int32_t n = first; n < first + 32; ++n) shown += r.pages.onShownPage(n, kMixerPage) ? 1 : 0;
+                for (int32_t n = first; n < first + 32; ++n)
+                    shown += r.pages.onShownPage(n, core::pageBitNumber(core::PageBit::Mixer)) ? 1 : 0;
                 EXPECT_EQ(shown, strips) << first;
-                EXPECT_TRUE(r.pages.onShownPage(first + strips - 1, kMixerPage)) << first;
+                EXPECT_TRUE(
+                    r.pages.onShownPage(first + strips - 1, core::pageBitNumber(core::PageBit::Mixer)))
+                    << first;
             }
-            const pages::ElementEintrag* scroll = r.pages.element(kScroll);
+            const pages::ElementEintrag* scroll =
+                r.pages.element(core::elementNumber(core::Element::MixerScroll));
             ASSERT_TRUE(scroll);
-            EXPECT_EQ(r.pages.onShownPage(kScroll, kMixerPage), rilo4);
+            EXPECT_EQ(r.pages.onShownPage(core::elementNumber(core::Element::MixerScroll),
+                                          core::pageBitNumber(core::PageBit::Mixer)),
+                      rilo4);
             if (!rilo4) continue;
             EXPECT_EQ(scroll->Typ, static_cast<int16_t>(ElementTyp::Regler));
             const int32_t height = k.width * 3 / 4;
@@ -695,11 +699,13 @@ TEST(UiContentFiles, MixerHas24StripsAndItsScrollSliderInRilo4And32Elsewhere) {
                         scroll->ZielX() + scroll->Breite() <= k.width && scroll->ZielY() >= 0 &&
                         scroll->ZielY() + scroll->Hoehe() <= height)
                 << scroll->ZielX() << "," << scroll->ZielY() << " " << scroll->Breite() << "x" << scroll->Hoehe();
-            const Element* slider = t.element(kScroll);
+            const Element* slider = t.element(core::elementNumber(core::Element::MixerScroll));
             ASSERT_TRUE(slider);
             EXPECT_EQ(slider->typeLines.at(1), "scroll");
             for (const Element& other : t.elements)
-                if (other.number != kScroll && r.pages.onShownPage(other.number, kMixerPage) && clickable(other)) {
+                if (other.number != core::elementNumber(core::Element::MixerScroll) &&
+                    r.pages.onShownPage(other.number, core::pageBitNumber(core::PageBit::Mixer)) &&
+                    clickable(other)) {
                     EXPECT_FALSE(overlap(slider->rect, other.rect)) << other.name;
                 }
         }
@@ -739,7 +745,6 @@ TEST(UiContentFiles, ElementsOfOtherEditionsLeaveEveryPage) {
 
 TEST(UiContentFiles, VisualiserElementsHaveTheTypesTheirCommandsNeed) {
     const Table& t = masterTable();
-    constexpr int32_t kVisualiserPage = core::page::kVisualiser;
     struct Range {
         int32_t first, last;
         const char* type;
@@ -758,7 +763,7 @@ TEST(UiContentFiles, VisualiserElementsHaveTheTypesTheirCommandsNeed) {
             SCOPED_TRACE(e->name);
             EXPECT_EQ(e->typeWord, r.type);
             EXPECT_EQ(e->look, r.look);
-            EXPECT_EQ(e->pages, kVisualiserPage);
+            EXPECT_EQ(e->pages, core::pageBitNumber(core::PageBit::Visualiser));
             EXPECT_TRUE(e->rect.w > 0 && e->rect.h > 0 && e->rect.y >= 80 && e->rect.y + e->rect.h <= 720);
             if (e->typeWord == "RadioButton") {
                 ASSERT_EQ(e->typeLines.size(), 1u);
@@ -772,7 +777,9 @@ TEST(UiContentFiles, VisualiserElementsHaveTheTypesTheirCommandsNeed) {
     const Element* screen = t.element(core::elementNumber(core::Element::VisualiserArea));
     ASSERT_TRUE(screen);
     for (const Element& e : t.elements)
-        if ((e.pages & kVisualiserPage) && clickable(e)) { EXPECT_FALSE(overlap(e.rect, screen->rect)) << e.name; }
+        if ((e.pages & core::pageBitNumber(core::PageBit::Visualiser)) && clickable(e)) {
+            EXPECT_FALSE(overlap(e.rect, screen->rect)) << e.name;
+        }
 }
 
 // Each edition reads the language file its edition names; in the Kolbo edition that is

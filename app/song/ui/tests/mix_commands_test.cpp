@@ -163,7 +163,7 @@ TEST_F(MixCommandsTest, NewMixOnYesTakesTheUndoCopyAndResetsTheMixer) {
     ctx->Store->SetMixParameter("Delay", "9");
     commands->MixName = "old.mix";
     port.answers = {core::answerNumber(core::Answer::Yes)};
-    port.shownPages = core::page::kMixer;
+    port.shownPages = core::pageBitNumber(core::PageBit::Mixer);
     commands->mixloesch(1);
 
     EXPECT_TRUE(positions(2).empty());

@@ -64,7 +64,8 @@ class ScriptedTakes : public RecordingTakePort {
     }
     std::string currentFolder() override { return folderNow; }
     bool pageActive(int32_t bit) override {
-        return (bit == core::page::kEffect && effectPage) || (bit == core::page::kStretch && stretchPage);
+        return (bit == core::pageBitNumber(core::PageBit::Effect) && effectPage) ||
+               (bit == core::pageBitNumber(core::PageBit::TimeStretch) && stretchPage);
     }
     int32_t elementValue(int32_t onr) override { return values[onr]; }
     int32_t EffektSampleNr() override { return effectSample; }
