@@ -1,5 +1,6 @@
 #include "app/main/dialog_binding.h"
 
+#include "dialogs/avidlg/avi_export_dlg_ctrl.h"
 #include "platform/com/control.h"
 #include "platform/com/host/gui_site.h"
 #include "platform/gui/gui.h"
@@ -33,7 +34,7 @@ HostedDialogControl::HostedDialogControl() : i_(std::make_unique<Inside>()) {
         return;
     }
     i_->host = std::make_unique<com::ControlHost>(*i_->site, i_->window);
-    i_->host->on("MixFileIsSelected", [this](std::span<com::Value> args) {
+    i_->host->on(dialogs::disp::MixFileIsSelected, [this](std::span<com::Value> args) {
         std::string file;
         if (!args.empty()) (void)com::detail::fromValue(args[0], file);
         if (MixFileIsSelected) MixFileIsSelected(file);

@@ -226,7 +226,7 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
         auto host = std::make_unique<com::ControlHost>(*site_, form.hWnd());
         // The equaliser's bands moved: the rack of the effect and pad pages, or the booster.
         if (f == ToolForm::Eq)
-            host->on("SliderChanged", [this](std::span<com::Value>) {
+            host->on(equalizer::SliderChanged, [this](std::span<com::Value>) {
                 if (pageShown(core::pageBitNumber(core::PageBit::Effect)) ||
                     pageShown(core::pageBitNumber(core::PageBit::Pads)))
                     playback_.EffektEinstellen(-1);
@@ -236,7 +236,8 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
             });
         // The browser waits outside the visible area until its first page has loaded.
         if (f == ToolForm::Archiv)
-            host->on("NavigateComplete2", [this](std::span<com::Value>) { tools->archive().NavigateComplete2(); });
+            host->on(ctl::web_view::NavigateComplete2,
+                     [this](std::span<com::Value>) { tools->archive().NavigateComplete2(); });
         const int32_t left = f == ToolForm::Archiv ? playback::ArchiveForm::kBrowserStartLeft / playback::kTwipsPerPixel : 0;
         if (kit::Status st = host->create(progId, {left, 0, form.widthPixels(), form.heightPixels()});
             st.isFailed()) {

@@ -73,7 +73,7 @@ bool PanKnobArray::create(int32_t index) {
     Inside::Member& m = i_->knobs[index];
     m.host = std::make_unique<com::ControlHost>(*i_->site, i_->window);
     Inside* inside = i_.get();
-    m.host->on("ValueChanged", [inside, index](std::span<com::Value> args) {
+    m.host->on(core::panctrl::kValueChanged, [inside, index](std::span<com::Value> args) {
         float v = 0;
         if (!args.empty()) (void)com::detail::fromValue(args[0], v);
         if (inside->changed) inside->changed(index, v);

@@ -96,7 +96,7 @@ EndstufeControl::EndstufeControl(std::string_view progId) : i_(std::make_unique<
     if (i_->ctrl->connectionPoint() == nullptr || i_->ctrl->typeInfo() == nullptr) return;
     i_->sink = com::makeRef<com::EventSink>(&i_->ctrl->typeInfo()->events);
     Inside* inside = i_.get();
-    i_->sink->on("PlaybackBufferFinished", [inside](std::span<com::Value>) {
+    i_->sink->on(core::endstufe::PlaybackBufferFinished, [inside](std::span<com::Value>) {
         std::lock_guard<std::mutex> l(inside->m);
         if (inside->handler) inside->handler();
     });
@@ -248,7 +248,7 @@ EffectStudioControl::EffectStudioControl(std::string_view progId, com::Ref<com::
     i_->hidden.open(
         progId, "Yx_FX", "effect studio",
         [inside](com::ControlHost& host) {
-            host.on("BlockEnd", [inside](std::span<com::Value> args) {
+            host.on(ctl::dspkern::BlockEnd, [inside](std::span<com::Value> args) {
                 int32_t block = 0;
                 if (!args.empty()) (void)com::detail::fromValue(args[0], block);
                 if (inside->blockEnd) inside->blockEnd(block);

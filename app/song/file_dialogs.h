@@ -42,7 +42,6 @@ enum DialogDispId : int32_t {
     kDispSetInitialDirectory = 32,
     kDispSetLoadMixInfo = 35,
 };
-inline constexpr int32_t kEventMixFileIsSelected = 2;
 
 class DialogControl {
   public:

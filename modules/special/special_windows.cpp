@@ -25,10 +25,10 @@ class HostedEqualiser : public EqualiserCalls {
   public:
     explicit HostedEqualiser(HWND window) : host_(site_, window) {}
     bool create(EqualiserEvents events) {
-        host_.on("GotFocus", [f = events.gotFocus](std::span<com::Value>) {
+        host_.on(equalizer::GotFocus, [f = events.gotFocus](std::span<com::Value>) {
             if (f) f();
         });
-        host_.on("SliderChanged", [f = events.sliderChanged](std::span<com::Value>) {
+        host_.on(equalizer::SliderChanged, [f = events.sliderChanged](std::span<com::Value>) {
             if (f) f();
         });
         return host_.create(equalizer::kProgId, {0, 0, 1, 1}).isOk();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "modules/voices/voice_tools.h"
+#include "outside/DirectSS/speech_dispatch.h"
 #include "platform/com/control.h"
 #include "platform/com/host/gui_site.h"
 #include "platform/gui/gui.h"
@@ -27,7 +28,8 @@ class HostedCalls : public ControlCalls {
         h->form_ = gui::createWindow(p);
         if (!h->form_) return nullptr;
         h->host_ = std::make_unique<com::ControlHost>(h->site_, h->form_);
-        if (audioStop) h->host_->on("AudioStop", [f = std::move(audioStop)](std::span<com::Value>) { f(); });
+        if (audioStop)
+            h->host_->on(ctl::directss::AudioStop, [f = std::move(audioStop)](std::span<com::Value>) { f(); });
         if (Status st = h->host_->create(progId, {0, 0, 0, 0}); !st.isOk()) {
             sys::debugLog(std::string("control not created: ") + progId + " " + std::string(st.reason()));
             return nullptr;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "outside/DirectSS/speech_dispatch.h"
 #include "outside/speech/speech.h"
 #include "platform/com/component.h"
 #include "platform/kit/saturating_cast.h"
@@ -20,8 +21,6 @@
 namespace yx::ctl {
 
 namespace {
-
-constexpr int32_t kAudioStop = 1, kTextDataStarted = 2, kTextDataDone = 3;
 
 std::vector<int16_t> stereo16(const std::vector<float>& mono) {
     std::vector<int16_t> out(mono.size() * 2);
@@ -75,9 +74,9 @@ void SpeechCtrl::describe(com::ClassBuilder<SpeechCtrl>& c) {
     c.setter<&T::setVolume1>(72, "VolumeLeft");
     c.getter<&T::minVolume1>(73, "MinVolumeLeft");
     c.getter<&T::maxVolume1>(74, "MaxVolumeLeft");
-    c.event(kAudioStop, "AudioStop").raisedOn(com::EventThread::UserInterface);
-    c.event(kTextDataStarted, "TextDataStarted").raisedOn(com::EventThread::UserInterface);
-    c.event(kTextDataDone, "TextDataDone").raisedOn(com::EventThread::UserInterface);
+    c.event(directss::AudioStop, "AudioStop").raisedOn(com::EventThread::UserInterface);
+    c.event(directss::TextDataStarted, "TextDataStarted").raisedOn(com::EventThread::UserInterface);
+    c.event(directss::TextDataDone, "TextDataDone").raisedOn(com::EventThread::UserInterface);
 }
 
 SpeechCtrl::SpeechCtrl() = default;
@@ -176,18 +175,19 @@ void SpeechCtrl::speak(const std::string& text) {
     running_.store(true, std::memory_order_release);
     std::lock_guard<std::mutex> g(m_);
     worker_ = std::thread([this, text, voice, toFile, file = s.fileName, output] {
-        post(kTextDataStarted, output);
+        post(directss::TextDataStarted, output);
         const std::vector<int16_t> pcm = stereo16(speech::speak44100(text, voice));
         if (!cancel_.load(std::memory_order_acquire)) {
             if (toFile) {
-                if (!snd::saveWave(file, pcm, 44100, 2)) sys::debugLog("DirectSS: the output file could not be written: " + file);
+                if (!snd::saveWave(file, pcm, 44100, 2))
+                    sys::debugLog("DirectSS: the output file could not be written: " + file);
             } else {
                 playOnDevice(pcm, cancel_);
             }
         }
-        post(kTextDataDone, output);
+        post(directss::TextDataDone, output);
         running_.store(false, std::memory_order_release);
-        post(kAudioStop, output);
+        post(directss::AudioStop, output);
     });
 }
 
@@ -195,7 +195,8 @@ bool SpeechCtrl::onMessage(uint32_t msg, intptr_t wp, intptr_t lp, intptr_t& res
     if (msg != kSpeechEventMessage) return false;
     (void)lp;
     const int32_t event = int32_t(wp);
-    if (event == kAudioStop || event == kTextDataStarted || event == kTextDataDone) raise(event);
+    if (event == directss::AudioStop || event == directss::TextDataStarted || event == directss::TextDataDone)
+        raise(event);
     result = 1;
     return true;
 }

@@ -207,7 +207,12 @@ Status ControlHost::host(Ref<Object> obj, const Bounds& b) {
     obj_ = std::move(obj);
     if (ConnectionPoint* cp = obj_->connectionPoint()) {
         sink_ = makeRef<EventSink>(cp->events());
-        for (auto& [name, h] : pending_) sink_->on(name, h);
+        for (const PendingHandler& p : pending_) {
+            if (p.id != kDispIdUnknown)
+                sink_->on(p.id, p.handler);
+            else
+                sink_->on(p.name, p.handler);
+        }
         cookie_ = cp->advise(sink_);
     }
     return Status::ok();
@@ -222,8 +227,17 @@ void ControlHost::destroy() {
     obj_.reset();
 }
 
+bool ControlHost::on(DispId eventId, EventSink::Handler h) {
+    pending_.push_back({eventId, {}, h});
+    if (!sink_) return !obj_;
+    const InterfaceInfo* events = obj_->connectionPoint()->events();
+    if (events && !events->find(eventId, Method)) return false;
+    sink_->on(eventId, std::move(h));
+    return true;
+}
+
 bool ControlHost::on(std::string_view eventName, EventSink::Handler h) {
-    pending_.emplace_back(std::string(eventName), h);
+    pending_.push_back({kDispIdUnknown, std::string(eventName), h});
     if (!sink_) return !obj_;
     return sink_->on(eventName, std::move(h));
 }

@@ -165,8 +165,9 @@ class ControlHost {
     Status host(Ref<Object> obj, const Bounds& b);
     void destroy();
 
-    // Handler for an event by name (valid before or after create); false when the
-    // created control has no such event.
+    // Handler for an event by the id its control publishes, or by name (valid before or
+    // after create); false when the created control has no such event.
+    bool on(DispId eventId, EventSink::Handler h);
     bool on(std::string_view eventName, EventSink::Handler h);
 
     template <class... A>
@@ -186,7 +187,13 @@ class ControlHost {
     Ref<Object> obj_;
     Ref<EventSink> sink_;
     uint32_t cookie_ = 0;
-    std::vector<std::pair<std::string, EventSink::Handler>> pending_;
+    // The handlers given so far, each bound to every control this host holds.
+    struct PendingHandler {
+        DispId id;         // the event's id, or kDispIdUnknown when bound by name
+        std::string name;  // the event's name when bound by name
+        EventSink::Handler handler;
+    };
+    std::vector<PendingHandler> pending_;
 };
 
 }  // namespace yx::com

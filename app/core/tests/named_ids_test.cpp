@@ -88,6 +88,9 @@ constexpr std::array kNameTakingCalls{
     NameTakingCall{"putProperty", 1}, NameTakingCall{"invokeName", 0}, NameTakingCall{"idOfName", 0},
 };
 
+// The host's and the event sink's handler binding, by event id or by event name.
+constexpr std::string_view kEventBinding = "on";
+
 // The component model itself, whose name lookup is the interface for callers that know only a name.
 constexpr std::string_view kComponentModel = "platform/com/";
 
@@ -338,6 +341,12 @@ void checkText(const std::string& file, const std::string& source, std::vector<s
                 if (isDeclaration(member) || staysByName(file, call.name, member)) continue;
                 report(at, call.name, member);
             }
+        }
+        // An event handler bound by the event's name: the controls publish their event ids.
+        for (const auto& [at, open] : callsOf(code, kEventBinding)) {
+            const auto parsed = argumentsAt(text, open);
+            if (parsed && !parsed->first.empty() && isStringLiteral(parsed->first.front()))
+                report(at, kEventBinding, parsed->first.front());
         }
     }
     for (std::string_view table : kCommandTables) {
@@ -634,8 +643,8 @@ TEST(NamedIds, TheCheckReportsEveryBareIdAndSpeltWord) {
                                     }));
 }
 
-// Member calls and lookups by name: reported in product code, let pass in the component model,
-// in declarations, in tests and where the list above says they stay.
+// Member calls, lookups and event bindings by name: reported in product code, let pass in the
+// component model, in declarations, in tests and where the list above says they stay.
 TEST(NamedIds, TheCheckReportsEveryCallByName) {
     yx::sys::testing::ScopedTestRoot tree;
     const auto source = [&](std::string_view path, std::string_view text) { tree.writeNative(path, text); };
@@ -652,6 +661,9 @@ TEST(NamedIds, TheCheckReportsEveryCallByName) {
            "    m->idOfName(\"YaxoLoop\", id);\n"
            "    call(o, module_member::YaxoLoop);  // callByName(o, \"YaxoLoop\") before\n"
            "    const char* t = \"putProperty(o, \\\"Width\\\", 1)\";\n"
+           "    host->on(\"SliderChanged\", [](std::span<com::Value>) {});\n"
+           "    host->on(equalizer::SliderChanged, [](std::span<com::Value>) {});\n"
+           "    if (on(elementNumber(E::EffectButton))) sink.on (\"CommandEvent\", h);\n"
            "}\n");
     source("app/playback/tools/switch.h",
            "kit::Status callByName(const com::Ref<com::Object>& obj, std::string_view name);\n"
@@ -659,11 +671,17 @@ TEST(NamedIds, TheCheckReportsEveryCallByName) {
     source("outside/Scratch_DLL/scratch_server.cpp",
            "com::Status moduleCall() { return com::callByName(*keep, member, args, result); }\n"
            "void other() { com::callByName(*keep, \"HyperInit\", args); }\n");
-    source("platform/com/dispatch.cpp", "Status callName(Object& o) { return callByName(o, \"x\", {}); }\n");
-    source("app/playback/tools/tests/switch_test.cpp", "void t() { com::callByName(o, \"Add\", a); }\n");
+    source("platform/com/dispatch.cpp",
+           "Status callName(Object& o) { return callByName(o, \"x\", {}); }\n"
+           "bool ControlHost::on(std::string_view eventName, EventSink::Handler h) { return "
+           "sink_->on(eventName, h); }\n");
+    source("app/playback/tools/tests/switch_test.cpp",
+           "void t() { com::callByName(o, \"Add\", a); host.on(\"Click\", h); }\n");
     source("bench/tools/tools_bench.cpp", "void b() { com::callByName(o, \"YaxoLoop\", {}); }\n");
 
     EXPECT_EQ(bareIds(tree.root()), (std::vector<std::string>{
+                                        "app/playback/tools/switch.cpp:11 on(\"SliderChanged\")",
+                                        "app/playback/tools/switch.cpp:13 on(\"CommandEvent\")",
                                         "app/playback/tools/switch.cpp:2 callByName(\"SetPath\")",
                                         "app/playback/tools/switch.cpp:3 callName(\"Version\")",
                                         "app/playback/tools/switch.cpp:4 putProperty(\"ListBackColor\")",

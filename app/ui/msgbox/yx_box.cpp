@@ -162,7 +162,7 @@ bool YxBox::load() {
     i_->site = std::make_unique<com::GuiControlSite>();
     i_->host = std::make_unique<com::ControlHost>(*i_->site, i_->window);
     if (i_->host->host(i_->form, {0, 0, i_->width, i_->height}).isFailed()) return false;
-    i_->host->on("KeyDown", [this](std::span<com::Value> args) {
+    i_->host->on(com::kDispIdKeyDown, [this](std::span<com::Value> args) {
         if (!args.empty()) onKey(static_cast<int16_t>(args[0].variant().longOr(0)));
     });
 

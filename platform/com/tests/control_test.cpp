@@ -103,6 +103,33 @@ TEST_F(HostedControl, KeyDownCarriesTheKeyCodeByReference) {
     EXPECT_EQ(read(host, "Keys"), 1) << "a key code set to 0 cancels the control's key handling";
 }
 
+// Handlers bound by the ids a control publishes for its events: given before the control is
+// hosted or after, and again for a control hosted anew; an id the control has no event for
+// is refused.
+TEST_F(HostedControl, HandlersBoundByEventIdReachTheHostBeforeAndAfterItHoldsAControl) {
+    ControlHost host(*site_, form_);
+    std::vector<std::string> seen;
+    EXPECT_TRUE(host.on(kDispIdKeyDown, [&](std::span<Value> a) {
+        seen.push_back("key " + std::to_string(a[0].variant().longOr(0)));
+    }));
+    ASSERT_TRUE(host.host(makeRef<test::TestCtrl>(), {0, 0, 50, 50}).isOk());
+    EXPECT_TRUE(host.on(kDispIdClick, [&](std::span<Value>) { seen.push_back("click"); }));
+    EXPECT_FALSE(host.on(DispId{4711}, [&](std::span<Value>) { seen.push_back("unknown"); }));
+    gui::setFocus(host.control()->window());
+    gui::headless::pressKey('B');
+    const gui::Point p = gui::clientToScreen(host.control()->window(), {5, 5});
+    gui::headless::click(p.x, p.y);
+    pump();
+    EXPECT_EQ(seen, (std::vector<std::string>{"key 66", "click"}));
+
+    seen.clear();
+    ASSERT_TRUE(host.host(makeRef<test::TestCtrl>(), {0, 0, 50, 50}).isOk());
+    gui::setFocus(host.control()->window());
+    gui::headless::pressKey('C');
+    pump();
+    EXPECT_EQ(seen, (std::vector<std::string>{"key 67"}));
+}
+
 TEST_F(HostedControl, DoubleClicksRaiseTheStockEventThenReachTheControl) {
     ControlHost host(*site_, form_);
     std::vector<std::string> order;
