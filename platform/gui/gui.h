@@ -101,7 +101,9 @@ enum : uint32_t {
 // leaves alone (menus, tooltips, drag pictures): shown where it is put, above the others.
 // WS_EX_YX_TOOLTIP: a tooltip of its owner's page. A box, dialog or tool window that opens
 // over the owner hides it, and it does not show while a modal window other than its owner
-// runs or where a box, dialog or other window of the program that takes the focus lies.
+// runs or where a box, dialog or other window of the program that takes the focus lies. It
+// is transparent to the mouse (a press over it reaches the window under it) and any press
+// hides it.
 enum : uint32_t {
     WS_EX_TOPMOST = 0x8,
     WS_EX_ACCEPTFILES = 0x10,

@@ -202,6 +202,7 @@ void routeInput(InputEvent& e) {
             if (!e.b) notePointer(e.x, e.y, kButtonKeys[static_cast<size_t>(b)]);
             else e.clicks = pressClicks(static_cast<size_t>(b), e.clicks, e.x, e.y, windowFromPoint({e.x, e.y}));
             if (e.b) {
+                hideTooltipsOnPress();
                 HWND t = windowFromPoint({e.x, e.y});
                 if (HWND top = topLevelOf(t); top && takesInput(t)) g_foreground.store(top, std::memory_order_release);
             }

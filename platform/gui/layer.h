@@ -88,6 +88,8 @@ std::shared_ptr<Queue> uiQueue();
 std::vector<HWND> topLevels();  // bottom to top
 // A window that covers its owner's page opens: the tooltips it does not own hide.
 void hideTooltipsBelow(HWND opened);
+// A mouse button went down: every shown tooltip hides, wherever the press lands.
+void hideTooltipsOnPress();
 // The window's area (or `local`, in the window's client coordinates) must be presented again.
 void markDirty(HWND w, const Rect* local = nullptr);
 void presentDirty();

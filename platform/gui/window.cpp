@@ -284,6 +284,16 @@ void hideTooltipsBelow(HWND opened) {
     if (auto w = window(opened)) hideTooltipsOver(*w);
 }
 
+void hideTooltipsOnPress() {
+    std::lock_guard<std::recursive_mutex> g(treeLock());
+    for (HWND t : topList()) {
+        auto tip = window(t);
+        if (!tip || !isTooltip(*tip) || !tip->visible) continue;
+        tip->visible = false;
+        syncNative(*tip);
+    }
+}
+
 void paintPending(const std::shared_ptr<Queue>& q) {
     std::vector<HWND> todo;
     {
@@ -849,7 +859,8 @@ HWND windowFromPoint(Point s) {
     std::stable_partition(tops.begin(), tops.end(), [](HWND t) { return !(window(t)->exStyle & WS_EX_TOPMOST); });
     for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
         auto w = window(*it);
-        if (!w || !w->visible || w->minimized) continue;
+        // A tooltip is transparent to the mouse: what lies under it gets the press.
+        if (!w || !w->visible || w->minimized || isTooltip(*w)) continue;
         Point local{s.x - w->rect.left, s.y - w->rect.top};
         if (!inside(*w, local)) continue;
         // Descend to the topmost visible child under the point.

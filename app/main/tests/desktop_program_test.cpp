@@ -2,8 +2,9 @@
 // menus by a click, a double click and press-drag-release, a box that stays above the main
 // window and acts on its first click, Space after opening a mix with Ctrl+O, Ctrl+Z after a
 // selection, keys typed into the robot voice's text field, an MP3 export chosen in the export
-// dialog by mouse, the Rilo4 edition's start page, and the splash. Each run keeps its screenshots in the build
-// folder's desktop_tests/. Run through xvfb_desktop.sh (Xvfb 1280 x 1024, openbox).
+// dialog by mouse, a quick click on a button under the tooltip, the Rilo4 edition's start page,
+// and the splash. Each run keeps its screenshots in the build folder's desktop_tests/. Run
+// through xvfb_desktop.sh (Xvfb 1280 x 1024, openbox).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -725,6 +726,49 @@ TEST_F(Desktop, ATooltipOverThePageLiesUnderABoxThatOpens) {
         const int32_t row = ui::msgbox::Knopfzeile(gui::kTwipsPerPixel) + ui::msgbox::kButtonHeight / 2;
         ASSERT_TRUE(click({box->rect.left + box->rect.width() / 2, box->rect.top + row}));  // OK
         EXPECT_TRUE(eventually([&] { return !boxOver(desk, main->id); })) << "one click on OK";
+    });
+    EXPECT_EQ(code, 0);
+}
+
+// A quick click on a button that the tooltip covers acts the first time: the pointer rests
+// near the bottom of the first group button, its tooltip shows over the next one, and one
+// move-and-click there chooses that group (the press passes through the tooltip).
+TEST_F(Desktop, AClickOnAButtonUnderTheTooltipActsTheFirstTime) {
+    // The group buttons in their order: the first, chosen at the start, and the one below it.
+    const auto groupButton = [](int32_t i) { return core::elementNumber(core::Element::SoundGroupFirst) + i; };
+    const int code = run.run([&] {
+        ASSERT_TRUE(program.started());
+        auto chosenGroup = [&] {
+            return run.probe
+                .ask<int32_t>([&] {
+                    auto* pages = dynamic_cast<PageBinding*>(program.k().pages);
+                    return pages ? pages->scene().state().BlinkGruppe : 0;
+                })
+                .value_or(0);
+        };
+        ASSERT_TRUE(eventually([&] { return chosenGroup() == groupButton(0); })) << "the start's group is not chosen";
+        const gdi::Rect first = program.elementRect(groupButton(0)), next = program.elementRect(groupButton(1));
+        ASSERT_FALSE(first.empty());
+        ASSERT_GT(next.top, first.top) << "no group button below the first one";
+        const gui::Point rest{next.left + 6, first.bottom - 2};
+        const Shot before = desk.shot();
+        ASSERT_TRUE(moveTo({rest.x - 5, rest.y}));
+        ASSERT_TRUE(moveTo(rest));
+        gdi::Rect tip;
+        ASSERT_TRUE(eventually([&] {
+            const std::vector<gdi::Rect> shown = desk.popups();
+            if (shown.empty()) return false;
+            tip = shown.front();
+            return true;
+        })) << "no tooltip while the pointer rests on the group button";
+        ASSERT_TRUE(eventually([&] { return sameShare(desk.shot(), before, tip) < 0.9; })) << "the tooltip is not drawn";
+        const gdi::Rect under = gdi::intersect(tip, next);
+        ASSERT_FALSE(under.empty()) << "the tooltip does not lie over the next group button";
+        keep("tooltip_over_button");
+        ASSERT_TRUE(click({under.left + under.width() / 2, under.top + under.height() / 2}));
+        EXPECT_TRUE(eventually([&] { return chosenGroup() == groupButton(1); })) << "the first click chose nothing";
+        EXPECT_TRUE(eventually([&] { return desk.popups().empty(); })) << "the tooltip stayed after the press";
+        keep("clicked");
     });
     EXPECT_EQ(code, 0);
 }

@@ -340,6 +340,74 @@ TEST_F(PlaybackConnectionsProgram, ARestingPointerShowsItsHelpAndTheShutDownSwit
     EXPECT_EQ(playbackUnconnected(stage), std::vector<std::string>{});
 }
 
+// A click lands on what lies under the pointer even where the tooltip covers it: the pointer
+// rests near the bottom of the first group button, its tooltip shows below-right of the
+// pointer over the next group button, and one click there (moving and pressing at once, as
+// a quick hand does) chooses that group and hides the tooltip.
+TEST_F(PlaybackConnectionsProgram, AClickOnAButtonUnderTheTooltipActsTheFirstTime) {
+    // The group buttons in their order: the first, chosen at the start, and the one below it.
+    const auto groupButton = [](int32_t i) { return core::elementNumber(core::Element::SoundGroupFirst) + i; };
+    enum class Step { Rest, Shown, Clicked, Done } step = Step::Rest;
+    std::string failure;
+    gdi::Rect tip, under;
+    int32_t chosen = 0, chosenValue = -1;
+    bool tipAfter = true;
+    const auto giveUp = std::chrono::steady_clock::now() + kPatience;
+    hooks.everyPass = [&](ui::StartContext& k) {
+        auto end = [&](std::string why) {
+            failure = std::move(why);
+            step = Step::Done;
+            ui::Schluss(k);
+        };
+        if (step == Step::Done || !k.startup.StartFertig) return;
+        if (std::chrono::steady_clock::now() > giveUp)
+            return end(step == Step::Clicked ? "the click under the tooltip did not choose its group" : "gave up");
+        const Parts p = partsOf(k);
+        if (!p) return end("the program has no playback side, pages or arranger");
+        const ui::pages::ElementTabelle& table = p.pages->pages().elements();
+        const ui::pages::ElementEintrag* first = table.at(groupButton(0));
+        const ui::pages::ElementEintrag* next = table.at(groupButton(1));
+        if (!first || !next || next->ZielY() <= first->ZielY()) return end("no group button below the first one");
+        const auto& l = k.config.layout;
+        const gui::HWND main = k.mainWindow->handle();
+        switch (step) {
+            case Step::Rest: {
+                if (p.pages->scene().state().BlinkGruppe != groupButton(0)) return;  // the start's group not yet chosen
+                // Inside the first button, 2 pixels above its bottom, over the next one's left part.
+                const gui::Point at = gui::clientToScreen(
+                    main, {l.LayoutX + next->ZielX() + 6, l.LayoutY + first->ZielY() + first->Hoehe() - 2});
+                gui::headless::mouseMove(at.x, at.y);
+                step = Step::Shown;
+                return;
+            }
+            case Step::Shown: {
+                if (!p.pages->drawing().tooltipShown()) return;  // the program's patience bounds the wait
+                tip = gui::windowRect(k.mainWindow->tooltipHandle());
+                const gui::Point o = gui::clientToScreen(main, {l.LayoutX + next->ZielX(), l.LayoutY + next->ZielY()});
+                under = gdi::intersect(tip, gdi::rectAt(o.x, o.y, next->Breite(), next->Hoehe()));
+                if (under.empty()) return end("the tooltip does not lie over the next group button");
+                gui::headless::click(under.left + under.width() / 2, under.top + under.height() / 2);
+                step = Step::Clicked;
+                return;
+            }
+            case Step::Clicked:
+                chosen = p.pages->scene().state().BlinkGruppe;
+                if (chosen != groupButton(1)) return;  // the program's patience bounds the wait
+                chosenValue = p.pages->elementValue(groupButton(1));
+                tipAfter = p.pages->drawing().tooltipShown();
+                return end("");
+            case Step::Done:
+                return;
+        }
+    };
+    EXPECT_EQ(stage.run(hooks), 0);
+    ASSERT_EQ(failure, "") << "tooltip " << tip.left << "," << tip.top << " " << tip.width() << "x" << tip.height()
+                           << ", chosen group " << chosen;
+    EXPECT_EQ(chosenValue, 1) << "the clicked group button is not drawn chosen";
+    EXPECT_FALSE(tipAfter) << "the press left the tooltip shown";
+    EXPECT_EQ(playbackUnconnected(stage), std::vector<std::string>{});
+}
+
 // The robot voice's "FX" saves its take and opens it on the effect page: the take becomes a
 // row of the library, and the effect page shows with that row as its sample.
 TEST_F(PlaybackConnectionsProgram, TheRobotVoicesEffectSaveOpensItsTakeOnTheEffectPage) {

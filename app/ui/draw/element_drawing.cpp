@@ -286,7 +286,7 @@ void ElementDrawing::HilfeTextZeigen(int32_t x, int32_t y, std::string_view text
     for (const std::string& l : lines) labelWidth = std::max(labelWidth, gdi::textExtent(dc, l).cx);
     const int32_t breite = labelWidth + 8, hoehe = lineHeight * static_cast<int32_t>(lines.size()) + 2;
 
-    const TooltipPlace at = tooltipPlace(x, y, breite, hoehe, layout_.LayoutBreite);
+    const TooltipPlace at = tooltipPlace(x, y, breite, hoehe, layout_.LayoutBreite, layout_.LayoutHoehe);
     gui::setWindowPos(tooltip_, gui::HWND_TOPMOST, layout_.LayoutX + at.left, layout_.LayoutY + at.top, breite, hoehe,
                       gui::SWP_SHOWWINDOW | gui::SWP_NOACTIVATE);
     const gdi::HDC box = gui::backingDC(tooltip_);

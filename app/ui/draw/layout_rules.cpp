@@ -17,16 +17,18 @@ std::string pictureName(std::string_view fileName) {
     return std::string(fileName);
 }
 
-TooltipPlace tooltipPlace(int32_t x, int32_t y, int32_t boxWidth, int32_t boxHeight, int32_t layoutWidth) {
+TooltipPlace tooltipPlace(int32_t x, int32_t y, int32_t boxWidth, int32_t boxHeight, int32_t layoutWidth,
+                          int32_t layoutHeight) {
+    // As desktop tooltips are: below and to the right of the pointer, clear of the arrow, so
+    // the box never hides what the pointer points at; turned back inside the layout at its
+    // right and bottom edges (above the pointer at the bottom).
     TooltipPlace p;
-    p.top = y - boxHeight - 18;
-    if (p.top < 0) p.top = 2;
-    if (boxHeight + 4 >= y) p.top = y + 28;  // below the pointer
-    // Floor division: a half box to the left of the pointer.
-    const int32_t half = boxWidth >= 0 ? boxWidth / 2 : -((-boxWidth + 1) / 2);
-    p.left = x - half;
-    if (p.left + boxWidth > layoutWidth) p.left = layoutWidth - boxWidth - 4;
-    if (p.left < 0) p.left = 2;
+    p.left = x;
+    if (p.left + boxWidth > layoutWidth - kTooltipMargin) p.left = layoutWidth - boxWidth - kTooltipMargin;
+    if (p.left < 0) p.left = kTooltipMargin;
+    p.top = y + kTooltipBelowPointer;
+    if (p.top + boxHeight > layoutHeight - kTooltipMargin) p.top = y - boxHeight - kTooltipMargin;
+    if (p.top < 0) p.top = kTooltipMargin;
     return p;
 }
 

@@ -20,11 +20,17 @@ using gdi::fitText;
 // A picture file as its name field shows it: without its folder and its extension.
 std::string pictureName(std::string_view fileName);
 
-// The tooltip's top-left inside the layout for a pointer at (x, y) in page coordinates.
+// The tooltip's top-left inside the layout for a pointer at (x, y) in page coordinates:
+// below-right of the pointer, kept inside the layout.
 struct TooltipPlace {
     int32_t left = 0, top = 0;
 };
-TooltipPlace tooltipPlace(int32_t x, int32_t y, int32_t boxWidth, int32_t boxHeight, int32_t layoutWidth);
+// How far below the pointer's hot spot the box starts (below a desktop arrow pointer), and
+// its least distance from the layout's edges.
+inline constexpr int32_t kTooltipBelowPointer = 22;
+inline constexpr int32_t kTooltipMargin = 2;
+TooltipPlace tooltipPlace(int32_t x, int32_t y, int32_t boxWidth, int32_t boxHeight, int32_t layoutWidth,
+                          int32_t layoutHeight);
 
 // A colour word: "rot", "schwarz", "grün" (either case); anything else white, orange-yellow
 // in the Vimsa edition.

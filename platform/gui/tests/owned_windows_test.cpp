@@ -163,6 +163,43 @@ TEST_F(Owned, ATooltipHidesUnderABoxOrToolWindowThatOpensAndDoesNotShowOverOne) 
     EXPECT_TRUE(isVisible(tip));
 }
 
+// The tooltip never takes a press: a press where it lies reaches the window under it, as the
+// pointer's moves there do, and any press hides it, on the page or beside it. A menu, which
+// takes its own presses, is not transparent.
+TEST_F(Owned, APressOverTheTooltipReachesTheWindowUnderItAndHidesIt) {
+    Recorder mainSeen, tipSeen, menuSeen;
+    const HWND main = topLevel({0, 0, 800, 600}, mainSeen.proc());
+    setApplicationWindow(main);
+    setFocus(main);
+    constexpr uint32_t kTip = WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_YX_TOOLTIP;
+    const HWND tip = popup({320, 220, 420, 240}, kTip, 0, tipSeen.proc());
+    ASSERT_TRUE(isVisible(tip));
+    EXPECT_EQ(windowFromPoint({330, 230}), main);
+    headless::mouseMove(330, 230);
+    pumpAll();
+    EXPECT_TRUE(mainSeen.got(WM_MOUSEMOVE)) << "a move over the tooltip went nowhere";
+    headless::click(330, 230);
+    pumpAll();
+    EXPECT_TRUE(mainSeen.got(WM_LBUTTONDOWN)) << "the press stayed with the tooltip";
+    EXPECT_TRUE(mainSeen.got(WM_LBUTTONUP));
+    for (uint32_t m : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP}) EXPECT_FALSE(tipSeen.got(m)) << "the tooltip got " << m;
+    EXPECT_FALSE(isVisible(tip)) << "the press left the tooltip shown";
+    EXPECT_FALSE(headless::nativeWindow(tip).shown);
+
+    // A press far from it hides it too.
+    showWindow(tip, SW_SHOW);
+    ASSERT_TRUE(isVisible(tip));
+    headless::click(700, 500);
+    pumpAll();
+    EXPECT_FALSE(isVisible(tip));
+
+    const HWND menu = popup({320, 220, 420, 260}, WS_EX_TOPMOST | WS_EX_NOACTIVATE, 0, menuSeen.proc());
+    EXPECT_EQ(windowFromPoint({330, 230}), menu);
+    headless::click(330, 230);
+    pumpAll();
+    EXPECT_TRUE(menuSeen.got(WM_LBUTTONDOWN));
+}
+
 TEST_F(Owned, KeysComeBackToTheMainWindowWhenTheWindowThatHadThemGoes) {
     Recorder mainSeen;
     const HWND main = topLevel({0, 0, 800, 600}, mainSeen.proc());

@@ -134,9 +134,10 @@ TEST_F(ElementDrawingTest, TheTooltipShowsNearThePointerAndHidesOnce) {
     layout.LayoutY = 10;
     drawing->HilfeTextZeigen(300, 10, "Plays the song");
     ASSERT_TRUE(drawing->tooltipShown());
-    EXPECT_EQ(gui::windowRect(tip).top, 10 + 38) << "28 below the pointer";
+    EXPECT_EQ(gui::windowRect(tip).top, 10 + 10 + kTooltipBelowPointer) << "below the pointer";
+    EXPECT_EQ(gui::windowRect(tip).left, 20 + 300) << "right of the pointer";
     drawing->HilfeTextZeigen(639, 200, "Plays the song");
-    EXPECT_EQ(gui::windowRect(tip).right, 20 + 640 - 4);
+    EXPECT_EQ(gui::windowRect(tip).right, 20 + 640 - kTooltipMargin) << "turned back inside the layout";
     core::CallLog log;
     widgets.setCallLog(&log);
     drawing->HilfeTextVerstecken();

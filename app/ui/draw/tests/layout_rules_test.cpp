@@ -37,17 +37,27 @@ TEST(TextFitting, NamesOfSeveralWordsAreCutBetweenWords) {
     }
 }
 
-TEST(TooltipPlacement, AboveThePointerBelowNearTheTopInsideTheLayout) {
+TEST(TooltipPlacement, BelowRightOfThePointerTurnedBackInsideTheLayout) {
     struct Row {
         int32_t x, y, w, h, left, top;
     };
-    for (const Row& r : {Row{300, 10, 40, 16, 280, 38},  // near the top: 28 below the pointer
-                         Row{300, 200, 40, 16, 280, 166}, Row{630, 200, 40, 16, 596, 166},  // 4 before the edge
-                         Row{5, 200, 40, 16, 2, 166},     // negative left: 2
-                         Row{300, 30, 40, 16, 280, 2}}) {  // negative top: 2
-        const TooltipPlace p = tooltipPlace(r.x, r.y, r.w, r.h, 640);
+    constexpr int32_t kBelow = kTooltipBelowPointer;
+    for (const Row& r : {Row{300, 200, 40, 16, 300, 200 + kBelow},  // below-right of the pointer
+                         Row{300, 0, 40, 16, 300, kBelow},           // at the top edge: still below
+                         Row{630, 200, 40, 16, 598, 200 + kBelow},   // right edge: 2 inside it
+                         Row{0, 200, 40, 16, 0, 200 + kBelow},       // left edge
+                         Row{300, 470, 40, 16, 300, 452},            // bottom edge: above the pointer
+                         Row{630, 470, 40, 16, 598, 452},            // the corner: above and left
+                         Row{300, 100, 700, 16, 2, 100 + kBelow},    // wider than the layout: at its left
+                         Row{300, 10, 40, 500, 300, 2}}) {           // taller than the layout: at its top
+        const TooltipPlace p = tooltipPlace(r.x, r.y, r.w, r.h, 640, 480);
         EXPECT_EQ(p.left, r.left) << r.x << "," << r.y;
         EXPECT_EQ(p.top, r.top) << r.x << "," << r.y;
+        // The pointer's hot spot never lies inside the box.
+        const bool covered = r.x >= p.left && r.x < p.left + r.w && r.y >= p.top && r.y < p.top + r.h;
+        if (r.w < 640 && r.h < 480 - 2 * kBelow) {
+            EXPECT_FALSE(covered) << r.x << "," << r.y;
+        }
     }
 }
 
