@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "platform/gui/layer.h"
@@ -165,9 +166,10 @@ public:
         const bool wasMapped = mapped_[h];
         mapped_[h] = shown;
         if (shown != wasMapped) {
-            if (!shown) handFocusOnBeforeHiding(h, w);
+            if (!shown) handFocusOnBeforeHiding(h, w, s.noActivate);
             if (shown && s.noActivate) showWithoutFocus(w);
             else shown ? SDL_ShowWindow(w) : SDL_HideWindow(w);
+            if (!shown) focusReported_.erase(h);
         }
         if (s.minimized && !old.minimized) SDL_MinimizeWindow(w);
         if (!s.minimized && old.minimized) SDL_RestoreWindow(w);
@@ -198,6 +200,7 @@ public:
         state_.erase(h);
         shown_.erase(h);
         mapped_.erase(h);
+        focusReported_.erase(h);
         if (lastFocused_ == h) lastFocused_ = 0;
     }
     void present(HWND h, const gdi::SurfacePtr& frame, const std::vector<Rect>& changed, bool all) override {
@@ -342,20 +345,31 @@ private:
     // A window that holds the input focus when it is unmapped leaves the display without a
     // focus until the window manager picks one: a key typed meanwhile (the Z of a Ctrl+Z whose
     // Ctrl hid the tooltip) goes nowhere. The focus goes first to a shown window that takes it.
-    void handFocusOnBeforeHiding(HWND h, SDL_Window* w) {
+    // A window that never takes the focus can hold it only when mapping gives it the focus or
+    // something gave it the focus since it showed (SDL reported it); else the server is not
+    // asked (a round trip per hide of a tooltip or drag picture).
+    void handFocusOnBeforeHiding(HWND h, SDL_Window* w, bool noActivate) {
+        if (noActivate && mapFocus_ == MapFocus::Left && !focusReported_.count(h)) return;
         if (!holdsFocus(w)) return;
         if (HWND next = focusHeirOf(h)) SDL_SetWindowInputFocus(windows_[next]);
     }
     // A window that never takes the focus (menu, tooltip, drag picture) is mapped without
     // taking it. SDL gives every window it maps the X focus when it found no window manager at
-    // its start (one that starts after the program, as in a fresh desktop session): the
-    // tooltip would take the keys from the main window each time it shows, and lose them when
-    // it hides. The focus goes straight back where it was.
+    // its start (one that starts after the program, as in a fresh desktop session), and that
+    // holds for the rest of its run: the tooltip would take the keys from the main window each
+    // time it shows, and lose them when it hides. The first such map tells which way it is (two
+    // round trips); where mapping leaves the focus alone nothing is asked again, where it takes
+    // it the focus is given straight back to the window that had it (one round trip a map).
     void showWithoutFocus(SDL_Window* w) {
+        const uint64_t native = x11WindowOf(w);
+        if (!native || mapFocus_ == MapFocus::Left) {
+            SDL_ShowWindow(w);
+            return;
+        }
         const uint64_t before = x11FocusWindow(w);
         SDL_ShowWindow(w);
-        const uint64_t native = x11WindowOf(w);
-        if (native && before && before != native && x11FocusWindow(w) == native) x11GiveFocus(w, before);
+        if (mapFocus_ == MapFocus::Unknown) mapFocus_ = x11FocusWindow(w) == native ? MapFocus::Taken : MapFocus::Left;
+        if (mapFocus_ == MapFocus::Taken && before && before != native) x11GiveFocus(w, before);
     }
     // True when the rectangle meets one of the displays.
     static bool onScreen(const Rect& r) {
@@ -441,6 +455,7 @@ private:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
                     // Given the focus all the same (by a window manager or a click): passed on.
                     if (state_[h].noActivate) {
+                        focusReported_.insert(h);
                         if (HWND next = focusHeirOf(h); next && holdsFocus(windows_[h])) SDL_SetWindowInputFocus(windows_[next]);
                     } else {
                         lastFocused_ = h;
@@ -492,6 +507,11 @@ private:
     int refreshMs_ = 0;
     std::map<HWND, bool> mapped_;  // mapped on the display
     HWND lastFocused_ = 0;          // the last window that takes the focus to get it
+    // Whether mapping a window gives it the X focus (SDL's choice at its start), learnt at the
+    // first map of a window that never takes the focus.
+    enum class MapFocus { Unknown, Taken, Left };
+    MapFocus mapFocus_ = MapFocus::Unknown;
+    std::set<HWND> focusReported_;  // windows that never take the focus, reported focused while shown
     std::map<HCURSOR, SDL_Cursor*> cursors_;
     SDL_Window* fs_ = nullptr;
     SDL_Renderer* fsRenderer_ = nullptr;

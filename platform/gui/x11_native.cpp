@@ -5,9 +5,13 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <atomic>
+
 namespace yx::gui::detail {
 
 namespace {
+
+std::atomic<uint64_t> focusQueries{0};
 
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(YX_GUI_X11)
 bool x11Info(SDL_Window* w, SDL_SysWMinfo& info) {
@@ -35,6 +39,7 @@ uint64_t x11FocusWindow(SDL_Window* any) {
     if (!x11Info(any, info)) return 0;
     ::Window focus = 0;
     int revert = 0;
+    focusQueries.fetch_add(1, std::memory_order_relaxed);
     XGetInputFocus(info.info.x11.display, &focus, &revert);
     // None and PointerRoot name no window.
     return focus == None || focus == PointerRoot ? 0 : focus;
@@ -43,6 +48,8 @@ uint64_t x11FocusWindow(SDL_Window* any) {
     return 0;
 #endif
 }
+
+uint64_t x11FocusQueries() { return focusQueries.load(std::memory_order_relaxed); }
 
 void x11GiveFocus(SDL_Window* any, uint64_t window) {
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(YX_GUI_X11)

@@ -13,6 +13,8 @@ namespace yx::gui::detail {
 // The native window that holds the X input focus; 0 when none of SDL's windows does or the
 // driver is not X11.
 uint64_t x11FocusWindow(SDL_Window* any);
+// How many times the program asked the X server where the focus is (one round trip each).
+uint64_t x11FocusQueries();
 // The native X window of an SDL window (0 when not on X11).
 uint64_t x11WindowOf(SDL_Window* w);
 // Gives the X input focus to a native window at once (reverting to its parent when it goes).

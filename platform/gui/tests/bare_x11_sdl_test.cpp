@@ -2,7 +2,9 @@
 // manager starts after the program: where the X input focus goes when a window that never
 // takes it (a tooltip) shows, is given the focus all the same, and hides (with no window
 // manager SDL gives every window it maps the focus); and what a borderless window tells the
-// window manager that comes later. On SDL's dummy driver the tests skip.
+// window manager that comes later. With a window manager's mark on the display at the start
+// (SDL then leaves the focus alone), a tooltip shown and hidden again and again does not ask
+// the X server for the focus each time. On SDL's dummy driver the tests skip.
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
@@ -12,6 +14,7 @@
 #include <string>
 
 #include "platform/gui/gui.h"
+#include "platform/gui/x11_native.h"
 #include "platform/sys/tests/eventually.h"
 
 namespace yx::gui {
@@ -27,10 +30,11 @@ class BareX11 : public ::testing::Test {
     void SetUp() override {
         const char* driver = std::getenv("SDL_VIDEODRIVER");
         if (!std::getenv("DISPLAY") || !driver || std::string(driver) != "x11") GTEST_SKIP() << "needs an X display (xvfb_bare.sh)";
-        ASSERT_TRUE(initialize(BackendKind::Sdl));
-        if (isHeadless()) GTEST_SKIP() << "SDL video could not start";
         x_ = XOpenDisplay(nullptr);
         ASSERT_NE(x_, nullptr);
+        if (windowManagerMark()) markWindowManager();
+        ASSERT_TRUE(initialize(BackendKind::Sdl));
+        if (isHeadless()) GTEST_SKIP() << "SDL video could not start";
 
         CreateParams m;
         m.rect = kMainRect;
@@ -46,15 +50,35 @@ class BareX11 : public ::testing::Test {
         t.caption = "tip";
         tip_ = createWindow(t);
         ASSERT_NE(tip_, 0);
-        // The main window shown and holding the focus (with no window manager SDL gives it).
+        // The main window shown and holding the focus (with no window manager SDL gives it;
+        // under a window manager's mark, given here as a window manager would).
         ASSERT_TRUE(eventually([&] {
             pumpOnce();
-            return (mainX_ = nativeAt(kMainRect)) != 0 && focus() == mainX_;
+            if ((mainX_ = nativeAt(kMainRect)) != 0 && windowManagerMark()) {
+                XSetInputFocus(x_, mainX_, RevertToParent, CurrentTime);
+                XSync(x_, False);
+            }
+            return mainX_ != 0 && focus() == mainX_;
         })) << "the main window never got the focus";
     }
     void TearDown() override {
-        if (x_) XCloseDisplay(x_);
         shutdown();
+        if (x_ && markWindow_) {
+            XDeleteProperty(x_, DefaultRootWindow(x_), XInternAtom(x_, "_NET_SUPPORTING_WM_CHECK", False));
+            XDestroyWindow(x_, markWindow_);
+        }
+        if (x_) XCloseDisplay(x_);
+    }
+    // True for a display that carries a window manager's mark when SDL starts.
+    virtual bool windowManagerMark() const { return false; }
+    // The mark a window manager that follows the desktop conventions leaves: a window of its
+    // own named on the root window and on itself. SDL reads it at its start.
+    void markWindowManager() {
+        markWindow_ = XCreateSimpleWindow(x_, DefaultRootWindow(x_), 0, 0, 1, 1, 0, 0, 0);
+        const Atom check = XInternAtom(x_, "_NET_SUPPORTING_WM_CHECK", False);
+        for (::Window on : {DefaultRootWindow(x_), markWindow_})
+            XChangeProperty(x_, on, check, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&markWindow_), 1);
+        XSync(x_, False);
     }
     // The mapped top-level X window with exactly this place and size.
     ::Window nativeAt(const Rect& r) {
@@ -86,7 +110,7 @@ class BareX11 : public ::testing::Test {
     }
     ::Display* x_ = nullptr;
     HWND main_ = 0, tip_ = 0;
-    ::Window mainX_ = 0, tipX_ = 0;
+    ::Window mainX_ = 0, tipX_ = 0, markWindow_ = 0;
 };
 
 TEST_F(BareX11, AShownTooltipLeavesTheFocusWithTheMainWindow) {
@@ -116,6 +140,30 @@ TEST_F(BareX11, ATooltipHiddenWhileItHoldsTheFocusHandsItToItsOwner) {
     // Hidden before the program heard of the focus change: the server's word counts.
     showWindow(tip_, SW_HIDE);
     EXPECT_EQ(focus(), mainX_) << "the focus went with the hidden tooltip";
+}
+
+// Under a window manager the tooltip shows and hides as often as the pointer rests without
+// a round trip to the X server for the focus each time: only its first show asks (two
+// questions, which tell that mapping leaves the focus alone).
+class BareX11UnderAWindowManager : public BareX11 {
+  protected:
+    bool windowManagerMark() const override { return true; }
+};
+
+TEST_F(BareX11UnderAWindowManager, ATooltipShownAgainAndAgainAsksForTheFocusOnlyAtItsFirstShow) {
+    constexpr int kShows = 6;
+    const uint64_t asked = detail::x11FocusQueries();
+    for (int i = 0; i < kShows; ++i) {
+        showTip();
+        EXPECT_EQ(focus(), mainX_) << "show " << i << ": the tooltip took the focus";
+        showWindow(tip_, SW_HIDE);
+        ASSERT_TRUE(eventually([&] {
+            pumpOnce();
+            return nativeAt(kTipRect) == 0;
+        })) << "the tooltip is still mapped";
+    }
+    EXPECT_LE(detail::x11FocusQueries() - asked, 2u) << "the X server was asked for the focus at every show or hide";
+    EXPECT_EQ(focus(), mainX_);
 }
 
 // The full-screen main window is borderless: a window manager that starts later must leave
