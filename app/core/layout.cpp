@@ -18,15 +18,17 @@ struct Class {
     int32_t factor;
     const char* scale;         // nullptr: unchanged
     int32_t font;                // normal fonts; large fonts add 1
+    int32_t fontFactor;          // the factor the font column's sizes were made for
 };
 
+// The font table has no column of the 1600 class's own: it reads the 1280 class's.
 constexpr std::array<Class, 6> kClasses{{
-    {1600, 1200, 1561, 1161, "grafikl", "grafikk", "L", "K", 50, nullptr, 8},
-    {1280, 960, 1241, 941, "grafikj", "grafiki", "J", "I", 40, "100", 8},
-    {1152, 864, 1133, 841, "grafikh", "grafikg", "H", "G", 36, "90", 6},
-    {1024, 768, 1001, 741, "grafikf", "grafike", "F", "E", 32, "80", 4},
-    {800, 600, 751, 581, "grafikd", "grafikc", "D", "C", 25, "62", 2},
-    {640, 480, 0, 0, "grafikb", "grafika", "B", "A", 20, "50", 0},
+    {1600, 1200, 1561, 1161, "grafikl", "grafikk", "L", "K", 50, nullptr, 8, 40},
+    {1280, 960, 1241, 941, "grafikj", "grafiki", "J", "I", 40, "100", 8, 40},
+    {1152, 864, 1133, 841, "grafikh", "grafikg", "H", "G", 36, "90", 6, 36},
+    {1024, 768, 1001, 741, "grafikf", "grafike", "F", "E", 32, "80", 4, 32},
+    {800, 600, 751, 581, "grafikd", "grafikc", "D", "C", 25, "62", 2, 25},
+    {640, 480, 0, 0, "grafikb", "grafika", "B", "A", 20, "50", 0, 20},
 }};
 
 }  // namespace
@@ -38,6 +40,13 @@ int32_t colourClassFromDepth(double colourTable) {
 
 bool largeFontFrom(int32_t twipsPerPixel) {
     return twipsPerPixel <= 0 || twipsPerPixel < 14;
+}
+
+double fontScale(const Layout& l) {
+    for (const Class& k : kClasses)
+        if (k.width == l.LayoutBreite && l.Umrechnungsfaktor > 0)
+            return static_cast<double>(l.Umrechnungsfaktor) / k.fontFactor;
+    return 1.0;
 }
 
 Layout ChooseLayout(const ScreenData& screenRef, std::string_view programPath, const FolderCheck& folderThere) {

@@ -47,4 +47,9 @@ bool largeFontFrom(int32_t twipsPerPixel);
 
 Layout ChooseLayout(const ScreenData& screenRef, std::string_view programPath, const FolderCheck& folderThere);
 
+// How much larger than its font column holds the layout draws its text: 1 where the class has
+// a column of its own; the 1600 class reads the 1280 class's column and scales its sizes and
+// offsets as its coordinates are scaled (50 / 40).
+double fontScale(const Layout& l);
+
 }  // namespace yx::core

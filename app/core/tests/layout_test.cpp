@@ -58,6 +58,20 @@ TEST(Layout, ClassFromScreenAndFolders) {
     }
 }
 
+// Text grows with the class as its coordinates do: the 1600 class reads the 1280 class's font
+// column, scaled by 50 / 40; every other class has a column of its own.
+TEST(Layout, FontScaleFollowsTheClassWhoseFontColumnIsBorrowed) {
+    const std::pair<std::pair<int32_t, int32_t>, double> cases[] = {
+        {{1600, 1200}, 1.25}, {{1280, 1024}, 1.0}, {{1152, 864}, 1.0}, {{1024, 768}, 1.0}, {{640, 480}, 1.0}};
+    for (const auto& [screen, scale] : cases) {
+        const Layout l = ChooseLayout({screen.first, screen.second, 15, 32000}, "c:\\Yaxo\\Yaxo\\", existingFolders(kAll));
+        EXPECT_DOUBLE_EQ(fontScale(l), scale) << screen.first << "x" << screen.second;
+    }
+    Layout unknown;
+    unknown.LayoutBreite = 999;
+    EXPECT_DOUBLE_EQ(fontScale(unknown), 1.0);
+}
+
 TEST(Layout, PaletteModePrefersFirstFolderOnlyWhenItExists) {
     Layout colour = ChooseLayout({1280, 1024, 15, 32000}, "c:\\P\\", existingFolders(kAll));
     EXPECT_EQ(colour.GrafikPfad, "c:\\P\\grafiki\\");

@@ -1,6 +1,7 @@
 // The readers of the page description files. Every file comes from a folder the user can
 // write to: any byte, any line length and a file that ends inside a record are read without
 // overrun, and an object number outside the table is never used.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <utility>
@@ -90,6 +91,18 @@ void PageContext::readFonts(std::string_view bytes, const core::Layout& layout) 
     kit::TextInput in{std::string(bytes)};
     int16_t nummer = 0;
     int f = 0, c = 0;
+    // The layout's own column grows with a class that borrows a smaller class's column; halves
+    // round toward zero, so a text never outgrows the field that grew with the coordinates.
+    const double scale = core::fontScale(layout);
+    const auto scaleToLayout = [&](FontEntry& e) {
+        if (c != layout.SchriftIndex || scale == 1.0) return;
+        for (int16_t* field : {&e.SchriftGroesse, &e.SchriftX, &e.SchriftY}) {
+            const double grown = *field * scale;
+            double whole = std::trunc(grown);
+            if (std::abs(grown - whole) > 0.5) whole += grown > 0 ? 1 : -1;
+            *field = static_cast<int16_t>(std::clamp(whole, double{INT16_MIN}, double{INT16_MAX}));
+        }
+    };
     while (!in.atEnd()) {
         const std::string name = ReadLine(in, nummer);
         if (name.empty()) break;  // only comments were left
@@ -112,6 +125,7 @@ void PageContext::readFonts(std::string_view bytes, const core::Layout& layout) 
             }
             storeRounded(v, *field);
         }
+        scaleToLayout(*s);
         if (cut) break;
         if (++c == kFontColumns) {
             c = 0;

@@ -268,6 +268,37 @@ TEST(Fonts, RecordsFillColumnsThenTheNextFontAndTheTooltipTakesFontTwo) {
     EXPECT_EQ(v.tooltip.calls, (std::vector<std::string>{"Face20/2"}));
 }
 
+// The 1600 class reads the 1280 class's column and draws its text larger by the factor its
+// coordinates grow (50 / 40; halves toward zero, never larger than the grown field): sizes and
+// offsets of that column, the tooltip's font with them; the other columns and the 1280 class
+// read as written.
+TEST(Fonts, The1600ClassScalesThe1280ColumnAsItsCoordinates) {
+    std::vector<std::string> lines;
+    for (int r = 0; r < 30; ++r)
+        lines.insert(lines.end(), {"Face" + std::to_string(r), "regular", std::to_string(8 + r % 3), "4", "-2", "7"});
+    PagesSetup large, normal;
+    large.pages.readFonts(crlf(lines), layoutOf(1600));
+    normal.pages.readFonts(crlf(lines), layoutOf(1280));
+    struct Row {
+        int font, column;
+        int16_t size, x, y;
+    };
+    for (const Row& r : {Row{0, 8, 12, 5, -2}, Row{1, 8, 10, 5, -2}, Row{2, 8, 11, 5, -2}}) {
+        const FontEntry* e = large.pages.font(r.font, r.column);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->SchriftGroesse, r.size) << "font " << r.font;
+        EXPECT_EQ(e->SchriftX, r.x);
+        EXPECT_EQ(e->SchriftY, r.y);
+        EXPECT_EQ(e->SchriftWert6, 7) << "handed to the sample drawing as it stands";
+        const FontEntry* n = normal.pages.font(r.font, r.column);
+        EXPECT_EQ(n->SchriftGroesse, 8 + (r.font * 10 + r.column) % 3);
+        EXPECT_EQ(n->SchriftX, 4);
+    }
+    EXPECT_EQ(large.pages.font(0, 9)->SchriftGroesse, 8 + 9 % 3) << "another column";
+    EXPECT_EQ(large.tooltip.calls, (std::vector<std::string>{"Face28/11"}));
+    EXPECT_EQ(normal.tooltip.calls, (std::vector<std::string>{"Face28/9"}));
+}
+
 TEST(Fonts, TableGrowsToSixtyFourFontsAndIgnoresTheRest) {
     std::vector<std::string> lines;
     for (int r = 0; r < 700; ++r)
