@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/ui/input/key_mapper.h"
 #include "dialogs/dlglib/zul98db.h"
 
 namespace yx::app {
@@ -10,7 +11,12 @@ namespace {
 
 constexpr int32_t kResultBytes = 12240;
 
+// A modal dialog ends as the dialog window ends it: the pad-key memory is emptied, so the
+// keys that opened it or were typed into it (Ctrl+E's E, the digits and letters of a file
+// name) are not struck as pads by the next pad-key poll. A struck pad that has to be
+// rendered first stops a song that plays, and with it the export the dialog just started.
 std::optional<std::string> answer(const char* r) {
+    ui::input::KeyMapper().ClearTasten();
     if (!r) return std::nullopt;
     return std::string(r);
 }

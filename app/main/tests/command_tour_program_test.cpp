@@ -323,7 +323,8 @@ constexpr auto kTourPatience = std::chrono::seconds(1400);
 constexpr int kMaxPassesPerStep = 400;
 // The bound of every condition a step waits for: a setup's action done, a command that should
 // sound heard (or the song started or stopped), a file that a command writes holding more
-// than a WAV header (from the action, or from the end of the export it started). It only
+// than a WAV header (from the action, or from the end of the export it started), the
+// visualiser's render thread taking the keys a command handed it. It only
 // ends a wait that would otherwise never end; a loaded machine may take long.
 constexpr auto kConditionBound = yx::testing::kEventuallyBound;
 // Main-loop passes with nothing queued to draw before the state counts as settled.
@@ -380,6 +381,26 @@ struct Finding {
 // The size of a file of the copy by its Windows path; 0 when it does not exist.
 uintmax_t fileBytes(const std::string& windowsPath) {
     return sys::fileSizeOf(windowsPath).value_or(0);
+}
+
+// Whether the visualiser's render thread has key requests it has not taken yet (a style, a
+// colour set, full screen): what they do shows only once it took them. False when no
+// animation runs (nothing takes keys then).
+bool visualiserKeysWaiting(ui::StartContext& k) {
+    auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+    playback::VisualiserPort* front = player ? player->visualiser() : nullptr;
+    if (!front || !front->active()) return false;
+    return callVisualiserFront(front, core::animator::KeyRequestsTaken, {}) == 0;
+}
+
+// What the user interface shows at a point of the screen, for a report: the window there, the
+// window holding the mouse and the modal window, by class and caption.
+std::string windowsAt(gui::Point at) {
+    const auto named = [](gui::HWND w) {
+        return w ? gui::className(w) + "(" + gui::getCaption(w) + ")" : std::string("none");
+    };
+    return "window under the pointer " + named(gui::windowFromPoint(at)) + ", mouse capture " +
+           named(gui::getCapture()) + ", modal window " + named(gui::modalWindow());
 }
 
 // ---- the keys of the README's key table, and the menus ----
@@ -566,6 +587,9 @@ class Tour {
     Snapshot before_;
     std::vector<int32_t> began_, ended_;
     bool heard_ = false;
+    int skippingPasses_ = 0;  // passes of the wait in which the main loop took no messages
+    int passesSinceVisualiserTook_ = 0;  // passes since the visualiser had no key request waiting
+    std::string whereAtAction_;  // the windows at the press's place when it was made
     size_t keysSeen_ = 0, keysBefore_ = 0, menusBefore_ = 0;
     std::chrono::steady_clock::time_point actedAt_{}, setupStarted_{};
     std::chrono::steady_clock::time_point fileWaitFrom_{};  // the action, or the end of its export
@@ -1008,12 +1032,7 @@ void Tour::beginSetup(const Step& s) {
             // presses the button of the state it reports; the settling passes after the setup
             // let that poll run.
             if (s.setup == Setup::NeighbourShown)
-                setup_.push_back([&k] {
-                    auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
-                    playback::VisualiserPort* front = player ? player->visualiser() : nullptr;
-                    if (!front || !front->active()) return true;  // no animation: nothing takes or echoes keys
-                    return callVisualiserFront(front, core::animator::KeyRequestsTaken, {}) == 1;
-                });
+                setup_.push_back([&k] { return !visualiserKeysWaiting(k); });
             break;
         case Setup::UndoableChange:
             setup_.push_back([this, &view, &song] {
@@ -1124,8 +1143,15 @@ void Tour::observe(const Step& s) {
     for (const filedialog::ScriptedRun& run : fileDialogs_->runs())
         line += " {dialog \"" + run.request.title + "\": " + (run.result.ok() ? run.result.path : std::string("cancelled")) + "}";
     // A press on an element of the dispatcher's table reaches its command.
-    if (s.kind == Step::Kind::Press && s.button == 1 && parts_.commands->table().find(s.onr) && !reached)
-        failed_.push_back({s.label, "the press did not reach its command"});
+    if (s.kind == Step::Kind::Press && s.button == 1 && parts_.commands->table().find(s.onr) && !reached) {
+        std::string ran;
+        for (int32_t onr : began_) ran += " " + std::to_string(onr);
+        failed_.push_back({s.label, "the press did not reach its command (after " + std::to_string(passes_) +
+                                        " passes, " + std::to_string(skippingPasses_) +
+                                        " of them without messages; commands that ran:" + (ran.empty() ? " none" : ran) +
+                                        "; at the press: " + whereAtAction_ + "; now: " +
+                                        windowsAt(aimAt_.value_or(s.at)) + ")"});
+    }
     if (!expectedFile_.empty() && fileBytes(expectedFile_) <= kWaveHeaderBytes)
         failed_.push_back({s.label, std::string(s.does) + ": " + expectedFile_ + " was not written"});
     const uint32_t missing = setupFailed_ ? 0 : s.changes & ~changed;
@@ -1266,6 +1292,8 @@ void Tour::pass(ui::StartContext& k) {
             began_.clear();
             ended_.clear();
             heard_ = false;
+            skippingPasses_ = passesSinceVisualiserTook_ = 0;
+            whereAtAction_ = s.kind == Step::Kind::Press ? windowsAt(aimAt_.value_or(s.at)) : std::string();
             act(s);
             actedAt_ = fileWaitFrom_ = std::chrono::steady_clock::now();
             phase_ = Phase::Wait;
@@ -1286,6 +1314,13 @@ void Tour::pass(ui::StartContext& k) {
             if (s.kind == Step::Kind::Key) done = done && keysSeen_ > keysBefore_;
             if (s.kind == Step::Kind::Menu) done = done && gui::headless::shownMenus().size() > menusBefore_;
             settled_ = parts_.pages->drawing().queue().BlendWarteschlange().empty() ? settled_ + 1 : 0;
+            if (k.playbackState.NachrichtenPause > 0) ++skippingPasses_;
+            // What a command hands the visualiser (full screen, a style) shows once its render
+            // thread took it and passes after that handled what it posted (the full-screen
+            // window opens on this thread).
+            const bool waitingForVisualiser =
+                visualiserKeysWaiting(k) && std::chrono::steady_clock::now() - actedAt_ < kConditionBound;
+            passesSinceVisualiserTook_ = waitingForVisualiser ? 0 : passesSinceVisualiserTook_ + 1;
             // A command that should sound waits until it was heard or the song started or
             // stopped, however many passes that takes.
             const bool soundChanged = heard_ || k.playbackState.playing() != before_.playing;
@@ -1297,7 +1332,7 @@ void Tour::pass(ui::StartContext& k) {
             if (exportRuns) fileWaitFrom_ = std::chrono::steady_clock::now();
             const bool waitingForFile = !expectedFile_.empty() && fileBytes(expectedFile_) <= kWaveHeaderBytes &&
                                         (exportRuns || std::chrono::steady_clock::now() - fileWaitFrom_ < kConditionBound);
-            if (waitingForFile || waitingForSound) return;
+            if (waitingForFile || waitingForSound || passesSinceVisualiserTook_ < kSettledPasses) return;
             if ((!done || settled_ < kSettledPasses || passes_ < 6) && passes_ < kMaxPassesPerStep) return;
             observe(s);
             if (s.songRestored && mixes_ && !startMix_.empty()) mixes_->loadStartMix(startMix_);

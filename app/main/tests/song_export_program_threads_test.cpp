@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -133,7 +134,7 @@ class SongExportProgram : public testing::DemoSoundRun {
             }
             steps(k, *binding, step);
         };
-        EXPECT_EQ(stage.run(hooks), 0);
+        EXPECT_EQ(stage.run(hooks, programOptions), 0);
         end_ = nullptr;
         finish_ = nullptr;
     }
@@ -158,6 +159,7 @@ class SongExportProgram : public testing::DemoSoundRun {
     void finish(ui::StartContext& k) { finish_(k); }
 
     const std::string folder = "c:\\out\\";
+    std::vector<std::string> programOptions;  // e.g. the title that chooses an edition
     std::unique_ptr<testing::BoxAnswers> boxes;
     std::string failure, doneTitle, failedTitle;
     int32_t bars = 0, barBytes = 0;
@@ -246,6 +248,53 @@ TEST_F(SongExportProgram, CtrlEExportsTheSongAsWavAndAsMp3) {
     ASSERT_EQ(r.mp3Decoded.header.status, wav::HeaderStatus::Ok);
     EXPECT_GE(r.mp3Decoded.header.dataSize, r.wavExport.header.dataSize);
     EXPECT_GT(r.mp3Decoded.peak, 1000) << "the MP3 decodes to silence";
+}
+
+// Ctrl+E typed on the keyboard, in the special edition, whose pads are rendered only when
+// first struck: E is also the first pad's key, and the keys that opened the dialog must not
+// strike that pad once the export plays (its render would stop the export). The export
+// writes the whole song and reports it finished.
+TEST_F(SongExportProgram, CtrlETypedOnTheKeyboardWritesTheWholeSongInTheSpecialEdition) {
+    if (!std::filesystem::exists(std::filesystem::path(stage.root()) / "Yaxo" / "zul" / "syaxo20"))
+        GTEST_SKIP() << "the special edition's sample library is not on the stage";
+    programOptions = {"--title", "Yaxo Special Edition2"};
+    auto script = std::make_shared<filedialog::ScriptedFileDialog>();
+    enum Step { PressKeys, Collect };
+    std::vector<std::string> captions;
+    WavLook written;
+    bool firstPadWaiting = false;
+    runExport([&](ui::StartContext& k, PlaybackBinding&, int& step) {
+        auto* tables = dynamic_cast<SongTables*>(k.tableSet);
+        switch (step) {
+            case PressKeys:
+                // The fault needs a first pad with a sound still to render.
+                firstPadWaiting = tables->context()->PadTabelle[1].Sample > 0 &&
+                                  tables->context()->PadTabelle[1].Gerendert != -1;
+                script->expect({filedialog::Step::changeFolder(folder), filedialog::Step::type("Keys"),
+                                filedialog::Step::ok()});
+                filedialog::setBackend(script);
+                boxes->answerNext(gui::VK_RETURN);  // the report
+                gui::headless::keyDown(gui::VK_CONTROL);
+                gui::headless::pressKey('E');
+                gui::headless::keyUp(gui::VK_CONTROL);
+                step = Collect;
+                return;
+            default:
+                if (boxes->pending()) return;
+                filedialog::setBackend(nullptr);
+                captions = boxes->answered();
+                written = lookAtWav(folder + "Keys.wav");
+                return finish(k);
+        }
+    });
+    ASSERT_TRUE(failure.empty()) << failure;
+    EXPECT_TRUE(firstPadWaiting) << "the special edition's first pad was rendered before it was struck";
+    ASSERT_EQ(script->runs().size(), 1u) << "Ctrl+E did not open the export dialog";
+    EXPECT_EQ(captions, (std::vector<std::string>{doneTitle}));
+    ASSERT_TRUE(written.read) << "no WAV written";
+    ASSERT_EQ(written.header.status, wav::HeaderStatus::Ok);
+    EXPECT_EQ(written.header.dataSize, static_cast<uint32_t>(bars * barBytes));
+    EXPECT_GT(written.peak, 1000) << "the exported song is silent";
 }
 
 // The part files an export leaves in a folder.
