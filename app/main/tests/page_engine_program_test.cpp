@@ -184,7 +184,9 @@ TEST_F(PageEngineProgram, AHiddenPagesElementChangesStateWithoutDrawing) {
         layout = k.config.layout;
         before = f.getColor(layout.LayoutX + 12, layout.LayoutY + 34);
     });
-    run.steps.push_back([](ui::StartContext& k, PageBinding&) { k.pages->setElementNow(702, 1); });
+    run.steps.push_back([](ui::StartContext& k, PageBinding&) {
+        k.pages->setElementNow(core::elementNumber(core::Element::PictureEffectFirst), 1);
+    });
     run.checks.push_back([&](ui::StartContext&, PageBinding& p, const gdi::Surface& f) {
         afterSet = f.getColor(layout.LayoutX + 12, layout.LayoutY + 34);
         value = p.elementValue(core::elementNumber(core::Element::PictureEffectFirst));
