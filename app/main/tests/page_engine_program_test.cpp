@@ -256,7 +256,8 @@ TEST_F(PageEngineProgram, TheDemoStageShowsTheArrangerPage) {
     });
     EXPECT_EQ(stage.run(run.hooks()), 0);
     ASSERT_EQ(run.checked, 1);
-    EXPECT_EQ(mask, 1 | 2) << "the arranger with the sample list";
+    EXPECT_EQ(mask, core::pageBitNumber(core::PageBit::Main) | core::pageBitNumber(core::PageBit::SoundGroups))
+        << "the arranger with the sample list";
     EXPECT_TRUE(atStart.empty()) << atStart.size() << " elements, the first: " << atStart.front();
 }
 
