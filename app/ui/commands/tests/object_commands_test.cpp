@@ -158,20 +158,25 @@ TEST_F(Commands, RecordRowsActAsARadio) {
 }
 
 TEST_F(Commands, SoloAndMuteMirrorsStayInsideTheirColumnsAndRows) {
+    // The main page's rows are every second number, the mixer's columns every number.
+    const int32_t solo = elementNumber(Element::SoloFirst), mute = elementNumber(Element::MuteFirst);
+    const int32_t mixerSolo = elementNumber(Element::MixerSoloFirst);
+    const int32_t mixerMute = elementNumber(Element::MixerMuteFirst);
     struct Case {
         core::EditionKind art;
         int32_t firstTrack, scroll, onr, track, mirror;  // mirror 0 = none touched
     } cases[] = {
-        {core::EditionKind::Rilo3, 0, 0, 210, 0, 846},     // row 0 -> mixer column 0
-        {core::EditionKind::Rilo3, 4, 2, 214, 6, 850},     // row 2 of track 6, mixer from 2
-        {core::EditionKind::Rilo3, 0, 5, 214, 2, 0},       // left of the mixer's scroll: untouched
-        {core::EditionKind::Rilo3, 0, 0, 244, 0, 879},     // mute row 0
-        {core::EditionKind::Rilo4, 16, 0, 226, 24, 0},     // Rilo4 has 24 columns
-        {core::EditionKind::Rilo3, 16, 0, 240, 31, 877},   // the last column
-        {core::EditionKind::Rilo3, 0, 0, 850, 4, 218},     // mixer column 4 -> row 4
-        {core::EditionKind::Rilo3, 10, 0, 850, 4, 0},      // above the visible rows: untouched
-        {core::EditionKind::Rilo3, 0, 20, 846, 20, 0},     // below them
-        {core::EditionKind::Rilo3, 0, 0, 879 + 15, 15, 244 + 30},
+        {core::EditionKind::Rilo3, 0, 0, solo, 0, mixerSolo},          // row 0 -> mixer column 0
+        {core::EditionKind::Rilo3, 4, 2, solo + 4, 6, mixerSolo + 4},  // row 2 of track 6, mixer from 2
+        {core::EditionKind::Rilo3, 0, 5, solo + 4, 2, 0},              // left of the mixer's scroll
+        {core::EditionKind::Rilo3, 0, 0, mute, 0, mixerMute},          // mute row 0
+        {core::EditionKind::Rilo4, 16, 0, solo + 16, 24, 0},           // Rilo4 has 24 columns
+        {core::EditionKind::Rilo3, 16, 0, elementNumber(Element::SoloLast), 31,
+         elementNumber(Element::MixerSoloLast)},                       // the last column
+        {core::EditionKind::Rilo3, 0, 0, mixerSolo + 4, 4, solo + 8},  // mixer column 4 -> row 4
+        {core::EditionKind::Rilo3, 10, 0, mixerSolo + 4, 4, 0},        // above the visible rows: untouched
+        {core::EditionKind::Rilo3, 0, 20, mixerSolo, 20, 0},           // below them
+        {core::EditionKind::Rilo3, 0, 0, mixerMute + 15, 15, mute + 30},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.onr);
@@ -183,8 +188,9 @@ TEST_F(Commands, SoloAndMuteMirrorsStayInsideTheirColumnsAndRows) {
         song.Header.Mute.assign(33, 0);
         wert(c.onr) = 1;
         commands->OKlick(c.onr);
-        const bool solo = (c.onr >= 210 && c.onr <= 240) || (c.onr >= 846 && c.onr <= 877);
-        EXPECT_EQ((solo ? song.Header.Solo : song.Header.Mute)[c.track], 1);
+        const bool soloButton = (c.onr >= solo && c.onr <= elementNumber(Element::SoloLast)) ||
+                                (c.onr >= mixerSolo && c.onr <= elementNumber(Element::MixerSoloLast));
+        EXPECT_EQ((soloButton ? song.Header.Solo : song.Header.Mute)[c.track], 1);
         int32_t touched = 0;
         for (int32_t n = 200; n <= 920; ++n)
             if (n != c.onr && wert(n) != 0) touched = n;
@@ -341,6 +347,7 @@ TEST_F(Commands, DeleteAsksOnTheArrangerAndDeletesListEntriesOnTheListPage) {
 
 TEST_F(Commands, TheTableListsItsNumbersAndUnknownNumbersDoNothing) {
     const std::vector<int32_t> n = commands->table().numbers();
+    // The numbers as the page files write them: this checks the table itself.
     for (int32_t want : {4, 8, 36, 53, 61, 67, 71, 83, 142, 174, 242, 417, 846, 910, 970, 1002, 1051, 1082, 1194, 1197,
                          1239, 1930})
         EXPECT_TRUE(std::binary_search(n.begin(), n.end(), want)) << want;
