@@ -98,9 +98,12 @@ TEST_F(Rack, TransposePairsLightTogetherAndGiveTheirValue) {
     } cases[] = {{0, 0}, {1, 1445}, {2, 2811}, {3, 4176}, {22, 30117}, {23, 31483}, {24, 32848}};
     for (const Case& c : cases) EXPECT_EQ(transposeValue(c.k), c.value) << c.k;
 
-    for (int32_t n : {1500, 1501, 1520, 1549}) wert(n) = 1;
+    const int32_t first = elementNumber(Element::TransposeFirst),
+                  last = elementNumber(Element::TransposeLast);
+    for (int32_t n : {first, first + 1, first + 20, last}) wert(n) = 1;
     commands->OKlick(elementNumber(Element::TransposeLabelFirst) + 2 * 3);  // the label of pair 3
-    for (int32_t n = 1500; n <= 1549; ++n) EXPECT_EQ(wert(n), (n == 1506 || n == 1507) ? 1 : 0) << n;
+    for (int32_t n = first; n <= last; ++n)
+        EXPECT_EQ(wert(n), (n == first + 6 || n == first + 7) ? 1 : 0) << n;
     EXPECT_TRUE(called("PlotaktivSchnell(1506)"));
     EXPECT_TRUE(called("PlotaktivSchnell(1507)"));
     EXPECT_TRUE(called("PlotpassivSchnell(1549)"));
@@ -113,7 +116,8 @@ TEST_F(Rack, TransposePairsLightTogetherAndGiveTheirValue) {
 TEST_F(Rack, PresetsPauseThenGoPassiveAndRenderPadsOnlyOnThePadPage) {
     for (int32_t mask : {pageBitNumber(PageBit::Main), pageBitNumber(PageBit::Pads)}) {
         looks.mask = mask;
-        for (int32_t onr : {281, 1288}) {
+        for (int32_t onr :
+             {elementNumber(Element::EffectPresetFirst) + 2, elementNumber(Element::RackPresetFirst) + 4}) {
             log.clearAll();
             wert(onr) = 1;
             commands->OKlick(onr);
@@ -129,8 +133,16 @@ TEST_F(Rack, PresetsPauseThenGoPassiveAndRenderPadsOnlyOnThePadPage) {
     commands->OKlick(elementNumber(Element::OutputEqPresetLast));
     EXPECT_EQ(only({"BlendFertig", "BoostEinstellen", "Pause", "Plotpassiv"}),
               (std::vector<std::string>{"BlendFertig", "BoostEinstellen(939)", "Pause(200)", "Plotpassiv(939)"}));
-    for (auto [onr, first, last] : {std::tuple{299, 297, 301}, std::tuple{315, 315, 319},
-                                    std::tuple{1774, 1770, 1774}, std::tuple{1783, 1781, 1785}}) {
+    // A type button of each radio group, with the group's first and last button.
+    const int32_t echo = elementNumber(Element::EchoTypeFirst),
+                  reverb = elementNumber(Element::ReverbTypeFirst);
+    const int32_t rackEcho = elementNumber(Element::RackEchoTypeFirst);
+    const int32_t rackReverb = elementNumber(Element::RackReverbTypeFirst);
+    for (auto [onr, first, last] :
+         {std::tuple{echo + 2, echo, elementNumber(Element::EchoTypeLast)},
+          std::tuple{reverb, reverb, elementNumber(Element::ReverbTypeLast)},
+          std::tuple{rackEcho + 4, rackEcho, elementNumber(Element::RackEchoTypeLast)},
+          std::tuple{rackReverb + 2, rackReverb, elementNumber(Element::RackReverbTypeLast)}}) {
         log.clearAll();
         commands->OKlick(onr);
         const std::string group = std::to_string(onr) + "," + std::to_string(first) + "," + std::to_string(last);
@@ -211,9 +223,10 @@ TEST_F(Rack, PadStrikeRendersOnceThenOnlyPlaysOnItsVoice) {
     EXPECT_EQ(song.PadTabelle[2].Gerendert, 0);
     EXPECT_TRUE(called("RDrum(Reverse,-1,1)"));
 
-    for (int32_t onr : {1041, 1042, 1043}) wert(onr) = 1;
+    const auto drumEffects = {Element::DrumFilter, Element::DrumEcho, Element::DrumDistortion};
+    for (Element e : drumEffects) wert(elementNumber(e)) = 1;
     log.clearAll();
-    for (int32_t onr : {1041, 1042, 1043}) commands->OKlick(onr);
+    for (Element e : drumEffects) commands->OKlick(elementNumber(e));
     EXPECT_EQ(only({"RDrum", "DrumNeuberechnung"}),
               (std::vector<std::string>{"RDrum(DFilterLed,-1,0)", "DrumNeuberechnung", "RDrum(DEchoLed,-1,0)",
                                         "DrumNeuberechnung", "RDrum(DDistortionLed,1,0)", "DrumNeuberechnung"}));
@@ -266,7 +279,8 @@ TEST_F(Rack, DrumLoopMetronomeAndClearingABar) {
 }
 
 TEST_F(Rack, TimeStretchFieldsLoopMetronomeAndKeep) {
-    for (int32_t onr : {919, 921}) {
+    for (int32_t onr :
+         {elementNumber(Element::StretchSourceTempo), elementNumber(Element::StretchTargetTempo)}) {
         log.clearAll();
         commands->OKlick(onr);
         EXPECT_EQ(only({"AllStop", "TimeStretchFenster", "ClearTasten", "Textanzeige", "ReglerSetzen", "StretchPlay"}),
