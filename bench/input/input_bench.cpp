@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "app/core/element_ids.h"
 #include "app/ui/input/mouse_routing.h"
 #include "bench/gui/bench_ratio.h"
 #include "platform/gui/draw/gdi.h"
@@ -37,7 +38,7 @@ class BlittingLooks : public ui::commands::RecordingLooksPort {
         picture = gdi::createSurfaceDC(gdi::makeSurface(200, 200, 24));
         window = gdi::createSurfaceDC(gdi::makeSurface(1280, 960, 24));
     }
-    int32_t SeitenMaske() override { return 1; }
+    int32_t SeitenMaske() override { return core::pageBitNumber(core::PageBit::Main); }
     void Plotaktiv(int32_t) override { blit(); }
     void Plotpassiv(int32_t) override { blit(); }
     void blit() { gdi::bitBlt(window, 100, 100, 120, 40, picture, 0, 0, gdi::SRCCOPY); }
@@ -62,7 +63,7 @@ struct Fixture {
     std::unique_ptr<ui::input::MouseRouting> routing;
 
     Fixture() {
-        // 2000 elements in a grid of 20 x 20 pixel cells with gaps, all on page 1; every
+        // 2000 elements in a grid of 20 x 20 pixel cells with gaps, all on the main page; every
         // fifth a rollover button, the rest buttons.
         for (int onr = 1; onr <= kElements; ++onr) {
             ui::pages::ElementEintrag& e = *elements.at(onr);
@@ -71,10 +72,10 @@ struct Fixture {
             e.Koord[1] = static_cast<int16_t>(row * 24);
             e.Koord[8] = 20;
             e.Koord[9] = 20;
-            e.Seiten = 1;
+            e.Seiten = core::pageBitNumber(core::PageBit::Main);
             e.Typ = static_cast<int16_t>(onr % 5 == 0 ? ui::pages::ElementTyp::RollOverButton : ui::pages::ElementTyp::Button);
             elements.raiseHighest(onr);
-            plain.push_back({e.Koord[0], e.Koord[1], 20, 20, 1, e.Typ});
+            plain.push_back({e.Koord[0], e.Koord[1], 20, 20, e.Seiten, e.Typ});
         }
         commands = std::make_unique<ui::commands::ObjectCommands>(ui::commands::CommandContext{
             elements, edition, layout, song, playback, play, engine, looks, window, view, sound});
@@ -88,7 +89,7 @@ struct Fixture {
 [[gnu::noinline]] int plainWalk(const std::vector<Rect>& rects, int x, int y, bool rolloverOnly) {
     for (size_t i = 0; i < rects.size(); ++i) {
         const Rect& r = rects[i];
-        if (!(r.pages & 1)) continue;
+        if (!(r.pages & core::pageBitNumber(core::PageBit::Main))) continue;
         if (rolloverOnly && r.type != 4 && r.type != 5) continue;
         if (x >= r.x && y >= r.y && x < r.x + r.w && y <= r.y + r.h) return static_cast<int>(i);
     }

@@ -20,6 +20,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/core/element_ids.h"
 #include "app/ui/draw/element_drawing.h"
 #include "app/ui/pages/page_context.h"
 #include "app/ui/scene/page_scene.h"
@@ -36,6 +37,8 @@
 namespace {
 
 using namespace yx;
+using core::PageBit;
+using core::pageBitNumber;
 
 class Box : public ui::pages::MessageBoxPort {
   public:
@@ -159,7 +162,7 @@ void BM_BlenderStep(benchmark::State& state) {
     const gdi::SurfacePtr looks = sheet(w, 3 * h, 7);
     const gdi::HDC looksDC = gdi::createSurfaceDC(looks);
     eng.drawing->state().BildSaetze[0] = {looksDC, w, 3 * h, 0, 0};
-    eng.element(5, 1, 6, 10, 10, w, h, 0, 0, h);
+    eng.element(5, pageBitNumber(PageBit::Main), 6, 10, 10, w, h, 0, 0, h);  // the benchmark's own element
     const gdi::HDC target = gui::backingDC(eng.window);
     const gdi::SurfacePtr buffer = gdi::makeSurface(w, h, 32);
     const gdi::HDC bufferDC = gdi::createSurfaceDC(buffer);
@@ -200,7 +203,8 @@ void BM_MainPageSwitch(benchmark::State& state) {
                              eng.layout);
     // 2000 elements on both pages, one in a hundred lit.
     for (int32_t onr = 1; onr <= 2000; ++onr) {
-        eng.element(onr, 1 | 4, 6, (onr * 37) % 1240, (onr * 53) % 920, 30, 20, (onr * 37) % 1240, (onr * 53) % 920, 960);
+        eng.element(onr, pageBitNumber(PageBit::Main) | pageBitNumber(PageBit::Pads), 6, (onr * 37) % 1240,
+                    (onr * 53) % 920, 30, 20, (onr * 37) % 1240, (onr * 53) % 920, 960);
         eng.pages.elements().at(onr)->Wert = onr % 100 == 0 ? 1 : 0;
     }
     FilePictures plain;
@@ -212,7 +216,7 @@ void BM_MainPageSwitch(benchmark::State& state) {
         state,
         [&] {
             eng.feed.last = {};
-            eng.pages.elements().at(28)->Wert = pads ? 0 : 1;
+            eng.pages.elements().at(core::elementNumber(core::Element::PadsButton))->Wert = pads ? 0 : 1;
             eng.scene->SzeneAktivieren("Padbild", 0);
             eng.drawing->BlendFertig();
             pads = !pads;
@@ -228,7 +232,8 @@ void BM_MainPageSwitch(benchmark::State& state) {
             plain.AClose(p.hdc);
             int32_t lit = 0;
             const ui::pages::ElementTabelle& t = eng.pages.elements();
-            for (int32_t onr = 1; onr <= t.HoechsteObjektNummer(); ++onr) lit += (t.at(onr)->Seiten & 4) && t.at(onr)->Wert;
+            for (int32_t onr = 1; onr <= t.HoechsteObjektNummer(); ++onr)
+                lit += (t.at(onr)->Seiten & pageBitNumber(PageBit::Pads)) && t.at(onr)->Wert;
             benchmark::DoNotOptimize(lit);
         });
     state.counters["longest_feed_gap_ms"] = maxGap * 1000;
@@ -240,7 +245,8 @@ BENCHMARK(BM_MainPageSwitch)->Arg(3)->Arg(1)->UseManualTime()->Unit(benchmark::k
 void BM_TextFitting(benchmark::State& state) {
     setUp();
     Engine eng;
-    eng.element(69, 1, 8, 100, 100, 100, 20, 0, 0, 0);
+    eng.element(core::elementNumber(core::Element::MixNameField), pageBitNumber(PageBit::Main), 8, 100, 100, 100,
+                20, 0, 0, 0);
     const std::string text(200, 'w');
     const gdi::HDC dc = gui::backingDC(eng.window);
     eng.drawing->TextZeichnen(0, 69, 100, 100, 100, 20, "weiss", 0, "x");  // the font is set once

@@ -4,8 +4,9 @@
 // publish. This check reads the product sources and lists every call that still passes a bare
 // number where a table names it, every command word still spelt as text and every member call
 // or lookup by name outside the few that must stay, so a new one is caught when it is written.
-// It reads tests, test support and benchmarks too for one thing: a constant that only copies a
-// table entry. A second check reads the tables themselves: no number has two names.
+// It reads tests, test support and benchmarks too, for bare numbers (but for the few listed
+// below that name nothing of the program's) and for a constant that only copies a table entry.
+// A second check reads the tables themselves: no number has two names.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,12 +37,16 @@ enum class Checked {
 struct NumberTakingCall {
     std::string_view name;
     Checked which;
+    std::string_view under = {};  // where the name is this call; everywhere when empty
 };
 
 // The calls that take an element number, page bit, text slot or box kind.
 constexpr std::array kNumberTakingCalls{
     NumberTakingCall{"Plotaktiv", Checked::FirstArgument},
     NumberTakingCall{"PlotaktivSchnell", Checked::FirstArgument},
+    NumberTakingCall{"Plotaktiv2", Checked::FirstArgument},
+    NumberTakingCall{"Plotaktiv2Schnell", Checked::FirstArgument},
+    NumberTakingCall{"Plotaktiv2superschnell", Checked::FirstArgument},
     NumberTakingCall{"Plotinaktiv", Checked::FirstArgument},
     NumberTakingCall{"Plotpassiv", Checked::FirstArgument},
     NumberTakingCall{"PlotpassivSchnell", Checked::FirstArgument},
@@ -51,6 +56,8 @@ constexpr std::array kNumberTakingCalls{
     NumberTakingCall{"RadioGruppeSetzen", Checked::FirstArgument},
     NumberTakingCall{"WiederherstelleFeld", Checked::FirstArgument},
     NumberTakingCall{"setElementNow", Checked::FirstArgument},
+    NumberTakingCall{"wert", Checked::FirstArgument,
+                     "app/"},  // an element's value (the module library has its own)
     NumberTakingCall{"elementState", Checked::FirstArgument},
     NumberTakingCall{"elementHolds", Checked::FirstArgument},
     NumberTakingCall{"elementRect", Checked::FirstArgument},
@@ -66,6 +73,10 @@ constexpr std::array kNumberTakingCalls{
     NumberTakingCall{"numberedText", Checked::FirstArgument},
     NumberTakingCall{"MeldungsBox", Checked::EveryArgument},
 };
+
+// The page masks, set to or compared with bare page bits: the scene's, an element's and the
+// command fakes' looks.
+constexpr std::array<std::string_view, 3> kPageMasks{"SeitenMaske", "Seiten", "looks.mask"};
 
 // The procedures that take a command word.
 constexpr std::array<std::string_view, 8> kWordTakingCalls{
@@ -117,6 +128,22 @@ constexpr std::array kCallsByNameThatStay{
     CallByNameThatStays{"outside/Scratch_DLL/scratch_server.cpp", "callByName", "member",
                         "the scratch server drives the module build it creates by ProgID late-bound: the "
                         "module library's ids live in a layer above the outside libraries"},
+};
+
+// The bare numbers tests and benchmarks keep on purpose, each with why: the number names no
+// element, slot, kind or answer of the program.
+struct NumberThatStays {
+    std::string_view file, numbers, reason;  // numbers: as written, separated by blanks
+};
+constexpr std::array kNumbersThatStay{
+    NumberThatStays{"app/ui/commands/tests/object_commands_test.cpp", "143 -5 5000",
+                    "numbers no element of the command table has: unknown numbers do nothing"},
+    NumberThatStays{"app/ui/draw/tests/element_drawing_test.cpp", "5",
+                    "the element the fixture defines in its own table"},
+    NumberThatStays{"app/ui/input/tests/mouse_routing_test.cpp", "100 102",
+                    "elements the test places with the types it needs"},
+    NumberThatStays{"app/ui/scene/tests/page_scene_test.cpp", "5", "an element of the fixture's own table"},
+    NumberThatStays{"bench/scene/scene_bench.cpp", "5", "the element the benchmark places in its own table"},
 };
 
 // Folders without sources of ours, and the folder of the benchmarks (not product code).
@@ -285,14 +312,25 @@ bool isDeclaration(const std::string& argument) {
     return count >= 2;
 }
 
+bool staysAsNumber(const std::string& file, const std::string& number) {
+    return std::any_of(kNumbersThatStay.begin(), kNumbersThatStay.end(), [&](const NumberThatStays& n) {
+        if (n.file != file) return false;
+        std::istringstream numbers{std::string(n.numbers)};
+        return std::find(std::istream_iterator<std::string>(numbers), std::istream_iterator<std::string>(),
+                         number) != std::istream_iterator<std::string>();
+    });
+}
+
 bool staysByName(const std::string& file, std::string_view call, const std::string& member) {
     return std::any_of(
         kCallsByNameThatStay.begin(), kCallsByNameThatStay.end(),
         [&](const CallByNameThatStays& c) { return c.file == file && c.call == call && c.member == member; });
 }
 
-// The bare ids and spelt words of one source text, as "file:line call(argument)".
-void checkText(const std::string& file, const std::string& source, std::vector<std::string>& found) {
+// The bare ids of one source text (and in product code its spelt words and calls by name too),
+// as "file:line call(argument)".
+void checkText(const std::string& file, const std::string& source, bool product,
+               std::vector<std::string>& found) {
     const std::string text = withoutComments(source);
     const std::string code = withoutStrings(text);
     const auto report = [&](size_t at, std::string_view call, const std::string& argument,
@@ -301,6 +339,7 @@ void checkText(const std::string& file, const std::string& source, std::vector<s
                         after);
     };
     for (const NumberTakingCall& call : kNumberTakingCalls) {
+        if (file.rfind(call.under, 0) != 0) continue;
         for (const auto& [at, open] : callsOf(code, call.name)) {
             const auto parsed = argumentsAt(text, open);
             if (!parsed) continue;
@@ -308,7 +347,8 @@ void checkText(const std::string& file, const std::string& source, std::vector<s
             const size_t checked = call.which == Checked::FirstArgument ? std::min<size_t>(1, arguments.size())
                                                                         : arguments.size();
             for (size_t a = 0; a < checked; ++a)
-                if (isNumberLiteral(arguments[a])) report(at, call.name, arguments[a]);
+                if (isNumberLiteral(arguments[a]) && !staysAsNumber(file, arguments[a]))
+                    report(at, call.name, arguments[a]);
             // The box's answer compared with a bare number.
             if (call.name == "MeldungsBox") {
                 size_t next = text.find_first_not_of(" \t\r\n", end);
@@ -324,6 +364,44 @@ void checkText(const std::string& file, const std::string& source, std::vector<s
             }
         }
     }
+    for (std::string_view mask : kPageMasks) {
+        for (size_t at = code.find(mask); at != std::string::npos; at = code.find(mask, at + 1)) {
+            const size_t end = at + mask.size();
+            if ((at > 0 && isIdentifierChar(code[at - 1])) ||
+                (end < code.size() && isIdentifierChar(code[end])))
+                continue;
+            // "mask = bits", "mask == bits", "mask & bits" and the like, the bits up to ";", ")", "," or "}".
+            size_t op = code.find_first_not_of(" \t", end);
+            if (op == std::string::npos) continue;
+            size_t opEnd = op;
+            while (opEnd < code.size() && opEnd - op < 2 &&
+                   std::string_view("=!&|").find(code[opEnd]) != std::string_view::npos)
+                ++opEnd;
+            const std::string_view written = std::string_view(code).substr(op, opEnd - op);
+            if (written != "=" && written != "==" && written != "!=" && written != "&" && written != "|" &&
+                written != "&=" && written != "|=")
+                continue;
+            const size_t stop = code.find_first_of(";),}", opEnd);
+            if (stop == std::string::npos) continue;
+            const std::string bits = trimmed(std::string_view(code).substr(opEnd, stop - opEnd));
+            std::istringstream terms(bits);
+            bool bare = !bits.empty() && bits != "0";
+            for (std::string term; bare && std::getline(terms, term, '|');)
+                bare = isNumberLiteral(trimmed(term));
+            if (bare)
+                found.push_back(file + ":" + std::to_string(lineOf(text, at)) + " " + std::string(mask) +
+                                " " + std::string(written) + " " + bits);
+        }
+    }
+    for (std::string_view table : kCommandTables) {
+        const std::string add = std::string(table) + ".add";
+        for (const auto& [at, open] : callsOf(code, add)) {
+            const auto parsed = argumentsAt(text, open);
+            if (parsed && !parsed->first.empty() && isNumberLiteral(parsed->first.front()))
+                report(at, add, parsed->first.front());
+        }
+    }
+    if (!product) return;
     for (std::string_view name : kWordTakingCalls) {
         for (const auto& [at, open] : callsOf(code, name)) {
             const auto parsed = argumentsAt(text, open);
@@ -347,14 +425,6 @@ void checkText(const std::string& file, const std::string& source, std::vector<s
             const auto parsed = argumentsAt(text, open);
             if (parsed && !parsed->first.empty() && isStringLiteral(parsed->first.front()))
                 report(at, kEventBinding, parsed->first.front());
-        }
-    }
-    for (std::string_view table : kCommandTables) {
-        const std::string add = std::string(table) + ".add";
-        for (const auto& [at, open] : callsOf(code, add)) {
-            const auto parsed = argumentsAt(text, open);
-            if (parsed && !parsed->first.empty() && isNumberLiteral(parsed->first.front()))
-                report(at, add, parsed->first.front());
         }
     }
 }
@@ -414,7 +484,7 @@ std::vector<std::string> bareIds(const fs::path& root) {
             std::ifstream in(entry.path(), std::ios::binary);
             const std::string source{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
             checkCopies(file, source, found);
-            if (productFolder && !isTestCode(relative)) checkText(file, source, found);
+            checkText(file, source, productFolder && !isTestCode(relative), found);
         }
     }
     std::sort(found.begin(), found.end());
@@ -601,15 +671,28 @@ TEST(NamedIds, TheCheckReportsEveryBareIdAndSpeltWord) {
            "    engine.RDrum(\"DSwing\", 1, 0);\n"
            "    engine.RDrum(core::engine_drum::DSwing, 1, 0);\n"
            "}\n");
-    // Tests, test support and benchmarks: only a copy of a table entry is reported; a raw
-    // number is theirs to use.
-    source(
-        "app/ui/tests/keys_test.cpp",
-        "void t() { Plotaktiv(61); AllStop(\"Normal\"); }\n"
-        "constexpr int32_t kPlay = yx::core::elementNumber(yx::core::Element::PlayButton), kBad = 9999;\n");
+    // Tests, test support and benchmarks: a bare number and a copy of a table entry are
+    // reported, a spelt word is theirs to use; a number listed as staying is let pass in its
+    // own file only; the element value call is checked where it takes an element.
+    source("app/ui/tests/keys_test.cpp",
+           "void t() { Plotaktiv(61); AllStop(\"Normal\"); "
+           "commands->OKlick(elementNumber(Element::PlayButton)); }\n"
+           "constexpr int32_t kPlay = yx::core::elementNumber(yx::core::Element::PlayButton), kBad = 9999;\n"
+           "void u() { wert(36) = 1; t.add(8, h); if (box.MeldungsBox(s, kind, title) == 6) {} }\n");
     source("app/ui/testing/fake_pages.h",
            "inline void f() { Plotaktiv(61); }\n"
            "constexpr int kTitle = slotNumber(TextSlot::ProgramTitle);\n");
+    source("app/ui/draw/tests/element_drawing_test.cpp",
+           "void d() { drawing->Plotaktiv(5); drawing->Plotpassiv(6); }\n");
+    source(
+        "app/ui/scene/tests/other_test.cpp",
+        "void o() { wert(5) = 1; }\n"
+        "void p() { scene->state().SeitenMaske = 4 | 2; looks.mask = 0; e->Seiten = "
+        "pageBitNumber(PageBit::Main); }\n"
+        "void q() { EXPECT_EQ(state.SeitenMaske, 1 | 16); if (e.Seiten & 0x40) {} if (a.Seiten && 1) {} }\n"
+        "void r() { looks.mask = 32; SeitenMaske == onr; int32_t mask = 4; }\n");
+    source("modules/CMakeLists.txt", "");
+    source("modules/scenes/tests/matrix_test.cpp", "void m() { EXPECT_EQ(wert(40), -4); }\n");
     source("bench/keys_bench.cpp",
            "void b() { Plotaktiv(61); }\n"
            "constexpr int32_t kMain = core::pageBitNumber(core::PageBit::Main);\n");
@@ -626,12 +709,23 @@ TEST(NamedIds, TheCheckReportsEveryBareIdAndSpeltWord) {
                                         "app/ui/boxes.cpp:2 MeldungsBox(52)",
                                         "app/ui/boxes.cpp:2 ofSlot(189)",
                                         "app/ui/commands.cpp:2 t.add(8)",
+                                        "app/ui/draw/tests/element_drawing_test.cpp:1 Plotpassiv(6)",
                                         "app/ui/keys.cpp:10 pageShown(64)",
                                         "app/ui/keys.cpp:2 Plotaktiv(61)",
                                         "app/ui/keys.cpp:4 PlotaktivSchnell(0x3D)",
                                         "app/ui/keys.cpp:6 OKlick(172)",
+                                        "app/ui/scene/tests/other_test.cpp:1 wert(5)",
+                                        "app/ui/scene/tests/other_test.cpp:2 SeitenMaske = 4 | 2",
+                                        "app/ui/scene/tests/other_test.cpp:3 Seiten & 0x40",
+                                        "app/ui/scene/tests/other_test.cpp:4 looks.mask = 32",
+                                        "app/ui/testing/fake_pages.h:1 Plotaktiv(61)",
                                         "app/ui/testing/fake_pages.h:2 copy kTitle",
+                                        "app/ui/tests/keys_test.cpp:1 Plotaktiv(61)",
                                         "app/ui/tests/keys_test.cpp:2 copy kPlay",
+                                        "app/ui/tests/keys_test.cpp:3 MeldungsBox(...) == 6",
+                                        "app/ui/tests/keys_test.cpp:3 t.add(8)",
+                                        "app/ui/tests/keys_test.cpp:3 wert(36)",
+                                        "bench/keys_bench.cpp:1 Plotaktiv(61)",
                                         "bench/keys_bench.cpp:2 copy kMain",
                                         "controls/tools.cpp:11 StopUndExport(\"Leer\")",
                                         "controls/tools.cpp:12 RDrum(\"DSwing\")",

@@ -184,7 +184,9 @@ TEST_F(PageEngineProgram, AHiddenPagesElementChangesStateWithoutDrawing) {
         layout = k.config.layout;
         before = f.getColor(layout.LayoutX + 12, layout.LayoutY + 34);
     });
-    run.steps.push_back([](ui::StartContext& k, PageBinding&) { k.pages->setElementNow(702, 1); });
+    run.steps.push_back([](ui::StartContext& k, PageBinding&) {
+        k.pages->setElementNow(core::elementNumber(core::Element::PictureEffectFirst), 1);
+    });
     run.checks.push_back([&](ui::StartContext&, PageBinding& p, const gdi::Surface& f) {
         afterSet = f.getColor(layout.LayoutX + 12, layout.LayoutY + 34);
         value = p.elementValue(core::elementNumber(core::Element::PictureEffectFirst));
@@ -254,7 +256,8 @@ TEST_F(PageEngineProgram, TheDemoStageShowsTheArrangerPage) {
     });
     EXPECT_EQ(stage.run(run.hooks()), 0);
     ASSERT_EQ(run.checked, 1);
-    EXPECT_EQ(mask, 1 | 2) << "the arranger with the sample list";
+    EXPECT_EQ(mask, core::pageBitNumber(core::PageBit::Main) | core::pageBitNumber(core::PageBit::SoundGroups))
+        << "the arranger with the sample list";
     EXPECT_TRUE(atStart.empty()) << atStart.size() << " elements, the first: " << atStart.front();
 }
 

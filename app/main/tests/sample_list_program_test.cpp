@@ -250,7 +250,8 @@ TEST(SampleListProgram, AGroupPageShowsItsTilesWhereTheListRecordedThem) {
             list = binding->list();
             if (!list) return ui::Schluss(k);
             // The page engine's page mask: the sound-group page alone is shown.
-            dynamic_cast<PageBinding&>(*k.pages).scene().state().SeitenMaske = 2;
+            dynamic_cast<PageBinding&>(*k.pages).scene().state().SeitenMaske =
+                core::pageBitNumber(core::PageBit::SoundGroups);
             // The sound-group page is shown: the arranger's pan knobs are hidden, as a page
             // switch hides them.
             k.playbackServices->PanReglerAufbauen("main nein");

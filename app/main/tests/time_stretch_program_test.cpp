@@ -118,7 +118,8 @@ TEST_F(TimeStretchProgram, ADroppedKeysSampleKeptAt120BpmIsLongerByTheTempoRatio
         switch (step) {
             case Step::Groups: {
                 // The keyboards' group button, as a user chooses it.
-                input->commands().OKlick(70 + kKeysGroup);
+                const int32_t groupButton = core::elementNumber(core::Element::SoundGroupFirst) - 1 + kKeysGroup;
+                input->commands().OKlick(groupButton);
                 if (list->KachelAnzahl <= 0) return end("the keys group shows no tiles");
                 tile = 0;
                 sample = list->KachelSample[0];
@@ -171,7 +172,7 @@ TEST_F(TimeStretchProgram, ADroppedKeysSampleKeptAt120BpmIsLongerByTheTempoRatio
                 if (sameFile.empty()) return ++wait < 200 ? void() : end("the first take was not kept");
                 wait = 0;
                 // The sample again onto the page, now at 120 BPM.
-                input->releases().OUpKlick(0, {});
+                input->releases().OUpKlick(core::elementNumber(core::Element::NoElement), {});
                 input->commands().OKlick(elementNumber(Element::TimeStretchButton));
                 takes->ZeitQuelle = static_cast<int16_t>(sample);
                 watcher.start("TimeStretch", [&](gui::HWND w) {

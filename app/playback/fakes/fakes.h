@@ -296,7 +296,7 @@ class Surface : public SurfacePort {
     explicit Surface(CallLog* a = nullptr) : a_(a) {}
     int16_t elementState(int32_t onr) override;
     void setElementNow(int32_t onr, int16_t zustand) override;
-    bool pageActive(core::PageBit page) override { return (seiten & static_cast<int32_t>(page)) != 0; }
+    bool pageActive(core::PageBit page) override { return (seiten & core::pageBitNumber(page)) != 0; }
     void Textanzeige(std::string_view fieldText, std::string_view text) override;
     void ZeigeVU(core::VuPicture picture, double wert) override;
     core::Answer MeldungsBox(core::TextSlot prompt, uint32_t kind, core::TextSlot title) override;
@@ -305,7 +305,7 @@ class Surface : public SurfacePort {
     void log(std::string_view rowIndex) override;
 
     std::map<int32_t, int16_t> elements;
-    int32_t seiten = 1;
+    int32_t seiten = core::pageBitNumber(core::PageBit::Main);
     int messageLog = 0;
     bool recordVu = false, recordLog = true, recordSleep = true;
 

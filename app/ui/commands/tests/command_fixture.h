@@ -17,7 +17,7 @@ namespace yx::ui::commands::testing {
 
 class FakeLooks : public RecordingLooksPort {
   public:
-    int32_t mask = 1;
+    int32_t mask = core::pageBitNumber(core::PageBit::Main);
     bool rec = false;
     int32_t fontX = 0;
     int32_t SeitenMaske() override { return mask; }
@@ -157,7 +157,7 @@ struct CommandFixture : ::testing::Test {
 
     // Places an element (page coordinates) on pages with a type.
     pages::ElementEintrag& place(int32_t onr, pages::ElementTyp typ, int16_t x, int16_t y, int16_t w, int16_t h,
-                                 int16_t seiten = 1) {
+                                 int16_t seiten = core::pageBitNumber(core::PageBit::Main)) {
         pages::ElementEintrag& e = *elements.at(onr);
         e.Koord[0] = x;
         e.Koord[1] = y;

@@ -6,65 +6,71 @@
 namespace yx::ui::commands::testing {
 namespace {
 
+using core::Element;
+using core::elementNumber;
+using core::PageBit;
+using core::pageBitNumber;
+
 using Commands = CommandFixture;
 
 TEST_F(Commands, EraseModeTogglesAndEveryCommandEndsItFirst) {
-    wert(36) = 1;  // the routing has toggled the button on
-    commands->OKlick(36);
+    wert(elementNumber(Element::EraseButton)) = 1;  // the routing has toggled the button on
+    commands->OKlick(elementNumber(Element::EraseButton));
     EXPECT_TRUE(commands->state.Radiermodus);
     EXPECT_TRUE(called("UndoSpeichern"));
     EXPECT_TRUE(called("MausRadierer"));
-    EXPECT_EQ(wert(36), 1);
+    EXPECT_EQ(wert(elementNumber(Element::EraseButton)), 1);
 
     log.clearAll();
-    commands->OKlick(36);  // the second press leaves it
+    commands->OKlick(elementNumber(Element::EraseButton));  // the second press leaves it
     EXPECT_FALSE(commands->state.Radiermodus);
     EXPECT_FALSE(called("UndoSpeichern"));
-    EXPECT_EQ(wert(36), 0);
+    EXPECT_EQ(wert(elementNumber(Element::EraseButton)), 0);
 
-    commands->OKlick(36);
+    commands->OKlick(elementNumber(Element::EraseButton));
     ASSERT_TRUE(commands->state.Radiermodus);
     log.clearAll();
-    commands->OKlick(61);  // play ends the erase mode before it starts the song
+    // Play ends the erase mode before it starts the song.
+    commands->OKlick(elementNumber(Element::PlayButton));
     EXPECT_FALSE(commands->state.Radiermodus);
     EXPECT_LT(at("Plotpassiv(36)"), at("PlayInit(Normal)"));
 
     // Off the main page the erase mode does not stay on.
-    looks.mask = 4;
-    commands->OKlick(36);
+    looks.mask = pageBitNumber(PageBit::Pads);
+    commands->OKlick(elementNumber(Element::EraseButton));
     EXPECT_FALSE(commands->state.Radiermodus);
-    EXPECT_EQ(wert(36), 0);
+    EXPECT_EQ(wert(elementNumber(Element::EraseButton)), 0);
 }
 
 TEST_F(Commands, PlayAndLoopPlayStartAndStopWithSpielStartAroundPlayInit) {
-    commands->OKlick(61);
+    commands->OKlick(elementNumber(Element::PlayButton));
     EXPECT_TRUE(playback.playing());
     EXPECT_TRUE(play.spielStartDuringPlayInit);
     EXPECT_FALSE(playback.SpielStart);
-    EXPECT_EQ(wert(61), 1);
+    EXPECT_EQ(wert(elementNumber(Element::PlayButton)), 1);
     EXPECT_FALSE(commands->state.LoopSpielen);
 
-    commands->OKlick(61);
+    commands->OKlick(elementNumber(Element::PlayButton));
     EXPECT_FALSE(playback.playing());
-    EXPECT_EQ(wert(61), 0);
+    EXPECT_EQ(wert(elementNumber(Element::PlayButton)), 0);
     EXPECT_TRUE(called("PlotpassivSchnell(61)"));
 
-    commands->OKlick(53);
+    commands->OKlick(elementNumber(Element::LoopButton));
     EXPECT_TRUE(playback.playing());
     EXPECT_TRUE(commands->state.LoopSpielen);
-    EXPECT_EQ(wert(61), 1);
-    EXPECT_EQ(wert(53), 1);
+    EXPECT_EQ(wert(elementNumber(Element::PlayButton)), 1);
+    EXPECT_EQ(wert(elementNumber(Element::LoopButton)), 1);
 
-    wert(53) = 0;  // the routing toggled it off
-    commands->OKlick(53);
+    wert(elementNumber(Element::LoopButton)) = 0;  // the routing toggled it off
+    commands->OKlick(elementNumber(Element::LoopButton));
     EXPECT_FALSE(playback.playing());
-    EXPECT_EQ(wert(61), 0);
+    EXPECT_EQ(wert(elementNumber(Element::PlayButton)), 0);
 }
 
 TEST_F(Commands, RewindRestartsARunningSongAndOnlyMovesTheCursorWhenStopped) {
-    commands->OKlick(53);
+    commands->OKlick(elementNumber(Element::LoopButton));
     log.clearAll();
-    commands->OKlick(55);
+    commands->OKlick(elementNumber(Element::RewindButton));
     EXPECT_EQ(playback.NeustartMarke, 1);
     EXPECT_TRUE(playback.playing());
     EXPECT_TRUE(called("Plotaktiv2Schnell(61)"));
@@ -72,27 +78,27 @@ TEST_F(Commands, RewindRestartsARunningSongAndOnlyMovesTheCursorWhenStopped) {
     EXPECT_EQ(commands->state.GehaltenesObjekt, 55);
 
     playback.NeustartMarke = 0;
-    commands->OKlick(59);
+    commands->OKlick(elementNumber(Element::StopButton));
     ASSERT_FALSE(playback.playing());
     EXPECT_TRUE(called("ADSoff"));
     log.clearAll();
-    commands->OKlick(55);
+    commands->OKlick(elementNumber(Element::RewindButton));
     EXPECT_TRUE(called("TaktAufNull"));
     EXPECT_EQ(playback.NeustartMarke, 0);
     EXPECT_FALSE(called("Plotaktiv2Schnell(61)"));
 }
 
 TEST_F(Commands, RecordOnTheMatrixPageArmsTheDrumRowAndRecordsDrums) {
-    looks.mask = 32;
+    looks.mask = pageBitNumber(PageBit::Matrix);
     commands->state.AufnahmeKnopf = 3;  // row 1 (144) was armed
     commands->state.AufnahmeZeile = 1;
-    wert(144) = 1;
-    wert(67) = 1;
-    commands->OKlick(67);
+    wert(elementNumber(Element::ArmFirst) + 2) = 1;
+    wert(elementNumber(Element::RecordButton)) = 1;
+    commands->OKlick(elementNumber(Element::RecordButton));
     EXPECT_EQ(commands->state.AufnahmeZeile, 16);
     EXPECT_EQ(commands->state.AufnahmeKnopf, 174 - 141);
-    EXPECT_EQ(wert(174), 1);
-    EXPECT_EQ(wert(144), 0);
+    EXPECT_EQ(wert(elementNumber(Element::ArmDrums)), 1);
+    EXPECT_EQ(wert(elementNumber(Element::ArmFirst) + 2), 0);
     EXPECT_TRUE(called("PlayInit(RecMode)"));
     EXPECT_TRUE(called("DrumRec(0)"));
     EXPECT_FALSE(called("ARecTest(c:\\takes\\take1.wav)"));
@@ -111,10 +117,10 @@ TEST_F(Commands, RecordingATrackFollowsTheInputProbe) {
         looks.rec = false;
         log.clearAll();
         engine.recTest = c.probe;
-        wert(67) = 1;
+        wert(elementNumber(Element::RecordButton)) = 1;
         window.existing = {"c:\\noduplex.zul", "c:\\tmp\\rec.tmp"};
         view.cursor = 7;
-        commands->OKlick(67);
+        commands->OKlick(elementNumber(Element::RecordButton));
         EXPECT_LT(at("ARecDuplex"), at("ARecTest(c:\\takes\\take1.wav)"));
         EXPECT_LT(at("TimeEffektSave(record)"), at("ARecTest(c:\\takes\\take1.wav)"));
         EXPECT_EQ(playback.Aufnahme, c.recording);
@@ -130,42 +136,47 @@ TEST_F(Commands, RecordingATrackFollowsTheInputProbe) {
     // The input-level warning shows once per run.
     log.clearAll();
     engine.recTest = 1;
-    commands->OKlick(67);
+    commands->OKlick(elementNumber(Element::RecordButton));
     EXPECT_TRUE(called("MeldungsBox(255,48,256)"));
     log.clearAll();
-    commands->OKlick(67);
+    commands->OKlick(elementNumber(Element::RecordButton));
     EXPECT_FALSE(called("MeldungsBox(255,48,256)"));
 }
 
 TEST_F(Commands, RecordRowsActAsARadio) {
-    commands->OKlick(146);
+    commands->OKlick(elementNumber(Element::ArmFirst) + 4);
     EXPECT_EQ(commands->state.AufnahmeZeile, 2);
     EXPECT_EQ(commands->state.AufnahmeKnopf, 5);
-    wert(146) = 1;
-    commands->OKlick(174);
+    wert(elementNumber(Element::ArmFirst) + 4) = 1;
+    commands->OKlick(elementNumber(Element::ArmDrums));
     EXPECT_EQ(commands->state.AufnahmeZeile, 16);
-    EXPECT_EQ(wert(146), 0);
+    EXPECT_EQ(wert(elementNumber(Element::ArmFirst) + 4), 0);
     EXPECT_TRUE(called("Plotpassiv(146)"));
     log.clearAll();
-    commands->OKlick(174);  // the armed one again: nothing more
+    commands->OKlick(elementNumber(Element::ArmDrums));  // the armed one again: nothing more
     EXPECT_FALSE(called("Plotpassiv(174)"));
 }
 
 TEST_F(Commands, SoloAndMuteMirrorsStayInsideTheirColumnsAndRows) {
+    // The main page's rows are every second number, the mixer's columns every number.
+    const int32_t solo = elementNumber(Element::SoloFirst), mute = elementNumber(Element::MuteFirst);
+    const int32_t mixerSolo = elementNumber(Element::MixerSoloFirst);
+    const int32_t mixerMute = elementNumber(Element::MixerMuteFirst);
     struct Case {
         core::EditionKind art;
         int32_t firstTrack, scroll, onr, track, mirror;  // mirror 0 = none touched
     } cases[] = {
-        {core::EditionKind::Rilo3, 0, 0, 210, 0, 846},     // row 0 -> mixer column 0
-        {core::EditionKind::Rilo3, 4, 2, 214, 6, 850},     // row 2 of track 6, mixer from 2
-        {core::EditionKind::Rilo3, 0, 5, 214, 2, 0},       // left of the mixer's scroll: untouched
-        {core::EditionKind::Rilo3, 0, 0, 244, 0, 879},     // mute row 0
-        {core::EditionKind::Rilo4, 16, 0, 226, 24, 0},     // Rilo4 has 24 columns
-        {core::EditionKind::Rilo3, 16, 0, 240, 31, 877},   // the last column
-        {core::EditionKind::Rilo3, 0, 0, 850, 4, 218},     // mixer column 4 -> row 4
-        {core::EditionKind::Rilo3, 10, 0, 850, 4, 0},      // above the visible rows: untouched
-        {core::EditionKind::Rilo3, 0, 20, 846, 20, 0},     // below them
-        {core::EditionKind::Rilo3, 0, 0, 879 + 15, 15, 244 + 30},
+        {core::EditionKind::Rilo3, 0, 0, solo, 0, mixerSolo},          // row 0 -> mixer column 0
+        {core::EditionKind::Rilo3, 4, 2, solo + 4, 6, mixerSolo + 4},  // row 2 of track 6, mixer from 2
+        {core::EditionKind::Rilo3, 0, 5, solo + 4, 2, 0},              // left of the mixer's scroll
+        {core::EditionKind::Rilo3, 0, 0, mute, 0, mixerMute},          // mute row 0
+        {core::EditionKind::Rilo4, 16, 0, solo + 16, 24, 0},           // Rilo4 has 24 columns
+        {core::EditionKind::Rilo3, 16, 0, elementNumber(Element::SoloLast), 31,
+         elementNumber(Element::MixerSoloLast)},                       // the last column
+        {core::EditionKind::Rilo3, 0, 0, mixerSolo + 4, 4, solo + 8},  // mixer column 4 -> row 4
+        {core::EditionKind::Rilo3, 10, 0, mixerSolo + 4, 4, 0},        // above the visible rows: untouched
+        {core::EditionKind::Rilo3, 0, 20, mixerSolo, 20, 0},           // below them
+        {core::EditionKind::Rilo3, 0, 0, mixerMute + 15, 15, mute + 30},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.onr);
@@ -177,8 +188,9 @@ TEST_F(Commands, SoloAndMuteMirrorsStayInsideTheirColumnsAndRows) {
         song.Header.Mute.assign(33, 0);
         wert(c.onr) = 1;
         commands->OKlick(c.onr);
-        const bool solo = (c.onr >= 210 && c.onr <= 240) || (c.onr >= 846 && c.onr <= 877);
-        EXPECT_EQ((solo ? song.Header.Solo : song.Header.Mute)[c.track], 1);
+        const bool soloButton = (c.onr >= solo && c.onr <= elementNumber(Element::SoloLast)) ||
+                                (c.onr >= mixerSolo && c.onr <= elementNumber(Element::MixerSoloLast));
+        EXPECT_EQ((soloButton ? song.Header.Solo : song.Header.Mute)[c.track], 1);
         int32_t touched = 0;
         for (int32_t n = 200; n <= 920; ++n)
             if (n != c.onr && wert(n) != 0) touched = n;
@@ -191,21 +203,21 @@ TEST_F(Commands, SpeakerPairsSetThePan) {
         int32_t left, right, pan;
     } cases[] = {{1, 1, 128}, {0, 0, 128}, {1, 0, 0}, {0, 1, 255}};
     for (const Case& c : cases) {
-        wert(970 + 3) = c.left;
-        wert(987 + 3) = c.right;
+        wert(elementNumber(Element::LeftSpeakerFirst) + 3) = c.left;
+        wert(elementNumber(Element::RightSpeakerFirst) + 3) = c.right;
         log.clearAll();
-        commands->OKlick(970 + 3);
+        commands->OKlick(elementNumber(Element::LeftSpeakerFirst) + 3);
         EXPECT_EQ(song.Header.Pan[3], c.pan);
         EXPECT_TRUE(called("AMitte(3," + std::to_string(c.pan) + ")"));
-        EXPECT_EQ(wert(1051 + 3), c.left);  // the mixer's copy
+        EXPECT_EQ(wert(elementNumber(Element::MixerLeftFirst) + 3), c.left);  // the mixer's copy
     }
     EXPECT_TRUE(song.MixGeaendert);
 
     // The busy cursor is kept only for the main page's pair, and only while a song plays.
     playback.Spielt = playback::PlayState::Playing;
-    commands->OKlick(1067 + 3);
+    commands->OKlick(elementNumber(Element::MixerRightFirst) + 3);
     EXPECT_EQ(commands->state.WarteCursorBis, 0);
-    commands->OKlick(987 + 3);
+    commands->OKlick(elementNumber(Element::RightSpeakerFirst) + 3);
     EXPECT_EQ(commands->state.WarteCursorBis, window.now + 7000);
     window.now -= 5000;  // an earlier deadline does not shorten it
     commands->TriggerMaus(7000);
@@ -224,7 +236,7 @@ TEST_F(Commands, TheBarRulerChoosesTheCellUnderThePress) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);
         view.cursor = -1;
-        commands->OKlick(4, {1, 0, c.x, 25});
+        commands->OKlick(elementNumber(Element::BarRuler), {1, 0, c.x, 25});
         EXPECT_EQ(view.cursor, c.cursor);
     }
     EXPECT_TRUE(called("TaktNummerZeichnen(1,-1)"));  // the old cell drawn normally again
@@ -238,34 +250,54 @@ TEST_F(Commands, PageButtons) {
         int32_t mask;
         std::vector<std::string> expected;  // in this order
     } cases[] = {
-        {22, core::EditionKind::Rilo3, 1, {"BlendFertig", "WerkzeugBefehl(archiv off)", "SzeneAktivieren(Mixerbild,0)"}},
-        {30, core::EditionKind::Vimsa, 1,
+        {elementNumber(Element::MixerButton), core::EditionKind::Rilo3, pageBitNumber(PageBit::Main),
+         {"BlendFertig", "WerkzeugBefehl(archiv off)", "SzeneAktivieren(Mixerbild,0)"}},
+        {elementNumber(Element::MatrixButton), core::EditionKind::Vimsa, pageBitNumber(PageBit::Main),
          {"WerkzeugBefehl(Hyper on)", "SzeneAktivieren(Matrixbild,0)", "SetVimsaSample", "SMinus(2)"}},
-        {1930, core::EditionKind::Rilo4, 1, {"WerkzeugBefehl(Hyper on)", "SetVimsaSample", "SMinus(2)"}},
-        {30, core::EditionKind::Rilo3, 1 | 512,
+        {elementNumber(Element::MatrixButtonRilo4), core::EditionKind::Rilo4, pageBitNumber(PageBit::Main),
+         {"WerkzeugBefehl(Hyper on)", "SetVimsaSample", "SMinus(2)"}},
+        {elementNumber(Element::MatrixButton), core::EditionKind::Rilo3,
+         pageBitNumber(PageBit::Main) | pageBitNumber(PageBit::OutputStage),
          {"SzeneAktivieren(Boostbild,2)", "WerkzeugBefehl(archiv off)", "WerkzeugBefehl(rilo4 off)",
           "SzeneAktivieren(Matrixbild,0)"}},
-        {16, core::EditionKind::Special, 1, {"BlendFertig", "WebSeiteOeffnen(www.example.org)"}},
-        {16, core::EditionKind::Rilo3, 1, {"BlendFertig", "DiskMenueZeigen(2,15,27)"}},
-        {18, core::EditionKind::Rilo3, 1, {"AllStop(Normal)", "DiskMenueZeigen(1,15,27)", "Plotpassiv(18)", "ZeigeWindow"}},
-        {20, core::EditionKind::Rilo3, 1, {"SzeneAktivieren(Hauptbild,0)", "mixloesch(1)", "Plotpassiv(20)"}},
-        {24, core::EditionKind::Rilo3, 1 | 8 | 16,
+        {elementNumber(Element::WebButton), core::EditionKind::Special, pageBitNumber(PageBit::Main),
+         {"BlendFertig", "WebSeiteOeffnen(www.example.org)"}},
+        {elementNumber(Element::WebButton), core::EditionKind::Rilo3, pageBitNumber(PageBit::Main),
+         {"BlendFertig", "DiskMenueZeigen(2,15,27)"}},
+        {elementNumber(Element::DiskButton), core::EditionKind::Rilo3, pageBitNumber(PageBit::Main),
+         {"AllStop(Normal)", "DiskMenueZeigen(1,15,27)", "Plotpassiv(18)", "ZeigeWindow"}},
+        {elementNumber(Element::NewMixButton), core::EditionKind::Rilo3, pageBitNumber(PageBit::Main),
+         {"SzeneAktivieren(Hauptbild,0)", "mixloesch(1)", "Plotpassiv(20)"}},
+        {elementNumber(Element::EffectButton), core::EditionKind::Rilo3,
+         pageBitNumber(PageBit::Main) | pageBitNumber(PageBit::Mixer) | pageBitNumber(PageBit::TimeStretch),
          {"WerkzeugBefehl(rilo4 switch)", "ZeichenTiefe(1)", "WerkzeugBefehl(rilo4 off)", "SzeneAktivieren(Effektbild,0)",
           "SzeneAktivieren(Mixerbild,2)", "SzeneAktivieren(TimeStretchbild,2)", "ZeichenTiefe(-1)"}},
-        {26, core::EditionKind::Rilo3, 4, {"SzeneAktivieren(Hauptbild,2)", "SzeneAktivieren(Boostbild,0)"}},
-        {32, core::EditionKind::Rilo3, 1, {"StapelAus", "AllStop(Normal)", "SzeneAktivieren(TimeStretchbild,0)"}},
-        {933, core::EditionKind::Rilo3, 1, {"Effektstop(immer)", "SzeneAktivieren(TimeStretchbild,2)"}},
-        {637, core::EditionKind::Rilo3, 32, {"BlendFertig", "SzeneAktivieren(Hauptbild,0)"}},
-        {12, core::EditionKind::Rilo3, 1, {"EndeMeldung(12)"}},
-        {961, core::EditionKind::Rilo3, 1, {"EndeMeldung(961)"}},
-        {83, core::EditionKind::Rilo3, 2, {"WerkzeugBefehl(ex on)", "SampleAuswahlLeeren", "AktiviereGruppe(83,-1,)"}},
-        {418, core::EditionKind::Rilo3, 4, {"WerkzeugBefehl(ex off)", "AktiviereGruppe(418,-1,)"}},
+        {elementNumber(Element::OutputStageButton), core::EditionKind::Rilo3, pageBitNumber(PageBit::Pads),
+         {"SzeneAktivieren(Hauptbild,2)", "SzeneAktivieren(Boostbild,0)"}},
+        {elementNumber(Element::TimeStretchButton), core::EditionKind::Rilo3, pageBitNumber(PageBit::Main),
+         {"StapelAus", "AllStop(Normal)", "SzeneAktivieren(TimeStretchbild,0)"}},
+        {elementNumber(Element::StretchClose), core::EditionKind::Rilo3, pageBitNumber(PageBit::Main),
+         {"Effektstop(immer)", "SzeneAktivieren(TimeStretchbild,2)"}},
+        {elementNumber(Element::MatrixBack), core::EditionKind::Rilo3, pageBitNumber(PageBit::Matrix),
+         {"BlendFertig", "SzeneAktivieren(Hauptbild,0)"}},
+        {elementNumber(Element::QuitButton), core::EditionKind::Rilo3,
+         pageBitNumber(PageBit::Main), {"EndeMeldung(12)"}},
+        {elementNumber(Element::QuitButton2), core::EditionKind::Rilo3,
+         pageBitNumber(PageBit::Main), {"EndeMeldung(961)"}},
+        {elementNumber(Element::SoundGroupLast), core::EditionKind::Rilo3,
+         pageBitNumber(PageBit::SoundGroups),
+         {"WerkzeugBefehl(ex on)", "SampleAuswahlLeeren", "AktiviereGruppe(83,-1,)"}},
+        {elementNumber(Element::DrumGroupFirst) + 1, core::EditionKind::Rilo3, pageBitNumber(PageBit::Pads),
+         {"WerkzeugBefehl(ex off)", "AktiviereGruppe(418,-1,)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.onr);
         edition.Kind = c.art;
         looks.mask = c.mask;
-        for (int32_t n : {22, 24, 26, 28, 30, 32, 1930}) wert(n) = 1;
+        for (Element e : {Element::MixerButton, Element::EffectButton, Element::OutputStageButton,
+                          Element::PadsButton, Element::MatrixButton, Element::TimeStretchButton,
+                          Element::MatrixButtonRilo4})
+            wert(elementNumber(e)) = 1;
         log.clearAll();
         commands->OKlick(c.onr, {1, 0, 5, 7});
         layout.LayoutX = 10;
@@ -282,32 +314,32 @@ TEST_F(Commands, PageButtons) {
 }
 
 TEST_F(Commands, InfoShowsThePictureAndHidesItAgain) {
-    commands->OKlick(8);
+    commands->OKlick(elementNumber(Element::InfoButton));
     EXPECT_TRUE(called("InfoBildZeigen"));
-    EXPECT_EQ(wert(8), 12);
+    EXPECT_EQ(wert(elementNumber(Element::InfoButton)), 12);
     view.sampi = true;
     log.clearAll();
-    commands->OKlick(8);
+    commands->OKlick(elementNumber(Element::InfoButton));
     EXPECT_TRUE(called("SampiAus"));
     EXPECT_FALSE(called("InfoBildZeigen"));
 }
 
 TEST_F(Commands, DeleteAsksOnTheArrangerAndDeletesListEntriesOnTheListPage) {
-    looks.mask = 1;
+    looks.mask = pageBitNumber(PageBit::Main);
     window.answer = 7;
-    commands->OKlick(959);
+    commands->OKlick(elementNumber(Element::DeleteButton));
     EXPECT_TRUE(called("MeldungsBox(66,52,67)"));
     EXPECT_FALSE(called("AuswahlLoeschen"));
     window.answer = 6;
     log.clearAll();
-    commands->OKlick(959);
+    commands->OKlick(elementNumber(Element::DeleteButton));
     EXPECT_LT(at("UndoSpeichern"), at("AuswahlLoeschen"));
     EXPECT_TRUE(called("ZSpuren"));
 
-    looks.mask = 2;
+    looks.mask = pageBitNumber(PageBit::SoundGroups);
     view.selected = true;
     log.clearAll();
-    commands->OKlick(959);
+    commands->OKlick(elementNumber(Element::DeleteButton));
     EXPECT_TRUE(called("imloe"));
     EXPECT_FALSE(called("MeldungsBox(66,52,67)"));
     EXPECT_TRUE(called("Plotpassiv(959)"));
@@ -315,11 +347,13 @@ TEST_F(Commands, DeleteAsksOnTheArrangerAndDeletesListEntriesOnTheListPage) {
 
 TEST_F(Commands, TheTableListsItsNumbersAndUnknownNumbersDoNothing) {
     const std::vector<int32_t> n = commands->table().numbers();
+    // The numbers as the page files write them: this checks the table itself.
     for (int32_t want : {4, 8, 36, 53, 61, 67, 71, 83, 142, 174, 242, 417, 846, 910, 970, 1002, 1051, 1082, 1194, 1197,
                          1239, 1930})
         EXPECT_TRUE(std::binary_search(n.begin(), n.end(), want)) << want;
     EXPECT_FALSE(std::binary_search(n.begin(), n.end(), 143));
     EXPECT_FALSE(std::binary_search(n.begin(), n.end(), 429));  // the pad effect switches plug in later
+    // Numbers no element of the table has: between two arm buttons, below and above them all.
     commands->OKlick(143);
     commands->OKlick(-5);
     commands->OKlick(5000);

@@ -12,6 +12,11 @@
 namespace yx::ui::commands::testing {
 namespace {
 
+using core::Element;
+using core::elementNumber;
+using core::PageBit;
+using core::pageBitNumber;
+
 class FakeRack : public RecordingRackPort {
   public:
     bool drumRuns = false, poll = false, batch = false, archive = false, byButton = false, vocoder = false,
@@ -77,13 +82,13 @@ TEST_F(Rack, PadEffectSwitchesComeFirstAndMarkThePadForRendering) {
     // A later row over the same numbers does not take them.
     commands->table().add(400, 450, 1, [this](int32_t, const Press&) { log.enter("late row"); });
     song.PadTabelle[4].Gerendert = 1;
-    wert(432) = 1;
-    commands->OKlick(432);
+    wert(elementNumber(Element::PadFxFirst) + 3) = 1;
+    commands->OKlick(elementNumber(Element::PadFxFirst) + 3);
     EXPECT_TRUE(called("SetMixParameter(FX_3,1)"));
     EXPECT_EQ(song.PadTabelle[4].Gerendert, 0);
     EXPECT_FALSE(called("late row"));
-    wert(444) = 0;
-    commands->OKlick(444);
+    wert(elementNumber(Element::PadFxLast)) = 0;
+    commands->OKlick(elementNumber(Element::PadFxLast));
     EXPECT_TRUE(called("SetMixParameter(FX_15,0)"));
 }
 
@@ -93,76 +98,88 @@ TEST_F(Rack, TransposePairsLightTogetherAndGiveTheirValue) {
     } cases[] = {{0, 0}, {1, 1445}, {2, 2811}, {3, 4176}, {22, 30117}, {23, 31483}, {24, 32848}};
     for (const Case& c : cases) EXPECT_EQ(transposeValue(c.k), c.value) << c.k;
 
-    for (int32_t n : {1500, 1501, 1520, 1549}) wert(n) = 1;
-    commands->OKlick(1507);
-    for (int32_t n = 1500; n <= 1549; ++n) EXPECT_EQ(wert(n), (n == 1506 || n == 1507) ? 1 : 0) << n;
+    const int32_t first = elementNumber(Element::TransposeFirst),
+                  last = elementNumber(Element::TransposeLast);
+    for (int32_t n : {first, first + 1, first + 20, last}) wert(n) = 1;
+    commands->OKlick(elementNumber(Element::TransposeLabelFirst) + 2 * 3);  // the label of pair 3
+    for (int32_t n = first; n <= last; ++n)
+        EXPECT_EQ(wert(n), (n == first + 6 || n == first + 7) ? 1 : 0) << n;
     EXPECT_TRUE(called("PlotaktivSchnell(1506)"));
     EXPECT_TRUE(called("PlotaktivSchnell(1507)"));
     EXPECT_TRUE(called("PlotpassivSchnell(1549)"));
     EXPECT_FALSE(called("PlotpassivSchnell(1502)"));  // already dark
-    EXPECT_EQ(wert(347), 4176);
+    EXPECT_EQ(wert(elementNumber(Element::EffectTranspose)), 4176);
     EXPECT_EQ(rack.settings["K_EFFECTTRANSPOSE"], "4176");
     EXPECT_LT(at("SetEinstellung(K_EFFECTTRANSPOSE,4176)"), at("EffektEinstellen(347)"));
 }
 
 TEST_F(Rack, PresetsPauseThenGoPassiveAndRenderPadsOnlyOnThePadPage) {
-    for (int32_t mask : {1, 4}) {
+    for (int32_t mask : {pageBitNumber(PageBit::Main), pageBitNumber(PageBit::Pads)}) {
         looks.mask = mask;
-        for (int32_t onr : {281, 1288}) {
+        for (int32_t onr :
+             {elementNumber(Element::EffectPresetFirst) + 2, elementNumber(Element::RackPresetFirst) + 4}) {
             log.clearAll();
             wert(onr) = 1;
             commands->OKlick(onr);
             std::vector<std::string> expected = {"BlendFertig", "EffektEinstellen(" + std::to_string(onr) + ")",
                                                  "Pause(200)", "Plotpassiv(" + std::to_string(onr) + ")"};
-            if (mask == 4) expected.push_back("DrumNeuberechnung2");
+            if (mask == pageBitNumber(PageBit::Pads)) expected.push_back("DrumNeuberechnung2");
             EXPECT_EQ(only({"BlendFertig", "EffektEinstellen", "Pause", "Plotpassiv", "DrumNeuberechnung2"}), expected)
                 << onr << " " << mask;
             EXPECT_EQ(wert(onr), 0);
         }
     }
     log.clearAll();
-    commands->OKlick(939);
+    commands->OKlick(elementNumber(Element::OutputEqPresetLast));
     EXPECT_EQ(only({"BlendFertig", "BoostEinstellen", "Pause", "Plotpassiv"}),
               (std::vector<std::string>{"BlendFertig", "BoostEinstellen(939)", "Pause(200)", "Plotpassiv(939)"}));
-    for (auto [onr, first, last] : {std::tuple{299, 297, 301}, std::tuple{315, 315, 319},
-                                    std::tuple{1774, 1770, 1774}, std::tuple{1783, 1781, 1785}}) {
+    // A type button of each radio group, with the group's first and last button.
+    const int32_t echo = elementNumber(Element::EchoTypeFirst),
+                  reverb = elementNumber(Element::ReverbTypeFirst);
+    const int32_t rackEcho = elementNumber(Element::RackEchoTypeFirst);
+    const int32_t rackReverb = elementNumber(Element::RackReverbTypeFirst);
+    for (auto [onr, first, last] :
+         {std::tuple{echo + 2, echo, elementNumber(Element::EchoTypeLast)},
+          std::tuple{reverb, reverb, elementNumber(Element::ReverbTypeLast)},
+          std::tuple{rackEcho + 4, rackEcho, elementNumber(Element::RackEchoTypeLast)},
+          std::tuple{rackReverb + 2, rackReverb, elementNumber(Element::RackReverbTypeLast)}}) {
         log.clearAll();
         commands->OKlick(onr);
         const std::string group = std::to_string(onr) + "," + std::to_string(first) + "," + std::to_string(last);
         EXPECT_LT(at("RadioGruppeSetzen(" + group + ")"), at("EffektEinstellen(" + std::to_string(onr) + ")"));
     }
-    wert(49) = 1;
-    commands->OKlick(49);
+    wert(elementNumber(Element::OutputCompressorSwitch)) = 1;
+    commands->OKlick(elementNumber(Element::OutputCompressorSwitch));
     EXPECT_LT(at("Plotaktiv2(49)"), at("BoostEinstellen(49)"));
 }
 
 TEST_F(Rack, EffectPreviewOnceLoopAndKeep) {
-    wert(377) = 1;
-    wert(379) = 2;
-    commands->OKlick(377);
+    wert(elementNumber(Element::EffectPlay)) = 1;
+    wert(elementNumber(Element::EffectLoop)) = 2;
+    commands->OKlick(elementNumber(Element::EffectPlay));
     EXPECT_LT(at("AStop"), at("EffektPlay(alt)"));
-    EXPECT_EQ(wert(377), 0);
-    EXPECT_EQ(wert(379), 0);
+    EXPECT_EQ(wert(elementNumber(Element::EffectPlay)), 0);
+    EXPECT_EQ(wert(elementNumber(Element::EffectLoop)), 0);
     EXPECT_TRUE(called("PlotpassivSchnell(377)"));
 
     log.clearAll();
-    commands->OKlick(377);  // off: the preview stops
+    commands->OKlick(elementNumber(Element::EffectPlay));  // off: the preview stops
     EXPECT_TRUE(called("Effektstop(immer)"));
     EXPECT_TRUE(called("AllStop(Normal)"));
     EXPECT_FALSE(called("EffektPlay(alt)"));
 
-    wert(379) = 1;
+    wert(elementNumber(Element::EffectLoop)) = 1;
     log.clearAll();
-    commands->OKlick(379);
+    commands->OKlick(elementNumber(Element::EffectLoop));
     EXPECT_EQ(racks->loops.EffektLoop, -1);
-    EXPECT_EQ(wert(379), 2);
+    EXPECT_EQ(wert(elementNumber(Element::EffectLoop)), 2);
     EXPECT_LT(at("EffektPlay(alt)"), at("Plotaktiv2(379)"));
-    wert(379) = 0;
-    commands->OKlick(379);
+    wert(elementNumber(Element::EffectLoop)) = 0;
+    commands->OKlick(elementNumber(Element::EffectLoop));
     EXPECT_EQ(racks->loops.EffektLoop, 0);
 
     log.clearAll();
-    commands->OKlick(381);
+    commands->OKlick(elementNumber(Element::EffectKeep));
     EXPECT_EQ(commands->state.GehaltenesObjekt, 381);
     EXPECT_LT(at("SampleAuswahlLeeren"), at("TimeEffektSave(effekt)"));
     EXPECT_LT(at("TimeEffektSave(effekt)"), at("EffektWaveLeeren"));
@@ -172,13 +189,13 @@ TEST_F(Rack, EffectPreviewOnceLoopAndKeep) {
 TEST_F(Rack, PadStrikeRendersOnceThenOnlyPlaysOnItsVoice) {
     song.PadTabelle[5].Name = "Kick";
     song.PadTabelle[5].Gerendert = 0;
-    commands->OKlick(389);
+    commands->OKlick(elementNumber(Element::PadFirst) + 4);
     EXPECT_EQ(only({"NamenRot", "Textanzeige", "CalcDrum", "DrumRec", "DPlayFile"}),
               (std::vector<std::string>{"NamenRot(1)", "Textanzeige(PadNamen,Kick,4)", "NamenRot(0)", "CalcDrum(5)",
                                         "DrumRec(5)", "DPlayFile(c:\\tmp\\pad5.wav,0,14)"}));
     EXPECT_EQ(commands->state.GehaltenesObjekt, 389);
     log.clearAll();
-    commands->OKlick(389);
+    commands->OKlick(elementNumber(Element::PadFirst) + 4);
     EXPECT_FALSE(called("CalcDrum(5)"));
     EXPECT_TRUE(called("DPlayFile(c:\\tmp\\pad5.wav,0,14)"));
 
@@ -186,7 +203,7 @@ TEST_F(Rack, PadStrikeRendersOnceThenOnlyPlaysOnItsVoice) {
     rack.song = nullptr;
     song.PadTabelle[6].Gerendert = 1;
     log.clearAll();
-    commands->OKlick(390);
+    commands->OKlick(elementNumber(Element::PadFirst) + 5);
     EXPECT_TRUE(called("Textanzeige(PadNamen,,5)"));
     EXPECT_FALSE(called("DPlayFile"));
 
@@ -194,21 +211,22 @@ TEST_F(Rack, PadStrikeRendersOnceThenOnlyPlaysOnItsVoice) {
         int32_t left, right, speaker;
     } outputs[] = {{1, 1, 0}, {1, 0, 1}, {0, 1, 2}, {0, 0, 3}};
     for (const Output& o : outputs) {
-        wert(1020) = o.left;   // pad 3
-        wert(1021) = o.right;
+        wert(elementNumber(Element::PadOutputFirst) + 4) = o.left;  // pad 3
+        wert(elementNumber(Element::PadOutputFirst) + 5) = o.right;
         log.clearAll();
-        commands->OKlick(1021);
+        commands->OKlick(elementNumber(Element::PadOutputFirst) + 5);
         EXPECT_TRUE(called("RDrum(LautSprecher," + std::to_string(o.speaker) + ",2)"));
     }
     song.PadTabelle[2].Gerendert = 1;
-    wert(573 + 1) = 1;
-    commands->OKlick(574);
+    wert(elementNumber(Element::PadReverseFirst) + 1) = 1;
+    commands->OKlick(elementNumber(Element::PadReverseFirst) + 1);
     EXPECT_EQ(song.PadTabelle[2].Gerendert, 0);
     EXPECT_TRUE(called("RDrum(Reverse,-1,1)"));
 
-    for (int32_t onr : {1041, 1042, 1043}) wert(onr) = 1;
+    const auto drumEffects = {Element::DrumFilter, Element::DrumEcho, Element::DrumDistortion};
+    for (Element e : drumEffects) wert(elementNumber(e)) = 1;
     log.clearAll();
-    for (int32_t onr : {1041, 1042, 1043}) commands->OKlick(onr);
+    for (Element e : drumEffects) commands->OKlick(elementNumber(e));
     EXPECT_EQ(only({"RDrum", "DrumNeuberechnung"}),
               (std::vector<std::string>{"RDrum(DFilterLed,-1,0)", "DrumNeuberechnung", "RDrum(DEchoLed,-1,0)",
                                         "DrumNeuberechnung", "RDrum(DDistortionLed,1,0)", "DrumNeuberechnung"}));
@@ -217,51 +235,52 @@ TEST_F(Rack, PadStrikeRendersOnceThenOnlyPlaysOnItsVoice) {
 }
 
 TEST_F(Rack, DrumLoopMetronomeAndClearingABar) {
-    wert(675) = 1;
-    commands->OKlick(675);
+    wert(elementNumber(Element::MatrixLoopPlay)) = 1;
+    commands->OKlick(elementNumber(Element::MatrixLoopPlay));
     EXPECT_TRUE(called("DrumPlay(normal)"));
     EXPECT_EQ(racks->loops.MatrixLoop, -1);
     rack.drumRuns = true;
     log.clearAll();
-    commands->OKlick(675);
+    commands->OKlick(elementNumber(Element::MatrixLoopPlay));
     EXPECT_FALSE(called("DrumPlay(normal)"));
 
-    wert(675) = 0;
+    wert(elementNumber(Element::MatrixLoopPlay)) = 0;
     log.clearAll();
-    commands->OKlick(675);
+    commands->OKlick(elementNumber(Element::MatrixLoopPlay));
     EXPECT_LT(at("DrumStop"), at("AllStop(Normal)"));
     EXPECT_EQ(racks->loops.MatrixLoop, 0);
-    commands->OKlick(61);  // a song plays: no stop of everything
+    commands->OKlick(elementNumber(Element::PlayButton));  // a song plays: no stop of everything
     log.clearAll();
-    commands->OKlick(675);
+    commands->OKlick(elementNumber(Element::MatrixLoopPlay));
     EXPECT_FALSE(called("AllStop(Normal)"));
-    commands->OKlick(61);
+    commands->OKlick(elementNumber(Element::PlayButton));
 
-    wert(675) = 1;
-    wert(677) = 1;
+    wert(elementNumber(Element::MatrixLoopPlay)) = 1;
+    wert(elementNumber(Element::Metronome)) = 1;
     rack.drumRuns = false;
     log.clearAll();
-    commands->OKlick(677);
+    commands->OKlick(elementNumber(Element::Metronome));
     EXPECT_LT(at("LadeMetro"), at("DrumPlay(normal)"));
     rack.drumRuns = true;
     log.clearAll();
-    commands->OKlick(677);
+    commands->OKlick(elementNumber(Element::Metronome));
     EXPECT_TRUE(called("RDrum(MetroStart,0,0)"));
-    wert(677) = 0;
-    commands->OKlick(677);
+    wert(elementNumber(Element::Metronome)) = 0;
+    commands->OKlick(elementNumber(Element::Metronome));
     EXPECT_TRUE(called("RDrum(MetroStop,0,0)"));
 
     rack.matrixBar.fill(3);
     view.cursor = 6;
     log.clearAll();
-    commands->OKlick(1087);
+    commands->OKlick(elementNumber(Element::ClearBar));
     EXPECT_EQ(rack.matrixBar, (std::array<int16_t, 17>{}));
     EXPECT_EQ(only({"DrumMatrixLeeren", "SetTaktLeds", "GetTaktLeds"}),
               (std::vector<std::string>{"DrumMatrixLeeren(6)", "SetTaktLeds(6)", "GetTaktLeds(6)"}));
 }
 
 TEST_F(Rack, TimeStretchFieldsLoopMetronomeAndKeep) {
-    for (int32_t onr : {919, 921}) {
+    for (int32_t onr :
+         {elementNumber(Element::StretchSourceTempo), elementNumber(Element::StretchTargetTempo)}) {
         log.clearAll();
         commands->OKlick(onr);
         EXPECT_EQ(only({"AllStop", "TimeStretchFenster", "ClearTasten", "Textanzeige", "ReglerSetzen", "StretchPlay"}),
@@ -269,39 +288,39 @@ TEST_F(Rack, TimeStretchFieldsLoopMetronomeAndKeep) {
                                             "Textanzeige(TimeStretchOrginal,,0)", "Textanzeige(TimeStretchZiel,,0)",
                                             "ReglerSetzen(923,120)", "ReglerSetzen(925,140)", "StretchPlay(alt)"}));
     }
-    wert(927) = 1;
-    commands->OKlick(927);
+    wert(elementNumber(Element::StretchLoop)) = 1;
+    commands->OKlick(elementNumber(Element::StretchLoop));
     EXPECT_EQ(racks->loops.StretchLoop, -1);
-    wert(927) = 0;
-    commands->OKlick(927);
+    wert(elementNumber(Element::StretchLoop)) = 0;
+    commands->OKlick(elementNumber(Element::StretchLoop));
     EXPECT_TRUE(called("REffekt(LoopMode,0)"));
     EXPECT_EQ(racks->loops.StretchLoop, 0);
 
     for (bool batch : {true, false}) {
         rack.batch = batch;
-        wert(931) = 1;
+        wert(elementNumber(Element::StretchKeep)) = 1;
         log.clearAll();
-        commands->OKlick(931);
+        commands->OKlick(elementNumber(Element::StretchKeep));
         EXPECT_LT(at("KonvertListe"), at("SampleAuswahlLeeren"));
         EXPECT_EQ(called("StapelStart"), batch);
         EXPECT_EQ(called("TimeEffektSave(time)"), !batch);
         EXPECT_EQ(called("SzeneAktivieren(TimeStretchbild,2)"), !batch);
-        EXPECT_EQ(wert(931), 0);
+        EXPECT_EQ(wert(elementNumber(Element::StretchKeep)), 0);
     }
 }
 
 TEST_F(Rack, VisualiserKeysAndPictures) {
-    commands->OKlick(687);
-    commands->OKlick(700);
-    commands->OKlick(711);
-    commands->OKlick(692);
+    commands->OKlick(elementNumber(Element::WaveStyleFirst) + 2);
+    commands->OKlick(elementNumber(Element::ColourSetLast));
+    commands->OKlick(elementNumber(Element::PictureEffectLast));
+    commands->OKlick(elementNumber(Element::StereoKey));
     EXPECT_EQ(only({"RadioGruppeSetzen", "SetKey"}),
               (std::vector<std::string>{"RadioGruppeSetzen(687,685,691)", "SetKey(69)", "RadioGruppeSetzen(700,694,700)",
                                         "SetKey(45)", "RadioGruppeSetzen(711,702,711)", "SetKey(48)", "SetKey(70)"}));
-    EXPECT_EQ(wert(711), 2);
+    EXPECT_EQ(wert(elementNumber(Element::PictureEffectLast)), 2);
     rack.poll = true;  // the poll sets the buttons: no echo to the visualiser
     log.clearAll();
-    commands->OKlick(686);
+    commands->OKlick(elementNumber(Element::WaveStyleFirst) + 1);
     EXPECT_TRUE(called("RadioGruppeSetzen(686,685,691)"));
     EXPECT_FALSE(called("SetKey(87)"));
     rack.poll = false;
@@ -316,7 +335,7 @@ TEST_F(Rack, VisualiserKeysAndPictures) {
         edition.Kind = c.art;
         edition.AnimatorTastenVersatz = c.shift;
         log.clearAll();
-        commands->OKlick(743);
+        commands->OKlick(elementNumber(Element::PictureFirst) + 2);
         const std::string key = std::to_string(c.key);
         EXPECT_EQ(only({"LoadPictureFile", "SetKey"}),
                   (std::vector<std::string>{"LoadPictureFile(c:\\pics\\three.jpg," + key + ")", "SetKey(" + key + ")"}));
@@ -325,20 +344,20 @@ TEST_F(Rack, VisualiserKeysAndPictures) {
     rack.settings["bild7"] = "c:\\pics\\seven.jpg";
     window.existing.push_back("c:\\pics\\seven.jpg");
     log.clearAll();
-    commands->OKlick(1319);
+    commands->OKlick(elementNumber(Element::ScenePictureFirst) + 4);
     EXPECT_TRUE(called("SetKey(119)"));
 
     // A setting that names no existing file sends nothing.
     rack.settings["bild2"] = "c:\\pics\\missing.jpg";
     rack.settings["bild8"] = "";
     log.clearAll();
-    commands->OKlick(732);
-    commands->OKlick(1317);
+    commands->OKlick(elementNumber(Element::PictureNameFirst) + 1);
+    commands->OKlick(elementNumber(Element::ScenePictureFirst) + 2);
     EXPECT_TRUE(only({"LoadPictureFile", "SetKey"}).empty());
 
     log.clearAll();
-    commands->OKlick(715);
-    commands->OKlick(1310);
+    commands->OKlick(elementNumber(Element::VisualiserDeleteTake));
+    commands->OKlick(elementNumber(Element::SceneFirst) + 1);
     EXPECT_LT(at("BlendFertig"), at("AnimatorBefehl(715)"));
     EXPECT_TRUE(called("AnimatorBefehl(1310)"));
 }
@@ -352,26 +371,29 @@ TEST_F(Rack, ToolsSwitchOnFromTheMainPageAndTheArchiveByButtonOrMenu) {
         int32_t mask;
         std::vector<std::string> calls;
     };
-    for (auto [onr, name] : {std::pair{1280, "Scratch"}, std::pair{1804, "Vocoder"}, std::pair{1806, "Robot"}}) {
+    const int32_t scratch = elementNumber(Element::ScratchButton), vocoder = elementNumber(Element::VocoderButton),
+                  robot = elementNumber(Element::RobotButton);
+    const int32_t mainPage = pageBitNumber(PageBit::Main), effectPage = pageBitNumber(PageBit::Effect);
+    for (auto [onr, name] : {std::pair{scratch, "Scratch"}, std::pair{vocoder, "Vocoder"}, std::pair{robot, "Robot"}}) {
         const std::string on = std::string("WerkzeugBefehl(") + name + " on)";
         const std::string off = std::string("WerkzeugBefehl(") + name + " off)";
         const ToolCase toolCases[] = {
-            {0, false, false, 64, {"SzeneAktivieren(Hauptbild,2)", on}},
-            {1, false, false, 64, {"SzeneAktivieren(Hauptbild,2)", on}},
-            {0, false, false, 1, {on}},
-            {1, false, false, 1, {on}},
-            {1, false, true, 1, {on}},  // another tool shown is no reason to close this one
-            {1, true, false, 1, {off}},
-            {0, true, false, 1, {off}},
-            {1, true, true, 64, {off}},
+            {0, false, false, effectPage, {"SzeneAktivieren(Hauptbild,2)", on}},
+            {1, false, false, effectPage, {"SzeneAktivieren(Hauptbild,2)", on}},
+            {0, false, false, mainPage, {on}},
+            {1, false, false, mainPage, {on}},
+            {1, false, true, mainPage, {on}},  // another tool shown is no reason to close this one
+            {1, true, false, mainPage, {off}},
+            {0, true, false, mainPage, {off}},
+            {1, true, true, effectPage, {off}},
         };
         for (const ToolCase& c : toolCases) {
             SCOPED_TRACE(std::string(name) + " value " + std::to_string(c.value) + (c.shown ? " shown" : " hidden") +
                          (c.othersShown ? ", others shown" : "") + " mask " + std::to_string(c.mask));
             auto shownFor = [&](int32_t tool) { return tool == onr ? c.shown : c.othersShown; };
-            sound.scratch = shownFor(1280);
-            rack.vocoder = shownFor(1804);
-            rack.robot = shownFor(1806);
+            sound.scratch = shownFor(scratch);
+            rack.vocoder = shownFor(vocoder);
+            rack.robot = shownFor(robot);
             looks.mask = c.mask;
             wert(onr) = c.value;
             log.clearAll();
@@ -393,7 +415,7 @@ TEST_F(Rack, ToolsSwitchOnFromTheMainPageAndTheArchiveByButtonOrMenu) {
         rack.archive = c.on;
         rack.byButton = c.byButton;
         log.clearAll();
-        commands->OKlick(1800);
+        commands->OKlick(elementNumber(Element::WebArchiveButton));
         EXPECT_EQ(only({"WerkzeugBefehl", "ArchivModus"}), c.calls);
     }
 }
@@ -402,30 +424,30 @@ TEST_F(Rack, StyleButtonsAskBeforeLeavingAChangedMix) {
     song.library.Takte[7] = 2;
     song.TaktBreite = 40;
     log.clearAll();
-    commands->OKlick(1870);  // the current style only re-lights
+    commands->OKlick(elementNumber(Element::StyleFirst));  // the current style only re-lights
     EXPECT_EQ(calls(), (std::vector<std::string>{"MausNormal", "Plotaktiv(1870)"}));
 
     song.MixGeaendert = true;
     window.answer = 7;
     log.clearAll();
-    commands->OKlick(1872);
+    commands->OKlick(elementNumber(Element::StyleFirst) + 2);
     EXPECT_EQ(rack.style, 1);
     EXPECT_TRUE(called("MeldungsBox(1,4,2)"));
     EXPECT_TRUE(called("RadioGruppeSetzen(1870,1870,1874)"));
-    EXPECT_EQ(wert(1870), 1);
+    EXPECT_EQ(wert(elementNumber(Element::StyleFirst)), 1);
     EXPECT_FALSE(called("SetSpeed"));
 
     window.answer = 6;
     rack.settings["MixStyle3"] = "c:\\mixes\\style3.mix";
-    looks.mask = 1 | 16;
+    looks.mask = pageBitNumber(PageBit::Main) | pageBitNumber(PageBit::TimeStretch);
     log.clearAll();
-    commands->OKlick(1872);
+    commands->OKlick(elementNumber(Element::StyleFirst) + 2);
     EXPECT_EQ(rack.style, 3);
     EXPECT_EQ(only({"StilNummer", "SetMixParameter", "SetSpeed", "SzeneAktivieren", "SButt", "MixLaden"}),
               (std::vector<std::string>{"StilNummer(3)", "SetMixParameter(Style,3)", "SetSpeed",
                                         "SzeneAktivieren(TimeStretchbild,2)", "SButt", "MixLaden(c:\\mixes\\style3.mix)"}));
     EXPECT_EQ(song.library.Breite[7], 80);
-    EXPECT_EQ(wert(1872), 1);
+    EXPECT_EQ(wert(elementNumber(Element::StyleFirst) + 2), 1);
     EXPECT_FALSE(song.MixGeaendert);
 }
 

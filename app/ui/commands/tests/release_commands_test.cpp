@@ -9,6 +9,11 @@
 namespace yx::ui::commands::testing {
 namespace {
 
+using core::Element;
+using core::elementNumber;
+using core::PageBit;
+using core::pageBitNumber;
+
 class FakeRelease : public RecordingReleasePort {
   public:
     int32_t dragSample = 0, menu = 1;
@@ -66,7 +71,7 @@ struct Release : CommandFixture {
 };
 
 TEST_F(Release, TheHeldElementOwnsTheReleaseAndQuietsTheTooltip) {
-    commands->OKlick(63);
+    commands->OKlick(elementNumber(Element::BarForwardButton));
     ASSERT_EQ(commands->state.GehaltenesObjekt, 63);
     window.now = 5000;
     log.clearAll();
@@ -77,7 +82,7 @@ TEST_F(Release, TheHeldElementOwnsTheReleaseAndQuietsTheTooltip) {
     EXPECT_EQ(endSteps(), 0);
 
     // A held pad gets its name drawn normally again, and the release is not handled.
-    commands->OKlick(389);
+    commands->OKlick(elementNumber(Element::PadFirst) + 4);
     log.clearAll();
     EXPECT_FALSE(up(389));
     EXPECT_FALSE(called("Plotpassiv(389)"));
@@ -87,7 +92,7 @@ TEST_F(Release, TheHeldElementOwnsTheReleaseAndQuietsTheTooltip) {
     EXPECT_FALSE(up(959));
     EXPECT_TRUE(called("AussenAbwurf"));
     EXPECT_FALSE(up(8));
-    EXPECT_EQ(wert(8), 3);
+    EXPECT_EQ(wert(elementNumber(Element::InfoButton)), 3);
     EXPECT_TRUE(called("Plotaktiv2(8)"));
 }
 
@@ -98,7 +103,7 @@ TEST_F(Release, GroovesGoOnlyToTheMatrixButton) {
     ASSERT_EQ(song.Spuren[static_cast<size_t>(edition.DrumSpur)].Anzahl, 1);
     EXPECT_EQ(song.Spuren[static_cast<size_t>(edition.DrumSpur)].Slots[0].Pos, 12 * 128);
     EXPECT_TRUE(song.DrumSpurGeaendert);
-    EXPECT_EQ(wert(30), 1);
+    EXPECT_EQ(wert(elementNumber(Element::MatrixButton)), 1);
     EXPECT_TRUE(called("SzeneAktivieren(Matrixbild,0)"));
     EXPECT_EQ(endSteps(), 1);
     EXPECT_TRUE(called("Textanzeige(Mix,DEMO MIX,0)"));
@@ -134,28 +139,28 @@ TEST_F(Release, GroovesGoOnlyToTheMatrixButton) {
 }
 
 TEST_F(Release, DropsOpenTheirPagesWithTheSample) {
-    looks.mask = 4;
+    looks.mask = pageBitNumber(PageBit::Pads);
     dragging(kUser);
     EXPECT_TRUE(up(32));
     EXPECT_TRUE(called("StretchSample(10300,Name10300 Two )"));
     EXPECT_LT(at("Wav2Bpm(10300)"), at("SzeneAktivieren(TimeStretchbild,0)"));
     EXPECT_LT(at("SzeneAktivieren(TimeStretchbild,0)"), at("SzeneAktivieren(Hauptbild,2)"));
     EXPECT_LT(at("SzeneAktivieren(Hauptbild,2)"), at("StretchPlay(neu)"));
-    EXPECT_EQ(wert(32), 1);
+    EXPECT_EQ(wert(elementNumber(Element::TimeStretchButton)), 1);
 
     dragging(kSound);
     log.clearAll();
     EXPECT_TRUE(up(28));
-    EXPECT_EQ(wert(28), 1);
+    EXPECT_EQ(wert(elementNumber(Element::PadsButton)), 1);
     EXPECT_TRUE(called("SzeneAktivieren(Padbild,0)"));
 
-    looks.mask = 1;
+    looks.mask = pageBitNumber(PageBit::Main);
     log.clearAll();
     EXPECT_TRUE(up(24));
     EXPECT_EQ(release.EffektSampleName, "Name2100 Two");
     EXPECT_LT(at("SzeneAktivieren(Effektbild,0)"), at("EffektPlay(neu)"));
     EXPECT_TRUE(called("EffektWaveLeeren"));
-    looks.mask = 64;  // the effect page shows: the sample is loaded in place
+    looks.mask = pageBitNumber(PageBit::Effect);  // the effect page shows: the sample is loaded in place
     log.clearAll();
     EXPECT_TRUE(up(24));
     EXPECT_TRUE(called("Textanzeige(EffektSample,Name2100 Two,0)"));
@@ -198,7 +203,7 @@ TEST_F(Release, ReleasesOutsideFollowTheAreaGeometry) {
     dragging(kUser);
 
     // The time-stretch area, then (on the effect page) the effect area.
-    looks.mask = 16;
+    looks.mask = pageBitNumber(PageBit::TimeStretch);
     drag.rect = {200, 400, 40, 20};  // 400 - 30 > 300, 150 < 200 < 700
     EXPECT_FALSE(up(0));
     EXPECT_TRUE(called("StretchPlay(neu)"));
@@ -208,7 +213,7 @@ TEST_F(Release, ReleasesOutsideFollowTheAreaGeometry) {
     up(0);
     EXPECT_FALSE(called("StretchPlay(neu)"));
 
-    looks.mask = 64;
+    looks.mask = pageBitNumber(PageBit::Effect);
     log.clearAll();
     EXPECT_FALSE(up(0, 380));  // not above the groups' row
     EXPECT_FALSE(called("EffektPlay(neu)"));
@@ -216,7 +221,7 @@ TEST_F(Release, ReleasesOutsideFollowTheAreaGeometry) {
     EXPECT_TRUE(called("EffektPlay(neu)"));
     EXPECT_EQ(endSteps(), 0);
 
-    looks.mask = 32;
+    looks.mask = pageBitNumber(PageBit::Matrix);
     dragging(kGroove);
     view.cursor = 3;
     drag.rect = {0, 289, 40, 20};  // 289 < 300 - 10
@@ -241,7 +246,7 @@ TEST_F(Release, ContextMenuOnlyOnTheListWithTheRightButton) {
     place(1, pages::ElementTyp::Special, 10, 20, 100, 200, 2);
     layout.LayoutX = 5;
     layout.LayoutY = 7;
-    looks.mask = 2;
+    looks.mask = pageBitNumber(PageBit::SoundGroups);
     struct Case {
         int32_t mask, button, x, y;
         bool opens;
@@ -268,13 +273,13 @@ TEST_F(Release, MenuItemsOfBothMenusReleaseThePadKeysFirst) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);
         drag.menu = c.menu;
-        wert(16) = 1;
+        wert(elementNumber(Element::WebButton)) = 1;
         log.clearAll();
         release.presetstart(static_cast<int16_t>(c.item));
         ASSERT_FALSE(calls().empty());
         EXPECT_EQ(calls()[0], "ClearTasten");
         EXPECT_TRUE(called(c.call));
-        EXPECT_EQ(wert(16), c.menu == 2 ? 0 : 1);
+        EXPECT_EQ(wert(elementNumber(Element::WebButton)), c.menu == 2 ? 0 : 1);
     }
     drag.menu = 2;
     rack.archive = true;

@@ -42,7 +42,7 @@ class ElementDrawingTest : public sys::testing::TestRootFixture {
         drawing->attachWindow(win, tip);
         drawing->makeBlendBuffer();
         drawing->state().BildSaetze[0] = sheets.ALoad("looks");
-        define(5, 10, 10, 20, 12);
+        define(5, 10, 10, 20, 12);  // 5: an element of this table only, no element the program names
         define(69, 100, 100, 200, 20);
         define(1193, 5, 5, 90, 20);
     }

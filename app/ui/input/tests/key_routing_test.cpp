@@ -15,6 +15,11 @@
 namespace yx::ui::input {
 namespace {
 
+using core::Element;
+using core::elementNumber;
+using core::PageBit;
+using core::pageBitNumber;
+
 // What the recording port logs for the stop that only closes the quick slider.
 const std::string kQuickSliderStopLine = "SofortAus(" + std::string(core::stop_word::QuickSliderOnly) + ")";
 
@@ -242,7 +247,7 @@ TEST_F(Keys, ARegisteredFeatureGetsKeysOnlyWhileActiveAndClosesItsWindowBeforeTh
 }
 
 TEST_F(Keys, SpaceStopsOnlyAfterFourRingPartsAndOtherSourcesStopAtOnce) {
-    commands->OKlick(61);
+    commands->OKlick(elementNumber(Element::PlayButton));
     ASSERT_TRUE(playback.playing());
     keys.band = true;  // a visible rubber band stops every key
     EXPECT_EQ(down(kKeySpace), kKeySpace);
@@ -267,7 +272,7 @@ TEST_F(Keys, SpaceStopsOnlyAfterFourRingPartsAndOtherSourcesStopAtOnce) {
 
     // Stopped, but a preview, a pending restart or a recording plays: stopped at once; on
     // the pad page 59 is not drawn.
-    looks.mask = 4;
+    looks.mask = pageBitNumber(PageBit::Pads);
     for (int source = 0; source < 3; ++source) {
         SCOPED_TRACE(source);
         keys.preview = source == 0;
@@ -288,10 +293,10 @@ TEST_F(Keys, SpaceWhileStoppedPlaysExceptOnThePadPageOfPadEffectEditions) {
     EXPECT_TRUE(playback.playing());
     EXPECT_LT(at("Plotaktiv(61)"), at("PlayInit(Normal)"));
     EXPECT_EQ(playback.NachrichtenPause, 8);
-    commands->OKlick(61);
+    commands->OKlick(elementNumber(Element::PlayButton));
     ASSERT_FALSE(playback.playing());
 
-    looks.mask = 4;
+    looks.mask = pageBitNumber(PageBit::Pads);
     edition.PadEffekte = true;
     EXPECT_EQ(down(kKeySpace), kKeySpace);
     EXPECT_FALSE(playback.playing());
@@ -299,18 +304,18 @@ TEST_F(Keys, SpaceWhileStoppedPlaysExceptOnThePadPageOfPadEffectEditions) {
     down(kKeySpace);
     EXPECT_TRUE(playback.playing());
 
-    commands->OKlick(61);
+    commands->OKlick(elementNumber(Element::PlayButton));
     startFertig = false;  // nothing before the start is done
     down(kKeySpace);
     EXPECT_FALSE(playback.playing());
 }
 
 TEST_F(Keys, HelpImportAndNothingPastThemBeforeTheStartIsDone) {
-    wert(14) = 1;
+    wert(elementNumber(Element::HelpButton)) = 1;
     down(kKeyF1);
     EXPECT_LT(at("Plotaktiv(14)"), at("Hilfe"));
     EXPECT_LT(at("AllStop(Normal)"), at("Hilfe"));
-    EXPECT_EQ(wert(14), 0);
+    EXPECT_EQ(wert(elementNumber(Element::HelpButton)), 0);
 
     struct Case {
         core::EditionKind art;
@@ -326,7 +331,7 @@ TEST_F(Keys, HelpImportAndNothingPastThemBeforeTheStartIsDone) {
         down(kKeyF1);
         EXPECT_EQ(called("Hilfe"), c.help) << static_cast<int>(c.art) << " " << c.mask;
     }
-    looks.mask = 1;
+    looks.mask = pageBitNumber(PageBit::Main);
     for (int32_t shift : {0, 1, 2, 4}) {
         log.clearAll();
         down(kKeyI, shift);
@@ -369,7 +374,7 @@ TEST_F(Keys, ArrowsHomeEndAndListKeys) {
 TEST_F(Keys, ClearWhilePlayingCentresTheArrangerOnThePlayBar) {
     down(kKeyClear);  // stopped: nothing
     EXPECT_FALSE(called("ErsterTakt(0)"));
-    commands->OKlick(61);
+    commands->OKlick(elementNumber(Element::PlayButton));
     for (auto [bar, first] : {std::pair{20, 12}, std::pair{5, 0}}) {
         keys.bar = bar;
         down(kKeyClear);
@@ -405,7 +410,7 @@ TEST_F(Keys, PageKeysMoveNineteenBarsAndClamp) {
 }
 
 TEST_F(Keys, DeleteAndBackspaceDeleteListEntriesOrAskForThePlacements) {
-    looks.mask = 2;
+    looks.mask = pageBitNumber(PageBit::SoundGroups);
     view.selected = true;
     down(kKeyDelete);
     EXPECT_TRUE(called("imloe"));
@@ -429,7 +434,7 @@ TEST_F(Keys, DeleteAndBackspaceDeleteListEntriesOrAskForThePlacements) {
     }
     log.clearAll();
     down(kKeyDelete, 1);  // with a shift key: nothing
-    looks.mask = 4;
+    looks.mask = pageBitNumber(PageBit::Pads);
     down(kKeyDelete);  // the pad page: nothing
     EXPECT_FALSE(called("MeldungsBox(66,52,67)"));
 }
@@ -463,7 +468,7 @@ TEST_F(Keys, CtrlShortcutsCallTheirCommands) {
         if (c.code == 4) routing->keyPress(4);  // the erase mode off again
     }
     // Ctrl+A on the effect page selects in the wave editor only.
-    looks.mask = 64;
+    looks.mask = pageBitNumber(PageBit::Effect);
     log.clearAll();
     routing->keyPress(1);
     EXPECT_TRUE(called("SelectAll"));

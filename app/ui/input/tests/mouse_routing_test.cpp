@@ -10,6 +10,11 @@
 namespace yx::ui::input {
 namespace {
 
+using core::Element;
+using core::elementNumber;
+using core::PageBit;
+using core::pageBitNumber;
+
 // What the recording port logs for the stop that only closes the quick slider.
 const std::string kQuickSliderStop = "SofortAus(" + std::string(core::stop_word::QuickSliderOnly) + ")";
 
@@ -67,7 +72,7 @@ TEST_F(Routing, HitRuleRightEdgeExclusiveBottomEdgeInclusive) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
         EXPECT_EQ(routing->MausDownObj(1, 0, c.x, c.y), c.hit);
-        wert(1239) = 0;
+        wert(elementNumber(Element::LogoButton)) = 0;
     }
     // The four arrow areas hit on all four edges, on any page and of any type.
     place(1196, ElementTyp::Help, 300, 300, 10, 10, 0);
@@ -79,7 +84,7 @@ TEST_F(Routing, HitRuleRightEdgeExclusiveBottomEdgeInclusive) {
 }
 
 TEST_F(Routing, PressesGoThroughTheOrderOfPrecedence) {
-    looks.mask = 1 | 32;
+    looks.mask = pageBitNumber(PageBit::Main) | pageBitNumber(PageBit::Matrix);
     layout.LayoutHoehe = 960;
     place(1239, ElementTyp::Button, 100, 100, 50, 50, 1);
 
@@ -208,6 +213,7 @@ TEST_F(Routing, PressEntryRules) {
 }
 
 TEST_F(Routing, ElementLooksOnPress) {
+    // 100 to 104: numbers this test gives the element types it needs, no elements the program names.
     place(100, ElementTyp::OnOffRollOverButton, 0, 0, 10, 10);
     place(101, ElementTyp::RollOverButton, 20, 0, 10, 10);
     place(961, ElementTyp::RollOverButton, 40, 0, 10, 10);
@@ -228,7 +234,7 @@ TEST_F(Routing, ElementLooksOnPress) {
     log.clearAll();
     routing->MausDownObj(1, 0, 45, 5);  // 961 keeps its look
     EXPECT_FALSE(called("Plotaktiv2(961)"));
-    EXPECT_EQ(wert(961), 1);
+    EXPECT_EQ(wert(elementNumber(Element::QuitButton2)), 1);
 
     routing->MausDownObj(1, 0, 65, 5);
     EXPECT_EQ(wert(102), 1);
@@ -252,8 +258,8 @@ TEST_F(Routing, OverlappingSpecialsAllFireAndTheButtonBehindThemToo) {
     place(1239, ElementTyp::Button, 0, 0, 50, 20);
     EXPECT_TRUE(routing->MausDownObj(1, 0, 10, 10));
     EXPECT_EQ(view.cursor, 0);       // the ruler chose cell 0
-    EXPECT_EQ(wert(8), 12);          // the info command ran
-    EXPECT_EQ(wert(1239), 1);        // and the button behind them was pressed
+    EXPECT_EQ(wert(elementNumber(Element::InfoButton)), 12);  // the info command ran
+    EXPECT_EQ(wert(elementNumber(Element::LogoButton)), 1);   // and the button behind them was pressed
     // The ruler alone leaves the press to the arranger.
     log.clearAll();
     EXPECT_FALSE(routing->MausDownObj(1, 0, 200, 10));
@@ -261,6 +267,7 @@ TEST_F(Routing, OverlappingSpecialsAllFireAndTheButtonBehindThemToo) {
 }
 
 TEST_F(Routing, RolloverMovesBetweenElementsAndNeverOntoAHeldOne) {
+    // 100 to 102: numbers this test gives the element types it needs.
     place(100, ElementTyp::RollOverButton, 0, 0, 10, 10);
     place(101, ElementTyp::OnOffRollOverButton, 20, 0, 10, 10);
     place(102, ElementTyp::Button, 40, 0, 10, 10);  // no rollover for plain buttons
@@ -290,7 +297,7 @@ TEST_F(Routing, MovesDragSlidersAndPaintTheMatrix) {
     routing->move(1, 0, 300, 300);
     EXPECT_TRUE(called("SetRegler(2)"));
     EXPECT_FALSE(called("SampiBewegen"));
-    looks.mask = 32;
+    looks.mask = pageBitNumber(PageBit::Matrix);
     widgets.matrixMove = 5;
     log.clearAll();
     routing->move(1, 0, 300, 300);
@@ -327,9 +334,9 @@ TEST_F(Routing, TheBusyCursorStaysUntilItsDeadline) {
 TEST_F(Routing, AButtonPressedAndReleasedElsewhereIsReleased) {
     place(1239, ElementTyp::Button, 100, 100, 20, 20);
     routing->press(1, 0, 110, 110);
-    ASSERT_EQ(wert(1239), 1);
+    ASSERT_EQ(wert(elementNumber(Element::LogoButton)), 1);
     routing->release(1, 0, 400, 400);
-    EXPECT_EQ(wert(1239), 0);
+    EXPECT_EQ(wert(elementNumber(Element::LogoButton)), 0);
     EXPECT_TRUE(called("Plotpassiv(1239)"));
     EXPECT_EQ(releases, std::vector<int32_t>{1239});
     EXPECT_EQ(routing->GedruecktesObjekt, 0);
@@ -422,9 +429,9 @@ TEST_F(Routing, DragsFromOutsideStartTheSampleDragOnTheMainPage) {
     EXPECT_TRUE(routing->dragOver({{}, "http://host/a.wav"}));
     EXPECT_TRUE(called("StarteSampleDrag(http://host/a.wav)"));
     EXPECT_FALSE(routing->dragOver({{"abc"}, ""}));
-    looks.mask = 4;
+    looks.mask = pageBitNumber(PageBit::Pads);
     EXPECT_FALSE(routing->dragOver({{"c:\\x\\loop.wav"}, ""}));
-    looks.mask = 1;
+    looks.mask = pageBitNumber(PageBit::Main);
     view.dragging = true;
     EXPECT_FALSE(routing->dragOver({{"c:\\x\\loop.wav"}, ""}));
     view.dragging = false;

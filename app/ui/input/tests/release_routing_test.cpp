@@ -12,6 +12,8 @@ namespace yx::ui::input {
 namespace {
 
 using commands::testing::CommandFixture;
+using core::PageBit;
+using core::pageBitNumber;
 using pages::ElementTyp;
 
 struct BoundRouting : CommandFixture {
@@ -51,7 +53,7 @@ TEST_F(BoundRouting, ReleaseOverAnotherButtonBelongsToTheHeldOne) {
 
 TEST_F(BoundRouting, RightPressOnTheListOpensTheContextMenuFirst) {
     place(1, ElementTyp::Special, 400, 400, 200, 300, 2);
-    looks.mask = 2;
+    looks.mask = pageBitNumber(PageBit::SoundGroups);
     routing->press(2, 0, 450, 450);
     EXPECT_TRUE(called("SampleKontextMenue(450,450)"));
     EXPECT_FALSE(called("TaktKlick"));

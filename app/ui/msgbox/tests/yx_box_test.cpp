@@ -205,13 +205,13 @@ TEST_F(SkinnedBox, CaptionDefaultsAreAddedOnceAndKeepPresentKeys) {
     env.texts = &bare;
     MessageBoxes boxes(env);
     gui::headless::pressKey(gui::VK_RETURN);
-    EXPECT_EQ(boxes.MeldungsBox("Quit?", 4, "Yaxo"), 6);
+    EXPECT_EQ(boxes.MeldungsBox("Quit?", gui::MB_YESNO, "Yaxo"), gui::IDYES);
     EXPECT_EQ(bare.Text("M_YES"), "Yes");
     EXPECT_EQ(bare.Text("M_NO"), "No");
     EXPECT_EQ(bare.Text("M_CANCEL"), "") << "a key present with an empty text keeps it";
     const long keys = bare.keyCount();
     gui::headless::pressKey(gui::VK_ESCAPE);
-    EXPECT_EQ(boxes.MeldungsBox("Quit?", 4, "Yaxo"), 7);
+    EXPECT_EQ(boxes.MeldungsBox("Quit?", gui::MB_YESNO, "Yaxo"), gui::IDNO);
     EXPECT_EQ(bare.keyCount(), keys);
 }
 
@@ -224,19 +224,19 @@ TEST_F(SkinnedBox, WithoutTheSkinTheSystemBoxAsksTheSameQuestion) {
     std::vector<Asked> asked;
     env.systemBox = [&](const std::string& t, const std::string& ti, uint32_t b) {
         asked.push_back({t, ti, b});
-        return 7;
+        return gui::IDNO;
     };
     MessageBoxes boxes(env);
-    EXPECT_EQ(boxes.MeldungsBox("Quit the program?", 260, "Yaxo"), 7);
+    EXPECT_EQ(boxes.MeldungsBox("Quit the program?", gui::MB_YESNO | gui::MB_DEFBUTTON2, "Yaxo"), gui::IDNO);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].text, "Quit the program?");
     EXPECT_EQ(asked[0].titel, "Yaxo");
-    EXPECT_EQ(asked[0].buttons, 260u);
+    EXPECT_EQ(asked[0].buttons, gui::MB_YESNO | gui::MB_DEFBUTTON2);
     // Without the controls, and through the layer's own box.
     env.systemBox = nullptr;
     env.create = [](std::string_view, com::Ref<com::Object>&) { return false; };
-    gui::headless::answerMessageBox(6);
-    EXPECT_EQ(MessageBoxes(env).MeldungsBox("Really?", 4, "Yaxo"), 6);
+    gui::headless::answerMessageBox(gui::IDYES);
+    EXPECT_EQ(MessageBoxes(env).MeldungsBox("Really?", gui::MB_YESNO, "Yaxo"), gui::IDYES);
     ASSERT_EQ(gui::headless::shownMessageBoxes().size(), 1u);
     EXPECT_EQ(gui::headless::shownMessageBoxes()[0].text, "Really?");
 }

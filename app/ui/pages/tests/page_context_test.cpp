@@ -2,6 +2,7 @@
 // constants, the queries and the debug-log summary.
 #include <gtest/gtest.h>
 
+#include "app/core/element_ids.h"
 #include "app/ui/pages/tests/page_fakes.h"
 #include "platform/sys/files.h"
 #include "platform/sys/log.h"
@@ -9,6 +10,8 @@
 
 using namespace yx::ui::pages;
 using namespace yx::ui::pages::testing;
+using yx::core::PageBit;
+using yx::core::pageBitNumber;
 using yx::sys::testing::ScopedTestRoot;
 
 namespace {
@@ -130,7 +133,7 @@ TEST(Queries, RectanglesPagesLooksAndNames) {
     s.pages.readPkonst(crlf({"B_A", "5", "B_DUP", "6", "b_dup", "4", "B_LAST", "2000"}));
     s.pages.readCoordinateText(crlf({"B_A", "10", "20", "30", "31", "40", "41", "50", "51", "60", "70"}),
                                layoutOf(1280));
-    s.pages.elements().at(5)->Seiten = 8 | 1;
+    s.pages.elements().at(5)->Seiten = pageBitNumber(PageBit::Mixer) | pageBitNumber(PageBit::Main);
     auto layout = layoutOf(1280);
     layout.LayoutX = 100;
     layout.LayoutY = 7;

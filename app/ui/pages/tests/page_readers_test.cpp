@@ -2,10 +2,13 @@
 // coordinate file, "fonts" and the loaded-picture list.
 #include <gtest/gtest.h>
 
+#include "app/core/element_ids.h"
 #include "app/ui/pages/tests/page_fakes.h"
 
 using namespace yx::ui::pages;
 using namespace yx::ui::pages::testing;
+using yx::core::PageBit;
+using yx::core::pageBitNumber;
 
 namespace {
 
@@ -77,13 +80,22 @@ TEST(Seiten, FixtureGivesPagesTypesGroupsSlidersAndPageLines) {
     EXPECT_TRUE(s.box.shown.empty());
     struct Row {
         int onr;
-        int16_t seiten, typ, gruppe;
+        int32_t seiten;
+        int16_t typ, gruppe;
         std::string help;
     };
     const std::vector<Row> rows = {
-        {1, 1, 1, 0, ""},    {3, 1, 3, 0, ""},         {61, 1, 6, 0, ""},         {104, 9, 2, 0, ""},
-        {105, 1, 10, 0, ""}, {71, 1, 7, 3, "Loops"},   {22, 8, 9, 0, ""},         {746, 8, 4, 0, ""},
-        {417, 2, 7, 2, "Kicks"}, {420, 2, 7, 1, ""}, {685, 1, 7, 0, ""}};
+        {1, pageBitNumber(PageBit::Main), 1, 0, ""},
+        {3, pageBitNumber(PageBit::Main), 3, 0, ""},
+        {61, pageBitNumber(PageBit::Main), 6, 0, ""},
+        {104, pageBitNumber(PageBit::Main) | pageBitNumber(PageBit::Mixer), 2, 0, ""},
+        {105, pageBitNumber(PageBit::Main), 10, 0, ""},
+        {71, pageBitNumber(PageBit::Main), 7, 3, "Loops"},
+        {22, pageBitNumber(PageBit::Mixer), 9, 0, ""},
+        {746, pageBitNumber(PageBit::Mixer), 4, 0, ""},
+        {417, pageBitNumber(PageBit::SoundGroups), 7, 2, "Kicks"},
+        {420, pageBitNumber(PageBit::SoundGroups), 7, 1, ""},
+        {685, pageBitNumber(PageBit::Main), 7, 0, ""}};
     for (const Row& r : rows) {
         const ElementEintrag& e = *s.pages.element(r.onr);
         EXPECT_EQ(e.Seiten, r.seiten) << r.onr;
@@ -115,9 +127,9 @@ TEST(Seiten, PageBlocksEndAtElementAndHeaderLinesAndKeepEightLines) {
     EXPECT_EQ(s.pages.pageLine(6, 0), "m0");
     EXPECT_EQ(s.pages.pageLine(6, 1), "");  // ":Effect" ended the matrix block
     EXPECT_EQ(s.pages.pageLine(7, 0), "e0");
-    EXPECT_EQ(s.pages.element(5)->Seiten, 8);
+    EXPECT_EQ(s.pages.element(5)->Seiten, pageBitNumber(PageBit::Mixer));
     EXPECT_EQ(s.pages.element(5)->Typ, 9);
-    EXPECT_EQ(s.pages.element(6)->Seiten, 64);
+    EXPECT_EQ(s.pages.element(6)->Seiten, pageBitNumber(PageBit::Effect));
     // The ninth page line was dropped silently; the stray last line counts as an error only.
     EXPECT_TRUE(s.box.shown.empty());
 }
@@ -170,18 +182,30 @@ TEST(Seiten, ElementLinesOfUnknownNamesApplyToTheCurrentNumber) {
 
 TEST(JustageObjekte, PictureSetFollowsTheOverlayPages) {
     struct Case {
-        int16_t seiten;
+        int32_t seiten;
         int16_t pictureSet;
     };
-    const std::vector<Case> cases = {{8, 1},  {8 | 1, 1},   {512, 1}, {512 | 2, 0}, {16, 1},
-                                     {16 | 2, 0}, {1, 0},   {2, 0},   {8 | 2, 1},   {0, 0}};
+    const std::vector<Case> cases = {
+        {pageBitNumber(PageBit::Mixer), 1},
+        {pageBitNumber(PageBit::Mixer) | pageBitNumber(PageBit::Main), 1},
+        {pageBitNumber(PageBit::OutputStage), 1},
+        {pageBitNumber(PageBit::OutputStage) | pageBitNumber(PageBit::SoundGroups), 0},
+        {pageBitNumber(PageBit::TimeStretch), 1},
+        {pageBitNumber(PageBit::TimeStretch) | pageBitNumber(PageBit::SoundGroups), 0},
+        {pageBitNumber(PageBit::Main), 0},
+        {pageBitNumber(PageBit::SoundGroups), 0},
+        {pageBitNumber(PageBit::Mixer) | pageBitNumber(PageBit::SoundGroups), 1},
+        {0, 0},  // on no page
+    };
     PagesSetup s;
     for (size_t i = 0; i < cases.size(); ++i) {
         ElementEintrag& e = *s.pages.elements().at(static_cast<int32_t>(i) + 10);
-        e.Seiten = cases[i].seiten;
+        e.Seiten = static_cast<int16_t>(cases[i].seiten);
         e.BildSatz = 7;
     }
-    s.pages.elements().at(1)->Seiten = 8 | 512 | 16;
+    s.pages.elements().at(1)->Seiten =
+        static_cast<int16_t>(pageBitNumber(PageBit::Mixer) | pageBitNumber(PageBit::OutputStage) |
+                             pageBitNumber(PageBit::TimeStretch));
     s.pages.elements().raiseHighest(static_cast<int32_t>(cases.size()) + 9);
     s.pages.JustageObjekte();
     for (size_t i = 0; i < cases.size(); ++i)

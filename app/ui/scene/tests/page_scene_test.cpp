@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/core/edition.h"
+#include "app/core/element_ids.h"
 #include "app/ui/draw/testing/sheet_pictures.h"
 #include "app/ui/pages/tests/page_fakes.h"
 #include "app/ui/scene/page_scene.h"
@@ -20,9 +21,20 @@
 namespace yx::ui::scene {
 namespace {
 
+using core::Element;
+using core::elementNumber;
+using core::PageBit;
+using core::pageBitNumber;
 using draw::testing::SheetPictures;
 using draw::testing::stackedSheet;
 using draw::testing::flatPicture;
+
+// The page masks the cases start from and end in: a main page with one overlay or the list.
+constexpr int32_t kMainWithList = pageBitNumber(PageBit::Main) | pageBitNumber(PageBit::SoundGroups);
+constexpr int32_t kMainWithMixer = pageBitNumber(PageBit::Main) | pageBitNumber(PageBit::Mixer);
+constexpr int32_t kMainWithStretch = pageBitNumber(PageBit::Main) | pageBitNumber(PageBit::TimeStretch);
+constexpr int32_t kMainWithOutputStage = pageBitNumber(PageBit::Main) | pageBitNumber(PageBit::OutputStage);
+constexpr int32_t kPadsWithList = pageBitNumber(PageBit::Pads) | pageBitNumber(PageBit::SoundGroups);
 
 constexpr gdi::ColorRef kBack = gdi::rgb(90, 90, 90);
 constexpr gdi::ColorRef kPassive = gdi::rgb(0, 0, 200), kActive = gdi::rgb(0, 200, 0), kActive2 = gdi::rgb(200, 0, 0);
@@ -175,13 +187,13 @@ TEST_F(PageSceneTest, PageMaskFollowsTheButtonsAndTheOverlayRules) {
         std::vector<int32_t> passive;
     };
     const Row rows[] = {
-        {"mixer over time-stretch", 1 | 16, {{22, 1}, {32, 1}}, "Mixerbild", 0, 1 | 8, {{32, 0}, {22, 1}}, {32}},
-        {"mixer closed last", 1 | 8, {{22, 1}}, "mixerbild", 2, 1 | 2, {{22, 0}}, {22}},
-        {"output stage over mixer", 1 | 8, {{26, 1}, {22, 1}}, "Boostbild", 0, 1 | 512, {{22, 0}}, {22}},
-        {"time-stretch over output", 1 | 512, {{32, 1}, {26, 1}}, "TimeStretchbild", 0, 1 | 16, {{26, 0}}, {26}},
-        {"pads with their button off", 4 | 2, {{28, 0}}, "Padbild", 0, 1 | 2, {}, {}},
-        {"pads with their button on", 1 | 2, {{28, 1}}, "Padbild", 0, 4 | 2, {}, {}},
-        {"unknown name", 1 | 2, {}, "Nirgendbild", 0, 1 | 2, {}, {}},
+        {"mixer over time-stretch", kMainWithStretch, {{22, 1}, {32, 1}}, "Mixerbild", 0, kMainWithMixer, {{32, 0}, {22, 1}}, {32}},
+        {"mixer closed last", kMainWithMixer, {{22, 1}}, "mixerbild", 2, kMainWithList, {{22, 0}}, {22}},
+        {"output stage over mixer", kMainWithMixer, {{26, 1}, {22, 1}}, "Boostbild", 0, kMainWithOutputStage, {{22, 0}}, {22}},
+        {"time-stretch over output", kMainWithOutputStage, {{32, 1}, {26, 1}}, "TimeStretchbild", 0, kMainWithStretch, {{26, 0}}, {26}},
+        {"pads with their button off", kPadsWithList, {{28, 0}}, "Padbild", 0, kMainWithList, {}, {}},
+        {"pads with their button on", kMainWithList, {{28, 1}}, "Padbild", 0, kPadsWithList, {}, {}},
+        {"unknown name", kMainWithList, {}, "Nirgendbild", 0, kMainWithList, {}, {}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -196,7 +208,8 @@ TEST_F(PageSceneTest, PageMaskFollowsTheButtonsAndTheOverlayRules) {
         for (int32_t onr : r.passive) EXPECT_TRUE(queuedPassive(onr)) << onr;
         // Steps 6 to 31 run for every name.
         EXPECT_TRUE(inOrder({"WerkzeugBefehl(fx off)"}));
-        EXPECT_TRUE(logged(r.maskAfter & 1 ? "PanReglerAufbauen(main ja)" : "PanReglerAufbauen(main nein)"));
+        EXPECT_TRUE(logged(r.maskAfter & pageBitNumber(PageBit::Main) ? "PanReglerAufbauen(main ja)"
+                                                                      : "PanReglerAufbauen(main nein)"));
     }
 }
 
@@ -208,12 +221,12 @@ TEST_F(PageSceneTest, OverlaysDrawTheirAreaFromTheirOwnPictureAlsoAfterAMainPage
     drawing->fillBlack(0, 32, 64, 16);
     ASSERT_EQ(frameAt(10, 40), gdi::rgb(0, 0, 0));
     const int loads = sheets.loads;
-    wert(28) = 1;
+    wert(elementNumber(Element::PadsButton)) = 1;
     scene->SzeneAktivieren("Padbild", 0);
     EXPECT_EQ(frameAt(10, 40), kListPassive);
     EXPECT_EQ(sheets.loads - loads, 2) << "pads background and looks; the list's picture stays loaded";
     // Closing the mixer as the last overlay brings the list back from its own picture.
-    wert(22) = 1;
+    wert(elementNumber(Element::MixerButton)) = 1;
     scene->SzeneAktivieren("Mixerbild", 0);
     drawing->fillBlack(0, 32, 64, 16);
     scene->SzeneAktivieren("Mixerbild", 2);
@@ -222,7 +235,7 @@ TEST_F(PageSceneTest, OverlaysDrawTheirAreaFromTheirOwnPictureAlsoAfterAMainPage
 
 TEST_F(PageSceneTest, AMainPageSwitchFeedsPlaybackAroundItsSlowSteps) {
     services.playing = true;
-    wert(5) = 1;
+    wert(5) = 1;  // an element of the fixture's own table, no element the program names
     scene->SzeneAktivieren("Hauptbild", 0);
     EXPECT_TRUE(inOrder({"PlayUpdate(2)", "ALoad(C:\\g\\mainJ)", "PlayUpdate(2)", "PlayUpdate(2)", "AClose",
                          "ALoad(C:\\g\\mainlooksJ)", "PlayUpdate(2)", "ALoad(C:\\g\\listJ)", "PlayUpdate(2)",
@@ -234,12 +247,12 @@ TEST_F(PageSceneTest, AMainPageSwitchFeedsPlaybackAroundItsSlowSteps) {
 
     // The pad page resets the pads; the matrix page starts the drum loop when no song plays.
     for (int32_t pad = 385; pad <= 400; ++pad) wert(pad) = 1;
-    wert(28) = 1;
+    wert(elementNumber(Element::PadsButton)) = 1;
     scene->SzeneAktivieren("Padbild", 0);
-    EXPECT_EQ(wert(385), 0);
-    EXPECT_EQ(wert(400), 0);
+    EXPECT_EQ(wert(elementNumber(Element::PadFirst)), 0);
+    EXPECT_EQ(wert(elementNumber(Element::PadLast)), 0);
     services.playing = false;
-    wert(30) = 1;
+    wert(elementNumber(Element::MatrixButton)) = 1;
     log.clearAll();
     scene->SzeneAktivieren("Matrixbild", 0);
     EXPECT_TRUE(scene->state().MatrixLoop);
@@ -247,9 +260,9 @@ TEST_F(PageSceneTest, AMainPageSwitchFeedsPlaybackAroundItsSlowSteps) {
                          "DrumPlay(normal)"}));
     // The visualiser page lights 739 when the song carries visualiser information.
     services.songInfo = 1;
-    wert(34) = 1;
+    wert(elementNumber(Element::VisualiserButton)) = 1;
     scene->SzeneAktivieren("Animatorbild", 0);
-    EXPECT_EQ(wert(739), 2);
+    EXPECT_EQ(wert(elementNumber(Element::VisualiserRecordExists)), 2);
     EXPECT_TRUE(logged("WerkzeugBefehl(Animator on)"));
 }
 
@@ -292,40 +305,41 @@ TEST_F(PageSceneTest, TempoSlidersFollowTheBaseTempo) {
     scene->SzeneAktivieren("Hauptbild", 0);
     stretch.SourceBPM = 140;
     stretch.ZielBPM = 95;
-    wert(32) = 1;
+    wert(elementNumber(Element::TimeStretchButton)) = 1;
     log.clearAll();
     scene->SzeneAktivieren("TimeStretchbild", 0);
     EXPECT_TRUE(logged("REffekt(StretchRegler,24145)"));
-    EXPECT_EQ(wert(923), 16383);
+    EXPECT_EQ(wert(elementNumber(Element::StretchSourceSlider)), 16383);
     EXPECT_GT(element(925)->ReglerNr, 0);
     EXPECT_TRUE(logged("widgets.ReglerSetWert(" + std::to_string(element(925)->ReglerNr - 1) + "," +
-                       std::to_string(32767 - wert(925)) + ")"));
+                       std::to_string(32767 - wert(elementNumber(Element::StretchTargetSlider))) + ")"));
     stretch.ZielBPM = 0;
     log.clearAll();
     scene->SzeneAktivieren("TimeStretchbild", 0);
     for (const std::string& s : log.lineList()) EXPECT_EQ(s.find("StretchRegler"), std::string::npos) << s;
-    EXPECT_EQ(wert(925), 32767) << "the sliders are still placed";
+    EXPECT_EQ(wert(elementNumber(Element::StretchTargetSlider)), 32767) << "the sliders are still placed";
 }
 
 TEST_F(PageSceneTest, RadioAndSoundGroups) {
     scene->SzeneAktivieren("Hauptbild", 0);
     drawing->BlendFertig();
-    wert(71) = 2;
-    wert(72) = 1;
-    scene->RadioGruppeSetzen(71, 71, 73);
+    wert(elementNumber(Element::SoundGroupFirst)) = 2;
+    wert(elementNumber(Element::SoundGroupFirst) + 1) = 1;
+    const int32_t firstGroup = elementNumber(Element::SoundGroupFirst);
+    scene->RadioGruppeSetzen(firstGroup, firstGroup, firstGroup + 2);
     EXPECT_TRUE(drawing->queue().BlendWarteschlange() == std::vector<int32_t>{72});
-    EXPECT_EQ(wert(71), 2);
-    EXPECT_EQ(wert(72), 0);
+    EXPECT_EQ(wert(elementNumber(Element::SoundGroupFirst)), 2);
+    EXPECT_EQ(wert(elementNumber(Element::SoundGroupFirst) + 1), 0);
 
     // The drum page's groups: the lit one goes passive, the list shows group 14.
     drawing->BlendFertig();
-    scene->state().SeitenMaske = 4 | 2;
-    wert(417) = 1;
+    scene->state().SeitenMaske = kPadsWithList;
+    wert(elementNumber(Element::DrumGroupFirst)) = 1;
     log.clearAll();
-    scene->AktiviereGruppe(419, 0, "");
+    scene->AktiviereGruppe(elementNumber(Element::DrumGroupFirst) + 2, 0, "");
     EXPECT_TRUE(queuedPassive(417));
-    EXPECT_EQ(wert(419), 1);
-    EXPECT_EQ(wert(417), 0);
+    EXPECT_EQ(wert(elementNumber(Element::DrumGroupFirst) + 2), 1);
+    EXPECT_EQ(wert(elementNumber(Element::DrumGroupFirst)), 0);
     EXPECT_TRUE(inOrder({"SampleAuswahlLeeren", "SButt(14)"}));
     const auto& q = drawing->queue().BlendWarteschlange();
     EXPECT_EQ(std::count(q.begin(), q.end(), 419), 0) << "Rilo3 draws no second look";
@@ -333,16 +347,16 @@ TEST_F(PageSceneTest, RadioAndSoundGroups) {
     // "save" on the current group keeps the selection.
     services.group = 3;
     log.clearAll();
-    scene->AktiviereGruppe(74, 0, "SAVE");
+    scene->AktiviereGruppe(elementNumber(Element::SoundGroupFirst) + 3, 0, "SAVE");
     EXPECT_FALSE(logged("SampleAuswahlLeeren"));
     EXPECT_TRUE(logged("SButt(3)"));
 
     // Switching closes the open overlay through its page switch.
-    scene->state().SeitenMaske = 1 | 16;
-    wert(32) = 1;
-    scene->AktiviereGruppe(72, 1, "");
-    EXPECT_EQ(scene->state().SeitenMaske, 1 | 2);
-    EXPECT_EQ(wert(32), 0);
+    scene->state().SeitenMaske = kMainWithStretch;
+    wert(elementNumber(Element::TimeStretchButton)) = 1;
+    scene->AktiviereGruppe(elementNumber(Element::SoundGroupFirst) + 1, 1, "");
+    EXPECT_EQ(scene->state().SeitenMaske, kMainWithList);
+    EXPECT_EQ(wert(elementNumber(Element::TimeStretchButton)), 0);
 
     EXPECT_TRUE(scene->InGruppe(1999, 0));
     EXPECT_FALSE(scene->InGruppe(2000, 0));
@@ -356,8 +370,9 @@ TEST_F(PageSceneTest, ReactivatingChoosesTheCurrentGroupsButton) {
     struct Case {
         int32_t mask, group, chosen;
     };
-    for (const Case c : {Case{1 | 2, 0, 71}, Case{1 | 2, 12, 83}, Case{1 | 16, 5, 76}, Case{4 | 2, 14, 419},
-                         Case{4 | 2, 3, 417}, Case{1 | 2, 15, 71}}) {
+    for (const Case c :
+         {Case{kMainWithList, 0, 71}, Case{kMainWithList, 12, 83}, Case{kMainWithStretch, 5, 76},
+          Case{kPadsWithList, 14, 419}, Case{kPadsWithList, 3, 417}, Case{kMainWithList, 15, 71}}) {
         scene->state().SeitenMaske = c.mask;
         scene->state().BlinkStart = -1;
         services.group = c.group;
