@@ -166,6 +166,9 @@ const char* runDialog(const DialogSetup& setup) {
     return nullptr;
 }
 
+// The room between a caption and the field it names.
+constexpr int32_t kCaptionGap = 4;
+
 bool AlignDialogControls(fd::Dialog& d, const Alignment& a) {
     if (d.focusRole() != fd::FocusRole::FileNameBox) return false;
     std::optional<gui::Rect> box = d.controlRect(fd::kIdFileNameBox);
@@ -180,7 +183,7 @@ bool AlignDialogControls(fd::Dialog& d, const Alignment& a) {
     for (auto [caption, value] : a.captions) {
         std::optional<gui::Rect> r = d.controlRect(caption);
         std::optional<gui::Rect> v = d.controlRect(value);
-        if (r && v) d.moveControl(caption, {r->left, r->top, column, r->top + v->height()});
+        if (r && v) d.moveControl(caption, {r->left, r->top, column - kCaptionGap, r->top + v->height()});
     }
     if (a.checkBox)
         if (std::optional<gui::Rect> r = d.controlRect(a.checkBox))
@@ -216,7 +219,12 @@ const char* mixSaveDialog(intptr_t owner) {
                 st.composerName = cutText(d.text(kComposer));
                 break;
             case fd::EventKind::InitDone:
-                AlignDialogControls(d, {.values = {kTitle, kComposer}, .multiLineValues = {}, .captions = {}, .checkBox = kSavePlus});
+                // The captions end where their fields now begin: the title's caption is
+                // right-aligned and would otherwise lie under its moved field.
+                AlignDialogControls(d, {.values = {kTitle, kComposer},
+                                        .multiLineValues = {},
+                                        .captions = {{kTitleCaption, kTitle}, {kComposerCaption, kComposer}},
+                                        .checkBox = kSavePlus});
                 break;
             default: break;
         }

@@ -117,13 +117,15 @@ TEST_F(Dialogs, MixSaveCheckBoxTogglesTheSavePlusFlag) {
 }
 
 TEST_F(Dialogs, PanelAlignsWithTheFileNameBoxOnlyWhenItHasTheFocus) {
-    gui::Rect box, holder, title, composer, check;
+    gui::Rect box, holder, title, composer, check, titleCaption, composerCaption;
     script->expect({Step::look([&](fd::Dialog& d) {
         box = *d.controlRect(fd::kIdFileNameBox);
         holder = *d.controlRect(fd::kIdPlaceholder);
         title = *d.controlRect(kTitle);
         composer = *d.controlRect(kComposer);
         check = *d.controlRect(kSavePlus);
+        titleCaption = *d.controlRect(kTitleCaption);
+        composerCaption = *d.controlRect(kComposerCaption);
     })});
     DoMixSaveDlg(0);
     const int32_t column = box.left + 6;
@@ -134,11 +136,16 @@ TEST_F(Dialogs, PanelAlignsWithTheFileNameBoxOnlyWhenItHasTheFocus) {
     EXPECT_EQ(composer.width(), holder.right - column - 15);
     EXPECT_EQ(check.width(), holder.right - column - 14);
     EXPECT_EQ(check.height(), box.height());
+    // Each caption ends a little before its field begins, so the right-aligned title caption
+    // shows beside its field instead of under it.
+    EXPECT_EQ(titleCaption.right, column - 4);
+    EXPECT_EQ(composerCaption.right, column - 4);
+    EXPECT_LT(titleCaption.left, column);
     const auto moves = [this] {
         return std::count_if(actions().begin(), actions().end(), [](const std::string& a) { return a.rfind("move ", 0) == 0; });
     };
     const long atStart = moves();
-    EXPECT_EQ(atStart, 3);
+    EXPECT_EQ(atStart, 5);
     script->expect({Step::focus(fd::FocusRole::FileList), Step::initDone()});
     DoMixSaveDlg(0);
     EXPECT_EQ(moves(), atStart);
