@@ -307,7 +307,7 @@ void Engine::refillPass() {
         return;
     }
     if (!streaming_.load(std::memory_order_acquire)) {
-        platform_.sleepUntilWoken(6);  // a start or stop asked for ends it
+        idleWait(6);  // a start or stop asked for ends it
         return;
     }
     {
@@ -339,6 +339,13 @@ bool Engine::stopPending() const {
 bool Engine::startPending() const {
     const uint32_t wanted = uint32_t(requests_->start.load(std::memory_order_acquire) >> 32);
     return !reached(requests_->startDone.load(std::memory_order_acquire), wanted);
+}
+
+void Engine::idleWait(int64_t ms) {
+    // A start or stop waiting to be taken ends the wait at once, and its wake with it: the
+    // request's one wake would otherwise end only the first wait of a pass that waits again
+    // (each refill of the look-ahead may find nothing to read) before it takes the request.
+    platform_.sleepUntilWoken(stopPending() || startPending() ? 0 : ms);
 }
 
 bool Engine::waitFor(const std::function<bool()>& done, int polls, const char* what) {

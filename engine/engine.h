@@ -169,6 +169,9 @@ public:
     int64_t recordLimit() const { return recordLimit_; }
     bool stopPending() const;
     bool startPending() const;
+    // The engine thread's idle wait of up to ms, ended by a wake; none while a start or stop
+    // waits to be taken.
+    void idleWait(int64_t ms);
     int32_t windowHandle() const { return window_; }
 
     // --- parameters (the parameter area fills in the rest) ---

@@ -1,8 +1,10 @@
 // The WAV export of a demo mix as a user makes it, in the whole program headless on an
 // installed copy of the demo stage: Ctrl+E, a name typed into the export dialog, OK; timed
-// from the command to the closed file (the program's report that the export is done). The
-// reference in the same run: `sox -m` mixing the same tracks' audio (one WAV per track of
-// the song, its placements' samples at their places, written beforehand) into one file.
+// from the press of OK to the finish box shown (the program's report that the export is done,
+// which names the closed file): what the user waits for. The box is looked for each
+// millisecond, so a time may be up to a millisecond long. The reference in the same run:
+// `sox -m` mixing the same tracks' audio (one WAV per track of the song, its placements'
+// samples at their places, written beforehand) into one file.
 // The song is the start mix, every track of it (the drum track's grooves are not in the
 // reference's tracks: they come from the drum machine).
 #include <benchmark/benchmark.h>
@@ -20,7 +22,6 @@
 #include "app/main/input_binding.h"
 #include "app/main/playback_binding.h"
 #include "app/main/song_tables.h"
-#include "app/main/tests/box_answers.h"
 #include "app/main/tests/program_harness.h"
 #include "app/song/archives.h"
 #include "app/song/song_model.h"
@@ -28,6 +29,8 @@
 #include "app/ui/start/start_context.h"
 #include "engine/zul32d5.h"
 #include "platform/filedialog/scripted_file_dialog.h"
+#include "platform/gui/gui.h"
+#include "platform/gui/headless.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "platform/wav/wav_header.h"
@@ -100,6 +103,50 @@ std::vector<fs::path> writeTrackWavs(song::SongContext& s, const fs::path& folde
     return files;
 }
 
+// Answers the finish box with Return once it has been shown, and notes when it was first
+// shown, with the program's processor time then: the end of the user's wait. A timer of a
+// hidden window looks each millisecond (timers run inside the box's modal loop too).
+class FinishBoxWatch {
+  public:
+    FinishBoxWatch() {
+        gui::CreateParams p;
+        p.rect = {0, 0, 4, 4};
+        p.style = gui::WS_POPUP;
+        p.proc = [this](gui::HWND h, uint32_t m, intptr_t wp, intptr_t lp) -> intptr_t {
+            if (m == gui::WM_TIMER) look();
+            return gui::defaultProc(h, m, wp, lp);
+        };
+        helper_ = gui::createWindow(p);
+        gui::setTimer(helper_, 1, 1);
+    }
+    FinishBoxWatch(const FinishBoxWatch&) = delete;
+    FinishBoxWatch& operator=(const FinishBoxWatch&) = delete;
+    ~FinishBoxWatch() {
+        if (helper_ && gui::isWindow(helper_)) gui::destroyWindow(helper_);
+    }
+    bool answered() const { return answered_; }
+    Clock::time_point shownAt() const { return shownAt_; }
+    double cpuAt() const { return cpuAt_; }
+
+  private:
+    void look() {
+        const gui::HWND focus = gui::getFocus();
+        const gui::HWND box = focus ? gui::topLevelOf(focus) : 0;
+        if (answered_ || !box || gui::className(box) != "Yx_Box" || !gui::isVisible(box)) return;
+        if (!gui::headless::presentedFrame(box)) return;  // shown once it is presented
+        shownAt_ = Clock::now();
+        cpuAt_ = processSeconds();
+        answered_ = true;
+        gui::killTimer(helper_, 1);
+        gui::headless::pressKey(gui::VK_RETURN);
+    }
+
+    gui::HWND helper_ = 0;
+    bool answered_ = false;
+    Clock::time_point shownAt_;
+    double cpuAt_ = 0;
+};
+
 // The run of one export; its time and the size of the file it closed, 0 when it failed.
 struct ExportRun {
     double seconds = 0;
@@ -114,7 +161,7 @@ ExportRun exportOnce(const app::testing::StageCopy& stage, bool writeTracks) {
     ExportRun r;
     auto script = std::make_shared<filedialog::ScriptedFileDialog>();
     app::InputBinding* input = nullptr;
-    std::unique_ptr<app::testing::BoxAnswers> boxes;
+    std::unique_ptr<FinishBoxWatch> box;
     enum { WaitForStart, Exporting, Done } phase = WaitForStart;
     Clock::time_point t0;
     double cpu0 = 0;
@@ -125,7 +172,7 @@ ExportRun exportOnce(const app::testing::StageCopy& stage, bool writeTracks) {
         if (phase == Done) return;
         if (Clock::now() > giveUp) {
             phase = Done;
-            boxes.reset();
+            box.reset();
             ui::Schluss(k);
             return;
         }
@@ -136,31 +183,33 @@ ExportRun exportOnce(const app::testing::StageCopy& stage, bool writeTracks) {
             r.songSeconds = double(song::ui::songExportBars(s)) * s.ed().TaktBytes / 176400.0;
             sys::createFolderTree(kFolder);
             sys::deleteFile(kFolder + "Song.wav");
-            boxes = std::make_unique<app::testing::BoxAnswers>();
-            // The user's Ctrl+E, the name typed into the export dialog, and OK to the report.
+            box = std::make_unique<FinishBoxWatch>();
+            // The user's Ctrl+E, the name typed into the export dialog, and OK, where the wait
+            // begins; Return to the report.
             script->expect({filedialog::Step::changeFolder(kFolder), filedialog::Step::type("Song"),
+                            filedialog::Step::look([&](filedialog::Dialog&) {
+                                t0 = Clock::now();
+                                cpu0 = processSeconds();
+                            }),
                             filedialog::Step::ok()});
             filedialog::setBackend(script);
-            boxes->answerNext(gui::VK_RETURN);
             phase = Exporting;
-            t0 = Clock::now();
-            cpu0 = processSeconds();
             int32_t code = 5;  // Ctrl+E
             input->keyPreview(code, 0, true);
             filedialog::setBackend(nullptr);
             return;
         }
         ++r.passes;
-        if (boxes->pending()) return;
-        r.seconds = since(t0);
-        r.cpuSeconds = processSeconds() - cpu0;
+        if (!box->answered()) return;
+        r.seconds = std::chrono::duration<double>(box->shownAt() - t0).count();
+        r.cpuSeconds = box->cpuAt() - cpu0;
         if (const auto size = sys::fileSizeOf(kFolder + "Song.wav")) r.fileBytes = *size;
         if (writeTracks && tables && tables->context()) {
             const auto native = sys::toNative(kFolder);
             if (native) r.trackWavs = writeTrackWavs(*tables->context(), fs::path(*native));
         }
         phase = Done;
-        boxes.reset();
+        box.reset();
         ui::Schluss(k);
     };
     stage.run(hooks);

@@ -602,8 +602,11 @@ int32_t DrumMachine::renderPadFile(std::vector<int16_t> mono, int32_t pad, int32
     }
     const std::string name = e_.tempName(index + 2);
     const size_t bytes = out.size() * 2;
-    // A new file under the name: a drum player still mapping the old one keeps its view.
-    const bool ok = sys::atomicReplace(name, [&](sys::FileHandle f) {
+    // A new file under the name: a drum player still mapping the old one keeps its view. The
+    // pad file is a work file of the private temp folder, made again from the mix whenever it
+    // is needed: it is not flushed (sixteen flushes held up the start of every first play and
+    // export).
+    const bool ok = sys::replaceWorkFile(name, [&](sys::FileHandle f) {
         if (bytes > 0 && headerBytes == 44) {
             const WavHeader44 h = makeWavHeader44(uint32_t(bytes), kOutputMono);
             if (sys::fileWrite(f, h.data(), h.size()) != 44) return false;

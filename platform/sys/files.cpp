@@ -1150,12 +1150,19 @@ std::optional<std::string> createPartFile(std::string_view target) {
 bool commitPartFile(std::string_view part, std::string_view target) {
     const std::string native = nativeOf(part);
     {
+        // The data and its size are on the disk before the name is; the part's times and mode
+        // are nothing a reader of the finished file needs.
         auto f = openNative(native, kRead, kShareReadWrite, Disposition::OpenExisting);
-        if (!f || fsync(f->fd) != 0) return false;
+        if (!f || fdatasync(f->fd) != 0) return false;
     }
     if (!renameFile(part, target, true)) return false;
     syncFolder(nativeFolderOf(native));
     return true;
+}
+
+bool startPartWriteBack(std::string_view part) {
+    auto f = openNative(nativeOf(part), kRead, kShareReadWrite, Disposition::OpenExisting);
+    return f && sync_file_range(f->fd, 0, 0, SYNC_FILE_RANGE_WRITE) == 0;
 }
 
 WriteFault writeFaultOf(std::string_view path) {

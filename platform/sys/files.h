@@ -153,6 +153,11 @@ std::optional<std::string> createFileIn(std::string_view windowsFolder, std::str
 // removed with deleteFile.
 std::optional<std::string> createPartFile(std::string_view target);
 bool commitPartFile(std::string_view part, std::string_view target);
+// Starts writing what the part file holds so far to the disk and returns without waiting
+// for it, so that the flush of commitPartFile has only the rest left to wait for; call it
+// while the writer goes on. False when the part cannot be opened or the file system cannot
+// start the write-back early (the commit's flush then does all of it).
+bool startPartWriteBack(std::string_view part);
 
 // Why a file cannot be written, as far as the file system tells without writing: its folder
 // is missing, the file or the file system is read-only, the user may not write there, or

@@ -215,6 +215,9 @@ void SongExport::progressPass() {
         return;
     }
     if (ExportLaenge > 0) port_.progressSet(static_cast<double>(port_.exportedBytes()) / ExportLaenge);
+    // What the WAV holds so far goes to the disk while the rest renders: the flush before the
+    // part file replaces the target then waits only for the last parts.
+    if (!AviExport && Mp3Rate == 0) (void)sys::startPartWriteBack(ExportDatei);
 }
 
 void SongExport::report(bool failed, const std::string& file) {

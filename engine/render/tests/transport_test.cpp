@@ -147,6 +147,33 @@ TEST_F(Transport, StopClosesOwnFilesOnly) {
     EXPECT_TRUE(std::all_of(ring, ring + ringSize(), [](uint8_t b) { return b == 0; }));
 }
 
+// A stop asked for while the song plays on past its samples (nothing left to read) is taken
+// by the engine thread's next pass without an idle wait: the stop's wake ends one wait, and
+// every refill of the pass's look-ahead would otherwise wait its whole time again before the
+// pass came to the stop (the caller, an export's end or the stop button, waited with it).
+TEST_F(Transport, AStopIsTakenWithoutWaitingWhenNothingIsLeftToRead) {
+    boot();
+    platform.putFile("c:\\short.wav", monoWav(sg::constant(20000, 3000)));
+    r().play(0, 0, 0, 0, 0, &stateFile, "c:\\short.wav", 0, 0, 0, 0, 256);
+    startTransport();
+    playTo(400000);
+    ASSERT_GE(engine->track(0).streamState, 0) << "the sample should be read to its end";
+    // The output has caught up with the render (as an export's writes do): each refill of the
+    // pass's look-ahead finds nothing to read and waits.
+    engine->voices().seams().takeMeasuredPosition(r().stereoPos());
+    platform.sleepUntilWoken(0);  // takes a wake the render steps left
+    int64_t clock = platform.clockMs.load();
+    engine->runPass();
+    ASSERT_GT(platform.clockMs.load() - clock, 8) << "an idle pass should wait in more than one refill";
+    engine->stop();  // no engine thread here: the stop waits for the next pass
+    ASSERT_TRUE(engine->stopPending());
+    clock = platform.clockMs.load();
+    engine->runPass();
+    EXPECT_FALSE(engine->stopPending());
+    EXPECT_FALSE(r().playing());
+    EXPECT_EQ(platform.clockMs.load(), clock) << "the pass that takes the stop should not wait";
+}
+
 TEST_F(Transport, InvalidHostHandleEndsTheStream) {
     boot();
     r().play(1, 999, 0, 50000, 0, &stateWav, "", 0, 0, 0, 0, 256);

@@ -427,6 +427,30 @@ TEST_F(FilesTest, PartFilesReplaceTheirTargetOnlyWhenCommitted) {
     EXPECT_EQ(nativeNames(root_.native("out")), std::vector<std::string>{"Song.wav"});
 }
 
+// An export starts writing its part file to the disk while it goes on writing; the part
+// still replaces its target whole, byte for byte, and once committed there is no part left
+// to start anything on.
+TEST_F(FilesTest, APartFileWrittenBackWhileItGrowsCommitsWhole) {
+    root_.writeNative("out/Song.wav", "old export");
+    const std::optional<std::string> part = createPartFile("c:\\out\\song.wav");
+    ASSERT_TRUE(part);
+    const FileHandle h = fileOpen(*part, kWrite, kShareReadWrite, Disposition::OpenExisting);
+    ASSERT_NE(h, 0);
+    std::string written;
+    for (int i = 0; i < 6; ++i) {
+        const std::string block(size_t(200000 + i * 4097), char('a' + i));
+        ASSERT_EQ(fileWrite(h, block.data(), block.size()), int64_t(block.size()));
+        written += block;
+        (void)startPartWriteBack(*part);
+    }
+    ASSERT_TRUE(fileClose(h));
+    EXPECT_EQ(root_.readNative("out/Song.wav"), "old export");
+    ASSERT_TRUE(commitPartFile(*part, "c:\\out\\song.wav"));
+    EXPECT_TRUE(root_.readNative("out/Song.wav") == written);
+    EXPECT_EQ(nativeNames(root_.native("out")), std::vector<std::string>{"Song.wav"});
+    EXPECT_FALSE(startPartWriteBack(*part));
+}
+
 TEST_F(FilesTest, WriteFaultNamesAMissingFolderAndAReadOnlyFile) {
     root_.writeNative("keep/Locked.mix", "x");
     EXPECT_EQ(writeFaultOf("c:\\nowhere\\song.mix"), WriteFault::MissingFolder);
