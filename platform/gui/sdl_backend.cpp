@@ -2,6 +2,7 @@
 // the window surface, device events fed back through the layer's input functions. Runs on
 // a display, under Xvfb, or with SDL's dummy video driver.
 #include <SDL.h>
+#include <poll.h>
 
 #include <cstring>
 #include <map>
@@ -139,6 +140,7 @@ public:
         SDL_Window* w = SDL_CreateWindow(gdi::cp1252ToUtf8(s.caption).c_str(), s.rect.left, s.rect.top, std::max(s.rect.width(), 1),
                                          std::max(s.rect.height(), 1), flags);
         if (!w) return;
+        if (!connection_.display) connection_ = x11ConnectionOf(w);
         windows_[h] = w;
         state_[h] = NativeState{};
         state_[h].rect = s.rect;
@@ -256,8 +258,15 @@ public:
         return out;
     }
     void pollEvents() override {
+        if (displayMayHaveInput()) {
+            SDL_PumpEvents();
+            lastPumpMs_ = SDL_GetTicks64();
+            requestAfterPump_ = x11NextRequest(connection_);
+        }
+        // What the pump collected and what SDL queued itself (window events of our own calls,
+        // events of other threads): taken without reading the display again.
         SDL_Event e;
-        while (SDL_PollEvent(&e)) handle(e);
+        while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) handle(e);
     }
     gdi::Size screenSize() override {
         SDL_DisplayMode m;
@@ -319,6 +328,19 @@ public:
     int pollSliceMs() const override { return 10; }
 
 private:
+    // SDL's pump reads the display connection several times even when nothing came; a pass
+    // looks at it once. The pump runs when the connection has something to read, when a
+    // request went out since the last pump (a reply may have brought events along that Xlib
+    // or XCB now keep), when Xlib holds events, and at least every kLongestQuietMs for what
+    // SDL does on its own time: a focus change it holds back, a signal that becomes the
+    // quit, the screen saver's reset. Off X11 every pass pumps.
+    bool displayMayHaveInput() {
+        if (!connection_.display) return true;
+        if (SDL_GetTicks64() - lastPumpMs_ >= kLongestQuietMs) return true;
+        if (x11NextRequest(connection_) != requestAfterPump_ || x11QueuedEvents(connection_) > 0) return true;
+        pollfd p{connection_.fd, POLLIN, 0};
+        return ::poll(&p, 1, 0) != 0;  // readable, closed or failed: the pump finds out which
+    }
     // True when the display's input focus is on this window. The X server is asked itself:
     // SDL hears of a focus change only when its event arrives, and a window unmapped in
     // between would take the focus away with it.
@@ -499,6 +521,8 @@ private:
     };
     // A display that does not tell its refresh rate is taken to refresh this often.
     static constexpr int kAssumedRefreshHz = 60;
+    // The longest stretch of passes without SDL's pump while the display is quiet.
+    static constexpr Uint64 kLongestQuietMs = 20;
 
     std::map<HWND, SDL_Window*> windows_;
     std::map<HWND, NativeState> state_;
@@ -513,6 +537,9 @@ private:
     MapFocus mapFocus_ = MapFocus::Unknown;
     std::set<HWND> focusReported_;  // windows that never take the focus, reported focused while shown
     std::map<HCURSOR, SDL_Cursor*> cursors_;
+    X11Connection connection_;      // SDL's display connection, once a window exists
+    Uint64 lastPumpMs_ = 0;
+    uint64_t requestAfterPump_ = 0;  // the connection's next request number after the last pump
     SDL_Window* fs_ = nullptr;
     SDL_Renderer* fsRenderer_ = nullptr;
     SDL_Texture* fsTexture_ = nullptr;

@@ -75,4 +75,35 @@ void x11PrepareWindowHints() {
 #endif
 }
 
+X11Connection x11ConnectionOf(SDL_Window* w) {
+    X11Connection c;
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(YX_GUI_X11)
+    SDL_SysWMinfo info;
+    if (!x11Info(w, info)) return c;
+    c.display = info.info.x11.display;
+    c.fd = ConnectionNumber(info.info.x11.display);
+#else
+    (void)w;
+#endif
+    return c;
+}
+
+uint64_t x11NextRequest(const X11Connection& c) {
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(YX_GUI_X11)
+    if (c.display) return XNextRequest(static_cast<::Display*>(c.display));
+#else
+    (void)c;
+#endif
+    return 0;
+}
+
+int x11QueuedEvents(const X11Connection& c) {
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(YX_GUI_X11)
+    if (c.display) return XEventsQueued(static_cast<::Display*>(c.display), QueuedAlready);
+#else
+    (void)c;
+#endif
+    return 0;
+}
+
 }  // namespace yx::gui::detail

@@ -26,4 +26,16 @@ void x11GiveFocus(SDL_Window* any, uint64_t window);
 // whole page down. Call before the first window is made; nothing on another driver.
 void x11PrepareWindowHints();
 
+// What tells, without a request and without reading, whether SDL's X connection may hold
+// input: the connection's file descriptor, the number of the next request (it moves whenever
+// anything sends a request on the connection, and a reply may bring events along that Xlib
+// or XCB then keep) and the events Xlib has read but not handed out.
+struct X11Connection {
+    void* display = nullptr;  // Xlib's Display; null when the driver is not X11
+    int fd = -1;
+};
+X11Connection x11ConnectionOf(SDL_Window* w);
+uint64_t x11NextRequest(const X11Connection& c);
+int x11QueuedEvents(const X11Connection& c);
+
 }  // namespace yx::gui::detail

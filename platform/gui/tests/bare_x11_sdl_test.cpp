@@ -7,9 +7,14 @@
 // the X server for the focus each time. On SDL's dummy driver the tests skip.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <poll.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -185,6 +190,70 @@ TEST_F(BareX11, ABorderlessWindowAsksAWindowManagerThatComesLaterForNoFrame) {
     EXPECT_NE(words[0] & kDecorationsFlag, 0u);
     EXPECT_EQ(words[2], 0u) << "decorations asked for";
     XFree(data);
+}
+
+// SDL's own connection to the display, the one the layer's windows live on.
+::Display* programConnection() {
+    for (Uint32 id = 1; id < 64; ++id) {
+        SDL_Window* w = SDL_GetWindowFromID(id);
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (w && SDL_GetWindowWMInfo(w, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) return info.info.x11.display;
+    }
+    return nullptr;
+}
+
+bool readable(::Display* d) {
+    pollfd p{ConnectionNumber(d), POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0;
+}
+
+// A pass looks at the display once and pumps only when something may have come: a key the
+// server sent is taken by the very next pass once it reached the program's connection, also
+// when a round trip on that connection read it off the socket into Xlib's queue first.
+TEST_F(BareX11, AKeyThatReachedTheConnectionIsTakenByTheNextPass) {
+    ::Display* program = programConnection();
+    ASSERT_NE(program, nullptr);
+    const int keycode = XKeysymToKeycode(x_, XK_a);
+    ASSERT_NE(keycode, 0);
+    for (const bool readByARoundTrip : {false, true}) {
+        for (const bool down : {true, false}) {
+            SCOPED_TRACE(std::string(readByARoundTrip ? "read by a round trip, " : "on the socket, ") +
+                         (down ? "press" : "release"));
+            ASSERT_TRUE(eventually([&] {
+                pumpOnce();
+                return !readable(program) && XEventsQueued(program, QueuedAlready) == 0;
+            })) << "the program's connection never fell quiet";
+            XEvent e{};
+            e.xkey.type = down ? KeyPress : KeyRelease;
+            e.xkey.display = x_;
+            e.xkey.window = mainX_;
+            e.xkey.root = DefaultRootWindow(x_);
+            e.xkey.same_screen = True;
+            e.xkey.keycode = static_cast<unsigned int>(keycode);
+            ASSERT_NE(XSendEvent(x_, mainX_, True, down ? KeyPressMask : KeyReleaseMask, &e), 0);
+            XSync(x_, False);
+            ASSERT_TRUE(eventually([&] { return readable(program); })) << "the key never reached the program";
+            if (readByARoundTrip) {
+                XSync(program, False);
+                ASSERT_FALSE(readable(program));
+            }
+            pumpOnce();
+            EXPECT_EQ(isKeyDown('A'), down);
+        }
+    }
+}
+
+// What SDL does on its own time still happens while the display is quiet: a signal to end
+// becomes the layer's quit.
+TEST_F(BareX11, ASignalToEndBecomesTheQuitWhileTheDisplayIsQuiet) {
+    clearQuit();
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    EXPECT_TRUE(eventually([&] {
+        pumpOnce();
+        return quitRequested();
+    })) << "the signal never became the quit";
+    clearQuit();
 }
 
 }  // namespace
