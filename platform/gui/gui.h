@@ -219,6 +219,10 @@ gdi::SurfacePtr screenshot(HWND topLevel);
 // at most once per refresh of the display, so a screenshot just after a change may show the
 // frame before it.
 bool framePending(HWND topLevel);
+// Whether a change drawn into the window now reaches the display with the next pass: false
+// while the frame presented last is younger than a refresh period (the change would wait for
+// the next refresh, and a change drawn meanwhile would cover it before it is seen).
+bool frameDueNow(HWND w);
 
 // ---- messages ----
 struct Msg {

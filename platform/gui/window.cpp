@@ -1048,6 +1048,15 @@ bool framePending(HWND top) {
     return w && w->visible && w->dirtySinceMs >= 0;
 }
 
+bool frameDueNow(HWND h) {
+    Backend* b = backend();
+    const int64_t period = b ? b->refreshPeriodMs() : 0;
+    if (period <= 0) return true;
+    std::lock_guard<std::recursive_mutex> g(treeLock());
+    auto w = window(topLevelOf(h));
+    return !w || sys::nowMs() - w->lastPresentMs >= period;
+}
+
 intptr_t defaultProc(HWND h, uint32_t msg, intptr_t, intptr_t) {
     switch (msg) {
         case WM_PAINT: {

@@ -183,6 +183,9 @@ void ElementDrawing::blitFromBuffer(int32_t x, int32_t y, int32_t b, int32_t h) 
 }
 
 void ElementDrawing::Blender() {
+    // The display shows at most one frame per refresh: a step is taken on the tick whose
+    // frame reaches the display, never drawn to be covered by the next one unseen.
+    if (queue_.BlendWarteschlange().empty() || (window_ && !gui::frameDueNow(window_))) return;
     const BlendStep s = queue_.NaechsterBlendSchritt(services_.now());
     BlendZeichne(s.onr, s.prozent, s.look);
 }

@@ -113,6 +113,30 @@ TEST_F(ElementDrawingTest, LooksAndFadesEndInTheirLook) {
     EXPECT_EQ(at(15, 15), kA);
 }
 
+// On a display that shows a frame per refresh, a fade step is drawn on the tick whose frame
+// the display shows; between two refreshes the window keeps the step it shows.
+TEST_F(ElementDrawingTest, AFadeStepIsDrawnWhenTheDisplayCanShowIt) {
+    gui::headless::setRefreshPeriod(60'000);  // no second refresh within the test
+    drawing->PlotaktivSchnell(5);
+    drawing->Plotpassiv(5);
+    services.clock += 200;
+    drawing->Blender();
+    EXPECT_EQ(at(15, 15), gdi::rgb(0, 100, 100)) << "nothing was presented yet: the step is drawn";
+    gui::pumpOnce();
+    auto shown = gui::screenshot(win);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->getColor(15, 15), gdi::rgb(0, 100, 100));
+    services.clock += 100;
+    for (int tick = 0; tick < 3; ++tick) {
+        drawing->Blender();
+        gui::pumpOnce();
+    }
+    EXPECT_EQ(at(15, 15), gdi::rgb(0, 100, 100)) << "a step the display cannot show yet is not drawn";
+    EXPECT_EQ(drawing->queue().BlendWarteschlange(), std::vector<int32_t>{5}) << "the fade runs on";
+    drawing->BlendFertig();
+    EXPECT_EQ(at(15, 15), kP) << "ending every fade draws at once";
+}
+
 TEST_F(ElementDrawingTest, TextFieldsFitTheirBoxAndSetTheFontOnlyOnChange) {
     const std::string thirty = "A rather long name of a mix 30";
     drawing->TextZeichnen(0, 69, 100, 100, 60, 20, "weiss", 1, thirty);
