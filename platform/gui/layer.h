@@ -45,6 +45,9 @@ struct Queue {
     std::deque<InputEvent> input;
     std::vector<Timer> timers;  // UI thread only
     sys::Event wake{false};
+    // Set when a window of this queue may need painting (invalidated, or shown with an
+    // invalid area kept while hidden); the pump's paint pass walks the tree only then.
+    std::atomic<bool> paintAsked{true};
     std::thread::id owner = std::this_thread::get_id();
 };
 

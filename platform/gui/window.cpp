@@ -295,6 +295,7 @@ void hideTooltipsOnPress() {
 }
 
 void paintPending(const std::shared_ptr<Queue>& q) {
+    if (!q->paintAsked.exchange(false, std::memory_order_acq_rel)) return;
     std::vector<HWND> todo;
     {
         std::lock_guard<std::recursive_mutex> g(treeLock());
@@ -698,6 +699,7 @@ bool setWindowPos(HWND h, HWND after, int32_t x, int32_t y, int32_t cx, int32_t 
         sized = r.width() != w->rect.width() || r.height() != w->rect.height();
         const bool wasVisible = w->visible;
         const Rect was = w->rect;
+        const uint32_t exStyleWas = w->exStyle;
         bool restacked = false;
         if (!(flags & SWP_NOZORDER)) {
             auto& list = siblingList(*w);
@@ -721,6 +723,8 @@ bool setWindowPos(HWND h, HWND after, int32_t x, int32_t y, int32_t cx, int32_t 
             w->visible = false;
         if (w->visible && !wasVisible && coversTooltips(*w)) hideTooltipsOver(*w);
         const bool shown = w->visible != wasVisible;
+        // An area invalidated while it was hidden is painted now that it shows.
+        if (shown && w->visible && w->queue) w->queue->paintAsked.store(true, std::memory_order_release);
         // A child's old and new places are composed again; a top-level's own frame changes
         // only with its size or when it is shown (the display moves and stacks it).
         if (w->parent && (moved || sized || restacked || shown)) {
@@ -734,7 +738,9 @@ bool setWindowPos(HWND h, HWND after, int32_t x, int32_t y, int32_t cx, int32_t 
         }
         w->rect = r;
         if (sized) resizeImages(*w, r.width(), r.height());
-        syncNative(*w);
+        // A call that changes nothing (the main loop keeps the tooltip on top each pass) tells
+        // the display nothing.
+        if (moved || sized || restacked || shown || w->exStyle != exStyleWas) syncNative(*w);
     }
     if (moved) {
         auto w = window(h);
@@ -983,7 +989,10 @@ bool invalidateRect(HWND h, const Rect* r) {
     if (!w) return false;
     Rect all{0, 0, w->rect.width(), w->rect.height()};
     w->invalid = gdi::unite(w->invalid, r ? gdi::intersect(*r, all) : all);
-    if (!w->invalid.empty() && w->queue) w->queue->wake.set();
+    if (!w->invalid.empty() && w->queue) {
+        w->queue->paintAsked.store(true, std::memory_order_release);
+        w->queue->wake.set();
+    }
     return true;
 }
 
