@@ -90,7 +90,8 @@ X11Connection x11ConnectionOf(SDL_Window* w) {
 
 uint64_t x11NextRequest(const X11Connection& c) {
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(YX_GUI_X11)
-    if (c.display) return XNextRequest(static_cast<::Display*>(c.display));
+    // Read without taking the display's lock: the connection is used from this thread only.
+    if (c.display) return NextRequest(static_cast<::Display*>(c.display));
 #else
     (void)c;
 #endif
@@ -99,7 +100,7 @@ uint64_t x11NextRequest(const X11Connection& c) {
 
 int x11QueuedEvents(const X11Connection& c) {
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(YX_GUI_X11)
-    if (c.display) return XEventsQueued(static_cast<::Display*>(c.display), QueuedAlready);
+    if (c.display) return QLength(static_cast<::Display*>(c.display));
 #else
     (void)c;
 #endif

@@ -29,7 +29,8 @@ void x11PrepareWindowHints();
 // What tells, without a request and without reading, whether SDL's X connection may hold
 // input: the connection's file descriptor, the number of the next request (it moves whenever
 // anything sends a request on the connection, and a reply may bring events along that Xlib
-// or XCB then keep) and the events Xlib has read but not handed out.
+// or XCB then keep) and the events Xlib has read but not handed out. The two counts are read
+// without the display's lock: call them on the thread that uses SDL's video.
 struct X11Connection {
     void* display = nullptr;  // Xlib's Display; null when the driver is not X11
     int fd = -1;
