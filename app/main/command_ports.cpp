@@ -9,11 +9,13 @@
 #include "app/main/mix_commands_binding.h"
 #include "app/main/page_binding.h"
 #include "app/main/playback_binding.h"
+#include "app/main/rack_binding.h"
 #include "app/main/sample_drag_binding.h"
 #include "app/main/sample_list_binding.h"
 #include "app/main/song_tables.h"
 #include "app/main/tool_binding.h"
 #include "app/main/windows_binding.h"
+#include "app/playback/drum_recording.h"
 #include "app/playback/drums.h"
 #include "app/playback/editor_host.h"
 #include "app/playback/mixer_controls.h"
@@ -61,9 +63,15 @@ void callScratch(PlaybackBinding& player, playback::scratch_member::Dispatch mem
 void SoundAdapter::LadeMetro() {
     if (playback::Drums* d = drums()) d->LadeMetro();
 }
-void SoundAdapter::DrumRec(int32_t mode) { p.player.DrumRec(mode); }
-void SoundAdapter::RecZeichne(int32_t x, int32_t row) { p.player.RecZeichne(x, row); }
-void SoundAdapter::Effektstop(std::string_view mode) { p.player.Effektstop(mode); }
+void SoundAdapter::DrumRec(int32_t mode) {
+    if (playback::DrumRecording* r = recording()) r->DrumRec(mode);
+}
+void SoundAdapter::RecZeichne(int32_t x, int32_t row) {
+    if (playback::DrumRecording* r = recording()) r->RecZeichne(x, row);
+}
+void SoundAdapter::Effektstop(std::string_view mode) {
+    if (RackBinding* r = rack()) r->rack().Effektstop(mode);
+}
 void SoundAdapter::TimeEffektSave(std::string_view mode) {
     if (auto* t = takes()) t->TimeEffektSave(mode);
 }
@@ -71,7 +79,10 @@ std::string SoundAdapter::recordTarget() {
     const song::ui::SampleTakes* t = takes();
     return t ? t->AufnahmeZiel : std::string();
 }
-bool SoundAdapter::SetRegler(int32_t handle) { return p.player.SetRegler(handle); }
+bool SoundAdapter::SetRegler(int32_t handle) {
+    playback::MixerControls* c = p.player.mixerControls();
+    return c && c->SetRegler(handle);
+}
 void SoundAdapter::GetTaktLeds(int32_t bar, int32_t mode) {
     if (playback::Drums* d = drums()) d->GetTaktLeds(bar, mode);
 }
@@ -83,7 +94,10 @@ int32_t SoundAdapter::DrumTextKlick(int32_t b, int32_t s, int32_t x, int32_t y) 
     playback::Drums* d = drums();
     return d && d->DrumTextKlick(b, s, x, y) ? -1 : 0;
 }
-void SoundAdapter::SampleVorhoeren() { p.player.SampleVorhoeren(previewSample ? *previewSample : 0); }
+void SoundAdapter::SampleVorhoeren() {
+    p.player.selectPreviewSample(previewSample ? *previewSample : 0);
+    if (playback::Previews* pv = previews()) pv->SampleVorhoeren();
+}
 bool SoundAdapter::KonvertFrage() {
     auto* t = takes();
     if (!t || !t->KonvertAktiv) return false;
@@ -125,7 +139,10 @@ bool KeyAdapter::rubberBandVisible() {
     const song::ui::ArrangerView* v = view();
     return v && v->Modus == song::ui::kBand && v->trackView().Rahmen && v->trackView().Rahmen->visible();
 }
-int32_t KeyAdapter::RingTeilZaehler() { return p.player.ringPartsFed(); }
+int32_t KeyAdapter::RingTeilZaehler() {
+    playback::SongPlayer* player = p.player.songPlayer();
+    return player ? player->ringPartsFed() : 0;
+}
 // What counts as playing besides the song: the time-stretch preview, the effect preview and
 // the drum machine or pad preview.
 bool KeyAdapter::previewPlays() {
@@ -188,7 +205,7 @@ void KeyAdapter::AuswahlAufheben() {
     if (song::ArrangerEditor* e = editor()) e->AuswahlAufheben();
 }
 void KeyAdapter::SelectAll() {
-    if (playback::EditorHost* h = p.player.editorHost()) h->SelectAll();
+    if (RackBinding* r = rack()) r->editor().SelectAll();
 }
 
 // ---- release: the drag, the tools' samples, the menus and the time-stretch sample ----
@@ -231,7 +248,9 @@ std::string ReleaseAdapter::MixName() {
 std::string ReleaseAdapter::ProgrammPfad() { return p.k.config.ProgrammPfad; }
 std::string ReleaseAdapter::SpielerTemp() { return p.k.audio.SpielerTemp; }
 void ReleaseAdapter::setToolSample(int32_t sample) { p.player.tools().tools().state().ScratchSample = sample; }
-void ReleaseAdapter::LadeEffekt(int32_t sample) { p.player.LadeEffekt(sample); }
+void ReleaseAdapter::LadeEffekt(int32_t sample) {
+    if (RackBinding* r = rack()) r->rack().LadeEffekt(sample);
+}
 void ReleaseAdapter::InitScratch(const std::string& work, const std::string& a, const std::string& b, int32_t from,
                                  int32_t to) {
     callScratch(p.player, playback::scratch_member::InitScratch, {work, a, b, from, to});
@@ -252,8 +271,12 @@ void ReleaseAdapter::setStretchSample(int32_t sample, const std::string& name) {
 void ReleaseAdapter::Wav2Bpm(int32_t sample) {
     if (song::ui::SampleTakes* t = takes()) t->Wav2Bpm(static_cast<int16_t>(sample));
 }
-void ReleaseAdapter::setEffectSample(int32_t sample) { p.player.setEffectSample(sample); }
-void ReleaseAdapter::markNewEffectSample() { p.player.markNewEffectSample(); }
+void ReleaseAdapter::setEffectSample(int32_t sample) {
+    if (RackBinding* r = rack()) r->chooseEffectSample(sample);
+}
+void ReleaseAdapter::markNewEffectSample() {
+    if (RackBinding* r = rack()) r->sample().freshOpen = true;
+}
 void ReleaseAdapter::SampleKontextMenue(int32_t x, int32_t y) {
     if (song::ui::SampleList* l = list()) l->SampleKontextMenue(x, y);
 }
@@ -281,14 +304,24 @@ bool ReleaseAdapter::StartLoadDialog(const std::string& title, const std::string
 
 // ---- rack: effects, drums, settings, time-stretch, visualiser, tools, styles ----
 
-void RackAdapter::EffektEinstellen(int32_t onr) { p.player.EffektEinstellen(onr); }
-void RackAdapter::BoostEinstellen(const std::string& onr) { p.player.BoostEinstellen(onr); }
-void RackAdapter::EditorBefehl(int32_t onr) { p.player.EditorBefehl(onr); }
-void RackAdapter::EffektPlay(std::string_view modus) { p.player.EffektPlay(modus); }
+void RackAdapter::EffektEinstellen(int32_t onr) {
+    if (RackBinding* r = rack()) r->rack().EffektEinstellen(onr);
+}
+void RackAdapter::BoostEinstellen(const std::string& onr) {
+    if (RackBinding* r = rack()) r->booster().BoostEinstellen(onr);
+}
+void RackAdapter::EditorBefehl(int32_t onr) {
+    if (RackBinding* r = rack()) r->editor().EditorBefehl(onr);
+}
+void RackAdapter::EffektPlay(std::string_view modus) {
+    if (RackBinding* r = rack()) r->rack().EffektPlay(modus);
+}
 void RackAdapter::StretchPlay(std::string_view modus) {
     if (playback::Previews* pv = previews()) pv->StretchPlay(modus);
 }
-void RackAdapter::clearEffectWave() { p.player.clearEffectWave(); }
+void RackAdapter::clearEffectWave() {
+    if (RackBinding* r = rack()) r->sample().GeladenesSample = 0;
+}
 void RackAdapter::CalcDrum(int32_t pad) {
     if (playback::Drums* d = drums()) d->CalcDrum(pad);
 }

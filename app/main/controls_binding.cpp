@@ -10,8 +10,10 @@
 #include "app/main/media_binding.h"
 #include "app/main/page_binding.h"
 #include "app/main/playback_binding.h"
+#include "app/main/rack_binding.h"
 #include "app/main/sample_list_binding.h"
 #include "app/main/tool_binding.h"
+#include "app/playback/drum_recording.h"
 #include "app/playback/drums.h"
 #include "app/playback/knobs_real.h"
 #include "app/playback/previews.h"
@@ -74,8 +76,7 @@ class PageSliders : public playback::SliderWidgetPort {
 // recording's.
 class ArrangerCursor : public playback::CursorViewPort {
   public:
-    ArrangerCursor(ArrangerBinding& arranger, playback::PlaybackServices& playback)
-        : arranger_(arranger), playback_(playback) {}
+    ArrangerCursor(ArrangerBinding& arranger, PlaybackBinding& playback) : arranger_(arranger), playback_(playback) {}
     playback::CursorGeometry geometry() override {
         const auto& a = arranger_.view().trackView();
         return {a.UrsprungX, a.UrsprungY, a.ZeilenHoehe + a.ZeilenAbstand, a.ZeilenHoehe, a.TaktBreite, a.DrumY};
@@ -89,11 +90,13 @@ class ArrangerCursor : public playback::CursorViewPort {
         arranger_.view().TaktNummerZeichnen(column, normal);
     }
     void TaktNeu() override { arranger_.view().TaktNeu(); }
-    void RecZeichne(int32_t x, int32_t row) override { playback_.RecZeichne(x, row); }
+    void RecZeichne(int32_t x, int32_t row) override {
+        if (playback::DrumRecording* r = playback_.drumRecording()) r->RecZeichne(x, row);
+    }
 
   private:
     ArrangerBinding& arranger_;
-    playback::PlaybackServices& playback_;
+    PlaybackBinding& playback_;
 };
 
 // Where the arranger's scroll sliders want the view: the housekeeping step moves it there.
@@ -131,8 +134,12 @@ class SliderRoutines : public playback::SliderRoutinesPort {
         w->SEDraw(0);
         return true;
     }
-    void EffektEinstellen(int32_t onr) override { p_.playback.EffektEinstellen(onr); }
-    void BoostEinstellen(std::string_view onr) override { p_.playback.BoostEinstellen(onr); }
+    void EffektEinstellen(int32_t onr) override {
+        if (RackBinding* r = p_.playback.rack()) r->rack().EffektEinstellen(onr);
+    }
+    void BoostEinstellen(std::string_view onr) override {
+        if (RackBinding* r = p_.playback.rack()) r->booster().BoostEinstellen(onr);
+    }
     void DrumNeuberechnung2() override { p_.drums.DrumNeuberechnung2(); }
     // The wave editor on its form (hosted once "Editor on" made it; no editor, no scroll).
     ScrollX GetScrollPosX() override {

@@ -25,12 +25,14 @@ class ArrangerEditor;
 }
 namespace yx::playback {
 class Drums;
+class DrumRecording;
 class Previews;
 }  // namespace yx::playback
 
 namespace yx::app {
 
 class MediaForms;
+class RackBinding;
 
 // The parts' accessors the adapters share: each answers nullptr while its part does not exist
 // yet (the player and what it makes exist from the engine's first AInit on; the arranger view
@@ -57,6 +59,8 @@ class InputReach {
     song::ui::SampleTakes* takes() const;
     playback::Drums* drums() const;
     playback::Previews* previews() const;
+    playback::DrumRecording* recording() const;
+    RackBinding* rack() const;
     MediaForms* media() const;
 };
 

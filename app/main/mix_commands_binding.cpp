@@ -7,7 +7,9 @@
 #include "app/main/dialog_binding.h"
 #include "app/main/media_binding.h"
 #include "app/main/page_binding.h"
+#include "app/main/rack_binding.h"
 #include "app/playback/drums.h"
+#include "app/playback/mixer_controls.h"
 #include "app/playback/song_player.h"
 #include "app/song/arranger_editing.h"
 #include "app/song/file_dialogs.h"
@@ -45,7 +47,7 @@ class ProgramMixPort final : public sui::MixCommandPort {
         if (k_.playbackServices) k_.playbackServices->AllStop(mode);
     }
     void DrumEffekteAnzeigen() override {
-        if (k_.playbackServices) k_.playbackServices->DrumEffekteAnzeigen();
+        if (RackBinding* r = player_.rack()) r->rack().DrumEffekteAnzeigen();
     }
     void showField(std::string_view field, std::string_view text) override {
         if (k_.pages) k_.pages->Textanzeige(std::string(field), std::string(text), 0);
@@ -101,7 +103,7 @@ class ProgramMixPort final : public sui::MixCommandPort {
         if (playback::EndstufePort* stage = player_.outputStage()) stage->SetPlaybackPitch(v);
     }
     void SpurNummernAktualisieren() override {
-        if (k_.playbackServices) k_.playbackServices->SpurNummernZeigen();
+        if (playback::MixerControls* c = player_.mixerControls()) c->SpurNummernZeigen();
     }
     // The visualiser's recording ends with the mix it belonged to.
     void AnimatorAufnahmeStop() override {
@@ -121,7 +123,9 @@ class ProgramMixPort final : public sui::MixCommandPort {
     }
     // The mixer's sliders and pan knobs, and in the special edition the speaker switches a
     // track sounds through, from the loaded song.
-    void MixerReglerSetzen() override { player_.MixerReglerSetzen(); }
+    void MixerReglerSetzen() override {
+        if (playback::MixerControls* c = player_.mixerControls()) c->MixerReglerSetzen();
+    }
     void SetDrumRegler() override {
         if (playback::Drums* d = player_.drums()) d->SetDrumRegler();
     }

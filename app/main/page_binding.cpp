@@ -8,7 +8,9 @@
 #include "app/main/input_binding.h"
 #include "app/main/media_binding.h"
 #include "app/main/playback_binding.h"
+#include "app/main/rack_binding.h"
 #include "app/playback/drums.h"
+#include "app/playback/mixer_controls.h"
 #include "app/playback/previews.h"
 #include "app/playback/song_player.h"
 #include "app/song/song_model.h"
@@ -99,19 +101,19 @@ class ProgramSceneServices : public ui::scene::SceneServices {
         if (k_.playbackServices) k_.playbackServices->WerkzeugBefehl(befehl);
     }
     void PanReglerAufbauen(std::string_view was) override {
-        if (k_.playbackServices) k_.playbackServices->PanReglerAufbauen(was);
+        if (playback::MixerControls* c = controls()) c->PanReglerAufbauen(was);
     }
     void SpurNummernZeigen() override {
-        if (k_.playbackServices) k_.playbackServices->SpurNummernZeigen();
+        if (playback::MixerControls* c = controls()) c->SpurNummernZeigen();
     }
     void Effektstop(std::string_view modus) override {
-        if (k_.playbackServices) k_.playbackServices->Effektstop(modus);
+        if (RackBinding* r = rack()) r->rack().Effektstop(modus);
     }
     void EffektStudioInit() override {
-        if (k_.playbackServices) k_.playbackServices->EffektStudioInit();
+        if (RackBinding* r = rack()) r->rack().EffektStudioInit();
     }
     void DrumEffekteAnzeigen() override {
-        if (k_.playbackServices) k_.playbackServices->DrumEffekteAnzeigen();
+        if (RackBinding* r = rack()) r->rack().DrumEffekteAnzeigen();
     }
     intptr_t REffekt(std::string_view word, intptr_t value) override {
         return k_.engine ? k_.engine->REffekt(word, value) : 0;
@@ -251,6 +253,14 @@ class ProgramSceneServices : public ui::scene::SceneServices {
 
   private:
     PlaybackBinding* player() { return pluggedPart(plugs_.player); }
+    playback::MixerControls* controls() {
+        PlaybackBinding* p = player();
+        return p ? p->mixerControls() : nullptr;
+    }
+    RackBinding* rack() {
+        PlaybackBinding* p = player();
+        return p ? p->rack() : nullptr;
+    }
     playback::Drums* drums() { return player() ? player()->drums() : nullptr; }
     song::ui::ArrangerView* view() {
         ArrangerWiring* w = pluggedPart(plugs_.arranger);

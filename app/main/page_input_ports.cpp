@@ -29,6 +29,8 @@ song::ArrangerEditor* InputReach::editor() const { return p.mixCommands.editor()
 song::ui::SampleTakes* InputReach::takes() const { return p.player.sampleTakes(); }
 playback::Drums* InputReach::drums() const { return p.player.drums(); }
 playback::Previews* InputReach::previews() const { return p.player.previews(); }
+playback::DrumRecording* InputReach::recording() const { return p.player.drumRecording(); }
+RackBinding* InputReach::rack() const { return p.player.rack(); }
 MediaForms* InputReach::media() const { return p.player.media(); }
 
 // ---- the window ----

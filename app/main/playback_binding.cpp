@@ -107,10 +107,10 @@ class SongPlayerBinding : public PlaybackBinding {
     playback::EndstufePort* outputStage() const override { return ab_ ? ports_.endstufe.get() : nullptr; }
     playback::Drums* drums() const override { return drums_.get(); }
     playback::Previews* previews() const override { return previews_.get(); }
-    playback::EditorHost* editorHost() const override { return rack_ ? &rack_->editor() : nullptr; }
     playback::TickUpdate* tickUpdate() const override { return tick_.get(); }
     playback::DrumRecording* drumRecording() const override { return recording_.get(); }
     playback::MixerControls* mixerControls() const override { return controls_ ? &controls_->controls() : nullptr; }
+    RackBinding* rack() const override { return rack_.get(); }
     ArrangerBinding* arranger() const override { return arranger_.get(); }
     song::ui::SongExport* songExport() const override { return export_.get(); }
     song::ui::SampleTakes* sampleTakes() const override { return takes_.get(); }
@@ -160,16 +160,6 @@ class SongPlayerBinding : public PlaybackBinding {
         tools.HyperZustand = tick_->HyperZustand;
         tools.HyperAufnahme = tick_->HyperAufnahme;
     }
-    void SampleVorhoeren(int32_t sample) override {
-        previewSample_ = sample;
-        if (previews_) previews_->SampleVorhoeren();
-    }
-    void DrumRec(int32_t info) override {
-        if (recording_) recording_->DrumRec(info);
-    }
-    void RecZeichne(int32_t position, int32_t track) override {
-        if (recording_) recording_->RecZeichne(position, track);
-    }
     void PlayUpdate(int startphase) override {
         if (ab_) ab_->PlayUpdate(startphase);
     }
@@ -191,64 +181,6 @@ class SongPlayerBinding : public PlaybackBinding {
     void PlaybackStop() override {
         if (ab_) ab_->PlaybackStop();
     }
-    int32_t ringPartsFed() override { return ab_ ? ab_->ringPartsFed() : 0; }
-    bool SetRegler(int32_t handle) override { return controls_ && controls_->controls().SetRegler(handle); }
-    void MixerReglerSetzen() override {
-        if (controls_) controls_->controls().MixerReglerSetzen();
-    }
-    void PanReglerAufbauen(std::string_view was) override {
-        if (controls_) controls_->controls().PanReglerAufbauen(was);
-    }
-    void SpurNummernZeigen() override {
-        if (controls_) controls_->controls().SpurNummernZeigen();
-    }
-    void VolBars() override {
-        if (controls_) controls_->controls().VolBars();
-    }
-    void EffektEinstellen(int32_t onr) override {
-        if (rack_) rack_->rack().EffektEinstellen(onr);
-    }
-    void BoostEinstellen(std::string_view onr) override {
-        if (rack_) rack_->booster().BoostEinstellen(onr);
-    }
-    void BoostEQSetzen() override {
-        if (rack_) rack_->booster().BoostEQSetzen();
-    }
-    void EditorBefehl(int32_t onr) override {
-        if (rack_) rack_->editor().EditorBefehl(onr);
-    }
-    void EffektPlay(std::string_view mode) override {
-        if (rack_) rack_->rack().EffektPlay(mode);
-    }
-    void Effektstop(std::string_view mode) override {
-        if (rack_) rack_->rack().Effektstop(mode);
-    }
-    void LadeEffekt(int32_t sample) override {
-        if (rack_) rack_->rack().LadeEffekt(sample);
-    }
-    void EffektStudioInit() override {
-        if (rack_) rack_->rack().EffektStudioInit();
-    }
-    void DrumEffekteAnzeigen() override {
-        if (rack_) rack_->rack().DrumEffekteAnzeigen();
-    }
-    void setEffectSample(int32_t sample) override {
-        if (!rack_) return;
-        playback::EffectSampleState& s = rack_->sample();
-        // A newly chosen sample is converted again: the edit flags belong to the one before.
-        if (sample != s.EffektSampleNr) {
-            s.WorkFileBearbeitet = false;
-            s.GeladenesSample = 0;
-        }
-        s.EffektSampleNr = sample;
-    }
-    void markNewEffectSample() override {
-        if (rack_) rack_->sample().freshOpen = true;
-    }
-    void clearEffectWave() override {
-        if (rack_) rack_->sample().GeladenesSample = 0;
-    }
-    int32_t effectSample() override { return rack_ ? rack_->sample().EffektSampleNr : 0; }
 
     // The tool and view switch, the tools' ticks and their ends (the switch exists from the
     // start).
@@ -360,7 +292,7 @@ class SongPlayerBinding : public PlaybackBinding {
         h.SampleVorhoeren = [this] { previews_->SampleVorhoeren(); };
         h.WerkzeugBefehl = [this](std::string_view word) { WerkzeugBefehl(word); };
         h.EffektPlayAlt = [this] { rack_->rack().EffektPlay("alt"); };
-        h.VolBars = [this] { VolBars(); };
+        h.VolBars = [this] { controls_->controls().VolBars(); };
         h.draggedGroupButton = [this] { return dragStep_ ? dragStep_() : 0; };
         // The blink's group: a group page without a chosen button gets the current group's.
         h.activateGroup = [this] { p_.pages.scene().reactivateGroup(); };

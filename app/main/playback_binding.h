@@ -25,7 +25,6 @@
 #include "app/ui/start/start_context.h"
 
 namespace yx::playback {
-class EditorHost;
 class TickUpdate;
 class SongPlayer;
 class Drums;
@@ -56,6 +55,7 @@ class HostedDialogControl;
 class InputBinding;
 class MediaForms;
 class PageBinding;
+class RackBinding;
 class SampleListBinding;
 
 // The engine, output stage, effect studio, visualiser front and pad effect chain the player
@@ -89,7 +89,8 @@ struct PlaybackParts {
     playback::ProgressWindow& progress;
 };
 
-// The playback seam as the composition root holds it.
+// The playback seam as the composition root holds it: the shared services, and each feature's
+// own binding (nullptr before the first AInit) for the callers of that feature.
 class PlaybackBinding : public playback::PlaybackServices {
   public:
     // For the engine seam's AInit hook: makes the player once (over the song context of the
@@ -107,11 +108,13 @@ class PlaybackBinding : public playback::PlaybackServices {
     virtual playback::Drums* drums() const = 0;
     virtual playback::Previews* previews() const = 0;
     virtual playback::DrumRecording* drumRecording() const = 0;
-    // The wave editor's host on the effect page and the timer's per-tick update.
-    virtual playback::EditorHost* editorHost() const = 0;
+    // The timer's per-tick update.
     virtual playback::TickUpdate* tickUpdate() const = 0;
-    // The sliders', meters' and knobs' state (the mixer's scroll offset).
+    // The sliders, the mixer, the pan knobs and the meters.
     virtual playback::MixerControls* mixerControls() const = 0;
+    // The effect rack, the booster, the wave editor host on the effect page and the effect
+    // page's sample.
+    virtual RackBinding* rack() const = 0;
     // The arranger view the player's song port moves.
     virtual ArrangerBinding* arranger() const = 0;
     // The song export and the imports and takes.

@@ -139,6 +139,15 @@ class BoundRack : public RackBinding {
 
 }  // namespace
 
+void RackBinding::chooseEffectSample(int32_t sample) {
+    playback::EffectSampleState& s = this->sample();
+    if (sample != s.EffektSampleNr) {
+        s.WorkFileBearbeitet = false;
+        s.GeladenesSample = 0;
+    }
+    s.EffektSampleNr = sample;
+}
+
 std::unique_ptr<RackBinding> rackBinding(RackParts parts) { return std::make_unique<BoundRack>(parts); }
 
 }  // namespace yx::app

@@ -1,7 +1,7 @@
 // The effect rack, the booster and the wave editor host bound to the running program: the
 // page engine's elements, the language texts, the equaliser control of the tool switch's
 // form, the library and its archives, the engine's single-sample player and the three work
-// files. The playback binding makes it with the song player and forwards the seam's entries.
+// files. The playback binding makes it with the song player; its callers reach it there.
 #pragma once
 
 #include <memory>
@@ -45,6 +45,10 @@ class RackBinding {
     virtual playback::OutputStageSettings& booster() = 0;
     virtual playback::EditorHost& editor() = 0;
     virtual playback::EffectSampleState& sample() = 0;
+
+    // The effect page's sample (0 none): a newly chosen sample is converted again, the edit
+    // flags belong to the one before.
+    void chooseEffectSample(int32_t sample);
 };
 
 std::unique_ptr<RackBinding> rackBinding(RackParts parts);

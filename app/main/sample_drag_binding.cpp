@@ -6,6 +6,7 @@
 #include "app/main/arranger_binding.h"
 #include "app/main/mix_commands_binding.h"
 #include "app/main/playback_binding.h"
+#include "app/main/rack_binding.h"
 #include "app/main/windows_binding.h"
 #include "app/playback/drum_recording.h"
 #include "app/playback/tools/tool_switch.h"
@@ -157,7 +158,7 @@ class ProgramDragPorts : public sui::SampleDragPorts {
     }
     // The sample converted into the tool work file SpielerTemp (the effect page's loader).
     void LadeEffekt(int32_t sample) override {
-        if (k_.playbackServices) k_.playbackServices->LadeEffekt(sample);
+        if (RackBinding* r = player_.rack()) r->rack().LadeEffekt(sample);
     }
     void RWaveStop() override {
         if (k_.engine) k_.engine->RWaveStop();

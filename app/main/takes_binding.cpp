@@ -2,6 +2,7 @@
 
 #include "app/main/page_binding.h"
 #include "app/main/playback_binding.h"
+#include "app/main/rack_binding.h"
 #include "app/main/sample_list_binding.h"
 #include "app/main/tool_binding.h"
 #include "app/playback/mp3_forms.h"
@@ -109,7 +110,10 @@ int32_t ProgramTakes::tilesDrawn() {
 }
 
 // The sample opened on the effect page and its name as the page shows it.
-int32_t ProgramTakes::EffektSampleNr() { return p_.services.effectSample(); }
+int32_t ProgramTakes::EffektSampleNr() {
+    RackBinding* r = p_.services.rack();
+    return r ? r->sample().EffektSampleNr : 0;
+}
 
 std::string ProgramTakes::effectSampleName() {
     const int32_t n = EffektSampleNr();
@@ -132,7 +136,9 @@ void ProgramTakes::StretchPlay(std::string_view mode) {
     if (playback::Previews* previews = p_.services.previews()) previews->StretchPlay(mode);
 }
 
-void ProgramTakes::Effektstop(std::string_view mode) { p_.services.Effektstop(mode); }
+void ProgramTakes::Effektstop(std::string_view mode) {
+    if (RackBinding* r = p_.services.rack()) r->rack().Effektstop(mode);
+}
 
 std::string ProgramTakes::SpielerTemp() { return p_.k.audio.SpielerTemp; }
 

@@ -17,6 +17,7 @@
 #include "app/main/media_binding.h"
 #include "app/main/page_binding.h"
 #include "app/main/playback_binding.h"
+#include "app/main/rack_binding.h"
 #include "app/main/song_tables.h"
 #include "app/playback/song_player.h"
 #include "dialogs/avidlg/avi_export_dlg_ctrl.h"
@@ -159,10 +160,19 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
         return {stage->GetAnimatorBuffer(), stage->GetAnimatorBufferLen()};
     }
     std::string workFile() override { return k_.audio.SpielerTemp; }
-    int32_t EffektSampleNr() override { return playback_.effectSample(); }
-    void LadeEffekt(int32_t sample) override { playback_.LadeEffekt(sample); }
-    void EffektStudioInit() override { playback_.EffektStudioInit(); }
-    void BoostEQSetzen() override { playback_.BoostEQSetzen(); }
+    int32_t EffektSampleNr() override {
+        RackBinding* r = playback_.rack();
+        return r ? r->sample().EffektSampleNr : 0;
+    }
+    void LadeEffekt(int32_t sample) override {
+        if (RackBinding* r = playback_.rack()) r->rack().LadeEffekt(sample);
+    }
+    void EffektStudioInit() override {
+        if (RackBinding* r = playback_.rack()) r->rack().EffektStudioInit();
+    }
+    void BoostEQSetzen() override {
+        if (RackBinding* r = playback_.rack()) r->booster().BoostEQSetzen();
+    }
     // The web view takes https addresses only and refuses (and logs) anything else.
     std::string archiveAddress() override { return YX_ARCHIVE_ADDRESS; }
 
@@ -227,11 +237,13 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
         // The equaliser's bands moved: the rack of the effect and pad pages, or the booster.
         if (f == ToolForm::Eq)
             host->on(equalizer::SliderChanged, [this](std::span<com::Value>) {
-                if (pageShown(core::pageBitNumber(core::PageBit::Effect)) ||
-                    pageShown(core::pageBitNumber(core::PageBit::Pads)))
-                    playback_.EffektEinstellen(-1);
-                else if (pageShown(core::pageBitNumber(core::PageBit::OutputStage)))
-                    playback_.BoostEinstellen("EQ");
+                if (RackBinding* r = playback_.rack()) {
+                    if (pageShown(core::pageBitNumber(core::PageBit::Effect)) ||
+                        pageShown(core::pageBitNumber(core::PageBit::Pads)))
+                        r->rack().EffektEinstellen(-1);
+                    else if (pageShown(core::pageBitNumber(core::PageBit::OutputStage)))
+                        r->booster().BoostEinstellen("EQ");
+                }
                 sleepMs(10);
             });
         // The browser waits outside the visible area until its first page has loaded.

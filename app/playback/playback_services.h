@@ -37,6 +37,10 @@ struct PlaybackState {
     core::StretchTempos stretch;
 };
 
+// What the main loop, the start-up, the shut-down, the object commands and the tool features
+// share of the playback side: the tick's steps, the song player's transport and the tool
+// switch. A feature's own operations (the effect rack, the sliders and meters, the drum
+// recording, the previews) are reached through that feature's own binding.
 class PlaybackServices {
   public:
     virtual ~PlaybackServices() = default;
@@ -47,12 +51,6 @@ class PlaybackServices {
     virtual void TimerUpdate() = 0;
     // A WAV export through the output stage runs: the main loop then passes without a pause.
     virtual bool exporting() const = 0;
-    // Previews a library sample chosen in the sample list (a groove through the drum machine).
-    virtual void SampleVorhoeren(int32_t sample) = 0;
-    // The drum recording: 0 clears it, 1..16 records a pad hit, 17 merges it.
-    virtual void DrumRec(int32_t info) = 0;
-    // The recording bar of a track drawn up to an x offset.
-    virtual void RecZeichne(int32_t position, int32_t track) = 0;
     virtual void PlayUpdate(int startphase) = 0;
     virtual void AllStop(std::string_view modus) = 0;
     virtual void PlayInit(std::string_view modus) = 0;
@@ -71,34 +69,6 @@ class PlaybackServices {
     virtual void DeAktiviereHyper() = 0;
     // The output stage on its host window: dispatch id 15.
     virtual void PlaybackStop() = 0;
-    // RingTeilZaehler: the ring parts fed to the output since the song started.
-    virtual int32_t ringPartsFed() = 0;
-    // The sliders, the mixer, the pan knobs and the meters: a slider's value applied (false
-    // only for a negative handle), the mixer loaded from the song, a knob group shown or
-    // hidden, the track numbers rewritten, one meter update.
-    virtual bool SetRegler(int32_t handle) = 0;
-    virtual void MixerReglerSetzen() = 0;
-    virtual void PanReglerAufbauen(std::string_view was) = 0;
-    virtual void SpurNummernZeigen() = 0;
-    virtual void VolBars() = 0;
-
-    // The effect rack, the booster and the wave editor host (onr: an element number; the
-    // booster's "EQ" is a change of the equaliser control, the rack's -1 likewise).
-    virtual void EffektEinstellen(int32_t onr) = 0;
-    virtual void BoostEinstellen(std::string_view onr) = 0;
-    virtual void BoostEQSetzen() = 0;
-    virtual void EditorBefehl(int32_t onr) = 0;
-    virtual void EffektPlay(std::string_view mode) = 0;
-    virtual void Effektstop(std::string_view mode) = 0;
-    virtual void LadeEffekt(int32_t sample) = 0;
-    virtual void EffektStudioInit() = 0;
-    virtual void DrumEffekteAnzeigen() = 0;
-    // The effect page's sample (0 none), chosen anew (the fresh-open flag), or its converted
-    // wave forgotten so that the next preview converts it again.
-    virtual void setEffectSample(int32_t sample) = 0;
-    virtual void markNewEffectSample() = 0;
-    virtual void clearEffectWave() = 0;
-    virtual int32_t effectSample() = 0;
 };
 
 }  // namespace yx::playback

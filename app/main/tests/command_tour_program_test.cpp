@@ -40,6 +40,7 @@
 #include "app/main/sample_list_binding.h"
 #include "app/main/song_tables.h"
 #include "app/main/tests/page_views.h"
+#include "app/main/tests/playback_reach.h"
 #include "app/main/tests/program_harness.h"
 #include "app/main/tests/tour_observer.h"
 #include "app/playback/drums.h"
@@ -928,7 +929,7 @@ void Tour::beginSetup(const Step& s) {
         case Setup::SongPlaying: setup_.push_back(play()); break;
         case Setup::SongPlayingFed:
             setup_.push_back(play());
-            setup_.push_back([&k] { return k.playbackServices->ringPartsFed() >= 4; });
+            setup_.push_back([&k] { return ringPartsFed(k) >= 4; });
             break;
         case Setup::PlayingViewAway:
             setup_.push_back(play());

@@ -16,6 +16,7 @@
 #include "app/main/playback_binding.h"
 #include "app/main/song_tables.h"
 #include "app/main/tests/demo_sound_run.h"
+#include "app/main/tests/playback_reach.h"
 #include "app/main/tests/program_harness.h"
 #include "app/playback/song_player.h"
 #include "app/song/mix_file.h"
@@ -83,7 +84,7 @@ TEST_F(CursorProgram, TheStartMixMovesTheCursorTheTempoSliderRetunesItAndItEndsA
                     ui::widgets::Grafik_FX* w = pages->widgetObject();
                     if (!e || e->ReglerNr <= 0 || !w) return end("no tempo slider on the main page");
                     setSliderValue(*w, e->ReglerNr - 1, 20000);
-                    if (!k.playbackServices->SetRegler(e->ReglerNr - 1)) return end("SetRegler refused the slider");
+                    if (!mixerControlsOf(k)->SetRegler(e->ReglerNr - 1)) return end("SetRegler refused the slider");
                 }
                 tempo = tables->context()->Header.Tempo;
                 if (ArrangerBinding* a = binding->arranger()) barWidth = a->view().TaktBreite();

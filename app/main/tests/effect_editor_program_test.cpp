@@ -13,6 +13,7 @@
 #include "app/core/element_ids.h"
 #include "app/main/arranger_binding.h"
 #include "app/main/playback_binding.h"
+#include "app/main/tests/playback_reach.h"
 #include "app/main/tests/program_harness.h"
 #include "app/playback/tools/tool_switch.h"
 #include "app/song/song_model.h"
@@ -78,9 +79,9 @@ TEST(EffectEditorProgram, AChosenSampleOpensInTheEditorAndACutAndUndoRewriteTheW
                 k.pages->SzeneAktivieren("Effektbild", 0);
                 if (!k.pages->SeiteAktiv(core::pageBitNumber(core::PageBit::Effect)))
                     return end("the effect page is not shown");
-                k.playbackServices->setEffectSample(sample);
-                k.playbackServices->markNewEffectSample();
-                k.playbackServices->EffektPlay("neu");
+                rackOf(k)->chooseEffectSample(sample);
+                rackOf(k)->sample().freshOpen = true;
+                rackOf(k)->rack().EffektPlay("neu");
                 work = k.audio.SpielerTemp;
                 backup = k.audio.WerkdateiAlt;
                 before = fileBytes(work);
@@ -117,11 +118,11 @@ TEST(EffectEditorProgram, AChosenSampleOpensInTheEditorAndACutAndUndoRewriteTheW
                 if (++passes < 3) return;  // the drag's messages are handled
                 const com::Ref<com::Object>& editor = sw.hostedControl(playback::ToolForm::Editor);
                 if (!editor) return end("the editor control went away");
-                k.playbackServices->EditorBefehl(core::elementNumber(core::Element::EditorCut));
+                rackOf(k)->editor().EditorBefehl(core::elementNumber(core::Element::EditorCut));
                 framesCut = editorFrames(*editor);
                 afterCut = fileBytes(work);
                 backupAfterCut = fileBytes(backup);
-                k.playbackServices->EditorBefehl(core::elementNumber(core::Element::EditorUndo));
+                rackOf(k)->editor().EditorBefehl(core::elementNumber(core::Element::EditorUndo));
                 framesUndone = editorFrames(*editor);
                 afterUndo = fileBytes(work);
                 step = Step::Done;

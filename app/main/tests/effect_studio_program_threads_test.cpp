@@ -20,6 +20,7 @@
 #include "app/main/playback_binding.h"
 #include "app/main/sample_list_binding.h"
 #include "app/main/tests/demo_sound_run.h"
+#include "app/main/tests/playback_reach.h"
 #include "app/main/tests/program_harness.h"
 #include "app/main/tests/tile_drag.h"
 #include "app/main/tests/tool_program.h"
@@ -123,7 +124,7 @@ TEST_F(EffectStudioProgram, ADroppedSampleIsHeardPlainAndEveryEffectChangesItUnd
                 return;
             }
             case Step::Dropping:
-                switch (drop.step([&] { return k.playbackServices->effectSample() == dropped; })) {
+                switch (drop.step([&] { return effectSampleOf(k) == dropped; })) {
                     case testing::TileDrop::State::Taken: step = Step::Switch; return;
                     case testing::TileDrop::State::Lost: return end("the effect page did not take the dropped sample");
                     default: return;
@@ -242,7 +243,7 @@ TEST_F(EffectStudioProgram, TheKeepButtonKeepsTheDroppedSampleAsANewSample) {
                 return;
             }
             case Step::Dropping:
-                switch (drop.step([&] { return k.playbackServices->effectSample() == source; })) {
+                switch (drop.step([&] { return effectSampleOf(k) == source; })) {
                     case testing::TileDrop::State::Taken: break;
                     case testing::TileDrop::State::Lost: return end("the effect page did not take the dropped sample");
                     default: return;

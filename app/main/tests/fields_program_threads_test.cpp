@@ -18,6 +18,7 @@
 #include "app/main/sample_list_binding.h"
 #include "app/main/song_tables.h"
 #include "app/main/tests/demo_sound_run.h"
+#include "app/main/tests/playback_reach.h"
 #include "app/main/tests/program_harness.h"
 #include "app/main/tests/tile_drag.h"
 #include "app/main/tests/tool_program.h"
@@ -151,7 +152,7 @@ TEST_F(FieldsProgram, TheStatusPadMatrixAndEffectFieldsSayWhatIsThere) {
             }
             case Step::Dropping:
                 switch (drop.step([&] {
-                    return k.playbackServices->effectSample() == dropped &&
+                    return effectSampleOf(k) == dropped &&
                            drawing.shownText(core::elementNumber(core::Element::EffectSampleField)) !=
                                fieldBefore;
                 })) {

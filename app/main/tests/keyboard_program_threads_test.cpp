@@ -11,6 +11,7 @@
 
 #include "app/core/command_words.h"
 #include "app/main/song_tables.h"
+#include "app/main/tests/playback_reach.h"
 #include "app/main/tests/program_harness.h"
 #include "app/song/mix_file.h"
 #include "app/song/song_model.h"
@@ -74,7 +75,7 @@ TEST(ProgramKeyboard, SpacePlaysAndStopsTheStartMixAndEscapeQuits) {
                 return;
             case Phase::WaitForParts:
                 if (!playing) return fail("the song stopped by itself");
-                if (k.playbackServices->ringPartsFed() < 4) return;
+                if (ringPartsFed(k) < 4) return;
                 gui::headless::pressKey(gui::VK_SPACE);
                 phase = Phase::WaitForStop;
                 return;

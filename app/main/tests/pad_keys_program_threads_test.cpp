@@ -183,7 +183,7 @@ TEST_F(ProgramPadKeys, PadHitsInALoopRangeBecomeGroovesOfTheLoopsBars) {
                 player.placeRedBar(2);
                 player.armRecording({playback::kPadTrack, 2, "", "", ""});
                 binding->PlayInit("RecMode");
-                binding->DrumRec(0);
+                binding->drumRecording()->DrumRec(0);
                 phase = Phase::Recording;
                 return;
             }

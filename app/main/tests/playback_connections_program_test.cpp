@@ -22,6 +22,7 @@
 #include "app/main/page_binding.h"
 #include "app/main/playback_binding.h"
 #include "app/main/sample_list_binding.h"
+#include "app/main/tests/playback_reach.h"
 #include "app/main/tests/program_harness.h"
 #include "app/main/tests/staged_program.h"
 #include "app/playback/ports.h"
@@ -87,7 +88,7 @@ bool moveSlider(ui::StartContext& k, PageBinding& pages, int32_t onr, int32_t va
     ui::widgets::Grafik_FX* w = pages.widgetObject();
     if (handle < 0 || w == nullptr) return false;
     setSliderValue(*w, handle, value);
-    return k.playbackServices->SetRegler(handle);
+    return mixerControlsOf(k)->SetRegler(handle);
 }
 
 struct Parts {
@@ -225,9 +226,9 @@ TEST_F(PlaybackConnectionsProgram, TheEffectPageZoomsItsEditorAndSavesItsSampleR
                 k.pages->SzeneAktivieren("Effektbild", 0);
                 if (!k.pages->SeiteAktiv(core::pageBitNumber(core::PageBit::Effect)))
                     return end("the effect page is not shown");
-                k.playbackServices->setEffectSample(source);
-                k.playbackServices->markNewEffectSample();
-                k.playbackServices->EffektPlay("neu");
+                rackOf(k)->chooseEffectSample(source);
+                rackOf(k)->sample().freshOpen = true;
+                rackOf(k)->rack().EffektPlay("neu");
                 step = Step::Shown;
                 return;
             }
@@ -429,7 +430,7 @@ TEST_F(PlaybackConnectionsProgram, TheRobotVoicesEffectSaveOpensItsTakeOnTheEffe
             p.player->tools().tools().robotEvent("YaxoBefehl", "fxsave", "C:\\Yaxo\\Yaxo\\carrier.wav");
             take = takes.VorhoerSample;
             effectPage = k.pages->SeiteAktiv(core::pageBitNumber(core::PageBit::Effect));
-            effectSample = k.playbackServices->effectSample();
+            effectSample = effectSampleOf(k);
         }
         ui::Schluss(k);
     };

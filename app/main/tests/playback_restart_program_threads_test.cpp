@@ -10,6 +10,7 @@
 #include "app/main/playback_binding.h"
 #include "app/main/song_tables.h"
 #include "app/main/tests/demo_sound_run.h"
+#include "app/main/tests/playback_reach.h"
 #include "app/main/tests/program_harness.h"
 #include "app/playback/song_player.h"
 #include "app/playback/tick_update.h"
@@ -59,7 +60,7 @@ TEST_F(RestartProgram, ACursorMoveRestartsThePlayAndSpaceDuringTheWaitStopsForGo
                 return;
             case Step::Playing:
                 if (!playing) return end("the song did not play");
-                if (k.playbackServices->ringPartsFed() < 4) return;
+                if (ringPartsFed(k) < 4) return;
                 // The cursor clicked to bar 4 while the song plays.
                 player->SetRot(4);
                 markerAfterMove = k.playbackState.NeustartMarke;
@@ -73,7 +74,7 @@ TEST_F(RestartProgram, ACursorMoveRestartsThePlayAndSpaceDuringTheWaitStopsForGo
                 return;
             case Step::PlayingAgain:
                 if (!playing) return end("the restarted song stopped");
-                if (k.playbackServices->ringPartsFed() < 4) return;
+                if (ringPartsFed(k) < 4) return;
                 player->SetRot(8);
                 if (k.playbackState.NeustartMarke < 1) return end("no restart pending after the second move");
                 gui::headless::pressKey(gui::VK_SPACE);

@@ -20,6 +20,7 @@
 #include "app/main/tests/box_answers.h"
 #include "app/main/tests/page_stage.h"
 #include "app/main/tests/page_views.h"
+#include "app/main/tests/playback_reach.h"
 #include "app/main/tests/program_harness.h"
 #include "app/main/tests/staged_program.h"
 #include "app/main/tests/tool_program.h"
@@ -254,7 +255,7 @@ TEST(SampleListProgram, AGroupPageShowsItsTilesWhereTheListRecordedThem) {
                 core::pageBitNumber(core::PageBit::SoundGroups);
             // The sound-group page is shown: the arranger's pan knobs are hidden, as a page
             // switch hides them.
-            k.playbackServices->PanReglerAufbauen("main nein");
+            mixerControlsOf(k)->PanReglerAufbauen("main nein");
             // The first activation made the tile context and the three texture sets; the
             // test's tile height is asked of the same context.
             tileDc = GFX_SampleInit(testing::kSampleTileHeight, 2560, 3, 2, 0, "Arial", 8);

@@ -23,6 +23,7 @@
 #include "app/main/sample_drag_binding.h"
 #include "app/main/sample_list_binding.h"
 #include "app/main/tests/demo_sound_run.h"
+#include "app/main/tests/playback_reach.h"
 #include "app/main/tests/program_harness.h"
 #include "app/main/tests/tool_program.h"
 #include "app/main/tests/window_watcher.h"
@@ -196,7 +197,8 @@ TEST_F(TimeStretchProgram, ADroppedKeysSampleKeptAt120BpmIsLongerByTheTempoRatio
                 // The new sample plays.
                 (void)snd::virtualBackend().takeRecorded();
                 pacedAtPreview = pacer.pacedMs();
-                k.playbackServices->SampleVorhoeren(takes->VorhoerSample);
+                playbackOf(k)->selectPreviewSample(takes->VorhoerSample);
+                playbackOf(k)->previews()->SampleVorhoeren();
                 step = Step::Play;
                 return;
             case Step::Play: {

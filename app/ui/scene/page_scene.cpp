@@ -87,8 +87,125 @@ void PageScene::releasePictures() {
 
 // ---- SzeneAktivieren ----
 
-void PageScene::mainPageStep(std::string_view befehl, int32_t button, int32_t otherButton,
-                             const int32_t (&others)[4], std::string_view effektstop) {
+// A page's own steps of the switch: its word, its bit in the mask, its page button lit when
+// it is switched in as the main page, its choice (the mask and the buttons) and its steps as
+// the main page switched in, each with its number in the switch (the overlays have none:
+// overlayChange draws their pictures).
+struct PageScene::PageSwitch {
+    struct Step {
+        int32_t number = 0;
+        void (PageScene::*run)() = nullptr;
+    };
+    std::string_view name;
+    int32_t bit;
+    int32_t mainButton;
+    void (PageScene::*choose)(int32_t NeuerZustand);
+    std::array<Step, 3> switchedIn;
+};
+
+std::span<const PageScene::PageSwitch> PageScene::pageSwitches() {
+    using S = PageScene;
+    static constexpr PageSwitch kPages[] = {
+        {"Hauptbild", pageBitNumber(PageBit::Main), 0, &S::chooseMainPage,
+         {{{15, &S::mainPageRows}, {17, &S::mainPageDrawn}, {31, &S::mainPageLast}}}},
+        {"Matrixbild", pageBitNumber(PageBit::Matrix), elementNumber(E::MatrixButton), &S::chooseMatrix,
+         {{{8, &S::matrixEntering}, {16, &S::matrixRows}, {22, &S::matrixShown}}}},
+        {"Padbild", pageBitNumber(PageBit::Pads), elementNumber(E::PadsButton), &S::choosePads,
+         {{{8, &S::padsEntering}, {21, &S::padsShown}}}},
+        {"Effektbild", pageBitNumber(PageBit::Effect), elementNumber(E::EffectButton), &S::chooseEffect,
+         {{{8, &S::effectEntering}, {20, &S::effectShown}}}},
+        {"Animatorbild", pageBitNumber(PageBit::Visualiser), elementNumber(E::VisualiserButton),
+         &S::chooseVisualiser, {{{30, &S::visualiserShown}}}},
+        {"Mixerbild", pageBitNumber(PageBit::Mixer), 0, &S::chooseMixer, {}},
+        {"Boostbild", pageBitNumber(PageBit::OutputStage), 0, &S::chooseOutputStage, {}},
+        {"TimeStretchbild", pageBitNumber(PageBit::TimeStretch), 0, &S::chooseStretch, {}},
+    };
+    return kPages;
+}
+
+void PageScene::runPageSteps(int32_t first, int32_t last) {
+    for (int32_t number = first; number <= last; ++number)
+        for (const PageSwitch& p : pageSwitches())
+            for (const PageSwitch::Step& step : p.switchedIn)
+                if (step.number == number && step.run && SeiteAktiv(p.bit)) (this->*step.run)();
+}
+
+// ---- the pages chosen ----
+
+void PageScene::chooseMatrix(int32_t) {
+    mainPageStep(elementNumber(E::MatrixButton), elementNumber(E::MatrixButtonRilo4),
+                 {pageBitNumber(PageBit::Effect), pageBitNumber(PageBit::Pads),
+                  pageBitNumber(PageBit::Visualiser), pageBitNumber(PageBit::Main)},
+                 core::effect_stop_word::Effect);
+}
+
+void PageScene::choosePads(int32_t) {
+    mainPageStep(elementNumber(E::PadsButton), 0,
+                 {pageBitNumber(PageBit::Effect), pageBitNumber(PageBit::Matrix),
+                  pageBitNumber(PageBit::Visualiser), pageBitNumber(PageBit::Main)},
+                 core::effect_stop_word::Always);
+}
+
+void PageScene::chooseEffect(int32_t) {
+    mainPageStep(elementNumber(E::EffectButton), 0,
+                 {pageBitNumber(PageBit::Pads), pageBitNumber(PageBit::Matrix),
+                  pageBitNumber(PageBit::Visualiser), pageBitNumber(PageBit::Main)},
+                 core::effect_stop_word::Always);
+}
+
+void PageScene::chooseVisualiser(int32_t) {
+    mainPageStep(elementNumber(E::VisualiserButton), 0,
+                 {pageBitNumber(PageBit::Pads), pageBitNumber(PageBit::Matrix), pageBitNumber(PageBit::Main),
+                  pageBitNumber(PageBit::Effect)},
+                 {});
+}
+
+void PageScene::chooseMainPage(int32_t) {
+    services_.SofortAus(core::stop_word::None);
+    if (services_.RecModus()) {
+        services_.AllStop(core::stop_word::Normal);
+    } else {
+        services_.Effektstop(core::effect_stop_word::Effect);
+    }
+    SPlus(pageBitNumber(PageBit::Main));
+    for (int32_t bit : {pageBitNumber(PageBit::Pads), pageBitNumber(PageBit::Matrix),
+                        pageBitNumber(PageBit::Visualiser), pageBitNumber(PageBit::Effect)})
+        SMinus(bit);
+    for (int32_t b : {elementNumber(E::MatrixButton), elementNumber(E::PadsButton),
+                      elementNumber(E::EffectButton), elementNumber(E::VisualiserButton)})
+        setWert(b, 0);
+}
+
+void PageScene::chooseMixer(int32_t NeuerZustand) {
+    overlayStep(elementNumber(E::MixerButton), pageBitNumber(PageBit::Mixer), NeuerZustand,
+                elementNumber(E::TimeStretchButton), pageBitNumber(PageBit::TimeStretch),
+                elementNumber(E::OutputStageButton), pageBitNumber(PageBit::OutputStage));
+    if (wert(elementNumber(E::MixerButton)) != 0 && NeuerZustand != 2)
+        for (int32_t bit : {pageBitNumber(PageBit::SoundGroups), pageBitNumber(PageBit::OutputStage),
+                            pageBitNumber(PageBit::TimeStretch)})
+            SMinus(bit);
+}
+
+void PageScene::chooseOutputStage(int32_t NeuerZustand) {
+    overlayStep(elementNumber(E::OutputStageButton), pageBitNumber(PageBit::OutputStage), NeuerZustand,
+                elementNumber(E::TimeStretchButton), pageBitNumber(PageBit::TimeStretch),
+                elementNumber(E::MixerButton), pageBitNumber(PageBit::Mixer));
+    if (wert(elementNumber(E::OutputStageButton)) != 0 && NeuerZustand != 2)
+        for (int32_t bit : {pageBitNumber(PageBit::Mixer), pageBitNumber(PageBit::SoundGroups)}) SMinus(bit);
+}
+
+void PageScene::chooseStretch(int32_t NeuerZustand) {
+    services_.SofortAus(core::stop_word::None);
+    overlayStep(elementNumber(E::TimeStretchButton), pageBitNumber(PageBit::TimeStretch), NeuerZustand,
+                elementNumber(E::MixerButton), pageBitNumber(PageBit::Mixer),
+                elementNumber(E::OutputStageButton), pageBitNumber(PageBit::OutputStage));
+    if (wert(elementNumber(E::TimeStretchButton)) != 0 && NeuerZustand != 2)
+        for (int32_t bit : {pageBitNumber(PageBit::SoundGroups), pageBitNumber(PageBit::OutputStage)})
+            SMinus(bit);
+}
+
+void PageScene::mainPageStep(int32_t button, int32_t otherButton, const int32_t (&others)[4],
+                             std::string_view effektstop) {
     services_.SofortAus(core::stop_word::None);
     const bool animator = button == core::elementNumber(core::Element::VisualiserButton);
     if (!animator) {
@@ -116,6 +233,133 @@ void PageScene::mainPageStep(std::string_view befehl, int32_t button, int32_t ot
         SMinus(bit);
         SPlus(pageBitNumber(PageBit::Main));
     }
+}
+
+// ---- the main pages switched in ----
+
+void PageScene::mainPageRows() {
+    // 15. The arranger's rows.
+    services_.SpurenAnsichtInit(arrangerView());
+    if (services_.Spielt()) {
+        const int32_t bar = services_.playBar();
+        services_.setFirstBar(std::max(bar - 8, 0));
+        services_.setCursorBar(bar);
+        services_.HPositionBegrenzen();
+        services_.AlleSpurenNeu();
+        services_.ZSpuren();
+    }
+    services_.RDrum(core::engine_drum::DrumPan, services_.drumPan(), 0);
+    services_.SpurNummernZeigen();
+}
+
+void PageScene::mainPageDrawn() {
+    // 17.
+    if (!services_.StartFertig()) return;
+    services_.AlleSpurenNeu();
+    services_.ZSpuren();
+    setStatusText();
+}
+
+void PageScene::mainPageLast() {
+    // 31.
+    if (const pages::ElementEintrag* e = pages_.element(elementNumber(E::ArrangerSlider)))
+        widgets_.ReglerSetAdder(e->ReglerNr - 1, 667);
+}
+
+void PageScene::matrixEntering() {
+    if (!services_.Spielt()) state_.MatrixLoop = true;
+}
+
+void PageScene::matrixRows() {
+    // 16.
+    if (!edition_.Vimsa()) services_.SpurenAnsichtInit(arrangerView());
+}
+
+void PageScene::matrixShown() {
+    // 22.
+    if (edition_.Vimsa()) return;
+    services_.SetDrumRegler();
+    services_.RDrum(core::engine_drum::DrumPan, 0, 0);
+    for (int32_t pad = 1; pad <= 16; ++pad)
+        drawing_.Textanzeige("MatrixNamen", services_.padName(pad), pad - 1);
+    setStatusText();
+    if (const pages::ElementEintrag* m = pages_.element(elementNumber(E::MatrixArea))) {
+        widgets::MatrixArea a;
+        a.ZielX = static_cast<int16_t>(m->ZielX() + layout_.LayoutX);
+        a.ZielY = static_cast<int16_t>(m->ZielY() + layout_.LayoutY);
+        a.AusschnittPassivX = m->AusschnittPassivX();
+        a.AusschnittPassivY = m->AusschnittPassivY();
+        a.AusschnittAktivX = m->AusschnittAktivX();
+        a.AusschnittAktivY = m->AusschnittAktivY();
+        a.AusschnittAktiv2X = m->AusschnittAktiv2X();
+        a.AusschnittAktiv2Y = m->AusschnittAktiv2Y();
+        a.Umrechnungsfaktor = static_cast<int16_t>(layout_.Umrechnungsfaktor);
+        a.AusschnittHDC = drawing_.state().BildSaetze[m->BildSatz == 1 ? 1 : 0].hdc;
+        a.Ziel1HDC = a.Ziel2HDC = drawing_.window() ? gui::backingDC(drawing_.window()) : 0;
+        a.ZielHWND = drawing_.window();
+        a.Breite = m->Breite();
+        a.Hoehe = m->Hoehe();
+        if (const pages::ElementEintrag* led = pages_.element(elementNumber(E::MatrixLed))) {
+            a.LedBreite = led->Breite();
+            a.LedHoehe = led->Hoehe();
+        }
+        widgets_.MatrixInit(a);
+    }
+    services_.setMatrixBarShown(-1);
+    services_.TaktNeu();
+    services_.CalcDrum();
+    if (!services_.Spielt() && (wert(elementNumber(E::MatrixLoopPlay)) != 0 || state_.MatrixLoop))
+        services_.DrumPlay("normal");
+    services_.AlleSpurenNeu();
+    services_.ZSpuren();
+}
+
+void PageScene::padsEntering() {
+    for (int32_t pad = elementNumber(E::PadFirst); pad <= elementNumber(E::PadLast); ++pad) setWert(pad, 0);
+}
+
+void PageScene::padsShown() {
+    // 21.
+    widgets_.setQAbstand(static_cast<int16_t>(pages_.QAbstand()));
+    services_.ZeigeDrums();
+    if (services_.currentGroup() < 12) AktiviereGruppe(state_.DrumGruppenKnopf, 0, "");
+    setStatusText();
+    services_.DrumEffekteAnzeigen();
+}
+
+void PageScene::effectEntering() {
+    state_.EffektLoop = true;
+}
+
+void PageScene::effectShown() {
+    // 20.
+    const std::string name = services_.EffektSampleName();
+    drawing_.Textanzeige(
+        "EffektSample",
+        name.empty() ? services_.textSlot(core::slotNumber(core::TextSlot::DropSampleHint)) : name, 0);
+    setStatusText();
+    services_.EffektStudioInit();
+}
+
+void PageScene::visualiserShown() {
+    // 30.
+    for (int32_t i = 1; i <= 8; ++i)
+        drawing_.Textanzeige("BildNamen", fileNamePart(services_.GetEinstellung("bild" + std::to_string(i))),
+                             i - 1);
+    if (edition_.Rilo3() || edition_.Special())
+        for (int32_t b = elementNumber(E::PictureFirst); b <= elementNumber(E::PictureLast); ++b)
+            drawing_.Plotaktiv2(b);
+    drawing_.BlendFertig();
+    setStatusText();
+    drawing_.updateWindow();
+    services_.WerkzeugBefehl(core::tool_word::AnimatorOn);
+    if (services_.CheckForSongInfo(services_.AnimatorDatei()) == 1) {
+        setWert(elementNumber(E::VisualiserRecordExists), 2);
+        drawing_.Plotaktiv2(elementNumber(E::VisualiserRecordExists));
+    } else {
+        setWert(elementNumber(E::VisualiserRecordExists), 0);
+    }
+    drawing_.BlendFertig();
 }
 
 void PageScene::overlayStep(int32_t button, int32_t bit, int32_t NeuerZustand, int32_t closeA, int32_t bitA,
@@ -267,82 +511,18 @@ void PageScene::tempoSliders(bool stretchCall) {
 }
 
 void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
-    const auto is = [&](std::string_view name) { return kit::equalText(befehl, name); };
     draw::DrawState& d = drawing_.state();
     // 1.
     state_.visualiserFullScreenGuard = false;
     services_.pointer(true);
     ++d.ZeichenTiefe;
     drawing_.BlendFertig();
-    // 2. Main pages.
-    if (is("Matrixbild"))
-        mainPageStep(befehl, core::elementNumber(core::Element::MatrixButton),
-                     core::elementNumber(core::Element::MatrixButtonRilo4),
-                     {pageBitNumber(PageBit::Effect), pageBitNumber(PageBit::Pads),
-                      pageBitNumber(PageBit::Visualiser), pageBitNumber(PageBit::Main)},
-                     core::effect_stop_word::Effect);
-    if (is("Padbild"))
-        mainPageStep(befehl, core::elementNumber(core::Element::PadsButton), 0,
-                     {pageBitNumber(PageBit::Effect), pageBitNumber(PageBit::Matrix),
-                      pageBitNumber(PageBit::Visualiser), pageBitNumber(PageBit::Main)},
-                     core::effect_stop_word::Always);
-    if (is("Effektbild"))
-        mainPageStep(befehl, core::elementNumber(core::Element::EffectButton), 0,
-                     {pageBitNumber(PageBit::Pads), pageBitNumber(PageBit::Matrix),
-                      pageBitNumber(PageBit::Visualiser), pageBitNumber(PageBit::Main)},
-                     core::effect_stop_word::Always);
-    if (is("Animatorbild"))
-        mainPageStep(befehl, core::elementNumber(core::Element::VisualiserButton), 0,
-                     {pageBitNumber(PageBit::Pads), pageBitNumber(PageBit::Matrix),
-                      pageBitNumber(PageBit::Main), pageBitNumber(PageBit::Effect)},
-                     {});
-    if (is("Hauptbild")) {
-        services_.SofortAus(core::stop_word::None);
-        if (services_.RecModus()) {
-            services_.AllStop(core::stop_word::Normal);
-        } else {
-            services_.Effektstop(core::effect_stop_word::Effect);
-        }
-        SPlus(pageBitNumber(PageBit::Main));
-        for (int32_t bit : {pageBitNumber(PageBit::Pads), pageBitNumber(PageBit::Matrix),
-                            pageBitNumber(PageBit::Visualiser), pageBitNumber(PageBit::Effect)})
-            SMinus(bit);
-        for (int32_t b : {core::elementNumber(core::Element::MatrixButton),
-                          core::elementNumber(core::Element::PadsButton),
-                          core::elementNumber(core::Element::EffectButton),
-                          core::elementNumber(core::Element::VisualiserButton)})
-            setWert(b, 0);
-    }
-    // 3-5. Overlays.
-    if (is("Mixerbild")) {
-        overlayStep(
-            core::elementNumber(core::Element::MixerButton), pageBitNumber(PageBit::Mixer), NeuerZustand,
-            core::elementNumber(core::Element::TimeStretchButton), pageBitNumber(PageBit::TimeStretch),
-            core::elementNumber(core::Element::OutputStageButton), pageBitNumber(PageBit::OutputStage));
-        if (wert(core::elementNumber(core::Element::MixerButton)) != 0 && NeuerZustand != 2)
-            for (int32_t bit : {pageBitNumber(PageBit::SoundGroups), pageBitNumber(PageBit::OutputStage),
-                                pageBitNumber(PageBit::TimeStretch)})
-                SMinus(bit);
-    }
-    if (is("Boostbild")) {
-        overlayStep(core::elementNumber(core::Element::OutputStageButton),
-                    pageBitNumber(PageBit::OutputStage), NeuerZustand,
-                    core::elementNumber(core::Element::TimeStretchButton),
-                    pageBitNumber(PageBit::TimeStretch), core::elementNumber(core::Element::MixerButton),
-                    pageBitNumber(PageBit::Mixer));
-        if (wert(core::elementNumber(core::Element::OutputStageButton)) != 0 && NeuerZustand != 2)
-            for (int32_t bit : {pageBitNumber(PageBit::Mixer), pageBitNumber(PageBit::SoundGroups)})
-                SMinus(bit);
-    }
-    if (is("TimeStretchbild")) {
-        services_.SofortAus(core::stop_word::None);
-        overlayStep(
-            core::elementNumber(core::Element::TimeStretchButton), pageBitNumber(PageBit::TimeStretch),
-            NeuerZustand, core::elementNumber(core::Element::MixerButton), pageBitNumber(PageBit::Mixer),
-            core::elementNumber(core::Element::OutputStageButton), pageBitNumber(PageBit::OutputStage));
-        if (wert(core::elementNumber(core::Element::TimeStretchButton)) != 0 && NeuerZustand != 2)
-            for (int32_t bit : {pageBitNumber(PageBit::SoundGroups), pageBitNumber(PageBit::OutputStage)})
-                SMinus(bit);
+    // 2-5. The page named is chosen: a main page, or an overlay (mixer, output stage,
+    // time-stretch page).
+    for (const PageSwitch& p : pageSwitches()) {
+        if (!kit::equalText(befehl, p.name)) continue;
+        (this->*p.choose)(NeuerZustand);
+        break;
     }
     // 6.
     if (!SeiteAktiv(pageBitNumber(PageBit::Mixer)) && !SeiteAktiv(pageBitNumber(PageBit::TimeStretch)) &&
@@ -372,22 +552,11 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
             services_.PlayUpdate(2);
         }
         state_.ZusatzSeite = 0;
-        if (SeiteAktiv(pageBitNumber(PageBit::Pads)))
-            for (int32_t pad = core::elementNumber(core::Element::PadFirst);
-                 pad <= core::elementNumber(core::Element::PadLast); ++pad)
-                setWert(pad, 0);
-        if (SeiteAktiv(pageBitNumber(PageBit::Matrix)) && !services_.Spielt()) state_.MatrixLoop = true;
-        if (SeiteAktiv(pageBitNumber(PageBit::Effect))) state_.EffektLoop = true;
+        runPageSteps(8, 8);
         AktiviereElemente(state_.HauptSeite);
         services_.PlayUpdate(2);
-        if (SeiteAktiv(pageBitNumber(PageBit::Matrix)))
-            drawing_.Plotaktiv2(core::elementNumber(core::Element::MatrixButton));
-        if (SeiteAktiv(pageBitNumber(PageBit::Pads)))
-            drawing_.Plotaktiv2(core::elementNumber(core::Element::PadsButton));
-        if (SeiteAktiv(pageBitNumber(PageBit::Effect)))
-            drawing_.Plotaktiv2(core::elementNumber(core::Element::EffectButton));
-        if (SeiteAktiv(pageBitNumber(PageBit::Visualiser)))
-            drawing_.Plotaktiv2(core::elementNumber(core::Element::VisualiserButton));
+        for (const PageSwitch& p : pageSwitches())
+            if (p.mainButton != 0 && SeiteAktiv(p.bit)) drawing_.Plotaktiv2(p.mainButton);
     }
     // 9.
     bool listToRedraw = false;
@@ -426,28 +595,8 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
     services_.PanReglerAufbauen(SeiteAktiv(pageBitNumber(PageBit::Main)) ? "main ja" : "main nein");
     services_.PanReglerAufbauen(SeiteAktiv(pageBitNumber(PageBit::Mixer)) ? "mixer ja" : "mixer nein");
     services_.PanReglerAufbauen(SeiteAktiv(pageBitNumber(PageBit::Pads)) ? "drum ja" : "drum nein");
-    // 15-16. The arranger's rows.
-    if (mainChanged && SeiteAktiv(pageBitNumber(PageBit::Main))) {
-        services_.SpurenAnsichtInit(arrangerView());
-        if (services_.Spielt()) {
-            const int32_t bar = services_.playBar();
-            services_.setFirstBar(std::max(bar - 8, 0));
-            services_.setCursorBar(bar);
-            services_.HPositionBegrenzen();
-            services_.AlleSpurenNeu();
-            services_.ZSpuren();
-        }
-        services_.RDrum(core::engine_drum::DrumPan, services_.drumPan(), 0);
-        services_.SpurNummernZeigen();
-    }
-    if (mainChanged && SeiteAktiv(pageBitNumber(PageBit::Matrix)) && !edition_.Vimsa())
-        services_.SpurenAnsichtInit(arrangerView());
-    // 17.
-    if (mainChanged && SeiteAktiv(pageBitNumber(PageBit::Main)) && services_.StartFertig()) {
-        services_.AlleSpurenNeu();
-        services_.ZSpuren();
-        setStatusText();
-    }
+    // 15-17. The arranger's rows of the main page and the matrix.
+    if (mainChanged) runPageSteps(15, 17);
     // 18.
     if (mainChanged) {
         services_.setMatrixBarShown(services_.cursorBar());
@@ -460,61 +609,8 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
         if (services_.LoopSpielen())
             drawing_.Plotaktiv2Schnell(core::elementNumber(core::Element::LoopButton));
     }
-    // 20.
-    if (mainChanged && SeiteAktiv(pageBitNumber(PageBit::Effect))) {
-        const std::string name = services_.EffektSampleName();
-        drawing_.Textanzeige(
-            "EffektSample",
-            name.empty() ? services_.textSlot(core::slotNumber(core::TextSlot::DropSampleHint)) : name, 0);
-        setStatusText();
-        services_.EffektStudioInit();
-    }
-    // 21.
-    if (mainChanged && SeiteAktiv(pageBitNumber(PageBit::Pads))) {
-        widgets_.setQAbstand(static_cast<int16_t>(pages_.QAbstand()));
-        services_.ZeigeDrums();
-        if (services_.currentGroup() < 12) AktiviereGruppe(state_.DrumGruppenKnopf, 0, "");
-        setStatusText();
-        services_.DrumEffekteAnzeigen();
-    }
-    // 22.
-    if (mainChanged && SeiteAktiv(pageBitNumber(PageBit::Matrix)) && !edition_.Vimsa()) {
-        services_.SetDrumRegler();
-        services_.RDrum(core::engine_drum::DrumPan, 0, 0);
-        for (int32_t pad = 1; pad <= 16; ++pad) drawing_.Textanzeige("MatrixNamen", services_.padName(pad), pad - 1);
-        setStatusText();
-        if (const pages::ElementEintrag* m = pages_.element(core::elementNumber(core::Element::MatrixArea))) {
-            widgets::MatrixArea a;
-            a.ZielX = static_cast<int16_t>(m->ZielX() + layout_.LayoutX);
-            a.ZielY = static_cast<int16_t>(m->ZielY() + layout_.LayoutY);
-            a.AusschnittPassivX = m->AusschnittPassivX();
-            a.AusschnittPassivY = m->AusschnittPassivY();
-            a.AusschnittAktivX = m->AusschnittAktivX();
-            a.AusschnittAktivY = m->AusschnittAktivY();
-            a.AusschnittAktiv2X = m->AusschnittAktiv2X();
-            a.AusschnittAktiv2Y = m->AusschnittAktiv2Y();
-            a.Umrechnungsfaktor = static_cast<int16_t>(layout_.Umrechnungsfaktor);
-            a.AusschnittHDC = d.BildSaetze[m->BildSatz == 1 ? 1 : 0].hdc;
-            a.Ziel1HDC = a.Ziel2HDC = drawing_.window() ? gui::backingDC(drawing_.window()) : 0;
-            a.ZielHWND = drawing_.window();
-            a.Breite = m->Breite();
-            a.Hoehe = m->Hoehe();
-            if (const pages::ElementEintrag* led =
-                    pages_.element(core::elementNumber(core::Element::MatrixLed))) {
-                a.LedBreite = led->Breite();
-                a.LedHoehe = led->Hoehe();
-            }
-            widgets_.MatrixInit(a);
-        }
-        services_.setMatrixBarShown(-1);
-        services_.TaktNeu();
-        services_.CalcDrum();
-        if (!services_.Spielt() &&
-            (wert(core::elementNumber(core::Element::MatrixLoopPlay)) != 0 || state_.MatrixLoop))
-            services_.DrumPlay("normal");
-        services_.AlleSpurenNeu();
-        services_.ZSpuren();
-    }
+    // 20-22. The effect page, the pad page or the matrix switched in.
+    if (mainChanged) runPageSteps(20, 22);
     // 23.
     if (SeiteAktiv(pageBitNumber(PageBit::TimeStretch))) tempoSliders(true);
     // 24.
@@ -539,31 +635,8 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
     if (SeiteAktiv(pageBitNumber(PageBit::Effect))) drawing_.updateWindow();
     services_.WerkzeugBefehl(core::tool_word::EffectsOff);
     if (SeiteAktiv(pageBitNumber(PageBit::Effect))) services_.WerkzeugBefehl(core::tool_word::EditorOn);
-    // 30.
-    if (mainChanged && SeiteAktiv(pageBitNumber(PageBit::Visualiser))) {
-        for (int32_t i = 1; i <= 8; ++i)
-            drawing_.Textanzeige("BildNamen", fileNamePart(services_.GetEinstellung("bild" + std::to_string(i))), i - 1);
-        if (edition_.Rilo3() || edition_.Special())
-            for (int32_t b = elementNumber(E::PictureFirst); b <= elementNumber(E::PictureLast); ++b)
-                drawing_.Plotaktiv2(b);
-        drawing_.BlendFertig();
-        setStatusText();
-        drawing_.updateWindow();
-        services_.WerkzeugBefehl(core::tool_word::AnimatorOn);
-        if (services_.CheckForSongInfo(services_.AnimatorDatei()) == 1) {
-            setWert(core::elementNumber(core::Element::VisualiserRecordExists), 2);
-            drawing_.Plotaktiv2(core::elementNumber(core::Element::VisualiserRecordExists));
-        } else {
-            setWert(core::elementNumber(core::Element::VisualiserRecordExists), 0);
-        }
-        drawing_.BlendFertig();
-    }
-    // 31.
-    if (mainChanged && SeiteAktiv(pageBitNumber(PageBit::Main))) {
-        if (const pages::ElementEintrag* e =
-                pages_.element(core::elementNumber(core::Element::ArrangerSlider)))
-            widgets_.ReglerSetAdder(e->ReglerNr - 1, 667);
-    }
+    // 30-31. The visualiser's page or the main page switched in.
+    if (mainChanged) runPageSteps(30, 31);
     if (SeiteAktiv(pageBitNumber(PageBit::OutputStage)))
         services_.WerkzeugBefehl(core::tool_word::EqualiserOn);
     --d.ZeichenTiefe;

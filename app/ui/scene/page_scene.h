@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -91,8 +92,37 @@ class PageScene {
     void setWert(int32_t onr, int32_t w);
 
   private:
-    void mainPageStep(std::string_view befehl, int32_t button, int32_t otherButton,
-                      const int32_t (&others)[4], std::string_view effektstop);
+    // Each page's own steps of the switch, one entry per page in one table (page_scene.cpp):
+    // SzeneAktivieren looks the page up by its word, and runs the steps of the main page
+    // switched in by their numbers in the switch, among the steps all pages share.
+    struct PageSwitch;
+    static std::span<const PageSwitch> pageSwitches();
+    // The steps numbered first..last of the main pages switched in, in number order.
+    void runPageSteps(int32_t first, int32_t last);
+
+    // The pages chosen (the mask and the buttons).
+    void chooseMainPage(int32_t NeuerZustand);
+    void chooseMatrix(int32_t NeuerZustand);
+    void choosePads(int32_t NeuerZustand);
+    void chooseEffect(int32_t NeuerZustand);
+    void chooseVisualiser(int32_t NeuerZustand);
+    void chooseMixer(int32_t NeuerZustand);
+    void chooseOutputStage(int32_t NeuerZustand);
+    void chooseStretch(int32_t NeuerZustand);
+    // The main pages switched in.
+    void mainPageRows();
+    void mainPageDrawn();
+    void mainPageLast();
+    void matrixEntering();
+    void matrixRows();
+    void matrixShown();
+    void padsEntering();
+    void padsShown();
+    void effectEntering();
+    void effectShown();
+    void visualiserShown();
+
+    void mainPageStep(int32_t button, int32_t otherButton, const int32_t (&others)[4], std::string_view effektstop);
     void overlayStep(int32_t button, int32_t bit, int32_t NeuerZustand, int32_t closeA, int32_t bitA, int32_t closeB,
                      int32_t bitB);
     bool showMainPicture(int32_t pageIndex);

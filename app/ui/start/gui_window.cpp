@@ -68,16 +68,6 @@ bool GuiWindow::laden() {
 
 bool GuiWindow::routeMessage(uint32_t msg, intptr_t wp, intptr_t lp) {
     switch (msg) {
-        case gui::WM_KEYDOWN:
-        case gui::WM_KEYUP: {
-            if (!keys_) return false;
-            core::KeyEvent e;
-            e.vk = static_cast<int32_t>(wp);
-            e.down = msg == gui::WM_KEYDOWN;
-            e.shift = gui::getAsyncKeyState(gui::VK_SHIFT) < 0;
-            e.control = gui::getAsyncKeyState(gui::VK_CONTROL) < 0;
-            return keys_(e);
-        }
         case gui::WM_MOUSEMOVE:
         case gui::WM_LBUTTONDBLCLK:
         case gui::WM_LBUTTONDOWN:

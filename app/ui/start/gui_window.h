@@ -47,12 +47,10 @@ class GuiWindow : public WindowServices {
 
     int bringToFrontCount() const { return bringToFront_; }
 
-    // Keys and mouse buttons on the main window go to these first (the features' routing);
-    // what they do not take goes on to the window's default handling.
+    // Mouse buttons on the main window go to this first (the features' routing); what it does
+    // not take goes on to the window's default handling. Keys take the key preview below.
     // Each route stays until the connection it returns goes.
-    using KeyRoute = std::function<bool(const core::KeyEvent&)>;
     using MouseRoute = std::function<bool(const core::MouseEvent&)>;
-    [[nodiscard]] core::Connection routeKeys(KeyRoute keys) { return keys_.connect(std::move(keys)); }
     [[nodiscard]] core::Connection routeMouse(MouseRoute mouse) { return mouse_.connect(std::move(mouse)); }
     // Files or text dropped on the window (dragOver false) or dragged over it (true, the
     // headless screen's scripted drag); the answer is the drop effect (false: none). Setting
@@ -71,7 +69,6 @@ class GuiWindow : public WindowServices {
     bool routeMessage(uint32_t msg, intptr_t wp, intptr_t lp);
 
     std::function<void()> closeOn_, closeAsked_;
-    core::Slot<bool(const core::KeyEvent&)> keys_;
     core::Slot<bool(const core::MouseEvent&)> mouse_;
     core::Slot<bool(const gui::DropData&, bool)> drops_;
     core::Slot<void(int32_t&, int32_t, bool)> preview_;

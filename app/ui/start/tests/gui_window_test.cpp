@@ -1,8 +1,8 @@
-// The main window hands keys and mouse buttons to the features' routing before its own
-// handling: a page registered in a test gets them from scripted input on the headless screen.
+// The main window hands mouse buttons to the features' routing before its own handling (a
+// page registered in a test gets them from scripted input on the headless screen), and every
+// key and character to its key preview, the program's key route.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,10 +21,6 @@ namespace {
 class InputPage : public core::Feature {
   public:
     std::string_view name() const override { return "InputPage"; }
-    bool key(const core::KeyEvent& e) override {
-        rows.push_back(std::string(e.down ? "key down " : "key up ") + std::to_string(e.vk));
-        return true;
-    }
     bool mouse(const core::MouseEvent& e) override {
         rows.push_back("mouse " + (e.button == 0 ? std::string("move ") : std::to_string(e.button) + (e.down ? " down " : " up ")) +
                        std::to_string(e.x) + "," + std::to_string(e.y) + (e.doubleClick ? " double" : "") +
@@ -34,7 +30,7 @@ class InputPage : public core::Feature {
     std::vector<std::string> rows;
 };
 
-TEST(MainWindowInput, KeysAndButtonsReachTheActiveFeatures) {
+TEST(MainWindowInput, ButtonsReachTheActiveFeatures) {
     sys::testing::ScopedTestRoot root;
     ASSERT_TRUE(gui::initialize(gui::BackendKind::Headless));
     {
@@ -42,26 +38,24 @@ TEST(MainWindowInput, KeysAndButtonsReachTheActiveFeatures) {
         InputPage page;
         k.features.add(page);
         auto window = std::make_unique<GuiWindow>([] {});
-        const core::Connection keys = window->routeKeys([&k](const core::KeyEvent& e) { return KeyDown(k, e); });
         const core::Connection mouse = window->routeMouse([&k](const core::MouseEvent& e) { return MouseDown(k, e); });
         ASSERT_TRUE(window->laden());
         window->reveal();
 
         // Not active: nothing reaches the page.
-        gui::headless::pressKey('A');
+        gui::headless::click(20, 20);
         for (int i = 0; i < 20; ++i) window->messageQueue();
         EXPECT_TRUE(page.rows.empty());
 
         k.features.activate(page);
-        gui::headless::pressKey('B');
         gui::headless::click(30, 40);
         gui::headless::mouseButton(1, true, 31, 41);
         gui::headless::mouseMove(35, 45);
         gui::headless::mouseButton(1, false, 35, 45);
         gui::headless::mouseButton(1, true, 35, 45, 2);
-        for (int i = 0; i < 200 && page.rows.size() < 9; ++i) window->messageQueue();
+        for (int i = 0; i < 200 && page.rows.size() < 7; ++i) window->messageQueue();
         // Moves and double clicks reach the features too, with the buttons held.
-        EXPECT_EQ(page.rows, (std::vector<std::string>{"key down 66", "key up 66", "mouse move 30,40",
+        EXPECT_EQ(page.rows, (std::vector<std::string>{"mouse move 30,40",
                                                        "mouse 1 down 30,40 held 1", "mouse 1 up 30,40",
                                                        "mouse 1 down 31,41 held 1", "mouse move 35,45 held 1",
                                                        "mouse 1 up 35,45", "mouse 1 down 35,45 double held 1"}));
@@ -80,7 +74,6 @@ TEST(MainWindowInput, ThePressKeepsTheMouseUntilEveryButtonIsUp) {
         InputPage page;
         k.features.add(page);
         auto window = std::make_unique<GuiWindow>([] {});
-        const core::Connection keys = window->routeKeys([&k](const core::KeyEvent& e) { return KeyDown(k, e); });
         const core::Connection mouse = window->routeMouse([&k](const core::MouseEvent& e) { return MouseDown(k, e); });
         ASSERT_TRUE(window->laden());
         window->reveal();
@@ -111,36 +104,32 @@ TEST(MainWindowInput, ThePressKeepsTheMouseUntilEveryButtonIsUp) {
     gui::shutdown();
 }
 
+// The key preview is the main window's key route (the program's keyboard routing hangs on
+// it): it sees every key and the characters that come with them, and a key it swallows goes
+// no further, so no character follows it.
 TEST(MainWindowInput, KeyPreviewSeesKeysAndCtrlLettersFirstAndMaySwallowThem) {
     sys::testing::ScopedTestRoot root;
     ASSERT_TRUE(gui::initialize(gui::BackendKind::Headless));
     {
-        RecordingStartContext k;
-        InputPage page;
-        k.features.add(page);
-        k.features.activate(page);
         std::vector<std::string> seen;
+        int escapes = 0;
         auto window = std::make_unique<GuiWindow>([] {});
-        const core::Connection keys = window->routeKeys([&k](const core::KeyEvent& e) { return KeyDown(k, e); });
-        const core::Connection mouse = window->routeMouse([&k](const core::MouseEvent& e) { return MouseDown(k, e); });
-        const core::Connection preview = window->routeKeyPreview([&seen](int32_t& code, int32_t shift, bool character) {
-            seen.push_back((character ? "char " : "key ") + std::to_string(code) + " shift " + std::to_string(shift));
-            if (!character && code == gui::VK_SPACE) code = 0;  // swallowed
-        });
+        const core::Connection preview =
+            window->routeKeyPreview([&seen, &escapes](int32_t& code, int32_t shift, bool character) {
+                seen.push_back((character ? "char " : "key ") + std::to_string(code) + " shift " + std::to_string(shift));
+                if (!character && code == gui::VK_ESCAPE && ++escapes == 1) code = 0;  // the first one swallowed
+            });
         ASSERT_TRUE(window->laden());
         window->reveal();
-        gui::headless::pressKey(gui::VK_SPACE);
+        gui::headless::pressKey(gui::VK_ESCAPE);
         gui::headless::pressKey(gui::VK_ESCAPE);
         gui::headless::keyDown(gui::VK_LCONTROL);
         gui::headless::pressKey('S');
         gui::headless::keyUp(gui::VK_LCONTROL);
-        for (int i = 0; i < 200 && seen.size() < 5; ++i) window->messageQueue();
+        for (int i = 0; i < 200 && seen.size() < 6; ++i) window->messageQueue();
         for (int i = 0; i < 20; ++i) window->messageQueue();
-        EXPECT_EQ(seen, (std::vector<std::string>{"key 32 shift 0", "key 27 shift 0", "char 27 shift 0",
+        EXPECT_EQ(seen, (std::vector<std::string>{"key 27 shift 0", "key 27 shift 0", "char 27 shift 0",
                                                   "key 17 shift 2", "key 83 shift 2", "char 19 shift 2"}));
-        // The swallowed Space never reached the features; the others did.
-        EXPECT_EQ(std::count(page.rows.begin(), page.rows.end(), "key down 32"), 0);
-        EXPECT_EQ(std::count(page.rows.begin(), page.rows.end(), "key down 27"), 1);
     }
     gui::shutdown();
 }
