@@ -15,6 +15,9 @@ constexpr int kTracks = 32;
 constexpr int16_t kLevel = 1000;  // a constant source: every frame shows the pan's two gains
 constexpr int32_t kPanBefore = 40;
 constexpr int32_t kPanAfter = 220;
+// The constant source's length, and where the tracks reach its end (four bytes a mixed frame).
+constexpr int32_t kSourceSeconds = 20;
+constexpr int32_t kSourceEnd = kSourceSeconds * 44100 * 4;
 
 class PanKnob : public RenderTest {
   protected:
@@ -70,7 +73,7 @@ class PanKnob : public RenderTest {
 TEST_F(PanKnob, PansTurnedOnAnotherThreadApplyFromTheNextSlice) {
     boot({4});
     ASSERT_EQ(engine->trackCount(), kTracks);
-    platform.putFile("c:\\level.wav", monoWav(sg::constant(20 * 44100, kLevel)));
+    platform.putFile("c:\\level.wav", monoWav(sg::constant(kSourceSeconds * 44100, kLevel)));
     for (int t = 0; t < kTracks; ++t) {
         engine->setPan(t, kPanBefore);
         ASSERT_EQ(r().play(1, 0, 0, 0, 0, &stateFile, "c:\\level.wav", t, 0, 0, 0, 256), 0);
@@ -81,8 +84,14 @@ TEST_F(PanKnob, PansTurnedOnAnotherThreadApplyFromTheNextSlice) {
     ASSERT_GE(mixedBefore, kLargestSlice);
     expectFrames(0, mixedBefore, kPanBefore);
 
-    // The knob turns back and forth while the tracks render, then rests at its new place.
-    turnKnobsDuring([&] { for (int i = 0; i < 200; ++i) renderOn(); }, [&] { renderOn(); });
+    // The knob turns back and forth while the tracks render, then rests at its new place. While
+    // a slow knob thread comes to rest the tracks render on only while the source leaves room
+    // for the slice checked after it.
+    turnKnobsDuring([&] { for (int i = 0; i < 200; ++i) renderOn(); },
+                    [&] {
+                        if (trackPositions(false) + 2 * kLargestSlice < kSourceEnd) renderOn();
+                        else std::this_thread::yield();
+                    });
 
     // Everything mixed from here on is mixed after the change.
     const int32_t changedAt = trackPositions(false);
