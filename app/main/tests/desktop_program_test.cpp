@@ -54,6 +54,22 @@ gui::Point menuItem(const gdi::Rect& menu, int i) {
 
 bool moveTo(gui::Point p) { return xdotool({"mousemove", std::to_string(p.x), std::to_string(p.y)}); }
 
+// Brings the pointer to rest at `at` (coming from a few pixels to its left, as a hand does)
+// and waits for the tooltip to show and be drawn over what `before` showed there; its
+// rectangle, empty when none came or it was not drawn.
+gdi::Rect restForTooltip(Desk& desk, gui::Point at, const Shot& before) {
+    if (!moveTo({at.x - 5, at.y}) || !moveTo(at)) return {};
+    gdi::Rect tip;
+    const bool shown = eventually([&] {
+        const std::vector<gdi::Rect> popups = desk.popups();
+        if (popups.empty()) return false;
+        tip = popups.front();
+        return true;
+    });
+    if (!shown || !eventually([&] { return sameShare(desk.shot(), before, tip) < 0.9; })) return {};
+    return tip;
+}
+
 // The main window: the client covering the screen.
 std::optional<Client> mainWindow(Desk& desk, const Shot& screen) {
     for (const Client& c : desk.clients())
@@ -689,16 +705,8 @@ TEST_F(Desktop, ATooltipOverThePageLiesUnderABoxThatOpens) {
         ASSERT_FALSE(tracks.empty());
         const gui::Point at{std::clamp(screen.width / 2, tracks.left + 20, tracks.right - 20),
                             std::clamp(screen.height / 2 + 30, tracks.top + 20, tracks.bottom - 20)};
-        ASSERT_TRUE(moveTo({at.x - 5, at.y}));
-        ASSERT_TRUE(moveTo(at));
-        gdi::Rect tip;
-        ASSERT_TRUE(eventually([&] {
-            const std::vector<gdi::Rect> shown = desk.popups();
-            if (shown.empty()) return false;
-            tip = shown.front();
-            return true;
-        })) << "no tooltip while the pointer rests on the tracks";
-        ASSERT_TRUE(eventually([&] { return sameShare(desk.shot(), screen, tip) < 0.9; })) << "the tooltip is not drawn";
+        const gdi::Rect tip = restForTooltip(desk, at, screen);
+        ASSERT_FALSE(tip.empty()) << "no tooltip drawn while the pointer rests on the tracks";
         keep("tooltip");
 
         // A box opens over the page while the pointer stays where it is.
@@ -752,16 +760,8 @@ TEST_F(Desktop, AClickOnAButtonUnderTheTooltipActsTheFirstTime) {
         ASSERT_GT(next.top, first.top) << "no group button below the first one";
         const gui::Point rest{next.left + 6, first.bottom - 2};
         const Shot before = desk.shot();
-        ASSERT_TRUE(moveTo({rest.x - 5, rest.y}));
-        ASSERT_TRUE(moveTo(rest));
-        gdi::Rect tip;
-        ASSERT_TRUE(eventually([&] {
-            const std::vector<gdi::Rect> shown = desk.popups();
-            if (shown.empty()) return false;
-            tip = shown.front();
-            return true;
-        })) << "no tooltip while the pointer rests on the group button";
-        ASSERT_TRUE(eventually([&] { return sameShare(desk.shot(), before, tip) < 0.9; })) << "the tooltip is not drawn";
+        const gdi::Rect tip = restForTooltip(desk, rest, before);
+        ASSERT_FALSE(tip.empty()) << "no tooltip drawn while the pointer rests on the group button";
         const gdi::Rect under = gdi::intersect(tip, next);
         ASSERT_FALSE(under.empty()) << "the tooltip does not lie over the next group button";
         keep("tooltip_over_button");
