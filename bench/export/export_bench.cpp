@@ -23,6 +23,7 @@
 #include "app/main/playback_binding.h"
 #include "app/main/song_tables.h"
 #include "app/main/tests/program_harness.h"
+#include "app/main/tests/window_watcher.h"
 #include "app/song/archives.h"
 #include "app/song/song_model.h"
 #include "app/song/ui/song_export.h"
@@ -104,47 +105,25 @@ std::vector<fs::path> writeTrackWavs(song::SongContext& s, const fs::path& folde
 }
 
 // Answers the finish box with Return once it has been shown, and notes when it was first
-// shown, with the program's processor time then: the end of the user's wait. A timer of a
-// hidden window looks each millisecond (timers run inside the box's modal loop too).
-class FinishBoxWatch {
-  public:
+// shown, with the program's processor time then: the end of the user's wait. The watcher
+// looks each millisecond (its timer runs inside the box's modal loop too).
+struct FinishBoxWatch {
+    app::testing::WindowWatcher watcher;
+    bool answered = false;
+    Clock::time_point shownAt;
+    double cpuAt = 0;
+
     FinishBoxWatch() {
-        gui::CreateParams p;
-        p.rect = {0, 0, 4, 4};
-        p.style = gui::WS_POPUP;
-        p.proc = [this](gui::HWND h, uint32_t m, intptr_t wp, intptr_t lp) -> intptr_t {
-            if (m == gui::WM_TIMER) look();
-            return gui::defaultProc(h, m, wp, lp);
-        };
-        helper_ = gui::createWindow(p);
-        gui::setTimer(helper_, 1, 1);
+        watcher.periodMs = 1;
+        watcher.start("Yx_Box", [this](gui::HWND box) {
+            if (!gui::headless::presentedFrame(box)) return false;  // shown once it is presented
+            shownAt = Clock::now();
+            cpuAt = processSeconds();
+            answered = true;
+            gui::headless::pressKey(gui::VK_RETURN);
+            return true;
+        });
     }
-    FinishBoxWatch(const FinishBoxWatch&) = delete;
-    FinishBoxWatch& operator=(const FinishBoxWatch&) = delete;
-    ~FinishBoxWatch() {
-        if (helper_ && gui::isWindow(helper_)) gui::destroyWindow(helper_);
-    }
-    bool answered() const { return answered_; }
-    Clock::time_point shownAt() const { return shownAt_; }
-    double cpuAt() const { return cpuAt_; }
-
-  private:
-    void look() {
-        const gui::HWND focus = gui::getFocus();
-        const gui::HWND box = focus ? gui::topLevelOf(focus) : 0;
-        if (answered_ || !box || gui::className(box) != "Yx_Box" || !gui::isVisible(box)) return;
-        if (!gui::headless::presentedFrame(box)) return;  // shown once it is presented
-        shownAt_ = Clock::now();
-        cpuAt_ = processSeconds();
-        answered_ = true;
-        gui::killTimer(helper_, 1);
-        gui::headless::pressKey(gui::VK_RETURN);
-    }
-
-    gui::HWND helper_ = 0;
-    bool answered_ = false;
-    Clock::time_point shownAt_;
-    double cpuAt_ = 0;
 };
 
 // The run of one export; its time and the size of the file it closed, 0 when it failed.
@@ -200,9 +179,9 @@ ExportRun exportOnce(const app::testing::StageCopy& stage, bool writeTracks) {
             return;
         }
         ++r.passes;
-        if (!box->answered()) return;
-        r.seconds = std::chrono::duration<double>(box->shownAt() - t0).count();
-        r.cpuSeconds = box->cpuAt() - cpu0;
+        if (!box->answered) return;
+        r.seconds = std::chrono::duration<double>(box->shownAt - t0).count();
+        r.cpuSeconds = box->cpuAt - cpu0;
         if (const auto size = sys::fileSizeOf(kFolder + "Song.wav")) r.fileBytes = *size;
         if (writeTracks && tables && tables->context()) {
             const auto native = sys::toNative(kFolder);

@@ -3,6 +3,7 @@
 // the child control of a dialog by its id.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <type_traits>
@@ -21,6 +22,9 @@ struct WindowWatcher {
     std::string className;
     std::function<bool(gui::HWND)> act;
     bool done = false;
+    // How often the timer looks; a watch that times what the user waits for looks each
+    // millisecond.
+    uint32_t periodMs = 10;
 
     WindowWatcher() = default;
     WindowWatcher(const WindowWatcher&) = delete;
@@ -50,7 +54,7 @@ struct WindowWatcher {
             };
             helper = gui::createWindow(p);
         }
-        gui::setTimer(helper, 1, 10);
+        gui::setTimer(helper, 1, periodMs);
     }
     void look() {
         const gui::HWND focus = gui::getFocus();
@@ -61,7 +65,7 @@ struct WindowWatcher {
         gui::killTimer(helper, 1);
         if (act(w)) return;
         done = false;
-        gui::setTimer(helper, 1, 10);
+        gui::setTimer(helper, 1, periodMs);
     }
 };
 
