@@ -9,4 +9,7 @@ fi
 # The X11 libraries under SDL keep buffers until exit; the layer's own leaks are caught by
 # the headless tests.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-exec env -u YX_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+# Each test opens and closes its own connections; without -noreset the server resets when the
+# last one closes, and the next test's connection can be refused while it does (seen on a
+# loaded machine).
+exec env -u YX_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$@"
