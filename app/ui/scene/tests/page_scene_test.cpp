@@ -36,6 +36,10 @@ constexpr int32_t kMainWithStretch = pageBitNumber(PageBit::Main) | pageBitNumbe
 constexpr int32_t kMainWithOutputStage = pageBitNumber(PageBit::Main) | pageBitNumber(PageBit::OutputStage);
 constexpr int32_t kPadsWithList = pageBitNumber(PageBit::Pads) | pageBitNumber(PageBit::SoundGroups);
 
+// The fixture's own elements, numbers of its table only that the program names nothing by: one
+// lit on the main page, and a quick slider beside the arranger's slider.
+constexpr int32_t kLitElement = 5, kQuickSlider = 105;
+
 constexpr gdi::ColorRef kBack = gdi::rgb(90, 90, 90);
 constexpr gdi::ColorRef kPassive = gdi::rgb(0, 0, 200), kActive = gdi::rgb(0, 200, 0), kActive2 = gdi::rgb(200, 0, 0);
 constexpr gdi::ColorRef kListPassive = gdi::rgb(200, 200, 0);
@@ -72,22 +76,44 @@ class PageSceneTest : public ::testing::Test {
                                                          ":Booster", "boost", "", ":Beatfxs", "pads", "padlooks",
                                                          ":Matrix", "matrix", "matrixlooks", ":Animator", "vis", "vislooks"}),
                                    layout);
-        const int top = 1 | 4 | 32 | 64 | 1024;
+        using E = Element;
+        const int32_t mainPage = pageBitNumber(PageBit::Main), listPage = pageBitNumber(PageBit::SoundGroups),
+                      padsPage = pageBitNumber(PageBit::Pads), mixerPage = pageBitNumber(PageBit::Mixer),
+                      stretchPage = pageBitNumber(PageBit::TimeStretch), outputPage = pageBitNumber(PageBit::OutputStage),
+                      visualiserPage = pageBitNumber(PageBit::Visualiser);
+        const int32_t topBar = mainPage | padsPage | pageBitNumber(PageBit::Matrix) | pageBitNumber(PageBit::Effect) | visualiserPage;
         const ElementRow rows[] = {
-            {22, top, 6, 0, 0, 8, 8, 0},       {24, top, 6, 8, 0, 8, 8, 8},      {26, top, 6, 16, 0, 8, 8, 16},
-            {28, top, 6, 24, 0, 8, 8, 24},     {30, top, 6, 32, 0, 8, 8, 32},    {32, top, 6, 40, 0, 8, 8, 40},
-            {34, top, 6, 48, 0, 8, 8, 48},     {5, 1, 6, 40, 16, 10, 10, 40},    {61, 1, 6, 0, 16, 8, 8, 0},
-            {917, 2, 8, 0, 32, 64, 16, 0},     {746, 8, 8, 0, 32, 64, 16, 0},    {918, 16, 8, 0, 32, 64, 16, 0},
-            {934, 512, 8, 0, 32, 64, 16, 0},   {104, 1, 2, 50, 10, 10, 20, 50}, {105, 1, 10, 20, 16, 6, 6, 20},
-            {923, 16, 2, 0, 34, 30, 4, 0},     {925, 16, 2, 32, 34, 30, 4, 32}, {739, 1024, 6, 0, 20, 8, 8, 0},
+            {elementNumber(E::MixerButton), topBar, 6, 0, 0, 8, 8, 0},
+            {elementNumber(E::EffectButton), topBar, 6, 8, 0, 8, 8, 8},
+            {elementNumber(E::OutputStageButton), topBar, 6, 16, 0, 8, 8, 16},
+            {elementNumber(E::PadsButton), topBar, 6, 24, 0, 8, 8, 24},
+            {elementNumber(E::MatrixButton), topBar, 6, 32, 0, 8, 8, 32},
+            {elementNumber(E::TimeStretchButton), topBar, 6, 40, 0, 8, 8, 40},
+            {elementNumber(E::VisualiserButton), topBar, 6, 48, 0, 8, 8, 48},
+            {kLitElement, mainPage, 6, 40, 16, 10, 10, 40},
+            {elementNumber(E::PlayButton), mainPage, 6, 0, 16, 8, 8, 0},
+            {elementNumber(E::SoundGroupArea), listPage, 8, 0, 32, 64, 16, 0},
+            {elementNumber(E::MixerArea), mixerPage, 8, 0, 32, 64, 16, 0},
+            {elementNumber(E::StretchArea), stretchPage, 8, 0, 32, 64, 16, 0},
+            {elementNumber(E::OutputStageArea), outputPage, 8, 0, 32, 64, 16, 0},
+            {elementNumber(E::ArrangerSlider), mainPage, 2, 50, 10, 10, 20, 50},
+            {kQuickSlider, mainPage, 10, 20, 16, 6, 6, 20},
+            {elementNumber(E::StretchSourceSlider), stretchPage, 2, 0, 34, 30, 4, 0},
+            {elementNumber(E::StretchTargetSlider), stretchPage, 2, 32, 34, 30, 4, 32},
+            {elementNumber(E::VisualiserRecordExists), visualiserPage, 6, 0, 20, 8, 8, 0},
         };
         for (const ElementRow& r : rows) define(r);
-        for (int32_t pad = 385; pad <= 400; ++pad) define({pad, 4, 6, (pad - 385) * 4, 20, 4, 4, 0});
-        for (int32_t g = 71; g <= 83; ++g) define({g, 2, 7, (g - 71) * 4, 44, 4, 4, 0});
-        for (int32_t g = 417; g <= 422; ++g) define({g, 4, 7, (g - 417) * 4, 44, 4, 4, 0});
+        const int32_t firstPad = elementNumber(E::PadFirst), firstGroup = elementNumber(E::SoundGroupFirst),
+                      firstDrumGroup = elementNumber(E::DrumGroupFirst);
+        for (int32_t pad = firstPad; pad <= elementNumber(E::PadLast); ++pad)
+            define({pad, padsPage, 6, (pad - firstPad) * 4, 20, 4, 4, 0});
+        for (int32_t g = firstGroup; g <= elementNumber(E::SoundGroupLast); ++g)
+            define({g, listPage, 7, (g - firstGroup) * 4, 44, 4, 4, 0});
+        for (int32_t g = firstDrumGroup; g <= elementNumber(E::DrumGroupLast); ++g)
+            define({g, padsPage, 7, (g - firstDrumGroup) * 4, 44, 4, 4, 0});
         pages.pages.JustageObjekte();
-        element(104)->Bild = pages.pages.LadepublicBild("knob", layout);  // 16 x 16 in the fake
-        element(105)->Bild = element(104)->Bild;
+        element(Element::ArrangerSlider)->Bild = pages.pages.LadepublicBild("knob", layout);  // 16 x 16 in the fake
+        element(kQuickSlider)->Bild = element(Element::ArrangerSlider)->Bild;
 
         const std::string g = layout.GrafikPfad;
         sheets.add(g + "mainJ", flatPicture(64, 48, kBack));
@@ -132,6 +158,7 @@ class PageSceneTest : public ::testing::Test {
         pages.pages.elements().raiseHighest(r.onr);
     }
     pages::ElementEintrag* element(int32_t onr) { return pages.pages.elements().at(onr); }
+    pages::ElementEintrag* element(Element e) { return element(elementNumber(e)); }
     int32_t& wert(int32_t onr) { return element(onr)->Wert; }
     gdi::ColorRef frameAt(int32_t x, int32_t y) {
         gui::updateWindow(win);
@@ -235,18 +262,18 @@ TEST_F(PageSceneTest, OverlaysDrawTheirAreaFromTheirOwnPictureAlsoAfterAMainPage
 
 TEST_F(PageSceneTest, AMainPageSwitchFeedsPlaybackAroundItsSlowSteps) {
     services.playing = true;
-    wert(5) = 1;  // an element of the fixture's own table, no element the program names
+    wert(kLitElement) = 1;
     scene->SzeneAktivieren("Hauptbild", 0);
     EXPECT_TRUE(inOrder({"PlayUpdate(2)", "ALoad(C:\\g\\mainJ)", "PlayUpdate(2)", "PlayUpdate(2)", "AClose",
                          "ALoad(C:\\g\\mainlooksJ)", "PlayUpdate(2)", "ALoad(C:\\g\\listJ)", "PlayUpdate(2)",
                          "PlayUpdate(2)", "SpurenAnsichtInit", "PlayUpdate(2)", "widgets.setsampi",
                          "widgets.ReglerInit", "WerkzeugBefehl(fx off)", "widgets.ReglerSetAdder(0,667)",
                          "RWaveParam(50,0)"}));
-    EXPECT_EQ(frameAt(45, 20), kActive) << "element 5 is lit";
+    EXPECT_EQ(frameAt(45, 20), kActive) << "the fixture's element is lit";
     EXPECT_EQ(frameAt(4, 20), kActive) << "play lights while a song plays";
 
     // The pad page resets the pads; the matrix page starts the drum loop when no song plays.
-    for (int32_t pad = 385; pad <= 400; ++pad) wert(pad) = 1;
+    for (int32_t pad = elementNumber(Element::PadFirst); pad <= elementNumber(Element::PadLast); ++pad) wert(pad) = 1;
     wert(elementNumber(Element::PadsButton)) = 1;
     scene->SzeneAktivieren("Padbild", 0);
     EXPECT_EQ(wert(elementNumber(Element::PadFirst)), 0);
@@ -258,7 +285,7 @@ TEST_F(PageSceneTest, AMainPageSwitchFeedsPlaybackAroundItsSlowSteps) {
     EXPECT_TRUE(scene->state().MatrixLoop);
     EXPECT_TRUE(inOrder({"SetDrumRegler", "RDrum(DrumPan,0,0)", "widgets.MatrixInit", "TaktNeu", "CalcDrum",
                          "DrumPlay(normal)"}));
-    // The visualiser page lights 739 when the song carries visualiser information.
+    // The visualiser page lights its take light when the song carries visualiser information.
     services.songInfo = 1;
     wert(elementNumber(Element::VisualiserButton)) = 1;
     scene->SzeneAktivieren("Animatorbild", 0);
@@ -310,8 +337,8 @@ TEST_F(PageSceneTest, TempoSlidersFollowTheBaseTempo) {
     scene->SzeneAktivieren("TimeStretchbild", 0);
     EXPECT_TRUE(logged("REffekt(StretchRegler,24145)"));
     EXPECT_EQ(wert(elementNumber(Element::StretchSourceSlider)), 16383);
-    EXPECT_GT(element(925)->ReglerNr, 0);
-    EXPECT_TRUE(logged("widgets.ReglerSetWert(" + std::to_string(element(925)->ReglerNr - 1) + "," +
+    EXPECT_GT(element(Element::StretchTargetSlider)->ReglerNr, 0);
+    EXPECT_TRUE(logged("widgets.ReglerSetWert(" + std::to_string(element(Element::StretchTargetSlider)->ReglerNr - 1) + "," +
                        std::to_string(32767 - wert(elementNumber(Element::StretchTargetSlider))) + ")"));
     stretch.ZielBPM = 0;
     log.clearAll();
@@ -391,7 +418,7 @@ TEST_F(PageSceneTest, PageSlidersAreMadeFromTheirElements) {
     pages.pages.layoutConstants(layout);
     scene->SzeneAktivieren("Hauptbild", 0);
     ASSERT_EQ(widgets.sliders.size(), 2u);
-    const widgets::ReglerStruct& fixed = widgets.sliders.at(element(104)->ReglerNr - 1);
+    const widgets::ReglerStruct& fixed = widgets.sliders.at(element(Element::ArrangerSlider)->ReglerNr - 1);
     EXPECT_EQ(fixed.FixFlag, -1);
     EXPECT_EQ(fixed.ReglerDX, 10);
     EXPECT_EQ(fixed.ReglerDY, 20);
@@ -401,7 +428,7 @@ TEST_F(PageSceneTest, PageSlidersAreMadeFromTheirElements) {
     EXPECT_EQ(fixed.RKopfBreite, 16);
     EXPECT_EQ(fixed.RHintergrundBreite, 16) << "widened to the knob";
     EXPECT_EQ(fixed.RHintergrundXPos, 50);
-    const widgets::ReglerStruct& quick = widgets.sliders.at(element(105)->ReglerNr - 1);
+    const widgets::ReglerStruct& quick = widgets.sliders.at(element(kQuickSlider)->ReglerNr - 1);
     EXPECT_EQ(quick.FixFlag, 0);
     EXPECT_EQ(quick.RHintergrundHDC, 77);
     EXPECT_EQ(quick.ReglerDX, 40);
@@ -412,7 +439,7 @@ TEST_F(PageSceneTest, PageSlidersAreMadeFromTheirElements) {
     widgets.failInit = true;
     scene->SzeneAktivieren("Hauptbild", 0);
     EXPECT_EQ(widgets.closed.size(), 2u);
-    EXPECT_EQ(element(104)->ReglerNr, 0);
+    EXPECT_EQ(element(Element::ArrangerSlider)->ReglerNr, 0);
 }
 
 }  // namespace

@@ -1,0 +1,32 @@
+// The expected rows of a call log, built from the named elements: call("Plotpassiv",
+// Element::EraseButton) is the row "Plotpassiv(36)", so an expected row names its element and a
+// renumbered element fails the test by its name, not by a stale number in a text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "app/core/element_ids.h"
+
+namespace yx::core::testing {
+
+inline std::string callArgument(Element e) {
+    return std::to_string(elementNumber(e));
+}
+inline std::string callArgument(int64_t number) {
+    return std::to_string(number);
+}
+
+// "name(a,b,...)": the row a recording port logs for a call; each argument an element or a number.
+template <typename... Arguments>
+std::string call(std::string_view name, Arguments... arguments) {
+    std::string row(name);
+    row += '(';
+    bool first = true;
+    ((row += first ? "" : ",", row += callArgument(arguments), first = false), ...);
+    row += ')';
+    return row;
+}
+
+}  // namespace yx::core::testing
