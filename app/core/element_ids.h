@@ -253,6 +253,7 @@ enum class Element : int32_t {
     OutputStageArea = 934,
     MixerArea = 746,
     InfoPictureText = 1193,  // the info picture's text
+    ArrangerLooks = 97,  // the arranger's looks box the view copies, with the sample list's (element 1)
 };
 
 constexpr int32_t elementNumber(Element e) {

@@ -2,8 +2,7 @@
 
 #include <charconv>
 
-
-
+#include "app/core/element_ids.h"
 #include "platform/kit/numbers.h"
 #include "platform/kit/text.h"
 #include "platform/sys/files.h"
@@ -14,18 +13,14 @@ namespace yx::ui::pages {
 
 namespace {
 
-// Elements with a start state other than passive.
-constexpr int32_t kFirstWaveStyle = 685;        // visualiser wave styles 685..691
-constexpr int32_t kFirstColourTable = 694;      // visualiser colour tables 694..700
-constexpr int32_t kFirstVisualiserEffect = 702; // visualiser effects 702..711
-constexpr int32_t kFirstPictureButton = 741;    // visualiser picture buttons 741..745 (Rilo3)
+using E = core::Element;
+using core::elementNumber;
+
+// Elements with a start state other than passive: the first of the visualiser's wave styles,
+// effects and colour tables, its first picture button (Rilo3), and in the other editions the
+// middle transpose button with its label.
 constexpr int32_t kOtherEditionsStartOn[] = {1524, 1525};
 
-// The arranger's elements.
-constexpr int32_t kFirstTrackRow = 3;
-constexpr int32_t kArrangerBoxSecond = 99;
-constexpr int32_t kArrangerLooksFirst = 97;
-constexpr int32_t kArrangerLooksSecond = 1;
 constexpr int32_t kVisibleBars = 22;
 
 // The mixer's strips: each column's first element (number, pan, volume, solo, mute); the
@@ -91,9 +86,9 @@ PageContext::PageContext(MessageBoxPort& box, PictureLoaderPort& pictures, Toolt
     : box_(box), loader_(pictures), tooltip_(tooltip) {}
 
 void PageContext::elementStarts(bool rilo3) {
-    for (int32_t onr : {kFirstWaveStyle, kFirstVisualiserEffect, kFirstColourTable}) table_.at(onr)->Wert = 2;
+    for (E first : {E::WaveStyleFirst, E::PictureEffectFirst, E::ColourSetFirst}) table_.at(elementNumber(first))->Wert = 2;
     if (rilo3) {
-        table_.at(kFirstPictureButton)->Wert = 1;
+        table_.at(elementNumber(E::PictureFirst))->Wert = 1;
     } else {
         for (int32_t onr : kOtherEditionsStartOn) table_.at(onr)->Wert = 1;
     }
@@ -168,7 +163,8 @@ void PageContext::readCoordinates(std::string_view programFolder, const core::La
 }
 
 const ArrangerLayout& PageContext::layoutConstants(const core::Layout& layout) {
-    const ElementEintrag& rows = *table_.at(kFirstTrackRow);
+    // The tile template gives the bar width and the row height.
+    const ElementEintrag& rows = *table_.at(elementNumber(E::TileTemplate));
     arranger_.TaktBreite = rows.Breite();
     arranger_.ZeilenHoehe = rows.Hoehe();
     auto box = [&](int32_t onr) {
@@ -180,10 +176,10 @@ const ArrangerLayout& PageContext::layoutConstants(const core::Layout& layout) {
         return ArrangerLayout::LookBox{e.ZielX(), e.ZielY(), e.AusschnittPassivX(), e.AusschnittPassivY(), e.Breite(),
                                        e.Hoehe()};
     };
-    arranger_.element3 = box(kFirstTrackRow);
-    arranger_.element99 = box(kArrangerBoxSecond);
-    arranger_.element97 = lookBox(kArrangerLooksFirst);
-    arranger_.element1 = lookBox(kArrangerLooksSecond);
+    arranger_.element3 = box(elementNumber(E::TileTemplate));
+    arranger_.element99 = box(elementNumber(E::TrackArea));
+    arranger_.element97 = lookBox(elementNumber(E::ArrangerLooks));
+    arranger_.element1 = lookBox(elementNumber(E::SampleList));
     arranger_.viewWidth = kVisibleBars * arranger_.TaktBreite;
     arranger_.QAbstand = QAbstandOf(layout.Umrechnungsfaktor);
     return arranger_;
