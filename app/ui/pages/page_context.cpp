@@ -86,7 +86,8 @@ PageContext::PageContext(MessageBoxPort& box, PictureLoaderPort& pictures, Toolt
     : box_(box), loader_(pictures), tooltip_(tooltip) {}
 
 void PageContext::elementStarts(bool rilo3) {
-    for (E first : {E::WaveStyleFirst, E::PictureEffectFirst, E::ColourSetFirst}) table_.at(elementNumber(first))->Wert = 2;
+    for (E first : {E::WaveStyleFirst, E::PictureEffectFirst, E::ColourSetFirst})
+        table_.at(elementNumber(first))->Wert = 2;
     if (rilo3) {
         table_.at(elementNumber(E::PictureFirst))->Wert = 1;
     } else {
@@ -178,7 +179,7 @@ const ArrangerLayout& PageContext::layoutConstants(const core::Layout& layout) {
     };
     arranger_.element3 = box(elementNumber(E::TileTemplate));
     arranger_.element99 = box(elementNumber(E::TrackArea));
-    arranger_.element97 = lookBox(elementNumber(E::ArrangerLooks));
+    arranger_.element97 = lookBox(elementNumber(E::ArrangerEmptyRow));
     arranger_.element1 = lookBox(elementNumber(E::SampleList));
     arranger_.viewWidth = kVisibleBars * arranger_.TaktBreite;
     arranger_.QAbstand = QAbstandOf(layout.Umrechnungsfaktor);

@@ -15,7 +15,7 @@ using core::Element;
 using core::elementNumber;
 using core::PageBit;
 using core::pageBitNumber;
-using core::testing::call;
+using core::testing::callRow;
 
 class FakeRelease : public RecordingReleasePort {
   public:
@@ -69,7 +69,9 @@ struct Release : CommandFixture {
         drag.dragSample = sample;
         view.sampi = true;
     }
-    bool up(Element released, int32_t y = 0) { return release.OUpKlick(elementNumber(released), Press{1, 0, 0, y}); }
+    bool up(Element released, int32_t y = 0) {
+        return release.OUpKlick(elementNumber(released), Press{1, 0, 0, y});
+    }
     int endSteps() const { return static_cast<int>(std::count(calls().begin(), calls().end(), "ZiehEnde")); }
 };
 
@@ -79,7 +81,7 @@ TEST_F(Release, TheHeldElementOwnsTheReleaseAndQuietsTheTooltip) {
     window.now = 5000;
     log.clearAll();
     EXPECT_FALSE(up(Element::BarBackButton));
-    EXPECT_TRUE(called(call("Plotpassiv", Element::BarForwardButton)));
+    EXPECT_TRUE(called(callRow("Plotpassiv", Element::BarForwardButton)));
     EXPECT_EQ(lastKey, 6000);
     EXPECT_EQ(commands->state.GehaltenesObjekt, 0);
     EXPECT_EQ(endSteps(), 0);
@@ -89,7 +91,7 @@ TEST_F(Release, TheHeldElementOwnsTheReleaseAndQuietsTheTooltip) {
     commands->OKlick(fifthPad);
     log.clearAll();
     EXPECT_FALSE(release.OUpKlick(fifthPad, Press{1, 0, 0, 0}));
-    EXPECT_FALSE(called(call("Plotpassiv", fifthPad)));
+    EXPECT_FALSE(called(callRow("Plotpassiv", fifthPad)));
     EXPECT_TRUE(called("NamenRot(0)"));
     EXPECT_TRUE(called("Textanzeige(PadNamen,,4)"));
 
@@ -97,7 +99,7 @@ TEST_F(Release, TheHeldElementOwnsTheReleaseAndQuietsTheTooltip) {
     EXPECT_TRUE(called("AussenAbwurf"));
     EXPECT_FALSE(up(Element::InfoButton));
     EXPECT_EQ(wert(elementNumber(Element::InfoButton)), 3);
-    EXPECT_TRUE(called(call("Plotaktiv2", Element::InfoButton)));
+    EXPECT_TRUE(called(callRow("Plotaktiv2", Element::InfoButton)));
 }
 
 TEST_F(Release, GroovesGoOnlyToTheMatrixButton) {
@@ -121,8 +123,8 @@ TEST_F(Release, GroovesGoOnlyToTheMatrixButton) {
     EXPECT_FALSE(song.DrumSpurGeaendert);
     EXPECT_TRUE(called("SzeneAktivieren(Matrixbild,0)"));
 
-    for (Element button :
-         {Element::PadsButton, Element::VisualiserButton, Element::EffectButton, Element::TimeStretchButton}) {
+    for (Element button : {Element::PadsButton, Element::VisualiserButton, Element::EffectButton,
+                           Element::TimeStretchButton}) {
         const int32_t onr = elementNumber(button);
         SCOPED_TRACE(onr);
         dragging(kGroove);
@@ -258,8 +260,9 @@ TEST_F(Release, ContextMenuOnlyOnTheListWithTheRightButton) {
     struct Case {
         int32_t mask, button, x, y;
         bool opens;
-    } cases[] = {{listPage, 2, 50, 50, true},   {listPage, 1, 50, 50, false},   {mixerPage, 2, 50, 50, false},
-                 {listPage, 2, 111, 50, false}, {listPage, 2, 110, 220, true}, {mainPage | listPage, 2, 10, 20, true}};
+    } cases[] = {{listPage, 2, 50, 50, true},   {listPage, 1, 50, 50, false},
+                 {mixerPage, 2, 50, 50, false}, {listPage, 2, 111, 50, false},
+                 {listPage, 2, 110, 220, true}, {mainPage | listPage, 2, 10, 20, true}};
     for (const Case& c : cases) {
         looks.mask = c.mask;
         log.clearAll();

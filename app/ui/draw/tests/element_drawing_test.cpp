@@ -141,7 +141,8 @@ TEST_F(ElementDrawingTest, AFadeStepIsDrawnWhenTheDisplayCanShowIt) {
         gui::pumpOnce();
     }
     EXPECT_EQ(at(15, 15), gdi::rgb(0, 100, 100)) << "a step the display cannot show yet is not drawn";
-    EXPECT_EQ(drawing->queue().BlendWarteschlange(), std::vector<int32_t>{kLookElement}) << "the fade runs on";
+    EXPECT_EQ(drawing->queue().BlendWarteschlange(), std::vector<int32_t>{kLookElement})
+        << "the fade runs on";
     drawing->BlendFertig();
     EXPECT_EQ(at(15, 15), kP) << "ending every fade draws at once";
 }

@@ -5,8 +5,8 @@
 
 #include "app/core/command_words.h"
 #include "app/core/testing/call_rows.h"
-#include "app/ui/commands/tests/command_fixture.h"
 #include "app/ui/commands/testing/recording_command_ports.h"
+#include "app/ui/commands/tests/command_fixture.h"
 
 namespace yx::ui::input {
 namespace {
@@ -15,7 +15,7 @@ using core::Element;
 using core::elementNumber;
 using core::PageBit;
 using core::pageBitNumber;
-using core::testing::call;
+using core::testing::callRow;
 
 // The fixture's own elements, one of each type a press or a move handles: numbers the tests
 // give the types they need, no elements the program names.
@@ -234,30 +234,30 @@ TEST_F(Routing, ElementLooksOnPress) {
 
     wert(kOnOffRollOver) = 1;
     routing->MausDownObj(1, 0, 5, 5);
-    EXPECT_TRUE(called(call("Plotpassiv", kOnOffRollOver)));
+    EXPECT_TRUE(called(callRow("Plotpassiv", kOnOffRollOver)));
     EXPECT_EQ(wert(kOnOffRollOver), 0);
     EXPECT_EQ(routing->GedruecktesObjekt, 0);
     routing->MausDownObj(1, 0, 5, 5);
-    EXPECT_TRUE(called(call("Plotaktiv2", kOnOffRollOver)));
+    EXPECT_TRUE(called(callRow("Plotaktiv2", kOnOffRollOver)));
     EXPECT_EQ(wert(kOnOffRollOver), 1);
     EXPECT_EQ(routing->GedruecktesObjekt, kOnOffRollOver);
 
     log.clearAll();
     routing->MausDownObj(1, 0, 45, 5);  // the second quit button keeps its look
-    EXPECT_FALSE(called(call("Plotaktiv2", Element::QuitButton2)));
+    EXPECT_FALSE(called(callRow("Plotaktiv2", Element::QuitButton2)));
     EXPECT_EQ(wert(elementNumber(Element::QuitButton2)), 1);
 
     routing->MausDownObj(1, 0, 65, 5);
     EXPECT_EQ(wert(kOnOff), 1);
-    EXPECT_TRUE(called(call("Plotaktiv", kOnOff)));
+    EXPECT_TRUE(called(callRow("Plotaktiv", kOnOff)));
     routing->MausDownObj(1, 0, 65, 5);
     EXPECT_EQ(wert(kOnOff), 0);
-    EXPECT_TRUE(called(call("Plotpassiv", kOnOff)));
+    EXPECT_TRUE(called(callRow("Plotpassiv", kOnOff)));
 
     for (auto [onr, x] : {std::pair{kRadio, 85}, {kButton, 105}}) {
         routing->MausDownObj(1, 0, x, 5);
         EXPECT_EQ(wert(onr), 1);
-        EXPECT_TRUE(called(call("Plotaktiv", onr)));
+        EXPECT_TRUE(called(callRow("Plotaktiv", onr)));
         EXPECT_EQ(routing->GedruecktesObjekt, onr);
     }
 }
@@ -283,18 +283,18 @@ TEST_F(Routing, RolloverMovesBetweenElementsAndNeverOntoAHeldOne) {
     place(kButton, ElementTyp::Button, 40, 0, 10, 10);  // no rollover for plain buttons
     routing->move(0, 0, 5, 5);
     EXPECT_EQ(routing->RollOverObjekt, kRollOver);
-    EXPECT_TRUE(called(call("Plotaktiv", kRollOver)));
+    EXPECT_TRUE(called(callRow("Plotaktiv", kRollOver)));
     routing->move(0, 0, 25, 5);
     EXPECT_EQ(routing->RollOverObjekt, kOnOffRollOver);
-    EXPECT_LT(at(call("WiederherstelleFeld", kRollOver)), at(call("Plotaktiv", kOnOffRollOver)));
+    EXPECT_LT(at(callRow("WiederherstelleFeld", kRollOver)), at(callRow("Plotaktiv", kOnOffRollOver)));
     routing->move(0, 0, 45, 5);
     EXPECT_EQ(routing->RollOverObjekt, 0);
-    EXPECT_TRUE(called(call("WiederherstelleFeld", kOnOffRollOver)));
+    EXPECT_TRUE(called(callRow("WiederherstelleFeld", kOnOffRollOver)));
     wert(kRollOver) = 1;
     log.clearAll();
     routing->move(0, 0, 5, 5);
     EXPECT_EQ(routing->RollOverObjekt, 0);
-    EXPECT_FALSE(called(call("Plotaktiv", kRollOver)));
+    EXPECT_FALSE(called(callRow("Plotaktiv", kRollOver)));
     // Nothing before the start has finished.
     wert(kRollOver) = 0;
     startFertig = false;
@@ -347,7 +347,7 @@ TEST_F(Routing, AButtonPressedAndReleasedElsewhereIsReleased) {
     ASSERT_EQ(wert(elementNumber(Element::LogoButton)), 1);
     routing->release(1, 0, 400, 400);
     EXPECT_EQ(wert(elementNumber(Element::LogoButton)), 0);
-    EXPECT_TRUE(called(call("Plotpassiv", Element::LogoButton)));
+    EXPECT_TRUE(called(callRow("Plotpassiv", Element::LogoButton)));
     EXPECT_EQ(releases, std::vector<int32_t>{elementNumber(Element::LogoButton)});
     EXPECT_EQ(routing->GedruecktesObjekt, 0);
     // A release over nothing tells the release commands so.

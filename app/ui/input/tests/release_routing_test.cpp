@@ -1,13 +1,13 @@
 // The mouse routing with the release and context commands bound: a held transport element
 // owns the release wherever it ends, and a right press on the sample list opens its menu
 // before the ruler and the arranger see the press.
-#include "app/ui/commands/release_commands.h"
 #include "app/core/testing/call_rows.h"
-#include "app/ui/commands/tests/command_fixture.h"
-#include "app/ui/input/mouse_routing.h"
+#include "app/ui/commands/release_commands.h"
 #include "app/ui/commands/testing/recording_command_ports.h"
 #include "app/ui/commands/testing/recording_rack_ports.h"
 #include "app/ui/commands/testing/recording_release_commands.h"
+#include "app/ui/commands/tests/command_fixture.h"
+#include "app/ui/input/mouse_routing.h"
 
 namespace yx::ui::input {
 namespace {
@@ -17,7 +17,7 @@ using core::Element;
 using core::elementNumber;
 using core::PageBit;
 using core::pageBitNumber;
-using core::testing::call;
+using core::testing::callRow;
 using pages::ElementTyp;
 
 struct BoundRouting : CommandFixture {
@@ -49,7 +49,7 @@ TEST_F(BoundRouting, ReleaseOverAnotherButtonBelongsToTheHeldOne) {
     ASSERT_EQ(commands->state.GehaltenesObjekt, elementNumber(Element::BarForwardButton));
     log.clearAll();
     routing->release(1, 0, 205, 15);
-    EXPECT_TRUE(called(call("Plotpassiv", Element::BarForwardButton)));
+    EXPECT_TRUE(called(callRow("Plotpassiv", Element::BarForwardButton)));
     EXPECT_FALSE(called("TaktZurueck"));
     EXPECT_EQ(commands->state.GehaltenesObjekt, 0);
     EXPECT_EQ(lastKey, 3000);

@@ -121,9 +121,9 @@ TEST(LayoutConstants, BarWidthRowHeightArrangerCopiesAndQAbstandPerClass) {
         EXPECT_EQ(s.pages.QAbstand(), c.qAbstand) << c.breite;
         EXPECT_EQ(QAbstandOf(layout.Umrechnungsfaktor), c.qAbstand);
         // The copies for the arranger view: the same fields of the same elements.
-        const ElementEintrag& looks = *s.pages.element(elementNumber(Element::ArrangerLooks));
-        EXPECT_EQ(a.element97.passiveX, looks.AusschnittPassivX());
-        EXPECT_EQ(a.element97.hoehe, looks.Hoehe());
+        const ElementEintrag& emptyRow = *s.pages.element(elementNumber(Element::ArrangerEmptyRow));
+        EXPECT_EQ(a.element97.passiveX, emptyRow.AusschnittPassivX());
+        EXPECT_EQ(a.element97.hoehe, emptyRow.Hoehe());
         EXPECT_EQ(a.element1.x, s.pages.element(elementNumber(Element::SampleList))->ZielX());
         EXPECT_EQ(a.element99.breite, s.pages.element(elementNumber(Element::TrackArea))->Breite());
         EXPECT_EQ(a.element3.y, s.pages.element(elementNumber(Element::TileTemplate))->ZielY());

@@ -103,13 +103,13 @@ inline std::string numberText(core::Element e) {
 // The fixture's page description.
 inline std::string fixturePkonst() {
     using E = core::Element;
-    return crlf({"X_FRAME", numberText(E::SampleList), "A_ROWS", numberText(E::TileTemplate), "B_HELP",
-                 numberText(E::HelpVersion), "B_PLAY", numberText(E::PlayButton), "B_MIXER", numberText(E::MixerButton),
-                 "R_SOUND1", numberText(E::SoundGroupFirst), "A_LOOKS", numberText(E::ArrangerLooks), "A_RULER",
-                 numberText(E::TrackArea), "S_VOLUME", numberText(E::ArrangerSlider), "Q_PITCH",
-                 std::to_string(kFixtureQuickSlider), "R_DRUM1", numberText(E::DrumGroupFirst), "R_REC1",
-                 std::to_string(kFixtureRecordGroup), "L_MIXLED", numberText(E::MixerArea), "R_WAVE1",
-                 numberText(E::WaveStyleFirst)});
+    return crlf({"X_FRAME",  numberText(E::SampleList),       "A_ROWS",   numberText(E::TileTemplate),
+                 "B_HELP",   numberText(E::HelpVersion),      "B_PLAY",   numberText(E::PlayButton),
+                 "B_MIXER",  numberText(E::MixerButton),      "R_SOUND1", numberText(E::SoundGroupFirst),
+                 "A_LOOKS",  numberText(E::ArrangerEmptyRow), "A_RULER",  numberText(E::TrackArea),
+                 "S_VOLUME", numberText(E::ArrangerSlider),   "Q_PITCH",  std::to_string(kFixtureQuickSlider),
+                 "R_DRUM1",  numberText(E::DrumGroupFirst),   "R_REC1",   std::to_string(kFixtureRecordGroup),
+                 "L_MIXLED", numberText(E::MixerArea),        "R_WAVE1",  numberText(E::WaveStyleFirst)});
 }
 
 inline std::string fixturePages() {

@@ -96,7 +96,8 @@ TEST(Seiten, FixtureGivesPagesTypesGroupsSlidersAndPageLines) {
         {elementNumber(E::SampleList), pageBitNumber(PageBit::Main), 1, 0, ""},
         {elementNumber(E::TileTemplate), pageBitNumber(PageBit::Main), 3, 0, ""},
         {elementNumber(E::PlayButton), pageBitNumber(PageBit::Main), 6, 0, ""},
-        {elementNumber(E::ArrangerSlider), pageBitNumber(PageBit::Main) | pageBitNumber(PageBit::Mixer), 2, 0, ""},
+        {elementNumber(E::ArrangerSlider), pageBitNumber(PageBit::Main) | pageBitNumber(PageBit::Mixer), 2, 0,
+         ""},
         {kFixtureQuickSlider, pageBitNumber(PageBit::Main), 10, 0, ""},
         {elementNumber(E::SoundGroupFirst), pageBitNumber(PageBit::Main), 7, 3, "Loops"},
         {elementNumber(E::MixerButton), pageBitNumber(PageBit::Mixer), 9, 0, ""},
@@ -220,7 +221,8 @@ TEST(JustageObjekte, PictureSetFollowsTheOverlayPages) {
     for (size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(s.pages.element(static_cast<int32_t>(i) + 10)->BildSatz, cases[i].pictureSet)
             << cases[i].seiten;
-    EXPECT_EQ(s.pages.element(elementNumber(Element::SampleList))->BildSatz, 0) << "the sample list keeps set 0";
+    EXPECT_EQ(s.pages.element(elementNumber(Element::SampleList))->BildSatz, 0)
+        << "the sample list keeps set 0";
 }
 
 TEST(JustageObjekte, RunsAtTheEndOfSeiten) {

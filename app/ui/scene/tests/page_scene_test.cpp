@@ -79,9 +79,11 @@ class PageSceneTest : public ::testing::Test {
         using E = Element;
         const int32_t mainPage = pageBitNumber(PageBit::Main), listPage = pageBitNumber(PageBit::SoundGroups),
                       padsPage = pageBitNumber(PageBit::Pads), mixerPage = pageBitNumber(PageBit::Mixer),
-                      stretchPage = pageBitNumber(PageBit::TimeStretch), outputPage = pageBitNumber(PageBit::OutputStage),
+                      stretchPage = pageBitNumber(PageBit::TimeStretch),
+                      outputPage = pageBitNumber(PageBit::OutputStage),
                       visualiserPage = pageBitNumber(PageBit::Visualiser);
-        const int32_t topBar = mainPage | padsPage | pageBitNumber(PageBit::Matrix) | pageBitNumber(PageBit::Effect) | visualiserPage;
+        const int32_t topBar = mainPage | padsPage | pageBitNumber(PageBit::Matrix) |
+                               pageBitNumber(PageBit::Effect) | visualiserPage;
         const ElementRow rows[] = {
             {elementNumber(E::MixerButton), topBar, 6, 0, 0, 8, 8, 0},
             {elementNumber(E::EffectButton), topBar, 6, 8, 0, 8, 8, 8},
@@ -112,7 +114,8 @@ class PageSceneTest : public ::testing::Test {
         for (int32_t g = firstDrumGroup; g <= elementNumber(E::DrumGroupLast); ++g)
             define({g, padsPage, 7, (g - firstDrumGroup) * 4, 44, 4, 4, 0});
         pages.pages.JustageObjekte();
-        element(Element::ArrangerSlider)->Bild = pages.pages.LadepublicBild("knob", layout);  // 16 x 16 in the fake
+        element(Element::ArrangerSlider)->Bild =
+            pages.pages.LadepublicBild("knob", layout);  // 16 x 16 in the fake
         element(kQuickSlider)->Bild = element(Element::ArrangerSlider)->Bild;
 
         const std::string g = layout.GrafikPfad;
@@ -273,7 +276,8 @@ TEST_F(PageSceneTest, AMainPageSwitchFeedsPlaybackAroundItsSlowSteps) {
     EXPECT_EQ(frameAt(4, 20), kActive) << "play lights while a song plays";
 
     // The pad page resets the pads; the matrix page starts the drum loop when no song plays.
-    for (int32_t pad = elementNumber(Element::PadFirst); pad <= elementNumber(Element::PadLast); ++pad) wert(pad) = 1;
+    for (int32_t pad = elementNumber(Element::PadFirst); pad <= elementNumber(Element::PadLast); ++pad)
+        wert(pad) = 1;
     wert(elementNumber(Element::PadsButton)) = 1;
     scene->SzeneAktivieren("Padbild", 0);
     EXPECT_EQ(wert(elementNumber(Element::PadFirst)), 0);
@@ -338,7 +342,8 @@ TEST_F(PageSceneTest, TempoSlidersFollowTheBaseTempo) {
     EXPECT_TRUE(logged("REffekt(StretchRegler,24145)"));
     EXPECT_EQ(wert(elementNumber(Element::StretchSourceSlider)), 16383);
     EXPECT_GT(element(Element::StretchTargetSlider)->ReglerNr, 0);
-    EXPECT_TRUE(logged("widgets.ReglerSetWert(" + std::to_string(element(Element::StretchTargetSlider)->ReglerNr - 1) + "," +
+    EXPECT_TRUE(logged("widgets.ReglerSetWert(" +
+                       std::to_string(element(Element::StretchTargetSlider)->ReglerNr - 1) + "," +
                        std::to_string(32767 - wert(elementNumber(Element::StretchTargetSlider))) + ")"));
     stretch.ZielBPM = 0;
     log.clearAll();
