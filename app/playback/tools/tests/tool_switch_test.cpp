@@ -1,5 +1,7 @@
 // The tool and view switch: words, exclusivity, placing, and each word's effects.
 #include "app/core/command_words.h"
+#include "app/core/element_ids.h"
+#include "app/core/testing/call_rows.h"
 #include "app/playback/fakes/fakes.h"
 #include "app/playback/tools/tests/tool_fixture.h"
 
@@ -7,6 +9,11 @@ namespace yx::playback::testing {
 namespace {
 
 using core::EditionKind;
+using core::Element;
+using core::elementNumber;
+using core::PageBit;
+using core::pageBitNumber;
+using core::testing::callRow;
 
 class ToolWords : public ToolSwitchFixture {};
 
@@ -104,10 +111,12 @@ TEST_F(ToolWords, ScratchWithoutWorkFileConvertsItsSampleAndSwitchesPages) {
     EXPECT_TRUE(inOrder({"RWaveStop", "REffekt(KonvertMode,4)", "LadeEffekt(16029)", "REffekt(KonvertMode,0)",
                          "RWaveStop", "AktiviereScratch"}));
     EXPECT_EQ(16029, s().state().ScratchSample);
-    EXPECT_EQ(2048, n.pages);
+    EXPECT_EQ(pageBitNumber(PageBit::Scratch), n.pages);
     s().WerkzeugBefehl(core::tool_word::ScratchOff);
-    EXPECT_EQ(1, n.pages);
-    EXPECT_TRUE(inOrder({"SMinus(2048)", "SPlus(1)", "ALautSet(Hauptlautstaerke)"}));
+    EXPECT_EQ(pageBitNumber(PageBit::Main), n.pages);
+    EXPECT_TRUE(inOrder(
+        {callRow("SMinus", PageBit::Scratch), callRow("SPlus", PageBit::Main),
+         "ALautSet(Hauptlautstaerke)"}));
 
     log.clearAll();
     n.work = n.existing = "c:\\Yaxo\\temp\\work.wav";
@@ -307,10 +316,14 @@ TEST_F(ToolWords, EqualiserAreaByPageAndEdition) {
         int32_t area;
         bool boost;
     };
+    const int32_t pads = pageBitNumber(PageBit::Pads);
     const Case cases[] = {
-        {EditionKind::Rilo4, 512 | 4, 935, true}, {EditionKind::Rilo4, 4, 1296, false},
-        {EditionKind::Kolbo, 4, 1296, false},     {EditionKind::Vimsa, 4, 277, false},
-        {EditionKind::Rilo3, 1, 277, false},
+        {EditionKind::Rilo4, pageBitNumber(PageBit::OutputStage) | pads,
+         elementNumber(Element::OutputStageEqArea), true},
+        {EditionKind::Rilo4, pads, elementNumber(Element::PadEqArea), false},
+        {EditionKind::Kolbo, pads, elementNumber(Element::PadEqArea), false},
+        {EditionKind::Vimsa, pads, elementNumber(Element::EffectEqArea), false},
+        {EditionKind::Rilo3, pageBitNumber(PageBit::Main), elementNumber(Element::EffectEqArea), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.area);

@@ -9,17 +9,21 @@
 #include <string>
 #include <vector>
 
+#include "app/core/element_ids.h"
+#include "app/core/testing/call_rows.h"
 #include "app/song/mix_file.h"
 #include "app/song/tests/mix_bytes.h"
 #include "app/song/tests/song_fixture.h"
 #include "app/song/ui/mix_commands.h"
+#include "app/song/ui/testing/recording_mix_commands.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
-#include "app/song/ui/testing/recording_mix_commands.h"
 
 namespace yx::song::ui {
 namespace {
 
+using core::Element;
+using core::testing::callRow;
 using song::testing::Environment;
 using song::testing::setRow;
 
@@ -347,12 +351,12 @@ TEST_F(KolboLoad, SwingFollowsTheLoopByte) {
     ctx->Drums.Loop = 1;
     ASSERT_TRUE(MixDateiSchreiben(*ctx, "c:\\mix\\k.mix", 0));
     EXPECT_TRUE(commands->loadFile("c:\\mix\\k.mix"));
-    EXPECT_TRUE(port.saw("Plotaktiv(1362)"));
+    EXPECT_TRUE(port.saw(callRow("Plotaktiv", Element::Swing)));
     EXPECT_TRUE(port.saw("RDrum(DSwing,1,0)"));
     ctx->Drums.Loop = 0;
     ASSERT_TRUE(MixDateiSchreiben(*ctx, "c:\\mix\\k.mix", 0));
     EXPECT_TRUE(commands->loadFile("c:\\mix\\k.mix"));
-    EXPECT_TRUE(port.saw("Plotpassiv(1362)"));
+    EXPECT_TRUE(port.saw(callRow("Plotpassiv", Element::Swing)));
     EXPECT_TRUE(port.saw("RDrum(DSwing,0,0)"));
 }
 
