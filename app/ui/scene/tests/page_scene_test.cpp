@@ -216,13 +216,45 @@ TEST_F(PageSceneTest, PageMaskFollowsTheButtonsAndTheOverlayRules) {
         std::map<int32_t, int32_t> valuesAfter;
         std::vector<int32_t> passive;
     };
+    const int32_t mixer = elementNumber(Element::MixerButton),
+                  stretchButton = elementNumber(Element::TimeStretchButton),
+                  output = elementNumber(Element::OutputStageButton),
+                  pads = elementNumber(Element::PadsButton);
     const Row rows[] = {
-        {"mixer over time-stretch", kMainWithStretch, {{22, 1}, {32, 1}}, "Mixerbild", 0, kMainWithMixer, {{32, 0}, {22, 1}}, {32}},
-        {"mixer closed last", kMainWithMixer, {{22, 1}}, "mixerbild", 2, kMainWithList, {{22, 0}}, {22}},
-        {"output stage over mixer", kMainWithMixer, {{26, 1}, {22, 1}}, "Boostbild", 0, kMainWithOutputStage, {{22, 0}}, {22}},
-        {"time-stretch over output", kMainWithOutputStage, {{32, 1}, {26, 1}}, "TimeStretchbild", 0, kMainWithStretch, {{26, 0}}, {26}},
-        {"pads with their button off", kPadsWithList, {{28, 0}}, "Padbild", 0, kMainWithList, {}, {}},
-        {"pads with their button on", kMainWithList, {{28, 1}}, "Padbild", 0, kPadsWithList, {}, {}},
+        {"mixer over time-stretch",
+         kMainWithStretch,
+         {{mixer, 1}, {stretchButton, 1}},
+         "Mixerbild",
+         0,
+         kMainWithMixer,
+         {{stretchButton, 0}, {mixer, 1}},
+         {stretchButton}},
+        {"mixer closed last",
+         kMainWithMixer,
+         {{mixer, 1}},
+         "mixerbild",
+         2,
+         kMainWithList,
+         {{mixer, 0}},
+         {mixer}},
+        {"output stage over mixer",
+         kMainWithMixer,
+         {{output, 1}, {mixer, 1}},
+         "Boostbild",
+         0,
+         kMainWithOutputStage,
+         {{mixer, 0}},
+         {mixer}},
+        {"time-stretch over output",
+         kMainWithOutputStage,
+         {{stretchButton, 1}, {output, 1}},
+         "TimeStretchbild",
+         0,
+         kMainWithStretch,
+         {{output, 0}},
+         {output}},
+        {"pads with their button off", kPadsWithList, {{pads, 0}}, "Padbild", 0, kMainWithList, {}, {}},
+        {"pads with their button on", kMainWithList, {{pads, 1}}, "Padbild", 0, kPadsWithList, {}, {}},
         {"unknown name", kMainWithList, {}, "Nirgendbild", 0, kMainWithList, {}, {}},
     };
     for (const Row& r : rows) {
@@ -359,7 +391,7 @@ TEST_F(PageSceneTest, RadioAndSoundGroups) {
     wert(elementNumber(Element::SoundGroupFirst) + 1) = 1;
     const int32_t firstGroup = elementNumber(Element::SoundGroupFirst);
     scene->RadioGruppeSetzen(firstGroup, firstGroup, firstGroup + 2);
-    EXPECT_TRUE(drawing->queue().BlendWarteschlange() == std::vector<int32_t>{72});
+    EXPECT_TRUE(drawing->queue().BlendWarteschlange() == std::vector<int32_t>{firstGroup + 1});
     EXPECT_EQ(wert(elementNumber(Element::SoundGroupFirst)), 2);
     EXPECT_EQ(wert(elementNumber(Element::SoundGroupFirst) + 1), 0);
 
@@ -369,12 +401,13 @@ TEST_F(PageSceneTest, RadioAndSoundGroups) {
     wert(elementNumber(Element::DrumGroupFirst)) = 1;
     log.clearAll();
     scene->AktiviereGruppe(elementNumber(Element::DrumGroupFirst) + 2, 0, "");
-    EXPECT_TRUE(queuedPassive(417));
+    EXPECT_TRUE(queuedPassive(elementNumber(Element::DrumGroupFirst)));
     EXPECT_EQ(wert(elementNumber(Element::DrumGroupFirst) + 2), 1);
     EXPECT_EQ(wert(elementNumber(Element::DrumGroupFirst)), 0);
     EXPECT_TRUE(inOrder({"SampleAuswahlLeeren", "SButt(14)"}));
     const auto& q = drawing->queue().BlendWarteschlange();
-    EXPECT_EQ(std::count(q.begin(), q.end(), 419), 0) << "Rilo3 draws no second look";
+    EXPECT_EQ(std::count(q.begin(), q.end(), elementNumber(Element::DrumGroupFirst) + 2), 0)
+        << "Rilo3 draws no second look";
 
     // "save" on the current group keeps the selection.
     services.group = 3;
@@ -402,13 +435,18 @@ TEST_F(PageSceneTest, ReactivatingChoosesTheCurrentGroupsButton) {
     struct Case {
         int32_t mask, group, chosen;
     };
-    for (const Case c :
-         {Case{kMainWithList, 0, 71}, Case{kMainWithList, 12, 83}, Case{kMainWithStretch, 5, 76},
-          Case{kPadsWithList, 14, 419}, Case{kPadsWithList, 3, 417}, Case{kMainWithList, 15, 71}}) {
+    // The buttons the cases choose: sound group g's is the first sound group's plus g, drum group
+    // 14's the third drum group's.
+    const int32_t firstGroup = elementNumber(Element::SoundGroupFirst),
+                  lastGroup = elementNumber(Element::SoundGroupLast),
+                  firstDrums = elementNumber(Element::DrumGroupFirst), thirdDrums = firstDrums + 2;
+    for (const Case c : {Case{kMainWithList, 0, firstGroup}, Case{kMainWithList, 12, lastGroup},
+                         Case{kMainWithStretch, 5, firstGroup + 5}, Case{kPadsWithList, 14, thirdDrums},
+                         Case{kPadsWithList, 3, firstDrums}, Case{kMainWithList, 15, firstGroup}}) {
         scene->state().SeitenMaske = c.mask;
         scene->state().BlinkStart = -1;
         services.group = c.group;
-        for (int32_t onr : {71, 76, 83, 417, 419}) wert(onr) = 0;
+        for (int32_t onr : {firstGroup, firstGroup + 5, lastGroup, firstDrums, thirdDrums}) wert(onr) = 0;
         scene->reactivateGroup();
         EXPECT_EQ(scene->state().BlinkGruppe, c.chosen) << c.mask << " " << c.group;
         EXPECT_EQ(wert(c.chosen), 1) << c.chosen;
