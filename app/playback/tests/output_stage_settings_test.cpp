@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "app/core/element_ids.h"
+#include "app/core/testing/call_rows.h"
 #include "app/playback/tests/rack_fixture.h"
 
 namespace yx::playback {
 namespace {
 
+using core::Element;
+using core::testing::callRow;
 using testing::RackWorld;
 
 class BoosterTest : public ::testing::Test {
@@ -23,8 +27,9 @@ class BoosterTest : public ::testing::Test {
 TEST_F(BoosterTest, SlidersEnableTheirEffectAndSwitchItOn) {
     w.states[953] = 16384;
     booster.BoostEinstellen("953");
-    EXPECT_EQ(w.log.lineList(), (std::vector<std::string>{"EnableStereoWide(1)", "SetStereoWide(500)",
-                                                          "setElement(51,2)"}));
+    EXPECT_EQ(w.log.lineList(),
+              (std::vector<std::string>{"EnableStereoWide(1)", "SetStereoWide(500)",
+                                        callRow("setElement", Element::OutputStereoSwitch, 2)}));
     EXPECT_EQ(b("BoostStereoWide"), "16384");
     EXPECT_EQ(b("BoostStereoLED"), "1");
 

@@ -317,18 +317,19 @@ class SpecialEditionLoad : public MixCommandsTest {
 TEST_F(SpecialEditionLoad, OnlyTheFiveStyleButtonsArePressed) {
     struct Case {
         const char* stored;
-        const char* pressed;
+        std::string pressed;  // "" = none
     };
-    for (const Case c : {Case{"3", "ObjektKlick(1872)"}, Case{"9", nullptr}, Case{"-1", nullptr},
-                         Case{"1872", nullptr}, Case{"2x", nullptr}}) {
+    // Stored as text: a style number, or what is no style ("1872" is the third style's button).
+    for (const Case& c : {Case{"3", callRow("ObjektKlick", core::styleButtonOf(3))}, Case{"9", ""},
+                          Case{"-1", ""}, Case{"1872", ""}, Case{"2x", ""}}) {
         SCOPED_TRACE(c.stored);
         ctx->Store->setWholeText("");
         ctx->Store->SetMixParameter("Style", c.stored);
         ASSERT_TRUE(MixDateiSchreiben(*ctx, "c:\\mix\\s.mix", 0));
         port.calls.clearAll();
         EXPECT_TRUE(commands->loadFile("c:\\mix\\s.mix"));
-        EXPECT_EQ(port.count("ObjektKlick("), c.pressed ? 1u : 0u);
-        if (c.pressed) {
+        EXPECT_EQ(port.count("ObjektKlick("), c.pressed.empty() ? 0u : 1u);
+        if (!c.pressed.empty()) {
             EXPECT_TRUE(port.saw(c.pressed));
         }
     }
