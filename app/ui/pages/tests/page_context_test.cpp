@@ -131,10 +131,11 @@ TEST(LayoutConstants, BarWidthRowHeightArrangerCopiesAndQAbstandPerClass) {
 }
 
 TEST(Queries, RectanglesPagesLooksAndNames) {
-    // The test's own pkonst numbers its elements: B_DUP twice, once in another case.
+    // The numbers the test's own pkonst gives its elements: B_DUP twice, once in another case.
     constexpr int32_t kA = 5, kDup = 6, kDupOtherCase = 4;
     PagesSetup s;
-    s.pages.readPkonst(crlf({"B_A", "5", "B_DUP", "6", "b_dup", "4", "B_LAST", "2000"}));
+    s.pages.readPkonst(crlf({"B_A", std::to_string(kA), "B_DUP", std::to_string(kDup), "b_dup",
+                             std::to_string(kDupOtherCase), "B_LAST", std::to_string(kHighestObject)}));
     s.pages.readCoordinateText(crlf({"B_A", "10", "20", "30", "31", "40", "41", "50", "51", "60", "70"}),
                                layoutOf(1280));
     s.pages.elements().at(kA)->Seiten = pageBitNumber(PageBit::Mixer) | pageBitNumber(PageBit::Main);

@@ -16,9 +16,16 @@ namespace {
 
 const yx::core::Layout kLayout1280 = layoutOf(1280);
 
-// The numbers the tests' own pkonst texts give their elements ("B_A", "5", ...): the tests' own,
-// no elements the program names.
+// The numbers the tests' own pkonst texts give their elements: the tests' own, no elements the
+// program names.
 constexpr int32_t kFirst = 5, kSecond = 6, kThird = 7, kFourth = 8;
+
+// A pkonst text: each name, then the number the test gives it.
+std::string pkonstOf(std::initializer_list<std::pair<const char*, int32_t>> entries) {
+    std::vector<std::string> lines;
+    for (const auto& [name, number] : entries) lines.insert(lines.end(), {name, std::to_string(number)});
+    return crlf(lines);
+}
 
 }  // namespace
 
@@ -128,7 +135,7 @@ TEST(Seiten, FixtureGivesPagesTypesGroupsSlidersAndPageLines) {
 
 TEST(Seiten, PageBlocksEndAtElementAndHeaderLinesAndKeepEightLines) {
     PagesSetup s;
-    s.pages.readPkonst(crlf({"B_ONE", "5", "B_TWO", "6"}));
+    s.pages.readPkonst(pkonstOf({{"B_ONE", kFirst}, {"B_TWO", kSecond}}));
     std::vector<std::string> lines{":MIXER"};  // headers compare without regard to case
     for (int j = 0; j < 9; ++j) lines.push_back("line" + std::to_string(j));
     lines.insert(lines.end(), {"B_ONE", "button", ":Matrix", "m0", ":Effect", "e0", "B_TWO", "BUTTON", "x"});
@@ -146,7 +153,7 @@ TEST(Seiten, PageBlocksEndAtElementAndHeaderLinesAndKeepEightLines) {
 
 TEST(Seiten, UnknownHeaderAndTypeWordsAreReportedAndTheFifthErrorStops) {
     PagesSetup s;
-    s.pages.readPkonst(crlf({"B_A", "5", "B_B", "6", "B_C", "7"}));
+    s.pages.readPkonst(pkonstOf({{"B_A", kFirst}, {"B_B", kSecond}, {"B_C", kThird}}));
     s.pages.SzenenEinlesen(crlf({":Hauptbild", "main0", ":Nirgends", "lost0", "B_A", "Knopf", "stray", "B_A", "Knopf",
                                  "B_B", "Knopf", "B_C", "Knopf", "B_C", "Button"}),
                            kLayout1280);
@@ -171,7 +178,7 @@ TEST(Seiten, FileEndingInsideARecordKeepsWhatWasRead) {
              {{":Hauptbild", "S_X", "Regler", "77", "(no picture)"}, 77, 0},
          }) {
         PagesSetup s;
-        s.pages.readPkonst(crlf({"S_X", "8"}));
+        s.pages.readPkonst(pkonstOf({{"S_X", kFourth}}));
         s.pages.SzenenEinlesen(crlf(lines), kLayout1280);
         EXPECT_EQ(s.pages.element(kFourth)->Typ, 2);
         EXPECT_EQ(s.pages.element(kFourth)->Wert, wert);
@@ -183,7 +190,7 @@ TEST(Seiten, FileEndingInsideARecordKeepsWhatWasRead) {
 
 TEST(Seiten, ElementLinesOfUnknownNamesApplyToTheCurrentNumber) {
     PagesSetup s;
-    s.pages.readPkonst(crlf({"B_A", "5"}));
+    s.pages.readPkonst(pkonstOf({{"B_A", kFirst}}));
     s.pages.SzenenEinlesen(crlf({":Mixer", "B_A", "Button", "B_UNKNOWN", "OnOffButton"}), kLayout1280);
     EXPECT_EQ(s.pages.element(kFirst)->Name, "B_UNKNOWN");
     EXPECT_EQ(s.pages.element(kFirst)->Typ, 6);
@@ -241,7 +248,7 @@ TEST(Coordinates, ScaledByTheLayoutClass) {
     for (const Case& c : {Case{640, 200}, Case{800, 250}, Case{1024, 320}, Case{1152, 360}, Case{1280, 400},
                           Case{1600, 500}}) {
         PagesSetup s;
-        s.pages.readPkonst(crlf({"B_A", "5"}));
+        s.pages.readPkonst(pkonstOf({{"B_A", kFirst}}));
         s.pages.readCoordinateText(crlf({"B_A", "400", "-400", "1", "0"}), layoutOf(c.breite));
         EXPECT_EQ(s.pages.element(kFirst)->ZielX(), c.scaled) << c.breite;
         EXPECT_EQ(s.pages.element(kFirst)->ZielY(), 1 - c.scaled) << c.breite;  // truncated toward zero
@@ -250,7 +257,7 @@ TEST(Coordinates, ScaledByTheLayoutClass) {
 
 TEST(Coordinates, UnknownNamesOverflowAndShortRecords) {
     PagesSetup s;
-    s.pages.readPkonst(crlf({"B_A", "5", "B_B", "6"}));
+    s.pages.readPkonst(pkonstOf({{"B_A", kFirst}, {"B_B", kSecond}}));
     s.pages.elements().at(kSecond)->Koord[1] = 11;
     std::vector<std::string> lines{"B_A (first)"};
     for (int k = 0; k < 10; ++k) lines.push_back(std::to_string(k + 1));
@@ -385,8 +392,7 @@ TEST(PictureList, NamesThatLeaveTheGraphicsFolderAreRefusedWherePageFilesNameThe
     const std::vector<std::string> refused = {"..\\..\\Mixes\\song", "..\\x", "sub\\knob", "c:\\Mixes\\x",
                                               "\\Mixes\\x", "/etc/x"};
     // A slider's picture line, and the two picture lines of a page.
-    std::vector<std::string> lines{"B_ONE", "5"};
-    s.pages.readPkonst(crlf(lines));
+    s.pages.readPkonst(pkonstOf({{"B_ONE", kFirst}}));
     std::vector<std::string> seiten;
     for (const std::string& name : refused) seiten.insert(seiten.end(), {":Mixer", name, name});
     seiten.insert(seiten.end(), {"B_ONE", "Regler", "100", refused[0]});
