@@ -18,16 +18,15 @@ using core::elementNumber;
 
 // Elements with a start state other than passive: the first of the visualiser's wave styles,
 // effects and colour tables, its first picture button (Rilo3), and in the other editions the
-// middle transpose button with its label.
-constexpr int32_t kOtherEditionsStartOn[] = {1524, 1525};
+// middle transpose button (no transpose, pair 12 of 25) with its label.
+constexpr int32_t kMiddleTranspose = elementNumber(E::TransposeFirst) + 2 * 12;
 
 constexpr int32_t kVisibleBars = 22;
 
 // The mixer's strips: each column's first element (number, pan, volume, solo, mute); the
 // Rilo4 edition shows the first 24 of the 32 and scrolls them with its own slider.
 constexpr int32_t kMixerColumnFirsts[] = {747, 780, 813, 846, 879};
-constexpr int32_t kMixerStrips = 32, kMixerStripsRilo4 = 24, kMixerScrollRilo4 = 1928;
-constexpr int16_t kMixerPageBit = 8;
+constexpr int32_t kMixerStrips = 32, kMixerStripsRilo4 = 24;
 
 // The page-data lines naming the page's background picture and its looks picture.
 constexpr int kBackgroundLine = 0, kLooksLine = 1;
@@ -76,7 +75,7 @@ int32_t QAbstandOf(int32_t umrechnungsfaktor) {
 }
 
 bool onEditionsMixer(int32_t onr, bool rilo4) {
-    if (onr == kMixerScrollRilo4) return rilo4;
+    if (onr == elementNumber(E::MixerScroll)) return rilo4;
     for (int32_t first : kMixerColumnFirsts)
         if (onr >= first + kMixerStripsRilo4 && onr < first + kMixerStrips) return !rilo4;
     return true;
@@ -91,16 +90,17 @@ void PageContext::elementStarts(bool rilo3) {
     if (rilo3) {
         table_.at(elementNumber(E::PictureFirst))->Wert = 1;
     } else {
-        for (int32_t onr : kOtherEditionsStartOn) table_.at(onr)->Wert = 1;
+        for (int32_t onr : {kMiddleTranspose, kMiddleTranspose + 1}) table_.at(onr)->Wert = 1;
     }
 }
 
 void PageContext::mixerForEdition(bool rilo4) {
     auto leave = [&](int32_t onr) {
         if (onEditionsMixer(onr, rilo4)) return;
-        if (ElementEintrag* e = table_.at(onr)) e->Seiten = static_cast<int16_t>(e->Seiten & ~kMixerPageBit);
+        if (ElementEintrag* e = table_.at(onr))
+            e->Seiten = static_cast<int16_t>(e->Seiten & ~core::pageBitNumber(core::PageBit::Mixer));
     };
-    leave(kMixerScrollRilo4);
+    leave(elementNumber(E::MixerScroll));
     for (int32_t first : kMixerColumnFirsts)
         for (int32_t onr = first + kMixerStripsRilo4; onr < first + kMixerStrips; ++onr) leave(onr);
 }
