@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "app/core/command_words.h"
+#include "app/core/element_ids.h"
+#include "app/core/testing/call_rows.h"
 #include "app/playback/tests/rack_fixture.h"
 
 namespace yx::playback {
 namespace {
 
+using core::Element;
+using core::testing::callRow;
 using testing::RackWorld;
 
 class EffectRackTest : public ::testing::Test {
@@ -244,11 +248,11 @@ TEST_F(EffectRackTest, EffektstopEndsTheStretchPreviewToo) {
     w.log.clearAll();
     w.stretchPlays = true;
     w.pages = core::pageBitNumber(core::PageBit::TimeStretch);
-    w.states[927] = 1;
+    w.states[core::elementNumber(Element::StretchLoop)] = 1;
     rack.Effektstop(core::effect_stop_word::Always);
     EXPECT_EQ(w.log.lineList(),
               (std::vector<std::string>{"WerkzeugBefehl(fx off)", "REffekt(MetroStop,0)", "RWaveStop",
-                                        "setElement(927,0)", "clearStretchPreview",
+                                        callRow("setElement", Element::StretchLoop, 0), "clearStretchPreview",
                                         "EffektVorhoeren(0)"}));
 }
 

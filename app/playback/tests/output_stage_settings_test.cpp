@@ -37,10 +37,10 @@ TEST_F(BoosterTest, SlidersEnableTheirEffectAndSwitchItOn) {
     booster.BoostEinstellen("947");
     EXPECT_TRUE(w.called("SetCompressorGain(1000)"));
     EXPECT_EQ(b("BoostCompressorGain"), "32767");
-    EXPECT_EQ(w.states[49], 2);
+    EXPECT_EQ(w.states[core::elementNumber(Element::OutputCompressorSwitch)], 2);
     w.log.clearAll();
     booster.BoostEinstellen("949");  // the switch is on now: it stays as it is
-    EXPECT_FALSE(w.called("setElement(49,2)"));
+    EXPECT_FALSE(w.called(callRow("setElement", Element::OutputCompressorSwitch, 2)));
 }
 
 TEST_F(BoosterTest, EqualiserChangesPresetsAndUserPresets) {

@@ -210,9 +210,10 @@ TEST_F(VisualiserHostTest, AFailingQueryRepeatsThePreviousValue) {
     port.changes = {{"Wave", 2}, {"Color", std::nullopt}, {"Effect", 0},     {"Stereoscope", std::nullopt},
                     {"Auto", -1}, {"Fade", -1},          {"Pace", std::nullopt}};
     host.AnimatorZustandAbfragen();
-    EXPECT_TRUE(port.called("objectCommand(686)"));
-    EXPECT_TRUE(port.called("objectCommand(695)")) << "the colour query failed and repeats the wave's 2";
-    EXPECT_FALSE(port.called("objectCommand(701)"));
+    EXPECT_TRUE(port.called(callRow("objectCommand", kWaveBase + 2)));
+    EXPECT_TRUE(port.called(callRow("objectCommand", kColourBase + 2)))
+        << "the colour query failed and repeats the wave's 2";
+    EXPECT_FALSE(port.called(callRow("objectCommand", kEffectBase)));
     EXPECT_TRUE(port.callsStarting("moveSlider(723").empty()) << "pace repeats the fade's -1";
 }
 

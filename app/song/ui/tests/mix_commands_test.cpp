@@ -24,6 +24,7 @@ namespace {
 
 using core::Element;
 using core::testing::callRow;
+using core::testing::valueRow;
 using song::testing::Environment;
 using song::testing::setRow;
 
@@ -182,8 +183,8 @@ TEST_F(MixCommandsTest, NewMixOnYesTakesTheUndoCopyAndResetsTheMixer) {
     EXPECT_TRUE(port.saw("RWaveParam(" + std::to_string(60 + ctx->ed().LetzteSpur) + ",22800)"));
     EXPECT_EQ(port.count("RWaveParam("), static_cast<size_t>(ctx->ed().LetzteSpur + 1));
     EXPECT_EQ(port.count("Wert(8"), 32u);
-    EXPECT_TRUE(port.saw("Regler(844=22800)"));
-    EXPECT_TRUE(port.saw("Regler(106=32767)"));
+    EXPECT_TRUE(port.saw(valueRow("Regler", Element::MixerVolumeLast, 22800)));
+    EXPECT_TRUE(port.saw(valueRow("Regler", Element::TrackSlider, 32767)));
     EXPECT_TRUE(port.saw("RDrum(DVolume,9967,0)"));
     // Title, composer, tempo and store B stay.
     EXPECT_EQ(ctx->Header.Titel, "T");
@@ -219,7 +220,7 @@ TEST_F(MixCommandsTest, CompleteLoadNamesTheSongAndSetsTheTempo) {
     EXPECT_TRUE(port.saw("Textanzeige(Mix=AB.MIX)"));
     EXPECT_EQ(commands->AnimatorDatei, "c:\\Yaxo\\ANIMATOR\\ab");
     EXPECT_EQ(commands->AnimatorDatei2, "c:\\Yaxo\\ANIMATOR\\ab2");
-    EXPECT_TRUE(port.saw("Regler(42=32767)"));
+    EXPECT_TRUE(port.saw(valueRow("Regler", Element::TempoSlider, 32767)));
     EXPECT_TRUE(port.saw("ASetPitch(25200)"));
     EXPECT_TRUE(port.saw("SetPlaybackPitch(712)"));
     EXPECT_TRUE(port.saw("SetPlaybackPitch(713)"));

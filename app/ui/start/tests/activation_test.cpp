@@ -173,7 +173,9 @@ TEST(StartPage, ColoursEveryCallTheRestOnceWithBarsAtWindowPositions) {
         StartSeiteZeigen(t.a.k);
         EXPECT_EQ(t.calls("TooltipFarben").size(), 2u);
         EXPECT_EQ(t.calls("SzeneAktivieren"), std::vector<std::string>{"SzeneAktivieren(Hauptbild)"});
-        EXPECT_EQ(t.calls("Regler"), (std::vector<std::string>{"Regler(40=20000)", "Regler(1250=0)"}));
+        EXPECT_EQ(t.calls("Regler"),
+                  (std::vector<std::string>{valueRow("Regler", Element::MasterVolume, 20000),
+                                            valueRow("Regler", Element::InputLevel, 0)}));
         const std::string first = std::string(edition) == "Vimsa" ? "GFX_VolBarInit(152,60,30,6)" : "GFX_VolBarInit(184,60,30,6)";
         EXPECT_EQ(t.calls("GFX_VolBarInit"),
                   (std::vector<std::string>{first, "GFX_VolBarInit(149,60,30,6)", "GFX_VolBarInit(104,60,30,6)"}));
