@@ -91,7 +91,7 @@ TEST_F(ToolWords, VocoderAndRobotHideEachOtherAndHyperHidesBothInRiloFour) {
 }
 
 TEST_F(ToolWords, ViewFormIsPlacedOverItsElementInTwipsAndAttached) {
-    n.rects[1278] = {100, 50, 300, 200};
+    n.rects[elementNumber(Element::ArchiveExplorerArea)] = {100, 50, 300, 200};
     s().WerkzeugBefehl(core::tool_word::ExplorerOn);
     const HostForm& f = s().form(ToolForm::Ex);
     EXPECT_EQ(1650, f.Left());
@@ -114,9 +114,8 @@ TEST_F(ToolWords, ScratchWithoutWorkFileConvertsItsSampleAndSwitchesPages) {
     EXPECT_EQ(pageBitNumber(PageBit::Scratch), n.pages);
     s().WerkzeugBefehl(core::tool_word::ScratchOff);
     EXPECT_EQ(pageBitNumber(PageBit::Main), n.pages);
-    EXPECT_TRUE(inOrder(
-        {callRow("SMinus", PageBit::Scratch), callRow("SPlus", PageBit::Main),
-         "ALautSet(Hauptlautstaerke)"}));
+    EXPECT_TRUE(inOrder({callRow("SMinus", PageBit::Scratch), callRow("SPlus", PageBit::Main),
+                         "ALautSet(Hauptlautstaerke)"}));
 
     log.clearAll();
     n.work = n.existing = "c:\\Yaxo\\temp\\work.wav";
@@ -131,7 +130,7 @@ TEST_F(ToolWords, EffectStudioPlaysTheWorkFile) {
     EXPECT_FALSE(s().state().EffektPlayerLaeuft);
 
     n.work = n.existing = "c:\\w.wav";
-    n.states[379] = 1;
+    n.states[elementNumber(Element::EffectLoop)] = 1;
     s().WerkzeugBefehl(core::tool_word::EffectsPlay);
     s().WerkzeugBefehl(core::tool_word::EffectsPlay);
     EXPECT_EQ(1, countOf("Yx_FX.OpenFile(c:\\w.wav)"));
@@ -148,7 +147,7 @@ TEST_F(ToolWords, EffectStudioPlaysTheWorkFile) {
 }
 
 TEST_F(ToolWords, ArchiveShowsTheECardOrTheOfflinePageAndUnloads) {
-    n.rects[1278] = {100, 50, 300, 200};
+    n.rects[elementNumber(Element::ArchiveExplorerArea)] = {100, 50, 300, 200};
     s().state().ECardModus = true;
     s().WerkzeugBefehl(core::tool_word::ArchiveOn);
     EXPECT_TRUE(called("Yx_Archiv.SetURL(c:\\Yaxo Programs\\Yaxo\\ec\\de\\card_62.html)"));
@@ -179,7 +178,7 @@ TEST_F(ToolWords, ArchiveShowsTheECardOrTheOfflinePageAndUnloads) {
 }
 
 TEST_F(ToolWords, ArchiveFormTakesPixelSizesAsTwipsAndShowsTheBrowserOnceAPageLoaded) {
-    n.rects[1278] = {100, 50, 300, 200};
+    n.rects[elementNumber(Element::ArchiveExplorerArea)] = {100, 50, 300, 200};
     s().WerkzeugBefehl(core::tool_word::ArchiveOn);
     HostForm& f = s().form(ToolForm::Archiv);
     // The form keeps twips; the browser was fitted to the form's pixels after every step.

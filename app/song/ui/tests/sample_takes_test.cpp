@@ -310,7 +310,7 @@ TEST_F(TakesTest, EffectPageRendersWithTailAndRetriesOnlyWhenNothingCameOut) {
     putFile("c:\\in\\src.wav", std::string(5000, 's'));
     port_.effectSample = takes_.SampleImportieren("c:\\in\\src.wav", "src", "stem", 0, 3);
     port_.effectPage = true;
-    port_.values[313] = 1;
+    port_.values[elementNumber(Element::EchoSwitch)] = 1;
     struct Case {
         std::vector<RenderResult> answers;
         int renders;
