@@ -157,7 +157,6 @@ struct NumberThatStays {
 constexpr std::array kNumbersThatStay{
     NumberThatStays{"app/ui/commands/tests/object_commands_test.cpp", "143 -5 5000",
                     "numbers no element of the command table has: unknown numbers do nothing"},
-    NumberThatStays{"bench/scene/scene_bench.cpp", "5", "the element the benchmark places in its own table"},
 };
 
 // Folders without sources of ours, and the folder of the benchmarks (not product code).
@@ -721,7 +720,7 @@ TEST(NamedIds, TheCheckReportsEveryBareIdAndSpeltWord) {
     source("app/ui/testing/fake_pages.h",
            "inline void f() { Plotaktiv(61); }\n"
            "constexpr int kTitle = slotNumber(TextSlot::ProgramTitle);\n");
-    source("bench/scene/scene_bench.cpp", "void d() { drawing->Plotaktiv(5); drawing->Plotpassiv(6); }\n");
+    source("app/ui/commands/tests/object_commands_test.cpp", "void d() { commands->OKlick(143); OKlick(144); }\n");
     source(
         "app/ui/scene/tests/other_test.cpp",
         "void o() { wert(5) = 1; }\n"
@@ -748,6 +747,7 @@ TEST(NamedIds, TheCheckReportsEveryBareIdAndSpeltWord) {
                   "app/ui/boxes.cpp:2 MeldungsBox(52)",
                   "app/ui/boxes.cpp:2 ofSlot(189)",
                   "app/ui/commands.cpp:2 t.add(8)",
+                  "app/ui/commands/tests/object_commands_test.cpp:1 OKlick(144)",
                   "app/ui/keys.cpp:10 pageShown(64)",
                   "app/ui/keys.cpp:2 Plotaktiv(61)",
                   "app/ui/keys.cpp:4 PlotaktivSchnell(0x3D)",
@@ -766,7 +766,6 @@ TEST(NamedIds, TheCheckReportsEveryBareIdAndSpeltWord) {
                   "app/ui/tests/keys_test.cpp:3 wert(36)",
                   "bench/keys_bench.cpp:1 Plotaktiv(61)",
                   "bench/keys_bench.cpp:2 copy kMain",
-                  "bench/scene/scene_bench.cpp:1 Plotpassiv(6)",
                   "controls/tools.cpp:11 StopUndExport(\"Leer\")",
                   "controls/tools.cpp:12 RDrum(\"DSwing\")",
                   "controls/tools.cpp:2 WerkzeugBefehl(\"Hyper on\")",
