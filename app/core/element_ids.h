@@ -238,6 +238,7 @@ enum class Element : int32_t {
     // ---- named with the command tables ----
     NoElement = 0,  // no element: a key, a release outside every element, Alt+F4
     SampleList = 1,  // the sample list of the sound-group page (its context menu)
+    SampleListArea = 2,  // the sample list's tile area
     EffectTranspose = 347,  // effect page: the transpose value the effect rack reads
     LeftSpeakerLast = 985,  // special edition: left speaker button of track 15
     TileTemplate = 3,  // never drawn: its width is the pixels per bar, its height the tile height
@@ -253,6 +254,7 @@ enum class Element : int32_t {
     OutputStageArea = 934,
     MixerArea = 746,
     InfoPictureText = 1193,  // the info picture's text
+    ArrangerEmptyRow = 97,  // the arranger's empty row; its look box is copied with the arranger's layout
 };
 
 constexpr int32_t elementNumber(Element e) {

@@ -17,8 +17,8 @@ namespace yx::app {
 
 namespace {
 
-// The page description's elements of the list: its frame, its area and the tile template.
-constexpr int32_t kListFrame = 1, kListArea = 2, kTileTemplate = 3;
+using core::Element;
+using core::elementNumber;
 
 // The ports of the list over the program's parts. The arranger and the object commands are
 // made after the list and plugged in before the start runs; the arranger's view exists from
@@ -54,7 +54,7 @@ class ProgramPorts : public song::ui::ListWindow,
     // The frame's resting look from its picture set: the page picture behind the tiles.
     // (A page description without the frame element has no background to copy.)
     void copyListBackground() override {
-        const ui::pages::ElementEintrag* e = pages->pages().element(kListFrame);
+        const ui::pages::ElementEintrag* e = pages->pages().element(elementNumber(Element::SampleList));
         if (!e) return;
         ui::draw::ElementDrawing& d = pages->drawing();
         const gdi::HDC picture = d.state().BildSaetze[e->BildSatz == 1 ? 1 : 0].hdc;
@@ -176,8 +176,10 @@ struct SampleListBinding::Inside {
     // The list area (element 2: left, top, width) and the tile template (element 3: the gap
     // in ZielY, the tile height in Hoehe) as the page description gives them now.
     void takeGeometry() {
-        const ui::pages::ElementEintrag* area = ports.pages ? ports.pages->pages().element(kListArea) : nullptr;
-        const ui::pages::ElementEintrag* tile = ports.pages ? ports.pages->pages().element(kTileTemplate) : nullptr;
+        const ui::pages::ElementEintrag* area =
+            ports.pages ? ports.pages->pages().element(elementNumber(Element::SampleListArea)) : nullptr;
+        const ui::pages::ElementEintrag* tile =
+            ports.pages ? ports.pages->pages().element(elementNumber(Element::TileTemplate)) : nullptr;
         if (!list || !area || !tile || area->Breite() <= 0 || tile->Hoehe() <= 0) return;
         list->setGeometry({area->ZielX(), area->ZielY(), area->Breite(), tile->ZielY(), tile->Hoehe(),
                            k.config.layout.LayoutX, k.config.layout.LayoutY});

@@ -155,6 +155,9 @@ void setUp() {
     }
 }
 
+// The benchmark's own element, a number of its table only that the program names nothing by.
+constexpr int32_t kBenchElement = 5;
+
 void BM_BlenderStep(benchmark::State& state) {
     setUp();
     const int32_t w = static_cast<int32_t>(state.range(0)), h = static_cast<int32_t>(state.range(1));
@@ -162,7 +165,7 @@ void BM_BlenderStep(benchmark::State& state) {
     const gdi::SurfacePtr looks = sheet(w, 3 * h, 7);
     const gdi::HDC looksDC = gdi::createSurfaceDC(looks);
     eng.drawing->state().BildSaetze[0] = {looksDC, w, 3 * h, 0, 0};
-    eng.element(5, pageBitNumber(PageBit::Main), 6, 10, 10, w, h, 0, 0, h);  // the benchmark's own element
+    eng.element(kBenchElement, pageBitNumber(PageBit::Main), 6, 10, 10, w, h, 0, 0, h);
     const gdi::HDC target = gui::backingDC(eng.window);
     const gdi::SurfacePtr buffer = gdi::makeSurface(w, h, 32);
     const gdi::HDC bufferDC = gdi::createSurfaceDC(buffer);
@@ -170,7 +173,7 @@ void BM_BlenderStep(benchmark::State& state) {
         state,
         [&] {
             // One step of a passive fade over 400 ms, 4 ms (one idle tick) later each time.
-            if (eng.drawing->queue().BlendWarteschlange().empty()) eng.drawing->Plotpassiv(5);
+            if (eng.drawing->queue().BlendWarteschlange().empty()) eng.drawing->Plotpassiv(kBenchElement);
             eng.clock.t += 4;
             eng.drawing->Blender();
         },

@@ -5,7 +5,8 @@
 // number where a table names it, every command word still spelt as text and every member call
 // or lookup by name outside the few that must stay, so a new one is caught when it is written.
 // It reads tests, test support and benchmarks too, for bare numbers (but for the few listed
-// below that name nothing of the program's) and for a constant that only copies a table entry.
+// below that name nothing of the program's), among them those the fixtures' helpers take and the
+// bits an assertion compares a page mask with, and for a constant that only copies a table entry.
 // A second check reads the tables themselves: no number has two names.
 #include <gtest/gtest.h>
 
@@ -72,11 +73,29 @@ constexpr std::array kNumberTakingCalls{
     NumberTakingCall{"ofSlot", Checked::FirstArgument},
     NumberTakingCall{"numberedText", Checked::FirstArgument},
     NumberTakingCall{"MeldungsBox", Checked::EveryArgument},
+    // The page context's queries by element number.
+    NumberTakingCall{"element", Checked::FirstArgument, "app/"},
+    NumberTakingCall{"elements().at", Checked::FirstArgument, "app/"},
+    NumberTakingCall{"pageRect", Checked::FirstArgument, "app/"},
+    NumberTakingCall{"windowRect", Checked::FirstArgument, "app/"},
+    NumberTakingCall{"onShownPage", Checked::FirstArgument, "app/"},
+    NumberTakingCall{"looks", Checked::FirstArgument, "app/"},
+    NumberTakingCall{"appendHelpText", Checked::FirstArgument, "app/"},
+    // The test fixtures' helpers that place, define or release an element by its number (the
+    // song's tests place samples on tracks with a "place" of their own).
+    NumberTakingCall{"place", Checked::FirstArgument, "app/ui/"},
+    NumberTakingCall{"define", Checked::FirstArgument, "app/ui/"},
+    NumberTakingCall{"up", Checked::FirstArgument, "app/ui/commands/"},
 };
 
 // The page masks, set to or compared with bare page bits: the scene's, an element's and the
 // command fakes' looks.
 constexpr std::array<std::string_view, 3> kPageMasks{"SeitenMaske", "Seiten", "looks.mask"};
+
+// The test assertions that compare two values, and the last names of the values that are page
+// masks there: "EXPECT_EQ(state.SeitenMaske, 1 | 16)" compares a mask with bare bits.
+constexpr std::array<std::string_view, 4> kComparisons{"EXPECT_EQ", "EXPECT_NE", "ASSERT_EQ", "ASSERT_NE"};
+constexpr std::array<std::string_view, 4> kPageMaskNames{"SeitenMaske", "Seiten", "mask", "pageMask"};
 
 // The procedures that take a command word.
 constexpr std::array<std::string_view, 8> kWordTakingCalls{
@@ -138,12 +157,6 @@ struct NumberThatStays {
 constexpr std::array kNumbersThatStay{
     NumberThatStays{"app/ui/commands/tests/object_commands_test.cpp", "143 -5 5000",
                     "numbers no element of the command table has: unknown numbers do nothing"},
-    NumberThatStays{"app/ui/draw/tests/element_drawing_test.cpp", "5",
-                    "the element the fixture defines in its own table"},
-    NumberThatStays{"app/ui/input/tests/mouse_routing_test.cpp", "100 102",
-                    "elements the test places with the types it needs"},
-    NumberThatStays{"app/ui/scene/tests/page_scene_test.cpp", "5", "an element of the fixture's own table"},
-    NumberThatStays{"bench/scene/scene_bench.cpp", "5", "the element the benchmark places in its own table"},
 };
 
 // Folders without sources of ours, and the folder of the benchmarks (not product code).
@@ -312,6 +325,24 @@ bool isDeclaration(const std::string& argument) {
     return count >= 2;
 }
 
+// Page bits written as bare numbers: "4", "1 | 16", "0x40" (0 alone is no page and passes).
+bool bareBits(const std::string& bits) {
+    std::istringstream terms(bits);
+    bool bare = !bits.empty() && bits != "0";
+    for (std::string term; bare && std::getline(terms, term, '|');) bare = isNumberLiteral(trimmed(term));
+    return bare;
+}
+
+// A value whose last name is a page mask's: "scene->state().SeitenMaske", "looks.mask", "mask".
+bool isPageMask(const std::string& value) {
+    std::string_view v = value;
+    while (v.size() >= 2 && v.substr(v.size() - 2) == "()") v.remove_suffix(2);
+    size_t start = v.size();
+    while (start > 0 && isIdentifierChar(v[start - 1])) --start;
+    const std::string_view last = v.substr(start);
+    return std::find(kPageMaskNames.begin(), kPageMaskNames.end(), last) != kPageMaskNames.end();
+}
+
 bool staysAsNumber(const std::string& file, const std::string& number) {
     return std::any_of(kNumbersThatStay.begin(), kNumbersThatStay.end(), [&](const NumberThatStays& n) {
         if (n.file != file) return false;
@@ -384,13 +415,20 @@ void checkText(const std::string& file, const std::string& source, bool product,
             const size_t stop = code.find_first_of(";),}", opEnd);
             if (stop == std::string::npos) continue;
             const std::string bits = trimmed(std::string_view(code).substr(opEnd, stop - opEnd));
-            std::istringstream terms(bits);
-            bool bare = !bits.empty() && bits != "0";
-            for (std::string term; bare && std::getline(terms, term, '|');)
-                bare = isNumberLiteral(trimmed(term));
-            if (bare)
+            if (bareBits(bits))
                 found.push_back(file + ":" + std::to_string(lineOf(text, at)) + " " + std::string(mask) +
                                 " " + std::string(written) + " " + bits);
+        }
+    }
+    // An assertion comparing a page mask with bare bits, either way round.
+    for (std::string_view comparison : kComparisons) {
+        for (const auto& [at, open] : callsOf(code, comparison)) {
+            const auto parsed = argumentsAt(code, open);
+            if (!parsed || parsed->first.size() < 2) continue;
+            const std::string& left = parsed->first[0];
+            const std::string& right = parsed->first[1];
+            if ((isPageMask(left) && bareBits(right)) || (isPageMask(right) && bareBits(left)))
+                report(at, comparison, left + ", " + right);
         }
     }
     for (std::string_view table : kCommandTables) {
@@ -682,8 +720,7 @@ TEST(NamedIds, TheCheckReportsEveryBareIdAndSpeltWord) {
     source("app/ui/testing/fake_pages.h",
            "inline void f() { Plotaktiv(61); }\n"
            "constexpr int kTitle = slotNumber(TextSlot::ProgramTitle);\n");
-    source("app/ui/draw/tests/element_drawing_test.cpp",
-           "void d() { drawing->Plotaktiv(5); drawing->Plotpassiv(6); }\n");
+    source("app/ui/commands/tests/object_commands_test.cpp", "void d() { commands->OKlick(143); OKlick(144); }\n");
     source(
         "app/ui/scene/tests/other_test.cpp",
         "void o() { wert(5) = 1; }\n"
@@ -700,41 +737,94 @@ TEST(NamedIds, TheCheckReportsEveryBareIdAndSpeltWord) {
     source("notes/CMakeLists.txt.txt", "");
     source("notes/keys.cpp", "void n() { Plotaktiv(61); }\n");
 
-    EXPECT_EQ(bareIds(tree.root()), (std::vector<std::string>{
-                                        "app/playback/sliders.cpp:1 copy kMaster",
-                                        "app/playback/sliders.cpp:2 copy kTempo",
-                                        "app/playback/sliders.cpp:3 copy kTitle",
-                                        "app/playback/sliders.cpp:6 copy kPadsPage",
-                                        "app/ui/boxes.cpp:2 MeldungsBox(...) == 6",
-                                        "app/ui/boxes.cpp:2 MeldungsBox(52)",
-                                        "app/ui/boxes.cpp:2 ofSlot(189)",
-                                        "app/ui/commands.cpp:2 t.add(8)",
-                                        "app/ui/draw/tests/element_drawing_test.cpp:1 Plotpassiv(6)",
-                                        "app/ui/keys.cpp:10 pageShown(64)",
-                                        "app/ui/keys.cpp:2 Plotaktiv(61)",
-                                        "app/ui/keys.cpp:4 PlotaktivSchnell(0x3D)",
-                                        "app/ui/keys.cpp:6 OKlick(172)",
-                                        "app/ui/scene/tests/other_test.cpp:1 wert(5)",
-                                        "app/ui/scene/tests/other_test.cpp:2 SeitenMaske = 4 | 2",
-                                        "app/ui/scene/tests/other_test.cpp:3 Seiten & 0x40",
-                                        "app/ui/scene/tests/other_test.cpp:4 looks.mask = 32",
-                                        "app/ui/testing/fake_pages.h:1 Plotaktiv(61)",
-                                        "app/ui/testing/fake_pages.h:2 copy kTitle",
-                                        "app/ui/tests/keys_test.cpp:1 Plotaktiv(61)",
-                                        "app/ui/tests/keys_test.cpp:2 copy kPlay",
-                                        "app/ui/tests/keys_test.cpp:3 MeldungsBox(...) == 6",
-                                        "app/ui/tests/keys_test.cpp:3 t.add(8)",
-                                        "app/ui/tests/keys_test.cpp:3 wert(36)",
-                                        "bench/keys_bench.cpp:1 Plotaktiv(61)",
-                                        "bench/keys_bench.cpp:2 copy kMain",
-                                        "controls/tools.cpp:11 StopUndExport(\"Leer\")",
-                                        "controls/tools.cpp:12 RDrum(\"DSwing\")",
-                                        "controls/tools.cpp:2 WerkzeugBefehl(\"Hyper on\")",
-                                        "controls/tools.cpp:5 SofortAus(\"quickRegler\")",
-                                        "controls/tools.cpp:6 REffekt(\"StretchMode\")",
-                                        "controls/tools.cpp:8 Effektstop(R\"(immer)\")",
-                                        "controls/tools.cpp:9 PlayInit(\"RecMode\")",
-                                    }));
+    EXPECT_EQ(bareIds(tree.root()),
+              (std::vector<std::string>{
+                  "app/playback/sliders.cpp:1 copy kMaster",
+                  "app/playback/sliders.cpp:2 copy kTempo",
+                  "app/playback/sliders.cpp:3 copy kTitle",
+                  "app/playback/sliders.cpp:6 copy kPadsPage",
+                  "app/ui/boxes.cpp:2 MeldungsBox(...) == 6",
+                  "app/ui/boxes.cpp:2 MeldungsBox(52)",
+                  "app/ui/boxes.cpp:2 ofSlot(189)",
+                  "app/ui/commands.cpp:2 t.add(8)",
+                  "app/ui/commands/tests/object_commands_test.cpp:1 OKlick(144)",
+                  "app/ui/keys.cpp:10 pageShown(64)",
+                  "app/ui/keys.cpp:2 Plotaktiv(61)",
+                  "app/ui/keys.cpp:4 PlotaktivSchnell(0x3D)",
+                  "app/ui/keys.cpp:6 OKlick(172)",
+                  "app/ui/scene/tests/other_test.cpp:1 wert(5)",
+                  "app/ui/scene/tests/other_test.cpp:2 SeitenMaske = 4 | 2",
+                  "app/ui/scene/tests/other_test.cpp:3 EXPECT_EQ(state.SeitenMaske, 1 | 16)",
+                  "app/ui/scene/tests/other_test.cpp:3 Seiten & 0x40",
+                  "app/ui/scene/tests/other_test.cpp:4 looks.mask = 32",
+                  "app/ui/testing/fake_pages.h:1 Plotaktiv(61)",
+                  "app/ui/testing/fake_pages.h:2 copy kTitle",
+                  "app/ui/tests/keys_test.cpp:1 Plotaktiv(61)",
+                  "app/ui/tests/keys_test.cpp:2 copy kPlay",
+                  "app/ui/tests/keys_test.cpp:3 MeldungsBox(...) == 6",
+                  "app/ui/tests/keys_test.cpp:3 t.add(8)",
+                  "app/ui/tests/keys_test.cpp:3 wert(36)",
+                  "bench/keys_bench.cpp:1 Plotaktiv(61)",
+                  "bench/keys_bench.cpp:2 copy kMain",
+                  "controls/tools.cpp:11 StopUndExport(\"Leer\")",
+                  "controls/tools.cpp:12 RDrum(\"DSwing\")",
+                  "controls/tools.cpp:2 WerkzeugBefehl(\"Hyper on\")",
+                  "controls/tools.cpp:5 SofortAus(\"quickRegler\")",
+                  "controls/tools.cpp:6 REffekt(\"StretchMode\")",
+                  "controls/tools.cpp:8 Effektstop(R\"(immer)\")",
+                  "controls/tools.cpp:9 PlayInit(\"RecMode\")",
+              }));
+}
+
+// The fixtures' helpers that take an element first, the page context's queries, and assertions
+// comparing a page mask with bare bits: reported where the helper is the element one, let pass
+// where a helper of that name places something else or the value is no page mask.
+TEST(NamedIds, TheCheckReportsFixtureHelpersAndMaskComparisons) {
+    yx::sys::testing::ScopedTestRoot tree;
+    const auto source = [&](std::string_view path, std::string_view text) { tree.writeNative(path, text); };
+    for (std::string_view top : {"app", "bench"}) source(std::string(top) + "/CMakeLists.txt", "");
+    source(
+        "app/ui/input/tests/routing_test.cpp",
+        "void f() {\n"
+        "    place(1239, ElementTyp::Button, 0, 0, 10, 10);\n"
+        "    place(Element::LogoButton, ElementTyp::Button, 0, 0, 10, 10);\n"
+        "    place(kFixtureButton, ElementTyp::Button, 0, 0, 10, 10, 2); up(2); define({kRow, 1});\n"
+        "    define(69, 1, 1, 2, 2); s.pages.element(104)->Wert = 1; s.pages.elements().at(5)->Seiten = 0;\n"
+        "    EXPECT_TRUE(s.pages.onShownPage(5, 8)); s.pages.appendHelpText(9, \"v\");\n"
+        "    EXPECT_EQ(s.pages.pageRect(kA)->x, 10); const auto l = s.pages.looks(3);\n"
+        "    gui::windowRect(tooltip_); s.pages.windowRect(61, layout);\n"
+        "}\n"
+        "void g() {\n"
+        "    EXPECT_EQ(looks.mask, 4) << 4; ASSERT_NE(32, c.mask);\n"
+        "    EXPECT_EQ(scene->state().SeitenMaske,\n"
+        "              1 | 2);\n"
+        "    EXPECT_EQ(e->Seiten, 0); EXPECT_EQ(mask, pageBitNumber(PageBit::Main));\n"
+        "    EXPECT_EQ(lightMask & 8, 8);\n"
+        "    ASSERT_EQ(looks.SeitenMaske(), 16); EXPECT_EQ(count, 4); EXPECT_EQ(masks[i], 2);\n"
+        "}\n");
+    source("app/ui/commands/tests/release_test.cpp",
+           "void r() { EXPECT_TRUE(up(24)); up(Element::EffectButton); }\n");
+    source("app/song/ui/tests/arranger_test.cpp", "void s() { place(2, 512, kSample); define(3, 4); }\n");
+    source("app/playback/tests/matrix_test.cpp", "void m() { EXPECT_EQ(player.element(675), 0); }\n");
+    source("bench/scene/scene_bench.cpp", "void b() { eng.element(5, 1, 6); }\n");
+
+    EXPECT_EQ(bareIds(tree.root()),
+              (std::vector<std::string>{
+                  "app/playback/tests/matrix_test.cpp:1 element(675)",
+                  "app/ui/commands/tests/release_test.cpp:1 up(24)",
+                  "app/ui/input/tests/routing_test.cpp:11 ASSERT_NE(32, c.mask)",
+                  "app/ui/input/tests/routing_test.cpp:11 EXPECT_EQ(looks.mask, 4)",
+                  "app/ui/input/tests/routing_test.cpp:12 EXPECT_EQ(scene->state().SeitenMaske, 1 | 2)",
+                  "app/ui/input/tests/routing_test.cpp:16 ASSERT_EQ(looks.SeitenMaske(), 16)",
+                  "app/ui/input/tests/routing_test.cpp:2 place(1239)",
+                  "app/ui/input/tests/routing_test.cpp:5 define(69)",
+                  "app/ui/input/tests/routing_test.cpp:5 element(104)",
+                  "app/ui/input/tests/routing_test.cpp:5 elements().at(5)",
+                  "app/ui/input/tests/routing_test.cpp:6 appendHelpText(9)",
+                  "app/ui/input/tests/routing_test.cpp:6 onShownPage(5)",
+                  "app/ui/input/tests/routing_test.cpp:7 looks(3)",
+                  "app/ui/input/tests/routing_test.cpp:8 windowRect(61)",
+              }));
 }
 
 // Member calls, lookups and event bindings by name: reported in product code, let pass in the

@@ -19,6 +19,9 @@ namespace {
 namespace fs = std::filesystem;
 using ui::pages::testing::crlf;
 
+// The number the test's own pkonst line gives the help key's element (no element the program names).
+constexpr int32_t kSongHelp = 300;
+
 TEST(PageProgram, TheStartReadsThePageFilesAndTheirHelpTexts) {
     testing::StageCopy stage;
     if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
@@ -26,7 +29,7 @@ TEST(PageProgram, TheStartReadsThePageFilesAndTheirHelpTexts) {
     const fs::path program = fs::path(stage.root()) / "Yaxo" / "Yaxo";
     std::ofstream(program / "fonts", std::ios::binary) << ui::pages::testing::fixtureFonts();
     std::ofstream(program / "pkonst", std::ios::binary)
-        << ui::pages::testing::fixturePkonst() << crlf({"H_SONGHELP", "300"});
+        << ui::pages::testing::fixturePkonst() << crlf({"H_SONGHELP", std::to_string(kSongHelp)});
     std::ofstream(program / "seiten", std::ios::binary) << ui::pages::testing::fixturePages();
     for (int32_t width : {640, 800, 1024, 1152, 1280})
         std::ofstream(program / ui::pages::coordinateFileName(width), std::ios::binary)
@@ -47,12 +50,12 @@ TEST(PageProgram, TheStartReadsThePageFilesAndTheirHelpTexts) {
         // The composition root installed the page binding as the page seam.
         auto& pages = static_cast<PageBinding&>(*k.pages).pages();
         elements = pages.elements().HoechsteObjektNummer();
-        if (const auto* e = pages.element(300)) help = e->Hilfe;
+        if (const auto* e = pages.element(kSongHelp)) help = e->Hilfe;
         barWidth = pages.arranger().TaktBreite;
         layoutWidth = k.config.layout.LayoutBreite;
     };
     EXPECT_EQ(stage.run(hooks), 0);
-    EXPECT_GE(elements, 300);
+    EXPECT_GE(elements, kSongHelp);
     EXPECT_EQ(help, "Plays the song");
     EXPECT_GT(barWidth, 0) << "layout " << layoutWidth;
 }

@@ -401,7 +401,8 @@ TEST_F(SampleDragProgram, PressOnTheInfoPictureHidesIt) {
         ui::draw::ElementDrawing& drawing = pages.drawing();
         switch (step) {
             case Step::Setup: {
-                const ui::pages::ElementEintrag* e = pages.pages().element(8);
+                const ui::pages::ElementEintrag* e =
+                    pages.pages().element(core::elementNumber(core::Element::InfoButton));
                 if (!e) return end("no info button");
                 const gui::Point at = gui::clientToScreen(
                     k.mainWindow->handle(), {k.config.layout.LayoutX + e->ZielX() + e->Breite() / 2,

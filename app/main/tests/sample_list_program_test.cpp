@@ -59,9 +59,12 @@ void lookAtStartList(const ui::StartContext& k, PageBinding& pages, SampleListBi
     song::ui::SampleList* list = binding.list();
     if (!list) return;
     seen.geometry = list->geometry();
-    const ui::pages::ElementEintrag* area = pages.pages().element(2);
-    const ui::pages::ElementEintrag* tile = pages.pages().element(3);
-    const ui::pages::ElementEintrag* frameElement = pages.pages().element(1);
+    const ui::pages::ElementEintrag* area =
+        pages.pages().element(core::elementNumber(core::Element::SampleListArea));
+    const ui::pages::ElementEintrag* tile =
+        pages.pages().element(core::elementNumber(core::Element::TileTemplate));
+    const ui::pages::ElementEintrag* frameElement =
+        pages.pages().element(core::elementNumber(core::Element::SampleList));
     if (!area || !tile || !frameElement) return;
     seen.areaX = area->ZielX();
     seen.areaY = area->ZielY();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/element_ids.h"
 #include "app/main/page_binding.h"
 #include "app/main/playback_binding.h"
 #include "app/main/tests/program_harness.h"
@@ -60,7 +61,7 @@ TEST_F(WidgetsProgram, TheMasterSliderShowsAtItsValueAndFollowsADragOnItsKnob) {
     int32_t handle = -1, rowAtStart = -1, rowAfterDrag = -1, valueAfterDrag = -1, pressed = -2;
     run.checks.push_back([&](ui::StartContext& k, PageBinding& p, const gdi::Surface& f) {
         layout = k.config.layout;
-        handle = p.pages().element(40)->ReglerNr - 1;
+        handle = p.pages().element(core::elementNumber(core::Element::MasterVolume))->ReglerNr - 1;
         rowAtStart = knobRow(layout, f);
     });
     run.steps.push_back([&](ui::StartContext& k, PageBinding& p) {

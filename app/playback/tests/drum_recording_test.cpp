@@ -2,11 +2,15 @@
 // groove matrix, the pad-key poll, the recording bar and the drop-pad search.
 #include <gtest/gtest.h>
 
+#include "app/core/element_ids.h"
 #include "app/playback/drum_recording.h"
 #include "app/playback/tests/drum_fixture.h"
 
 namespace yx::playback::test {
 namespace {
+
+using core::Element;
+using core::elementNumber;
 
 constexpr int32_t kBar = 302400, kSixteenth = 18900;
 
@@ -237,7 +241,7 @@ TEST(PadKeys, AnUnrenderedPadIsRenderedBeforeItPlays) {
 
 TEST(RecordingBar, DrawsPiecesOfTwelveAndResetsOnASmallerPosition) {
     RecordingFixture x;
-    x.desk.rects[101] = {40, 300, 10, 12};
+    x.desk.rects[elementNumber(Element::DrumRow)] = {40, 300, 10, 12};
     x.desk.geometry = {100, 50, 14, 12, 128};
     x.rec.RecZeichne(0, kPadTrack);
     x.rec.RecZeichne(30, kPadTrack);
@@ -258,7 +262,7 @@ TEST(RecordingBar, DrawsPiecesOfTwelveAndResetsOnASmallerPosition) {
 TEST(RecordingBar, DropPadSearchFindsThePadUnderThePointInEveryRow) {
     RecordingFixture x;
     x.desk.geometry.rowHeight = 10;
-    x.desk.rects[71] = {0, 500, 20, 20};
+    x.desk.rects[elementNumber(Element::SoundGroupFirst)] = {0, 500, 20, 20};
     constexpr int32_t kColumns = 4, kLeft = 40, kTop = 100, kPitch = 40, kSize = 30;
     for (int pad = 1; pad <= 16; ++pad)
         x.desk.rects[384 + pad] = {kLeft + (pad - 1) % kColumns * kPitch, kTop + (pad - 1) / kColumns * kPitch, kSize, kSize};

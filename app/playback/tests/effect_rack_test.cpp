@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "app/core/command_words.h"
+#include "app/core/element_ids.h"
+#include "app/core/testing/call_rows.h"
 #include "app/playback/tests/rack_fixture.h"
 
 namespace yx::playback {
 namespace {
 
+using core::Element;
+using core::elementNumber;
+using core::testing::callRow;
 using testing::RackWorld;
 
 class EffectRackTest : public ::testing::Test {
@@ -43,13 +48,13 @@ TEST_F(EffectRackTest, EchoTimeSendsTheBarPartAtTheBaseTempoAndSwitchesTheEchoOn
                           Case{32767, 140, "fx.SetEchoTimeTakt(140,1)"}}) {
         SCOPED_TRACE(c.v);
         w.log.clearAll();
-        w.states[313] = 0;
+        w.states[elementNumber(Element::EchoSwitch)] = 0;
         w.tempo = c.tempo;
         move(307, c.v);
         EXPECT_TRUE(w.called(c.call));
         EXPECT_EQ(a("K_SFX_ECHOTIME"), std::to_string(c.v));
         EXPECT_EQ(a("Echo"), "1");
-        EXPECT_EQ(w.states[313], 1);
+        EXPECT_EQ(w.states[elementNumber(Element::EchoSwitch)], 1);
         EXPECT_TRUE(w.called("fx.EnableEcho(1)"));
         EXPECT_LT(w.at(c.call), w.at("fx.EnableEcho(1)"));
     }
@@ -65,7 +70,7 @@ TEST_F(EffectRackTest, ReverbTypeWaitsAndIsStoredAndTheSwitchResendsTheStoredSli
     EXPECT_LT(w.at("fx.SetReverbType(3)"), w.at("sleep(50)"));
     EXPECT_EQ(a("RevNum"), "3");
 
-    w.states[331] = 1;  // on already: the sliders do not switch it
+    w.states[elementNumber(Element::ReverbSwitch)] = 1;  // on already: the sliders do not switch it
     move(325, 16384);
     move(327, 32767);
     EXPECT_TRUE(w.called("fx.SetReverbPredelay(4000)"));
@@ -79,7 +84,7 @@ TEST_F(EffectRackTest, ReverbTypeWaitsAndIsStoredAndTheSwitchResendsTheStoredSli
               (std::vector<std::string>{"fx.EnableReverb(1)", "slider(327,32767)", "fx.SetReverbTime(800)",
                                         "slider(329,16384)", "fx.SetReverbVolume(500)", "slider(325,16384)",
                                         "fx.SetReverbPredelay(4000)"}));
-    w.states[331] = 0;
+    w.states[elementNumber(Element::ReverbSwitch)] = 0;
     rack.EffektEinstellen(331);
     EXPECT_TRUE(w.called("fx.EnableReverb(0)"));
     EXPECT_EQ(a("Hall"), "0");
@@ -108,7 +113,7 @@ TEST_F(EffectRackTest, PresetsSetTheBandsAndUserPresetsReadTheirOwnKeys) {
     EXPECT_EQ(a("EQ0"), "50");
     EXPECT_EQ(a("EQ1"), "100");
     EXPECT_EQ(a("EQ"), "1");
-    EXPECT_EQ(w.states[289], 1);
+    EXPECT_EQ(w.states[elementNumber(Element::EqSwitch)], 1);
     EXPECT_TRUE(w.called("fx.EnableEqualizer(1)"));
 
     // User preset 2: an unreadable band repeats the one before; the "EQ" bands stay.
@@ -138,7 +143,7 @@ TEST_F(EffectRackTest, PresetsSetTheBandsAndUserPresetsReadTheirOwnKeys) {
 TEST_F(EffectRackTest, AnEqualiserChangeWithTheSwitchOffSwitchesItOn) {
     w.bands[4] = 0.8;
     rack.EffektEinstellen(-1);
-    EXPECT_EQ(w.states[289], 1);
+    EXPECT_EQ(w.states[elementNumber(Element::EqSwitch)], 1);
     EXPECT_EQ(a("EQ"), "1");
     EXPECT_TRUE(w.called("fx.SetEqualizerGain(4,0.8)"));
     EXPECT_TRUE(w.called("fx.EnableEqualizer(1)"));
@@ -174,11 +179,11 @@ TEST_F(EffectRackTest, ThePadPageUsesItsOwnNumbersInRilo4AndKolboAndStoreBAlways
     EXPECT_EQ(b("DrumU2_0"), "70");
     EXPECT_EQ(b("DrumEQ0"), "70");
     // The pad column's echo time switches the pad echo on.
-    w.states[1761] = 0;
+    w.states[elementNumber(Element::RackEchoSwitch)] = 0;
     move(1755, 2731);
     EXPECT_EQ(b("DrumK_SFX_ECHOTIME"), "2731");
     EXPECT_EQ(b("DrumEcho"), "1");
-    EXPECT_EQ(w.states[1761], 1);
+    EXPECT_EQ(w.states[elementNumber(Element::RackEchoSwitch)], 1);
 }
 
 TEST_F(EffectRackTest, LadeEffektLoadsFromTheSamplesSource) {
@@ -228,12 +233,12 @@ TEST_F(EffectRackTest, EffektPlayConvertsOnlyANewUneditedSample) {
 
     // A fresh open stops instead of playing and clears the loop button.
     w.log.clearAll();
-    w.states[379] = 1;
+    w.states[elementNumber(Element::EffectLoop)] = 1;
     sample.freshOpen = true;
     rack.EffektPlay("neu");
     EXPECT_TRUE(w.called("WerkzeugBefehl(fx off)"));
     EXPECT_FALSE(w.called("WerkzeugBefehl(fx play)"));
-    EXPECT_EQ(w.states[379], 0);
+    EXPECT_EQ(w.states[elementNumber(Element::EffectLoop)], 0);
     EXPECT_FALSE(sample.freshOpen);
 }
 
@@ -244,11 +249,11 @@ TEST_F(EffectRackTest, EffektstopEndsTheStretchPreviewToo) {
     w.log.clearAll();
     w.stretchPlays = true;
     w.pages = core::pageBitNumber(core::PageBit::TimeStretch);
-    w.states[927] = 1;
+    w.states[core::elementNumber(Element::StretchLoop)] = 1;
     rack.Effektstop(core::effect_stop_word::Always);
     EXPECT_EQ(w.log.lineList(),
               (std::vector<std::string>{"WerkzeugBefehl(fx off)", "REffekt(MetroStop,0)", "RWaveStop",
-                                        "setElement(927,0)", "clearStretchPreview",
+                                        callRow("setElement", Element::StretchLoop, 0), "clearStretchPreview",
                                         "EffektVorhoeren(0)"}));
 }
 
@@ -272,8 +277,8 @@ TEST_F(EffectRackTest, EffektStudioInitWritesTheDefaultsOnceAndAppliesStoreA) {
                             "fx.SetReverbVolume(400)", "fx.SetReverbPredelay(882)",
                             "fx.SetMidsweepDepth(500)", "fx.SetMidsweepResonance(400)", "fx.SetMidsweepSpeed(100)"})
         EXPECT_TRUE(w.called(row)) << row;
-    EXPECT_EQ(w.states[297], 2);
-    EXPECT_EQ(w.states[315], 2);
+    EXPECT_EQ(w.states[elementNumber(Element::EchoTypeFirst)], 2);
+    EXPECT_EQ(w.states[elementNumber(Element::ReverbTypeFirst)], 2);
 
     const std::string once = stores.Einstellungen.text();
     rack.EffektStudioInit();
@@ -281,11 +286,11 @@ TEST_F(EffectRackTest, EffektStudioInitWritesTheDefaultsOnceAndAppliesStoreA) {
 
     // A stored echo type 0 is sent, but lights the first button.
     stores.SetEinstellung("EchoType", "0");
-    w.states[297] = 0;
+    w.states[elementNumber(Element::EchoTypeFirst)] = 0;
     w.log.clearAll();
     rack.EffektStudioInit();
     EXPECT_TRUE(w.called("fx.SetEchoType(0)"));
-    EXPECT_EQ(w.states[297], 2);
+    EXPECT_EQ(w.states[elementNumber(Element::EchoTypeFirst)], 2);
 
     w.pages = core::pageBitNumber(core::PageBit::Pads);
     w.log.clearAll();
@@ -300,20 +305,20 @@ TEST_F(EffectRackTest, DrumEffekteAnzeigenShowsStoreBWithoutSendingTypesOrSlider
     for (const char* row : {"fx.EnableEqualizer(0)", "fx.EnableEcho(0)", "fx.EnableOverdrive(0)", "fx.EnableReverb(0)"})
         EXPECT_TRUE(w.called(row)) << row;
     EXPECT_EQ(w.count("fx."), 14u);  // no type and no slider value
-    EXPECT_EQ(w.states[297], 2);
-    EXPECT_EQ(w.states[315], 2);
+    EXPECT_EQ(w.states[elementNumber(Element::EchoTypeFirst)], 2);
+    EXPECT_EQ(w.states[elementNumber(Element::ReverbTypeFirst)], 2);
     EXPECT_TRUE(w.called("slider(307,0)"));
 
     stores.SetMixParameter("DrumRevNum", "3x");
     rack.DrumEffekteAnzeigen();
-    EXPECT_EQ(w.states[317], 2);
-    EXPECT_EQ(w.states[315], 0);
+    EXPECT_EQ(w.states[elementNumber(Element::ReverbTypeFirst) + 2], 2);
+    EXPECT_EQ(w.states[elementNumber(Element::ReverbTypeFirst)], 0);
 
     w.ed = core::EditionKind::Rilo4;
     w.pages = core::pageBitNumber(core::PageBit::Pads);
     stores.SetMixParameter("DrumK_CHORUSCOLOR", "1234");
     rack.DrumEffekteAnzeigen();
-    EXPECT_EQ(w.states[1783], 2);
+    EXPECT_EQ(w.states[elementNumber(Element::RackReverbTypeFirst) + 2], 2);
     EXPECT_EQ(w.states[1340], 1234);
 }
 

@@ -1,6 +1,7 @@
 // The sliders, the pan knobs and the meters over recording fakes.
 #include <gtest/gtest.h>
 
+#include "app/core/element_ids.h"
 #include "app/playback/drums.h"
 #include "app/playback/mixer_controls.h"
 #include "app/playback/tests/fixture.h"
@@ -8,6 +9,9 @@
 
 namespace yx::playback::test {
 namespace {
+
+using core::Element;
+using core::elementNumber;
 
 struct ControlsFixture : PlayerFixture {
     explicit ControlsFixture(song::EditionKind art = song::EditionKind::Rilo3) : PlayerFixture(art) {
@@ -270,8 +274,8 @@ TEST(MixerLoad, SpeakersPadsAndEffectLeds) {
     EXPECT_EQ(s.song.PadTabelle[1].Pan, 128);
     EXPECT_EQ(s.f.panKnobs.knobs[49].value, 128 / 255.0);
     EXPECT_FALSE(s.rowsWith("RDrum(LautSprecher,40,1)").empty());
-    EXPECT_EQ(s.f.sliderWidgets.states[430], 1);
-    EXPECT_EQ(s.f.sliderWidgets.states[429], 0);
+    EXPECT_EQ(s.f.sliderWidgets.states[elementNumber(Element::PadFxFirst) + 1], 1);
+    EXPECT_EQ(s.f.sliderWidgets.states[elementNumber(Element::PadFxFirst)], 0);
 }
 
 TEST(Meters, PadMixerAndEffectLevels) {

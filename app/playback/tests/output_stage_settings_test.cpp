@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "app/core/element_ids.h"
+#include "app/core/testing/call_rows.h"
 #include "app/playback/tests/rack_fixture.h"
 
 namespace yx::playback {
 namespace {
 
+using core::Element;
+using core::elementNumber;
+using core::testing::callRow;
 using testing::RackWorld;
 
 class BoosterTest : public ::testing::Test {
@@ -21,21 +26,22 @@ class BoosterTest : public ::testing::Test {
 };
 
 TEST_F(BoosterTest, SlidersEnableTheirEffectAndSwitchItOn) {
-    w.states[953] = 16384;
+    w.states[elementNumber(Element::OutputStereoWidth)] = 16384;
     booster.BoostEinstellen("953");
-    EXPECT_EQ(w.log.lineList(), (std::vector<std::string>{"EnableStereoWide(1)", "SetStereoWide(500)",
-                                                          "setElement(51,2)"}));
+    EXPECT_EQ(w.log.lineList(),
+              (std::vector<std::string>{"EnableStereoWide(1)", "SetStereoWide(500)",
+                                        callRow("setElement", Element::OutputStereoSwitch, 2)}));
     EXPECT_EQ(b("BoostStereoWide"), "16384");
     EXPECT_EQ(b("BoostStereoLED"), "1");
 
-    w.states[947] = 32767;
+    w.states[elementNumber(Element::OutputCompressorGain)] = 32767;
     booster.BoostEinstellen("947");
     EXPECT_TRUE(w.called("SetCompressorGain(1000)"));
     EXPECT_EQ(b("BoostCompressorGain"), "32767");
-    EXPECT_EQ(w.states[49], 2);
+    EXPECT_EQ(w.states[core::elementNumber(Element::OutputCompressorSwitch)], 2);
     w.log.clearAll();
     booster.BoostEinstellen("949");  // the switch is on now: it stays as it is
-    EXPECT_FALSE(w.called("setElement(49,2)"));
+    EXPECT_FALSE(w.called(callRow("setElement", Element::OutputCompressorSwitch, 2)));
 }
 
 TEST_F(BoosterTest, EqualiserChangesPresetsAndUserPresets) {
@@ -47,7 +53,7 @@ TEST_F(BoosterTest, EqualiserChangesPresetsAndUserPresets) {
     EXPECT_EQ(b("BOOU1_0"), "");
     EXPECT_TRUE(w.called("EnableEqualizer(1)"));
     EXPECT_EQ(b("BoostEQ"), "1");
-    EXPECT_EQ(w.states[47], 2);
+    EXPECT_EQ(w.states[elementNumber(Element::OutputEqSwitch)], 2);
 
     w.texts["S_EQ2"] = "100 050 ";
     booster.BoostEinstellen("938");
@@ -70,12 +76,12 @@ TEST_F(BoosterTest, SwitchesSendTheStoredValuesTheyCanRead) {
     stores.SetMixParameter("BoostCompressorSpeed", "16384");
     stores.SetMixParameter("BoostCompressorGain", "abc");
     stores.SetMixParameter("BoostCompressorDrive", "32767");
-    w.states[49] = 1;
+    w.states[elementNumber(Element::OutputCompressorSwitch)] = 1;
     booster.BoostEinstellen("49");
     EXPECT_EQ(w.log.lineList(), (std::vector<std::string>{"SetCompressorSpeed(500)", "SetCompressorDrive(1000)",
                                                           "EnableCompressor(1)"}));
     EXPECT_EQ(b("BoostCompressorLED"), "1");
-    w.states[49] = 0;
+    w.states[elementNumber(Element::OutputCompressorSwitch)] = 0;
     booster.BoostEinstellen("49");
     EXPECT_TRUE(w.called("EnableCompressor(0)"));
     EXPECT_EQ(b("BoostCompressorLED"), "0");
@@ -83,7 +89,7 @@ TEST_F(BoosterTest, SwitchesSendTheStoredValuesTheyCanRead) {
     // The equaliser switch: an unreadable band keeps its gain.
     stores.SetMixParameter("BoostEQ_0", "80");
     w.log.clearAll();
-    w.states[47] = 1;
+    w.states[elementNumber(Element::OutputEqSwitch)] = 1;
     booster.BoostEinstellen("47");
     EXPECT_EQ(w.count("SetEqualizerGain"), 1u);
     EXPECT_TRUE(w.called("SetEqualizerGain(0,0.8)"));

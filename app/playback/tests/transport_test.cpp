@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "app/core/command_words.h"
+#include "app/core/element_ids.h"
+#include "app/core/testing/call_rows.h"
 #include "app/playback/tests/fixture.h"
 
 using namespace yx::playback;
 using yx::playback::test::PlayerFixture;
+using yx::core::Element;
+using yx::core::testing::callRow;
 using yx::song::EditionKind;
 
 namespace {
@@ -96,8 +100,9 @@ TEST(Transport, PlayInitCallsInOrder) {
     const std::vector<std::string> line = {
         "REffekt(RecMode,1)", "vis.SetSongInfo(song)", "PlaybackStop", "AStop", "ADSoff", "Effektstop", "DrumStop",
         "AMitte(0,64)", "RWaveParam(60,26214)", "AMitte(32,128)", "RWaveParam(92,100)", "RDrum(DrumPan,128,0)",
-        "RWaveParam(50,0)", "ASetPitch(6300)", "SetPlaybackPitch(500)", "DrumPreload", "element(675,0)",
-        "APlay(20,0,0,302400,0,256)", "Textanzeige(Status,0:00)", "ASetFader(0,0)", "AStart(1209600000)"};
+        "RWaveParam(50,0)", "ASetPitch(6300)", "SetPlaybackPitch(500)", "DrumPreload",
+        callRow("element", Element::MatrixLoopPlay, 0), "APlay(20,0,0,302400,0,256)",
+        "Textanzeige(Status,0:00)", "ASetFader(0,0)", "AStart(1209600000)"};
     size_t ab = 0;
     for (const auto& rowIndex : line) {
         auto it = std::find(z.begin() + static_cast<std::ptrdiff_t>(ab), z.end(), rowIndex);

@@ -6,14 +6,17 @@
 #include <map>
 
 #include "app/playback/visualiser_host.h"
+
+#include "app/core/testing/call_rows.h"
+#include "app/playback/testing/recording_visualiser_host.h"
 #include "platform/sys/files.h"
 #include "platform/sys/tests/testroot_support.h"
-#include "app/playback/testing/recording_visualiser_host.h"
 
 namespace yx::playback {
 namespace {
 
 using namespace visualiser_elements;
+using core::testing::callRow;
 
 class RecordingHostPort : public RecordingVisualiserHostPort {
   public:
@@ -192,8 +195,8 @@ TEST_F(VisualiserHostTest, ThePollMirrorsTheVisualisersChangesWithoutSendingThem
                     {"Auto", 0},         {"Fade", 500},  {"Pace", 0}};
     host.AnimatorZustandAbfragen();
     EXPECT_EQ(port.states[kWaveBase + 3], 2);
-    EXPECT_TRUE(port.called("setElement(687,2,active2)"));
-    EXPECT_TRUE(port.called("objectCommand(687)"));
+    EXPECT_TRUE(port.called(callRow("setElement", kWaveBase + 3, 2, "active2")));
+    EXPECT_TRUE(port.called(callRow("objectCommand", kWaveBase + 3)));
     EXPECT_TRUE(port.callsStarting("SetKey").empty());
     EXPECT_EQ(port.states[core::elementNumber(core::Element::StereoKey)], 0);
     EXPECT_EQ(port.states[core::elementNumber(core::Element::VisualiserAuto)], 0);
@@ -207,9 +210,10 @@ TEST_F(VisualiserHostTest, AFailingQueryRepeatsThePreviousValue) {
     port.changes = {{"Wave", 2}, {"Color", std::nullopt}, {"Effect", 0},     {"Stereoscope", std::nullopt},
                     {"Auto", -1}, {"Fade", -1},          {"Pace", std::nullopt}};
     host.AnimatorZustandAbfragen();
-    EXPECT_TRUE(port.called("objectCommand(686)"));
-    EXPECT_TRUE(port.called("objectCommand(695)")) << "the colour query failed and repeats the wave's 2";
-    EXPECT_FALSE(port.called("objectCommand(701)"));
+    EXPECT_TRUE(port.called(callRow("objectCommand", kWaveBase + 2)));
+    EXPECT_TRUE(port.called(callRow("objectCommand", kColourBase + 2)))
+        << "the colour query failed and repeats the wave's 2";
+    EXPECT_FALSE(port.called(callRow("objectCommand", kEffectBase)));
     EXPECT_TRUE(port.callsStarting("moveSlider(723").empty()) << "pace repeats the fade's -1";
 }
 

@@ -2,8 +2,7 @@
 
 #include <charconv>
 
-
-
+#include "app/core/element_ids.h"
 #include "platform/kit/numbers.h"
 #include "platform/kit/text.h"
 #include "platform/sys/files.h"
@@ -14,25 +13,20 @@ namespace yx::ui::pages {
 
 namespace {
 
-// Elements with a start state other than passive.
-constexpr int32_t kFirstWaveStyle = 685;        // visualiser wave styles 685..691
-constexpr int32_t kFirstColourTable = 694;      // visualiser colour tables 694..700
-constexpr int32_t kFirstVisualiserEffect = 702; // visualiser effects 702..711
-constexpr int32_t kFirstPictureButton = 741;    // visualiser picture buttons 741..745 (Rilo3)
-constexpr int32_t kOtherEditionsStartOn[] = {1524, 1525};
+using E = core::Element;
+using core::elementNumber;
 
-// The arranger's elements.
-constexpr int32_t kFirstTrackRow = 3;
-constexpr int32_t kArrangerBoxSecond = 99;
-constexpr int32_t kArrangerLooksFirst = 97;
-constexpr int32_t kArrangerLooksSecond = 1;
+// Elements with a start state other than passive: the first of the visualiser's wave styles,
+// effects and colour tables, its first picture button (Rilo3), and in the other editions the
+// middle transpose button (no transpose, pair 12 of 25) with its label.
+constexpr int32_t kMiddleTranspose = elementNumber(E::TransposeFirst) + 2 * 12;
+
 constexpr int32_t kVisibleBars = 22;
 
 // The mixer's strips: each column's first element (number, pan, volume, solo, mute); the
 // Rilo4 edition shows the first 24 of the 32 and scrolls them with its own slider.
 constexpr int32_t kMixerColumnFirsts[] = {747, 780, 813, 846, 879};
-constexpr int32_t kMixerStrips = 32, kMixerStripsRilo4 = 24, kMixerScrollRilo4 = 1928;
-constexpr int16_t kMixerPageBit = 8;
+constexpr int32_t kMixerStrips = 32, kMixerStripsRilo4 = 24;
 
 // The page-data lines naming the page's background picture and its looks picture.
 constexpr int kBackgroundLine = 0, kLooksLine = 1;
@@ -81,7 +75,7 @@ int32_t QAbstandOf(int32_t umrechnungsfaktor) {
 }
 
 bool onEditionsMixer(int32_t onr, bool rilo4) {
-    if (onr == kMixerScrollRilo4) return rilo4;
+    if (onr == elementNumber(E::MixerScroll)) return rilo4;
     for (int32_t first : kMixerColumnFirsts)
         if (onr >= first + kMixerStripsRilo4 && onr < first + kMixerStrips) return !rilo4;
     return true;
@@ -91,20 +85,22 @@ PageContext::PageContext(MessageBoxPort& box, PictureLoaderPort& pictures, Toolt
     : box_(box), loader_(pictures), tooltip_(tooltip) {}
 
 void PageContext::elementStarts(bool rilo3) {
-    for (int32_t onr : {kFirstWaveStyle, kFirstVisualiserEffect, kFirstColourTable}) table_.at(onr)->Wert = 2;
+    for (E first : {E::WaveStyleFirst, E::PictureEffectFirst, E::ColourSetFirst})
+        table_.at(elementNumber(first))->Wert = 2;
     if (rilo3) {
-        table_.at(kFirstPictureButton)->Wert = 1;
+        table_.at(elementNumber(E::PictureFirst))->Wert = 1;
     } else {
-        for (int32_t onr : kOtherEditionsStartOn) table_.at(onr)->Wert = 1;
+        for (int32_t onr : {kMiddleTranspose, kMiddleTranspose + 1}) table_.at(onr)->Wert = 1;
     }
 }
 
 void PageContext::mixerForEdition(bool rilo4) {
     auto leave = [&](int32_t onr) {
         if (onEditionsMixer(onr, rilo4)) return;
-        if (ElementEintrag* e = table_.at(onr)) e->Seiten = static_cast<int16_t>(e->Seiten & ~kMixerPageBit);
+        if (ElementEintrag* e = table_.at(onr))
+            e->Seiten = static_cast<int16_t>(e->Seiten & ~core::pageBitNumber(core::PageBit::Mixer));
     };
-    leave(kMixerScrollRilo4);
+    leave(elementNumber(E::MixerScroll));
     for (int32_t first : kMixerColumnFirsts)
         for (int32_t onr = first + kMixerStripsRilo4; onr < first + kMixerStrips; ++onr) leave(onr);
 }
@@ -168,7 +164,8 @@ void PageContext::readCoordinates(std::string_view programFolder, const core::La
 }
 
 const ArrangerLayout& PageContext::layoutConstants(const core::Layout& layout) {
-    const ElementEintrag& rows = *table_.at(kFirstTrackRow);
+    // The tile template gives the bar width and the row height.
+    const ElementEintrag& rows = *table_.at(elementNumber(E::TileTemplate));
     arranger_.TaktBreite = rows.Breite();
     arranger_.ZeilenHoehe = rows.Hoehe();
     auto box = [&](int32_t onr) {
@@ -180,10 +177,10 @@ const ArrangerLayout& PageContext::layoutConstants(const core::Layout& layout) {
         return ArrangerLayout::LookBox{e.ZielX(), e.ZielY(), e.AusschnittPassivX(), e.AusschnittPassivY(), e.Breite(),
                                        e.Hoehe()};
     };
-    arranger_.element3 = box(kFirstTrackRow);
-    arranger_.element99 = box(kArrangerBoxSecond);
-    arranger_.element97 = lookBox(kArrangerLooksFirst);
-    arranger_.element1 = lookBox(kArrangerLooksSecond);
+    arranger_.element3 = box(elementNumber(E::TileTemplate));
+    arranger_.element99 = box(elementNumber(E::TrackArea));
+    arranger_.element97 = lookBox(elementNumber(E::ArrangerEmptyRow));
+    arranger_.element1 = lookBox(elementNumber(E::SampleList));
     arranger_.viewWidth = kVisibleBars * arranger_.TaktBreite;
     arranger_.QAbstand = QAbstandOf(layout.Umrechnungsfaktor);
     return arranger_;

@@ -298,7 +298,7 @@ void PageContext::JustageObjekte() {
         const bool overlay = (s & pageBitNumber(PageBit::Mixer)) != 0 ||
                              ((s & pageBitNumber(PageBit::OutputStage)) != 0 && besideTheList) ||
                              ((s & pageBitNumber(PageBit::TimeStretch)) != 0 && besideTheList);
-        el.BildSatz = onr == 1 ? 0 : (overlay ? 1 : 0);
+        el.BildSatz = onr == core::elementNumber(core::Element::SampleList) ? 0 : (overlay ? 1 : 0);
     }
 }
 

@@ -214,10 +214,6 @@ void EndeMeldung(StartContext& k, int button) {
     k.loop.FrageLaeuft = false;
 }
 
-bool KeyDown(StartContext& k, const core::KeyEvent& e) {
-    return k.features.routeKey(e);
-}
-
 bool MouseDown(StartContext& k, const core::MouseEvent& e) {
     return k.features.routeMouse(e);
 }

@@ -221,8 +221,8 @@ void KillTemps(const StartConfig& config, const AudioState& audio, song::Service
 void EndeMeldung(StartContext& k, int button);
 // The main window's unload handler (the close path).
 void UnloadHandler(StartContext& k);
-// Input routing: the active features in their input order; true when one took it.
-bool KeyDown(StartContext& k, const core::KeyEvent& e);
+// The mouse's routing: the active features in their input order; true when one took it. (Keys
+// reach the features through the keyboard routing.)
 bool MouseDown(StartContext& k, const core::MouseEvent& e);
 
 }  // namespace yx::ui

@@ -1,5 +1,7 @@
 // The tool and view switch: words, exclusivity, placing, and each word's effects.
 #include "app/core/command_words.h"
+#include "app/core/element_ids.h"
+#include "app/core/testing/call_rows.h"
 #include "app/playback/fakes/fakes.h"
 #include "app/playback/tools/tests/tool_fixture.h"
 
@@ -7,6 +9,11 @@ namespace yx::playback::testing {
 namespace {
 
 using core::EditionKind;
+using core::Element;
+using core::elementNumber;
+using core::PageBit;
+using core::pageBitNumber;
+using core::testing::callRow;
 
 class ToolWords : public ToolSwitchFixture {};
 
@@ -84,7 +91,7 @@ TEST_F(ToolWords, VocoderAndRobotHideEachOtherAndHyperHidesBothInRiloFour) {
 }
 
 TEST_F(ToolWords, ViewFormIsPlacedOverItsElementInTwipsAndAttached) {
-    n.rects[1278] = {100, 50, 300, 200};
+    n.rects[elementNumber(Element::ArchiveExplorerArea)] = {100, 50, 300, 200};
     s().WerkzeugBefehl(core::tool_word::ExplorerOn);
     const HostForm& f = s().form(ToolForm::Ex);
     EXPECT_EQ(1650, f.Left());
@@ -104,10 +111,11 @@ TEST_F(ToolWords, ScratchWithoutWorkFileConvertsItsSampleAndSwitchesPages) {
     EXPECT_TRUE(inOrder({"RWaveStop", "REffekt(KonvertMode,4)", "LadeEffekt(16029)", "REffekt(KonvertMode,0)",
                          "RWaveStop", "AktiviereScratch"}));
     EXPECT_EQ(16029, s().state().ScratchSample);
-    EXPECT_EQ(2048, n.pages);
+    EXPECT_EQ(pageBitNumber(PageBit::Scratch), n.pages);
     s().WerkzeugBefehl(core::tool_word::ScratchOff);
-    EXPECT_EQ(1, n.pages);
-    EXPECT_TRUE(inOrder({"SMinus(2048)", "SPlus(1)", "ALautSet(Hauptlautstaerke)"}));
+    EXPECT_EQ(pageBitNumber(PageBit::Main), n.pages);
+    EXPECT_TRUE(inOrder({callRow("SMinus", PageBit::Scratch), callRow("SPlus", PageBit::Main),
+                         "ALautSet(Hauptlautstaerke)"}));
 
     log.clearAll();
     n.work = n.existing = "c:\\Yaxo\\temp\\work.wav";
@@ -122,7 +130,7 @@ TEST_F(ToolWords, EffectStudioPlaysTheWorkFile) {
     EXPECT_FALSE(s().state().EffektPlayerLaeuft);
 
     n.work = n.existing = "c:\\w.wav";
-    n.states[379] = 1;
+    n.states[elementNumber(Element::EffectLoop)] = 1;
     s().WerkzeugBefehl(core::tool_word::EffectsPlay);
     s().WerkzeugBefehl(core::tool_word::EffectsPlay);
     EXPECT_EQ(1, countOf("Yx_FX.OpenFile(c:\\w.wav)"));
@@ -139,7 +147,7 @@ TEST_F(ToolWords, EffectStudioPlaysTheWorkFile) {
 }
 
 TEST_F(ToolWords, ArchiveShowsTheECardOrTheOfflinePageAndUnloads) {
-    n.rects[1278] = {100, 50, 300, 200};
+    n.rects[elementNumber(Element::ArchiveExplorerArea)] = {100, 50, 300, 200};
     s().state().ECardModus = true;
     s().WerkzeugBefehl(core::tool_word::ArchiveOn);
     EXPECT_TRUE(called("Yx_Archiv.SetURL(c:\\Yaxo Programs\\Yaxo\\ec\\de\\card_62.html)"));
@@ -170,7 +178,7 @@ TEST_F(ToolWords, ArchiveShowsTheECardOrTheOfflinePageAndUnloads) {
 }
 
 TEST_F(ToolWords, ArchiveFormTakesPixelSizesAsTwipsAndShowsTheBrowserOnceAPageLoaded) {
-    n.rects[1278] = {100, 50, 300, 200};
+    n.rects[elementNumber(Element::ArchiveExplorerArea)] = {100, 50, 300, 200};
     s().WerkzeugBefehl(core::tool_word::ArchiveOn);
     HostForm& f = s().form(ToolForm::Archiv);
     // The form keeps twips; the browser was fitted to the form's pixels after every step.
@@ -307,10 +315,14 @@ TEST_F(ToolWords, EqualiserAreaByPageAndEdition) {
         int32_t area;
         bool boost;
     };
+    const int32_t pads = pageBitNumber(PageBit::Pads);
     const Case cases[] = {
-        {EditionKind::Rilo4, 512 | 4, 935, true}, {EditionKind::Rilo4, 4, 1296, false},
-        {EditionKind::Kolbo, 4, 1296, false},     {EditionKind::Vimsa, 4, 277, false},
-        {EditionKind::Rilo3, 1, 277, false},
+        {EditionKind::Rilo4, pageBitNumber(PageBit::OutputStage) | pads,
+         elementNumber(Element::OutputStageEqArea), true},
+        {EditionKind::Rilo4, pads, elementNumber(Element::PadEqArea), false},
+        {EditionKind::Kolbo, pads, elementNumber(Element::PadEqArea), false},
+        {EditionKind::Vimsa, pads, elementNumber(Element::EffectEqArea), false},
+        {EditionKind::Rilo3, pageBitNumber(PageBit::Main), elementNumber(Element::EffectEqArea), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.area);

@@ -1,6 +1,8 @@
 // The scratch, robot and vocoder hosts: the scratch server's start, the left turntable, the
 // cross-fader's song level and the filing of the tools' takes.
 #include "app/core/command_words.h"
+#include "app/core/element_ids.h"
+#include "app/core/testing/call_rows.h"
 #include "app/playback/tools/tests/hyper_fixture.h"
 #include "platform/sys/tests/testroot_support.h"
 
@@ -8,6 +10,8 @@ namespace yx::playback::testing {
 namespace {
 
 using V = std::vector<std::string>;
+using core::Element;
+using core::testing::callRow;
 
 class VoiceHostsTest : public HostFixture {
   protected:
@@ -99,7 +103,7 @@ TEST_F(VoiceHostsTest, TakesAreFiledOnlyWithSound) {
         EXPECT_EQ(called(std::string("TimeEffektSave(") + (c.filedAs ? c.filedAs : "") + ")"), c.filedAs != nullptr);
         EXPECT_EQ(n.slept, c.waits);
         EXPECT_EQ(v().lastTake, "c:\\" + name);
-        EXPECT_EQ(called("OUpKlick(24)"), c.fxsave);
+        EXPECT_EQ(called(callRow("OUpKlick", Element::EffectButton)), c.fxsave);
         EXPECT_EQ(v().robotTake, c.fxsave);
         EXPECT_TRUE(called("pointerNormal"));
     }

@@ -2,11 +2,15 @@
 // buttons with their auto-repeat.
 #include <gtest/gtest.h>
 
+#include "app/core/element_ids.h"
+#include "app/core/testing/call_rows.h"
 #include "app/song/ui/tests/arranger_fakes.h"
 
 namespace yx::song::ui::testing {
 namespace {
 
+using core::Element;
+using core::testing::callRow;
 using ::testing::ElementsAre;
 
 class ArrangerRuler : public ArrangerFixture {
@@ -66,7 +70,8 @@ TEST_F(ArrangerRuler, PositionAndCursorAreLimited) {
     }
     page.log.clear();
     view.SetHScroll();
-    EXPECT_THAT(page.log, ElementsAre("slider(104,0)", "Wert(104,32767)"));
+    EXPECT_THAT(page.log, ElementsAre(callRow("slider", Element::ArrangerSlider, 0),
+                                      callRow("Wert", Element::ArrangerSlider, 32767)));
 }
 
 TEST_F(ArrangerRuler, BandOnTheRulerSetsTheLoopRange) {

@@ -9,17 +9,22 @@
 #include <string>
 #include <vector>
 
+#include "app/core/element_ids.h"
+#include "app/core/testing/call_rows.h"
 #include "app/song/mix_file.h"
 #include "app/song/tests/mix_bytes.h"
 #include "app/song/tests/song_fixture.h"
 #include "app/song/ui/mix_commands.h"
+#include "app/song/ui/testing/recording_mix_commands.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
-#include "app/song/ui/testing/recording_mix_commands.h"
 
 namespace yx::song::ui {
 namespace {
 
+using core::Element;
+using core::testing::callRow;
+using core::testing::valueRow;
 using song::testing::Environment;
 using song::testing::setRow;
 
@@ -178,8 +183,8 @@ TEST_F(MixCommandsTest, NewMixOnYesTakesTheUndoCopyAndResetsTheMixer) {
     EXPECT_TRUE(port.saw("RWaveParam(" + std::to_string(60 + ctx->ed().LetzteSpur) + ",22800)"));
     EXPECT_EQ(port.count("RWaveParam("), static_cast<size_t>(ctx->ed().LetzteSpur + 1));
     EXPECT_EQ(port.count("Wert(8"), 32u);
-    EXPECT_TRUE(port.saw("Regler(844=22800)"));
-    EXPECT_TRUE(port.saw("Regler(106=32767)"));
+    EXPECT_TRUE(port.saw(valueRow("Regler", Element::MixerVolumeLast, 22800)));
+    EXPECT_TRUE(port.saw(valueRow("Regler", Element::TrackSlider, 32767)));
     EXPECT_TRUE(port.saw("RDrum(DVolume,9967,0)"));
     // Title, composer, tempo and store B stay.
     EXPECT_EQ(ctx->Header.Titel, "T");
@@ -215,7 +220,7 @@ TEST_F(MixCommandsTest, CompleteLoadNamesTheSongAndSetsTheTempo) {
     EXPECT_TRUE(port.saw("Textanzeige(Mix=AB.MIX)"));
     EXPECT_EQ(commands->AnimatorDatei, "c:\\Yaxo\\ANIMATOR\\ab");
     EXPECT_EQ(commands->AnimatorDatei2, "c:\\Yaxo\\ANIMATOR\\ab2");
-    EXPECT_TRUE(port.saw("Regler(42=32767)"));
+    EXPECT_TRUE(port.saw(valueRow("Regler", Element::TempoSlider, 32767)));
     EXPECT_TRUE(port.saw("ASetPitch(25200)"));
     EXPECT_TRUE(port.saw("SetPlaybackPitch(712)"));
     EXPECT_TRUE(port.saw("SetPlaybackPitch(713)"));
@@ -313,18 +318,19 @@ class SpecialEditionLoad : public MixCommandsTest {
 TEST_F(SpecialEditionLoad, OnlyTheFiveStyleButtonsArePressed) {
     struct Case {
         const char* stored;
-        const char* pressed;
+        std::string pressed;  // "" = none
     };
-    for (const Case c : {Case{"3", "ObjektKlick(1872)"}, Case{"9", nullptr}, Case{"-1", nullptr},
-                         Case{"1872", nullptr}, Case{"2x", nullptr}}) {
+    // Stored as text: a style number, or what is no style ("1872" is the third style's button).
+    for (const Case& c : {Case{"3", callRow("ObjektKlick", core::styleButtonOf(3))}, Case{"9", ""},
+                          Case{"-1", ""}, Case{"1872", ""}, Case{"2x", ""}}) {
         SCOPED_TRACE(c.stored);
         ctx->Store->setWholeText("");
         ctx->Store->SetMixParameter("Style", c.stored);
         ASSERT_TRUE(MixDateiSchreiben(*ctx, "c:\\mix\\s.mix", 0));
         port.calls.clearAll();
         EXPECT_TRUE(commands->loadFile("c:\\mix\\s.mix"));
-        EXPECT_EQ(port.count("ObjektKlick("), c.pressed ? 1u : 0u);
-        if (c.pressed) {
+        EXPECT_EQ(port.count("ObjektKlick("), c.pressed.empty() ? 0u : 1u);
+        if (!c.pressed.empty()) {
             EXPECT_TRUE(port.saw(c.pressed));
         }
     }
@@ -347,12 +353,12 @@ TEST_F(KolboLoad, SwingFollowsTheLoopByte) {
     ctx->Drums.Loop = 1;
     ASSERT_TRUE(MixDateiSchreiben(*ctx, "c:\\mix\\k.mix", 0));
     EXPECT_TRUE(commands->loadFile("c:\\mix\\k.mix"));
-    EXPECT_TRUE(port.saw("Plotaktiv(1362)"));
+    EXPECT_TRUE(port.saw(callRow("Plotaktiv", Element::Swing)));
     EXPECT_TRUE(port.saw("RDrum(DSwing,1,0)"));
     ctx->Drums.Loop = 0;
     ASSERT_TRUE(MixDateiSchreiben(*ctx, "c:\\mix\\k.mix", 0));
     EXPECT_TRUE(commands->loadFile("c:\\mix\\k.mix"));
-    EXPECT_TRUE(port.saw("Plotpassiv(1362)"));
+    EXPECT_TRUE(port.saw(callRow("Plotpassiv", Element::Swing)));
     EXPECT_TRUE(port.saw("RDrum(DSwing,0,0)"));
 }
 

@@ -7,15 +7,21 @@
 #include <algorithm>
 #include <map>
 
+#include "app/core/element_ids.h"
+#include "app/core/testing/call_rows.h"
 #include "app/song/mix_file.h"
+#include "app/song/ui/testing/recording_sample_takes.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/tests/testroot_support.h"
 #include "platform/wav/wav_header.h"
-#include "app/song/ui/testing/recording_sample_takes.h"
 
 namespace yx::song::ui {
 namespace {
+
+using core::Element;
+using core::elementNumber;
+using core::testing::callRow;
 
 void putFile(const std::string& path, const std::string& bytes) {
     sys::createFolderTree(sys::folderOf(path));
@@ -217,8 +223,9 @@ TEST_F(TakesTest, ImportDialogTakesEachPlainNameAsAnOwnSample) {
     }
     EXPECT_EQ(found, 2);
     EXPECT_EQ(std::count(port_.log.lineList().begin(), port_.log.lineList().end(), "readKeysOnce"), 1);
-    EXPECT_LT(port_.at("rebuildList(-1,top)"), port_.at("AktiviereGruppe(82,-1,)"));
-    EXPECT_TRUE(port_.called("AktiviereGruppe(82,-1,)"));
+    EXPECT_LT(port_.at("rebuildList(-1,top)"),
+              port_.at(callRow("AktiviereGruppe", Element::FilesGroup, -1, "")));
+    EXPECT_TRUE(port_.called(callRow("AktiviereGruppe", Element::FilesGroup, -1, "")));
     EXPECT_EQ(takes_.ImportOrdner, "c:\\in\\");
 
     // One file; a trailing double backslash before the list; a cancelled import ends a batch.
@@ -248,7 +255,8 @@ TEST_F(TakesTest, TakeNamesCountUpWithoutOverwritingAndFollowTheMix) {
     EXPECT_EQ(ctx_.library.Herkunft[take], src);
     EXPECT_EQ(ctx_.library.Name[take], "src");
     EXPECT_EQ(ctx_.library.Name2[take], "stem-2[effect]");
-    EXPECT_TRUE(port_.called("AktiviereGruppe(73,-1,save)"));
+    EXPECT_TRUE(
+        port_.called(callRow("AktiviereGruppe", elementNumber(Element::SoundGroupFirst) + 2, -1, "save")));
 
     ctx_.currentMixFile.clear();
     for (int n : {1, 2, 3}) putFile("c:\\Yaxo\\EFFECSAV\\effect00" + std::to_string(n) + ".wav", "old");
@@ -285,7 +293,7 @@ TEST_F(TakesTest, ToolTakesCopyTheirResultAndRecordOnlyPreparesNames) {
     EXPECT_EQ(ctx_.library.Name[r], "RecHyper001");
     EXPECT_EQ(ctx_.library.Name2[r], hyper + "-1[RecHyper]");
     EXPECT_EQ(ctx_.library.Gruppe[r], 12);
-    EXPECT_TRUE(port_.called("AktiviereGruppe(82,-1,save)"));
+    EXPECT_TRUE(port_.called(callRow("AktiviereGruppe", Element::FilesGroup, -1, "save")));
 
     takes_.TimeEffektSave("scratch");
     EXPECT_EQ(contentOf("c:\\Yaxo\\SCRATCH\\SavScrat001.wav"), std::string(6000, 'w'));
@@ -302,7 +310,7 @@ TEST_F(TakesTest, EffectPageRendersWithTailAndRetriesOnlyWhenNothingCameOut) {
     putFile("c:\\in\\src.wav", std::string(5000, 's'));
     port_.effectSample = takes_.SampleImportieren("c:\\in\\src.wav", "src", "stem", 0, 3);
     port_.effectPage = true;
-    port_.values[313] = 1;
+    port_.values[elementNumber(Element::EchoSwitch)] = 1;
     struct Case {
         std::vector<RenderResult> answers;
         int renders;
@@ -339,17 +347,17 @@ TEST_F(TakesTest, TempoFromLengthAndSlidersByTheOneRule) {
         putFile("c:\\in\\t.wav", std::string(static_cast<size_t>(c.bytes), 't'));
         port_.log.clearAll();
         EXPECT_EQ(takes_.Wav2Bpm(kUserFrom), c.bpm) << c.bytes;
-        EXPECT_TRUE(port_.called("Wert(923," + std::to_string(c.slider) + ")")) << c.bytes;
-        EXPECT_FALSE(port_.called("setSlider(923," + std::to_string(c.slider) + ")"));
+        EXPECT_TRUE(port_.called(callRow("Wert", Element::StretchSourceSlider, c.slider))) << c.bytes;
+        EXPECT_FALSE(port_.called(callRow("setSlider", Element::StretchSourceSlider, c.slider)));
     }
     // Another target tempo does not change how the source tempo is stored.
     takes_.stretch.ZielBPM = 100;
     port_.stretchPage = true;
     putFile("c:\\in\\t.wav", std::string(352800, 't'));
     takes_.Wav2Bpm(kUserFrom);
-    EXPECT_TRUE(port_.called("Wert(923,21064)"));
-    EXPECT_TRUE(port_.called("setSlider(923,21064)"));
-    EXPECT_TRUE(port_.called("setSlider(925," + std::to_string(tempoSliderValue(100, 140)) + ")"));
+    EXPECT_TRUE(port_.called(callRow("Wert", Element::StretchSourceSlider, 21064)));
+    EXPECT_TRUE(port_.called(callRow("setSlider", Element::StretchSourceSlider, 21064)));
+    EXPECT_TRUE(port_.called(callRow("setSlider", Element::StretchTargetSlider, tempoSliderValue(100, 140))));
 }
 
 TEST_F(TakesTest, BatchConvertsOneTilePerTickThenReports) {
@@ -374,7 +382,8 @@ TEST_F(TakesTest, BatchConvertsOneTilePerTickThenReports) {
     takes_.KonvertAbfrage();
     EXPECT_FALSE(takes_.KonvertAktiv);
     EXPECT_EQ(port_.messages.back(), "<262>|260");
-    EXPECT_TRUE(port_.called("AktiviereGruppe(74,-1,save)"));
+    EXPECT_TRUE(
+        port_.called(callRow("AktiviereGruppe", elementNumber(Element::SoundGroupFirst) + 3, -1, "save")));
 
     takes_.startConversion({kUserFrom});
     port_.answer = core::Answer::No;

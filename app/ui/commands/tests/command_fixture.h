@@ -168,6 +168,11 @@ struct CommandFixture : ::testing::Test {
         elements.raiseHighest(onr);
         return e;
     }
+    pages::ElementEintrag& place(core::Element element, pages::ElementTyp typ, int16_t x, int16_t y,
+                                 int16_t w, int16_t h,
+                                 int16_t seiten = core::pageBitNumber(core::PageBit::Main)) {
+        return place(core::elementNumber(element), typ, x, y, w, h, seiten);
+    }
     int32_t& wert(int32_t onr) { return elements.at(onr)->Wert; }
     const std::vector<std::string>& calls() const { return log.lineList(); }
     bool called(const std::string& line) const {

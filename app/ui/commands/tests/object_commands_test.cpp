@@ -1,12 +1,14 @@
 // The object commands of the system, page, transport, track and sound-group elements.
 #include <set>
 
+#include "app/core/testing/call_rows.h"
 #include "app/ui/commands/tests/command_fixture.h"
 
 namespace yx::ui::commands::testing {
 namespace {
 
 using core::Element;
+using core::testing::callRow;
 using core::elementNumber;
 using core::PageBit;
 using core::pageBitNumber;
@@ -33,7 +35,7 @@ TEST_F(Commands, EraseModeTogglesAndEveryCommandEndsItFirst) {
     // Play ends the erase mode before it starts the song.
     commands->OKlick(elementNumber(Element::PlayButton));
     EXPECT_FALSE(commands->state.Radiermodus);
-    EXPECT_LT(at("Plotpassiv(36)"), at("PlayInit(Normal)"));
+    EXPECT_LT(at(callRow("Plotpassiv", Element::EraseButton)), at("PlayInit(Normal)"));
 
     // Off the main page the erase mode does not stay on.
     looks.mask = pageBitNumber(PageBit::Pads);
@@ -53,7 +55,7 @@ TEST_F(Commands, PlayAndLoopPlayStartAndStopWithSpielStartAroundPlayInit) {
     commands->OKlick(elementNumber(Element::PlayButton));
     EXPECT_FALSE(playback.playing());
     EXPECT_EQ(wert(elementNumber(Element::PlayButton)), 0);
-    EXPECT_TRUE(called("PlotpassivSchnell(61)"));
+    EXPECT_TRUE(called(callRow("PlotpassivSchnell", Element::PlayButton)));
 
     commands->OKlick(elementNumber(Element::LoopButton));
     EXPECT_TRUE(playback.playing());
@@ -73,8 +75,8 @@ TEST_F(Commands, RewindRestartsARunningSongAndOnlyMovesTheCursorWhenStopped) {
     commands->OKlick(elementNumber(Element::RewindButton));
     EXPECT_EQ(playback.NeustartMarke, 1);
     EXPECT_TRUE(playback.playing());
-    EXPECT_TRUE(called("Plotaktiv2Schnell(61)"));
-    EXPECT_TRUE(called("Plotaktiv2Schnell(53)"));
+    EXPECT_TRUE(called(callRow("Plotaktiv2Schnell", Element::PlayButton)));
+    EXPECT_TRUE(called(callRow("Plotaktiv2Schnell", Element::LoopButton)));
     EXPECT_EQ(commands->state.GehaltenesObjekt, 55);
 
     playback.NeustartMarke = 0;
@@ -85,7 +87,7 @@ TEST_F(Commands, RewindRestartsARunningSongAndOnlyMovesTheCursorWhenStopped) {
     commands->OKlick(elementNumber(Element::RewindButton));
     EXPECT_TRUE(called("TaktAufNull"));
     EXPECT_EQ(playback.NeustartMarke, 0);
-    EXPECT_FALSE(called("Plotaktiv2Schnell(61)"));
+    EXPECT_FALSE(called(callRow("Plotaktiv2Schnell", Element::PlayButton)));
 }
 
 TEST_F(Commands, RecordOnTheMatrixPageArmsTheDrumRowAndRecordsDrums) {
@@ -151,10 +153,10 @@ TEST_F(Commands, RecordRowsActAsARadio) {
     commands->OKlick(elementNumber(Element::ArmDrums));
     EXPECT_EQ(commands->state.AufnahmeZeile, 16);
     EXPECT_EQ(wert(elementNumber(Element::ArmFirst) + 4), 0);
-    EXPECT_TRUE(called("Plotpassiv(146)"));
+    EXPECT_TRUE(called(callRow("Plotpassiv", elementNumber(Element::ArmFirst) + 4)));
     log.clearAll();
     commands->OKlick(elementNumber(Element::ArmDrums));  // the armed one again: nothing more
-    EXPECT_FALSE(called("Plotpassiv(174)"));
+    EXPECT_FALSE(called(callRow("Plotpassiv", Element::ArmDrums)));
 }
 
 TEST_F(Commands, SoloAndMuteMirrorsStayInsideTheirColumnsAndRows) {
@@ -225,7 +227,7 @@ TEST_F(Commands, SpeakerPairsSetThePan) {
 }
 
 TEST_F(Commands, TheBarRulerChoosesTheCellUnderThePress) {
-    place(4, pages::ElementTyp::Special, 100, 20, 640, 20);
+    place(Element::BarRuler, pages::ElementTyp::Special, 100, 20, 640, 20);
     view.barWidth = 40;
     view.first = 10;
     looks.fontX = 2;
@@ -253,9 +255,10 @@ TEST_F(Commands, PageButtons) {
         {elementNumber(Element::MixerButton), core::EditionKind::Rilo3, pageBitNumber(PageBit::Main),
          {"BlendFertig", "WerkzeugBefehl(archiv off)", "SzeneAktivieren(Mixerbild,0)"}},
         {elementNumber(Element::MatrixButton), core::EditionKind::Vimsa, pageBitNumber(PageBit::Main),
-         {"WerkzeugBefehl(Hyper on)", "SzeneAktivieren(Matrixbild,0)", "SetVimsaSample", "SMinus(2)"}},
+         {"WerkzeugBefehl(Hyper on)", "SzeneAktivieren(Matrixbild,0)", "SetVimsaSample",
+          callRow("SMinus", PageBit::SoundGroups)}},
         {elementNumber(Element::MatrixButtonRilo4), core::EditionKind::Rilo4, pageBitNumber(PageBit::Main),
-         {"WerkzeugBefehl(Hyper on)", "SetVimsaSample", "SMinus(2)"}},
+         {"WerkzeugBefehl(Hyper on)", "SetVimsaSample", callRow("SMinus", PageBit::SoundGroups)}},
         {elementNumber(Element::MatrixButton), core::EditionKind::Rilo3,
          pageBitNumber(PageBit::Main) | pageBitNumber(PageBit::OutputStage),
          {"SzeneAktivieren(Boostbild,2)", "WerkzeugBefehl(archiv off)", "WerkzeugBefehl(rilo4 off)",
@@ -265,9 +268,10 @@ TEST_F(Commands, PageButtons) {
         {elementNumber(Element::WebButton), core::EditionKind::Rilo3, pageBitNumber(PageBit::Main),
          {"BlendFertig", "DiskMenueZeigen(2,15,27)"}},
         {elementNumber(Element::DiskButton), core::EditionKind::Rilo3, pageBitNumber(PageBit::Main),
-         {"AllStop(Normal)", "DiskMenueZeigen(1,15,27)", "Plotpassiv(18)", "ZeigeWindow"}},
+         {"AllStop(Normal)", "DiskMenueZeigen(1,15,27)", callRow("Plotpassiv", Element::DiskButton),
+          "ZeigeWindow"}},
         {elementNumber(Element::NewMixButton), core::EditionKind::Rilo3, pageBitNumber(PageBit::Main),
-         {"SzeneAktivieren(Hauptbild,0)", "mixloesch(1)", "Plotpassiv(20)"}},
+         {"SzeneAktivieren(Hauptbild,0)", "mixloesch(1)", callRow("Plotpassiv", Element::NewMixButton)}},
         {elementNumber(Element::EffectButton), core::EditionKind::Rilo3,
          pageBitNumber(PageBit::Main) | pageBitNumber(PageBit::Mixer) | pageBitNumber(PageBit::TimeStretch),
          {"WerkzeugBefehl(rilo4 switch)", "ZeichenTiefe(1)", "WerkzeugBefehl(rilo4 off)", "SzeneAktivieren(Effektbild,0)",
@@ -281,14 +285,16 @@ TEST_F(Commands, PageButtons) {
         {elementNumber(Element::MatrixBack), core::EditionKind::Rilo3, pageBitNumber(PageBit::Matrix),
          {"BlendFertig", "SzeneAktivieren(Hauptbild,0)"}},
         {elementNumber(Element::QuitButton), core::EditionKind::Rilo3,
-         pageBitNumber(PageBit::Main), {"EndeMeldung(12)"}},
+         pageBitNumber(PageBit::Main), {callRow("EndeMeldung", Element::QuitButton)}},
         {elementNumber(Element::QuitButton2), core::EditionKind::Rilo3,
-         pageBitNumber(PageBit::Main), {"EndeMeldung(961)"}},
+         pageBitNumber(PageBit::Main), {callRow("EndeMeldung", Element::QuitButton2)}},
         {elementNumber(Element::SoundGroupLast), core::EditionKind::Rilo3,
          pageBitNumber(PageBit::SoundGroups),
-         {"WerkzeugBefehl(ex on)", "SampleAuswahlLeeren", "AktiviereGruppe(83,-1,)"}},
+         {"WerkzeugBefehl(ex on)", "SampleAuswahlLeeren",
+          callRow("AktiviereGruppe", Element::SoundGroupLast, -1, "")}},
         {elementNumber(Element::DrumGroupFirst) + 1, core::EditionKind::Rilo3, pageBitNumber(PageBit::Pads),
-         {"WerkzeugBefehl(ex off)", "AktiviereGruppe(418,-1,)"}},
+         {"WerkzeugBefehl(ex off)",
+          callRow("AktiviereGruppe", elementNumber(Element::DrumGroupFirst) + 1, -1, "")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.onr);
@@ -342,7 +348,7 @@ TEST_F(Commands, DeleteAsksOnTheArrangerAndDeletesListEntriesOnTheListPage) {
     commands->OKlick(elementNumber(Element::DeleteButton));
     EXPECT_TRUE(called("imloe"));
     EXPECT_FALSE(called("MeldungsBox(66,52,67)"));
-    EXPECT_TRUE(called("Plotpassiv(959)"));
+    EXPECT_TRUE(called(callRow("Plotpassiv", Element::DeleteButton)));
 }
 
 TEST_F(Commands, TheTableListsItsNumbersAndUnknownNumbersDoNothing) {

@@ -6,6 +6,7 @@
 #include <set>
 #include <tuple>
 
+#include "app/core/testing/call_rows.h"
 #include "app/ui/commands/testing/recording_rack_ports.h"
 #include "app/ui/commands/tests/command_fixture.h"
 
@@ -16,6 +17,7 @@ using core::Element;
 using core::elementNumber;
 using core::PageBit;
 using core::pageBitNumber;
+using core::testing::callRow;
 
 class FakeRack : public RecordingRackPort {
   public:
@@ -104,10 +106,10 @@ TEST_F(Rack, TransposePairsLightTogetherAndGiveTheirValue) {
     commands->OKlick(elementNumber(Element::TransposeLabelFirst) + 2 * 3);  // the label of pair 3
     for (int32_t n = first; n <= last; ++n)
         EXPECT_EQ(wert(n), (n == first + 6 || n == first + 7) ? 1 : 0) << n;
-    EXPECT_TRUE(called("PlotaktivSchnell(1506)"));
-    EXPECT_TRUE(called("PlotaktivSchnell(1507)"));
-    EXPECT_TRUE(called("PlotpassivSchnell(1549)"));
-    EXPECT_FALSE(called("PlotpassivSchnell(1502)"));  // already dark
+    EXPECT_TRUE(called(callRow("PlotaktivSchnell", first + 6)));
+    EXPECT_TRUE(called(callRow("PlotaktivSchnell", first + 7)));
+    EXPECT_TRUE(called(callRow("PlotpassivSchnell", Element::TransposeLast)));
+    EXPECT_FALSE(called(callRow("PlotpassivSchnell", first + 2)));  // already dark
     EXPECT_EQ(wert(elementNumber(Element::EffectTranspose)), 4176);
     EXPECT_EQ(rack.settings["K_EFFECTTRANSPOSE"], "4176");
     EXPECT_LT(at("SetEinstellung(K_EFFECTTRANSPOSE,4176)"), at("EffektEinstellen(347)"));
@@ -131,8 +133,10 @@ TEST_F(Rack, PresetsPauseThenGoPassiveAndRenderPadsOnlyOnThePadPage) {
     }
     log.clearAll();
     commands->OKlick(elementNumber(Element::OutputEqPresetLast));
-    EXPECT_EQ(only({"BlendFertig", "BoostEinstellen", "Pause", "Plotpassiv"}),
-              (std::vector<std::string>{"BlendFertig", "BoostEinstellen(939)", "Pause(200)", "Plotpassiv(939)"}));
+    EXPECT_EQ(
+        only({"BlendFertig", "BoostEinstellen", "Pause", "Plotpassiv"}),
+        (std::vector<std::string>{"BlendFertig", callRow("BoostEinstellen", Element::OutputEqPresetLast),
+                                  "Pause(200)", callRow("Plotpassiv", Element::OutputEqPresetLast)}));
     // A type button of each radio group, with the group's first and last button.
     const int32_t echo = elementNumber(Element::EchoTypeFirst),
                   reverb = elementNumber(Element::ReverbTypeFirst);
@@ -150,7 +154,8 @@ TEST_F(Rack, PresetsPauseThenGoPassiveAndRenderPadsOnlyOnThePadPage) {
     }
     wert(elementNumber(Element::OutputCompressorSwitch)) = 1;
     commands->OKlick(elementNumber(Element::OutputCompressorSwitch));
-    EXPECT_LT(at("Plotaktiv2(49)"), at("BoostEinstellen(49)"));
+    EXPECT_LT(at(callRow("Plotaktiv2", Element::OutputCompressorSwitch)),
+              at(callRow("BoostEinstellen", Element::OutputCompressorSwitch)));
 }
 
 TEST_F(Rack, EffectPreviewOnceLoopAndKeep) {
@@ -160,7 +165,7 @@ TEST_F(Rack, EffectPreviewOnceLoopAndKeep) {
     EXPECT_LT(at("AStop"), at("EffektPlay(alt)"));
     EXPECT_EQ(wert(elementNumber(Element::EffectPlay)), 0);
     EXPECT_EQ(wert(elementNumber(Element::EffectLoop)), 0);
-    EXPECT_TRUE(called("PlotpassivSchnell(377)"));
+    EXPECT_TRUE(called(callRow("PlotpassivSchnell", Element::EffectPlay)));
 
     log.clearAll();
     commands->OKlick(elementNumber(Element::EffectPlay));  // off: the preview stops
@@ -173,7 +178,7 @@ TEST_F(Rack, EffectPreviewOnceLoopAndKeep) {
     commands->OKlick(elementNumber(Element::EffectLoop));
     EXPECT_EQ(racks->loops.EffektLoop, -1);
     EXPECT_EQ(wert(elementNumber(Element::EffectLoop)), 2);
-    EXPECT_LT(at("EffektPlay(alt)"), at("Plotaktiv2(379)"));
+    EXPECT_LT(at("EffektPlay(alt)"), at(callRow("Plotaktiv2", Element::EffectLoop)));
     wert(elementNumber(Element::EffectLoop)) = 0;
     commands->OKlick(elementNumber(Element::EffectLoop));
     EXPECT_EQ(racks->loops.EffektLoop, 0);
@@ -183,7 +188,7 @@ TEST_F(Rack, EffectPreviewOnceLoopAndKeep) {
     EXPECT_EQ(commands->state.GehaltenesObjekt, 381);
     EXPECT_LT(at("SampleAuswahlLeeren"), at("TimeEffektSave(effekt)"));
     EXPECT_LT(at("TimeEffektSave(effekt)"), at("EffektWaveLeeren"));
-    EXPECT_TRUE(called("Plotpassiv(381)"));
+    EXPECT_TRUE(called(callRow("Plotpassiv", Element::EffectKeep)));
 }
 
 TEST_F(Rack, PadStrikeRendersOnceThenOnlyPlaysOnItsVoice) {
@@ -314,14 +319,23 @@ TEST_F(Rack, VisualiserKeysAndPictures) {
     commands->OKlick(elementNumber(Element::ColourSetLast));
     commands->OKlick(elementNumber(Element::PictureEffectLast));
     commands->OKlick(elementNumber(Element::StereoKey));
-    EXPECT_EQ(only({"RadioGruppeSetzen", "SetKey"}),
-              (std::vector<std::string>{"RadioGruppeSetzen(687,685,691)", "SetKey(69)", "RadioGruppeSetzen(700,694,700)",
-                                        "SetKey(45)", "RadioGruppeSetzen(711,702,711)", "SetKey(48)", "SetKey(70)"}));
+    EXPECT_EQ(
+        only({"RadioGruppeSetzen", "SetKey"}),
+        (std::vector<std::string>{callRow("RadioGruppeSetzen", elementNumber(Element::WaveStyleFirst) + 2,
+                                          Element::WaveStyleFirst, Element::WaveStyleLast),
+                                  "SetKey(69)",
+                                  callRow("RadioGruppeSetzen", Element::ColourSetLast,
+                                          Element::ColourSetFirst, Element::ColourSetLast),
+                                  "SetKey(45)",
+                                  callRow("RadioGruppeSetzen", Element::PictureEffectLast,
+                                          Element::PictureEffectFirst, Element::PictureEffectLast),
+                                  "SetKey(48)", "SetKey(70)"}));
     EXPECT_EQ(wert(elementNumber(Element::PictureEffectLast)), 2);
     rack.poll = true;  // the poll sets the buttons: no echo to the visualiser
     log.clearAll();
     commands->OKlick(elementNumber(Element::WaveStyleFirst) + 1);
-    EXPECT_TRUE(called("RadioGruppeSetzen(686,685,691)"));
+    EXPECT_TRUE(called(callRow("RadioGruppeSetzen", elementNumber(Element::WaveStyleFirst) + 1,
+                               Element::WaveStyleFirst, Element::WaveStyleLast)));
     EXPECT_FALSE(called("SetKey(87)"));
     rack.poll = false;
 
@@ -425,7 +439,7 @@ TEST_F(Rack, StyleButtonsAskBeforeLeavingAChangedMix) {
     song.TaktBreite = 40;
     log.clearAll();
     commands->OKlick(elementNumber(Element::StyleFirst));  // the current style only re-lights
-    EXPECT_EQ(calls(), (std::vector<std::string>{"MausNormal", "Plotaktiv(1870)"}));
+    EXPECT_EQ(calls(), (std::vector<std::string>{"MausNormal", callRow("Plotaktiv", Element::StyleFirst)}));
 
     song.MixGeaendert = true;
     window.answer = 7;
@@ -433,7 +447,8 @@ TEST_F(Rack, StyleButtonsAskBeforeLeavingAChangedMix) {
     commands->OKlick(elementNumber(Element::StyleFirst) + 2);
     EXPECT_EQ(rack.style, 1);
     EXPECT_TRUE(called("MeldungsBox(1,4,2)"));
-    EXPECT_TRUE(called("RadioGruppeSetzen(1870,1870,1874)"));
+    EXPECT_TRUE(
+        called(callRow("RadioGruppeSetzen", Element::StyleFirst, Element::StyleFirst, Element::StyleLast)));
     EXPECT_EQ(wert(elementNumber(Element::StyleFirst)), 1);
     EXPECT_FALSE(called("SetSpeed"));
 
@@ -465,8 +480,9 @@ TEST_F(Rack, EveryNumberOfTheRacksIsInTheTable) {
 }  // namespace yx::ui::commands::testing
 
 #ifdef YX_UI_TABLE_DIR
-#include "app/ui/commands/tests/demo_pages_check.h"
+#include "app/core/testing/call_rows.h"
 #include "app/ui/commands/testing/recording_rack_ports.h"
+#include "app/ui/commands/tests/demo_pages_check.h"
 
 namespace yx::ui::commands::testing {
 namespace {

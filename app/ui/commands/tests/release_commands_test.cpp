@@ -2,6 +2,8 @@
 // buttons and areas, the groove rule, the robot's take, the context menu and the menu items.
 #include "app/ui/commands/release_commands.h"
 
+#include "app/core/testing/call_rows.h"
+
 #include "app/ui/commands/tests/command_fixture.h"
 #include "app/ui/commands/testing/recording_rack_ports.h"
 #include "app/ui/commands/testing/recording_release_commands.h"
@@ -13,6 +15,7 @@ using core::Element;
 using core::elementNumber;
 using core::PageBit;
 using core::pageBitNumber;
+using core::testing::callRow;
 
 class FakeRelease : public RecordingReleasePort {
   public:
@@ -66,40 +69,43 @@ struct Release : CommandFixture {
         drag.dragSample = sample;
         view.sampi = true;
     }
-    bool up(int32_t onr, int32_t y = 0) { return release.OUpKlick(onr, Press{1, 0, 0, y}); }
+    bool up(Element released, int32_t y = 0) {
+        return release.OUpKlick(elementNumber(released), Press{1, 0, 0, y});
+    }
     int endSteps() const { return static_cast<int>(std::count(calls().begin(), calls().end(), "ZiehEnde")); }
 };
 
 TEST_F(Release, TheHeldElementOwnsTheReleaseAndQuietsTheTooltip) {
     commands->OKlick(elementNumber(Element::BarForwardButton));
-    ASSERT_EQ(commands->state.GehaltenesObjekt, 63);
+    ASSERT_EQ(commands->state.GehaltenesObjekt, elementNumber(Element::BarForwardButton));
     window.now = 5000;
     log.clearAll();
-    EXPECT_FALSE(up(57));
-    EXPECT_TRUE(called("Plotpassiv(63)"));
+    EXPECT_FALSE(up(Element::BarBackButton));
+    EXPECT_TRUE(called(callRow("Plotpassiv", Element::BarForwardButton)));
     EXPECT_EQ(lastKey, 6000);
     EXPECT_EQ(commands->state.GehaltenesObjekt, 0);
     EXPECT_EQ(endSteps(), 0);
 
     // A held pad gets its name drawn normally again, and the release is not handled.
-    commands->OKlick(elementNumber(Element::PadFirst) + 4);
+    const int32_t fifthPad = elementNumber(Element::PadFirst) + 4;
+    commands->OKlick(fifthPad);
     log.clearAll();
-    EXPECT_FALSE(up(389));
-    EXPECT_FALSE(called("Plotpassiv(389)"));
+    EXPECT_FALSE(release.OUpKlick(fifthPad, Press{1, 0, 0, 0}));
+    EXPECT_FALSE(called(callRow("Plotpassiv", fifthPad)));
     EXPECT_TRUE(called("NamenRot(0)"));
     EXPECT_TRUE(called("Textanzeige(PadNamen,,4)"));
 
-    EXPECT_FALSE(up(959));
+    EXPECT_FALSE(up(Element::DeleteButton));
     EXPECT_TRUE(called("AussenAbwurf"));
-    EXPECT_FALSE(up(8));
+    EXPECT_FALSE(up(Element::InfoButton));
     EXPECT_EQ(wert(elementNumber(Element::InfoButton)), 3);
-    EXPECT_TRUE(called("Plotaktiv2(8)"));
+    EXPECT_TRUE(called(callRow("Plotaktiv2", Element::InfoButton)));
 }
 
 TEST_F(Release, GroovesGoOnlyToTheMatrixButton) {
     view.cursor = 12;
     dragging(kGroove);
-    EXPECT_TRUE(up(30));
+    EXPECT_TRUE(up(Element::MatrixButton));
     ASSERT_EQ(song.Spuren[static_cast<size_t>(edition.DrumSpur)].Anzahl, 1);
     EXPECT_EQ(song.Spuren[static_cast<size_t>(edition.DrumSpur)].Slots[0].Pos, 12 * 128);
     EXPECT_TRUE(song.DrumSpurGeaendert);
@@ -112,17 +118,19 @@ TEST_F(Release, GroovesGoOnlyToTheMatrixButton) {
     song.DrumSpurGeaendert = false;
     dragging(kSound);
     log.clearAll();
-    EXPECT_TRUE(up(30));
+    EXPECT_TRUE(up(Element::MatrixButton));
     EXPECT_EQ(song.Spuren[static_cast<size_t>(edition.DrumSpur)].Anzahl, 1);
     EXPECT_FALSE(song.DrumSpurGeaendert);
     EXPECT_TRUE(called("SzeneAktivieren(Matrixbild,0)"));
 
-    for (int32_t onr : {28, 34, 24, 32}) {
+    for (Element button : {Element::PadsButton, Element::VisualiserButton, Element::EffectButton,
+                           Element::TimeStretchButton}) {
+        const int32_t onr = elementNumber(button);
         SCOPED_TRACE(onr);
         dragging(kGroove);
         wert(onr) = 0;
         log.clearAll();
-        EXPECT_TRUE(up(onr));
+        EXPECT_TRUE(up(button));
         EXPECT_TRUE(called("MeldungsBox(212,0,213)"));
         EXPECT_EQ(endSteps(), 1);
         EXPECT_EQ(wert(onr), 0);
@@ -134,14 +142,14 @@ TEST_F(Release, GroovesGoOnlyToTheMatrixButton) {
     // Without the drag picture a button release is no drop.
     view.sampi = false;
     log.clearAll();
-    EXPECT_FALSE(up(28));
+    EXPECT_FALSE(up(Element::PadsButton));
     EXPECT_EQ(endSteps(), 0);
 }
 
 TEST_F(Release, DropsOpenTheirPagesWithTheSample) {
     looks.mask = pageBitNumber(PageBit::Pads);
     dragging(kUser);
-    EXPECT_TRUE(up(32));
+    EXPECT_TRUE(up(Element::TimeStretchButton));
     EXPECT_TRUE(called("StretchSample(10300,Name10300 Two )"));
     EXPECT_LT(at("Wav2Bpm(10300)"), at("SzeneAktivieren(TimeStretchbild,0)"));
     EXPECT_LT(at("SzeneAktivieren(TimeStretchbild,0)"), at("SzeneAktivieren(Hauptbild,2)"));
@@ -150,25 +158,25 @@ TEST_F(Release, DropsOpenTheirPagesWithTheSample) {
 
     dragging(kSound);
     log.clearAll();
-    EXPECT_TRUE(up(28));
+    EXPECT_TRUE(up(Element::PadsButton));
     EXPECT_EQ(wert(elementNumber(Element::PadsButton)), 1);
     EXPECT_TRUE(called("SzeneAktivieren(Padbild,0)"));
 
     looks.mask = pageBitNumber(PageBit::Main);
     log.clearAll();
-    EXPECT_TRUE(up(24));
+    EXPECT_TRUE(up(Element::EffectButton));
     EXPECT_EQ(release.EffektSampleName, "Name2100 Two");
     EXPECT_LT(at("SzeneAktivieren(Effektbild,0)"), at("EffektPlay(neu)"));
     EXPECT_TRUE(called("EffektWaveLeeren"));
     looks.mask = pageBitNumber(PageBit::Effect);  // the effect page shows: the sample is loaded in place
     log.clearAll();
-    EXPECT_TRUE(up(24));
+    EXPECT_TRUE(up(Element::EffectButton));
     EXPECT_TRUE(called("Textanzeige(EffektSample,Name2100 Two,0)"));
     EXPECT_FALSE(called("SzeneAktivieren(Effektbild,0)"));
 
     sound.scratch = true;
     log.clearAll();
-    EXPECT_TRUE(up(1280));
+    EXPECT_TRUE(up(Element::ScratchButton));
     EXPECT_LT(at("REffekt(KonvertMode,4)"), at("LadeEffekt(2100)"));
     EXPECT_LT(at("LadeEffekt(2100)"), at("REffekt(KonvertMode,0)"));
     EXPECT_TRUE(called("InitScratch(c:\\tmp\\spieler.wav,c:\\Yaxo\\Yaxo\\test.flo,c:\\Yaxo\\Yaxo\\temp.flo,0,500)"));
@@ -179,7 +187,7 @@ TEST_F(Release, TheRobotsTakeIsUsedOnceAndItsFlagClearedOnEveryPath) {
     preview = kUser;
     drag.dragSample = kSound;
     release.RoboterAnfrage = true;
-    EXPECT_TRUE(up(24));  // no drag picture: the take alone
+    EXPECT_TRUE(up(Element::EffectButton));  // no drag picture: the take alone
     EXPECT_EQ(drag.dragSample, 0);
     EXPECT_EQ(release.EffektSampleName, "Name10300 Two");
     EXPECT_FALSE(release.RoboterAnfrage);
@@ -187,37 +195,37 @@ TEST_F(Release, TheRobotsTakeIsUsedOnceAndItsFlagClearedOnEveryPath) {
     // Refused as a groove: the flag is cleared all the same, so a later drop is not the take.
     preview = kGroove;
     release.RoboterAnfrage = true;
-    EXPECT_TRUE(up(24));
+    EXPECT_TRUE(up(Element::EffectButton));
     EXPECT_TRUE(called("MeldungsBox(212,0,213)"));
     EXPECT_FALSE(release.RoboterAnfrage);
     log.clearAll();
-    EXPECT_FALSE(up(24));  // nothing dragged, no take
+    EXPECT_FALSE(up(Element::EffectButton));  // nothing dragged, no take
     EXPECT_FALSE(called("EffektPlay(neu)"));
 }
 
 TEST_F(Release, ReleasesOutsideFollowTheAreaGeometry) {
-    place(3, pages::ElementTyp::Button, 0, 0, 10, 20);     // row height 20
-    place(71, pages::ElementTyp::Button, 100, 400, 50, 20);
-    place(77, pages::ElementTyp::Button, 700, 400, 50, 20);
-    place(101, pages::ElementTyp::Button, 0, 300, 50, 20);
+    place(Element::TileTemplate, pages::ElementTyp::Button, 0, 0, 10, 20);  // row height 20
+    place(Element::SoundGroupFirst, pages::ElementTyp::Button, 100, 400, 50, 20);
+    place(Element::SoundGroupSeventh, pages::ElementTyp::Button, 700, 400, 50, 20);
+    place(Element::DrumRow, pages::ElementTyp::Button, 0, 300, 50, 20);
     dragging(kUser);
 
     // The time-stretch area, then (on the effect page) the effect area.
     looks.mask = pageBitNumber(PageBit::TimeStretch);
     drag.rect = {200, 400, 40, 20};  // 400 - 30 > 300, 150 < 200 < 700
-    EXPECT_FALSE(up(0));
+    EXPECT_FALSE(up(Element::NoElement));
     EXPECT_TRUE(called("StretchPlay(neu)"));
     EXPECT_FALSE(called("SzeneAktivieren(Hauptbild,2)"));
     drag.rect = {120, 400, 40, 20};  // left of the groups' right edge: no stretch drop
     log.clearAll();
-    up(0);
+    up(Element::NoElement);
     EXPECT_FALSE(called("StretchPlay(neu)"));
 
     looks.mask = pageBitNumber(PageBit::Effect);
     log.clearAll();
-    EXPECT_FALSE(up(0, 380));  // not above the groups' row
+    EXPECT_FALSE(up(Element::NoElement, 380));  // not above the groups' row
     EXPECT_FALSE(called("EffektPlay(neu)"));
-    EXPECT_TRUE(up(0, 379));
+    EXPECT_TRUE(up(Element::NoElement, 379));
     EXPECT_TRUE(called("EffektPlay(neu)"));
     EXPECT_EQ(endSteps(), 0);
 
@@ -226,32 +234,35 @@ TEST_F(Release, ReleasesOutsideFollowTheAreaGeometry) {
     view.cursor = 3;
     drag.rect = {0, 289, 40, 20};  // 289 < 300 - 10
     log.clearAll();
-    EXPECT_TRUE(up(0));
+    EXPECT_TRUE(up(Element::NoElement));
     EXPECT_EQ(song.Spuren[static_cast<size_t>(edition.DrumSpur)].Slots[0].Pos, 384);
     EXPECT_LT(at("ZSpuren"), at("PlayMatrix"));
     drag.rect = {0, 290, 40, 20};
     log.clearAll();
-    EXPECT_FALSE(up(0));
+    EXPECT_FALSE(up(Element::NoElement));
     EXPECT_TRUE(called("MatrixNameNormal"));
 
     view.sampi = false;  // no drag picture: only the matrix name
     drag.rect = {0, 0, 40, 20};
     log.clearAll();
-    EXPECT_FALSE(up(0));
+    EXPECT_FALSE(up(Element::NoElement));
     EXPECT_FALSE(called("PlayMatrix"));
     EXPECT_TRUE(called("MatrixNameNormal"));
 }
 
 TEST_F(Release, ContextMenuOnlyOnTheListWithTheRightButton) {
-    place(1, pages::ElementTyp::Special, 10, 20, 100, 200, 2);
+    const int32_t listPage = pageBitNumber(PageBit::SoundGroups), mixerPage = pageBitNumber(PageBit::Mixer),
+                  mainPage = pageBitNumber(PageBit::Main);
+    place(Element::SampleList, pages::ElementTyp::Special, 10, 20, 100, 200, listPage);
     layout.LayoutX = 5;
     layout.LayoutY = 7;
     looks.mask = pageBitNumber(PageBit::SoundGroups);
     struct Case {
         int32_t mask, button, x, y;
         bool opens;
-    } cases[] = {{2, 2, 50, 50, true},  {2, 1, 50, 50, false},  {8, 2, 50, 50, false},
-                 {2, 2, 111, 50, false}, {2, 2, 110, 220, true}, {1 | 2, 2, 10, 20, true}};
+    } cases[] = {{listPage, 2, 50, 50, true},   {listPage, 1, 50, 50, false},
+                 {mixerPage, 2, 50, 50, false}, {listPage, 2, 111, 50, false},
+                 {listPage, 2, 110, 220, true}, {mainPage | listPage, 2, 10, 20, true}};
     for (const Case& c : cases) {
         looks.mask = c.mask;
         log.clearAll();

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/ui/draw/element_drawing.h"
+
+#include "app/core/element_ids.h"
 #include "app/ui/draw/testing/sheet_pictures.h"
 #include "app/ui/pages/tests/page_fakes.h"
 #include "app/ui/widgets_api/testing/recording_widgets.h"
@@ -16,6 +18,13 @@
 
 namespace yx::ui::draw {
 namespace {
+
+using core::Element;
+using core::elementNumber;
+
+// The fixture's own element with a look on the looks sheet: a number of this table only, no
+// element the program names.
+constexpr int32_t kLookElement = 5;
 
 constexpr gdi::ColorRef kP = gdi::rgb(0, 0, 200), kA = gdi::rgb(0, 200, 0), kA2 = gdi::rgb(200, 0, 0);
 
@@ -42,9 +51,9 @@ class ElementDrawingTest : public sys::testing::TestRootFixture {
         drawing->attachWindow(win, tip);
         drawing->makeBlendBuffer();
         drawing->state().BildSaetze[0] = sheets.ALoad("looks");
-        define(5, 10, 10, 20, 12);  // 5: an element of this table only, no element the program names
-        define(69, 100, 100, 200, 20);
-        define(1193, 5, 5, 90, 20);
+        define(kLookElement, 10, 10, 20, 12);
+        define(elementNumber(Element::MixNameField), 100, 100, 200, 20);
+        define(elementNumber(Element::InfoPictureText), 5, 5, 90, 20);
     }
     void TearDown() override {
         drawing.reset();
@@ -75,13 +84,13 @@ class ElementDrawingTest : public sys::testing::TestRootFixture {
 };
 
 TEST_F(ElementDrawingTest, LooksAndFadesEndInTheirLook) {
-    drawing->PlotaktivSchnell(5);
+    drawing->PlotaktivSchnell(kLookElement);
     EXPECT_EQ(at(15, 15), kA);
-    drawing->Plotaktiv2Schnell(5);
+    drawing->Plotaktiv2Schnell(kLookElement);
     EXPECT_EQ(at(15, 15), kA2);
     // A passive fade starts from the active look even after the second active look.
-    drawing->Plotaktiv2(5);
-    drawing->Plotpassiv(5);
+    drawing->Plotaktiv2(kLookElement);
+    drawing->Plotpassiv(kLookElement);
     services.clock += 200;
     drawing->Blender();
     EXPECT_EQ(at(15, 15), gdi::rgb(0, 100, 100)) << "half of active, half of passive";
@@ -90,26 +99,26 @@ TEST_F(ElementDrawingTest, LooksAndFadesEndInTheirLook) {
     EXPECT_EQ(at(15, 15), kP);
     EXPECT_TRUE(drawing->queue().BlendWarteschlange().empty());
     // Nothing for item 0 or a negative percent.
-    drawing->PlotaktivSchnell(5);
+    drawing->PlotaktivSchnell(kLookElement);
     drawing->BlendZeichne(0, 50, 0);
-    drawing->BlendZeichne(5, -1, 0);
+    drawing->BlendZeichne(kLookElement, -1, 0);
     EXPECT_EQ(at(15, 15), kA);
     // Superschnell is final at the next tick; BlendFertig ends all and shows them at depth 0.
-    drawing->Plotaktiv2superschnell(5);
+    drawing->Plotaktiv2superschnell(kLookElement);
     drawing->Blender();
     EXPECT_EQ(at(15, 15), kA2);
-    drawing->Plotpassiv(5);
+    drawing->Plotpassiv(kLookElement);
     drawing->state().ZeichenTiefe = 1;
     drawing->BlendFertig();
     EXPECT_EQ(at(15, 15), kP);
     EXPECT_TRUE(gui::invalidArea(win)) << "no update inside a drawing sequence";
     drawing->state().ZeichenTiefe = 0;
-    drawing->Plotaktiv(5);
+    drawing->Plotaktiv(kLookElement);
     drawing->BlendFertig();
     EXPECT_FALSE(gui::invalidArea(win)) << "painted at once";
     // An empty picture record draws nothing.
     drawing->state().BildSaetze[0] = {};
-    drawing->PlotpassivSchnell(5);
+    drawing->PlotpassivSchnell(kLookElement);
     EXPECT_EQ(at(15, 15), kA);
 }
 
@@ -117,8 +126,8 @@ TEST_F(ElementDrawingTest, LooksAndFadesEndInTheirLook) {
 // the display shows; between two refreshes the window keeps the step it shows.
 TEST_F(ElementDrawingTest, AFadeStepIsDrawnWhenTheDisplayCanShowIt) {
     gui::headless::setRefreshPeriod(60'000);  // no second refresh within the test
-    drawing->PlotaktivSchnell(5);
-    drawing->Plotpassiv(5);
+    drawing->PlotaktivSchnell(kLookElement);
+    drawing->Plotpassiv(kLookElement);
     services.clock += 200;
     drawing->Blender();
     EXPECT_EQ(at(15, 15), gdi::rgb(0, 100, 100)) << "nothing was presented yet: the step is drawn";
@@ -132,18 +141,19 @@ TEST_F(ElementDrawingTest, AFadeStepIsDrawnWhenTheDisplayCanShowIt) {
         gui::pumpOnce();
     }
     EXPECT_EQ(at(15, 15), gdi::rgb(0, 100, 100)) << "a step the display cannot show yet is not drawn";
-    EXPECT_EQ(drawing->queue().BlendWarteschlange(), std::vector<int32_t>{5}) << "the fade runs on";
+    EXPECT_EQ(drawing->queue().BlendWarteschlange(), std::vector<int32_t>{kLookElement})
+        << "the fade runs on";
     drawing->BlendFertig();
     EXPECT_EQ(at(15, 15), kP) << "ending every fade draws at once";
 }
 
 TEST_F(ElementDrawingTest, TextFieldsFitTheirBoxAndSetTheFontOnlyOnChange) {
     const std::string thirty = "A rather long name of a mix 30";
-    drawing->TextZeichnen(0, 69, 100, 100, 60, 20, "weiss", 1, thirty);
+    drawing->TextZeichnen(0, elementNumber(Element::MixNameField), 100, 100, 60, 20, "weiss", 1, thirty);
     const std::string& shown = drawing->lastText();
     EXPECT_EQ(shown.substr(shown.size() - 3), "...");
     EXPECT_LE(gdi::textExtent(gui::backingDC(win), shown).cx, 60);
-    drawing->TextZeichnen(0, 69, 100, 100, 5, 20, "weiss", 1, "abcd");
+    drawing->TextZeichnen(0, elementNumber(Element::MixNameField), 100, 100, 5, 20, "weiss", 1, "abcd");
     EXPECT_EQ(drawing->lastText(), "abcd");
     EXPECT_EQ(drawing->fontChanges(), 1);
     drawing->Textanzeige("Mix", thirty, 0);

@@ -7,6 +7,7 @@
 
 #include "app/core/command_words.h"
 #include "app/core/feature.h"
+#include "app/core/testing/call_rows.h"
 #include "app/playback/testing/recording_playback_services.h"
 #include "app/playback/tools.h"
 #include "app/ui/commands/tests/command_fixture.h"
@@ -19,6 +20,7 @@ using core::Element;
 using core::elementNumber;
 using core::PageBit;
 using core::pageBitNumber;
+using core::testing::callRow;
 
 // What the recording port logs for the stop that only closes the quick slider.
 const std::string kQuickSliderStopLine = "SofortAus(" + std::string(core::stop_word::QuickSliderOnly) + ")";
@@ -146,24 +148,24 @@ TEST_F(Keys, EarlyStepsScratchFirstShutDownConversionQuestionAndSplash) {
 TEST_F(Keys, EscGuardAltF4AndTheToolsBeforeTheQuitQuestion) {
     *routing->escGuardSource = true;
     down(kKeyEscape);
-    EXPECT_FALSE(called("EndeMeldung(0)"));
+    EXPECT_FALSE(called(callRow("EndeMeldung", Element::NoElement)));
     EXPECT_FALSE(*routing->escGuardSource);
     down(kKeyEscape);
-    EXPECT_TRUE(called("EndeMeldung(0)"));
+    EXPECT_TRUE(called(callRow("EndeMeldung", Element::NoElement)));
 
     struct Case {
         const char* name;
         int32_t vk, shift;
         bool scratch, hyper, robot, vocoder;
-        const char* call;
+        std::string call;  // "" = no quit question
     } cases[] = {
         {"Alt+F4 with Hyper", kKeyF4, 4, false, true, false, false, "WerkzeugBefehl(Hyper off)"},
         {"Esc with scratch", kKeyEscape, 0, true, true, false, false, "WerkzeugBefehl(Scratch off)"},
         {"Esc with the robot voice", kKeyEscape, 0, false, false, true, false, "WerkzeugBefehl(Robot off)"},
         {"Esc with the vocoder", kKeyEscape, 0, false, false, false, true, "WerkzeugBefehl(Vocoder off)"},
-        {"Alt+F4", kKeyF4, 4, false, false, false, false, "EndeMeldung(0)"},
-        {"Alt+Shift+F4 is no quit key", kKeyF4, 5, false, false, false, false, nullptr},
-        {"F4 alone", kKeyF4, 0, false, false, false, false, nullptr},
+        {"Alt+F4", kKeyF4, 4, false, false, false, false, callRow("EndeMeldung", Element::NoElement)},
+        {"Alt+Shift+F4 is no quit key", kKeyF4, 5, false, false, false, false, ""},
+        {"F4 alone", kKeyF4, 0, false, false, false, false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -173,9 +175,11 @@ TEST_F(Keys, EscGuardAltF4AndTheToolsBeforeTheQuitQuestion) {
         show(Tool::Robot, c.robot);
         show(Tool::Vocoder, c.vocoder);
         down(c.vk, c.shift);
-        for (const char* call : {"WerkzeugBefehl(Hyper off)", "WerkzeugBefehl(Scratch off)", "WerkzeugBefehl(Robot off)",
-                                 "WerkzeugBefehl(Vocoder off)", "EndeMeldung(0)"})
-            EXPECT_EQ(called(call), c.call && std::string(c.call) == call) << call;
+        for (const std::string& row :
+             {std::string("WerkzeugBefehl(Hyper off)"), std::string("WerkzeugBefehl(Scratch off)"),
+              std::string("WerkzeugBefehl(Robot off)"), std::string("WerkzeugBefehl(Vocoder off)"),
+              callRow("EndeMeldung", Element::NoElement)})
+            EXPECT_EQ(called(row), c.call == row) << row;
     }
 }
 
@@ -190,19 +194,19 @@ TEST_F(Keys, EscClosedByTheScratchSceneItselfAsksNoQuitQuestion) {
     };
     down(kKeyEscape);
     EXPECT_TRUE(called("keyevent(27)"));
-    EXPECT_FALSE(called("EndeMeldung(0)"));
+    EXPECT_FALSE(called(callRow("EndeMeldung", Element::NoElement)));
     EXPECT_FALSE(called("WerkzeugBefehl(Hyper off)"));
     // The next Esc, with the scratch tool off, reaches no scene and closes the Hyper.
     log.clearAll();
     down(kKeyEscape);
     EXPECT_FALSE(called("keyevent(27)"));
     EXPECT_TRUE(called("WerkzeugBefehl(Hyper off)"));
-    EXPECT_FALSE(called("EndeMeldung(0)"));
+    EXPECT_FALSE(called(callRow("EndeMeldung", Element::NoElement)));
     // With every tool off, Esc is the quit key again.
     show(Tool::Hyper, false);
     log.clearAll();
     down(kKeyEscape);
-    EXPECT_TRUE(called("EndeMeldung(0)"));
+    EXPECT_TRUE(called(callRow("EndeMeldung", Element::NoElement)));
 }
 
 TEST_F(Keys, ARegisteredFeatureGetsKeysOnlyWhileActiveAndClosesItsWindowBeforeTheQuitQuestion) {
@@ -223,10 +227,10 @@ TEST_F(Keys, ARegisteredFeatureGetsKeysOnlyWhileActiveAndClosesItsWindowBeforeTh
     log.clearAll();
     down(kKeyEscape);
     EXPECT_FALSE(page.windowUp);
-    EXPECT_FALSE(called("EndeMeldung(0)"));
+    EXPECT_FALSE(called(callRow("EndeMeldung", Element::NoElement)));
     log.clearAll();
     down(kKeyEscape);
-    EXPECT_TRUE(called("EndeMeldung(0)"));
+    EXPECT_TRUE(called(callRow("EndeMeldung", Element::NoElement)));
 
     // A key it takes is its own: the quit key asks the page only, even over a tool's window.
     page.takesKeys = true;
@@ -236,7 +240,7 @@ TEST_F(Keys, ARegisteredFeatureGetsKeysOnlyWhileActiveAndClosesItsWindowBeforeTh
     down(kKeyEscape);
     EXPECT_FALSE(page.windowUp);
     EXPECT_FALSE(called("WerkzeugBefehl(Robot off)"));
-    EXPECT_FALSE(called("EndeMeldung(0)"));
+    EXPECT_FALSE(called(callRow("EndeMeldung", Element::NoElement)));
 
     features.deactivate(page);
     page.keys.clear();
@@ -265,10 +269,10 @@ TEST_F(Keys, SpaceStopsOnlyAfterFourRingPartsAndOtherSourcesStopAtOnce) {
     EXPECT_EQ(down(kKeySpace), 0);
     EXPECT_FALSE(playback.playing());
     EXPECT_EQ(playback.NachrichtenPause, 8);
-    EXPECT_LT(at("PlotaktivSchnell(59)"), at("BlendFertig"));
+    EXPECT_LT(at(callRow("PlotaktivSchnell", Element::StopButton)), at("BlendFertig"));
     EXPECT_LT(at("BlendFertig"), at("AllStop(Normal)"));
-    EXPECT_LT(at("AllStop(Normal)"), at("Plotpassiv(59)"));
-    EXPECT_LT(at("Plotpassiv(59)"), at("Log(taste stop)"));
+    EXPECT_LT(at("AllStop(Normal)"), at(callRow("Plotpassiv", Element::StopButton)));
+    EXPECT_LT(at(callRow("Plotpassiv", Element::StopButton)), at("Log(taste stop)"));
 
     // Stopped, but a preview, a pending restart or a recording plays: stopped at once; on
     // the pad page 59 is not drawn.
@@ -282,7 +286,7 @@ TEST_F(Keys, SpaceStopsOnlyAfterFourRingPartsAndOtherSourcesStopAtOnce) {
         log.clearAll();
         EXPECT_EQ(down(kKeySpace), 0);
         EXPECT_TRUE(called("ADSoff"));
-        EXPECT_FALSE(called("PlotaktivSchnell(59)"));
+        EXPECT_FALSE(called(callRow("PlotaktivSchnell", Element::StopButton)));
         EXPECT_EQ(playback.NachrichtenPause, 8);
     }
 }
@@ -291,7 +295,7 @@ TEST_F(Keys, SpaceWhileStoppedPlaysExceptOnThePadPageOfPadEffectEditions) {
     log.clearAll();
     EXPECT_EQ(down(kKeySpace), 0);
     EXPECT_TRUE(playback.playing());
-    EXPECT_LT(at("Plotaktiv(61)"), at("PlayInit(Normal)"));
+    EXPECT_LT(at(callRow("Plotaktiv", Element::PlayButton)), at("PlayInit(Normal)"));
     EXPECT_EQ(playback.NachrichtenPause, 8);
     commands->OKlick(elementNumber(Element::PlayButton));
     ASSERT_FALSE(playback.playing());
@@ -313,7 +317,7 @@ TEST_F(Keys, SpaceWhileStoppedPlaysExceptOnThePadPageOfPadEffectEditions) {
 TEST_F(Keys, HelpImportAndNothingPastThemBeforeTheStartIsDone) {
     wert(elementNumber(Element::HelpButton)) = 1;
     down(kKeyF1);
-    EXPECT_LT(at("Plotaktiv(14)"), at("Hilfe"));
+    EXPECT_LT(at(callRow("Plotaktiv", Element::HelpButton)), at("Hilfe"));
     EXPECT_LT(at("AllStop(Normal)"), at("Hilfe"));
     EXPECT_EQ(wert(elementNumber(Element::HelpButton)), 0);
 
@@ -366,8 +370,8 @@ TEST_F(Keys, ArrowsHomeEndAndListKeys) {
     }
     log.clearAll();
     down(kKeyRight);
-    EXPECT_LT(at("Plotaktiv(63)"), at("TaktVor"));
-    EXPECT_LT(at("TaktVor"), at("Plotpassiv(63)"));
+    EXPECT_LT(at(callRow("Plotaktiv", Element::BarForwardButton)), at("TaktVor"));
+    EXPECT_LT(at("TaktVor"), at(callRow("Plotpassiv", Element::BarForwardButton)));
     EXPECT_EQ(commands->state.GehaltenesObjekt, 63);
 }
 

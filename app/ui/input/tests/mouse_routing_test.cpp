@@ -4,8 +4,9 @@
 #include "app/ui/input/mouse_routing.h"
 
 #include "app/core/command_words.h"
-#include "app/ui/commands/tests/command_fixture.h"
+#include "app/core/testing/call_rows.h"
 #include "app/ui/commands/testing/recording_command_ports.h"
+#include "app/ui/commands/tests/command_fixture.h"
 
 namespace yx::ui::input {
 namespace {
@@ -14,6 +15,11 @@ using core::Element;
 using core::elementNumber;
 using core::PageBit;
 using core::pageBitNumber;
+using core::testing::callRow;
+
+// The fixture's own elements, one of each type a press or a move handles: numbers the tests
+// give the types they need, no elements the program names.
+constexpr int32_t kOnOffRollOver = 100, kRollOver = 101, kOnOff = 102, kRadio = 103, kButton = 104;
 
 // What the recording port logs for the stop that only closes the quick slider.
 const std::string kQuickSliderStop = "SofortAus(" + std::string(core::stop_word::QuickSliderOnly) + ")";
@@ -63,7 +69,7 @@ struct Routing : CommandFixture {
 };
 
 TEST_F(Routing, HitRuleRightEdgeExclusiveBottomEdgeInclusive) {
-    place(1239, ElementTyp::Button, 100, 50, 10, 10);  // 1239: a command that does nothing
+    place(Element::LogoButton, ElementTyp::Button, 100, 50, 10, 10);  // a command that does nothing
     struct Case {
         int32_t x, y;
         bool hit;
@@ -75,7 +81,7 @@ TEST_F(Routing, HitRuleRightEdgeExclusiveBottomEdgeInclusive) {
         wert(elementNumber(Element::LogoButton)) = 0;
     }
     // The four arrow areas hit on all four edges, on any page and of any type.
-    place(1196, ElementTyp::Help, 300, 300, 10, 10, 0);
+    place(Element::ListUpButton, ElementTyp::Help, 300, 300, 10, 10, 0);
     for (auto [x, y] : {std::pair{300, 300}, {310, 300}, {300, 310}, {310, 310}}) {
         log.clearAll();
         EXPECT_TRUE(routing->MausDownObj(1, 0, x, y));
@@ -86,7 +92,7 @@ TEST_F(Routing, HitRuleRightEdgeExclusiveBottomEdgeInclusive) {
 TEST_F(Routing, PressesGoThroughTheOrderOfPrecedence) {
     looks.mask = pageBitNumber(PageBit::Main) | pageBitNumber(PageBit::Matrix);
     layout.LayoutHoehe = 960;
-    place(1239, ElementTyp::Button, 100, 100, 50, 50, 1);
+    place(Element::LogoButton, ElementTyp::Button, 100, 100, 50, 50, pageBitNumber(PageBit::Main));
 
     // A slider handle ends the press (and the erase mode).
     widgets.slider = 3;
@@ -155,9 +161,15 @@ TEST_F(Routing, ArrangerPressesByPage) {
         int32_t mask, y;
         bool erase;
         std::string expected;  // "" = none
-    } cases[] = {{1, 100, false, "SpurenMausDown(50,100)"},       {32, 200, false, ""},
-                 {32, 400, false, "SpurenMausDown(50,400,drum)"}, {2, 400, false, ""},
-                 {2, 500, false, "SpurenMausDown(50,500,drum)"},  {1, 100, true, "RadiererMausDown(50,100)"}};
+    };
+    const int32_t mainPage = pageBitNumber(PageBit::Main), matrixPage = pageBitNumber(PageBit::Matrix),
+                  listPage = pageBitNumber(PageBit::SoundGroups);
+    const Case cases[] = {{mainPage, 100, false, "SpurenMausDown(50,100)"},
+                          {matrixPage, 200, false, ""},
+                          {matrixPage, 400, false, "SpurenMausDown(50,400,drum)"},
+                          {listPage, 400, false, ""},
+                          {listPage, 500, false, "SpurenMausDown(50,500,drum)"},
+                          {mainPage, 100, true, "RadiererMausDown(50,100)"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mask * 1000 + c.y);
         looks.mask = c.mask;
@@ -213,49 +225,48 @@ TEST_F(Routing, PressEntryRules) {
 }
 
 TEST_F(Routing, ElementLooksOnPress) {
-    // 100 to 104: numbers this test gives the element types it needs, no elements the program names.
-    place(100, ElementTyp::OnOffRollOverButton, 0, 0, 10, 10);
-    place(101, ElementTyp::RollOverButton, 20, 0, 10, 10);
-    place(961, ElementTyp::RollOverButton, 40, 0, 10, 10);
-    place(102, ElementTyp::OnOffButton, 60, 0, 10, 10);
-    place(103, ElementTyp::RadioButton, 80, 0, 10, 10);
-    place(104, ElementTyp::Button, 100, 0, 10, 10);
+    place(kOnOffRollOver, ElementTyp::OnOffRollOverButton, 0, 0, 10, 10);
+    place(kRollOver, ElementTyp::RollOverButton, 20, 0, 10, 10);
+    place(Element::QuitButton2, ElementTyp::RollOverButton, 40, 0, 10, 10);
+    place(kOnOff, ElementTyp::OnOffButton, 60, 0, 10, 10);
+    place(kRadio, ElementTyp::RadioButton, 80, 0, 10, 10);
+    place(kButton, ElementTyp::Button, 100, 0, 10, 10);
 
-    wert(100) = 1;
+    wert(kOnOffRollOver) = 1;
     routing->MausDownObj(1, 0, 5, 5);
-    EXPECT_TRUE(called("Plotpassiv(100)"));
-    EXPECT_EQ(wert(100), 0);
+    EXPECT_TRUE(called(callRow("Plotpassiv", kOnOffRollOver)));
+    EXPECT_EQ(wert(kOnOffRollOver), 0);
     EXPECT_EQ(routing->GedruecktesObjekt, 0);
     routing->MausDownObj(1, 0, 5, 5);
-    EXPECT_TRUE(called("Plotaktiv2(100)"));
-    EXPECT_EQ(wert(100), 1);
-    EXPECT_EQ(routing->GedruecktesObjekt, 100);
+    EXPECT_TRUE(called(callRow("Plotaktiv2", kOnOffRollOver)));
+    EXPECT_EQ(wert(kOnOffRollOver), 1);
+    EXPECT_EQ(routing->GedruecktesObjekt, kOnOffRollOver);
 
     log.clearAll();
-    routing->MausDownObj(1, 0, 45, 5);  // 961 keeps its look
-    EXPECT_FALSE(called("Plotaktiv2(961)"));
+    routing->MausDownObj(1, 0, 45, 5);  // the second quit button keeps its look
+    EXPECT_FALSE(called(callRow("Plotaktiv2", Element::QuitButton2)));
     EXPECT_EQ(wert(elementNumber(Element::QuitButton2)), 1);
 
     routing->MausDownObj(1, 0, 65, 5);
-    EXPECT_EQ(wert(102), 1);
-    EXPECT_TRUE(called("Plotaktiv(102)"));
+    EXPECT_EQ(wert(kOnOff), 1);
+    EXPECT_TRUE(called(callRow("Plotaktiv", kOnOff)));
     routing->MausDownObj(1, 0, 65, 5);
-    EXPECT_EQ(wert(102), 0);
-    EXPECT_TRUE(called("Plotpassiv(102)"));
+    EXPECT_EQ(wert(kOnOff), 0);
+    EXPECT_TRUE(called(callRow("Plotpassiv", kOnOff)));
 
-    for (int32_t onr : {103, 104}) {
-        routing->MausDownObj(1, 0, (onr - 103) * 20 + 85, 5);
+    for (auto [onr, x] : {std::pair{kRadio, 85}, {kButton, 105}}) {
+        routing->MausDownObj(1, 0, x, 5);
         EXPECT_EQ(wert(onr), 1);
-        EXPECT_TRUE(called("Plotaktiv(" + std::to_string(onr) + ")"));
+        EXPECT_TRUE(called(callRow("Plotaktiv", onr)));
         EXPECT_EQ(routing->GedruecktesObjekt, onr);
     }
 }
 
 TEST_F(Routing, OverlappingSpecialsAllFireAndTheButtonBehindThemToo) {
     view.barWidth = 40;
-    place(4, ElementTyp::Special, 0, 0, 400, 20);  // the bar ruler
-    place(8, ElementTyp::Special, 0, 0, 100, 20);
-    place(1239, ElementTyp::Button, 0, 0, 50, 20);
+    place(Element::BarRuler, ElementTyp::Special, 0, 0, 400, 20);
+    place(Element::InfoButton, ElementTyp::Special, 0, 0, 100, 20);
+    place(Element::LogoButton, ElementTyp::Button, 0, 0, 50, 20);
     EXPECT_TRUE(routing->MausDownObj(1, 0, 10, 10));
     EXPECT_EQ(view.cursor, 0);       // the ruler chose cell 0
     EXPECT_EQ(wert(elementNumber(Element::InfoButton)), 12);  // the info command ran
@@ -267,26 +278,25 @@ TEST_F(Routing, OverlappingSpecialsAllFireAndTheButtonBehindThemToo) {
 }
 
 TEST_F(Routing, RolloverMovesBetweenElementsAndNeverOntoAHeldOne) {
-    // 100 to 102: numbers this test gives the element types it needs.
-    place(100, ElementTyp::RollOverButton, 0, 0, 10, 10);
-    place(101, ElementTyp::OnOffRollOverButton, 20, 0, 10, 10);
-    place(102, ElementTyp::Button, 40, 0, 10, 10);  // no rollover for plain buttons
+    place(kRollOver, ElementTyp::RollOverButton, 0, 0, 10, 10);
+    place(kOnOffRollOver, ElementTyp::OnOffRollOverButton, 20, 0, 10, 10);
+    place(kButton, ElementTyp::Button, 40, 0, 10, 10);  // no rollover for plain buttons
     routing->move(0, 0, 5, 5);
-    EXPECT_EQ(routing->RollOverObjekt, 100);
-    EXPECT_TRUE(called("Plotaktiv(100)"));
+    EXPECT_EQ(routing->RollOverObjekt, kRollOver);
+    EXPECT_TRUE(called(callRow("Plotaktiv", kRollOver)));
     routing->move(0, 0, 25, 5);
-    EXPECT_EQ(routing->RollOverObjekt, 101);
-    EXPECT_LT(at("WiederherstelleFeld(100)"), at("Plotaktiv(101)"));
+    EXPECT_EQ(routing->RollOverObjekt, kOnOffRollOver);
+    EXPECT_LT(at(callRow("WiederherstelleFeld", kRollOver)), at(callRow("Plotaktiv", kOnOffRollOver)));
     routing->move(0, 0, 45, 5);
     EXPECT_EQ(routing->RollOverObjekt, 0);
-    EXPECT_TRUE(called("WiederherstelleFeld(101)"));
-    wert(100) = 1;
+    EXPECT_TRUE(called(callRow("WiederherstelleFeld", kOnOffRollOver)));
+    wert(kRollOver) = 1;
     log.clearAll();
     routing->move(0, 0, 5, 5);
     EXPECT_EQ(routing->RollOverObjekt, 0);
-    EXPECT_FALSE(called("Plotaktiv(100)"));
+    EXPECT_FALSE(called(callRow("Plotaktiv", kRollOver)));
     // Nothing before the start has finished.
-    wert(100) = 0;
+    wert(kRollOver) = 0;
     startFertig = false;
     routing->move(0, 0, 5, 5);
     EXPECT_EQ(routing->RollOverObjekt, 0);
@@ -304,7 +314,7 @@ TEST_F(Routing, MovesDragSlidersAndPaintTheMatrix) {
     EXPECT_TRUE(called("GetTaktLeds(0)"));
     EXPECT_FALSE(called("SetRegler(2)"));
     // A held element is let go when a move comes with no button.
-    routing->GedruecktesObjekt = 7;
+    routing->GedruecktesObjekt = kButton;
     routing->move(0, 0, 1, 1);
     EXPECT_EQ(routing->GedruecktesObjekt, 0);
 }
@@ -332,18 +342,18 @@ TEST_F(Routing, TheBusyCursorStaysUntilItsDeadline) {
 }
 
 TEST_F(Routing, AButtonPressedAndReleasedElsewhereIsReleased) {
-    place(1239, ElementTyp::Button, 100, 100, 20, 20);
+    place(Element::LogoButton, ElementTyp::Button, 100, 100, 20, 20);
     routing->press(1, 0, 110, 110);
     ASSERT_EQ(wert(elementNumber(Element::LogoButton)), 1);
     routing->release(1, 0, 400, 400);
     EXPECT_EQ(wert(elementNumber(Element::LogoButton)), 0);
-    EXPECT_TRUE(called("Plotpassiv(1239)"));
-    EXPECT_EQ(releases, std::vector<int32_t>{1239});
+    EXPECT_TRUE(called(callRow("Plotpassiv", Element::LogoButton)));
+    EXPECT_EQ(releases, std::vector<int32_t>{elementNumber(Element::LogoButton)});
     EXPECT_EQ(routing->GedruecktesObjekt, 0);
     // A release over nothing tells the release commands so.
     releases.clear();
     routing->release(1, 0, 400, 400);
-    EXPECT_EQ(releases, std::vector<int32_t>{0});
+    EXPECT_EQ(releases, std::vector<int32_t>{elementNumber(Element::NoElement)});
 }
 
 TEST_F(Routing, TheLastButtonUpEndsTheStepButtonsRepeat) {

@@ -1,19 +1,23 @@
 // The mouse routing with the release and context commands bound: a held transport element
 // owns the release wherever it ends, and a right press on the sample list opens its menu
 // before the ruler and the arranger see the press.
+#include "app/core/testing/call_rows.h"
 #include "app/ui/commands/release_commands.h"
-#include "app/ui/commands/tests/command_fixture.h"
-#include "app/ui/input/mouse_routing.h"
 #include "app/ui/commands/testing/recording_command_ports.h"
 #include "app/ui/commands/testing/recording_rack_ports.h"
 #include "app/ui/commands/testing/recording_release_commands.h"
+#include "app/ui/commands/tests/command_fixture.h"
+#include "app/ui/input/mouse_routing.h"
 
 namespace yx::ui::input {
 namespace {
 
 using commands::testing::CommandFixture;
+using core::Element;
+using core::elementNumber;
 using core::PageBit;
 using core::pageBitNumber;
+using core::testing::callRow;
 using pages::ElementTyp;
 
 struct BoundRouting : CommandFixture {
@@ -38,21 +42,21 @@ struct BoundRouting : CommandFixture {
 };
 
 TEST_F(BoundRouting, ReleaseOverAnotherButtonBelongsToTheHeldOne) {
-    place(63, ElementTyp::RollOverButton, 100, 10, 20, 20);
-    place(57, ElementTyp::RollOverButton, 200, 10, 20, 20);
+    place(Element::BarForwardButton, ElementTyp::RollOverButton, 100, 10, 20, 20);
+    place(Element::BarBackButton, ElementTyp::RollOverButton, 200, 10, 20, 20);
     window.now = 2000;
     routing->press(1, 0, 105, 15);
-    ASSERT_EQ(commands->state.GehaltenesObjekt, 63);
+    ASSERT_EQ(commands->state.GehaltenesObjekt, elementNumber(Element::BarForwardButton));
     log.clearAll();
     routing->release(1, 0, 205, 15);
-    EXPECT_TRUE(called("Plotpassiv(63)"));
+    EXPECT_TRUE(called(callRow("Plotpassiv", Element::BarForwardButton)));
     EXPECT_FALSE(called("TaktZurueck"));
     EXPECT_EQ(commands->state.GehaltenesObjekt, 0);
     EXPECT_EQ(lastKey, 3000);
 }
 
 TEST_F(BoundRouting, RightPressOnTheListOpensTheContextMenuFirst) {
-    place(1, ElementTyp::Special, 400, 400, 200, 300, 2);
+    place(Element::SampleList, ElementTyp::Special, 400, 400, 200, 300, pageBitNumber(PageBit::SoundGroups));
     looks.mask = pageBitNumber(PageBit::SoundGroups);
     routing->press(2, 0, 450, 450);
     EXPECT_TRUE(called("SampleKontextMenue(450,450)"));

@@ -11,9 +11,14 @@
 using namespace yx::ui;
 using namespace yx::ui::pages;
 using namespace yx::ui::pages::testing;
+using yx::core::Element;
+using yx::core::elementNumber;
 using yx::sys::testing::ScopedTestRoot;
 
 namespace {
+
+// The middle transpose button, on at the start in the editions other than Rilo3, and its label.
+constexpr int32_t kMiddleTransposeOffset = 2 * 12;
 
 // The program's message box as the page context's port.
 class PageServicesBox : public MessageBoxPort {
@@ -84,13 +89,14 @@ TEST(LoadPages, EachLayoutClassGetsItsArrangerConstantsAndTheStartStatesSurvive)
         EXPECT_EQ(a.pages.arranger().TaktBreite, c.taktBreite) << c.breite;
         EXPECT_EQ(a.pages.arranger().ZeilenHoehe, c.zeilenHoehe) << c.breite;
         EXPECT_EQ(a.pages.QAbstand(), c.qAbstand) << c.breite;
-        EXPECT_EQ(a.pages.element(9)->Hilfe, "  v. 1.2");
+        EXPECT_EQ(a.pages.element(elementNumber(Element::HelpVersion))->Hilfe, "  v. 1.2");
         // The start states of the visualiser's groups outlive the reading of their records.
-        EXPECT_EQ(a.pages.element(685)->Typ, 7);
-        for (int32_t onr : {685, 702, 694}) EXPECT_EQ(a.pages.element(onr)->Wert, 2) << onr;
-        EXPECT_EQ(a.pages.element(741)->Wert, 1);
-        EXPECT_EQ(a.pages.element(1524)->Wert, 0);
-        EXPECT_EQ(a.pages.element(104)->Wert, 16384);
+        EXPECT_EQ(a.pages.element(elementNumber(Element::WaveStyleFirst))->Typ, 7);
+        for (Element first : {Element::WaveStyleFirst, Element::PictureEffectFirst, Element::ColourSetFirst})
+            EXPECT_EQ(a.pages.element(elementNumber(first))->Wert, 2) << elementNumber(first);
+        EXPECT_EQ(a.pages.element(elementNumber(Element::PictureFirst))->Wert, 1);
+        EXPECT_EQ(a.pages.element(elementNumber(Element::TransposeFirst) + kMiddleTransposeOffset)->Wert, 0);
+        EXPECT_EQ(a.pages.element(elementNumber(Element::ArrangerSlider))->Wert, 16384);
         const auto& calls = a.start.log.lineList();
         EXPECT_TRUE(std::none_of(calls.begin(), calls.end(),
                                  [](const std::string& z) { return z.rfind("MeldungsBox", 0) == 0; }));
@@ -107,10 +113,11 @@ TEST(LoadPages, SpecialEditionLoadsItsTwoPicturesAndReportsThroughTheProgramsBox
     r.writeNative("Yaxo/Yaxo/k_800", fixtureCoordinates() + crlf({"12345"}));
     LoadPagesSetup a(yx::core::EditionKind::Special, 800);
     Laden(a.start.k);
-    EXPECT_EQ(a.pages.element(9)->Hilfe, "  v. 1.0");
-    EXPECT_EQ(a.pages.element(741)->Wert, 0);
-    EXPECT_EQ(a.pages.element(1524)->Wert, 1);
-    EXPECT_EQ(a.pages.element(1525)->Wert, 1);
+    EXPECT_EQ(a.pages.element(elementNumber(Element::HelpVersion))->Hilfe, "  v. 1.0");
+    EXPECT_EQ(a.pages.element(elementNumber(Element::PictureFirst))->Wert, 0);
+    const int32_t middleTranspose = elementNumber(Element::TransposeFirst) + kMiddleTransposeOffset;
+    EXPECT_EQ(a.pages.element(middleTranspose)->Wert, 1);
+    EXPECT_EQ(a.pages.element(middleTranspose + 1)->Wert, 1);
     // The sliders' two knobs, then the two pictures of the edition.
     EXPECT_EQ(a.pages.pictures().BildAnzahl(), 4);
     EXPECT_EQ(a.pages.pictures().at(2)->fileName, "c:\\yaxo\\yaxo\\grafikd\\yaxo22d.");

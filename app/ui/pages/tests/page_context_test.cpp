@@ -10,6 +10,8 @@
 
 using namespace yx::ui::pages;
 using namespace yx::ui::pages::testing;
+using yx::core::Element;
+using yx::core::elementNumber;
 using yx::core::PageBit;
 using yx::core::pageBitNumber;
 using yx::sys::testing::ScopedTestRoot;
@@ -49,10 +51,10 @@ TEST(PageFiles, ProgramFolderFilesAreReadInAnyLetterCase) {
     EXPECT_TRUE(s.pages.font(1, 9)->SchriftFett);
     EXPECT_EQ(s.pages.fonts().fontsRead(), 2);
     EXPECT_EQ(s.tooltip.calls, (std::vector<std::string>{"/-"}));  // font 2 is not in the fixture
-    EXPECT_EQ(s.pages.numberOf("s_volume"), 104);
-    EXPECT_EQ(s.pages.element(104)->Typ, 2);
-    EXPECT_EQ(s.pages.element(104)->Koord[9], 400);
-    EXPECT_EQ(s.pages.element(3)->Breite(), 400);
+    EXPECT_EQ(s.pages.numberOf("s_volume"), elementNumber(Element::ArrangerSlider));
+    EXPECT_EQ(s.pages.element(elementNumber(Element::ArrangerSlider))->Typ, 2);
+    EXPECT_EQ(s.pages.element(elementNumber(Element::ArrangerSlider))->Koord[9], 400);
+    EXPECT_EQ(s.pages.element(elementNumber(Element::TileTemplate))->Breite(), 400);
     EXPECT_EQ(s.pages.coordinateFile(), "k_1280");
     EXPECT_EQ(s.pictures.loads.count("c:\\yaxo\\yaxo\\grafikj\\knobj."), 1u);
 }
@@ -68,7 +70,7 @@ TEST(PageFiles, MissingFilesLeaveEachTableEmptyWithoutAMessage) {
     EXPECT_EQ(s.pages.fonts().fontsRead(), 0);
     EXPECT_EQ(s.pages.pageLine(1, 0), "");
     EXPECT_EQ(s.pages.pictures().BildAnzahl(), 0);
-    EXPECT_EQ(s.pages.element(0)->ZielX(), 0);
+    EXPECT_EQ(s.pages.element(elementNumber(Element::NoElement))->ZielX(), 0);
     EXPECT_EQ(s.pages.notes(), (std::vector<std::string>{"fonts: missing or unreadable", "pkonst: missing or unreadable",
                                                          "seiten: missing or unreadable", "k_1024: missing or unreadable"}));
 }
@@ -79,8 +81,8 @@ TEST(PageFiles, FileLargerThanAnyPageDescriptionIsLeftUnread) {
     r.writeNative("Yaxo/Yaxo/seiten", std::string((16u << 20) + 1, 'x'));
     PagesSetup s;
     s.pages.readPageFiles(kProgram, layoutOf(1280));
-    EXPECT_EQ(s.pages.numberOf("B_PLAY"), 61);
-    EXPECT_EQ(s.pages.element(61)->Typ, 0);
+    EXPECT_EQ(s.pages.numberOf("B_PLAY"), elementNumber(Element::PlayButton));
+    EXPECT_EQ(s.pages.element(elementNumber(Element::PlayButton))->Typ, 0);
     EXPECT_EQ(s.pages.notes(), (std::vector<std::string>{"seiten: larger than a page description, not read"}));
 }
 
@@ -95,7 +97,7 @@ TEST(PageFiles, CoordinateFileOfEachLayoutWidth) {
     writeFixture(r);
     PagesSetup s;
     readProgramFolder(s, layoutOf(1600));
-    EXPECT_EQ(s.pages.element(3)->Breite(), 500);
+    EXPECT_EQ(s.pages.element(elementNumber(Element::TileTemplate))->Breite(), 500);
 }
 
 TEST(LayoutConstants, BarWidthRowHeightArrangerCopiesAndQAbstandPerClass) {
@@ -119,33 +121,36 @@ TEST(LayoutConstants, BarWidthRowHeightArrangerCopiesAndQAbstandPerClass) {
         EXPECT_EQ(s.pages.QAbstand(), c.qAbstand) << c.breite;
         EXPECT_EQ(QAbstandOf(layout.Umrechnungsfaktor), c.qAbstand);
         // The copies for the arranger view: the same fields of the same elements.
-        const ElementEintrag& e97 = *s.pages.element(97);
-        EXPECT_EQ(a.element97.passiveX, e97.AusschnittPassivX());
-        EXPECT_EQ(a.element97.hoehe, e97.Hoehe());
-        EXPECT_EQ(a.element1.x, s.pages.element(1)->ZielX());
-        EXPECT_EQ(a.element99.breite, s.pages.element(99)->Breite());
-        EXPECT_EQ(a.element3.y, s.pages.element(3)->ZielY());
+        const ElementEintrag& emptyRow = *s.pages.element(elementNumber(Element::ArrangerEmptyRow));
+        EXPECT_EQ(a.element97.passiveX, emptyRow.AusschnittPassivX());
+        EXPECT_EQ(a.element97.hoehe, emptyRow.Hoehe());
+        EXPECT_EQ(a.element1.x, s.pages.element(elementNumber(Element::SampleList))->ZielX());
+        EXPECT_EQ(a.element99.breite, s.pages.element(elementNumber(Element::TrackArea))->Breite());
+        EXPECT_EQ(a.element3.y, s.pages.element(elementNumber(Element::TileTemplate))->ZielY());
     }
 }
 
 TEST(Queries, RectanglesPagesLooksAndNames) {
+    // The numbers the test's own pkonst gives its elements: B_DUP twice, once in another case.
+    constexpr int32_t kA = 5, kDup = 6, kDupOtherCase = 4;
     PagesSetup s;
-    s.pages.readPkonst(crlf({"B_A", "5", "B_DUP", "6", "b_dup", "4", "B_LAST", "2000"}));
+    s.pages.readPkonst(crlf({"B_A", std::to_string(kA), "B_DUP", std::to_string(kDup), "b_dup",
+                             std::to_string(kDupOtherCase), "B_LAST", std::to_string(kHighestObject)}));
     s.pages.readCoordinateText(crlf({"B_A", "10", "20", "30", "31", "40", "41", "50", "51", "60", "70"}),
                                layoutOf(1280));
-    s.pages.elements().at(5)->Seiten = pageBitNumber(PageBit::Mixer) | pageBitNumber(PageBit::Main);
+    s.pages.elements().at(kA)->Seiten = pageBitNumber(PageBit::Mixer) | pageBitNumber(PageBit::Main);
     auto layout = layoutOf(1280);
     layout.LayoutX = 100;
     layout.LayoutY = 7;
-    EXPECT_EQ(s.pages.pageRect(5)->x, 10);
-    EXPECT_EQ(s.pages.pageRect(5)->hoehe, 70);
-    EXPECT_EQ(s.pages.windowRect(5, layout)->x, 110);
-    EXPECT_EQ(s.pages.windowRect(5, layout)->y, 27);
-    EXPECT_EQ(s.pages.windowRect(5, layout)->breite, 60);
-    EXPECT_TRUE(s.pages.onShownPage(5, 8));
-    EXPECT_TRUE(s.pages.onShownPage(5, 1 | 1024));
-    EXPECT_FALSE(s.pages.onShownPage(5, 2 | 4));
-    const LookPositions l = *s.pages.looks(5);
+    EXPECT_EQ(s.pages.pageRect(kA)->x, 10);
+    EXPECT_EQ(s.pages.pageRect(kA)->hoehe, 70);
+    EXPECT_EQ(s.pages.windowRect(kA, layout)->x, 110);
+    EXPECT_EQ(s.pages.windowRect(kA, layout)->y, 27);
+    EXPECT_EQ(s.pages.windowRect(kA, layout)->breite, 60);
+    EXPECT_TRUE(s.pages.onShownPage(kA, pageBitNumber(PageBit::Mixer)));
+    EXPECT_TRUE(s.pages.onShownPage(kA, pageBitNumber(PageBit::Main) | pageBitNumber(PageBit::Visualiser)));
+    EXPECT_FALSE(s.pages.onShownPage(kA, pageBitNumber(PageBit::SoundGroups) | pageBitNumber(PageBit::Pads)));
+    const LookPositions l = *s.pages.looks(kA);
     EXPECT_EQ(l.passive.x, 30);
     EXPECT_EQ(l.active.y, 41);
     EXPECT_EQ(l.active2.x, 50);
@@ -158,24 +163,27 @@ TEST(Queries, RectanglesPagesLooksAndNames) {
     EXPECT_EQ(s.pages.pageLine(13, 0), "");
     EXPECT_EQ(s.pages.pageLine(1, 8), "");
     // Help texts go to the lowest element of that name, objects 0..1999 only.
-    EXPECT_EQ(s.pages.elementNamed("B_DUP"), 4);
-    EXPECT_EQ(s.pages.elementNamed("b_a"), 5);
+    EXPECT_EQ(s.pages.elementNamed("B_DUP"), kDupOtherCase);
+    EXPECT_EQ(s.pages.elementNamed("b_a"), kA);
     EXPECT_FALSE(s.pages.elementNamed("B_LAST"));
     EXPECT_FALSE(s.pages.elementNamed(""));
-    EXPECT_EQ(s.pages.numberOf("B_DUP"), 6);
+    EXPECT_EQ(s.pages.numberOf("B_DUP"), kDup);
 }
 
 TEST(StartStates, ElementStartsPerEditionAndTheHelpSuffix) {
+    const int32_t middleTranspose = elementNumber(Element::TransposeFirst) + 2 * 12;
     for (bool rilo3 : {true, false}) {
         PagesSetup s;
         s.pages.elementStarts(rilo3);
-        for (int32_t onr : {685, 702, 694}) EXPECT_EQ(s.pages.element(onr)->Wert, 2);
-        EXPECT_EQ(s.pages.element(741)->Wert, rilo3 ? 1 : 0);
-        EXPECT_EQ(s.pages.element(1524)->Wert, rilo3 ? 0 : 1);
-        EXPECT_EQ(s.pages.element(1525)->Wert, rilo3 ? 0 : 1);
-        s.pages.appendHelpText(9, "  v. 1.2");
-        s.pages.appendHelpText(2001, "ignored");
-        EXPECT_EQ(s.pages.element(9)->Hilfe, "  v. 1.2");
+        for (Element first : {Element::WaveStyleFirst, Element::PictureEffectFirst, Element::ColourSetFirst})
+            EXPECT_EQ(s.pages.element(elementNumber(first))->Wert, 2);
+        EXPECT_EQ(s.pages.element(elementNumber(Element::PictureFirst))->Wert, rilo3 ? 1 : 0);
+        // The middle transpose button and its label.
+        EXPECT_EQ(s.pages.element(middleTranspose)->Wert, rilo3 ? 0 : 1);
+        EXPECT_EQ(s.pages.element(middleTranspose + 1)->Wert, rilo3 ? 0 : 1);
+        s.pages.appendHelpText(elementNumber(Element::HelpVersion), "  v. 1.2");
+        s.pages.appendHelpText(kHighestObject + 1, "ignored");
+        EXPECT_EQ(s.pages.element(elementNumber(Element::HelpVersion))->Hilfe, "  v. 1.2");
     }
 }
 

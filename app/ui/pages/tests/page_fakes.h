@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/element_ids.h"
 #include "app/core/layout.h"
 #include "app/ui/pages/page_context.h"
 #include "app/ui/pages/testing/recording_page_ports.h"
@@ -89,11 +90,26 @@ inline core::Layout layoutOf(int32_t breite) {
     return l;
 }
 
+// The fixture's own elements, numbers the program names nothing by: a quick slider and a
+// recording group. Its other elements have the program's numbers (the play button, the
+// arranger's rows and boxes, the first sound group ...).
+inline constexpr int32_t kFixtureQuickSlider = 105, kFixtureRecordGroup = 420;
+
+// An element's number as a page file writes it.
+inline std::string numberText(core::Element e) {
+    return std::to_string(core::elementNumber(e));
+}
+
 // The fixture's page description.
 inline std::string fixturePkonst() {
-    return crlf({"X_FRAME", "1", "A_ROWS", "3", "B_HELP", "9", "B_PLAY", "61", "B_MIXER", "22", "R_SOUND1", "71",
-                 "A_LOOKS", "97", "A_RULER", "99", "S_VOLUME", "104", "Q_PITCH", "105", "R_DRUM1", "417",
-                 "R_REC1", "420", "L_MIXLED", "746", "R_WAVE1", "685"});
+    using E = core::Element;
+    return crlf({"X_FRAME",  numberText(E::SampleList),       "A_ROWS",   numberText(E::TileTemplate),
+                 "B_HELP",   numberText(E::HelpVersion),      "B_PLAY",   numberText(E::PlayButton),
+                 "B_MIXER",  numberText(E::MixerButton),      "R_SOUND1", numberText(E::SoundGroupFirst),
+                 "A_LOOKS",  numberText(E::ArrangerEmptyRow), "A_RULER",  numberText(E::TrackArea),
+                 "S_VOLUME", numberText(E::ArrangerSlider),   "Q_PITCH",  std::to_string(kFixtureQuickSlider),
+                 "R_DRUM1",  numberText(E::DrumGroupFirst),   "R_REC1",   std::to_string(kFixtureRecordGroup),
+                 "L_MIXLED", numberText(E::MixerArea),        "R_WAVE1",  numberText(E::WaveStyleFirst)});
 }
 
 inline std::string fixturePages() {

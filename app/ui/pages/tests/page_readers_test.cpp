@@ -7,12 +7,25 @@
 
 using namespace yx::ui::pages;
 using namespace yx::ui::pages::testing;
+using yx::core::Element;
+using yx::core::elementNumber;
 using yx::core::PageBit;
 using yx::core::pageBitNumber;
 
 namespace {
 
 const yx::core::Layout kLayout1280 = layoutOf(1280);
+
+// The numbers the tests' own pkonst texts give their elements: the tests' own, no elements the
+// program names.
+constexpr int32_t kFirst = 5, kSecond = 6, kThird = 7, kFourth = 8;
+
+// A pkonst text: each name, then the number the test gives it.
+std::string pkonstOf(std::initializer_list<std::pair<const char*, int32_t>> entries) {
+    std::vector<std::string> lines;
+    for (const auto& [name, number] : entries) lines.insert(lines.end(), {name, std::to_string(number)});
+    return crlf(lines);
+}
 
 }  // namespace
 
@@ -37,6 +50,7 @@ TEST(ReadLine, NamePartsCommentsLookUpsAndTheBracketMessage) {
 }
 
 TEST(Pkonst, PairsFillBothTablesAndNamesFirstKeyWinsBadNumbersAreSkipped) {
+    constexpr int32_t kPlay = 61, kPlayOtherCase = 70;  // as this test's pkonst numbers them
     PagesSetup s;
     s.pages.readPkonst(crlf({"B_PLAY", "61", "b_play", "70", "B_STOP", "-1", "B_REC", "2001", "B_LOOP", "abc",
                              "B_HIGH", "2000", "B_FRACT", " 12.5 ", "25", "26", "B_LAST"}));
@@ -44,15 +58,15 @@ TEST(Pkonst, PairsFillBothTablesAndNamesFirstKeyWinsBadNumbersAreSkipped) {
     EXPECT_EQ(s.pages.numberOf("B_Play"), 61);  // the first entry of a key wins, any case
     EXPECT_EQ(s.pages.nameOf("61"), "B_PLAY");
     EXPECT_EQ(s.pages.nameOf("70"), "b_play");
-    EXPECT_EQ(s.pages.element(61)->Name, "B_PLAY");
-    EXPECT_EQ(s.pages.element(70)->Name, "b_play");
+    EXPECT_EQ(s.pages.element(kPlay)->Name, "B_PLAY");
+    EXPECT_EQ(s.pages.element(kPlayOtherCase)->Name, "b_play");
     // Numbers outside the table or no number at all: nothing is added anywhere.
     for (const char* skipped : {"B_STOP", "B_REC", "B_LOOP", "B_LAST"}) EXPECT_FALSE(s.pages.numberOf(skipped));
     EXPECT_FALSE(s.pages.nameOf("abc"));
-    EXPECT_EQ(s.pages.element(0)->Name, "");
-    EXPECT_EQ(s.pages.element(2000)->Name, "B_HIGH");
+    EXPECT_EQ(s.pages.element(elementNumber(Element::NoElement))->Name, "");
+    EXPECT_EQ(s.pages.element(kHighestObject)->Name, "B_HIGH");
     EXPECT_EQ(s.pages.numberOf("B_FRACT"), 12);  // halves to even
-    EXPECT_EQ(s.pages.elements().HoechsteObjektNummer(), 2000);
+    EXPECT_EQ(s.pages.elements().HoechsteObjektNummer(), kHighestObject);
     // A number where a name belongs, with the number line before it.
     EXPECT_EQ(s.box.shown, (std::vector<ShownMessage>{{"Fehler in pkonst: 25  12.5 ", 0, ""}}));
     EXPECT_EQ(s.pages.notes().size(), 4u);
@@ -84,18 +98,20 @@ TEST(Seiten, FixtureGivesPagesTypesGroupsSlidersAndPageLines) {
         int16_t typ, gruppe;
         std::string help;
     };
+    using E = Element;
     const std::vector<Row> rows = {
-        {1, pageBitNumber(PageBit::Main), 1, 0, ""},
-        {3, pageBitNumber(PageBit::Main), 3, 0, ""},
-        {61, pageBitNumber(PageBit::Main), 6, 0, ""},
-        {104, pageBitNumber(PageBit::Main) | pageBitNumber(PageBit::Mixer), 2, 0, ""},
-        {105, pageBitNumber(PageBit::Main), 10, 0, ""},
-        {71, pageBitNumber(PageBit::Main), 7, 3, "Loops"},
-        {22, pageBitNumber(PageBit::Mixer), 9, 0, ""},
-        {746, pageBitNumber(PageBit::Mixer), 4, 0, ""},
-        {417, pageBitNumber(PageBit::SoundGroups), 7, 2, "Kicks"},
-        {420, pageBitNumber(PageBit::SoundGroups), 7, 1, ""},
-        {685, pageBitNumber(PageBit::Main), 7, 0, ""}};
+        {elementNumber(E::SampleList), pageBitNumber(PageBit::Main), 1, 0, ""},
+        {elementNumber(E::TileTemplate), pageBitNumber(PageBit::Main), 3, 0, ""},
+        {elementNumber(E::PlayButton), pageBitNumber(PageBit::Main), 6, 0, ""},
+        {elementNumber(E::ArrangerSlider), pageBitNumber(PageBit::Main) | pageBitNumber(PageBit::Mixer), 2, 0,
+         ""},
+        {kFixtureQuickSlider, pageBitNumber(PageBit::Main), 10, 0, ""},
+        {elementNumber(E::SoundGroupFirst), pageBitNumber(PageBit::Main), 7, 3, "Loops"},
+        {elementNumber(E::MixerButton), pageBitNumber(PageBit::Mixer), 9, 0, ""},
+        {elementNumber(E::MixerArea), pageBitNumber(PageBit::Mixer), 4, 0, ""},
+        {elementNumber(E::DrumGroupFirst), pageBitNumber(PageBit::SoundGroups), 7, 2, "Kicks"},
+        {kFixtureRecordGroup, pageBitNumber(PageBit::SoundGroups), 7, 1, ""},
+        {elementNumber(E::WaveStyleFirst), pageBitNumber(PageBit::Main), 7, 0, ""}};
     for (const Row& r : rows) {
         const ElementEintrag& e = *s.pages.element(r.onr);
         EXPECT_EQ(e.Seiten, r.seiten) << r.onr;
@@ -104,21 +120,22 @@ TEST(Seiten, FixtureGivesPagesTypesGroupsSlidersAndPageLines) {
         EXPECT_EQ(e.Hilfe, r.help) << r.onr;
     }
     // "Regler" with 16383.5: the value rounds to even; its picture is the first loaded.
-    EXPECT_EQ(s.pages.element(104)->Wert, 16384);
-    EXPECT_EQ(s.pages.element(104)->Bild, 0);
-    EXPECT_EQ(s.pages.element(105)->Wert, 100);
-    EXPECT_EQ(s.pages.element(105)->Bild, 1);
-    EXPECT_EQ(s.pages.element(104)->Name, "S_VOLUME");
+    const ElementEintrag& slider = *s.pages.element(elementNumber(Element::ArrangerSlider));
+    EXPECT_EQ(slider.Wert, 16384);
+    EXPECT_EQ(slider.Bild, 0);
+    EXPECT_EQ(s.pages.element(kFixtureQuickSlider)->Wert, 100);
+    EXPECT_EQ(s.pages.element(kFixtureQuickSlider)->Bild, 1);
+    EXPECT_EQ(slider.Name, "S_VOLUME");
     EXPECT_EQ(s.pages.pageLine(1, 0), "yaxo01");
     EXPECT_EQ(s.pages.pageLine(1, 1), "yaxo02");
     EXPECT_EQ(s.pages.pageLine(4, 0), "yaxo10");
     EXPECT_EQ(s.pages.pageLine(2, 1), "yaxo21");
-    EXPECT_EQ(s.pages.elements().HoechsteObjektNummer(), 746);
+    EXPECT_EQ(s.pages.elements().HoechsteObjektNummer(), elementNumber(Element::MixerArea));
 }
 
 TEST(Seiten, PageBlocksEndAtElementAndHeaderLinesAndKeepEightLines) {
     PagesSetup s;
-    s.pages.readPkonst(crlf({"B_ONE", "5", "B_TWO", "6"}));
+    s.pages.readPkonst(pkonstOf({{"B_ONE", kFirst}, {"B_TWO", kSecond}}));
     std::vector<std::string> lines{":MIXER"};  // headers compare without regard to case
     for (int j = 0; j < 9; ++j) lines.push_back("line" + std::to_string(j));
     lines.insert(lines.end(), {"B_ONE", "button", ":Matrix", "m0", ":Effect", "e0", "B_TWO", "BUTTON", "x"});
@@ -127,16 +144,16 @@ TEST(Seiten, PageBlocksEndAtElementAndHeaderLinesAndKeepEightLines) {
     EXPECT_EQ(s.pages.pageLine(6, 0), "m0");
     EXPECT_EQ(s.pages.pageLine(6, 1), "");  // ":Effect" ended the matrix block
     EXPECT_EQ(s.pages.pageLine(7, 0), "e0");
-    EXPECT_EQ(s.pages.element(5)->Seiten, pageBitNumber(PageBit::Mixer));
-    EXPECT_EQ(s.pages.element(5)->Typ, 9);
-    EXPECT_EQ(s.pages.element(6)->Seiten, pageBitNumber(PageBit::Effect));
+    EXPECT_EQ(s.pages.element(kFirst)->Seiten, pageBitNumber(PageBit::Mixer));
+    EXPECT_EQ(s.pages.element(kFirst)->Typ, 9);
+    EXPECT_EQ(s.pages.element(kSecond)->Seiten, pageBitNumber(PageBit::Effect));
     // The ninth page line was dropped silently; the stray last line counts as an error only.
     EXPECT_TRUE(s.box.shown.empty());
 }
 
 TEST(Seiten, UnknownHeaderAndTypeWordsAreReportedAndTheFifthErrorStops) {
     PagesSetup s;
-    s.pages.readPkonst(crlf({"B_A", "5", "B_B", "6", "B_C", "7"}));
+    s.pages.readPkonst(pkonstOf({{"B_A", kFirst}, {"B_B", kSecond}, {"B_C", kThird}}));
     s.pages.SzenenEinlesen(crlf({":Hauptbild", "main0", ":Nirgends", "lost0", "B_A", "Knopf", "stray", "B_A", "Knopf",
                                  "B_B", "Knopf", "B_C", "Knopf", "B_C", "Button"}),
                            kLayout1280);
@@ -146,12 +163,12 @@ TEST(Seiten, UnknownHeaderAndTypeWordsAreReportedAndTheFifthErrorStops) {
     // An unknown page's lines go to no real page, its elements get no page bit.
     EXPECT_EQ(s.pages.pageLine(1, 0), "main0");
     EXPECT_EQ(s.pages.pageLine(1, 1), "");
-    EXPECT_EQ(s.pages.element(5)->Seiten, 0);
-    EXPECT_EQ(s.pages.element(6)->Name, "B_B");
-    EXPECT_EQ(s.pages.element(6)->Typ, 0);
+    EXPECT_EQ(s.pages.element(kFirst)->Seiten, 0);
+    EXPECT_EQ(s.pages.element(kSecond)->Name, "B_B");
+    EXPECT_EQ(s.pages.element(kSecond)->Typ, 0);
     // Reading stopped at the fifth error: the last element was never read.
-    EXPECT_EQ(s.pages.element(7)->Typ, 0);
-    EXPECT_EQ(s.pages.element(7)->Name, "B_C");
+    EXPECT_EQ(s.pages.element(kThird)->Typ, 0);
+    EXPECT_EQ(s.pages.element(kThird)->Name, "B_C");
 }
 
 TEST(Seiten, FileEndingInsideARecordKeepsWhatWasRead) {
@@ -161,11 +178,11 @@ TEST(Seiten, FileEndingInsideARecordKeepsWhatWasRead) {
              {{":Hauptbild", "S_X", "Regler", "77", "(no picture)"}, 77, 0},
          }) {
         PagesSetup s;
-        s.pages.readPkonst(crlf({"S_X", "8"}));
+        s.pages.readPkonst(pkonstOf({{"S_X", kFourth}}));
         s.pages.SzenenEinlesen(crlf(lines), kLayout1280);
-        EXPECT_EQ(s.pages.element(8)->Typ, 2);
-        EXPECT_EQ(s.pages.element(8)->Wert, wert);
-        EXPECT_EQ(s.pages.element(8)->Bild, bild);
+        EXPECT_EQ(s.pages.element(kFourth)->Typ, 2);
+        EXPECT_EQ(s.pages.element(kFourth)->Wert, wert);
+        EXPECT_EQ(s.pages.element(kFourth)->Bild, bild);
         EXPECT_EQ(s.pictures.total, 0);
         EXPECT_TRUE(s.box.shown.empty());
     }
@@ -173,10 +190,10 @@ TEST(Seiten, FileEndingInsideARecordKeepsWhatWasRead) {
 
 TEST(Seiten, ElementLinesOfUnknownNamesApplyToTheCurrentNumber) {
     PagesSetup s;
-    s.pages.readPkonst(crlf({"B_A", "5"}));
+    s.pages.readPkonst(pkonstOf({{"B_A", kFirst}}));
     s.pages.SzenenEinlesen(crlf({":Mixer", "B_A", "Button", "B_UNKNOWN", "OnOffButton"}), kLayout1280);
-    EXPECT_EQ(s.pages.element(5)->Name, "B_UNKNOWN");
-    EXPECT_EQ(s.pages.element(5)->Typ, 6);
+    EXPECT_EQ(s.pages.element(kFirst)->Name, "B_UNKNOWN");
+    EXPECT_EQ(s.pages.element(kFirst)->Typ, 6);
     ASSERT_EQ(s.pages.notes().size(), 1u);
 }
 
@@ -203,7 +220,7 @@ TEST(JustageObjekte, PictureSetFollowsTheOverlayPages) {
         e.Seiten = static_cast<int16_t>(cases[i].seiten);
         e.BildSatz = 7;
     }
-    s.pages.elements().at(1)->Seiten =
+    s.pages.elements().at(elementNumber(Element::SampleList))->Seiten =
         static_cast<int16_t>(pageBitNumber(PageBit::Mixer) | pageBitNumber(PageBit::OutputStage) |
                              pageBitNumber(PageBit::TimeStretch));
     s.pages.elements().raiseHighest(static_cast<int32_t>(cases.size()) + 9);
@@ -211,15 +228,16 @@ TEST(JustageObjekte, PictureSetFollowsTheOverlayPages) {
     for (size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(s.pages.element(static_cast<int32_t>(i) + 10)->BildSatz, cases[i].pictureSet)
             << cases[i].seiten;
-    EXPECT_EQ(s.pages.element(1)->BildSatz, 0);
+    EXPECT_EQ(s.pages.element(elementNumber(Element::SampleList))->BildSatz, 0)
+        << "the sample list keeps set 0";
 }
 
 TEST(JustageObjekte, RunsAtTheEndOfSeiten) {
     PagesSetup s;
     withFixture(s);
-    EXPECT_EQ(s.pages.element(104)->BildSatz, 1);  // main page and mixer
-    EXPECT_EQ(s.pages.element(61)->BildSatz, 0);
-    EXPECT_EQ(s.pages.element(746)->BildSatz, 1);
+    EXPECT_EQ(s.pages.element(elementNumber(Element::ArrangerSlider))->BildSatz, 1);  // main page and mixer
+    EXPECT_EQ(s.pages.element(elementNumber(Element::PlayButton))->BildSatz, 0);
+    EXPECT_EQ(s.pages.element(elementNumber(Element::MixerArea))->BildSatz, 1);
 }
 
 TEST(Coordinates, ScaledByTheLayoutClass) {
@@ -230,29 +248,29 @@ TEST(Coordinates, ScaledByTheLayoutClass) {
     for (const Case& c : {Case{640, 200}, Case{800, 250}, Case{1024, 320}, Case{1152, 360}, Case{1280, 400},
                           Case{1600, 500}}) {
         PagesSetup s;
-        s.pages.readPkonst(crlf({"B_A", "5"}));
+        s.pages.readPkonst(pkonstOf({{"B_A", kFirst}}));
         s.pages.readCoordinateText(crlf({"B_A", "400", "-400", "1", "0"}), layoutOf(c.breite));
-        EXPECT_EQ(s.pages.element(5)->ZielX(), c.scaled) << c.breite;
-        EXPECT_EQ(s.pages.element(5)->ZielY(), 1 - c.scaled) << c.breite;  // truncated toward zero
+        EXPECT_EQ(s.pages.element(kFirst)->ZielX(), c.scaled) << c.breite;
+        EXPECT_EQ(s.pages.element(kFirst)->ZielY(), 1 - c.scaled) << c.breite;  // truncated toward zero
     }
 }
 
 TEST(Coordinates, UnknownNamesOverflowAndShortRecords) {
     PagesSetup s;
-    s.pages.readPkonst(crlf({"B_A", "5", "B_B", "6"}));
-    s.pages.elements().at(6)->Koord[1] = 11;
+    s.pages.readPkonst(pkonstOf({{"B_A", kFirst}, {"B_B", kSecond}}));
+    s.pages.elements().at(kSecond)->Koord[1] = 11;
     std::vector<std::string> lines{"B_A (first)"};
     for (int k = 0; k < 10; ++k) lines.push_back(std::to_string(k + 1));
     lines.insert(lines.end(), {"1234", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0",     // object 0
                                "UNKNOWN", "7", "8", "3", "4", "5", "6", "7", "8", "9", "10",  // object 0 again
                                "B_B", "99999", "-99999", "1e300", "12"});                     // then the end
     s.pages.readCoordinateText(crlf(lines), kLayout1280);
-    for (int k = 0; k < 10; ++k) EXPECT_EQ(s.pages.element(5)->Koord[static_cast<size_t>(k)], k + 1);
-    EXPECT_EQ(s.pages.element(0)->ZielX(), 7);
-    EXPECT_EQ(s.pages.element(6)->Koord[0], 0);   // 99999 does not fit: the old value stays
-    EXPECT_EQ(s.pages.element(6)->Koord[1], 11);  // likewise
-    EXPECT_EQ(s.pages.element(6)->Koord[2], 0);   // not a Long
-    EXPECT_EQ(s.pages.element(6)->Koord[3], 12);  // read before the end of the file
+    for (int k = 0; k < 10; ++k) EXPECT_EQ(s.pages.element(kFirst)->Koord[static_cast<size_t>(k)], k + 1);
+    EXPECT_EQ(s.pages.element(elementNumber(Element::NoElement))->ZielX(), 7);
+    EXPECT_EQ(s.pages.element(kSecond)->Koord[0], 0);   // 99999 does not fit: the old value stays
+    EXPECT_EQ(s.pages.element(kSecond)->Koord[1], 11);  // likewise
+    EXPECT_EQ(s.pages.element(kSecond)->Koord[2], 0);   // not a Long
+    EXPECT_EQ(s.pages.element(kSecond)->Koord[3], 12);  // read before the end of the file
     // "1234" stood where a name belongs.
     EXPECT_EQ(s.box.shown, (std::vector<ShownMessage>{{"Fehler in k_xxxx:     1234", 0, ""}}));
     EXPECT_EQ(s.pages.elements().HoechsteObjektNummer(), 6);
@@ -374,13 +392,12 @@ TEST(PictureList, NamesThatLeaveTheGraphicsFolderAreRefusedWherePageFilesNameThe
     const std::vector<std::string> refused = {"..\\..\\Mixes\\song", "..\\x", "sub\\knob", "c:\\Mixes\\x",
                                               "\\Mixes\\x", "/etc/x"};
     // A slider's picture line, and the two picture lines of a page.
-    std::vector<std::string> lines{"B_ONE", "5"};
-    s.pages.readPkonst(crlf(lines));
+    s.pages.readPkonst(pkonstOf({{"B_ONE", kFirst}}));
     std::vector<std::string> seiten;
     for (const std::string& name : refused) seiten.insert(seiten.end(), {":Mixer", name, name});
     seiten.insert(seiten.end(), {"B_ONE", "Regler", "100", refused[0]});
     s.pages.SzenenEinlesen(crlf(seiten), layout);
-    EXPECT_EQ(s.pages.element(5)->Bild, -1) << "no picture of the list";
+    EXPECT_EQ(s.pages.element(kFirst)->Bild, -1) << "no picture of the list";
     EXPECT_EQ(s.pages.pageLine(4, 0), "");
     EXPECT_EQ(s.pages.pageLine(4, 1), "");
     for (const std::string& name : refused) {

@@ -36,6 +36,10 @@ constexpr int32_t kMainWithStretch = pageBitNumber(PageBit::Main) | pageBitNumbe
 constexpr int32_t kMainWithOutputStage = pageBitNumber(PageBit::Main) | pageBitNumber(PageBit::OutputStage);
 constexpr int32_t kPadsWithList = pageBitNumber(PageBit::Pads) | pageBitNumber(PageBit::SoundGroups);
 
+// The fixture's own elements, numbers of its table only that the program names nothing by: one
+// lit on the main page, and a quick slider beside the arranger's slider.
+constexpr int32_t kLitElement = 5, kQuickSlider = 105;
+
 constexpr gdi::ColorRef kBack = gdi::rgb(90, 90, 90);
 constexpr gdi::ColorRef kPassive = gdi::rgb(0, 0, 200), kActive = gdi::rgb(0, 200, 0), kActive2 = gdi::rgb(200, 0, 0);
 constexpr gdi::ColorRef kListPassive = gdi::rgb(200, 200, 0);
@@ -72,22 +76,47 @@ class PageSceneTest : public ::testing::Test {
                                                          ":Booster", "boost", "", ":Beatfxs", "pads", "padlooks",
                                                          ":Matrix", "matrix", "matrixlooks", ":Animator", "vis", "vislooks"}),
                                    layout);
-        const int top = 1 | 4 | 32 | 64 | 1024;
+        using E = Element;
+        const int32_t mainPage = pageBitNumber(PageBit::Main), listPage = pageBitNumber(PageBit::SoundGroups),
+                      padsPage = pageBitNumber(PageBit::Pads), mixerPage = pageBitNumber(PageBit::Mixer),
+                      stretchPage = pageBitNumber(PageBit::TimeStretch),
+                      outputPage = pageBitNumber(PageBit::OutputStage),
+                      visualiserPage = pageBitNumber(PageBit::Visualiser);
+        const int32_t topBar = mainPage | padsPage | pageBitNumber(PageBit::Matrix) |
+                               pageBitNumber(PageBit::Effect) | visualiserPage;
         const ElementRow rows[] = {
-            {22, top, 6, 0, 0, 8, 8, 0},       {24, top, 6, 8, 0, 8, 8, 8},      {26, top, 6, 16, 0, 8, 8, 16},
-            {28, top, 6, 24, 0, 8, 8, 24},     {30, top, 6, 32, 0, 8, 8, 32},    {32, top, 6, 40, 0, 8, 8, 40},
-            {34, top, 6, 48, 0, 8, 8, 48},     {5, 1, 6, 40, 16, 10, 10, 40},    {61, 1, 6, 0, 16, 8, 8, 0},
-            {917, 2, 8, 0, 32, 64, 16, 0},     {746, 8, 8, 0, 32, 64, 16, 0},    {918, 16, 8, 0, 32, 64, 16, 0},
-            {934, 512, 8, 0, 32, 64, 16, 0},   {104, 1, 2, 50, 10, 10, 20, 50}, {105, 1, 10, 20, 16, 6, 6, 20},
-            {923, 16, 2, 0, 34, 30, 4, 0},     {925, 16, 2, 32, 34, 30, 4, 32}, {739, 1024, 6, 0, 20, 8, 8, 0},
+            {elementNumber(E::MixerButton), topBar, 6, 0, 0, 8, 8, 0},
+            {elementNumber(E::EffectButton), topBar, 6, 8, 0, 8, 8, 8},
+            {elementNumber(E::OutputStageButton), topBar, 6, 16, 0, 8, 8, 16},
+            {elementNumber(E::PadsButton), topBar, 6, 24, 0, 8, 8, 24},
+            {elementNumber(E::MatrixButton), topBar, 6, 32, 0, 8, 8, 32},
+            {elementNumber(E::TimeStretchButton), topBar, 6, 40, 0, 8, 8, 40},
+            {elementNumber(E::VisualiserButton), topBar, 6, 48, 0, 8, 8, 48},
+            {kLitElement, mainPage, 6, 40, 16, 10, 10, 40},
+            {elementNumber(E::PlayButton), mainPage, 6, 0, 16, 8, 8, 0},
+            {elementNumber(E::SoundGroupArea), listPage, 8, 0, 32, 64, 16, 0},
+            {elementNumber(E::MixerArea), mixerPage, 8, 0, 32, 64, 16, 0},
+            {elementNumber(E::StretchArea), stretchPage, 8, 0, 32, 64, 16, 0},
+            {elementNumber(E::OutputStageArea), outputPage, 8, 0, 32, 64, 16, 0},
+            {elementNumber(E::ArrangerSlider), mainPage, 2, 50, 10, 10, 20, 50},
+            {kQuickSlider, mainPage, 10, 20, 16, 6, 6, 20},
+            {elementNumber(E::StretchSourceSlider), stretchPage, 2, 0, 34, 30, 4, 0},
+            {elementNumber(E::StretchTargetSlider), stretchPage, 2, 32, 34, 30, 4, 32},
+            {elementNumber(E::VisualiserRecordExists), visualiserPage, 6, 0, 20, 8, 8, 0},
         };
         for (const ElementRow& r : rows) define(r);
-        for (int32_t pad = 385; pad <= 400; ++pad) define({pad, 4, 6, (pad - 385) * 4, 20, 4, 4, 0});
-        for (int32_t g = 71; g <= 83; ++g) define({g, 2, 7, (g - 71) * 4, 44, 4, 4, 0});
-        for (int32_t g = 417; g <= 422; ++g) define({g, 4, 7, (g - 417) * 4, 44, 4, 4, 0});
+        const int32_t firstPad = elementNumber(E::PadFirst), firstGroup = elementNumber(E::SoundGroupFirst),
+                      firstDrumGroup = elementNumber(E::DrumGroupFirst);
+        for (int32_t pad = firstPad; pad <= elementNumber(E::PadLast); ++pad)
+            define({pad, padsPage, 6, (pad - firstPad) * 4, 20, 4, 4, 0});
+        for (int32_t g = firstGroup; g <= elementNumber(E::SoundGroupLast); ++g)
+            define({g, listPage, 7, (g - firstGroup) * 4, 44, 4, 4, 0});
+        for (int32_t g = firstDrumGroup; g <= elementNumber(E::DrumGroupLast); ++g)
+            define({g, padsPage, 7, (g - firstDrumGroup) * 4, 44, 4, 4, 0});
         pages.pages.JustageObjekte();
-        element(104)->Bild = pages.pages.LadepublicBild("knob", layout);  // 16 x 16 in the fake
-        element(105)->Bild = element(104)->Bild;
+        element(Element::ArrangerSlider)->Bild =
+            pages.pages.LadepublicBild("knob", layout);  // 16 x 16 in the fake
+        element(kQuickSlider)->Bild = element(Element::ArrangerSlider)->Bild;
 
         const std::string g = layout.GrafikPfad;
         sheets.add(g + "mainJ", flatPicture(64, 48, kBack));
@@ -132,6 +161,7 @@ class PageSceneTest : public ::testing::Test {
         pages.pages.elements().raiseHighest(r.onr);
     }
     pages::ElementEintrag* element(int32_t onr) { return pages.pages.elements().at(onr); }
+    pages::ElementEintrag* element(Element e) { return element(elementNumber(e)); }
     int32_t& wert(int32_t onr) { return element(onr)->Wert; }
     gdi::ColorRef frameAt(int32_t x, int32_t y) {
         gui::updateWindow(win);
@@ -186,13 +216,45 @@ TEST_F(PageSceneTest, PageMaskFollowsTheButtonsAndTheOverlayRules) {
         std::map<int32_t, int32_t> valuesAfter;
         std::vector<int32_t> passive;
     };
+    const int32_t mixer = elementNumber(Element::MixerButton),
+                  stretchButton = elementNumber(Element::TimeStretchButton),
+                  output = elementNumber(Element::OutputStageButton),
+                  pads = elementNumber(Element::PadsButton);
     const Row rows[] = {
-        {"mixer over time-stretch", kMainWithStretch, {{22, 1}, {32, 1}}, "Mixerbild", 0, kMainWithMixer, {{32, 0}, {22, 1}}, {32}},
-        {"mixer closed last", kMainWithMixer, {{22, 1}}, "mixerbild", 2, kMainWithList, {{22, 0}}, {22}},
-        {"output stage over mixer", kMainWithMixer, {{26, 1}, {22, 1}}, "Boostbild", 0, kMainWithOutputStage, {{22, 0}}, {22}},
-        {"time-stretch over output", kMainWithOutputStage, {{32, 1}, {26, 1}}, "TimeStretchbild", 0, kMainWithStretch, {{26, 0}}, {26}},
-        {"pads with their button off", kPadsWithList, {{28, 0}}, "Padbild", 0, kMainWithList, {}, {}},
-        {"pads with their button on", kMainWithList, {{28, 1}}, "Padbild", 0, kPadsWithList, {}, {}},
+        {"mixer over time-stretch",
+         kMainWithStretch,
+         {{mixer, 1}, {stretchButton, 1}},
+         "Mixerbild",
+         0,
+         kMainWithMixer,
+         {{stretchButton, 0}, {mixer, 1}},
+         {stretchButton}},
+        {"mixer closed last",
+         kMainWithMixer,
+         {{mixer, 1}},
+         "mixerbild",
+         2,
+         kMainWithList,
+         {{mixer, 0}},
+         {mixer}},
+        {"output stage over mixer",
+         kMainWithMixer,
+         {{output, 1}, {mixer, 1}},
+         "Boostbild",
+         0,
+         kMainWithOutputStage,
+         {{mixer, 0}},
+         {mixer}},
+        {"time-stretch over output",
+         kMainWithOutputStage,
+         {{stretchButton, 1}, {output, 1}},
+         "TimeStretchbild",
+         0,
+         kMainWithStretch,
+         {{output, 0}},
+         {output}},
+        {"pads with their button off", kPadsWithList, {{pads, 0}}, "Padbild", 0, kMainWithList, {}, {}},
+        {"pads with their button on", kMainWithList, {{pads, 1}}, "Padbild", 0, kPadsWithList, {}, {}},
         {"unknown name", kMainWithList, {}, "Nirgendbild", 0, kMainWithList, {}, {}},
     };
     for (const Row& r : rows) {
@@ -235,18 +297,19 @@ TEST_F(PageSceneTest, OverlaysDrawTheirAreaFromTheirOwnPictureAlsoAfterAMainPage
 
 TEST_F(PageSceneTest, AMainPageSwitchFeedsPlaybackAroundItsSlowSteps) {
     services.playing = true;
-    wert(5) = 1;  // an element of the fixture's own table, no element the program names
+    wert(kLitElement) = 1;
     scene->SzeneAktivieren("Hauptbild", 0);
     EXPECT_TRUE(inOrder({"PlayUpdate(2)", "ALoad(C:\\g\\mainJ)", "PlayUpdate(2)", "PlayUpdate(2)", "AClose",
                          "ALoad(C:\\g\\mainlooksJ)", "PlayUpdate(2)", "ALoad(C:\\g\\listJ)", "PlayUpdate(2)",
                          "PlayUpdate(2)", "SpurenAnsichtInit", "PlayUpdate(2)", "widgets.setsampi",
                          "widgets.ReglerInit", "WerkzeugBefehl(fx off)", "widgets.ReglerSetAdder(0,667)",
                          "RWaveParam(50,0)"}));
-    EXPECT_EQ(frameAt(45, 20), kActive) << "element 5 is lit";
+    EXPECT_EQ(frameAt(45, 20), kActive) << "the fixture's element is lit";
     EXPECT_EQ(frameAt(4, 20), kActive) << "play lights while a song plays";
 
     // The pad page resets the pads; the matrix page starts the drum loop when no song plays.
-    for (int32_t pad = 385; pad <= 400; ++pad) wert(pad) = 1;
+    for (int32_t pad = elementNumber(Element::PadFirst); pad <= elementNumber(Element::PadLast); ++pad)
+        wert(pad) = 1;
     wert(elementNumber(Element::PadsButton)) = 1;
     scene->SzeneAktivieren("Padbild", 0);
     EXPECT_EQ(wert(elementNumber(Element::PadFirst)), 0);
@@ -258,7 +321,7 @@ TEST_F(PageSceneTest, AMainPageSwitchFeedsPlaybackAroundItsSlowSteps) {
     EXPECT_TRUE(scene->state().MatrixLoop);
     EXPECT_TRUE(inOrder({"SetDrumRegler", "RDrum(DrumPan,0,0)", "widgets.MatrixInit", "TaktNeu", "CalcDrum",
                          "DrumPlay(normal)"}));
-    // The visualiser page lights 739 when the song carries visualiser information.
+    // The visualiser page lights its take light when the song carries visualiser information.
     services.songInfo = 1;
     wert(elementNumber(Element::VisualiserButton)) = 1;
     scene->SzeneAktivieren("Animatorbild", 0);
@@ -310,8 +373,9 @@ TEST_F(PageSceneTest, TempoSlidersFollowTheBaseTempo) {
     scene->SzeneAktivieren("TimeStretchbild", 0);
     EXPECT_TRUE(logged("REffekt(StretchRegler,24145)"));
     EXPECT_EQ(wert(elementNumber(Element::StretchSourceSlider)), 16383);
-    EXPECT_GT(element(925)->ReglerNr, 0);
-    EXPECT_TRUE(logged("widgets.ReglerSetWert(" + std::to_string(element(925)->ReglerNr - 1) + "," +
+    EXPECT_GT(element(Element::StretchTargetSlider)->ReglerNr, 0);
+    EXPECT_TRUE(logged("widgets.ReglerSetWert(" +
+                       std::to_string(element(Element::StretchTargetSlider)->ReglerNr - 1) + "," +
                        std::to_string(32767 - wert(elementNumber(Element::StretchTargetSlider))) + ")"));
     stretch.ZielBPM = 0;
     log.clearAll();
@@ -327,7 +391,7 @@ TEST_F(PageSceneTest, RadioAndSoundGroups) {
     wert(elementNumber(Element::SoundGroupFirst) + 1) = 1;
     const int32_t firstGroup = elementNumber(Element::SoundGroupFirst);
     scene->RadioGruppeSetzen(firstGroup, firstGroup, firstGroup + 2);
-    EXPECT_TRUE(drawing->queue().BlendWarteschlange() == std::vector<int32_t>{72});
+    EXPECT_TRUE(drawing->queue().BlendWarteschlange() == std::vector<int32_t>{firstGroup + 1});
     EXPECT_EQ(wert(elementNumber(Element::SoundGroupFirst)), 2);
     EXPECT_EQ(wert(elementNumber(Element::SoundGroupFirst) + 1), 0);
 
@@ -337,12 +401,13 @@ TEST_F(PageSceneTest, RadioAndSoundGroups) {
     wert(elementNumber(Element::DrumGroupFirst)) = 1;
     log.clearAll();
     scene->AktiviereGruppe(elementNumber(Element::DrumGroupFirst) + 2, 0, "");
-    EXPECT_TRUE(queuedPassive(417));
+    EXPECT_TRUE(queuedPassive(elementNumber(Element::DrumGroupFirst)));
     EXPECT_EQ(wert(elementNumber(Element::DrumGroupFirst) + 2), 1);
     EXPECT_EQ(wert(elementNumber(Element::DrumGroupFirst)), 0);
     EXPECT_TRUE(inOrder({"SampleAuswahlLeeren", "SButt(14)"}));
     const auto& q = drawing->queue().BlendWarteschlange();
-    EXPECT_EQ(std::count(q.begin(), q.end(), 419), 0) << "Rilo3 draws no second look";
+    EXPECT_EQ(std::count(q.begin(), q.end(), elementNumber(Element::DrumGroupFirst) + 2), 0)
+        << "Rilo3 draws no second look";
 
     // "save" on the current group keeps the selection.
     services.group = 3;
@@ -370,13 +435,18 @@ TEST_F(PageSceneTest, ReactivatingChoosesTheCurrentGroupsButton) {
     struct Case {
         int32_t mask, group, chosen;
     };
-    for (const Case c :
-         {Case{kMainWithList, 0, 71}, Case{kMainWithList, 12, 83}, Case{kMainWithStretch, 5, 76},
-          Case{kPadsWithList, 14, 419}, Case{kPadsWithList, 3, 417}, Case{kMainWithList, 15, 71}}) {
+    // The buttons the cases choose: sound group g's is the first sound group's plus g, drum group
+    // 14's the third drum group's.
+    const int32_t firstGroup = elementNumber(Element::SoundGroupFirst),
+                  lastGroup = elementNumber(Element::SoundGroupLast),
+                  firstDrums = elementNumber(Element::DrumGroupFirst), thirdDrums = firstDrums + 2;
+    for (const Case c : {Case{kMainWithList, 0, firstGroup}, Case{kMainWithList, 12, lastGroup},
+                         Case{kMainWithStretch, 5, firstGroup + 5}, Case{kPadsWithList, 14, thirdDrums},
+                         Case{kPadsWithList, 3, firstDrums}, Case{kMainWithList, 15, firstGroup}}) {
         scene->state().SeitenMaske = c.mask;
         scene->state().BlinkStart = -1;
         services.group = c.group;
-        for (int32_t onr : {71, 76, 83, 417, 419}) wert(onr) = 0;
+        for (int32_t onr : {firstGroup, firstGroup + 5, lastGroup, firstDrums, thirdDrums}) wert(onr) = 0;
         scene->reactivateGroup();
         EXPECT_EQ(scene->state().BlinkGruppe, c.chosen) << c.mask << " " << c.group;
         EXPECT_EQ(wert(c.chosen), 1) << c.chosen;
@@ -391,7 +461,7 @@ TEST_F(PageSceneTest, PageSlidersAreMadeFromTheirElements) {
     pages.pages.layoutConstants(layout);
     scene->SzeneAktivieren("Hauptbild", 0);
     ASSERT_EQ(widgets.sliders.size(), 2u);
-    const widgets::ReglerStruct& fixed = widgets.sliders.at(element(104)->ReglerNr - 1);
+    const widgets::ReglerStruct& fixed = widgets.sliders.at(element(Element::ArrangerSlider)->ReglerNr - 1);
     EXPECT_EQ(fixed.FixFlag, -1);
     EXPECT_EQ(fixed.ReglerDX, 10);
     EXPECT_EQ(fixed.ReglerDY, 20);
@@ -401,7 +471,7 @@ TEST_F(PageSceneTest, PageSlidersAreMadeFromTheirElements) {
     EXPECT_EQ(fixed.RKopfBreite, 16);
     EXPECT_EQ(fixed.RHintergrundBreite, 16) << "widened to the knob";
     EXPECT_EQ(fixed.RHintergrundXPos, 50);
-    const widgets::ReglerStruct& quick = widgets.sliders.at(element(105)->ReglerNr - 1);
+    const widgets::ReglerStruct& quick = widgets.sliders.at(element(kQuickSlider)->ReglerNr - 1);
     EXPECT_EQ(quick.FixFlag, 0);
     EXPECT_EQ(quick.RHintergrundHDC, 77);
     EXPECT_EQ(quick.ReglerDX, 40);
@@ -412,7 +482,7 @@ TEST_F(PageSceneTest, PageSlidersAreMadeFromTheirElements) {
     widgets.failInit = true;
     scene->SzeneAktivieren("Hauptbild", 0);
     EXPECT_EQ(widgets.closed.size(), 2u);
-    EXPECT_EQ(element(104)->ReglerNr, 0);
+    EXPECT_EQ(element(Element::ArrangerSlider)->ReglerNr, 0);
 }
 
 }  // namespace

@@ -2,11 +2,16 @@
 
 #include <cstring>
 
-#include "app/ui/start/tests/start_fixture.h"
+#include "app/core/element_ids.h"
+#include "app/core/testing/call_rows.h"
 #include "app/ui/start/testing/recording_seams.h"
+#include "app/ui/start/tests/start_fixture.h"
 
 using namespace yx::ui;
 using namespace yx::ui::testing;
+using yx::core::Element;
+using yx::core::testing::callRow;
+using yx::core::testing::valueRow;
 using yx::sys::testing::ScopedTestRoot;
 
 namespace {
@@ -112,9 +117,11 @@ TEST(FirstActivation, ArmsTheDrumRowOnceAndRilo4TakesItsIconAndStyle) {
     const auto after = std::find(lines.begin(), lines.end(), "PositionenZuruecksetzen(1)");
     ASSERT_NE(after, lines.end());
     EXPECT_EQ(std::vector<std::string>(after + 1, lines.end()),
-              (std::vector<std::string>{"Zeiger(Sanduhr)", "OKlick(172)", "groupChoice(15)", "Wert(675=0)",
-                                        "Wert(927=0)", "SeitenAuffrischen", "PlotaktivSchnell(172)",
-                                        "Wert(172=1)", "ZeigeWindow"}));
+              (std::vector<std::string>{"Zeiger(Sanduhr)", callRow("OKlick", Element::ArmLast),
+                                        "groupChoice(15)", valueRow("Wert", Element::MatrixLoopPlay, 0),
+                                        valueRow("Wert", Element::StretchLoop, 0), "SeitenAuffrischen",
+                                        callRow("PlotaktivSchnell", Element::ArmLast),
+                                        valueRow("Wert", Element::ArmLast, 1), "ZeigeWindow"}));
     const size_t n = lines.size();
     FActivate(t.a.k);
     EXPECT_EQ(t.a.log.lineList().size(), n);
@@ -166,7 +173,9 @@ TEST(StartPage, ColoursEveryCallTheRestOnceWithBarsAtWindowPositions) {
         StartSeiteZeigen(t.a.k);
         EXPECT_EQ(t.calls("TooltipFarben").size(), 2u);
         EXPECT_EQ(t.calls("SzeneAktivieren"), std::vector<std::string>{"SzeneAktivieren(Hauptbild)"});
-        EXPECT_EQ(t.calls("Regler"), (std::vector<std::string>{"Regler(40=20000)", "Regler(1250=0)"}));
+        EXPECT_EQ(t.calls("Regler"),
+                  (std::vector<std::string>{valueRow("Regler", Element::MasterVolume, 20000),
+                                            valueRow("Regler", Element::InputLevel, 0)}));
         const std::string first = std::string(edition) == "Vimsa" ? "GFX_VolBarInit(152,60,30,6)" : "GFX_VolBarInit(184,60,30,6)";
         EXPECT_EQ(t.calls("GFX_VolBarInit"),
                   (std::vector<std::string>{first, "GFX_VolBarInit(149,60,30,6)", "GFX_VolBarInit(104,60,30,6)"}));

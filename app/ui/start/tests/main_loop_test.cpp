@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "app/core/element_ids.h"
+#include "app/core/testing/call_rows.h"
+#include "app/playback/testing/recording_playback_services.h"
 #include "app/ui/start/testing/recording_context.h"
+#include "app/ui/start/testing/recording_seams.h"
 #include "app/ui/start/tests/start_fixture.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
-#include "app/playback/testing/recording_playback_services.h"
-#include "app/ui/start/testing/recording_seams.h"
 
 using namespace yx::ui;
 using namespace yx::ui::testing;
@@ -15,6 +17,10 @@ using yx::playback::PlayState;
 using yx::playback::Tool;
 using yx::sys::testing::ScopedTestRoot;
 using V = std::vector<std::string>;
+using yx::core::Element;
+using yx::core::elementNumber;
+using yx::core::testing::callRow;
+using yx::core::testing::valueRow;
 
 namespace {
 
@@ -300,16 +306,19 @@ TEST(EndeMeldung, YesThenNoOnAChangedSongKeepsRunningAndReentryIsIgnored) {
     LoopSetup a;
     a.k.tableSet->markMixChanged();
     a.texts->replies = {6, 7};
-    a.texts->onMessage = [&] { EndeMeldung(a.k, 99); };  // a second press while asking
-    EndeMeldung(a.k, 12);
-    EXPECT_EQ(a.log.lineList(), (V{"AllStop(Normal)", "MeldungsBox(T61/4/T2)", "MeldungsBox(T1/4/T2)", "Plotpassiv(12)",
-                                 "Wert(12=0)"}));
+    const int32_t quit = elementNumber(Element::QuitButton);
+    // A second press while asking.
+    a.texts->onMessage = [&] { EndeMeldung(a.k, elementNumber(Element::QuitButton2)); };
+    EndeMeldung(a.k, quit);
+    EXPECT_EQ(a.log.lineList(),
+              (V{"AllStop(Normal)", "MeldungsBox(T61/4/T2)", "MeldungsBox(T1/4/T2)",
+                 callRow("Plotpassiv", Element::QuitButton), valueRow("Wert", Element::QuitButton, 0)}));
     EXPECT_FALSE(a.k.loop.EndeAngefordert);
     EXPECT_FALSE(a.k.loop.FrageLaeuft);
 
     LoopSetup b;
     b.texts->replies = {6};
-    EndeMeldung(b.k, 12);
+    EndeMeldung(b.k, quit);
     EXPECT_TRUE(b.k.loop.EndeAngefordert);
     EXPECT_TRUE(b.k.loop.Herunterfahren);
 }
@@ -355,16 +364,19 @@ TEST(Features, APageAddedInATestGetsItsTickItsKeyAndItsShutDown) {
     a.k.tools.activate(Tool::Scratch);
     a.k.tools[Tool::Scratch].markObjectCreated();
 
-    // Not active yet: no tick, no key (the scratch tool, which plays by keys, takes it).
+    // Not active yet: no tick, no key (the scratch tool, which plays by keys, takes it). A key
+    // goes the keyboard routing's way: the registry hands it to the first feature that takes it.
     SchleifenDurchlauf(a.k);
-    EXPECT_TRUE(KeyDown(a.k, {.vk = 65}));
+    const yx::core::Feature* taker = a.k.features.keyTaker({.vk = 65});
+    ASSERT_NE(taker, nullptr);
+    EXPECT_EQ(taker->name(), "Scratch");
     EXPECT_EQ(a.log.lineList(), (V{"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate",
                                    "TimerUpdate", "Blender", "HyperMainLoop", "ScratchMainLoop", "keyevent(65)"}));
 
     a.log.clearAll();
     a.k.features.activate(page);
     SchleifenDurchlauf(a.k);
-    EXPECT_TRUE(KeyDown(a.k, {.vk = 65}));
+    EXPECT_EQ(a.k.features.keyTaker({.vk = 65}), &page);
     EXPECT_EQ(a.log.lineList(),
               (V{"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "Blender",
                  "HyperMainLoop", "page tick", "ScratchMainLoop", "page key(65)"}));

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "app/core/element_ids.h"
+#include "app/core/testing/call_rows.h"
 #include "app/ui/start/tests/start_fixture.h"
 #include "platform/sys/paths.h"
 
 using namespace yx::ui;
 using namespace yx::ui::testing;
+using yx::core::Element;
+using yx::core::testing::callRow;
+using yx::core::testing::valueRow;
 using yx::sys::testing::ScopedTestRoot;
 
 namespace {
@@ -159,8 +164,10 @@ TEST(StartSequence, Rilo3StartInOrderThroughActivationAndLoop) {
         "\\Yaxo\\Yaxo\\rilo3b.pal,1,15,112)",
         "Zeiger(Unsichtbar)", "ALautGet", "Persistent(an)", "Zeiger(Sanduhr)",
         // StartBibliothek with the start page
-        "Zeiger(Sanduhr)", "SampleListeZuruecksetzen", "Regler(6=32767)", "TooltipFarben", "Persistent(an)",
-        "SzeneAktivieren(Hauptbild)", "Regler(40=32767)", "AGetInput", "Regler(1250=0)", "Update",
+        "Zeiger(Sanduhr)", "SampleListeZuruecksetzen", valueRow("Regler", Element::ListSlider, 32767),
+        "TooltipFarben", "Persistent(an)", "SzeneAktivieren(Hauptbild)",
+        valueRow("Regler", Element::MasterVolume, 32767), "AGetInput",
+        valueRow("Regler", Element::InputLevel, 0), "Update",
         "QReglerBild(C:\\Yaxo\\Yaxo\\grafikd\\yaxo22D.)", "Zeiger(Sanduhr)", "PositionenZuruecksetzen(2)",
         "HPositionBegrenzen", "SpurenLeeren", "SampleBereicheSetzen", "LoadZULs(aktiviere)",
         "SampleListeAufbauen(0)", "sorting(0)", "Breiten", "ArchiveOeffnen(,C:\\Yaxo\\zul\\rilo30)",
@@ -168,8 +175,10 @@ TEST(StartSequence, Rilo3StartInOrderThroughActivationAndLoop) {
         "Zeiger(Sanduhr)", "DialogOrdner(c:\\,c:\\d_yaxo3\\)", "AktuellerMix(C:\\T78)", "MixLaden(start)",
         "Zeiger(Sanduhr)", "SampleBereicheSetzen", "Zeiger(Normal)", "PositionenZuruecksetzen(1)",
         // the drum row armed
-        "Zeiger(Sanduhr)", "OKlick(172)", "groupChoice(15)", "Wert(675=0)", "Wert(927=0)",
-        "SeitenAuffrischen", "PlotaktivSchnell(172)", "Wert(172=1)", "ZeigeWindow",
+        "Zeiger(Sanduhr)", callRow("OKlick", Element::ArmLast), "groupChoice(15)",
+        valueRow("Wert", Element::MatrixLoopPlay, 0), valueRow("Wert", Element::StretchLoop, 0),
+        "SeitenAuffrischen", callRow("PlotaktivSchnell", Element::ArmLast),
+        valueRow("Wert", Element::ArmLast, 1), "ZeigeWindow",
         // loop: first pass ticks, the second closes the window
         "ClearTasten", "Zeiger(Sanduhr)", "Nachrichten", "TastenAbfrage", "Sleep(4)", "PlayBufferUpdate",
         "DPlayUpdate", "TimerUpdate", "Blender", "Nachrichten",

@@ -4,8 +4,16 @@
 #include "app/ui/windows/host_handlers.h"
 #include "app/ui/windows/testing/recording_host_handlers.h"
 
+#include "app/core/element_ids.h"
+#include "app/core/testing/call_rows.h"
+
 namespace yx::ui::windows {
 namespace {
+
+using core::Element;
+using core::PageBit;
+using core::pageBitNumber;
+using core::testing::valueRow;
 
 class Ports : public RecordingHostPorts {
   public:
@@ -23,11 +31,12 @@ class Ports : public RecordingHostPorts {
 
 TEST(HostHandlers, EqualiserSliderByPageThenTenMilliseconds) {
     const std::pair<int32_t, std::vector<std::string>> cases[] = {
-        {64, {"EffektEinstellen(-1)", "Pause(10)"}},
-        {64 | 512, {"EffektEinstellen(-1)", "Pause(10)"}},
-        {512, {"BoostEinstellen(EQ)", "Pause(10)"}},
-        {4, {"EffektEinstellen(-1)", "Pause(10)"}},
-        {1, {"Pause(10)"}},
+        {pageBitNumber(PageBit::Effect), {"EffektEinstellen(-1)", "Pause(10)"}},
+        {pageBitNumber(PageBit::Effect) | pageBitNumber(PageBit::OutputStage),
+         {"EffektEinstellen(-1)", "Pause(10)"}},
+        {pageBitNumber(PageBit::OutputStage), {"BoostEinstellen(EQ)", "Pause(10)"}},
+        {pageBitNumber(PageBit::Pads), {"EffektEinstellen(-1)", "Pause(10)"}},
+        {pageBitNumber(PageBit::Main), {"Pause(10)"}},
     };
     for (const auto& [mask, expected] : cases) {
         Ports p;
@@ -42,8 +51,10 @@ TEST(HostHandlers, WaveEditorScrollAndZoomSetTheSliders) {
     OnScrollPosChanged(p, 1.5);
     OnZoomChanged(p, 50);
     OnScrollPosChanged(p, -2);
-    EXPECT_EQ(p.calls(), (std::vector<std::string>{"ReglerSetWert(35,0)", "Wert(335=32767)", "ReglerSetWert(37,16384)",
-                                                   "Wert(337=16384)", "ReglerSetWert(35,32767)", "Wert(335=0)"}));
+    EXPECT_EQ(p.calls(), (std::vector<std::string>{
+                             "ReglerSetWert(35,0)", valueRow("Wert", Element::EditorScroll, 32767),
+                             "ReglerSetWert(37,16384)", valueRow("Wert", Element::EditorZoom, 16384),
+                             "ReglerSetWert(35,32767)", valueRow("Wert", Element::EditorScroll, 0)}));
 }
 
 TEST(HostHandlers, BlockEndOnlyWithTheHyperPlayerInStudioModeAndNoPreview) {
