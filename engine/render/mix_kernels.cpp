@@ -968,7 +968,9 @@ void mixZulKept(ZulPass& z, ZulKeep& k, int16_t* dst, int32_t g, int16_t* dstRig
     alignas(16) uint32_t pairs[256];
     const bool wide = wideZul(path);
 #if defined(YX_MIX_AVX2)
-    const bool blocks = wide && kHaveBmi2;
+    [[maybe_unused]] const bool blocks = wide && kHaveBmi2;  // plainBlocks, then plainCodes one code where they stop
+#else
+    [[maybe_unused]] const bool blocks = false;
 #endif
     const uint8_t* const buf = z.buf;
     uint16_t* const dict = z.dict;
@@ -1023,11 +1025,20 @@ void mixZulKept(ZulPass& z, ZulKeep& k, int16_t* dst, int32_t g, int16_t* dstRig
                 int64_t left = batch;
                 uint16_t* o = deltas + n;
                 const uint8_t* q = buf + src;
+                for (;;) {
 #if defined(YX_MIX_AVX2)
-                if (blocks) q = plainBlocks(q, buf + dataEnd, buf + hardEnd, o, deltas + target, pairs, table, left, notPlain);
-                if (!notPlain)
+                    if (blocks) q = plainBlocks(q, buf + dataEnd, buf + hardEnd, o, deltas + target, pairs, table, left, notPlain);
 #endif
-                    q = plainCodes(q, buf + fastEnd, o, deltas + target, pairs, table, left, notPlain);
+                    if (notPlain || left == 0) break;
+                    // Where the blocks stop, one code here and then blocks again.
+                    int64_t step = blocks ? 1 : left;
+                    const int64_t stepped = step;
+                    const uint8_t* r = plainCodes(q, buf + fastEnd, o, deltas + target, pairs, table, step, notPlain);
+                    left -= stepped - step;
+                    const bool moved = r != q;
+                    q = r;
+                    if (!blocks || !moved) break;
+                }
                 src = int32_t(q - buf);
                 n = int(o - deltas);
                 codes += batch - left;
