@@ -317,6 +317,34 @@ __attribute__((target("avx2"))) uint16_t mixRunningValuesAvx2(const uint16_t* de
     return value;
 }
 
+// runningValues sixteen values at a time, for processors that have AVX2: the carry waits
+// for one add a step.
+__attribute__((target("avx2"))) uint16_t runningValuesAvx2(const uint16_t* deltas, int n, uint16_t value,
+                                                            int16_t* values) {
+    int i = 0;
+    __m256i carry = _mm256_set1_epi16(int16_t(value));
+    for (; i + 16 <= n; i += 16) {
+        __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(deltas + i));
+        x = _mm256_add_epi16(x, _mm256_slli_si256(x, 2));  // sums within each half
+        x = _mm256_add_epi16(x, _mm256_slli_si256(x, 4));
+        x = _mm256_add_epi16(x, _mm256_slli_si256(x, 8));
+        __m256i last = _mm256_shufflehi_epi16(x, 0xFF);
+        last = _mm256_unpackhi_epi64(last, last);                              // each half's total
+        x = _mm256_add_epi16(x, _mm256_permute2x128_si256(last, last, 0x08));  // the low half's into the high
+        last = _mm256_shufflehi_epi16(x, 0xFF);
+        last = _mm256_unpackhi_epi64(last, last);
+        const __m256i total = _mm256_permute2x128_si256(last, last, 0x11);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(values + i), _mm256_add_epi16(x, carry));
+        carry = _mm256_add_epi16(carry, total);
+    }
+    value = uint16_t(_mm_cvtsi128_si32(_mm256_castsi256_si128(carry)));
+    for (; i < n; ++i) {
+        value = uint16_t(value + deltas[i]);
+        values[i] = int16_t(value);
+    }
+    return value;
+}
+
 // mixRunningValuesAvx2 into both channels, each value with its own gain per channel.
 __attribute__((target("avx2"))) uint16_t mixRunningValuesBothAvx2(const uint16_t* deltas, int n, uint16_t value,
                                                                    int16_t* dst, int32_t g, int32_t gRight) {
@@ -1086,7 +1114,11 @@ void mixZulKept(ZulPass& z, ZulKeep& k, int16_t* dst, int32_t g, int16_t* dstRig
             }
         }
         int16_t* kept = k.values + made;
-        value = runningValues(deltas, n, value, kept);
+#if defined(YX_MIX_AVX2)
+        if (wide) value = runningValuesAvx2(deltas, n, value, kept);
+        else
+#endif
+            value = runningValues(deltas, n, value, kept);
         if (dst) mixValuesInto(kept, n, dst + 2 * emitted, g, dstRight != nullptr, gRight, wide);
         emitted += n;
         made += n;
