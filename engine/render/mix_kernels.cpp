@@ -957,9 +957,7 @@ __attribute__((target("avx2,bmi,bmi2,popcnt"))) const uint8_t* plainBlocks(const
             const uint64_t s = _tzcnt_u64(rest);
             const uint32_t entry = entryAt[s];
             const uint32_t isDefinition = uint32_t(int32_t(definitionAt[s]));
-            uint16_t indices;
-            std::memcpy(&indices, p + s + 2, 2);
-            const uint32_t defined = uint32_t(table[indices & 0xFF]) | uint32_t(table[indices >> 8]) << 16;
+            const uint32_t defined = uint32_t(table[p[s + 2]]) | uint32_t(table[p[s + 3]]) << 16;
             const uint32_t pair = (defined & isDefinition) | (pairs[entry] & ~isDefinition);
             if (pair == kUndefinedPair) {
                 notPlain = true;
