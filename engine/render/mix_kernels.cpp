@@ -901,7 +901,8 @@ __attribute__((target("avx2"))) inline uint64_t mask64(__m256i lo, __m256i hi) {
 // code. That holds up to the first definition byte that is itself covered (an index or
 // entry of 245: from there the block is not trusted). A block also ends before the first
 // code that is neither a play of an entry other than 0 nor a pair definition of one, so that
-// every code it decodes plays two words; those codes are the caller's. Reads 65 bytes from p,
+// every code it decodes plays two words; a run of plays of entry 0 is decoded on its own, the
+// other codes are the caller's. Reads 65 bytes from p,
 // so it runs while they lie below `readable`; codes start below end. Stops and sets notPlain
 // at a play of an entry the stream has not defined.
 __attribute__((target("avx2,bmi,bmi2,popcnt"))) const uint8_t* plainBlocks(const uint8_t* p, const uint8_t* end,
@@ -934,7 +935,18 @@ __attribute__((target("avx2,bmi,bmi2,popcnt"))) const uint8_t* plainBlocks(const
         const uint64_t untrusted = (defs & covered) | (starts & ~defs & (high | zeros)) | (defs & zeros >> 1);
         const uint64_t usable = std::min<uint64_t>(std::min<int64_t>(kBlockCodeBytes, end - p), _tzcnt_u64(untrusted));
         uint64_t todo = _bzhi_u64(starts, unsigned(usable));
-        if (todo == 0) break;  // a code the caller decodes stands at p
+        if (todo == 0) {
+            // Plays of entry 0 from p on (silence): five zero words each, while out is below
+            // outEnd before each.
+            const int64_t plays = std::min({int64_t(_tzcnt_u64(~zeros)), std::min<int64_t>(kBlockCodeBytes, end - p), n,
+                                            int64_t((outEnd - o + 4) / 5)});
+            if (plays == 0) break;  // a code the caller decodes stands at p
+            std::memset(o, 0, size_t(plays) * 5 * sizeof(uint16_t));
+            o += plays * 5;
+            n -= plays;
+            p += plays;
+            continue;
+        }
         // Up to the next marked code (the caller notes it), and no code once out is reached:
         // every code here plays two words.
         const int64_t most = std::min<int64_t>(n, (outEnd - o + 1) / 2);

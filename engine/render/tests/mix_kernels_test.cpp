@@ -283,6 +283,19 @@ TEST(MixKernels, KeptPassesDecodeWhatTheReferenceDecodes) {
     cases.push_back({"pairs, plain bytes", plainCodes(3000, 11, 82, 0), 0});
     cases.push_back({"pairs, code-like operands", plainCodes(3000, 12, 82, 30), 0});
     cases.push_back({"mostly code-like operands", plainCodes(3000, 13, 60, 90), 0});
+    {
+        // Runs of plays of entry 0 (silence) of every length up to beyond a block, between
+        // stretches of other codes.
+        std::vector<uint8_t> b;
+        for (uint32_t i = 0; i < 40; ++i) {
+            const std::vector<uint8_t> codes = plainCodes(30 + i % 7 * 20, 20 + i, 82, 10);
+            b.insert(b.end(), codes.begin(), codes.end());
+            b.insert(b.end(), size_t(1 + (i * 37) % 130), uint8_t(0));
+        }
+        b.insert(b.end(), 130, uint8_t(0));
+        b.insert(b.end(), {245, 9, 120, 130});
+        cases.push_back({"runs of entry 0", b, 0});
+    }
     // Where the last three streams stop being plain.
     const size_t notPlainAt = plainCodes(2000, 14, 82, 10).size();
     for (const auto& [name, tail] : std::vector<std::pair<const char*, std::vector<uint8_t>>>{
@@ -299,13 +312,14 @@ TEST(MixKernels, KeptPassesDecodeWhatTheReferenceDecodes) {
     for (const Stream& s : cases) {
         for (MixPath path : {MixPath::Block, MixPath::BlockBaseline}) {
             for (int64_t want : {int64_t(1), int64_t(37), int64_t(1025), int64_t(4100)}) {
-                for (int window : {0, 1, 2}) {
+                for (int window : {0, 1, 2, 3}) {
                     SCOPED_TRACE(::testing::Message() << s.name << " path " << int(path) << " want " << want
                                                       << " window " << window);
                     // Window 1: an open stream keeps its last 12 bytes back; window 2: the
-                    // window ends inside the last code.
+                    // window ends inside the last code; window 3: the codes to decode end
+                    // 100 bytes before the window does.
                     const int32_t hardEnd = int32_t(s.image.size()) - (window == 2 ? 2 : 0);
-                    const int32_t dataEnd = hardEnd - (window == 1 ? 12 : 0);
+                    const int32_t dataEnd = hardEnd - (window == 1 ? 12 : window == 3 ? 100 : 0);
                     std::array<uint16_t, kDictionaryWords> dict[2] = {freshDictionary(), freshDictionary()};
                     const size_t frames = s.image.size() * 5 + 64;
                     // Zero rings at unity gain: each ring's left samples are the values decoded.
@@ -382,7 +396,7 @@ TEST(MixKernels, KeptPassesDecodeWhatTheReferenceDecodes) {
             }
         }
     }
-    EXPECT_EQ(checked, 7 * 2 * 4 * 3);
+    EXPECT_EQ(checked, 8 * 2 * 4 * 4);
 }
 
 // The stereo copy: every frame's left sample into its right one, nothing outside the frames.
