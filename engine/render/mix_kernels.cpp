@@ -902,9 +902,9 @@ __attribute__((target("avx2"))) inline uint64_t mask64(__m256i lo, __m256i hi) {
 // entry of 245: from there the block is not trusted). A block also ends before the first
 // code that is neither a play of an entry other than 0 nor a pair definition of one, so that
 // every code it decodes plays two words; a run of plays of entry 0 is decoded on its own, the
-// other codes are the caller's. Reads 65 bytes from p,
-// so it runs while they lie below `readable`; codes start below end. Stops and sets notPlain
-// at a play of an entry the stream has not defined.
+// other codes are the caller's. Reads 65 bytes from p, so it runs while they lie below
+// `readable`; codes start below end. Stops and sets notPlain at a play of an entry the
+// stream has not defined.
 __attribute__((target("avx2,bmi,bmi2,popcnt"))) const uint8_t* plainBlocks(const uint8_t* p, const uint8_t* end,
                                                                            const uint8_t* readable, uint16_t*& out,
                                                                            const uint16_t* outEnd, uint32_t* pairs,
@@ -927,7 +927,8 @@ __attribute__((target("avx2,bmi,bmi2,popcnt"))) const uint8_t* plainBlocks(const
         const uint64_t defs = mask64(defA, defB);
         const uint64_t zeros = mask64(zeroA, zeroB);
         // Bytes of 244 and above: 245 and the codes left to the caller.
-        const uint64_t high = mask64(_mm256_cmpeq_epi8(_mm256_max_epu8(a, rare), a), _mm256_cmpeq_epi8(_mm256_max_epu8(b, rare), b));
+        const uint64_t high =
+            mask64(_mm256_cmpeq_epi8(_mm256_max_epu8(a, rare), a), _mm256_cmpeq_epi8(_mm256_max_epu8(b, rare), b));
         const uint64_t covered = defs << 1 | defs << 2 | defs << 3;
         const uint64_t starts = ~covered;
         // Not trusted: a covered definition byte; left to the caller: any other code of 244
@@ -938,8 +939,8 @@ __attribute__((target("avx2,bmi,bmi2,popcnt"))) const uint8_t* plainBlocks(const
         if (todo == 0) {
             // Plays of entry 0 from p on (silence): five zero words each, while out is below
             // outEnd before each.
-            const int64_t plays = std::min({int64_t(_tzcnt_u64(~zeros)), std::min<int64_t>(kBlockCodeBytes, end - p), n,
-                                            int64_t((outEnd - o + 4) / 5)});
+            const int64_t plays = std::min({int64_t(_tzcnt_u64(~zeros)), std::min<int64_t>(kBlockCodeBytes, end - p),
+                                            n, int64_t((outEnd - o + 4) / 5)});
             if (plays == 0) break;  // a code the caller decodes stands at p
             std::memset(o, 0, size_t(plays) * 5 * sizeof(uint16_t));
             o += plays * 5;
@@ -1006,7 +1007,8 @@ void mixZulKept(ZulPass& z, ZulKeep& k, int16_t* dst, int32_t g, int16_t* dstRig
     alignas(16) uint32_t pairs[256];
     const bool wide = wideZul(path);
 #if defined(YX_MIX_AVX2)
-    [[maybe_unused]] const bool blocks = wide && kHaveBmi2;  // plainBlocks, then plainCodes one code where they stop
+    // plainBlocks, then plainCodes for one code where they stop.
+    [[maybe_unused]] const bool blocks = wide && kHaveBmi2;
 #else
     [[maybe_unused]] const bool blocks = false;
 #endif
@@ -1065,7 +1067,9 @@ void mixZulKept(ZulPass& z, ZulKeep& k, int16_t* dst, int32_t g, int16_t* dstRig
                 const uint8_t* q = buf + src;
                 for (;;) {
 #if defined(YX_MIX_AVX2)
-                    if (blocks) q = plainBlocks(q, buf + dataEnd, buf + hardEnd, o, deltas + target, pairs, table, left, notPlain);
+                    if (blocks)
+                        q = plainBlocks(q, buf + dataEnd, buf + hardEnd, o, deltas + target, pairs, table, left,
+                                        notPlain);
 #endif
                     if (notPlain || left == 0) break;
                     // Where the blocks stop, one code here and then blocks again.

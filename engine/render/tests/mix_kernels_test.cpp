@@ -323,7 +323,8 @@ TEST(MixKernels, KeptPassesDecodeWhatTheReferenceDecodes) {
                     std::array<uint16_t, kDictionaryWords> dict[2] = {freshDictionary(), freshDictionary()};
                     const size_t frames = s.image.size() * 5 + 64;
                     // Zero rings at unity gain: each ring's left samples are the values decoded.
-                    std::vector<int16_t> rings[2] = {std::vector<int16_t>(2 * frames + 64), std::vector<int16_t>(2 * frames + 64)};
+                    std::vector<int16_t> rings[2] = {std::vector<int16_t>(2 * frames + 64),
+                                                     std::vector<int16_t>(2 * frames + 64)};
                     std::vector<int16_t> kept(frames + 64);
                     std::vector<int32_t> markAt(frames / kZulMarkCodes + 64);
                     std::vector<int64_t> markValue(markAt.size());
