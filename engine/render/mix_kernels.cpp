@@ -317,6 +317,34 @@ __attribute__((target("avx2"))) uint16_t mixRunningValuesAvx2(const uint16_t* de
     return value;
 }
 
+// runningValues sixteen values at a time, for processors that have AVX2: the carry waits
+// for one add a step.
+__attribute__((target("avx2"))) uint16_t runningValuesAvx2(const uint16_t* deltas, int n, uint16_t value,
+                                                            int16_t* values) {
+    int i = 0;
+    __m256i carry = _mm256_set1_epi16(int16_t(value));
+    for (; i + 16 <= n; i += 16) {
+        __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(deltas + i));
+        x = _mm256_add_epi16(x, _mm256_slli_si256(x, 2));  // sums within each half
+        x = _mm256_add_epi16(x, _mm256_slli_si256(x, 4));
+        x = _mm256_add_epi16(x, _mm256_slli_si256(x, 8));
+        __m256i last = _mm256_shufflehi_epi16(x, 0xFF);
+        last = _mm256_unpackhi_epi64(last, last);                              // each half's total
+        x = _mm256_add_epi16(x, _mm256_permute2x128_si256(last, last, 0x08));  // the low half's into the high
+        last = _mm256_shufflehi_epi16(x, 0xFF);
+        last = _mm256_unpackhi_epi64(last, last);
+        const __m256i total = _mm256_permute2x128_si256(last, last, 0x11);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(values + i), _mm256_add_epi16(x, carry));
+        carry = _mm256_add_epi16(carry, total);
+    }
+    value = uint16_t(_mm_cvtsi128_si32(_mm256_castsi256_si128(carry)));
+    for (; i < n; ++i) {
+        value = uint16_t(value + deltas[i]);
+        values[i] = int16_t(value);
+    }
+    return value;
+}
+
 // mixRunningValuesAvx2 into both channels, each value with its own gain per channel.
 __attribute__((target("avx2"))) uint16_t mixRunningValuesBothAvx2(const uint16_t* deltas, int n, uint16_t value,
                                                                    int16_t* dst, int32_t g, int32_t gRight) {
@@ -852,6 +880,123 @@ const uint8_t* plainCodes(const uint8_t* p, const uint8_t* end, uint16_t*& out, 
 }
 #endif
 
+#if defined(YX_MIX_AVX2)
+const bool kHaveBmi2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+}();
+
+// Code bytes a block covers: codes starting below this end inside the 64 bytes read.
+constexpr int kBlockCodeBytes = 60;
+
+// The top bits of the 64 bytes of lo and hi.
+__attribute__((target("avx2"))) inline uint64_t mask64(__m256i lo, __m256i hi) {
+    return uint64_t(uint32_t(_mm256_movemask_epi8(lo))) | uint64_t(uint32_t(_mm256_movemask_epi8(hi))) << 32;
+}
+
+// plainCodes 64 code bytes at a time, for streams of the encoder's kind (mostly pair
+// definitions and plays in no predictable order): the code boundaries of a block come from
+// where its definition bytes (245) stand, so no code waits for the one before it to be
+// read. A definition byte covers the three bytes after it; every byte not covered starts a
+// code. That holds up to the first definition byte that is itself covered (an index or
+// entry of 245: from there the block is not trusted). A block also ends before the first
+// code that is neither a play of an entry other than 0 nor a pair definition of one, so that
+// every code it decodes plays two words; a run of plays of entry 0 is decoded on its own, the
+// other codes are the caller's. Reads 65 bytes from p, so it runs while they lie below
+// `readable`; codes start below end. Stops and sets notPlain at a play of an entry the
+// stream has not defined.
+__attribute__((target("avx2,bmi,bmi2,popcnt"))) const uint8_t* plainBlocks(const uint8_t* p, const uint8_t* end,
+                                                                           const uint8_t* readable, uint16_t*& out,
+                                                                           const uint16_t* outEnd, uint32_t* pairs,
+                                                                           const uint16_t* table, int64_t& left,
+                                                                           bool& notPlain) {
+    const __m256i definition = _mm256_set1_epi8(char(kZulPairDefineCode));
+    const __m256i rare = _mm256_set1_epi8(char(kZulFirstDefineCode));
+    const __m256i zero = _mm256_setzero_si256();
+    // By byte of the block: the entry a code starting there plays or defines, and whether it
+    // is a definition (all bits set) or a play.
+    alignas(32) uint8_t entryAt[64];
+    alignas(32) int8_t definitionAt[64];
+    uint16_t* o = out;
+    int64_t n = left;
+    while (n > 0 && o < outEnd && p < end && readable - p > 64) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+        const __m256i defA = _mm256_cmpeq_epi8(a, definition), defB = _mm256_cmpeq_epi8(b, definition);
+        const __m256i zeroA = _mm256_cmpeq_epi8(a, zero), zeroB = _mm256_cmpeq_epi8(b, zero);
+        const uint64_t defs = mask64(defA, defB);
+        const uint64_t zeros = mask64(zeroA, zeroB);
+        // Bytes of 244 and above: 245 and the codes left to the caller.
+        const uint64_t high =
+            mask64(_mm256_cmpeq_epi8(_mm256_max_epu8(a, rare), a), _mm256_cmpeq_epi8(_mm256_max_epu8(b, rare), b));
+        const uint64_t covered = defs << 1 | defs << 2 | defs << 3;
+        const uint64_t starts = ~covered;
+        // Not trusted: a covered definition byte; left to the caller: any other code of 244
+        // and above, a play of entry 0 (five words), a definition of entry 0 (not plain).
+        const uint64_t untrusted = (defs & covered) | (starts & ~defs & (high | zeros)) | (defs & zeros >> 1);
+        const uint64_t usable = std::min<uint64_t>(std::min<int64_t>(kBlockCodeBytes, end - p), _tzcnt_u64(untrusted));
+        uint64_t todo = _bzhi_u64(starts, unsigned(usable));
+        if (todo == 0) {
+            // Plays of entry 0 from p on (silence): five zero words each, while out is below
+            // outEnd before each.
+            const int64_t plays = std::min({int64_t(_tzcnt_u64(~zeros)), std::min<int64_t>(kBlockCodeBytes, end - p),
+                                            n, int64_t((outEnd - o + 4) / 5)});
+            if (plays == 0) break;  // a code the caller decodes stands at p
+            std::memset(o, 0, size_t(plays) * 5 * sizeof(uint16_t));
+            o += plays * 5;
+            n -= plays;
+            p += plays;
+            continue;
+        }
+        // Up to the next marked code (the caller notes it), and no code once out is reached:
+        // every code here plays two words.
+        const int64_t most = std::min<int64_t>(n, (outEnd - o + 1) / 2);
+        int64_t count = _mm_popcnt_u64(todo);
+        if (count > most) {
+            todo = _pdep_u64(_bzhi_u64(~uint64_t{0}, unsigned(most)), todo);
+            count = most;
+        }
+        _mm256_store_si256(reinterpret_cast<__m256i*>(entryAt),
+                           _mm256_blendv_epi8(a, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1)), defA));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(entryAt + 32),
+                           _mm256_blendv_epi8(b, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 33)), defB));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(definitionAt), defA);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(definitionAt + 32), defB);
+        const uint64_t last = uint64_t(63 - __builtin_clzll(todo));
+        // In order: a play reads the pair its entry holds then, a definition sets it. Both
+        // kinds without a branch between them.
+        uint64_t rest = todo;
+        while (rest != 0) {
+            const uint64_t s = _tzcnt_u64(rest);
+            const uint32_t entry = entryAt[s];
+            const uint32_t isDefinition = uint32_t(int32_t(definitionAt[s]));
+            const uint32_t defined = uint32_t(table[p[s + 2]]) | uint32_t(table[p[s + 3]]) << 16;
+            const uint32_t pair = (defined & isDefinition) | (pairs[entry] & ~isDefinition);
+            if (pair == kUndefinedPair) {
+                notPlain = true;
+                break;
+            }
+            pairs[entry] = pair;
+            std::memcpy(o, &pair, 4);
+            o += 2;
+            rest = _blsr_u64(rest);
+        }
+        if (rest == 0) {
+            n -= count;
+            p += last + (defs >> last & 1 ? 4 : 1);
+            continue;
+        }
+        // Stopped before the code at rest's lowest bit.
+        n -= count - _mm_popcnt_u64(rest);
+        p += _tzcnt_u64(rest);
+        break;
+    }
+    left = n;
+    out = o;
+    return p;
+}
+#endif
+
 // The decoder of a kept pass. A plain stream plays only entry 0 and pairs it defined itself,
 // so a code's length and value count follow from its first byte, and the pairs can be kept
 // in a table of their own (pairs[e], two deltas in 32 bits) instead of the dictionary's
@@ -861,6 +1006,12 @@ void mixZulKept(ZulPass& z, ZulKeep& k, int16_t* dst, int32_t g, int16_t* dstRig
     alignas(16) uint16_t deltas[kBlock + kBlockSlack];
     alignas(16) uint32_t pairs[256];
     const bool wide = wideZul(path);
+#if defined(YX_MIX_AVX2)
+    // plainBlocks, then plainCodes for one code where they stop.
+    [[maybe_unused]] const bool blocks = wide && kHaveBmi2;
+#else
+    [[maybe_unused]] const bool blocks = false;
+#endif
     const uint8_t* const buf = z.buf;
     uint16_t* const dict = z.dict;
     const uint16_t* const table = reinterpret_cast<const uint16_t*>(z.deltas);
@@ -913,7 +1064,24 @@ void mixZulKept(ZulPass& z, ZulKeep& k, int16_t* dst, int32_t g, int16_t* dstRig
                 const int64_t batch = kZulMarkCodes - (codes & (kZulMarkCodes - 1));
                 int64_t left = batch;
                 uint16_t* o = deltas + n;
-                src = int32_t(plainCodes(buf + src, buf + fastEnd, o, deltas + target, pairs, table, left, notPlain) - buf);
+                const uint8_t* q = buf + src;
+                for (;;) {
+#if defined(YX_MIX_AVX2)
+                    if (blocks)
+                        q = plainBlocks(q, buf + dataEnd, buf + hardEnd, o, deltas + target, pairs, table, left,
+                                        notPlain);
+#endif
+                    if (notPlain || left == 0) break;
+                    // Where the blocks stop, one code here and then blocks again.
+                    int64_t step = blocks ? 1 : left;
+                    const int64_t stepped = step;
+                    const uint8_t* r = plainCodes(q, buf + fastEnd, o, deltas + target, pairs, table, step, notPlain);
+                    left -= stepped - step;
+                    const bool moved = r != q;
+                    q = r;
+                    if (!blocks || !moved) break;
+                }
+                src = int32_t(q - buf);
                 n = int(o - deltas);
                 codes += batch - left;
                 if (left > 0) break;
@@ -960,7 +1128,11 @@ void mixZulKept(ZulPass& z, ZulKeep& k, int16_t* dst, int32_t g, int16_t* dstRig
             }
         }
         int16_t* kept = k.values + made;
-        value = runningValues(deltas, n, value, kept);
+#if defined(YX_MIX_AVX2)
+        if (wide) value = runningValuesAvx2(deltas, n, value, kept);
+        else
+#endif
+            value = runningValues(deltas, n, value, kept);
         if (dst) mixValuesInto(kept, n, dst + 2 * emitted, g, dstRight != nullptr, gRight, wide);
         emitted += n;
         made += n;

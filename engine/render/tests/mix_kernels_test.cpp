@@ -240,6 +240,166 @@ TEST(MixKernels, ZulBlockLoopsMatchTheReference) {
     EXPECT_GT(cases, 500);
 }
 
+// Plain code streams as the kept passes read them: plays of entry 0 and of entries the stream
+// defined, pair definitions of any entry but 0 whose entry and index bytes are often the
+// code bytes themselves (245, 244, 255, 0), single deltas; optionally ending in a code that
+// is not plain. No byte is kNeverDefined.
+constexpr uint8_t kNeverDefined = 243;
+std::vector<uint8_t> plainCodes(size_t codes, uint32_t seed, int pairShare, int codeLikeShare) {
+    std::mt19937 rng(seed);
+    const uint8_t codeLike[] = {245, 245, 244, 255, 0, 246, 1};
+    auto operand = [&](bool entry) {
+        uint8_t x = rng() % 100 < uint32_t(codeLikeShare) ? codeLike[rng() % std::size(codeLike)] : uint8_t(rng());
+        if (x == kNeverDefined) x = 1;
+        return entry && x == 0 ? uint8_t(245) : x;
+    };
+    std::vector<uint8_t> b;
+    std::vector<uint8_t> defined = {0};
+    for (size_t i = 0; i < codes; ++i) {
+        const uint32_t k = rng() % 100;
+        if (k < uint32_t(pairShare)) {
+            const uint8_t e = operand(true);
+            b.insert(b.end(), {245, e, operand(false), operand(false)});
+            if (e < kZulFirstDefineCode) defined.push_back(e);
+        } else if (k < 97) {
+            b.push_back(defined[rng() % defined.size()]);
+        } else {
+            b.insert(b.end(), {255, operand(false)});
+        }
+    }
+    return b;
+}
+
+TEST(MixKernels, KeptPassesDecodeWhatTheReferenceDecodes) {
+    std::array<int16_t, 256> deltas{};
+    for (size_t i = 0; i < deltas.size(); ++i) deltas[i] = int16_t(zulDeltaTable()[i] * 2);
+    std::vector<Stream> cases;
+    {
+        const std::vector<uint8_t> image = sg::makeZul(sg::musicLike(20000, 4), "m");
+        ZulHeader h;
+        zulParseHeader(image, h);
+        cases.push_back({"encoder", image, h.codeOffset});
+    }
+    cases.push_back({"pairs, plain bytes", plainCodes(3000, 11, 82, 0), 0});
+    cases.push_back({"pairs, code-like operands", plainCodes(3000, 12, 82, 30), 0});
+    cases.push_back({"mostly code-like operands", plainCodes(3000, 13, 60, 90), 0});
+    {
+        // Runs of plays of entry 0 (silence) of every length up to beyond a block, between
+        // stretches of other codes.
+        std::vector<uint8_t> b;
+        for (uint32_t i = 0; i < 40; ++i) {
+            const std::vector<uint8_t> codes = plainCodes(30 + i % 7 * 20, 20 + i, 82, 10);
+            b.insert(b.end(), codes.begin(), codes.end());
+            b.insert(b.end(), size_t(1 + (i * 37) % 130), uint8_t(0));
+        }
+        b.insert(b.end(), 130, uint8_t(0));
+        b.insert(b.end(), {245, 9, 120, 130});
+        cases.push_back({"runs of entry 0", b, 0});
+    }
+    // Where the last three streams stop being plain.
+    const size_t notPlainAt = plainCodes(2000, 14, 82, 10).size();
+    for (const auto& [name, tail] : std::vector<std::pair<const char*, std::vector<uint8_t>>>{
+             {"then a definition of entry 0", {245, 0, 120, 130}},
+             {"then a play of an entry never defined", {kNeverDefined}},
+             {"then a definition of three deltas", {246, 7, 120, 130, 140}}}) {
+        std::vector<uint8_t> b = plainCodes(2000, 14, 82, 10);
+        b.insert(b.end(), tail.begin(), tail.end());
+        const std::vector<uint8_t> more = plainCodes(500, 15, 82, 10);
+        b.insert(b.end(), more.begin(), more.end());
+        cases.push_back({name, b, 0});
+    }
+    int checked = 0;
+    for (const Stream& s : cases) {
+        for (MixPath path : {MixPath::Block, MixPath::BlockBaseline}) {
+            for (int64_t want : {int64_t(1), int64_t(37), int64_t(1025), int64_t(4100)}) {
+                for (int window : {0, 1, 2, 3}) {
+                    SCOPED_TRACE(::testing::Message() << s.name << " path " << int(path) << " want " << want
+                                                      << " window " << window);
+                    // Window 1: an open stream keeps its last 12 bytes back; window 2: the
+                    // window ends inside the last code; window 3: the codes to decode end
+                    // 100 bytes before the window does.
+                    const int32_t hardEnd = int32_t(s.image.size()) - (window == 2 ? 2 : 0);
+                    const int32_t dataEnd = hardEnd - (window == 1 ? 12 : window == 3 ? 100 : 0);
+                    std::array<uint16_t, kDictionaryWords> dict[2] = {freshDictionary(), freshDictionary()};
+                    const size_t frames = s.image.size() * 5 + 64;
+                    // Zero rings at unity gain: each ring's left samples are the values decoded.
+                    std::vector<int16_t> rings[2] = {std::vector<int16_t>(2 * frames + 64),
+                                                     std::vector<int16_t>(2 * frames + 64)};
+                    std::vector<int16_t> kept(frames + 64);
+                    std::vector<int32_t> markAt(frames / kZulMarkCodes + 64);
+                    std::vector<int64_t> markValue(markAt.size());
+                    std::array<uint8_t, 256> defined{};
+                    ZulKeep k;
+                    k.defined = defined.data();
+                    ZulPass z[2];
+                    for (int i = 0; i < 2; ++i) {
+                        z[i].buf = s.image.data();
+                        z[i].src = int32_t(s.codeOffset);
+                        z[i].hardEnd = hardEnd;
+                        z[i].dataEnd = dataEnd;
+                        z[i].dict = dict[i].data();
+                        z[i].deltas = deltas.data();
+                        z[i].value = 777;
+                        z[i].start = true;
+                    }
+                    int64_t made = 0, codesBefore = 0;
+                    bool plain = true;
+                    for (int pass = 0; pass < 100000 && plain && z[1].src < dataEnd && !z[1].cut; ++pass) {
+                        const int32_t from = z[0].src;
+                        z[0].want = want;
+                        z[0].emitted = 0;
+                        k.values = kept.data() + made;
+                        k.markAt = markAt.data();
+                        k.markValue = markValue.data();
+                        mixZulKept(z[0], k, rings[0].data() + 2 * made, 65536, nullptr, 0, path);
+                        plain = k.plain;
+                        // The reference decodes as far as the kept pass went: a pass that
+                        // stopped before a code that is not plain made fewer values.
+                        z[1].want = plain ? want : z[0].emitted;
+                        z[1].emitted = 0;
+                        if (z[1].want > 0) mixZulPass(z[1], rings[1].data() + 2 * made, 65536, MixPath::Reference);
+                        ASSERT_EQ(z[0].src, z[1].src) << "pass " << pass;
+                        ASSERT_EQ(z[0].value, z[1].value) << "pass " << pass;
+                        ASSERT_EQ(z[0].emitted, z[1].emitted) << "pass " << pass;
+                        ASSERT_EQ(z[0].cut, z[1].cut) << "pass " << pass;
+                        for (int64_t v = 0; v < z[0].emitted; ++v) {
+                            ASSERT_EQ(kept[size_t(made + v)], rings[1][size_t(2 * (made + v))]) << "value " << made + v;
+                        }
+                        // Every 64th code of the stream is marked, with the values made before it.
+                        int64_t values = pass == 0 ? 1 : 0, mark = 0;  // the start value first
+                        for (int32_t at = from; at < z[0].src; ++codesBefore) {
+                            const uint8_t c = s.image[size_t(at)];
+                            if (codesBefore % kZulMarkCodes == 0) {
+                                ASSERT_LT(mark, k.marks) << "code " << codesBefore;
+                                EXPECT_EQ(markAt[size_t(mark)], at - from) << "code " << codesBefore;
+                                EXPECT_EQ(markValue[size_t(mark)], values) << "code " << codesBefore;
+                                ++mark;
+                            }
+                            at += c < 244 ? 1 : c == 255 ? 2 : 4;
+                            values += c == 0 ? 5 : c < 244 || c == 245 ? 2 : 1;
+                        }
+                        EXPECT_EQ(mark, k.marks);
+                        EXPECT_EQ(k.codes, codesBefore);
+                        made += z[0].emitted;
+                    }
+                    ASSERT_EQ(rings[0], rings[1]);
+                    ASSERT_EQ(dict[0], dict[1]);
+                    const bool endsPlain = std::string(s.name).rfind("then", 0) != 0;
+                    EXPECT_EQ(plain, endsPlain);
+                    if (!endsPlain) {
+                        EXPECT_EQ(size_t(z[0].src), notPlainAt);
+                    }
+                    if (endsPlain) {
+                        EXPECT_EQ(z[0].cut, window == 2);
+                    }
+                    ++checked;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(checked, 8 * 2 * 4 * 4);
+}
+
 // The stereo copy: every frame's left sample into its right one, nothing outside the frames.
 TEST(MixKernels, StereoCopyMatchesTheFrameLoop) {
     int cases = 0;
