@@ -278,6 +278,22 @@ __attribute__((target("avx2"))) inline void addFrames(int16_t* p, __m256i lo, __
     addInto(p + 16, _mm256_permute2x128_si256(lo, hi, 0x31));
 }
 
+// The running sums of sixteen 16-bit deltas (lane i holds deltas 0..i) and, in every lane of
+// total, all sixteen: the total is taken from the sums before any carry is added, so that a
+// caller's carry waits for one add a step.
+__attribute__((target("avx2"))) inline __m256i prefixSums16(__m256i x, __m256i& total) {
+    x = _mm256_add_epi16(x, _mm256_slli_si256(x, 2));  // sums within each half
+    x = _mm256_add_epi16(x, _mm256_slli_si256(x, 4));
+    x = _mm256_add_epi16(x, _mm256_slli_si256(x, 8));
+    __m256i last = _mm256_shufflehi_epi16(x, 0xFF);
+    last = _mm256_unpackhi_epi64(last, last);                              // each half's total
+    x = _mm256_add_epi16(x, _mm256_permute2x128_si256(last, last, 0x08));  // the low half's into the high
+    last = _mm256_shufflehi_epi16(x, 0xFF);
+    last = _mm256_unpackhi_epi64(last, last);
+    total = _mm256_permute2x128_si256(last, last, 0x11);
+    return x;
+}
+
 // mixRunningValues sixteen values at a time, for processors that have AVX2.
 __attribute__((target("avx2"))) uint16_t mixRunningValuesAvx2(const uint16_t* deltas, int n, uint16_t value,
                                                                int16_t* dst, int32_t g) {
@@ -287,17 +303,8 @@ __attribute__((target("avx2"))) uint16_t mixRunningValuesAvx2(const uint16_t* de
     const __m256i zero = _mm256_setzero_si256();
     __m256i carry = _mm256_set1_epi16(int16_t(value));
     for (; i + 16 < n; i += 16) {
-        __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(deltas + i));
-        x = _mm256_add_epi16(x, _mm256_slli_si256(x, 2));  // sums within each half
-        x = _mm256_add_epi16(x, _mm256_slli_si256(x, 4));
-        x = _mm256_add_epi16(x, _mm256_slli_si256(x, 8));
-        __m256i last = _mm256_shufflehi_epi16(x, 0xFF);
-        last = _mm256_unpackhi_epi64(last, last);                              // each half's total
-        x = _mm256_add_epi16(x, _mm256_permute2x128_si256(last, last, 0x08));  // the low half's into the high
-        // The block's total, taken before the carry so that the carry waits for one add only.
-        last = _mm256_shufflehi_epi16(x, 0xFF);
-        last = _mm256_unpackhi_epi64(last, last);
-        const __m256i total = _mm256_permute2x128_si256(last, last, 0x11);
+        __m256i total;
+        __m256i x = prefixSums16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(deltas + i)), total);
         x = _mm256_add_epi16(x, carry);
         carry = _mm256_add_epi16(carry, total);
         const __m256i whole = _mm256_mullo_epi16(x, gainHi);
@@ -324,16 +331,8 @@ __attribute__((target("avx2"))) uint16_t runningValuesAvx2(const uint16_t* delta
     int i = 0;
     __m256i carry = _mm256_set1_epi16(int16_t(value));
     for (; i + 16 <= n; i += 16) {
-        __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(deltas + i));
-        x = _mm256_add_epi16(x, _mm256_slli_si256(x, 2));  // sums within each half
-        x = _mm256_add_epi16(x, _mm256_slli_si256(x, 4));
-        x = _mm256_add_epi16(x, _mm256_slli_si256(x, 8));
-        __m256i last = _mm256_shufflehi_epi16(x, 0xFF);
-        last = _mm256_unpackhi_epi64(last, last);                              // each half's total
-        x = _mm256_add_epi16(x, _mm256_permute2x128_si256(last, last, 0x08));  // the low half's into the high
-        last = _mm256_shufflehi_epi16(x, 0xFF);
-        last = _mm256_unpackhi_epi64(last, last);
-        const __m256i total = _mm256_permute2x128_si256(last, last, 0x11);
+        __m256i total;
+        const __m256i x = prefixSums16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(deltas + i)), total);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(values + i), _mm256_add_epi16(x, carry));
         carry = _mm256_add_epi16(carry, total);
     }
