@@ -241,6 +241,7 @@ enum class Element : int32_t {
     VisualiserPace = 723,           // visualiser page: the pace slider
     VisualiserRecordExists = 739,   // visualiser page: lit while a recorded take exists
     MixerPanKnobBase = 763,         // mixer page: knob k's element is 763 + k
+    MixerPanFirst = 780,            // mixer page: the first strip's pan knob (knob 17), 780..811
     OutputStageEqArea = 935,        // output stage: the area the equaliser form covers
     OutputEqSwitch = 47,            // output stage: the equaliser's switch (switches 47, 49, 51)
     OutputStereoSwitch = 51,        // output stage: the stereo widener's switch
