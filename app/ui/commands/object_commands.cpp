@@ -283,7 +283,8 @@ void ObjectCommands::registerSystemAndPages() {
     Command group = [this](int32_t onr, const Press&) {
         c_.play.WerkzeugBefehl(core::tool_word::ArchiveOff);
         state.ExplorerGruppe = onr == elementNumber(E::SoundGroupLast);
-        c_.play.WerkzeugBefehl(onr == elementNumber(E::SoundGroupLast) ? "ex on" : "ex off");
+        c_.play.WerkzeugBefehl(onr == elementNumber(E::SoundGroupLast) ? core::tool_word::ExplorerOn
+                                                                          : core::tool_word::ExplorerOff);
         c_.view.SampleAuswahlLeeren();
         if (onr <= elementNumber(E::SoundGroupLast))
             state.GruppenKnopf = onr;
