@@ -27,7 +27,8 @@ Edition BuildEdition(EditionKind kind) {
         case EditionKind::Rilo4:
             e.Name = "Rilo4";
             e.TextDatei = "d_Yaxo4"; e.HilfeDatei = "Rilo4.hlp"; e.DatenWort = "rilo40"; e.IndexDatei = "d_Yaxo4.inf";
-            e.MixFormatId = mix_format::RiloYaxo4; e.LetzteSpur = 48; e.SpurenMax = 48; e.SampleTabelleMax = 24600; e.PanBilder = 181;
+            e.MixFormatId = mix_format::RiloYaxo4;
+            e.LetzteSpur = 48; e.SpurenMax = 48; e.SampleTabelleMax = 24600; e.PanBilder = 181;
             e.UpdateAdresse = "/rilo4/rilo4_update.exe"; e.VersionSuffix = "  v. 1.1";
             e.PadEffekte = true; e.AnimatorTastenVersatz = 1;
             break;
