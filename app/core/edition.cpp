@@ -21,27 +21,28 @@ Edition BuildEdition(EditionKind kind) {
         case EditionKind::Vimsa:
             e.Name = "Vimsa";
             e.TextDatei = "r_Yaxo3"; e.HilfeDatei = "Vimsa.hlp"; e.DatenWort = "vimsa30"; e.IndexDatei = "r_Yaxo3.inf";
-            e.MixFormatId = 9586; e.LetzteSpur = 31; e.PanBilder = 121;
+            e.MixFormatId = mix_format::VimsaYaxo; e.LetzteSpur = 31; e.PanBilder = 121;
             e.UpdateAdresse = "/vimsa/vimsa_update2.exe"; e.VersionSuffix = "  v. 1.1a";
             break;
         case EditionKind::Rilo4:
             e.Name = "Rilo4";
             e.TextDatei = "d_Yaxo4"; e.HilfeDatei = "Rilo4.hlp"; e.DatenWort = "rilo40"; e.IndexDatei = "d_Yaxo4.inf";
-            e.MixFormatId = 11585; e.LetzteSpur = 48; e.SpurenMax = 48; e.SampleTabelleMax = 24600; e.PanBilder = 181;
+            e.MixFormatId = mix_format::RiloYaxo4;
+            e.LetzteSpur = 48; e.SpurenMax = 48; e.SampleTabelleMax = 24600; e.PanBilder = 181;
             e.UpdateAdresse = "/rilo4/rilo4_update.exe"; e.VersionSuffix = "  v. 1.1";
             e.PadEffekte = true; e.AnimatorTastenVersatz = 1;
             break;
         case EditionKind::Kolbo:
             e.Name = "Kolbo";
             e.TextDatei = "h_Yaxo3"; e.HilfeDatei = "KolboStyle.hlp"; e.DatenWort = "kolbo30"; e.IndexDatei = "h_Yaxo3.inf";
-            e.MixFormatId = 9587; e.PanBilder = 91;
+            e.MixFormatId = mix_format::KolboYaxo; e.PanBilder = 91;
             e.UpdateAdresse = "/kolbostyle/kolbostyle_update2.exe"; e.VersionSuffix = "  v. 1.1";
             e.PadEffekte = true; e.AnimatorTastenVersatz = 1;
             break;
         case EditionKind::Special:
             e.Name = "Special";
             e.TextDatei = "s_Yaxo2"; e.HilfeDatei = "YaxoSE2.hlp"; e.DatenWort = "syaxo20"; e.IndexDatei = "s_Yaxo2.inf";
-            e.MixFormatId = 10586; e.LetzteSpur = 31; e.PanBilder = 91; e.MaxSampleTakte = 15;
+            e.MixFormatId = mix_format::SpecialYaxo2; e.LetzteSpur = 31; e.PanBilder = 91; e.MaxSampleTakte = 15;
             e.UpdateAdresse = "/kolbostyle/kolbostyle_update2.exe"; e.VersionSuffix = "  v. 1.0";
             break;
         case EditionKind::Rilo3:

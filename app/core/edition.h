@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/core/mix_format_ids.h"
 #include "platform/kit/text.h"
 
 namespace yx::core {
@@ -22,7 +23,7 @@ struct Edition {
     std::string HilfeDatei = "Rilo3.hlp";
     std::string DatenWort = "rilo30";     // main sample archive under "Yaxo\zul\"
     std::string IndexDatei = "d_Yaxo3.inf";
-    int32_t MixFormatId = 9585;
+    int32_t MixFormatId = mix_format::RiloYaxo3;
     int32_t LetzteSpur = 32;              // highest track saved and played
     int32_t SpurenMax = 32;               // highest index of the track table
     int32_t DrumSpur = 32;                // always SpurenMax

@@ -134,6 +134,35 @@ enum class Element : int32_t {
     RackEchoTypeLast = 1774,
     RackReverbTypeFirst = 1781,
     RackReverbTypeLast = 1785,
+    // the effect page's rack sliders
+    EffectOverFilter = 291,
+    EffectOverDrive = 293,
+    EffectEchoTime = 307,
+    EffectEchoFeedback = 309,
+    EffectEchoVolume = 311,
+    EffectReverbPre = 325,
+    EffectReverbTime = 327,
+    EffectReverbVolume = 329,
+    EffectChorusColour = 341,
+    EffectChorusVolume = 343,
+    EffectSweepRange = 349,
+    EffectSweepGain = 351,
+    EffectSweepSpeed = 353,
+    EffectVolume = 357,
+    // the pad page's rack sliders (Rilo4 and Kolbo)
+    RackOverFilter = 1298,
+    RackOverDrive = 1300,
+    RackEchoTime = 1755,
+    RackEchoFeedback = 1757,
+    RackEchoVolume = 1759,
+    RackReverbPre = 1332,
+    RackReverbTime = 1334,
+    RackReverbVolume = 1336,
+    RackChorusColour = 1340,
+    RackChorusVolume = 1342,
+    RackSweepRange = 1346,
+    RackSweepGain = 1348,
+    RackSweepSpeed = 1350,
     EditorCut = 359,            // the wave editor's cut button, first of its buttons 359..375 (every second)
     EditorZoom = 337,           // the wave editor's zoom slider
     EffectSampleField = 1111,   // the effect page's sample name field
@@ -212,6 +241,7 @@ enum class Element : int32_t {
     VisualiserPace = 723,           // visualiser page: the pace slider
     VisualiserRecordExists = 739,   // visualiser page: lit while a recorded take exists
     MixerPanKnobBase = 763,         // mixer page: knob k's element is 763 + k
+    MixerPanFirst = 780,            // mixer page: the first strip's pan knob (knob 17), 780..811
     OutputStageEqArea = 935,        // output stage: the area the equaliser form covers
     OutputEqSwitch = 47,            // output stage: the equaliser's switch (switches 47, 49, 51)
     OutputStereoSwitch = 51,        // output stage: the stereo widener's switch

@@ -54,10 +54,62 @@ constexpr int32_t kNone = -1000;
 }
 
 const EffectRack::Column& EffectRack::column(bool pad) const {
-    static const Column effect{{279, 280, 281}, {282, 283}, 289, 291, 293, 295, 297, 307, 309, 311, 313, 315, 325,
-                               327, 329, 331, 341, 343, 345, 347, 349, 351, 353, 355, 357};
-    static const Column pads{{1284, 1286, 1288}, {1290, 1292}, 1294, 1298, 1300, 1302, 1770, 1755, 1757, 1759, 1761,
-                             1781, 1332, 1334, 1336, 1338, 1340, 1342, 1344, kNone, 1346, 1348, 1350, 1352, kNone};
+    using E = core::Element;
+    constexpr auto n = [](E e) { return core::elementNumber(e); };
+    // The presets: three of the program's own, then the user's two; the effect page numbers
+    // them one after another, the pad page every second number.
+    constexpr int32_t fx = n(E::EffectPresetFirst), rack = n(E::RackPresetFirst);
+    static const Column effect{{fx, fx + 1, fx + 2},
+                               {fx + 3, n(E::EffectPresetLast)},
+                               n(E::EqSwitch),
+                               n(E::EffectOverFilter),
+                               n(E::EffectOverDrive),
+                               n(E::DriveSwitch),
+                               n(E::EchoTypeFirst),
+                               n(E::EffectEchoTime),
+                               n(E::EffectEchoFeedback),
+                               n(E::EffectEchoVolume),
+                               n(E::EchoSwitch),
+                               n(E::ReverbTypeFirst),
+                               n(E::EffectReverbPre),
+                               n(E::EffectReverbTime),
+                               n(E::EffectReverbVolume),
+                               n(E::ReverbSwitch),
+                               n(E::EffectChorusColour),
+                               n(E::EffectChorusVolume),
+                               n(E::ChorusSwitch),
+                               n(E::EffectTranspose),
+                               n(E::EffectSweepRange),
+                               n(E::EffectSweepGain),
+                               n(E::EffectSweepSpeed),
+                               n(E::SweepSwitch),
+                               n(E::EffectVolume)};
+    // The pad page has no transpose and no volume of its rack.
+    static const Column pads{{rack, rack + 2, rack + 4},
+                             {rack + 6, n(E::RackPresetLast)},
+                             n(E::RackEqSwitch),
+                             n(E::RackOverFilter),
+                             n(E::RackOverDrive),
+                             n(E::RackDriveSwitch),
+                             n(E::RackEchoTypeFirst),
+                             n(E::RackEchoTime),
+                             n(E::RackEchoFeedback),
+                             n(E::RackEchoVolume),
+                             n(E::RackEchoSwitch),
+                             n(E::RackReverbTypeFirst),
+                             n(E::RackReverbPre),
+                             n(E::RackReverbTime),
+                             n(E::RackReverbVolume),
+                             n(E::RackReverbSwitch),
+                             n(E::RackChorusColour),
+                             n(E::RackChorusVolume),
+                             n(E::RackChorusSwitch),
+                             kNone,
+                             n(E::RackSweepRange),
+                             n(E::RackSweepGain),
+                             n(E::RackSweepSpeed),
+                             n(E::RackSweepSwitch),
+                             kNone};
     return pad ? pads : effect;
 }
 

@@ -19,9 +19,20 @@ constexpr int32_t kSliderMax = 32767;
 constexpr int64_t kTempoShownMs = 1000;
 
 // The effect rack's sliders (the effect page, the pad page's drum bus effects).
-constexpr std::array<int32_t, 28> kRackSliders{291,  293,  307,  309,  311,  325,  327,  329,  341,  343,
-                                               347,  349,  351,  353,  357,  1298, 1300, 1332, 1334, 1336,
-                                               1340, 1342, 1346, 1348, 1350, 1755, 1757, 1759};
+constexpr std::array<int32_t, 28> kRackSliders = [] {
+    using E = core::Element;
+    std::array<int32_t, 28> numbers{};
+    size_t i = 0;
+    for (E e : {E::EffectOverFilter,   E::EffectOverDrive,    E::EffectEchoTime,    E::EffectEchoFeedback,
+                E::EffectEchoVolume,   E::EffectReverbPre,    E::EffectReverbTime,  E::EffectReverbVolume,
+                E::EffectChorusColour, E::EffectChorusVolume, E::EffectTranspose,   E::EffectSweepRange,
+                E::EffectSweepGain,    E::EffectSweepSpeed,   E::EffectVolume,      E::RackOverFilter,
+                E::RackOverDrive,      E::RackReverbPre,      E::RackReverbTime,    E::RackReverbVolume,
+                E::RackChorusColour,   E::RackChorusVolume,   E::RackSweepRange,    E::RackSweepGain,
+                E::RackSweepSpeed,     E::RackEchoTime,       E::RackEchoFeedback,  E::RackEchoVolume})
+        numbers[i++] = core::elementNumber(e);
+    return numbers;
+}();
 
 }  // namespace
 
@@ -85,12 +96,12 @@ bool MixerControls::SetRegler(int32_t num) {
     }
     if (onr >= core::elementNumber(core::Element::PadVolumeFirst) &&
         onr <= core::elementNumber(core::Element::PadVolumeLast)) {
-        padVolume(onr - 492, v);
+        padVolume(onr - core::elementNumber(core::Element::PadVolumeFirst) + 1, v);  // pads count from 1
         return true;
     }
     if (onr >= core::elementNumber(core::Element::PadPitchSliderFirst) &&
         onr <= core::elementNumber(core::Element::PadPitchSliderLast)) {
-        padPitch(onr - 556, v);
+        padPitch(onr - core::elementNumber(core::Element::PadPitchSliderFirst) + 1, v);
         return true;
     }
     if (onr >= core::elementNumber(core::Element::MixerVolumeFirst) &&

@@ -1,7 +1,11 @@
 // The info readers of the open dialog: title, composer and format name from a file's start.
 #include "app/song/mix_file.h"
 
+#include "app/core/mix_format_ids.h"
+
 namespace yx::song {
+
+namespace mix_format = core::mix_format;
 
 namespace {
 std::string mainWindow(ByteSource& q) {
@@ -13,18 +17,20 @@ std::string mainWindow(ByteSource& q) {
 
 std::string mixFormatNameOfId(uint16_t id) {
     switch (id) {
-        case 2185: return "Murla/Vimsa Yaxo2";
-        case 2566: return "Rilo Yaxo1";
-        case 2567: return "Vimsa Yaxo1";
-        case 2568: return "Kolbo Yaxo1";
-        case 2580: case 2581: case 2582: return "Yaxo SE 1";
-        case 2585: return "Rilo Yaxo2";
-        case 4585: return "Kolbo Yaxo2";
-        case 9585: return "Rilo Yaxo3";
-        case 9586: return "Vimsa Yaxo";
-        case 9587: return "Kolbo Style/Pelmo Yaxo";
-        case 10586: return "Yaxo SE 2";
-        case 11585: return "Rilo Yaxo4";
+        case mix_format::VimsaYaxo2: return "Murla/Vimsa Yaxo2";
+        case mix_format::RiloYaxo1: return "Rilo Yaxo1";
+        case mix_format::VimsaYaxo1: return "Vimsa Yaxo1";
+        case mix_format::KolboYaxo1: return "Kolbo Yaxo1";
+        case mix_format::SpecialYaxo1First:
+        case mix_format::SpecialYaxo1Second:
+        case mix_format::SpecialYaxo1Third: return "Yaxo SE 1";
+        case mix_format::RiloYaxo2: return "Rilo Yaxo2";
+        case mix_format::KolboYaxo2: return "Kolbo Yaxo2";
+        case mix_format::RiloYaxo3: return "Rilo Yaxo3";
+        case mix_format::VimsaYaxo: return "Vimsa Yaxo";
+        case mix_format::KolboYaxo: return "Kolbo Style/Pelmo Yaxo";
+        case mix_format::SpecialYaxo2: return "Yaxo SE 2";
+        case mix_format::RiloYaxo4: return "Rilo Yaxo4";
         default: return "";
     }
 }

@@ -3,10 +3,13 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/core/mix_format_ids.h"
 #include "app/song/mix_file.h"
 #include "platform/sys/paths.h"
 
 namespace yx::song {
+
+namespace mix_format = core::mix_format;
 
 size_t StoreSource::readFrom(uint64_t offset, void* buf, size_t n) {
     if (offset >= data_.size()) return 0;
@@ -158,7 +161,7 @@ std::string firstGenerationTitle(ByteSource& q) {
     uint16_t id2 = r.u16();
     uint16_t n = r.u16();
     if (r.broken() || n == 0) return {};
-    return nex(r, id2 == 2568);
+    return nex(r, id2 == mix_format::KolboYaxo1);
 }
 
 // --- file services ---------------------------------------------------------------------

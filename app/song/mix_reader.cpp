@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/core/message_box.h"
+#include "app/core/mix_format_ids.h"
 #include "app/core/text_slots.h"
 #include "app/song/mix_file.h"
 #include "platform/kit/text.h"
@@ -10,6 +11,8 @@
 #include "platform/sys/paths.h"
 
 namespace yx::song {
+
+namespace mix_format = core::mix_format;
 
 using core::slotNumber;
 using core::TextSlot;
@@ -326,7 +329,8 @@ ReadResult readCurrent(SongContext& ctx, MixReader& r, bool rilo3InRilo4) {
 }
 
 bool oldId(const Edition& ed, uint32_t id) {
-    return (ed.Vimsa() && id == 2185) || (ed.Kolbo() && id == 4585) || ((ed.Rilo3() || ed.Rilo4()) && id == 2585);
+    return (ed.Vimsa() && id == mix_format::VimsaYaxo2) || (ed.Kolbo() && id == mix_format::KolboYaxo2) ||
+           ((ed.Rilo3() || ed.Rilo4()) && id == mix_format::RiloYaxo2);
 }
 
 ReadResult readOld(SongContext& ctx, MixReader& r, std::string_view folderIn) {
@@ -387,10 +391,10 @@ ReadResult MixDateiLesen(SongContext& ctx, ByteSource& q, std::string_view ordne
     uint16_t id = r.u16();
     uint16_t up = r.u16();
     bool own = !r.broken() && up == 0 && id == ed.MixFormatId;
-    bool rilo3InRilo4 = !r.broken() && up == 0 && ed.Rilo4() && id == 9585;
+    bool rilo3InRilo4 = !r.broken() && up == 0 && ed.Rilo4() && id == mix_format::RiloYaxo3;
     if (own || rilo3InRilo4) return readCurrent(ctx, r, rilo3InRilo4);
     if (!r.broken() && up == 0 && oldId(ed, id)) return AlteMixDateiLesen(ctx, q, ordner);
-    if (id >= 2567 && id <= 2570 && q.byteSize() >= 2) {
+    if (id >= mix_format::VimsaYaxo1 && id <= mix_format::FirstGenerationLast && q.byteSize() >= 2) {
         std::string titel(kit::trim(firstGenerationTitle(q)));
         messageBox(ctx, {slotNumber(TextSlot::OldMixBefore), slotNumber(TextSlot::OldMixAfter)},
                    slotText(ctx, slotNumber(TextSlot::OldMixBefore)) + titel +
@@ -413,7 +417,7 @@ ReadResult MixDateiLesen(SongContext& ctx, std::string_view path, std::string_vi
 ReadResult AlteMixDateiLesen(SongContext& ctx, ByteSource& q, std::string_view ordner) {
     MixReader r(q);
     uint32_t id = r.u32();
-    if (r.broken() || (id != 2185 && id != 2585 && id != 4585)) {
+    if (r.broken() || (id != mix_format::VimsaYaxo2 && id != mix_format::RiloYaxo2 && id != mix_format::KolboYaxo2)) {
         reportDamaged(ctx);
         return {false, ReadStatus::Refused};
     }

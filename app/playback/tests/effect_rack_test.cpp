@@ -24,10 +24,12 @@ class EffectRackTest : public ::testing::Test {
         };
     }
     // A slider moved to v, then its element sent.
-    void move(int32_t onr, int32_t v) {
-        w.states[onr] = static_cast<int16_t>(v);
-        rack.EffektEinstellen(onr);
+    void move(Element slider, int32_t v) {
+        w.states[elementNumber(slider)] = static_cast<int16_t>(v);
+        rack.EffektEinstellen(elementNumber(slider));
     }
+    // The row the stores log for a slider they set.
+    static std::string sliderRow(Element slider, int32_t v) { return callRow("slider", slider, v); }
     std::string a(const char* k) { return stores.GetEinstellung(k); }
     std::string b(const char* k) { return stores.GetMixParameter(k); }
 
@@ -50,7 +52,7 @@ TEST_F(EffectRackTest, EchoTimeSendsTheBarPartAtTheBaseTempoAndSwitchesTheEchoOn
         w.log.clearAll();
         w.states[elementNumber(Element::EchoSwitch)] = 0;
         w.tempo = c.tempo;
-        move(307, c.v);
+        move(Element::EffectEchoTime, c.v);
         EXPECT_TRUE(w.called(c.call));
         EXPECT_EQ(a("K_SFX_ECHOTIME"), std::to_string(c.v));
         EXPECT_EQ(a("Echo"), "1");
@@ -60,51 +62,52 @@ TEST_F(EffectRackTest, EchoTimeSendsTheBarPartAtTheBaseTempoAndSwitchesTheEchoOn
     }
     // With the echo on, a move does not touch the switch.
     w.log.clearAll();
-    move(309, 16384);
+    move(Element::EffectEchoFeedback, 16384);
     EXPECT_TRUE(w.called("fx.SetEchoFeedback(500)"));
     EXPECT_EQ(w.count("fx.EnableEcho"), 0u);
 }
 
 TEST_F(EffectRackTest, ReverbTypeWaitsAndIsStoredAndTheSwitchResendsTheStoredSliders) {
-    rack.EffektEinstellen(317);
+    rack.EffektEinstellen(elementNumber(Element::ReverbTypeFirst) + 2);
     EXPECT_LT(w.at("fx.SetReverbType(3)"), w.at("sleep(50)"));
     EXPECT_EQ(a("RevNum"), "3");
 
     w.states[elementNumber(Element::ReverbSwitch)] = 1;  // on already: the sliders do not switch it
-    move(325, 16384);
-    move(327, 32767);
+    move(Element::EffectReverbPre, 16384);
+    move(Element::EffectReverbTime, 32767);
     EXPECT_TRUE(w.called("fx.SetReverbPredelay(4000)"));
     EXPECT_TRUE(w.called("fx.SetReverbTime(800)"));
     stores.SetEinstellung("K_SFX_REVERBVOLUME", "16384");
 
     w.log.clearAll();
-    rack.EffektEinstellen(331);
+    rack.EffektEinstellen(elementNumber(Element::ReverbSwitch));
     EXPECT_EQ(a("Hall"), "1");
     EXPECT_EQ(w.log.lineList(),
-              (std::vector<std::string>{"fx.EnableReverb(1)", "slider(327,32767)", "fx.SetReverbTime(800)",
-                                        "slider(329,16384)", "fx.SetReverbVolume(500)", "slider(325,16384)",
+              (std::vector<std::string>{"fx.EnableReverb(1)", sliderRow(Element::EffectReverbTime, 32767),
+                                        "fx.SetReverbTime(800)", sliderRow(Element::EffectReverbVolume, 16384),
+                                        "fx.SetReverbVolume(500)", sliderRow(Element::EffectReverbPre, 16384),
                                         "fx.SetReverbPredelay(4000)"}));
     w.states[elementNumber(Element::ReverbSwitch)] = 0;
-    rack.EffektEinstellen(331);
+    rack.EffektEinstellen(elementNumber(Element::ReverbSwitch));
     EXPECT_TRUE(w.called("fx.EnableReverb(0)"));
     EXPECT_EQ(a("Hall"), "0");
 }
 
 TEST_F(EffectRackTest, TransposeShowsSemitonesAndSendsThePitch) {
-    move(347, 655);
+    move(Element::EffectTranspose, 655);
     EXPECT_TRUE(w.called("Textanzeige(TonH\xF6he,-12)"));
     EXPECT_TRUE(w.called("fx.SetPitch(20)"));
-    move(347, 16384);
+    move(Element::EffectTranspose, 16384);
     EXPECT_TRUE(w.called("Textanzeige(TonH\xF6he,0)"));
     EXPECT_TRUE(w.called("fx.SetPitch(500)"));
-    move(347, 32767);
+    move(Element::EffectTranspose, 32767);
     EXPECT_TRUE(w.called("Textanzeige(TonH\xF6he,12)"));
     EXPECT_EQ(a("K_EFFECTTRANSPOSE"), "32767");
 }
 
 TEST_F(EffectRackTest, PresetsSetTheBandsAndUserPresetsReadTheirOwnKeys) {
     w.texts["S_EQ1"] = "050 100 075 000 ";  // bands 4..9 lie beyond the text: gain 0
-    rack.EffektEinstellen(279);
+    rack.EffektEinstellen(elementNumber(Element::EffectPresetFirst));
     EXPECT_TRUE(w.called("fx.SetEqualizerGain(0,0.5)"));
     EXPECT_TRUE(w.called("fx.SetEqualizerGain(1,1)"));
     EXPECT_TRUE(w.called("fx.SetEqualizerGain(2,0.75)"));
@@ -121,7 +124,7 @@ TEST_F(EffectRackTest, PresetsSetTheBandsAndUserPresetsReadTheirOwnKeys) {
     stores.SetEinstellung("FXU2_1", "x");
     stores.SetEinstellung("FXU2_2", "90");
     w.log.clearAll();
-    rack.EffektEinstellen(283);
+    rack.EffektEinstellen(elementNumber(Element::EffectPresetLast));
     EXPECT_EQ(a("FXU"), "2");
     EXPECT_TRUE(w.called("fx.SetEqualizerGain(0,0.2)"));
     EXPECT_TRUE(w.called("fx.SetEqualizerGain(1,0.2)"));
@@ -153,24 +156,25 @@ TEST_F(EffectRackTest, AnEqualiserChangeWithTheSwitchOffSwitchesItOn) {
 TEST_F(EffectRackTest, ThePadPageUsesItsOwnNumbersInRilo4AndKolboAndStoreBAlways) {
     struct Case {
         core::EditionKind ed;
-        int32_t eqSwitch;
+        Element eqSwitch;
     };
-    for (const Case& c : {Case{core::EditionKind::Rilo4, 1294}, Case{core::EditionKind::Kolbo, 1294},
-                          Case{core::EditionKind::Vimsa, 289}}) {
-        SCOPED_TRACE(c.eqSwitch);
+    for (const Case& c : {Case{core::EditionKind::Rilo4, Element::RackEqSwitch},
+                          Case{core::EditionKind::Kolbo, Element::RackEqSwitch},
+                          Case{core::EditionKind::Vimsa, Element::EqSwitch}}) {
+        SCOPED_TRACE(elementNumber(c.eqSwitch));
         stores.MixParameter.setText("");
         stores.Einstellungen.setText("");
         w.ed = c.ed;
         w.pages = core::pageBitNumber(core::PageBit::Pads);
-        w.states[c.eqSwitch] = 1;
-        rack.EffektEinstellen(c.eqSwitch);
+        w.states[elementNumber(c.eqSwitch)] = 1;
+        rack.EffektEinstellen(elementNumber(c.eqSwitch));
         EXPECT_EQ(b("DrumEQ"), "1");
         EXPECT_EQ(stores.Einstellungen.text(), "");
     }
     // A user preset on the pad page keys "DrumU"; an equaliser change re-renders per band.
     w.ed = core::EditionKind::Rilo4;
     stores.SetMixParameter("DrumU2_0", "70");
-    rack.EffektEinstellen(1292);
+    rack.EffektEinstellen(elementNumber(Element::RackPresetLast));
     EXPECT_EQ(b("DrumU"), "2");
     EXPECT_TRUE(w.called("fx.SetEqualizerGain(0,0.7)"));
     w.log.clearAll();
@@ -180,7 +184,7 @@ TEST_F(EffectRackTest, ThePadPageUsesItsOwnNumbersInRilo4AndKolboAndStoreBAlways
     EXPECT_EQ(b("DrumEQ0"), "70");
     // The pad column's echo time switches the pad echo on.
     w.states[elementNumber(Element::RackEchoSwitch)] = 0;
-    move(1755, 2731);
+    move(Element::RackEchoTime, 2731);
     EXPECT_EQ(b("DrumK_SFX_ECHOTIME"), "2731");
     EXPECT_EQ(b("DrumEcho"), "1");
     EXPECT_EQ(w.states[elementNumber(Element::RackEchoSwitch)], 1);
@@ -307,7 +311,7 @@ TEST_F(EffectRackTest, DrumEffekteAnzeigenShowsStoreBWithoutSendingTypesOrSlider
     EXPECT_EQ(w.count("fx."), 14u);  // no type and no slider value
     EXPECT_EQ(w.states[elementNumber(Element::EchoTypeFirst)], 2);
     EXPECT_EQ(w.states[elementNumber(Element::ReverbTypeFirst)], 2);
-    EXPECT_TRUE(w.called("slider(307,0)"));
+    EXPECT_TRUE(w.called(sliderRow(Element::EffectEchoTime, 0)));
 
     stores.SetMixParameter("DrumRevNum", "3x");
     rack.DrumEffekteAnzeigen();
@@ -319,7 +323,7 @@ TEST_F(EffectRackTest, DrumEffekteAnzeigenShowsStoreBWithoutSendingTypesOrSlider
     stores.SetMixParameter("DrumK_CHORUSCOLOR", "1234");
     rack.DrumEffekteAnzeigen();
     EXPECT_EQ(w.states[elementNumber(Element::RackReverbTypeFirst) + 2], 2);
-    EXPECT_EQ(w.states[1340], 1234);
+    EXPECT_EQ(w.states[elementNumber(Element::RackChorusColour)], 1234);
 }
 
 }  // namespace

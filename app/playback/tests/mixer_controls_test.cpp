@@ -22,6 +22,7 @@ struct ControlsFixture : PlayerFixture {
         f.sliderWidgets.slide(1, onr, v);
         return desk.SetRegler(1);
     }
+    bool slide(Element slider, int32_t v) { return slide(elementNumber(slider), v); }
     CursorNeighbours cursor{f.cursorView, f.screen, f.sliderWidgets};
     core::StretchTempos stretch{140, 140};
     MixerControls desk{song,
@@ -52,7 +53,7 @@ TEST(SongTempoSlider, EngineThenStageThenSongAndTheStatusHoldsOneSecond) {
     sys::VirtualClock clock(5000);
     ControlsFixture s;
     s.f.routines.scratchOn = true;
-    ASSERT_TRUE(s.slide(42, 20000));
+    ASSERT_TRUE(s.slide(Element::TempoSlider, 20000));
     const auto& z = s.f.callLog.lineList();
     const size_t engine = s.index("ASetPitch(7560)"), stage = s.index("SetPlaybackPitch(514)");
     ASSERT_LT(engine, z.size());
@@ -71,9 +72,9 @@ TEST(TimeStretchSliders, SourceAndTargetTempos) {
     EXPECT_EQ(stretchTempo(32767, 140), 70);
     EXPECT_EQ(stretchTempo(0, 90), 180);
     ControlsFixture s;
-    s.slide(923, 0);
+    s.slide(Element::StretchSourceSlider, 0);
     s.f.sliderRoutines.stretching = true;
-    s.slide(925, 32767);
+    s.slide(Element::StretchTargetSlider, 32767);
     EXPECT_EQ(s.stretch.SourceBPM, 280);
     EXPECT_EQ(s.stretch.ZielBPM, 70);
     EXPECT_EQ(s.rowsWith("StretchPlay"), std::vector<std::string>{"StretchPlay(alt)"});
@@ -89,7 +90,9 @@ TEST(PadSliders, PitchAndVolumeMarkThePadOnlyWhenTheyChange) {
     s.f.ui.seiten = core::pageBitNumber(core::PageBit::Pads);
     song::Pad& pad3 = s.song.PadTabelle[3];
     pad3.Gerendert = -1;
-    s.slide(557 + 2, 32767);
+    const int32_t pitch3 = elementNumber(Element::PadPitchSliderFirst) + 2;
+    const int32_t volume3 = elementNumber(Element::PadVolumeFirst) + 2;
+    s.slide(pitch3, 32767);
     EXPECT_EQ(pad3.Pitch, 12);
     EXPECT_EQ(pad3.Gerendert, 0);
     EXPECT_EQ(s.f.sliderWidgets.texts["PadPitch/2"], "12");
@@ -97,11 +100,11 @@ TEST(PadSliders, PitchAndVolumeMarkThePadOnlyWhenTheyChange) {
 
     pad3.Gerendert = -1;
     s.f.callLog.clearAll();
-    s.slide(557 + 2, 32767);  // unchanged
-    s.slide(493 + 2, pad3.Volume);
+    s.slide(pitch3, 32767);  // unchanged
+    s.slide(volume3, pad3.Volume);
     EXPECT_EQ(pad3.Gerendert, -1);
     EXPECT_TRUE(s.rowsWith("RDrum").empty());
-    s.slide(493 + 2, 1234);
+    s.slide(volume3, 1234);
     EXPECT_EQ(pad3.Volume, 1234);
     EXPECT_EQ(pad3.Gerendert, 0);
     EXPECT_EQ(s.rowsWith("RDrum"), std::vector<std::string>{"RDrum(DrumVolume,1234,2)"});
@@ -110,11 +113,12 @@ TEST(PadSliders, PitchAndVolumeMarkThePadOnlyWhenTheyChange) {
 TEST(MixerSliders, ScrollOffsetAndChannelsStayInsideTheTrackTable) {
     ControlsFixture s;
     s.f.ui.seiten = core::pageBitNumber(core::PageBit::Mixer);
-    s.slide(1928, 32767);
+    s.slide(Element::MixerScroll, 32767);
     EXPECT_EQ(s.desk.mixerOffset, 24);
     EXPECT_EQ(s.f.sliderWidgets.texts["SpurNummixer/0"], "25");
     s.f.callLog.clearAll();
-    for (int32_t onr = 813; onr <= 844; ++onr) s.slide(onr, 777);  // channels 24..55 of a 33-entry table
+    for (int32_t onr = elementNumber(Element::MixerVolumeFirst); onr <= elementNumber(Element::MixerVolumeLast); ++onr)
+        s.slide(onr, 777);  // channels 24..55 of a 33-entry table
     for (int32_t ch = 24; ch <= 32; ++ch) EXPECT_EQ(s.song.Header.Lautstaerke[size_t(ch)], 777) << ch;
     EXPECT_EQ(s.rowsWith("RWaveParam").size(), 9u);
     EXPECT_EQ(s.rowsWith("RWaveParam").back(), "RWaveParam(92,777)");
@@ -130,30 +134,29 @@ TEST(MixerSliders, ScrollOffsetAndChannelsStayInsideTheTrackTable) {
 // housekeeping step (the fake's view keeps the old one): the numbers beside the tracks show
 // the new offset at once, never the one the view had.
 TEST(MixerSliders, TheTrackSliderNumbersTheTracksFromTheOffsetItAsksFor) {
-    constexpr int32_t kTrackSlider = 106;
     ControlsFixture s;
     s.f.ui.seiten = core::pageBitNumber(core::PageBit::Main);
-    s.slide(kTrackSlider, 16384);  // half way down 16 rows
+    s.slide(Element::TrackSlider, 16384);  // half way down 16 rows
     EXPECT_EQ(s.rowsWith("trackOffset"), std::vector<std::string>{"trackOffset(8)"});
     EXPECT_EQ(s.f.sliderWidgets.texts["SpurNum/0"], "9");
     EXPECT_EQ(s.f.sliderWidgets.texts["SpurNum/15"], "24");
     s.f.songPage.trackOffsetNow = 8;  // the view has taken it
-    s.slide(kTrackSlider, 32767);      // back to the top
+    s.slide(Element::TrackSlider, 32767);      // back to the top
     EXPECT_EQ(s.f.sliderWidgets.texts["SpurNum/0"], "1");
     EXPECT_EQ(s.f.sliderWidgets.texts["SpurNum/15"], "16");
 }
 
 TEST(MixerSliders, MasterRecordInputAndTheQuickSlider) {
     ControlsFixture s;
-    s.slide(40, 30000);
-    s.slide(1250, 1200);
+    s.slide(Element::MasterVolume, 30000);
+    s.slide(Element::InputLevel, 1200);
     EXPECT_EQ(s.desk.Hauptlautstaerke, 30000);
     EXPECT_EQ(s.rowsWith("ALautSet"), std::vector<std::string>{"ALautSet(30000)"});
     EXPECT_EQ(s.rowsWith("ARecInput"), std::vector<std::string>{"ARecInput(1200)"});
     EXPECT_EQ(s.rowsWith("ReglerClose").size(), 2u);  // each closes the quick slider first
     s.f.callLog.clearAll();
     s.f.sliderRoutines.quickSlider = 1;
-    s.slide(40, 100);
+    s.slide(Element::MasterVolume, 100);
     EXPECT_EQ(s.rowsWith("SESetVolume"), std::vector<std::string>{"SESetVolume(100)"});
     EXPECT_TRUE(s.rowsWith("ALautSet").empty());
 }
@@ -170,9 +173,9 @@ TEST(DrumBus, ForwardIsTheInverseOfTheReverseMapping) {
         ASSERT_EQ(drumBusVolume(drumBusSlider(volume)), volume) << v;
     }
     ControlsFixture s;
-    s.slide(845, 26214);
+    s.slide(Element::MixerDrumVolume, 26214);
     EXPECT_EQ(s.song.Drums.DrumVolume, 16384);
-    EXPECT_EQ(s.f.sliderWidgets.sliders[1050], 16383);
+    EXPECT_EQ(s.f.sliderWidgets.sliders[elementNumber(Element::PadDrumVolume)], 16383);
     EXPECT_EQ(s.rowsWith("DVolume"), std::vector<std::string>{"RDrum(DVolume,16384,0)"});
 }
 

@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/core/mix_format_ids.h"
 #include "app/song/fuzz/mix_fuzz_support.h"
 #include "app/song/mix_file.h"
 
 namespace {
 
 using namespace yx::song;
+namespace mix_format = yx::core::mix_format;
 
 void check(bool ok, const char* was) {
     if (!ok) {
@@ -70,10 +72,12 @@ void onlyInExtraction() {
 
 EditionKind editionFor(uint16_t id, bool second) {
     switch (id) {
-        case 2185: case 9586: return EditionKind::Vimsa;
-        case 4585: case 9587: return EditionKind::Kolbo;
-        case 10586: return EditionKind::Special;
-        case 11585: return EditionKind::Rilo4;
+        case mix_format::VimsaYaxo2:
+        case mix_format::VimsaYaxo: return EditionKind::Vimsa;
+        case mix_format::KolboYaxo2:
+        case mix_format::KolboYaxo: return EditionKind::Kolbo;
+        case mix_format::SpecialYaxo2: return EditionKind::Special;
+        case mix_format::RiloYaxo4: return EditionKind::Rilo4;
         default: return second ? EditionKind::Rilo4 : EditionKind::Rilo3;
     }
 }
@@ -94,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     uint16_t id = size >= 2 ? static_cast<uint16_t>(data[0] | data[1] << 8) : 0;
     for (bool second : {false, true}) {
-        if (second && id != 9585 && id != 2585) break;
+        if (second && id != mix_format::RiloYaxo3 && id != mix_format::RiloYaxo2) break;
         EditionKind art = editionFor(id, second);
         SongContext& a = fuzz::reused(art, 0);
         ReadResult r = MixDateiLesen(a, q, "c:\\old\\");

@@ -45,6 +45,9 @@ namespace {
 using core::PageBit;
 using core::pageBitNumber;
 constexpr int32_t kDrumRow = 16;
+// AufnahmeKnopf holds the armed record button's element less this: the first row's button is 1,
+// so 0 means none.
+constexpr int32_t kArmButtonOffset = elementNumber(E::ArmFirst) - 1;
 
 // A spare word for numbers outside the table, so a stray number writes nowhere that matters.
 int32_t gSpareValue = 0;
@@ -280,9 +283,10 @@ void ObjectCommands::registerSystemAndPages() {
     Command group = [this](int32_t onr, const Press&) {
         c_.play.WerkzeugBefehl(core::tool_word::ArchiveOff);
         state.ExplorerGruppe = onr == elementNumber(E::SoundGroupLast);
-        c_.play.WerkzeugBefehl(onr == elementNumber(E::SoundGroupLast) ? "ex on" : "ex off");
+        c_.play.WerkzeugBefehl(onr == elementNumber(E::SoundGroupLast) ? core::tool_word::ExplorerOn
+                                                                          : core::tool_word::ExplorerOff);
         c_.view.SampleAuswahlLeeren();
-        if (onr <= 83)
+        if (onr <= elementNumber(E::SoundGroupLast))
             state.GruppenKnopf = onr;
         else
             state.DrumGruppenKnopf = onr;
@@ -436,10 +440,10 @@ void ObjectCommands::record() {
     }
     c_.play.AllStop(core::stop_word::Normal);
     if ((mask() & pageBitNumber(PageBit::Matrix)) && state.AufnahmeZeile != kDrumRow) {
-        if (state.AufnahmeKnopf > 0) wert(state.AufnahmeKnopf + 141) = 0;
+        if (state.AufnahmeKnopf > 0) wert(state.AufnahmeKnopf + kArmButtonOffset) = 0;
         wert(elementNumber(E::ArmDrums)) = 1;
         state.AufnahmeZeile = kDrumRow;
-        state.AufnahmeKnopf = 174 - 141;
+        state.AufnahmeKnopf = elementNumber(E::ArmDrums) - kArmButtonOffset;
     }
     c_.sound.LadeMetro();
     c_.looks.Plotaktiv2(elementNumber(E::PlayButton));
@@ -574,10 +578,10 @@ void ObjectCommands::registerTracks() {
     CommandTable& t = table_;
     Command arm = [this](int32_t onr, const Press&) {
         if (c_.looks.recModus()) c_.play.AllStop(core::stop_word::Normal);
-        state.AufnahmeZeile = onr == elementNumber(E::ArmDrums) ? kDrumRow : (onr - 142) / 2;
-        if (onr == state.AufnahmeKnopf + 141) return;
-        if (state.AufnahmeKnopf > 0) passive(state.AufnahmeKnopf + 141);
-        state.AufnahmeKnopf = onr - 141;
+        state.AufnahmeZeile = onr == elementNumber(E::ArmDrums) ? kDrumRow : (onr - elementNumber(E::ArmFirst)) / 2;
+        if (onr == state.AufnahmeKnopf + kArmButtonOffset) return;
+        if (state.AufnahmeKnopf > 0) passive(state.AufnahmeKnopf + kArmButtonOffset);
+        state.AufnahmeKnopf = onr - kArmButtonOffset;
     };
     t.add(E::ArmFirst, E::ArmLast, 2, arm);
     t.add(E::ArmDrums, arm);

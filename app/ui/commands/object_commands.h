@@ -64,7 +64,7 @@ struct CommandState {
     bool LoopSpielen = false;      // the song plays in loop mode
     bool TaktWiederholung = false; // the next bar step arms its auto-repeat
     int32_t AufnahmeZeile = 0;     // armed row: 0..15 visible rows, 16 the drum row
-    int32_t AufnahmeKnopf = 0;     // armed record button - 141, 0 = none
+    int32_t AufnahmeKnopf = 0;     // armed record button - (ArmFirst - 1), 0 = none
     bool RecWarnungGezeigt = false;
     int32_t AufnahmeStartTakt = 0;
     bool ExplorerGruppe = false;

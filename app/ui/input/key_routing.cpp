@@ -20,6 +20,10 @@ constexpr int32_t kSkipPasses = 8;
 constexpr int32_t kTicksPerBar = 128;
 constexpr int32_t kPageStep = 19;
 constexpr int32_t kFedPartsBeforeStop = 4;
+// The key code a letter sends with Ctrl held: 1 for A to 26 for Z.
+constexpr int32_t ctrlKey(char letter) {
+    return letter - 'A' + 1;
+}
 
 }  // namespace
 
@@ -246,41 +250,41 @@ void KeyRouting::keyPress(int32_t keyAscii) {
         k.view.ZSpuren();
     };
     switch (keyAscii) {
-        case 14:  // Ctrl+N
+        case ctrlKey('N'):
             k.play.AllStop(core::stop_word::Normal);
             k.view.mixloesch(1);
             k.window.normalPointer();
             return;
-        case 4:  // Ctrl+D
+        case ctrlKey('D'):
             c_.commands.OKlick(elementNumber(E::EraseButton));
             return;
-        case 19:  // Ctrl+S
+        case ctrlKey('S'):
             k.play.AllStop(core::stop_word::Normal);
             keys.MixSpeichernUnter();
             k.window.normalPointer();
             return;
-        case 5:  // Ctrl+E
+        case ctrlKey('E'):
             k.play.AllStop(core::stop_word::Normal);
             keys.WaveExportStarten();
             return;
-        case 15:  // Ctrl+O
+        case ctrlKey('O'):
             k.play.AllStop(core::stop_word::Normal);
             keys.MixOeffnen();
             k.window.normalPointer();
             return;
-        case 24:  // Ctrl+X
+        case ctrlKey('X'):
             k.window.hourglass();
             keys.AuswahlAusschneiden();
             redrawTracks();
             k.window.normalPointer();
             return;
-        case 26:  // Ctrl+Z
+        case ctrlKey('Z'):
             k.window.hourglass();
             keys.UndoLaden();
             redrawTracks();
             k.window.normalPointer();
             return;
-        case 1:  // Ctrl+A
+        case ctrlKey('A'):
             k.window.hourglass();
             if (k.looks.SeitenMaske() & pageBitNumber(PageBit::Effect)) {
                 keys.SelectAll();
@@ -290,18 +294,18 @@ void KeyRouting::keyPress(int32_t keyAscii) {
             }
             k.window.normalPointer();
             return;
-        case 2:  // Ctrl+B
+        case ctrlKey('B'):
             k.window.hourglass();
             keys.AuswahlAufheben();
             redrawTracks();
             k.window.normalPointer();
             return;
-        case 3:  // Ctrl+C
+        case ctrlKey('C'):
             k.window.hourglass();
             keys.AuswahlKopieren();
             k.window.normalPointer();
             return;
-        case 22:  // Ctrl+V
+        case ctrlKey('V'):
             k.window.hourglass();
             keys.AuswahlEinfuegen(keys.ErsteKopierteSpur(), k.view.CursorTakt() * kTicksPerBar);
             redrawTracks();

@@ -25,7 +25,9 @@ constexpr int32_t kVisibleBars = 22;
 
 // The mixer's strips: each column's first element (number, pan, volume, solo, mute); the
 // Rilo4 edition shows the first 24 of the 32 and scrolls them with its own slider.
-constexpr int32_t kMixerColumnFirsts[] = {747, 780, 813, 846, 879};
+constexpr int32_t kMixerColumnFirsts[] = {elementNumber(E::MixerTrackNumberBase), elementNumber(E::MixerPanFirst),
+                                           elementNumber(E::MixerVolumeFirst), elementNumber(E::MixerSoloFirst),
+                                           elementNumber(E::MixerMuteFirst)};
 constexpr int32_t kMixerStrips = 32, kMixerStripsRilo4 = 24;
 
 // The page-data lines naming the page's background picture and its looks picture.

@@ -630,7 +630,8 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
         services_.WerkzeugBefehl(core::tool_word::EqualiserOn);
     // 28.
     services_.WerkzeugBefehl(
-        SeiteAktiv(pageBitNumber(PageBit::SoundGroups)) && services_.ExplorerGruppe() ? "ex on" : "ex off");
+        SeiteAktiv(pageBitNumber(PageBit::SoundGroups)) && services_.ExplorerGruppe() ? core::tool_word::ExplorerOn
+                                                                                 : core::tool_word::ExplorerOff);
     // 29.
     if (SeiteAktiv(pageBitNumber(PageBit::Effect))) drawing_.updateWindow();
     services_.WerkzeugBefehl(core::tool_word::EffectsOff);

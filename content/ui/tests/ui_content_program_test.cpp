@@ -54,7 +54,8 @@ TEST(UiContentProgram, TheStartRunsOnTheGeneratedFilesWithoutAMessage) {
                                       el->ZielX() == (e.rect.x * factor + 18) / 40;
             // The mixer strips and scroll slider this (the default) edition lacks are off its mixer
             // page, and the elements of the other editions off every page.
-            int32_t pagesShown = yx::ui::pages::onEditionsMixer(e.number, false) ? e.pages : (e.pages & ~8);
+            const int32_t offMixer = e.pages & ~core::pageBitNumber(core::PageBit::Mixer);
+            int32_t pagesShown = yx::ui::pages::onEditionsMixer(e.number, false) ? e.pages : offMixer;
             if (!e.editions.empty() && e.editions.find("Rilo3") == std::string::npos) pagesShown = 0;
             if (!el || el->Name != e.name || el->Seiten != pagesShown || !sameGeometry) mismatches.push_back(e.name);
         }

@@ -182,7 +182,10 @@ TEST_F(MixCommandsTest, NewMixOnYesTakesTheUndoCopyAndResetsTheMixer) {
     EXPECT_TRUE(port.saw("RWaveParam(60,22800)"));
     EXPECT_TRUE(port.saw("RWaveParam(" + std::to_string(60 + ctx->ed().LetzteSpur) + ",22800)"));
     EXPECT_EQ(port.count("RWaveParam("), static_cast<size_t>(ctx->ed().LetzteSpur + 1));
-    EXPECT_EQ(port.count("Wert(8"), 32u);
+    // Every track volume slider of the mixer is back at the new mix's volume.
+    for (int32_t onr = core::elementNumber(Element::MixerVolumeFirst);
+         onr <= core::elementNumber(Element::MixerVolumeLast); ++onr)
+        EXPECT_TRUE(port.saw(valueRow("Wert", static_cast<Element>(onr), 22800))) << onr;
     EXPECT_TRUE(port.saw(valueRow("Regler", Element::MixerVolumeLast, 22800)));
     EXPECT_TRUE(port.saw(valueRow("Regler", Element::TrackSlider, 32767)));
     EXPECT_TRUE(port.saw("RDrum(DVolume,9967,0)"));

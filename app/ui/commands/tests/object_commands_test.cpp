@@ -98,7 +98,7 @@ TEST_F(Commands, RecordOnTheMatrixPageArmsTheDrumRowAndRecordsDrums) {
     wert(elementNumber(Element::RecordButton)) = 1;
     commands->OKlick(elementNumber(Element::RecordButton));
     EXPECT_EQ(commands->state.AufnahmeZeile, 16);
-    EXPECT_EQ(commands->state.AufnahmeKnopf, 174 - 141);
+    EXPECT_EQ(commands->state.AufnahmeKnopf, elementNumber(Element::ArmDrums) - elementNumber(Element::ArmFirst) + 1);
     EXPECT_EQ(wert(elementNumber(Element::ArmDrums)), 1);
     EXPECT_EQ(wert(elementNumber(Element::ArmFirst) + 2), 0);
     EXPECT_TRUE(called("PlayInit(RecMode)"));
