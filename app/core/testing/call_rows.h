@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/core/element_ids.h"
+#include "app/core/text_slots.h"
 
 namespace yx::core::testing {
 
@@ -16,6 +17,9 @@ inline std::string callArgument(Element e) {
 }
 inline std::string callArgument(PageBit bit) {
     return std::to_string(pageBitNumber(bit));
+}
+inline std::string callArgument(TextSlot slot) {
+    return std::to_string(slotNumber(slot));
 }
 inline std::string callArgument(int64_t number) {
     return std::to_string(number);
@@ -39,6 +43,12 @@ std::string callRow(std::string_view name, Arguments... arguments) {
 // "name(element=value)": the row a recording port logs for an element's value or slider.
 inline std::string valueRow(std::string_view name, Element e, int64_t value) {
     return std::string(name) + "(" + callArgument(e) + "=" + callArgument(value) + ")";
+}
+
+// "MeldungsBox(text,kind,title)": the row of the program's message box, its text and title
+// slots named.
+inline std::string boxRow(TextSlot text, uint32_t kind, TextSlot title) {
+    return callRow("MeldungsBox", text, int64_t{kind}, title);
 }
 
 }  // namespace yx::core::testing

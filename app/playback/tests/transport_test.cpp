@@ -2,7 +2,9 @@
 
 #include "app/core/command_words.h"
 #include "app/core/element_ids.h"
+#include "app/core/message_box.h"
 #include "app/core/testing/call_rows.h"
+#include "app/core/text_slots.h"
 #include "app/playback/tests/fixture.h"
 
 using namespace yx::playback;
@@ -12,6 +14,10 @@ using yx::core::testing::callRow;
 using yx::song::EditionKind;
 
 namespace {
+
+// The message boxes the cases expect, their text and title slots named.
+const std::string kRecordingEndedBox = yx::core::testing::boxRow(
+    yx::core::TextSlot::RecordingEnded, yx::core::kExclamationOk, yx::core::TextSlot::RecordingEndedTitle);
 
 SongPlayer::RecordingTake takeOn(int16_t track) {
     SongPlayer::RecordingTake take;
@@ -188,7 +194,7 @@ TEST(Transport, OutOfRoomIsReportedOnce) {
     s.f.songPage.len = [](const std::string&) { return -1; };
     s.ab.armRecording(takeOn(2));
     s.ab.AllStop(yx::core::stop_word::Normal);
-    EXPECT_EQ(s.rowsWith("MeldungsBox"), std::vector<std::string>{"MeldungsBox(14,48,15)"});
+    EXPECT_EQ(s.rowsWith("MeldungsBox"), std::vector<std::string>{kRecordingEndedBox});
     // Already reported by the main loop: no second message.
     PlayerFixture m;
     m.f.engine.recStopStatus = 0x10;

@@ -1,7 +1,9 @@
 // The object commands of the system, page, transport, track and sound-group elements.
 #include <set>
 
+#include "app/core/message_box.h"
 #include "app/core/testing/call_rows.h"
+#include "app/core/text_slots.h"
 #include "app/ui/commands/tests/command_fixture.h"
 
 namespace yx::ui::commands::testing {
@@ -14,6 +16,14 @@ using core::PageBit;
 using core::pageBitNumber;
 
 using Commands = CommandFixture;
+
+// The message boxes the cases expect, their text and title slots named.
+const std::string kDeleteSelectedBox = core::testing::boxRow(
+    core::TextSlot::DeleteSelectedQuestion, core::kYesNoExclamation, core::TextSlot::DeleteSelectedTitle);
+const std::string kRecordingInputWarningBox = core::testing::boxRow(
+    core::TextSlot::RecordingInputWarning, core::kExclamationOk, core::TextSlot::RecordingInputWarningTitle);
+const std::string kNoRecordingInputBox = core::testing::boxRow(
+    core::TextSlot::NoRecordingInput, core::kExclamationOk, core::TextSlot::NoRecordingInputTitle);
 
 TEST_F(Commands, EraseModeTogglesAndEveryCommandEndsItFirst) {
     wert(elementNumber(Element::EraseButton)) = 1;  // the routing has toggled the button on
@@ -127,8 +137,8 @@ TEST_F(Commands, RecordingATrackFollowsTheInputProbe) {
         EXPECT_LT(at("TimeEffektSave(record)"), at("ARecTest(c:\\takes\\take1.wav)"));
         EXPECT_EQ(playback.Aufnahme, c.recording);
         EXPECT_EQ(looks.rec, c.recModus);
-        EXPECT_EQ(called("MeldungsBox(255,48,256)"), c.warning);
-        EXPECT_EQ(called("MeldungsBox(12,48,13)"), c.noInput);
+        EXPECT_EQ(called(kRecordingInputWarningBox), c.warning);
+        EXPECT_EQ(called(kNoRecordingInputBox), c.noInput);
         EXPECT_EQ(called("ARecStop"), c.noInput);
         EXPECT_EQ(called("DateiLoeschen(c:\\tmp\\rec.tmp)"), !c.noInput);
         if (c.recording) {
@@ -139,10 +149,10 @@ TEST_F(Commands, RecordingATrackFollowsTheInputProbe) {
     log.clearAll();
     engine.recTest = 1;
     commands->OKlick(elementNumber(Element::RecordButton));
-    EXPECT_TRUE(called("MeldungsBox(255,48,256)"));
+    EXPECT_TRUE(called(kRecordingInputWarningBox));
     log.clearAll();
     commands->OKlick(elementNumber(Element::RecordButton));
-    EXPECT_FALSE(called("MeldungsBox(255,48,256)"));
+    EXPECT_FALSE(called(kRecordingInputWarningBox));
 }
 
 TEST_F(Commands, RecordRowsActAsARadio) {
@@ -334,7 +344,7 @@ TEST_F(Commands, DeleteAsksOnTheArrangerAndDeletesListEntriesOnTheListPage) {
     looks.mask = pageBitNumber(PageBit::Main);
     window.answer = 7;
     commands->OKlick(elementNumber(Element::DeleteButton));
-    EXPECT_TRUE(called("MeldungsBox(66,52,67)"));
+    EXPECT_TRUE(called(kDeleteSelectedBox));
     EXPECT_FALSE(called("AuswahlLoeschen"));
     window.answer = 6;
     log.clearAll();
@@ -347,7 +357,7 @@ TEST_F(Commands, DeleteAsksOnTheArrangerAndDeletesListEntriesOnTheListPage) {
     log.clearAll();
     commands->OKlick(elementNumber(Element::DeleteButton));
     EXPECT_TRUE(called("imloe"));
-    EXPECT_FALSE(called("MeldungsBox(66,52,67)"));
+    EXPECT_FALSE(called(kDeleteSelectedBox));
     EXPECT_TRUE(called(callRow("Plotpassiv", Element::DeleteButton)));
 }
 

@@ -6,7 +6,9 @@
 #include <set>
 #include <tuple>
 
+#include "app/core/message_box.h"
 #include "app/core/testing/call_rows.h"
+#include "app/core/text_slots.h"
 #include "app/ui/commands/testing/recording_rack_ports.h"
 #include "app/ui/commands/tests/command_fixture.h"
 
@@ -18,6 +20,10 @@ using core::elementNumber;
 using core::PageBit;
 using core::pageBitNumber;
 using core::testing::callRow;
+
+// The message boxes the cases expect, their text and title slots named.
+const std::string kSongChangedBox = core::testing::boxRow(core::TextSlot::SongChangedQuestion,
+                                                          core::kYesNoQuestion, core::TextSlot::ProgramTitle);
 
 class FakeRack : public RecordingRackPort {
   public:
@@ -288,10 +294,13 @@ TEST_F(Rack, TimeStretchFieldsLoopMetronomeAndKeep) {
          {elementNumber(Element::StretchSourceTempo), elementNumber(Element::StretchTargetTempo)}) {
         log.clearAll();
         commands->OKlick(onr);
-        EXPECT_EQ(only({"AllStop", "TimeStretchFenster", "ClearTasten", "Textanzeige", "ReglerSetzen", "StretchPlay"}),
-                  (std::vector<std::string>{"AllStop(Normal)", "TimeStretchFenster", "ClearTasten",
-                                            "Textanzeige(TimeStretchOrginal,,0)", "Textanzeige(TimeStretchZiel,,0)",
-                                            "ReglerSetzen(923,120)", "ReglerSetzen(925,140)", "StretchPlay(alt)"}));
+        EXPECT_EQ(
+            only({"AllStop", "TimeStretchFenster", "ClearTasten", "Textanzeige", "ReglerSetzen",
+                  "StretchPlay"}),
+            (std::vector<std::string>{
+                "AllStop(Normal)", "TimeStretchFenster", "ClearTasten", "Textanzeige(TimeStretchOrginal,,0)",
+                "Textanzeige(TimeStretchZiel,,0)", callRow("ReglerSetzen", Element::StretchSourceSlider, 120),
+                callRow("ReglerSetzen", Element::StretchTargetSlider, 140), "StretchPlay(alt)"}));
     }
     wert(elementNumber(Element::StretchLoop)) = 1;
     commands->OKlick(elementNumber(Element::StretchLoop));
@@ -446,7 +455,7 @@ TEST_F(Rack, StyleButtonsAskBeforeLeavingAChangedMix) {
     log.clearAll();
     commands->OKlick(elementNumber(Element::StyleFirst) + 2);
     EXPECT_EQ(rack.style, 1);
-    EXPECT_TRUE(called("MeldungsBox(1,4,2)"));
+    EXPECT_TRUE(called(kSongChangedBox));
     EXPECT_TRUE(
         called(callRow("RadioGruppeSetzen", Element::StyleFirst, Element::StyleFirst, Element::StyleLast)));
     EXPECT_EQ(wert(elementNumber(Element::StyleFirst)), 1);

@@ -4,9 +4,11 @@
 
 #include "app/core/testing/call_rows.h"
 
-#include "app/ui/commands/tests/command_fixture.h"
+#include "app/core/message_box.h"
+#include "app/core/text_slots.h"
 #include "app/ui/commands/testing/recording_rack_ports.h"
 #include "app/ui/commands/testing/recording_release_commands.h"
+#include "app/ui/commands/tests/command_fixture.h"
 
 namespace yx::ui::commands::testing {
 namespace {
@@ -16,6 +18,10 @@ using core::elementNumber;
 using core::PageBit;
 using core::pageBitNumber;
 using core::testing::callRow;
+
+// The message boxes the cases expect, their text and title slots named.
+const std::string kGrooveOnPadRefusedBox = core::testing::boxRow(
+    core::TextSlot::GrooveOnPadRefused, core::box::Ok, core::TextSlot::DrumWarningTitle);
 
 class FakeRelease : public RecordingReleasePort {
   public:
@@ -131,7 +137,7 @@ TEST_F(Release, GroovesGoOnlyToTheMatrixButton) {
         wert(onr) = 0;
         log.clearAll();
         EXPECT_TRUE(up(button));
-        EXPECT_TRUE(called("MeldungsBox(212,0,213)"));
+        EXPECT_TRUE(called(kGrooveOnPadRefusedBox));
         EXPECT_EQ(endSteps(), 1);
         EXPECT_EQ(wert(onr), 0);
         for (const char* page : {"Padbild", "Animatorbild", "Effektbild", "TimeStretchbild"})
@@ -196,7 +202,7 @@ TEST_F(Release, TheRobotsTakeIsUsedOnceAndItsFlagClearedOnEveryPath) {
     preview = kGroove;
     release.RoboterAnfrage = true;
     EXPECT_TRUE(up(Element::EffectButton));
-    EXPECT_TRUE(called("MeldungsBox(212,0,213)"));
+    EXPECT_TRUE(called(kGrooveOnPadRefusedBox));
     EXPECT_FALSE(release.RoboterAnfrage);
     log.clearAll();
     EXPECT_FALSE(up(Element::EffectButton));  // nothing dragged, no take

@@ -7,7 +7,9 @@
 
 #include "app/core/command_words.h"
 #include "app/core/feature.h"
+#include "app/core/message_box.h"
 #include "app/core/testing/call_rows.h"
+#include "app/core/text_slots.h"
 #include "app/playback/testing/recording_playback_services.h"
 #include "app/playback/tools.h"
 #include "app/ui/commands/tests/command_fixture.h"
@@ -28,6 +30,10 @@ const std::string kQuickSliderStopLine = "SofortAus(" + std::string(core::stop_w
 using commands::testing::CommandFixture;
 
 using playback::Tool;
+
+// The message boxes the cases expect, their text and title slots named.
+const std::string kDeleteSelectedBox = core::testing::boxRow(
+    core::TextSlot::DeleteSelectedQuestion, core::kYesNoExclamation, core::TextSlot::DeleteSelectedTitle);
 
 class FakeKeys : public RecordingKeyPort {
   public:
@@ -349,7 +355,7 @@ TEST_F(Keys, HelpImportAndNothingPastThemBeforeTheStartIsDone) {
     EXPECT_FALSE(called("TaktVor"));
     EXPECT_FALSE(called("ListeHoch"));
     EXPECT_FALSE(called("RotPlayRestart"));
-    EXPECT_FALSE(called("MeldungsBox(66,52,67)"));
+    EXPECT_FALSE(called(kDeleteSelectedBox));
 }
 
 TEST_F(Keys, ArrowsHomeEndAndListKeys) {
@@ -418,7 +424,7 @@ TEST_F(Keys, DeleteAndBackspaceDeleteListEntriesOrAskForThePlacements) {
     view.selected = true;
     down(kKeyDelete);
     EXPECT_TRUE(called("imloe"));
-    EXPECT_FALSE(called("MeldungsBox(66,52,67)"));
+    EXPECT_FALSE(called(kDeleteSelectedBox));
 
     for (int32_t mask : {1, 32}) {
         looks.mask = mask;
@@ -426,13 +432,13 @@ TEST_F(Keys, DeleteAndBackspaceDeleteListEntriesOrAskForThePlacements) {
         window.answer = 7;
         log.clearAll();
         down(kKeyBack);
-        EXPECT_TRUE(called("MeldungsBox(66,52,67)"));
+        EXPECT_TRUE(called(kDeleteSelectedBox));
         EXPECT_FALSE(called("UndoSpeichern"));
         window.answer = 6;
         log.clearAll();
         down(kKeyDelete);
-        EXPECT_LT(at("AllStop(Normal)"), at("MeldungsBox(66,52,67)"));
-        EXPECT_LT(at("MeldungsBox(66,52,67)"), at("UndoSpeichern"));
+        EXPECT_LT(at("AllStop(Normal)"), at(kDeleteSelectedBox));
+        EXPECT_LT(at(kDeleteSelectedBox), at("UndoSpeichern"));
         EXPECT_LT(at("UndoSpeichern"), at("AuswahlLoeschen"));
         EXPECT_TRUE(called("ZSpuren"));
     }
@@ -440,7 +446,7 @@ TEST_F(Keys, DeleteAndBackspaceDeleteListEntriesOrAskForThePlacements) {
     down(kKeyDelete, 1);  // with a shift key: nothing
     looks.mask = pageBitNumber(PageBit::Pads);
     down(kKeyDelete);  // the pad page: nothing
-    EXPECT_FALSE(called("MeldungsBox(66,52,67)"));
+    EXPECT_FALSE(called(kDeleteSelectedBox));
 }
 
 TEST_F(Keys, CtrlShortcutsCallTheirCommands) {
