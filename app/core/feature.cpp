@@ -86,10 +86,6 @@ void FeatureRegistry::tick() {
     });
 }
 
-bool FeatureRegistry::routeKey(const KeyEvent& k) {
-    return keyTaker(k) != nullptr;
-}
-
 Feature* FeatureRegistry::keyTaker(const KeyEvent& k) {
     Feature* taker = nullptr;
     walk(byInput_, [&k, &taker](Entry& e) {

@@ -91,8 +91,8 @@ class FeatureRegistry {
 
     // The loop's tick: every active feature in tick order.
     void tick();
-    bool routeKey(const KeyEvent& e);
-    // routeKey's walk, answering the feature that took the key (nullptr when none did).
+    // A key to the active features in input order, until one takes it: the feature that took
+    // it (nullptr when none did).
     Feature* keyTaker(const KeyEvent& e);
     bool routeMouse(const MouseEvent& e);
     bool routeCommand(std::string_view word);

@@ -58,21 +58,21 @@ TEST(FeatureRegistry, OnlyActiveFeaturesTickAndTakeKeysAndRoutingStopsAtTheFirst
     r.add(b, {.tick = 2, .input = 2});
     r.add(c, {.tick = 3, .input = 3});
     r.tick();
-    EXPECT_FALSE(r.routeKey({}));
+    EXPECT_EQ(r.keyTaker({}), nullptr);
     EXPECT_TRUE(log.empty());
 
     r.activate(a);
     r.activate(c);
     r.activate(c);  // switching on twice tells the feature once
     r.tick();
-    EXPECT_TRUE(r.routeKey({}));
+    EXPECT_NE(r.keyTaker({}), nullptr);
     EXPECT_EQ(log, (V{"a on", "c on", "a tick", "c tick", "a key", "c key"}));
 
     log.clear();
     r.activate(b);
     r.deactivate(a);
     r.tick();
-    EXPECT_TRUE(r.routeKey({}));
+    EXPECT_NE(r.keyTaker({}), nullptr);
     EXPECT_EQ(log, (V{"b on", "a off", "b tick", "c tick", "b key"}));
     // The routing names the feature that took the key.
     EXPECT_EQ(r.keyTaker({}), &b);
@@ -166,7 +166,7 @@ TEST(FeatureRegistry, HandlersMayChangeTheRegistryWhileItCallsThem) {
         for (int i = 5; i < 40; ++i) r.remove(*many[i]);
     };
     log.clear();
-    EXPECT_FALSE(r.routeKey({}));
+    EXPECT_EQ(r.keyTaker({}), nullptr);
     EXPECT_EQ(log, (V{"f0 key", "f3 key", "f4 key", "f5 key", "late key", "early key"})) << "f2 is off";
     EXPECT_EQ(r.find("f6"), nullptr);
     std::vector<std::unique_ptr<Mutator>> more;
