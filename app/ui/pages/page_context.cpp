@@ -18,8 +18,10 @@ using core::elementNumber;
 
 // Elements with a start state other than passive: the first of the visualiser's wave styles,
 // effects and colour tables, its first picture button (Rilo3), and in the other editions the
-// middle transpose button (no transpose, pair 12 of 25) with its label.
-constexpr int32_t kMiddleTranspose = elementNumber(E::TransposeFirst) + 2 * 12;
+// middle transpose button (no transpose) with its label.
+constexpr int32_t kTransposePairs = 25;
+constexpr int32_t kMiddleTranspose = elementNumber(E::TransposeFirst) + 2 * (kTransposePairs / 2);
+static_assert(elementNumber(E::TransposeFirst) + 2 * kTransposePairs - 1 == elementNumber(E::TransposeLast));
 
 constexpr int32_t kVisibleBars = 22;
 
