@@ -109,13 +109,12 @@ public:
     void sleepUntilWoken(int64_t ms) override { (void)wake_.wait(ms); }
     void wakeSleeper() override { wake_.wake(); }
     // The engine thread's "taken" ends the wait; it runs on the process clock like the idle wait.
-    // A notice given between a look at done() and the wait is kept by the signal, so none is lost.
+    // A notice given between a look at done() and the wait is kept by the signal, so none is lost;
+    // every wait of the loop ends at the same moment, however late the thread comes back to it.
     bool waitForEngine(const std::function<bool()>& done, int64_t ms, int64_t) override {
         const int64_t end = sys::nowMs() + ms;
         while (!done()) {
-            const int64_t left = end - sys::nowMs();
-            if (left <= 0) return done();
-            (void)taken_.wait(left);
+            if (!taken_.waitUntil(end)) return done();
         }
         return true;
     }

@@ -51,19 +51,34 @@ bool virtualClockActive() {
     return gVirtualActive.load(std::memory_order_acquire);
 }
 
-bool registerWaiter(TimedWaiter& w, int64_t timeoutMs) {
-    VirtualCore& c = core();
-    std::lock_guard<std::mutex> g(c.m);
-    if (!c.active) return false;
-    const int64_t now = c.now.load(std::memory_order_relaxed);
-    w.deadline = now + timeoutMs;
-    if (w.deadline <= now) {
+namespace {
+
+// Under the core's lock.
+bool enlist(VirtualCore& c, TimedWaiter& w, int64_t deadlineMs) {
+    w.deadline = deadlineMs;
+    if (w.deadline <= c.now.load(std::memory_order_relaxed)) {
         w.fired = true;
         return false;
     }
     c.waiters.push_back(&w);
     c.changed.notify_all();
     return true;
+}
+
+}  // namespace
+
+bool registerWaiter(TimedWaiter& w, int64_t timeoutMs) {
+    VirtualCore& c = core();
+    std::lock_guard<std::mutex> g(c.m);
+    if (!c.active) return false;
+    return enlist(c, w, c.now.load(std::memory_order_relaxed) + timeoutMs);
+}
+
+bool registerWaiterUntil(TimedWaiter& w, int64_t deadlineMs) {
+    VirtualCore& c = core();
+    std::lock_guard<std::mutex> g(c.m);
+    if (!c.active) return false;
+    return enlist(c, w, deadlineMs);
 }
 
 void unregisterWaiter(TimedWaiter& w) {

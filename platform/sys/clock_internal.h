@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 
 namespace yx::sys::detail {
 
@@ -23,8 +24,10 @@ struct TimedWaiter {
 
 // Registration with the virtual clock. registerWaiter returns false when no virtual
 // clock is active (the caller then waits in real time) or the deadline has already
-// passed (w.fired is then true).
+// passed (w.fired is then true). registerWaiterUntil takes the deadline itself, on the
+// process clock, so time that passes before the registration counts against it.
 bool registerWaiter(TimedWaiter& w, int64_t timeoutMs);
+bool registerWaiterUntil(TimedWaiter& w, int64_t deadlineMs);
 void unregisterWaiter(TimedWaiter& w);
 bool virtualClockActive();
 
@@ -37,6 +40,30 @@ bool virtualClockActive();
 // Longer time-outs are cut to this (about three years), so deadlines never overflow.
 inline constexpr int64_t kLongestWaitMs = 100'000'000'000;
 
+// The virtual clock's half of a timed wait: `enlist` registers w (registerWaiter or
+// registerWaiterUntil). Returns nothing when no virtual clock took the wait (the caller then
+// waits in real time), else the result of the last take().
+template <class Enlist, class Take>
+std::optional<bool> waitOnVirtualClock(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, Enlist enlist,
+                                       Take& take) {
+    if (!virtualClockActive()) return std::nullopt;
+    TimedWaiter w;
+    w.m = lock.mutex();
+    w.cv = &cv;
+    lock.unlock();
+    const bool registered = enlist(w);
+    lock.lock();
+    if (!registered && !w.fired) return std::nullopt;  // the clock went away meanwhile
+    bool taken = false;
+    cv.wait(lock, [&] { return (taken = take()) || w.fired; });
+    if (registered) {
+        lock.unlock();
+        unregisterWaiter(w);
+        lock.lock();
+    }
+    return taken;
+}
+
 template <class Take>
 bool waitUntilOrTimeout(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, int64_t timeoutMs,
                         Take take) {
@@ -47,26 +74,24 @@ bool waitUntilOrTimeout(std::unique_lock<std::mutex>& lock, std::condition_varia
         cv.wait(lock, take);
         return true;
     }
-    if (virtualClockActive()) {
-        TimedWaiter w;
-        w.m = lock.mutex();
-        w.cv = &cv;
-        lock.unlock();
-        const bool registered = registerWaiter(w, timeoutMs);
-        lock.lock();
-        if (registered || w.fired) {
-            bool taken = false;
-            cv.wait(lock, [&] { return (taken = take()) || w.fired; });
-            if (registered) {
-                lock.unlock();
-                unregisterWaiter(w);
-                lock.lock();
-            }
-            return taken;
-        }
-        // The virtual clock went away between the check and the registration: real time.
-    }
+    if (const auto taken =
+            waitOnVirtualClock(lock, cv, [timeoutMs](TimedWaiter& w) { return registerWaiter(w, timeoutMs); }, take))
+        return *taken;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    return cv.wait_until(lock, deadline, take);
+}
+
+// The same wait up to a deadline on the process clock (a value of nowMs()), however late the
+// waiter gets to it.
+template <class Take>
+bool waitUntilDeadline(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, int64_t deadlineMs,
+                       Take take) {
+    if (take()) return true;
+    if (const auto taken = waitOnVirtualClock(
+            lock, cv, [deadlineMs](TimedWaiter& w) { return registerWaiterUntil(w, deadlineMs); }, take))
+        return *taken;
+    // The real process clock counts the steady clock's milliseconds.
+    const std::chrono::steady_clock::time_point deadline{std::chrono::milliseconds(deadlineMs)};
     return cv.wait_until(lock, deadline, take);
 }
 

@@ -72,11 +72,18 @@ void WakeSignal::wake() {
 
 bool WakeSignal::wait(int64_t timeoutMs) {
     std::unique_lock<std::mutex> lock(m_);
-    return detail::waitUntilOrTimeout(lock, cv_, timeoutMs, [this] {
-        if (!woken_) return false;
-        woken_ = false;
-        return true;
-    });
+    return detail::waitUntilOrTimeout(lock, cv_, timeoutMs, [this] { return takeWake(); });
+}
+
+bool WakeSignal::waitUntil(int64_t deadlineMs) {
+    std::unique_lock<std::mutex> lock(m_);
+    return detail::waitUntilDeadline(lock, cv_, deadlineMs, [this] { return takeWake(); });
+}
+
+bool WakeSignal::takeWake() {
+    if (!woken_) return false;
+    woken_ = false;
+    return true;
 }
 
 namespace {

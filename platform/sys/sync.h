@@ -50,8 +50,14 @@ class WakeSignal {
     // Waits until woken or until timeoutMs has passed on the process clock; kInfinite waits
     // forever, 0 only takes a wake already given. True when a wake ended the wait.
     bool wait(int64_t timeoutMs);
+    // Waits until woken or until the process clock reaches deadlineMs (a value of nowMs()).
+    // A loop of waits toward one end uses this: time that passes between its waits, even a
+    // virtual clock's step, counts against the same end.
+    bool waitUntil(int64_t deadlineMs);
 
   private:
+    bool takeWake();  // under m_
+
     std::mutex m_;
     std::condition_variable cv_;
     bool woken_ = false;

@@ -133,6 +133,27 @@ TEST_P(EitherClock, AWakeSignalEndsOneWaitAndTimesOutOtherwise) {
     EXPECT_FALSE(signal.wait(0)) << "the wake was taken by the wait it ended";
 }
 
+// A loop of waits toward one end: time that passes before a wait begins counts against it.
+TEST_P(EitherClock, AWaitTowardADeadlineEndsThereHoweverLateItBegins) {
+    WakeSignal signal;
+    EXPECT_FALSE(signal.waitUntil(nowMs())) << "a deadline already reached ends the wait at once";
+    signal.wake();
+    EXPECT_TRUE(signal.waitUntil(nowMs() - 1)) << "a wake given earlier is taken even after the deadline";
+
+    const int64_t end = nowMs() + 100;
+    if (clock_) clock_->advance(60);  // most of the time passes before the waiter gets there
+    std::atomic<int> result{-1};
+    Thread t;
+    ASSERT_TRUE(t.start([&] { result = signal.waitUntil(end) ? 1 : 0; }));
+    letTimeOutPass(40);
+    ASSERT_TRUE(t.join());
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_GE(nowMs(), end);
+    if (clock_) {
+        EXPECT_EQ(clock_->now(), 100) << "the wait ended at its deadline, not 100 ms after it began";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Clocks, EitherClock, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Virtual" : "Real"; });
 
