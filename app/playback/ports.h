@@ -71,6 +71,7 @@ class EndstufePort {
     virtual void SetPlaybackPitch(int32_t permille) = 0;
     virtual int32_t GetPlayTime() = 0;
     virtual void AddPlaybackBuffer(intptr_t address) = 0;  // called on the stage's worker thread
+    virtual void AddPlaybackNull() = 0;  // a part of silence; on the stage's worker thread
     virtual void ExportFileNext(intptr_t address, int32_t values) = 0;
     virtual void AktualizePeeks() = 0;
     virtual int32_t GetPeekLeft() = 0;

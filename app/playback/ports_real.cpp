@@ -128,6 +128,9 @@ int32_t EndstufeControl::GetPlayTime() {
 void EndstufeControl::AddPlaybackBuffer(intptr_t address) {
     i_->invoke(D::AddPlaybackBuffer, kit::Variant::pointer(address));
 }
+void EndstufeControl::AddPlaybackNull() {
+    i_->invoke(D::AddPlaybackNull);
+}
 void EndstufeControl::ExportFileNext(intptr_t address, int32_t values) {
     i_->invoke(D::ExportFileNext, kit::Variant::pointer(address), values);
 }

@@ -67,6 +67,7 @@ class EndstufeControl : public EndstufePort {
     void SetPlaybackPitch(int32_t permille) override;
     int32_t GetPlayTime() override;
     void AddPlaybackBuffer(intptr_t address) override;
+    void AddPlaybackNull() override;
     void ExportFileNext(intptr_t address, int32_t values) override;
     // Opens the WAV export the ticks append to (with the 44-byte header when asked); 1 ok.
     int32_t ExportFileStart(const std::string& windowsPath, bool header) override;

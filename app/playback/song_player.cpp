@@ -606,9 +606,12 @@ void SongPlayer::BufferFinished() {
     // mixer, and a part is never played partly silent. Until then the answer waits: the
     // stage asks again at its next pass and its device plays declared silence, and the song
     // goes on where it stopped. Only a part that stays unrendered for two seconds and a
-    // hundred asks (the engine held back by something else) is handed on as it stands.
+    // hundred asks (the engine held back by something else) is given up: silence goes out in
+    // its place, since the engine may be writing that part of the ring while it would be
+    // copied, and the song goes on.
     const intptr_t done = n_.engine.REffekt(core::engine_effect::GetPlayFertig, 0);
-    if (done >= 0 && done < (static_cast<intptr_t>(k) + 1) * teil) {
+    const bool rendered = done < 0 || done >= (static_cast<intptr_t>(k) + 1) * teil;
+    if (!rendered) {
         const int32_t asks = PartAsks.fetch_add(1, std::memory_order_relaxed);
         const int64_t now = sys::nowMs();
         if (asks == 0) {
@@ -617,10 +620,13 @@ void SongPlayer::BufferFinished() {
             if (sys::debugLogEnabled()) sys::debugLog("feed: ring part " + std::to_string(k) + " asked for before rendered");
         }
         if (asks < kPartAskPatience || now - PartFirstAskMs.load(std::memory_order_relaxed) < kPartPatienceMs) return;
-        if (sys::debugLogEnabled()) sys::debugLog("feed: ring part " + std::to_string(k) + " handed on unrendered");
+        if (sys::debugLogEnabled()) sys::debugLog("feed: ring part " + std::to_string(k) + " given up: silence instead");
     }
     PartAsks.store(0, std::memory_order_relaxed);
-    n_.endstufe.AddPlaybackBuffer(ring + static_cast<intptr_t>(k % 4) * teil);
+    if (rendered)
+        n_.endstufe.AddPlaybackBuffer(ring + static_cast<intptr_t>(k % 4) * teil);
+    else
+        n_.endstufe.AddPlaybackNull();
     RingTeilZaehler.fetch_add(1, std::memory_order_acq_rel);
 }
 

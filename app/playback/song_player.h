@@ -27,7 +27,7 @@ using kit::Currency;
 inline constexpr int kTableLength = 103;
 inline constexpr int32_t kRingTeilBytes = 226800, kRingTeilBytesKolbo = 235200;
 // How long (process clock) and how often the stage may ask for a part the engine has not
-// rendered before it is handed on as it stands. The stage asks once a pass, and its passes
+// rendered before it is given up (silence goes out in its place). The stage asks once a pass, and its passes
 // come faster than its 20 ms when its device wakes it, so the asks alone are no measure.
 inline constexpr int32_t kPartAskPatience = 100;
 inline constexpr int64_t kPartPatienceMs = 2000;

@@ -64,6 +64,7 @@ class EmptyEndstufe : public EndstufePort {
     void SetPlaybackPitch(int32_t) override {}
     int32_t GetPlayTime() override { return playTime; }
     void AddPlaybackBuffer(intptr_t a) override { benchmark::DoNotOptimize(a); }
+    void AddPlaybackNull() override {}
     void ExportFileNext(intptr_t, int32_t) override {}
     void AktualizePeeks() override {}
     int32_t GetPeekLeft() override { return 0; }

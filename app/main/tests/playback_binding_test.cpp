@@ -73,6 +73,10 @@ class CountingEndstufe : public playback::EndstufeControl {
         z_.parts.fetch_add(1, std::memory_order_relaxed);
         EndstufeControl::AddPlaybackBuffer(address);
     }
+    void AddPlaybackNull() override {
+        z_.parts.fetch_add(1, std::memory_order_relaxed);
+        EndstufeControl::AddPlaybackNull();
+    }
 
   private:
     Counter& z_;

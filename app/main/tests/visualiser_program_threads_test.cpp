@@ -359,7 +359,9 @@ TEST(VisualiserProgram, OnThePageTheRulerAndThePictureFollowTheSongAndTheArrange
                 return;
             case Step::PlayClicked:
                 if (k.playbackState.Spielt != playback::PlayState::Playing || player->state().SpielTakt < kStartBar) return;
-                firstPlayBar = player->state().SpielTakt;
+                // The bar the song started from, as its byte offset: on a loaded machine the
+                // first pass that sees the song playing may come a bar later.
+                firstPlayBar = int32_t(player->state().BytesVersatz.toDouble() / player->state().TaktBytes);
                 step = Step::Playing;
                 return;
             case Step::Playing: {

@@ -275,6 +275,10 @@ void Endstufe::AddPlaybackBuffer(intptr_t address) {
     std::lock_guard<std::mutex> l(m_);
     buffer_.push_back(address);
 }
+void Endstufe::AddPlaybackNull() {
+    std::lock_guard<std::mutex> l(m_);
+    buffer_.push_back(0);
+}
 void Endstufe::ExportFileNext(intptr_t, int32_t values) {
     exportValues.push_back(values);
     rec(arg("ExportFileNext", {values}));

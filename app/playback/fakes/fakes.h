@@ -126,6 +126,7 @@ class Endstufe : public EndstufePort {
     void SetPlaybackPitch(int32_t permille) override;
     int32_t GetPlayTime() override;
     void AddPlaybackBuffer(intptr_t address) override;
+    void AddPlaybackNull() override;  // recorded as address 0
     void ExportFileNext(intptr_t address, int32_t values) override;
     void AktualizePeeks() override;
     int32_t GetPeekLeft() override { return peekLeft; }

@@ -56,6 +56,7 @@ class Capture : public fake::Endstufe {
         const auto* p = reinterpret_cast<const uint8_t*>(address);
         recordingFlag.insert(recordingFlag.end(), p, p + 226800);
     }
+    void AddPlaybackNull() override { recordingFlag.insert(recordingFlag.end(), 226800, uint8_t{0}); }
     void ExportFileNext(intptr_t address, int32_t values) override {
         const auto* p = reinterpret_cast<const uint8_t*>(address);
         exportData.insert(exportData.end(), p, p + size_t(values) * 2);

@@ -68,7 +68,7 @@ TEST(Feed, FirstTwoPlayTimeChangesReportZeroAndTheNudgeOnlyMovesThePitchItEndsAt
 
 // A part goes out only once the engine has rendered it whole: an ask before that is left
 // unanswered (the stage asks again, in silence) and counted once; a part the engine holds
-// back for the whole patience goes out as it stands.
+// back for the whole patience is given up: silence goes out in its place.
 TEST(Feed, HandlerHandsOnOnlyRenderedRingPartsInOrderAndCountsTheWaits) {
     PlayerFixture s;
     gestartet(s);
@@ -99,7 +99,7 @@ TEST(Feed, HandlerHandsOnOnlyRenderedRingPartsInOrderAndCountsTheWaits) {
     processClock.advance(1);
     s.ab.BufferFinished();
     EXPECT_EQ(s.ab.state().RingTeilZaehler.load(), 6);
-    EXPECT_EQ(s.f.endstufe.puffer().back(), ring + 226800);
+    EXPECT_EQ(s.f.endstufe.puffer().back(), 0) << "a part given up goes out as silence, never read while written";
     EXPECT_EQ(s.ab.state().Underruns.load(), 2);
 }
 

@@ -1,13 +1,16 @@
 // The play ring under a starved output: a 7-bar song played through the real engine, the
 // song player's feed and the real output stage on the virtual sound device, every thread
-// running free. The device plays six times faster than real time, and the output threads
-// (the stage's worker and its stream player's refill thread, which share the player's lock)
-// are starved at random for up to 50 ms of wall time, that is for up to 300 ms of sound;
-// back to back with the refill's own period that outlasts the 340 ms the player keeps
-// queued, and the device runs dry. What the device played must be the song, sample for
-// sample, with nothing but the declared silences between; no ring part may be partly
-// silent. (Starvation stays short of what any buffer of the player's size can bridge: the
-// queue and the silence kept behind it, 790 ms of sound, 130 ms of wall time here.)
+// running free. The device plays twice as fast as real time, and the output threads (the
+// stage's worker and its stream player's refill thread, which share the player's lock) are
+// starved at random for up to 250 ms of wall time, that is for up to 500 ms of sound, more
+// than the 340 ms the player keeps queued, and the device runs dry. What the device played
+// must be the song, sample for sample, with nothing but the declared silences between; no
+// ring part may be partly silent. (Starvation stays short of what any buffer of the
+// player's size can bridge: the queue and the silence kept behind it, 790 ms of sound,
+// 395 ms of wall time here. The device runs no faster, so that the machine itself holding a
+// thread back, on a loaded machine or under a sanitizer, stays within that bridge as well:
+// at six times real time a hold of about 15 ms between a cursor read and the write after it
+// already lost sound.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,8 +42,9 @@ namespace {
 using test::expected;
 using test::Reference;
 
-constexpr int kSpeed = 6;                    // device time per wall time
-constexpr int64_t kMaxStarveMs = 50;         // the longest a starved call waits
+constexpr int kSpeed = 2;                    // device time per wall time
+constexpr int64_t kMaxStarveMs = 250;        // the longest a starved call waits
+constexpr int64_t kCalmMs = 90;              // no starving this long after a starved call
 constexpr auto kPatience = std::chrono::minutes(3);  // only a song that never ends reaches it
 
 // Moves the virtual device on, kSpeed times faster than the wall clock, from its own thread.
@@ -77,7 +81,7 @@ class FastDevice {
 };
 
 // The device layer's output, with the cursor reads of the output threads delayed at random:
-// a quarter of them by up to 50 ms, none within 30 ms of the last delay's end.
+// a quarter of them by up to kMaxStarveMs, none within kCalmMs of the last delay's end.
 class StarvedOutput final : public snd::StreamOutput {
   public:
     explicit StarvedOutput(uint32_t seed) : inner_(snd::deviceOutput()()), rng_(seed) {}
@@ -98,7 +102,7 @@ class StarvedOutput final : public snd::StreamOutput {
         if (ms > 0) {
             sys::sleepMs(ms);  // starved: the device plays on meanwhile
             std::lock_guard<std::mutex> l(rngMutex_);
-            calmUntil_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(30);
+            calmUntil_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCalmMs);
         }
         return inner_->cursors(play, write);
     }
@@ -124,6 +128,7 @@ class DirectStage final : public EndstufePort {
     void SetPlaybackPitch(int32_t permille) override { stage.setPlaybackPitch(static_cast<int16_t>(permille)); }
     int32_t GetPlayTime() override { return stage.playTime(); }
     void AddPlaybackBuffer(intptr_t address) override { stage.addPlaybackBuffer(address); }
+    void AddPlaybackNull() override { stage.addPlaybackNull(); }
     void ExportFileNext(intptr_t address, int32_t values) override { stage.exportFileNext(address, values); }
     void AktualizePeeks() override { stage.aktualizePeeks(); }
     int32_t GetPeekLeft() override { return stage.peekLeft(); }
