@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/core/command_words.h"
+#include "app/core/element_ids.h"
 #include "app/main/arranger_binding.h"
 #include "app/main/playback_binding.h"
 #include "app/main/tests/program_harness.h"
@@ -249,6 +250,55 @@ TEST(ArrangerProgram, ClickedPlacementOpensItsSampleEditViewAfterADelay) {
     EXPECT_TRUE(failure.empty()) << failure;
     EXPECT_GE(delaySeenAt, 0) << "the click did not ask for the edit view";
     EXPECT_GE(openedAt - delaySeenAt, 10) << "the edit view opened without its delay";
+}
+
+// Clicks in the top bar are no arranger clicks: a click on the output meter leaves the play
+// cursor where it is, and a click on the bar ruler at the same x moves it to that bar.
+TEST(ArrangerProgram, AClickOnTheTopBarsMeterLeavesThePlayCursorAndTheRulerMovesIt) {
+    testing::StageCopy stage;
+    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
+    ASSERT_TRUE(stage.copied()) << stage.root();
+    enum class Step { Start, MeterClicked, RulerClicked, Done } step = Step::Start;
+    int32_t barBefore = -1, barAfterMeter = -1, barAfterRuler = -1, passes = 0;
+    std::string failure = "the program never started";
+    ProgramHooks hooks;
+    hooks.everyPass = [&](ui::StartContext& k) {
+        if (step == Step::Done || !k.startup.StartFertig) return;
+        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+        playback::SongPlayer* player = binding ? binding->songPlayer() : nullptr;
+        auto end = [&](std::string why) {
+            failure = std::move(why);
+            step = Step::Done;
+            ui::Schluss(k);
+        };
+        if (player == nullptr) return;
+        if (++passes < 3) return;  // the last click's messages are handled
+        passes = 0;
+        const gui::Point meter = testing::elementCentre(k, static_cast<int32_t>(core::VuPicture::OutputLeft));
+        const gui::Point ruler = testing::elementCentre(k, core::elementNumber(core::Element::BarRuler));
+        if (meter.x < 0 || ruler.x < 0) return end("no meter or ruler on the start page");
+        switch (step) {
+            case Step::Start:
+                barBefore = player->state().RotTakt;
+                gui::headless::click(meter.x, meter.y);
+                step = Step::MeterClicked;
+                return;
+            case Step::MeterClicked:
+                barAfterMeter = player->state().RotTakt;
+                gui::headless::click(meter.x, ruler.y);
+                step = Step::RulerClicked;
+                return;
+            case Step::RulerClicked:
+                barAfterRuler = player->state().RotTakt;
+                return end("");
+            case Step::Done: return;
+        }
+    };
+    EXPECT_EQ(stage.run(hooks), 0);
+    ASSERT_EQ(failure, "");
+    EXPECT_EQ(barAfterMeter, barBefore) << "a click on the output meter moved the play cursor";
+    EXPECT_NE(barAfterRuler, barBefore) << "a click on the ruler below the meter did not move the play cursor";
+    EXPECT_GT(barAfterRuler, 0);
 }
 
 }  // namespace

@@ -123,6 +123,10 @@ void MouseRouting::arrangerPress(int32_t Button, int32_t Shift, int32_t x, int32
     } else {
         return;
     }
+    // The top bar (its fields, meters and the gaps between its buttons) lies above the bar
+    // ruler and is no part of the arranger: a press there moves no play cursor, starts no band.
+    if (const ElementEintrag* ruler = k.elements.at(kRuler); ruler && y - layout().LayoutY < ruler->ZielY())
+        return;
     if (c_.commands.state.Radiermodus)
         k.view.RadiererMausDown(Button, Shift, x, y);
     else

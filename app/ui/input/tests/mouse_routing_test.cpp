@@ -157,6 +157,7 @@ TEST_F(Routing, PressesGoThroughTheOrderOfPrecedence) {
 
 TEST_F(Routing, ArrangerPressesByPage) {
     layout.LayoutHoehe = 960;
+    place(Element::BarRuler, ElementTyp::Special, 160, 84, 1056, 20);
     struct Case {
         int32_t mask, y;
         bool erase;
@@ -169,7 +170,10 @@ TEST_F(Routing, ArrangerPressesByPage) {
                           {matrixPage, 400, false, "SpurenMausDown(50,400,drum)"},
                           {listPage, 400, false, ""},
                           {listPage, 500, false, "SpurenMausDown(50,500,drum)"},
-                          {mainPage, 100, true, "RadiererMausDown(50,100)"}};
+                          {mainPage, 100, true, "RadiererMausDown(50,100)"},
+                          // The top bar above the ruler is no part of the arranger.
+                          {mainPage, 60, false, ""},
+                          {mainPage, 60, true, ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mask * 1000 + c.y);
         looks.mask = c.mask;
