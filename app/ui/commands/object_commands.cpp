@@ -498,6 +498,10 @@ void ObjectCommands::barRuler(const Press& p) {
         const int32_t left = ruler->ZielX() + width * k + c_.looks.SchriftX(1);
         if (p.x < left || p.x >= left + width - 2) continue;
         if (state.RulerCell >= 0 && state.RulerCell < visible) c_.view.TaktNummerZeichnen(state.RulerCell + 1, -1);
+        // The cursor bar's cell, which a play, a stop or a key may have moved since the last
+        // ruler click, goes back to normal too: one cell of the ruler shows the cursor.
+        const int32_t cursorCell = c_.view.CursorTakt() - c_.view.ErsterTakt();
+        if (cursorCell >= 0 && cursorCell < visible && cursorCell != k) c_.view.TaktNummerZeichnen(cursorCell + 1, -1);
         c_.view.setCursorTakt(c_.view.ErsterTakt() + k);
         c_.view.TaktNummerZeichnen(k + 1, 0);
         c_.view.TaktNeu();

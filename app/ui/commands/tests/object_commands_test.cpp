@@ -253,6 +253,14 @@ TEST_F(Commands, TheBarRulerChoosesTheCellUnderThePress) {
     }
     EXPECT_TRUE(called("TaktNummerZeichnen(1,-1)"));  // the old cell drawn normally again
     EXPECT_TRUE(called("TaktNummerZeichnen(2,0)"));
+
+    // The cursor bar moved elsewhere since (a play, a key): its cell goes back to normal as well.
+    view.cursor = 13;
+    log.clearAll();
+    commands->OKlick(elementNumber(Element::BarRuler), {1, 0, 142, 25});
+    EXPECT_EQ(view.cursor, 11);
+    EXPECT_TRUE(called("TaktNummerZeichnen(4,-1)")) << "the cursor's old cell stayed highlighted";
+    EXPECT_TRUE(called("TaktNummerZeichnen(2,0)"));
 }
 
 TEST_F(Commands, PageButtons) {
