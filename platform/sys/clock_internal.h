@@ -7,6 +7,7 @@
 // variable. Lock order: the clock's mutex before a waiter's mutex, never the reverse.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -90,8 +91,12 @@ bool waitUntilDeadline(std::unique_lock<std::mutex>& lock, std::condition_variab
     if (const auto taken = waitOnVirtualClock(
             lock, cv, [deadlineMs](TimedWaiter& w) { return registerWaiterUntil(w, deadlineMs); }, take))
         return *taken;
-    // The real process clock counts the steady clock's milliseconds.
-    const std::chrono::steady_clock::time_point deadline{std::chrono::milliseconds(deadlineMs)};
+    // The real process clock counts the steady clock's milliseconds; far deadlines are cut
+    // like long time-outs, so the conversion never overflows.
+    const auto now = std::chrono::steady_clock::now();
+    const int64_t longest =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() + kLongestWaitMs;
+    const std::chrono::steady_clock::time_point deadline{std::chrono::milliseconds(std::min(deadlineMs, longest))};
     return cv.wait_until(lock, deadline, take);
 }
 

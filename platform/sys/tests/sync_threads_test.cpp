@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -152,6 +153,17 @@ TEST_P(EitherClock, AWaitTowardADeadlineEndsThereHoweverLateItBegins) {
     if (clock_) {
         EXPECT_EQ(clock_->now(), 100) << "the wait ended at its deadline, not 100 ms after it began";
     }
+
+    // The farthest deadline waits until woken.
+    result = -1;
+    ASSERT_TRUE(t.start([&] { result = signal.waitUntil(INT64_MAX) ? 1 : 0; }));
+    if (clock_) {
+        ASSERT_TRUE(clock_->waitForSleepers(1));
+        clock_->advance(1000000);
+    }
+    signal.wake();
+    ASSERT_TRUE(t.join());
+    EXPECT_EQ(result.load(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Clocks, EitherClock, ::testing::Values(false, true),
