@@ -1,16 +1,15 @@
 // The play ring under a starved output: a 7-bar song played through the real engine, the
 // song player's feed and the real output stage on the virtual sound device, every thread
-// running free. The device plays twice as fast as real time, and the output threads (the
-// stage's worker and its stream player's refill thread, which share the player's lock) are
-// starved at random for up to 250 ms of wall time, that is for up to 500 ms of sound, more
-// than the 340 ms the player keeps queued, and the device runs dry. What the device played
-// must be the song, sample for sample, with nothing but the declared silences between; no
-// ring part may be partly silent. (Starvation stays short of what any buffer of the
-// player's size can bridge: the queue and the silence kept behind it, 790 ms of sound,
-// 395 ms of wall time here. The device runs no faster, so that the machine itself holding a
-// thread back, on a loaded machine or under a sanitizer, stays within that bridge as well:
-// at six times real time a hold of about 15 ms between a cursor read and the write after it
-// already lost sound.)
+// running free. The device plays in real time, and the output threads (the stage's worker
+// and its stream player's refill thread, which share the player's lock) are starved at
+// random for up to 500 ms, more than the 340 ms the player keeps queued, so the device runs
+// dry. What the device played must be the song, sample for sample, with nothing but the
+// declared silences between; no ring part may be partly silent. (Starvation stays short of
+// what any buffer of the player's size can bridge: the queue and the silence kept behind
+// it, 790 ms of sound. The device runs no faster than a sound card, so that the machine
+// itself holding a thread back, on a loaded machine or under a sanitizer, meets the same
+// 85 ms between a cursor read and the write after it that a sound card gives; at six times
+// real time a hold of about 15 ms already lost sound.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,12 +41,12 @@ namespace {
 using test::expected;
 using test::Reference;
 
-constexpr int kSpeed = 2;                    // device time per wall time
-constexpr int64_t kMaxStarveMs = 250;        // the longest a starved call waits
-constexpr int64_t kCalmMs = 90;              // no starving this long after a starved call
+constexpr int kSpeed = 1;                    // device time per wall time
+constexpr int64_t kMaxStarveMs = 500;        // the longest a starved call waits
+constexpr int64_t kCalmMs = 180;             // no starving this long after a starved call
 constexpr auto kPatience = std::chrono::minutes(3);  // only a song that never ends reaches it
 
-// Moves the virtual device on, kSpeed times faster than the wall clock, from its own thread.
+// Moves the virtual device on at kSpeed times the wall clock, from its own thread.
 class FastDevice {
   public:
     FastDevice() : thread_([this] { run(); }) {}
