@@ -54,9 +54,9 @@ class Capture : public fake::Endstufe {
   public:
     void AddPlaybackBuffer(intptr_t address) override {
         const auto* p = reinterpret_cast<const uint8_t*>(address);
-        recordingFlag.insert(recordingFlag.end(), p, p + 226800);
+        recordingFlag.insert(recordingFlag.end(), p, p + kRingTeilBytes);
     }
-    void AddPlaybackNull() override { recordingFlag.insert(recordingFlag.end(), 226800, uint8_t{0}); }
+    void AddPlaybackNull() override { recordingFlag.insert(recordingFlag.end(), size_t(kRingTeilBytes), uint8_t{0}); }
     void ExportFileNext(intptr_t address, int32_t values) override {
         const auto* p = reinterpret_cast<const uint8_t*>(address);
         exportData.insert(exportData.end(), p, p + size_t(values) * 2);
@@ -90,9 +90,9 @@ class PlaybackRun {
             engine.DPlayUpdate();
             const int32_t k = ab->state().RingTeilZaehler.load();
             if (!ab->state().ExportAktiv && ab->state().FeedAktiv) {
-                if (engine.REffekt(core::engine_effect::GetPlayFertig, 0) >= int64_t(k + 1) * 226800 && k < 2 + stageRef.playTimeNow / 226800)
+                if (engine.REffekt(core::engine_effect::GetPlayFertig, 0) >= int64_t(k + 1) * kRingTeilBytes && k < 2 + stageRef.playTimeNow / kRingTeilBytes)
                     stageRef.fireOnWorker(1);
-                if (k >= 2) stageRef.playTimeNow = std::min<int32_t>(stageRef.playTimeNow + 2940, k * 226800);
+                if (k >= 2) stageRef.playTimeNow = std::min<int32_t>(stageRef.playTimeNow + 2940, k * kRingTeilBytes);
             }
             const int32_t playedFrames =
                 ab->state().ExportAktiv ? ab->state().ExportBytes : stageRef.playTimeNow.load();
