@@ -242,7 +242,8 @@ class SongPlayer : private TransportState {
     int32_t startIndex(int32_t t) const;
     bool passDone() const;
     void closePass();
-    void pitchNudge();
+    // The song tempo's rate to the output stage, when the stage has not had it yet.
+    void sendOutputRate();
     void recordingEnd(std::string_view mode);
     // PlotFaden's derived values, status field, cursor line and view (cursor.cpp).
     void cursorSteps(int64_t d);
@@ -259,9 +260,9 @@ class SongPlayer : private TransportState {
         std::atomic<int>& inside_;
     };
     std::atomic<int> partWriters_{0};
-    // The pitch the last nudge left the stage at (UI thread).
-    static constexpr int32_t kNoPitchNudged = INT32_MIN;
-    int32_t nudgedPitch_ = kNoPitchNudged;
+    // The rate the stage was last given (UI thread).
+    static constexpr int32_t kNoRateSent = INT32_MIN;
+    int32_t sentRate_ = kNoRateSent;
 
     void loopEntry(int idx, int32_t wert) { LoopTabelle[static_cast<size_t>(idx)].store(wert, std::memory_order_release); }
 

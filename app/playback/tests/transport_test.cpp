@@ -106,7 +106,7 @@ TEST(Transport, PlayInitCallsInOrder) {
     const std::vector<std::string> line = {
         "REffekt(RecMode,1)", "vis.SetSongInfo(song)", "PlaybackStop", "AStop", "ADSoff", "Effektstop", "DrumStop",
         "AMitte(0,64)", "RWaveParam(60,26214)", "AMitte(32,128)", "RWaveParam(92,100)", "RDrum(DrumPan,128,0)",
-        "RWaveParam(50,0)", "ASetPitch(6300)", "SetPlaybackPitch(500)", "DrumPreload",
+        "RWaveParam(50,0)", "ASetPitch(6300)", "SetPlaybackRate(44100)", "DrumPreload",
         callRow("element", Element::MatrixLoopPlay, 0), "APlay(20,0,0,302400,0,256)",
         "Textanzeige(Status,0:00)", "ASetFader(0,0)", "AStart(1209600000)"};
     size_t ab = 0;
@@ -120,14 +120,17 @@ TEST(Transport, PlayInitCallsInOrder) {
     EXPECT_TRUE(s.ab.state().MausNachStart);
 }
 
-TEST(Transport, StartPitchFollowsPitchWert) {
-    for (auto [wert, pitch] : {std::pair{6300, 500}, std::pair{0, 429}, std::pair{12600, 571}}) {
+// The stage plays at the engine's rate, 37800 + PitchWert Hz: the tempo shown is the tempo
+// played (120 and 160 BPM at base 140, 77 BPM at base 90).
+TEST(Transport, StartRateFollowsPitchWert) {
+    for (auto [wert, rate] :
+         {std::pair{6300, 44100}, std::pair{0, 37800}, std::pair{12600, 50400}, std::pair{-70, 37730}}) {
         PlayerFixture s;
         s.sample(20, 1);
         s.space(0, 0, 20);
         s.ab.setPitch(wert);
         s.ab.PlayInit("Normal");
-        EXPECT_EQ(s.f.endstufe.pitches, std::vector<int32_t>{pitch}) << wert;
+        EXPECT_EQ(s.f.endstufe.rates, std::vector<int32_t>{rate}) << wert;
         EXPECT_EQ(s.rowsWith("ASetPitch"), std::vector<std::string>{"ASetPitch(" + std::to_string(wert) + ")"});
     }
 }

@@ -225,8 +225,7 @@ TEST_F(MixCommandsTest, CompleteLoadNamesTheSongAndSetsTheTempo) {
     EXPECT_EQ(commands->AnimatorDatei2, "c:\\Yaxo\\ANIMATOR\\ab2");
     EXPECT_TRUE(port.saw(valueRow("Regler", Element::TempoSlider, 32767)));
     EXPECT_TRUE(port.saw("ASetPitch(25200)"));
-    EXPECT_TRUE(port.saw("SetPlaybackPitch(712)"));
-    EXPECT_TRUE(port.saw("SetPlaybackPitch(713)"));
+    EXPECT_TRUE(port.saw("SetPlaybackRate(63000)"));
     EXPECT_TRUE(port.saw("Textanzeige(Status=200<177>)"));
     EXPECT_TRUE(port.saw("SampleListeAufbauen"));
     EXPECT_TRUE(port.saw("SetzeHintergrund"));
