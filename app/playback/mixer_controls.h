@@ -68,8 +68,8 @@ class MixerControls {
     void VolBars();
     void SpurNummernZeigen();
     void SpurNummernAktualisieren() { SpurNummernZeigen(); }
-    // The 16 main-page strips (pan knob, solo and mute LED) from the tracks of the current
-    // track offset.
+    // The 16 main-page strips (record arm, pan knob, solo and mute LED) from the tracks of the
+    // current track offset.
     void mainStrips();
     // The knob array and its two picture strips (0: "yaxo31", 1: "yaxo30"), as loaded.
     PanKnobPort& knobs() { return n_.knobs; }

@@ -278,7 +278,8 @@ void SongPlayer::recordingEnd(std::string_view mode) {
                 gruppe = song_.ed().Special() ? 6 : 12;
             const int32_t nr = s.SampleImportieren(AufnahmeDatei, AufnahmeName, AufnahmeName2, gruppe);
             if (nr > 0) {
-                s.PlatzierungEinfuegen(AufnahmeSpur + s.trackOffset(), AufnahmeTakt * 128, nr);
+                // On the track armed, wherever the rows were scrolled meanwhile.
+                s.PlatzierungEinfuegen(takeTrack, AufnahmeTakt * 128, nr);
                 s.NewSampleListe();
                 s.arrangerNew();
             }
@@ -298,6 +299,7 @@ void SongPlayer::recordingEnd(std::string_view mode) {
 void SongPlayer::armRecording(const RecordingTake& take) {
     AufnahmeAktiv = true;
     AufnahmeSpur = take.track;
+    takeTrack = take.takeTrack;
     AufnahmeTakt = take.bar;
     AufnahmeDatei = take.file;
     AufnahmeName = take.name;

@@ -19,9 +19,11 @@ namespace {
 const std::string kRecordingEndedBox = yx::core::testing::boxRow(
     yx::core::TextSlot::RecordingEnded, yx::core::kExclamationOk, yx::core::TextSlot::RecordingEndedTitle);
 
+// A take of the track on row `track` while the rows show the first tracks.
 SongPlayer::RecordingTake takeOn(int16_t track) {
     SongPlayer::RecordingTake take;
     take.track = track;
+    take.takeTrack = track;
     return take;
 }
 
@@ -172,7 +174,7 @@ TEST(Transport, RecordingEndImportsLongEnoughFiles) {
         take.name = "Take";
         take.name2 = "Take2";
         s.ab.armRecording(take);
-        s.f.songPage.trackOffsetNow = 4;
+        s.f.songPage.trackOffsetNow = 4;  // the rows scrolled while it recorded
         s.f.songPage.len = [&](const std::string&) { return f.len; };
         s.ab.AllStop(yx::core::stop_word::Normal);
         const auto imp = s.rowsWith("SampleImportieren");
@@ -183,7 +185,7 @@ TEST(Transport, RecordingEndImportsLongEnoughFiles) {
             ASSERT_EQ(imp.size(), 1u) << f.name;
             EXPECT_EQ(imp[0], "SampleImportieren(" + f.fileText + ",Take,Take2," + std::to_string(f.gruppe) + ")");
             EXPECT_EQ(s.rowsWith("PlatzierungEinfuegen"),
-                      std::vector<std::string>{"PlatzierungEinfuegen(7,640,10200)"});
+                      std::vector<std::string>{"PlatzierungEinfuegen(3,640,10200)"});
         }
         EXPECT_FALSE(s.ab.state().AufnahmeAktiv);
         EXPECT_EQ(s.f.ui.elements[yx::core::elementNumber(yx::core::Element::RecordButton)], 0);
