@@ -3,7 +3,9 @@
 // track 3 at the bar under the picture's left edge, and Ctrl+Z takes a dropped placement back;
 // a WAV file dropped on the window from outside (no drag-over before it, as SDL2 delivers
 // drops) is imported into the own samples and placed on the track under the drop point; a
-// tile released over a pad of the pad page gives that pad its sample.
+// tile released over a pad of the pad page gives that pad its sample. After a drop, Ctrl+Z
+// takes back only the last step (a move, a paste, a cut) and nothing of another song or of an
+// earlier run; a program killed after a drop brings the drop back at its next start.
 #include <gtest/gtest.h>
 
 #include <signal.h>
