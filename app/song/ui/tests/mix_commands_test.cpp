@@ -253,7 +253,7 @@ TEST_F(MixCommandsTest, UndoShowsTheTempoOfTheSongItBringsBack) {
     const TempoMapping m = tempoMapping(128, ctx->ed().BasisTempo);
     EXPECT_TRUE(port.saw(valueRow("Regler", Element::TempoSlider, m.s)));
     EXPECT_TRUE(port.saw("ASetPitch(" + std::to_string(m.p) + ")"));
-    EXPECT_TRUE(port.saw("SetPlaybackPitch(" + std::to_string(m.pitchB) + ")"));
+    EXPECT_TRUE(port.saw("SetPlaybackRate(" + std::to_string(m.rate) + ")"));
     EXPECT_TRUE(port.saw("MixerReglerSetzen"));
     EXPECT_TRUE(ctx->MixGeaendert);
 }
