@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <thread>
 
 #include "content/samplegen/signals.h"
 #include "content/samplegen/wav_writer.h"
@@ -17,6 +16,7 @@
 #include "platform/sound/device.h"
 #include "platform/sound/virtual_backend.h"
 #include "platform/sys/paths.h"
+#include "platform/sys/tests/eventually.h"
 
 namespace yx::engine {
 namespace {
@@ -47,14 +47,14 @@ TEST(SimplePlayer, PlaysAFileByItself) {
         EXPECT_EQ(REffekt("GetPlayTime", 0), 0);
         EXPECT_EQ(PStart(), 0);
         EXPECT_EQ(e.param(kParamSelfRender), 1);
-        // The device clock moves only here; the engine thread renders and refills voice 1.
+        // The device clock moves only here; the engine thread renders and refills voice 1,
+        // however long a loaded machine keeps it waiting.
         int32_t played = 0;
-        for (int i = 0; i < 200000 && played < 200000; ++i) {
+        EXPECT_TRUE(yx::testing::eventually([&] {
             snd::virtualBackend().advanceFrames(256);
             played = int32_t(REffekt("GetPlayTime", 0));
-            std::this_thread::yield();
-        }
-        EXPECT_GE(played, 200000);
+            return played >= 200000;
+        })) << played;
         EXPECT_TRUE(e.renderer().ringOutputStarted());
         EXPECT_LE(played, e.voices().ringPlayLimit());
         EXPECT_EQ(PStop(), 0);
