@@ -228,30 +228,20 @@ TEST_F(GrooveMatrixLayout, NamesLabelTheRowsAndStepNumbersTheColumns) {
     const std::vector<Span> rows = spansOf(rowsLit), columns = spansOf(columnsLit);
     ASSERT_EQ(rows.size(), 16u) << "LED rows";
     ASSERT_EQ(columns.size(), 16u) << "LED columns";
+    // A label from `from` to `to` (window pixels) across the middle of span n and of no other.
+    const auto labels = [](int32_t from, int32_t to, const std::vector<Span>& spans, size_t n) {
+        EXPECT_LE(from, spans[n].centre());
+        EXPECT_GE(to, spans[n].centre());
+        EXPECT_TRUE(n == 0 || from > spans[n - 1].to) << "reaches the one before";
+        EXPECT_TRUE(n + 1 == spans.size() || to < spans[n + 1].from) << "reaches the next";
+    };
     for (size_t n = 0; n < 16; ++n) {
         SCOPED_TRACE("row and column " + std::to_string(n + 1));
-        // Row n's name: left of the LEDs, across the middle of its row and of no other.
-        const gdi::Rect& name = names[n];
-        EXPECT_LE(name.right, columns.front().from);
-        EXPECT_LE(name.top, rows[n].centre());
-        EXPECT_GE(name.bottom, rows[n].centre());
-        if (n > 0) {
-            EXPECT_GT(name.top, rows[n - 1].to);
-        }
-        if (n < 15) {
-            EXPECT_LT(name.bottom, rows[n + 1].from);
-        }
-        // Column n's step number: above the LEDs, across the middle of its column only.
-        const gdi::Rect& number = steps[n];
-        EXPECT_LE(number.bottom, rows.front().from);
-        EXPECT_LE(number.left, columns[n].centre());
-        EXPECT_GE(number.right, columns[n].centre());
-        if (n > 0) {
-            EXPECT_GT(number.left, columns[n - 1].to);
-        }
-        if (n < 15) {
-            EXPECT_LT(number.right, columns[n + 1].from);
-        }
+        // Row n's name left of the LEDs, column n's step number above them.
+        EXPECT_LE(names[n].right, columns.front().from);
+        labels(names[n].top, names[n].bottom, rows, n);
+        EXPECT_LE(steps[n].bottom, rows.front().from);
+        labels(steps[n].left, steps[n].right, columns, n);
     }
 }
 

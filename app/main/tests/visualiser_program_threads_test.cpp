@@ -56,21 +56,7 @@ gui::Point centreOf(ui::StartContext& k, int32_t onr) {
 }
 
 // The pixels the main window shows where the visualiser's form lies; empty without it.
-std::vector<uint32_t> visualiserPicture(ui::StartContext& k) {
-    auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
-    if (!binding || !k.mainWindow) return {};
-    const gui::HWND form = binding->tools().tools().form(playback::ToolForm::Animator).hWnd();
-    const gui::HWND main = k.mainWindow->handle();
-    if (!form || !gui::isWindow(form) || !gui::isVisible(form)) return {};
-    const gdi::SurfacePtr frame = gui::composeFrame(main);
-    if (!frame) return {};
-    const gui::Rect outer = gui::windowRect(main), inner = gui::windowRect(form);
-    std::vector<uint32_t> px;
-    for (int32_t y = inner.top - outer.top; y < inner.bottom - outer.top; ++y)
-        for (int32_t x = inner.left - outer.left; x < inner.right - outer.left; ++x)
-            if (frame->contains(x, y)) px.push_back(frame->getColor(x, y));
-    return px;
-}
+std::vector<uint32_t> visualiserPicture(ui::StartContext& k) { return testing::formPicture(k).pixels; }
 
 // The share of the picture's inner rows whose colour changes along the row. The first style
 // draws the sound as two lines across the picture and the first motion zooms it outwards, so
