@@ -3,7 +3,9 @@
 // folders stay inside the module's folder.
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "fuzz/harness_files.h"
 #include "platform/kit/text.h"
@@ -11,8 +13,17 @@
 
 namespace {
 
+// The folder starts with base and no part of it climbs out ("..}x" is a name, ".." is not).
 bool inside(const std::string& folder, const std::string& base) {
-    return yx::kit::lowerAscii(folder).rfind(yx::kit::lowerAscii(base), 0) == 0 && folder.find("..") == std::string::npos;
+    if (yx::kit::lowerAscii(folder).rfind(yx::kit::lowerAscii(base), 0) != 0) return false;
+    size_t at = 0;
+    while (at <= folder.size()) {
+        const size_t end = std::min(folder.find_first_of("\\/", at), folder.size());
+        const std::string_view part = std::string_view(folder).substr(at, end - at);
+        if (part == ".." || part == ".") return false;
+        at = end + 1;
+    }
+    return true;
 }
 
 }  // namespace
