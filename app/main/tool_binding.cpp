@@ -371,6 +371,11 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
         dialogs_.SetWindowTitle(title);
         dialogs_.SetDefFilter(filter);
         dialogs_.SetInitialDirectory(folder);
+        com::ControlHost* host = dialogs_.host();
+        if (host == nullptr) return {};  // no dialog control: HostedDialogControl logged why
+        // The name a save proposed earlier is no file to open: the user picks one of the folder's.
+        std::vector<com::Value> noName{com::Value(std::string())};
+        if (host->invoke(dialogs::disp::SetDefPathAndFile, noName).isFailed()) return {};
         return dialogs_.StartLoadDialog() ? dialogs_.GetSelectedFileName() : std::string();
     }
     std::string saveFileDialog(const std::string& title, const std::string& filter, const std::string& proposed) override {

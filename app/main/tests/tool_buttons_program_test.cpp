@@ -241,6 +241,7 @@ TEST_F(VoiceProgram, TheHypersSaveAndLoadOpenItsOwnPresetDialogsInItsFolder) {
     }
     EXPECT_EQ(dialogs->runs()[0].request.kind, filedialog::Kind::Save);
     EXPECT_EQ(dialogs->runs()[1].request.kind, filedialog::Kind::Open);
+    EXPECT_EQ(dialogs->runs()[1].request.initialName, "") << "Load proposes the name Save proposed";
     ASSERT_EQ(folders.size(), 2u);
     for (const std::string& f : folders) EXPECT_TRUE(kit::equalText(f, hyperFolder)) << f;
     EXPECT_TRUE(savedThere) << "the preset was not saved in " << hyperFolder;
