@@ -197,10 +197,6 @@ void HostForm::placeOver(const PixelRect& e, gui::Point off) {
     applyGeometry();
 }
 
-void HostForm::placeAtOffset(gui::Point off) {
-    move(off.x * kTwipsPerPixel, off.y * kTwipsPerPixel);
-}
-
 void HostForm::attach(gui::HWND mainWindow) {
     gui::HWND w = hWnd();
     if (w == 0 || mainWindow == 0 || !gui::isWindow(mainWindow)) return;

@@ -96,8 +96,6 @@ class HostForm : public com::Dispatchable<HostForm> {
     // Over an element: Left = (left + offset.x) x twips per pixel, Top likewise, Width and
     // Height from the element's size.
     void placeOver(const PixelRect& element, gui::Point pageOffset);
-    // At the page offset: Left and Top only.
-    void placeAtOffset(gui::Point pageOffset);
 
     // Attach: the form's window becomes a child of the main window, which is repainted.
     // Detach: the window gets no parent.
