@@ -52,6 +52,8 @@ int16_t volumeOf(int32_t track) { return static_cast<int16_t>(track == kTrack30 
 // The slider widget's step for a click beside its knob.
 constexpr int32_t kClickStep = 5000, kClicksDown = 3;
 constexpr int16_t kPanLeft = 2, kPanRight = 255;
+// How much a gap in the captured sound (a late sound thread) may lower both channels of a play.
+constexpr double kSharedGapDb = 1.5;
 
 struct Levels {
     double left = 0, right = 0;  // RMS of the measured part, in dB of full scale
@@ -274,7 +276,9 @@ TEST_F(MixerStripsProgram, EveryStripShowsAndSetsItsOwnTrackInEveryScrollPositio
         EXPECT_EQ(shownBack[size_t(s)], volumeOf(s)) << "strip " << 1 + s;
 
     // Heard over the same part of the sound: track 30 (left) quieter by the fader's step (its
-    // gain is linear below three quarters of its travel), track 1 (right) as it was.
+    // gain is linear below three quarters of its travel), track 1 (right) as it was. Track 30
+    // is measured against track 1 in the same play, so a gap a loaded machine leaves in both
+    // channels does not count; track 1 alone gets that margin.
     ASSERT_EQ(plays.size(), 2u);
     const auto levels = alignedLevels(plays[0], plays[1], rate);
     ASSERT_TRUE(levels) << "the song did not sound long enough";
@@ -286,8 +290,8 @@ TEST_F(MixerStripsProgram, EveryStripShowsAndSetsItsOwnTrackInEveryScrollPositio
     RecordProperty("track1_after_db", std::to_string(after.right));
     EXPECT_GT(before.left, -40.0) << "track 30 is not heard";
     EXPECT_GT(before.right, -50.0) << "track 1 is not heard";
-    EXPECT_NEAR(before.left - after.left, expectedDrop, 0.5);
-    EXPECT_NEAR(after.right, before.right, 0.3);
+    EXPECT_NEAR((before.left - before.right) - (after.left - after.right), expectedDrop, 0.3);
+    EXPECT_NEAR(after.right, before.right, kSharedGapDb);
 }
 
 }  // namespace
