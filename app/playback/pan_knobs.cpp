@@ -49,9 +49,8 @@ void MixerControls::MixerReglerSetzen() {
                 n_.engine.AMitte(i, p);
             }
         }
-    } else {
-        mainStrips();
     }
+    mainStrips();
     k.setValue(knobs::kDrum, pan(ed.DrumSpur) / 255.0);
 
     for (int32_t t = 0; t <= ed.LetzteSpur && channelValid(t); ++t) {
@@ -77,9 +76,13 @@ void MixerControls::MixerReglerSetzen() {
 }
 
 void MixerControls::mainStrips() {
+    const int32_t offset = n_.songPage.trackOffset();
+    // The record arm is the track's: lit on the row that shows the armed track, if any.
+    const int32_t armed = player_.armedTrack();
+    for (int32_t i = 0; i < 16; ++i)
+        led(core::elementNumber(core::Element::ArmFirst) + 2 * i, int16_t(i + offset == armed ? 1 : 0));
     if (song_.ed().Special()) return;  // the special edition's strips are speaker buttons
     const auto& h = song_.Header;
-    const int32_t offset = n_.songPage.trackOffset();
     for (int32_t i = 0; i < 16; ++i) {
         const int32_t track = i + offset;
         n_.knobs.setValue(i, pan(track) / 255.0);
