@@ -174,7 +174,9 @@ bool MixerControls::SetRegler(int32_t num) {
             if (offset > 23) offset = 24;
             if (offset != mixerOffset) {
                 mixerOffset = offset;
-                mixerNumbers(24);
+                mixerNumbers(kRilo4MixerStrips);
+                // The strips show their new tracks' faders, knobs and switches, not the old ones'.
+                mixerStrips();
             }
             break;
         }

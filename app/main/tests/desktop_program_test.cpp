@@ -26,8 +26,10 @@
 #include "app/main/song_tables.h"
 #include "app/main/tests/xvfb_desktop.h"
 #include "app/main/arranger_binding.h"
+#include "app/playback/tools/tool_switch.h"
 #include "app/song/ui/sample_list.h"
 #include "app/song/ui/song_export.h"
+#include "app/ui/draw/blend_queue.h"
 #include "app/ui/msgbox/box_layout.h"
 #include "app/ui/start/start_context.h"
 #include "platform/gui/draw/image_io.h"
@@ -806,6 +808,142 @@ TEST_F(Desktop, TheRilo4StartPageShowsItsTopBarAndTracks) {
             EXPECT_GT(pictureShare(s, *picture, tracks, page.layout), 0.3);
         },
         {"--title", "Rilo Yaxo4"});
+    EXPECT_EQ(code, 0);
+}
+
+// The screen rectangle of a tool's window while the tool is shown; empty while it is not.
+gdi::Rect toolWindow(Program& program, playback::Tool tool, playback::ToolForm form) {
+    return program.run.probe
+        .ask<gdi::Rect>([&] {
+            auto* binding = dynamic_cast<PlaybackBinding*>(program.k().playbackServices);
+            if (!binding || !program.k().tools.active(tool)) return gdi::Rect{};
+            const gui::HWND w = binding->tools().tools().form(form).frameWindow();
+            return w && gui::isVisible(w) ? gui::windowRect(w) : gdi::Rect{};
+        })
+        .value_or(gdi::Rect{});
+}
+
+bool drag(gui::Point from, gui::Point to) {
+    return xdotool({"mousemove", std::to_string(from.x), std::to_string(from.y), "mousedown", "1", "mousemove",
+                    std::to_string((from.x + to.x) / 2), std::to_string((from.y + to.y) / 2), "mousemove",
+                    std::to_string(to.x), std::to_string(to.y), "mouseup", "1"});
+}
+
+// The Rilo4 edition's Hyper opens below the top bar, moves where its title bar is dragged,
+// and its own top-bar button closes it again.
+TEST_F(Desktop, TheRilo4HyperOpensBelowTheTopBarMovesByItsTitleBarAndItsOwnButtonClosesIt) {
+    const int code = run.run(
+        [&] {
+            ASSERT_TRUE(program.started());
+            const int32_t hyperButton = core::elementNumber(core::Element::MatrixButtonRilo4);
+            const gui::Point button = program.element(hyperButton);
+            const gdi::Rect play = program.elementRect(core::elementNumber(core::Element::PlayButton));
+            ASSERT_GE(button.x, 0);
+            ASSERT_TRUE(click(button));
+            gdi::Rect opened;
+            ASSERT_TRUE(eventually([&] {
+                return !(opened = toolWindow(program, playback::Tool::Hyper, playback::ToolForm::Hyper)).empty();
+            })) << "the Hyper did not open";
+            keep("hyper_open");
+            EXPECT_GE(opened.top, play.bottom) << "the Hyper lies over the top bar";
+
+            const gui::Point grab{opened.left + 50, opened.top + playback::HostForm::kTitleBarHeight / 2};
+            const gui::Point by{-120, 60};
+            ASSERT_TRUE(drag(grab, {grab.x + by.x, grab.y + by.y}));
+            gdi::Rect moved;
+            EXPECT_TRUE(eventually([&] {
+                moved = toolWindow(program, playback::Tool::Hyper, playback::ToolForm::Hyper);
+                return moved.left == opened.left + by.x && moved.top == opened.top + by.y;
+            })) << "dragged by its title bar, the Hyper went to " << moved.left << "," << moved.top;
+            keep("hyper_moved");
+
+            // A click away from the Hyper first, so the closing click is no double click.
+            ASSERT_TRUE(click({button.x + 600, 1016}));
+            ASSERT_TRUE(click(button));
+            EXPECT_TRUE(eventually([&] {
+                return toolWindow(program, playback::Tool::Hyper, playback::ToolForm::Hyper).empty();
+            })) << "the Hyper's own button did not close it";
+            keep("hyper_closed");
+        },
+        {"--title", "Rilo Yaxo4"});
+    EXPECT_EQ(code, 0);
+}
+
+// While a tool is open the top bar's page buttons act: in the Vimsa edition the matrix button
+// opens the Hyper, and the time-stretch and visualiser buttons then open their pages; the
+// scratch turntables leave the time-stretch button as reachable.
+TEST_F(Desktop, WhileAToolIsOpenThePageButtonsOpenTheirPages) {
+    const int code = run.run(
+        [&] {
+            ASSERT_TRUE(program.started());
+            // The page's fades have ended (but the chosen group button's blink, which never ends).
+            auto pageDrawn = [&] {
+                return run.probe.ask<bool>([&] {
+                           auto* pages = dynamic_cast<PageBinding*>(program.k().pages);
+                           if (!pages) return false;
+                           const std::vector<int32_t>& fading = pages->drawing().queue().BlendWarteschlange();
+                           return std::all_of(fading.begin(), fading.end(), [](int32_t onr) { return core::isGroupButton(onr); });
+                       }).value_or(false);
+            };
+            auto pageShown = [&](core::PageBit page) {
+                return run.probe.ask<bool>([&] {
+                           auto* pages = dynamic_cast<PageBinding*>(program.k().pages);
+                           return pages && (pages->scene().state().SeitenMaske & core::pageBitNumber(page)) != 0;
+                       }).value_or(false);
+            };
+            const gdi::Rect play = program.elementRect(core::elementNumber(core::Element::PlayButton));
+            struct Case {
+                core::Element opener;
+                playback::Tool tool;
+                playback::ToolForm form;
+                core::Element pageButton;
+                core::PageBit page;
+                core::Element pageArea;  // an area the page draws
+            };
+            const Case cases[] = {
+                {core::Element::MatrixButton, playback::Tool::Hyper, playback::ToolForm::Hyper,
+                 core::Element::TimeStretchButton, core::PageBit::TimeStretch, core::Element::StretchArea},
+                {core::Element::MatrixButton, playback::Tool::Hyper, playback::ToolForm::Hyper,
+                 core::Element::VisualiserButton, core::PageBit::Visualiser, core::Element::VisualiserArea},
+                {core::Element::ScratchButton, playback::Tool::Scratch, playback::ToolForm::Scratch,
+                 core::Element::TimeStretchButton, core::PageBit::TimeStretch, core::Element::StretchArea},
+            };
+            for (const Case& c : cases) {
+                SCOPED_TRACE(core::elementNumber(c.pageButton));
+                // Each case starts on the arranger with no tool open.
+                ASSERT_TRUE(run.probe.run([&] {
+                    for (std::string_view off : {core::tool_word::HyperOff, core::tool_word::ScratchOff})
+                        program.k().playbackServices->WerkzeugBefehl(off);
+                    program.k().pages->SzeneAktivieren("Hauptbild", 0);
+                }));
+                ASSERT_TRUE(eventually([&] { return toolWindow(program, c.tool, c.form).empty(); }));
+                ASSERT_TRUE(eventually([&] { return !pageShown(c.page) && pageDrawn(); }));
+                ASSERT_TRUE(click({640, 1016}));
+                ASSERT_TRUE(click(program.element(core::elementNumber(c.opener))));
+                gdi::Rect tool;
+                ASSERT_TRUE(eventually([&] { return !(tool = toolWindow(program, c.tool, c.form)).empty(); }))
+                    << "the tool did not open";
+                EXPECT_GE(tool.top, play.bottom) << "the tool lies over the top bar";
+                // What the page draws, where the tool leaves it in sight.
+                gdi::Rect area = program.elementRect(core::elementNumber(c.pageArea));
+                if (area.left < tool.right && tool.left < area.right) {
+                    if (tool.left - area.left >= area.right - tool.right)
+                        area.right = tool.left;
+                    else
+                        area.left = tool.right;
+                }
+                ASSERT_GT(area.width(), 20);
+                ASSERT_TRUE(eventually([&] { return pageDrawn(); }));
+                const Shot before = desk.shot();
+                ASSERT_TRUE(click(program.element(core::elementNumber(c.pageButton))));
+                EXPECT_TRUE(eventually([&] { return pageShown(c.page) && pageDrawn(); })) << "the page button did not act";
+                EXPECT_TRUE(eventually([&] { return sameShare(desk.shot(), before, area) < 0.7; }))
+                    << "the page is not drawn";
+                keep("page_" + std::to_string(core::elementNumber(c.pageButton)) + "_with_tool_" +
+                     std::to_string(core::elementNumber(c.opener)));
+            }
+        },
+        {"--title", "Vimsa Yaxo"});
     EXPECT_EQ(code, 0);
 }
 

@@ -70,7 +70,7 @@ TEST_F(ToolWords, VocoderAndRobotHideEachOtherAndHyperHidesBothInRiloFour) {
     EXPECT_TRUE(s().state().robotShown);
     EXPECT_FALSE(s().state().vocoderShown);
     EXPECT_TRUE(called("Yaxo_m03.ModulBefehl(InVisible)"));
-    EXPECT_EQ(0, gui::getParent(s().form(ToolForm::Vocoder).hWnd()));
+    EXPECT_EQ(0, s().form(ToolForm::Vocoder).parent());  // detached from the main window
     s().WerkzeugBefehl(core::tool_word::VocoderOn);
     EXPECT_TRUE(s().state().vocoderShown);
     EXPECT_FALSE(s().state().robotShown);
