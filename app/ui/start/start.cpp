@@ -204,9 +204,16 @@ void FLoad1(StartContext& k) {
     }
 
     k.config.screenRef = k.mainWindow->screenData();
-    k.config.layout = ChooseLayout(k.config.screenRef, k.config.ProgrammPfad, [&](std::string_view name) {
+    const core::FolderCheck folderThere = [&](std::string_view name) {
         return p.folderThere(k.config.ProgrammPfad + std::string(name));
-    });
+    };
+    k.config.layout = ChooseLayout(k.config.screenRef, k.config.ProgrammPfad, folderThere);
+    // A screen larger than the layout shows it enlarged to fill it, its proportions kept:
+    // the layout then sits on a screen of its own size in one dimension.
+    if (const double scale = core::fillScale(k.config.screenRef, k.config.layout); scale > 1.0) {
+        k.config.screenRef = k.mainWindow->scaleScreen(scale);
+        k.config.layout = ChooseLayout(k.config.screenRef, k.config.ProgrammPfad, folderThere);
+    }
     PictureDefaults(k);
     k.pages->loadDownloadWindow();
     k.config.WorkFolder.clear();
