@@ -10,6 +10,10 @@ namespace yx::dsp {
 
 namespace {
 
+// The lines' sum as it joins the sound: at full volume a tail rings about 9 dB under the sound
+// that made it, clearly heard (the chain's limiter keeps the sum under full scale).
+constexpr float kOutputGain = 0.5f;
+
 struct Colour {
     float baseDelay;  // samples of the shortest line
     float damping;    // one-pole low-pass in the loop, 0 = none
@@ -121,7 +125,7 @@ void FdnReverb::process(float* x, int32_t n, int32_t predelay, float wet) {
             lines_[i][pos_[i]] = in * 0.35f + fb;
             if (++pos_[i] == length_[i]) pos_[i] = 0;
         }
-        x[s] += wet * sum * (1.0f / kLines);
+        x[s] += wet * sum * kOutputGain;
     }
 }
 
