@@ -136,6 +136,9 @@ TEST_F(HyperProgram, HyperOnAndPlayStartsTheStudioBlockByBlockIntoTheDevice) {
                 return end("the work file cannot be written: " + k.audio.SpielerTemp);
             k.playbackServices->WerkzeugBefehl(core::tool_word::HyperOn);
             if (!sw.module(Tool::Hyper)) return end("the Hyper module was not created");
+            // The Hyper opens with its list's first sound chosen; this run measures the tone it
+            // wrote into the work file, so it takes that sound away again.
+            binding->tools().hyper().HyperSample = 0;
             // The module's PLAY button, as the module reports it.
             std::string b = "ButtonAktiv", v1 = "PLAY", v2 = "active";
             if (com::callName(sw.form(ToolForm::Hyper), "EventFunction", nullptr, b, v1, v2).isFailed())

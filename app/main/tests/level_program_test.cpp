@@ -288,7 +288,7 @@ TEST_F(LevelProgram, NoPresetSwitchOrEffectClipsTheDemoMixesAndEveryEffectIsHear
             }
             // The compressor's make-up gain keeps the song as loud as it was.
             for (const bool wide : {false, true})
-                EXPECT_NEAR(rmsOf[{true, wide}], rmsOf[{false, wide}], 1.0)
+                EXPECT_NEAR(rmsOf[std::make_pair(true, wide)], rmsOf[std::make_pair(false, wide)], 1.0)
                     << "equaliser " << eq.name << ", width " << wide << ": the compressor changes the loudness";
         }
         stageNeutral();
