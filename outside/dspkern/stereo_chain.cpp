@@ -118,7 +118,8 @@ void StereoChain::processBlock(float* x, int32_t frames) {
             const float power = (l * l + r * r) * (1.0f / (2.0f * 32768.0f * 32768.0f));
             powerIn_ += kPowerFollow * (power - powerIn_);
             powerOut_ += kPowerFollow * (g * g * power - powerOut_);
-            if ((i & (kAutoGainStep - 1)) == 0)
+            // Counted across blocks, so the sound is the same however it is cut into blocks.
+            if ((autoGainFrame_++ & (kAutoGainStep - 1)) == 0)
                 autoGain_ = std::min(kMostAutoGain, std::sqrt((powerIn_ + kQuietPower) / (powerOut_ + kQuietPower)));
             g *= autoGain_ * makeupGain_;
             x[2 * i] = l * g;
@@ -158,6 +159,7 @@ int32_t StereoChain::render(const int16_t* src, int32_t values, int16_t* dst, in
         // Switched on: the make-up gain starts from nothing taken.
         powerIn_ = powerOut_ = 0;
         autoGain_ = 1;
+        autoGainFrame_ = 0;
     }
     if (compOn_) {
         const float drive = std::clamp(perMille(p.drive), 0.0f, 1.0f);
@@ -212,6 +214,7 @@ void StereoChain::clear() {
     env_ = 0;
     powerIn_ = powerOut_ = 0;
     autoGain_ = 1;
+    autoGainFrame_ = 0;
     wideMid_.fill(0.0f);
     widePos_ = 0;
     limiter_.clear();

@@ -68,6 +68,7 @@ class StereoChain {
     static constexpr float kMostAutoGain = 8.0f;
     static constexpr float kQuietPower = 1e-8f;
     float powerIn_ = 0, powerOut_ = 0, autoGain_ = 1;
+    uint32_t autoGainFrame_ = 0;
     // The width's delayed middle (10 ms), which gives even a centred sound a side.
     static constexpr int32_t kWideDelay = 441;
     std::array<float, 512> wideMid_{};

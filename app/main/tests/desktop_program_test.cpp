@@ -909,27 +909,12 @@ TEST_F(DesktopWideScreen, TheLayoutFillsTheScreensHeightWithItsProportionsKept) 
                                           gdi::loadPictureFile(l.GrafikPfad + "arranger" + l.LayoutBuchstabe)};
                           }).value_or(Page{});
         ASSERT_TRUE(page.picture) << "no arranger picture";
-        // The start page as the screen shows it, once it stopped changing.
-        Shot shot = desk.shot();
-        ASSERT_TRUE(eventually([&] {
-            Shot next = desk.shot();
-            const bool still = !next.empty() && sameShare(next, shot, {0, 0, next.width, next.height}) > 0.999;
-            shot = std::move(next);
-            return still;
-        }));
-        shot.save("DesktopWideScreen_start_page");
-        ASSERT_EQ(shot.width, 1920);
-        ASSERT_EQ(shot.height, 1080);
         // Enlarged to the full height, centred: 1440 x 1080 from x = 240.
-        const double scale = static_cast<double>(shot.height) / page.height;
+        constexpr int32_t kScreenWidth = 1920, kScreenHeight = 1080;
+        const double scale = static_cast<double>(kScreenHeight) / page.height;
         const int32_t shownWidth = static_cast<int32_t>(std::lround(page.width * scale));
-        const int32_t left = (shot.width - shownWidth) / 2;
+        const int32_t left = (kScreenWidth - shownWidth) / 2;
         EXPECT_NEAR(scale * page.width / (scale * page.height), 4.0 / 3.0, 1e-9);
-        EXPECT_LT(litShare(shot, {0, 0, left - 4, shot.height}), 0.01) << "the left band is not black";
-        EXPECT_LT(litShare(shot, {left + shownWidth + 4, 0, shot.width, shot.height}), 0.01) << "the right band is not black";
-        EXPECT_GT(litShare(shot, {left + 8, 0, left + shownWidth - 8, 6}), 0.5) << "the top rows are not the page's";
-        EXPECT_GT(litShare(shot, {left + 8, shot.height - 6, left + shownWidth - 8, shot.height}), 0.5)
-            << "the bottom rows are not the page's";
         // The page's picture, enlarged by the scale, is what the screen shows there: at the
         // picture's edges (where neighbouring pixels differ) the screen shows the picture's
         // colour at the enlarged place (the song's tiles and lit controls aside); laid unscaled
@@ -939,7 +924,7 @@ TEST_F(DesktopWideScreen, TheLayoutFillsTheScreensHeightWithItsProportionsKept) 
                    std::abs(gdi::greenOf(a) - static_cast<int>((screen >> 8) & 255)) +
                    std::abs(gdi::blueOf(a) - static_cast<int>(screen & 255));
         };
-        const auto share = [&](double factor, double x0, double y0) {
+        const auto share = [&](const Shot& shot, double factor, double x0, double y0) {
             const gdi::Surface& pic = *page.picture;
             int64_t same = 0, all = 0;
             for (int32_t py = 0; py < pic.height; py += 2)
@@ -957,12 +942,31 @@ TEST_F(DesktopWideScreen, TheLayoutFillsTheScreensHeightWithItsProportionsKept) 
                 }
             return all ? static_cast<double>(same) / static_cast<double>(all) : 0.0;
         };
-        const double enlarged = share(scale, left, 0);
-        const double asItIs = share(1.0, (shot.width - page.width) / 2.0, (shot.height - page.height) / 2.0);
+        // The start page once it is drawn enlarged (the screen keeps changing in places, the
+        // active group's button blinks, so the wait is for the page, not for a still screen).
+        Shot shot;
+        double enlarged = 0.0, asItIs = 0.0;
+        const bool filled = eventually(
+            [&] {
+                shot = desk.shot();
+                if (shot.width != kScreenWidth || shot.height != kScreenHeight) return false;
+                enlarged = share(shot, scale, left, 0);
+                asItIs = share(shot, 1.0, (shot.width - page.width) / 2.0, (shot.height - page.height) / 2.0);
+                return enlarged > 0.5 && enlarged > asItIs + 0.15;
+            },
+            kStartBound);
+        shot.save("DesktopWideScreen_start_page");
         RecordProperty("page picture share enlarged", std::to_string(enlarged));
         RecordProperty("page picture share unscaled", std::to_string(asItIs));
-        EXPECT_GT(enlarged, 0.5);
-        EXPECT_GT(enlarged, asItIs + 0.15);
+        ASSERT_EQ(shot.width, kScreenWidth);
+        ASSERT_EQ(shot.height, kScreenHeight);
+        EXPECT_TRUE(filled) << "the page's picture is not shown enlarged: share enlarged " << enlarged << ", unscaled "
+                            << asItIs;
+        EXPECT_LT(litShare(shot, {0, 0, left - 4, shot.height}), 0.01) << "the left band is not black";
+        EXPECT_LT(litShare(shot, {left + shownWidth + 4, 0, shot.width, shot.height}), 0.01) << "the right band is not black";
+        EXPECT_GT(litShare(shot, {left + 8, 0, left + shownWidth - 8, 6}), 0.5) << "the top rows are not the page's";
+        EXPECT_GT(litShare(shot, {left + 8, shot.height - 6, left + shownWidth - 8, shot.height}), 0.5)
+            << "the bottom rows are not the page's";
     });
     EXPECT_EQ(code, 0);
 }
