@@ -109,7 +109,7 @@ std::span<const PageScene::PageSwitch> PageScene::pageSwitches() {
         {"Hauptbild", pageBitNumber(PageBit::Main), 0, &S::chooseMainPage,
          {{{15, &S::mainPageRows}, {17, &S::mainPageDrawn}, {31, &S::mainPageLast}}}},
         {"Matrixbild", pageBitNumber(PageBit::Matrix), elementNumber(E::MatrixButton), &S::chooseMatrix,
-         {{{8, &S::matrixEntering}, {16, &S::matrixRows}, {22, &S::matrixShown}}}},
+         {{{16, &S::matrixRows}, {22, &S::matrixShown}}}},
         {"Padbild", pageBitNumber(PageBit::Pads), elementNumber(E::PadsButton), &S::choosePads,
          {{{8, &S::padsEntering}, {21, &S::padsShown}}}},
         {"Effektbild", pageBitNumber(PageBit::Effect), elementNumber(E::EffectButton), &S::chooseEffect,
@@ -266,10 +266,6 @@ void PageScene::mainPageLast() {
         widgets_.ReglerSetAdder(e->ReglerNr - 1, 667);
 }
 
-void PageScene::matrixEntering() {
-    if (!services_.Spielt()) state_.MatrixLoop = true;
-}
-
 void PageScene::matrixRows() {
     // 16.
     if (!edition_.Vimsa()) services_.SpurenAnsichtInit(arrangerView());
@@ -308,8 +304,9 @@ void PageScene::matrixShown() {
     services_.setMatrixBarShown(-1);
     services_.TaktNeu();
     services_.CalcDrum();
-    if (!services_.Spielt() && (wert(elementNumber(E::MatrixLoopPlay)) != 0 || state_.MatrixLoop))
-        services_.DrumPlay("normal");
+    // Only the lit loop button plays the grooves here: a visit alone starts nothing, since a
+    // drum loop the transport does not show would play on unseen.
+    if (!services_.Spielt() && wert(elementNumber(E::MatrixLoopPlay)) != 0) services_.DrumPlay("normal");
     services_.AlleSpurenNeu();
     services_.ZSpuren();
 }

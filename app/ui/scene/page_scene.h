@@ -29,7 +29,7 @@ struct SceneState {
     int16_t ZusatzSeite = 0;
     draw::PictureSet ZusatzBild{};
     std::string extraPictureFile;
-    bool MatrixLoop = false, EffektLoop = false, StretchLoop = false;
+    bool EffektLoop = false, StretchLoop = false;
     bool ReglerAktiv = false;
     std::array<int16_t, 97> ReglerObjekt{};
     int16_t GruppenKnopf = 71, DrumGruppenKnopf = 417;
@@ -113,7 +113,6 @@ class PageScene {
     void mainPageRows();
     void mainPageDrawn();
     void mainPageLast();
-    void matrixEntering();
     void matrixRows();
     void matrixShown();
     void padsEntering();

@@ -307,7 +307,8 @@ TEST_F(PageSceneTest, AMainPageSwitchFeedsPlaybackAroundItsSlowSteps) {
     EXPECT_EQ(frameAt(45, 20), kActive) << "the fixture's element is lit";
     EXPECT_EQ(frameAt(4, 20), kActive) << "play lights while a song plays";
 
-    // The pad page resets the pads; the matrix page starts the drum loop when no song plays.
+    // The pad page resets the pads; the matrix page starts the drum loop when no song plays
+    // only while its loop button is lit, never by the visit alone.
     for (int32_t pad = elementNumber(Element::PadFirst); pad <= elementNumber(Element::PadLast); ++pad)
         wert(pad) = 1;
     wert(elementNumber(Element::PadsButton)) = 1;
@@ -315,12 +316,19 @@ TEST_F(PageSceneTest, AMainPageSwitchFeedsPlaybackAroundItsSlowSteps) {
     EXPECT_EQ(wert(elementNumber(Element::PadFirst)), 0);
     EXPECT_EQ(wert(elementNumber(Element::PadLast)), 0);
     services.playing = false;
-    wert(elementNumber(Element::MatrixButton)) = 1;
-    log.clearAll();
-    scene->SzeneAktivieren("Matrixbild", 0);
-    EXPECT_TRUE(scene->state().MatrixLoop);
-    EXPECT_TRUE(inOrder({"SetDrumRegler", "RDrum(DrumPan,0,0)", "widgets.MatrixInit", "TaktNeu", "CalcDrum",
-                         "DrumPlay(normal)"}));
+    for (const int32_t loopLit : {0, 1}) {
+        SCOPED_TRACE(loopLit ? "loop lit" : "loop off");
+        wert(elementNumber(Element::PadsButton)) = 1;
+        wert(elementNumber(Element::MatrixButton)) = 0;
+        scene->SzeneAktivieren("Padbild", 0);
+        wert(elementNumber(Element::MatrixLoopPlay)) = loopLit;
+        wert(elementNumber(Element::PadsButton)) = 0;
+        wert(elementNumber(Element::MatrixButton)) = 1;
+        log.clearAll();
+        scene->SzeneAktivieren("Matrixbild", 0);
+        EXPECT_TRUE(inOrder({"SetDrumRegler", "RDrum(DrumPan,0,0)", "widgets.MatrixInit", "TaktNeu", "CalcDrum"}));
+        EXPECT_EQ(logged("DrumPlay(normal)"), loopLit == 1);
+    }
     // The visualiser page lights its take light when the song carries visualiser information.
     services.songInfo = 1;
     wert(elementNumber(Element::VisualiserButton)) = 1;
