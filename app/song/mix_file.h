@@ -150,6 +150,10 @@ std::string MixTitelLesen(ByteSource& q);
 std::string MixAutorLesen(ByteSource& q);
 std::string MixFormatName(ByteSource& q);
 std::string mixFormatNameOfId(uint16_t id);
+// Whether this edition's readers open the mix (its own format, an earlier one it reads, a
+// Rilo3 mix in the Rilo4 edition); the open dialog lists every mix, and marks the others.
+bool MixFormatReadable(const Edition& ed, std::string_view path);
+bool MixFormatReadable(const Edition& ed, ByteSource& q);
 
 // File services.
 int32_t DateiLaenge(std::string_view path);

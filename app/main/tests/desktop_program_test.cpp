@@ -2,12 +2,14 @@
 // menus by a click, a double click and press-drag-release, a box that stays above the main
 // window and acts on its first click, Space after opening a mix with Ctrl+O, Ctrl+Z after a
 // selection, keys typed into the robot voice's text field, an MP3 export chosen in the export
-// dialog by mouse, a quick click on a button under the tooltip, the Rilo4 edition's start page,
-// and the splash. Each run keeps its screenshots in the build folder's desktop_tests/. Run
-// through xvfb_desktop.sh (Xvfb 1280 x 1024, openbox).
+// dialog by mouse, a video export cancelled, a quick click on a button under the tooltip, the
+// Rilo4 edition's start page, the layout on a wide screen, and the splash. Each run keeps its
+// screenshots in the build folder's desktop_tests/. Run through xvfb_desktop.sh (Xvfb
+// 1280 x 1024, 1920 x 1080 for the wide screen; openbox).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <chrono>
 #include <filesystem>
@@ -680,6 +682,85 @@ TEST_F(Desktop, TheStartMixExportsAsMp3ThroughTheDialogByMouse) {
     EXPECT_NEAR(seconds, folders.seconds, 0.2) << "decoded " << samples.size() << " bytes";
 }
 
+// A video export cancelled while its video is written: neither the hidden part file beside
+// the video nor the song's sound in the private temp folder stays on the disk.
+TEST_F(Desktop, AVideoExportCancelledLeavesNoPartFileAndNoSoundBehind) {
+    struct Folders {
+        std::string out, temp;
+    };
+    Folders folders;
+    std::vector<std::string> tempBefore;
+    const int code = run.run([&] {
+        ASSERT_TRUE(program.started());
+        folders = run.probe.ask<Folders>([&] {
+                      Folders f;
+                      sys::createFolderTree("c:\\out\\");
+                      f.out = sys::toNative("c:\\out\\").value_or("");
+                      f.temp = sys::toNative(sys::tempFolder()).value_or("");
+                      return f;
+                  }).value_or(Folders{});
+        ASSERT_FALSE(folders.out.empty());
+        ASSERT_FALSE(folders.temp.empty());
+        tempBefore = filesIn(folders.temp);
+
+        // Disk > Export video; the video's name typed into its save dialog.
+        ASSERT_TRUE(click(program.element(core::elementNumber(core::Element::DiskButton))));
+        ASSERT_TRUE(eventually([&] { return !desk.popups().empty(); })) << "no disk menu";
+        const gdi::Rect menu = desk.popups().front();
+        ASSERT_TRUE(moveTo(menuItem(menu, 4)));
+        ASSERT_TRUE(click(menuItem(menu, 4)));
+        ASSERT_TRUE(eventually([&] { return !dialogControl("Edit").empty(); }, kStartBound)) << "no save dialog";
+        keep("video_dialog");
+        ASSERT_TRUE(xdotool({"key", "ctrl+a"}));
+        ASSERT_TRUE(xdotool({"type", "--delay", "20", "c:\\out\\clip.avi"}));
+        ASSERT_TRUE(key("Return"));
+        // The song's sound is exported first; then the video starts with the question of its
+        // format, answered with the one offered first.
+        std::optional<Client> question;
+        ASSERT_TRUE(eventually([&] { return (question = clientNamed(desk, "Video format of the AVI file")).has_value(); },
+                               kStartBound * 2))
+            << "no question for the video format";
+        ASSERT_TRUE(xdotool({"windowactivate", "--sync", std::to_string(question->id)}));
+        ASSERT_TRUE(key("Return"));
+        ASSERT_TRUE(eventually([&] { return !clientNamed(desk, "Video format of the AVI file").has_value(); }))
+            << "the question did not close";
+
+        // The video is being written into its part file: Cancel in the progress window.
+        const auto partFile = [&] {
+            for (const std::string& f : filesIn(folders.out))
+                if (f.rfind(".clip.avi.", 0) == 0) return true;
+            return false;
+        };
+        ASSERT_TRUE(partFile()) << "the video has no part file";
+        const std::optional<Client> progress = clientNamed(desk, "Export Avi...");
+        ASSERT_TRUE(progress) << "no progress window while the video is written";
+        // Its Cancel button: 80 x 24, centred across the window, at 80 % of the height left below it.
+        const gdi::Rect w = progress->rect;
+        const gui::Point cancel{w.left + (w.width() - 80) / 2 + 40, w.top + (w.height() - 24) * 4 / 5 + 12};
+        ASSERT_TRUE(click(cancel));
+        keep("video_cancelled");
+        ASSERT_TRUE(eventually([&] { return !clientNamed(desk, "Export Avi...").has_value(); }, kStartBound))
+            << "Cancel did not end the export";
+        EXPECT_FALSE(clientNamed(desk, "Export finished").has_value() || clientNamed(desk, "Export stopped").has_value())
+            << "a cancel is neither a finished nor a failed export";
+        // Nothing of the export stays: no part file, no video, no sound in the temp folder.
+        EXPECT_TRUE(eventually([&] { return filesIn(folders.out).empty(); }, kStartBound))
+            << "left beside the video: " << ::testing::PrintToString(filesIn(folders.out));
+        std::vector<std::string> tempAdded;
+        EXPECT_TRUE(eventually(
+            [&] {
+                tempAdded.clear();
+                const std::vector<std::string> after = filesIn(folders.temp);
+                std::set_difference(after.begin(), after.end(), tempBefore.begin(), tempBefore.end(), std::back_inserter(tempAdded));
+                return std::none_of(tempAdded.begin(), tempAdded.end(), [](const std::string& f) { return sys::endsWithNoCase(f, ".wav"); });
+            },
+            kStartBound))
+            << "left in the temp folder: " << ::testing::PrintToString(tempAdded);
+        keep("cancelled");
+    });
+    EXPECT_EQ(code, 0);
+}
+
 // What share of the rectangle r of the screen shows the page picture there.
 double pictureShare(const Shot& s, const gdi::Surface& picture, gdi::Rect r, gui::Point layout) {
     r = gdi::intersect(r, gdi::Rect{0, 0, s.width, s.height});
@@ -944,6 +1025,87 @@ TEST_F(Desktop, WhileAToolIsOpenThePageButtonsOpenTheirPages) {
             }
         },
         {"--title", "Vimsa Yaxo"});
+    EXPECT_EQ(code, 0);
+}
+
+// The program on a screen larger than its largest layout that fits (run by xvfb_desktop.sh
+// with a 1920 x 1080 screen): the 1280 x 960 layout is shown enlarged to the screen's full
+// height with its proportions kept, black bands at the sides, and the screen shows the page's
+// own picture so enlarged.
+class DesktopWideScreen : public Desktop {};
+
+TEST_F(DesktopWideScreen, TheLayoutFillsTheScreensHeightWithItsProportionsKept) {
+    const int code = run.run([&] {
+        ASSERT_TRUE(program.started());
+        struct Page {
+            int32_t width = 0, height = 0;
+            gdi::SurfacePtr picture;  // the arranger page's picture of the layout class
+        };
+        const Page page = run.probe.ask<Page>([&] {
+                              const core::Layout& l = program.k().config.layout;
+                              return Page{l.LayoutBreite, l.LayoutHoehe,
+                                          gdi::loadPictureFile(l.GrafikPfad + "arranger" + l.LayoutBuchstabe)};
+                          }).value_or(Page{});
+        ASSERT_TRUE(page.picture) << "no arranger picture";
+        // Enlarged to the full height, centred: 1440 x 1080 from x = 240.
+        constexpr int32_t kScreenWidth = 1920, kScreenHeight = 1080;
+        const double scale = static_cast<double>(kScreenHeight) / page.height;
+        const int32_t shownWidth = static_cast<int32_t>(std::lround(page.width * scale));
+        const int32_t left = (kScreenWidth - shownWidth) / 2;
+        EXPECT_NEAR(scale * page.width / (scale * page.height), 4.0 / 3.0, 1e-9);
+        // The page's picture, enlarged by the scale, is what the screen shows there: at the
+        // picture's edges (where neighbouring pixels differ) the screen shows the picture's
+        // colour at the enlarged place (the song's tiles and lit controls aside); laid unscaled
+        // in the middle, the edges would not meet.
+        const auto distance = [](gdi::ColorRef a, uint32_t screen) {
+            return std::abs(gdi::redOf(a) - static_cast<int>((screen >> 16) & 255)) +
+                   std::abs(gdi::greenOf(a) - static_cast<int>((screen >> 8) & 255)) +
+                   std::abs(gdi::blueOf(a) - static_cast<int>(screen & 255));
+        };
+        const auto share = [&](const Shot& shot, double factor, double x0, double y0) {
+            const gdi::Surface& pic = *page.picture;
+            int64_t same = 0, all = 0;
+            for (int32_t py = 0; py < pic.height; py += 2)
+                for (int32_t px = 0; px + 2 < pic.width; px += 2) {
+                    const gdi::ColorRef c = pic.getColor(px, py), next = pic.getColor(px + 2, py);
+                    const uint32_t nextAsScreen = (static_cast<uint32_t>(gdi::redOf(next)) << 16) |
+                                                  (static_cast<uint32_t>(gdi::greenOf(next)) << 8) |
+                                                  static_cast<uint32_t>(gdi::blueOf(next));
+                    if (distance(c, nextAsScreen) < 90) continue;
+                    const int32_t x = static_cast<int32_t>(x0 + (px + 0.5) * factor);
+                    const int32_t y = static_cast<int32_t>(y0 + (py + 0.5) * factor);
+                    if (x < 0 || y < 0 || x >= shot.width || y >= shot.height) continue;
+                    same += distance(c, shot.at(x, y)) < 60;
+                    ++all;
+                }
+            return all ? static_cast<double>(same) / static_cast<double>(all) : 0.0;
+        };
+        // The start page once it is drawn enlarged (the screen keeps changing in places, the
+        // active group's button blinks, so the wait is for the page, not for a still screen).
+        Shot shot;
+        double enlarged = 0.0, asItIs = 0.0;
+        const bool filled = eventually(
+            [&] {
+                shot = desk.shot();
+                if (shot.width != kScreenWidth || shot.height != kScreenHeight) return false;
+                enlarged = share(shot, scale, left, 0);
+                asItIs = share(shot, 1.0, (shot.width - page.width) / 2.0, (shot.height - page.height) / 2.0);
+                return enlarged > 0.5 && enlarged > asItIs + 0.15;
+            },
+            kStartBound);
+        shot.save("DesktopWideScreen_start_page");
+        RecordProperty("page picture share enlarged", std::to_string(enlarged));
+        RecordProperty("page picture share unscaled", std::to_string(asItIs));
+        ASSERT_EQ(shot.width, kScreenWidth);
+        ASSERT_EQ(shot.height, kScreenHeight);
+        EXPECT_TRUE(filled) << "the page's picture is not shown enlarged: share enlarged " << enlarged << ", unscaled "
+                            << asItIs;
+        EXPECT_LT(litShare(shot, {0, 0, left - 4, shot.height}), 0.01) << "the left band is not black";
+        EXPECT_LT(litShare(shot, {left + shownWidth + 4, 0, shot.width, shot.height}), 0.01) << "the right band is not black";
+        EXPECT_GT(litShare(shot, {left + 8, 0, left + shownWidth - 8, 6}), 0.5) << "the top rows are not the page's";
+        EXPECT_GT(litShare(shot, {left + 8, shot.height - 6, left + shownWidth - 8, shot.height}), 0.5)
+            << "the bottom rows are not the page's";
+    });
     EXPECT_EQ(code, 0);
 }
 

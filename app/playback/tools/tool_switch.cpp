@@ -716,10 +716,11 @@ void ToolSwitch::eqColours() {
 void ToolSwitch::eqOn() {
     const bool booster = n_.pageShown(core::pageBitNumber(core::PageBit::OutputStage));
     int32_t area = core::elementNumber(core::Element::EffectEqArea);
+    // The pad page has an area of its own for the equaliser in every edition: the effect
+    // page's area lies elsewhere on it, where the control would cover the pad page's controls.
     if (booster)
         area = core::elementNumber(core::Element::OutputStageEqArea);
-    else if (n_.pageShown(core::pageBitNumber(core::PageBit::Pads)) &&
-             (edition(core::EditionKind::Rilo4) || edition(core::EditionKind::Kolbo)))
+    else if (n_.pageShown(core::pageBitNumber(core::PageBit::Pads)))
         area = core::elementNumber(core::Element::PadEqArea);
     const PixelRect r = n_.elementRect(area);
     com::Ref<com::Object>& yxq = control(ToolForm::Eq);

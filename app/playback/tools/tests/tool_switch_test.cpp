@@ -321,7 +321,11 @@ TEST_F(ToolWords, EqualiserAreaByPageAndEdition) {
          elementNumber(Element::OutputStageEqArea), true},
         {EditionKind::Rilo4, pads, elementNumber(Element::PadEqArea), false},
         {EditionKind::Kolbo, pads, elementNumber(Element::PadEqArea), false},
-        {EditionKind::Vimsa, pads, elementNumber(Element::EffectEqArea), false},
+        // The pad page's own area in every edition (over the effect page's it would lie squashed
+        // beside an empty well).
+        {EditionKind::Vimsa, pads, elementNumber(Element::PadEqArea), false},
+        {EditionKind::Rilo3, pads, elementNumber(Element::PadEqArea), false},
+        {EditionKind::Special, pads, elementNumber(Element::PadEqArea), false},
         {EditionKind::Rilo3, pageBitNumber(PageBit::Main), elementNumber(Element::EffectEqArea), false},
     };
     for (const Case& c : cases) {
