@@ -335,12 +335,7 @@ TEST_F(SampleImportProgram, EveryOutsideFileImportsInTuneOrIsNamed) {
         if (!plays) continue;
         const std::optional<std::string> native = sys::toNative(imported[i].path);
         ASSERT_TRUE(native) << imported[i].path;
-        const Pcm pcm = canonicalPcm(soundfile::testing::detail::readBytes(*native));
-        EXPECT_EQ(pcm.rate, 44100) << imported[i].path;
-        EXPECT_EQ(pcm.channels, f.channels);
-        const double seconds = f.outcome == Outcome::PlaysCutShort ? kCutSeconds : kToneSeconds;
-        EXPECT_NEAR(soundingPart(pcm.mono).seconds(44100), seconds, 0.010);
-        EXPECT_NEAR(cents(tonePitch(pcm.mono, 44100), kToneHz), 0, 2);
+        EXPECT_EQ(toneFault(soundfile::testing::detail::readBytes(*native), f), "") << imported[i].path;
     }
 }
 

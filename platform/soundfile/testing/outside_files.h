@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/soundfile/testing/outside_tools.h"
+#include "platform/soundfile/testing/tone_measure.h"
 
 namespace yx::soundfile::testing {
 
@@ -226,6 +228,21 @@ inline Pcm canonicalPcm(const std::vector<uint8_t>& b) {
         p.mono[i] = sum / float(p.channels);
     }
     return p;
+}
+
+// What is wrong with a sound the program stores for an outside file, held against the file's
+// tone: not the library's form (44.1 kHz 16-bit PCM with the file's channels), its sounding
+// length off by more than 10 ms, or its pitch off by more than 2 cents. Empty when it is right.
+inline std::string toneFault(const std::vector<uint8_t>& stored, const OutsideFile& f) {
+    const Pcm pcm = canonicalPcm(stored);
+    if (pcm.rate != 44100 || pcm.channels != f.channels)
+        return "stored at " + std::to_string(pcm.rate) + " Hz with " + std::to_string(pcm.channels) + " channels";
+    const double seconds = soundingPart(pcm.mono).seconds(44100);
+    const double expected = f.outcome == Outcome::PlaysCutShort ? kCutSeconds : kToneSeconds;
+    if (std::fabs(seconds - expected) > 0.010) return "sounds " + std::to_string(seconds) + " s";
+    const double off = cents(tonePitch(pcm.mono, 44100), kToneHz);
+    if (!(std::fabs(off) <= 2)) return "sounds " + std::to_string(off) + " cents off";
+    return {};
 }
 
 }  // namespace yx::soundfile::testing

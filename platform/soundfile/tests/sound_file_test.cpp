@@ -59,12 +59,7 @@ TEST_F(OutsideSoundTest, EveryCommonFileIsWrittenInTheLibrarysFormAtItsPitchAndL
         sys::fileClose(h);
         ASSERT_EQ(w.result, WriteResult::Written);
         EXPECT_TRUE(isLibraryWave(out));
-        const Pcm pcm = canonicalPcm(detail::readBytes(root_.native(std::string("out/") + f.name + ".wav")));
-        EXPECT_EQ(pcm.rate, 44100);
-        EXPECT_EQ(pcm.channels, f.channels);
-        const double seconds = f.outcome == Outcome::PlaysCutShort ? kCutSeconds : kToneSeconds;
-        EXPECT_NEAR(soundingPart(pcm.mono).seconds(44100), seconds, 0.010);
-        EXPECT_NEAR(cents(tonePitch(pcm.mono, 44100), kToneHz), 0, 2);
+        EXPECT_EQ(toneFault(detail::readBytes(root_.native(std::string("out/") + f.name + ".wav")), f), "");
     }
 }
 

@@ -13,7 +13,6 @@
 #include "app/song/ui/testing/recording_sample_takes.h"
 #include "platform/kit/text.h"
 #include "platform/soundfile/testing/outside_files.h"
-#include "platform/soundfile/testing/tone_measure.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/tests/testroot_support.h"
@@ -217,14 +216,7 @@ TEST_F(TakesTest, EveryOutsideFileImportsAtItsPitchOrIsNamedWithItsFault) {
         const std::string& copy = ctx_.library.Pfad[row];
         EXPECT_TRUE(copy == file || kit::equalText(sys::folderOf(copy), "c:\\Yaxo\\IMPORTED\\")) << copy;
         EXPECT_EQ(ctx_.library.Name[row], f.name);
-        const auto bytes = sys::readWholeFile(copy);
-        ASSERT_TRUE(bytes);
-        const Pcm pcm = canonicalPcm(*bytes);
-        EXPECT_EQ(pcm.rate, 44100);
-        EXPECT_EQ(pcm.channels, f.channels);
-        const double seconds = f.outcome == Outcome::PlaysCutShort ? kCutSeconds : kToneSeconds;
-        EXPECT_NEAR(soundingPart(pcm.mono).seconds(44100), seconds, 0.010);
-        EXPECT_NEAR(cents(tonePitch(pcm.mono, 44100), kToneHz), 0, 2);
+        EXPECT_EQ(toneFault(sys::readWholeFile(copy).value_or(std::vector<uint8_t>{}), f), "");
     }
 }
 
