@@ -33,6 +33,7 @@
 #include "platform/soundfile/testing/tone_measure.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
+#include "platform/sys/tests/eventually.h"
 #include "platform/wav/wav_header.h"
 
 namespace yx::app {
@@ -259,8 +260,9 @@ TEST_F(SampleImportProgram, BadFilesAreNamedAndAShortWavIsImportedWithAWarning) 
     EXPECT_EQ(bars[2], 2) << "the short WAV is not as long as the sound it holds";
 }
 
-// The import dialog's file type entry that lists every file.
+// The import dialog's file type entry that lists every file, and its Play button.
 constexpr int kAllFiles = 3;
+constexpr int kImportDialogPlay = 1024;
 
 // The library row an import of c:\in\<name> made (0 none).
 int32_t rowNamed(const song::Bibliothek& b, const std::string& name) {
@@ -346,12 +348,28 @@ std::vector<float> leftOf(const std::vector<int16_t>& stereo) {
     return left;
 }
 
-class OutsideSoundListen : public testing::DemoSoundRun {};
+class OutsideSoundListen : public testing::DemoSoundRun {
+  protected:
+    // What the device plays from now until the pacer has moved it on 2.5 s (the listen runs
+    // inside the modal dialog, while the program's pass waits).
+    std::vector<int16_t> listen() {
+        (void)snd::virtualBackend().takeRecorded();
+        const int64_t from = pacer.pacedMs();
+        std::vector<int16_t> heard;
+        const bool done = yx::testing::eventually([&] {
+            std::vector<int16_t> more = snd::virtualBackend().takeRecorded();
+            heard.insert(heard.end(), more.begin(), more.end());
+            return pacer.pacedMs() - from >= 2500;
+        });
+        return done ? heard : std::vector<int16_t>{};
+    }
+};
 
-// A 48 kHz and a 24-bit 96 kHz file from outside sound at their own pitch when the import
-// dialog's listen plays them (before any import), and the imported 48 kHz sample sounds at
-// its pitch and length when its preview plays it through the engine.
-TEST_F(OutsideSoundListen, TheDialogsListenAndThePreviewPlayAtThePitchOfTheFile) {
+// A 48 kHz and a 24-bit 96 kHz file from outside sound at their own pitch and length when
+// the import dialog's Play button lets the user listen to them (before any import), and the
+// imported 48 kHz sample sounds at its pitch and length when its preview plays it through
+// the engine.
+TEST_F(OutsideSoundListen, TheDialogsListenAndThePreviewPlayAtThePitchAndLengthOfTheFile) {
     using namespace soundfile::testing;
     const auto tools = findTools();
     if (!tools) GTEST_SKIP() << "sox or lame is not installed";
@@ -359,45 +377,47 @@ TEST_F(OutsideSoundListen, TheDialogsListenAndThePreviewPlayAtThePitchOfTheFile)
         {"listen_48k.wav", {"-r", "48000", "-b", "16"}, Edit::None, Outcome::Plays, 1},
         {"listen_96k.wav", {"-r", "96000", "-b", "24", "-c", "2"}, Edit::None, Outcome::Plays, 2},
     };
-    enum class Step { Make, Listen, Import, Preview, Done } step = Step::Make;
+    InputBinding* input = nullptr;
+    hooks.input = [&](InputBinding& b) { input = &b; };
+    enum class Step { Listen, Import, Preview, Done } step = Step::Listen;
     testing::RunEnd end(std::chrono::seconds(240));
-    size_t at = 0;
     int64_t from = 0;
     std::vector<std::vector<int16_t>> heard(files.size() + 1);
-    const auto listenFor = [&](std::vector<int16_t>& into) {
-        std::vector<int16_t> more = snd::virtualBackend().takeRecorded();
-        into.insert(into.end(), more.begin(), more.end());
-        return pacer.pacedMs() - from >= 2500;
-    };
+    auto script = std::make_shared<filedialog::ScriptedFileDialog>();
     hooks.everyPass = [&](ui::StartContext& k) {
         if (end.outlasted(k, "listening")) return;
         if (!k.startup.StartFertig) return;
         switch (step) {
-            case Step::Make: {
+            case Step::Listen: {
+                if (!input) return end(k, "the program has no input");
                 sys::createFolderTree("c:\\in\\");
                 const std::string folder = sys::toNative("c:\\in").value_or("") + "/";
-                for (const OutsideFile& f : files)
-                    if (!makeOutsideFile(*tools, f, folder)) return end(k, std::string("sox could not make ") + f.name);
-                step = Step::Listen;
-                [[fallthrough]];
-            }
-            case Step::Listen:
-                if (at > 0 && !listenFor(heard[at - 1])) return;
-                if (at == files.size()) {
-                    step = Step::Import;
-                    return;
+                std::vector<filedialog::Step> steps{filedialog::Step::changeFolder("c:\\in\\")};
+                for (size_t i = 0; i < files.size(); ++i) {
+                    if (!makeOutsideFile(*tools, files[i], folder))
+                        return end(k, std::string("sox could not make ") + files[i].name);
+                    steps.push_back(filedialog::Step::select({files[i].name}));
+                    steps.push_back(filedialog::Step::click(kImportDialogPlay));
+                    steps.push_back(filedialog::Step::look([&, i](filedialog::Dialog&) { heard[i] = listen(); }));
                 }
-                (void)snd::virtualBackend().takeRecorded();
-                from = pacer.pacedMs();
-                ui::DialogPreviewCallback(k, (std::string("c:\\in\\") + files[at++].name).c_str());
+                steps.push_back(filedialog::Step::cancel());
+                sys::setCurrentFolder("c:\\in\\");
+                filedialog::setBackend(script);
+                script->expect(steps);
+                int32_t code = 'I';
+                input->keyPreview(code, 2, false);
+                filedialog::setBackend(nullptr);
+                step = Step::Import;
                 return;
+            }
             case Step::Import: {
+                // The listened files were not imported; the 48 kHz one is imported now and
+                // heard through its preview in the library.
                 auto* binding = playbackOf(k);
                 if (!binding || !binding->sampleTakes()) return end(k, "the program has no imports");
                 const int16_t row =
                     binding->sampleTakes()->SampleImportieren("c:\\in\\listen_48k.wav", "listen_48k.wav", "c:\\in\\", 0, 12);
                 if (row <= 0) return end(k, "the 48 kHz file was not imported");
-                k.engine->AStop();
                 (void)snd::virtualBackend().takeRecorded();
                 from = pacer.pacedMs();
                 binding->selectPreviewSample(row);
@@ -405,25 +425,24 @@ TEST_F(OutsideSoundListen, TheDialogsListenAndThePreviewPlayAtThePitchOfTheFile)
                 step = Step::Preview;
                 return;
             }
-            case Step::Preview:
-                if (!listenFor(heard.back())) return;
+            case Step::Preview: {
+                std::vector<int16_t> more = snd::virtualBackend().takeRecorded();
+                heard.back().insert(heard.back().end(), more.begin(), more.end());
+                if (pacer.pacedMs() - from < 2500) return;
                 step = Step::Done;
                 return end(k, "");
+            }
             case Step::Done: return;
         }
     };
     EXPECT_EQ(stage.run(hooks), 0);
     ASSERT_EQ(end.failure(), "");
-    // The listen is heard twice over itself, some 50 ms apart (the engine plays the preview by
-    // itself and the output feed plays its ring too), so only its pitch is held here; the
-    // preview of the imported sample is held to its length as well.
+    ASSERT_EQ(script->runs().size(), 1u);
     for (size_t i = 0; i < heard.size(); ++i) {
         SCOPED_TRACE(i < files.size() ? std::string("listen to ") + files[i].name : std::string("preview"));
         const std::vector<float> left = leftOf(heard[i]);
         EXPECT_NEAR(cents(tonePitch(left, 44100), kToneHz), 0, 2);
-        if (i == files.size()) {
-            EXPECT_NEAR(soundingPart(left).seconds(44100), kToneSeconds, 0.010);
-        }
+        EXPECT_NEAR(soundingPart(left).seconds(44100), kToneSeconds, 0.010);
     }
 }
 
