@@ -342,8 +342,10 @@ bool Decoder::refill() {
             break;
         }
         const int in = file_.channels();
-        raw_.resize(size_t(kBlockFrames) * size_t(in));
-        const int64_t got = file_.read(raw_.data(), kBlockFrames);
+        // A file of many channels reads fewer frames at a time, so a block stays small.
+        const int64_t blockFrames = std::max<int64_t>(256, kBlockFrames * 2 / std::max(in, 2));
+        raw_.resize(size_t(blockFrames) * size_t(in));
+        const int64_t got = file_.read(raw_.data(), blockFrames);
         if (got <= 0) {
             fileEnded_ = true;
             continue;
