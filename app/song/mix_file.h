@@ -172,12 +172,4 @@ bool isRegularFile(std::string_view path);
 int16_t SampleImportieren(SongContext& ctx, std::string pfad, std::string name, std::string name2,
                           int16_t herkunft, int16_t gruppe, bool* tooShort = nullptr, bool* rangeFull = nullptr);
 
-// What is wrong with a file offered for import, as its user is told: it is empty; it is
-// named a WAV but is none; its WAV format cannot be played (the header reader refuses it, or
-// its block size contradicts its channels and sample size); or its header claims more sound
-// than the file holds (it is imported with the sound it holds, and the user is warned).
-// Files of other kinds are judged only by their emptiness.
-enum class ImportFault { None, Empty, NotWave, Unsupported, Truncated };
-ImportFault importFaultOf(std::string_view path);
-
 }  // namespace yx::song
