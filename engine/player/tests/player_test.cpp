@@ -168,26 +168,38 @@ TEST_F(PlayerFixture, MemoAndCursor) {
 namespace yx::engine::testing {
 namespace {
 
-TEST_F(PlayerFixture, RenderToFileDoublesLimitsAndFadesTheLastBlock) {
-    std::vector<int16_t> src(30000);  // 60000 bytes
-    for (size_t i = 0; i < src.size(); ++i) src[i] = int16_t((i % 2 ? 1 : -1) * (i < 15000 ? 5000 : 20000));
-    word("StretchMode", 1);  // the chain copies, the shifter keeps the pitch
-    loadRaw(src);
-    const std::string target = "c:\\takes\\render.wav";
-    ASSERT_TRUE(sys::createFolderTree("c:\\takes"));
-    EXPECT_EQ(word(target.c_str()), 1);
-    const auto bytes = fileBytes(target);
-    ASSERT_EQ(bytes.size(), 44u + 60000u) << "the take is as long as the sound";
-    const auto header = makeWavHeader44(60000, 2);
-    EXPECT_TRUE(std::equal(header.begin(), header.end(), bytes.begin()));
-    const auto out = samplesOf(bytes, 44);
-    int32_t peak = 0;
-    for (size_t i = 0; i < out.size() - 32; ++i) peak = std::max(peak, std::abs(int32_t(out[i])));
-    EXPECT_EQ(peak, 32767);  // 20000 doubled is limited
-    for (size_t i = out.size() - 32; i < out.size(); ++i) EXPECT_LE(std::abs(out[i]), 32767 * int(out.size() - i) / 32);
-    EXPECT_EQ(out.back(), 0);
-    EXPECT_TRUE(player().loaded());
-    EXPECT_FALSE(engine.voices().voice(kPlayerVoice).active);
+// The pad player's render is doubled and limited; a time-stretch take keeps its source's
+// level. Either ends in a fade.
+TEST_F(PlayerFixture, RenderToFileLimitsFadesAndKeepsAStretchAtItsSourceLevel) {
+    struct Case {
+        int32_t stretch;
+        int32_t lowestPeak, highestPeak;
+    };
+    for (const Case c : {Case{0, 32767, 32767}, Case{1, 19000, 20000}}) {
+        SCOPED_TRACE(c.stretch);
+        std::vector<int16_t> src(30000);  // 60000 bytes
+        for (size_t i = 0; i < src.size(); ++i) src[i] = int16_t((i % 2 ? 1 : -1) * (i < 15000 ? 5000 : 20000));
+        word("StretchMode", c.stretch);
+        loadRaw(src);
+        const std::string target = "c:\\takes\\render.wav";
+        ASSERT_TRUE(sys::createFolderTree("c:\\takes"));
+        EXPECT_EQ(word(target.c_str()), 1);
+        const auto bytes = fileBytes(target);
+        ASSERT_EQ(bytes.size(), 44u + 60000u) << "the take is as long as the sound";
+        const auto header = makeWavHeader44(60000, 2);
+        EXPECT_TRUE(std::equal(header.begin(), header.end(), bytes.begin()));
+        const auto out = samplesOf(bytes, 44);
+        int32_t peak = 0;
+        for (size_t i = 0; i < out.size() - 32; ++i) peak = std::max(peak, std::abs(int32_t(out[i])));
+        EXPECT_GE(peak, c.lowestPeak);
+        EXPECT_LE(peak, c.highestPeak);
+        for (size_t i = out.size() - 32; i < out.size(); ++i) EXPECT_LE(std::abs(out[i]), 32767 * int(out.size() - i) / 32);
+        EXPECT_EQ(out.back(), 0);
+        EXPECT_TRUE(player().loaded());
+        EXPECT_FALSE(engine.voices().voice(kPlayerVoice).active);
+        player().stop();
+    }
+    word("StretchMode", 0);
 }
 
 TEST_F(PlayerFixture, AStretchedRenderIsTheSourceScaledByTheFactorAndKeepsItsPitch) {
