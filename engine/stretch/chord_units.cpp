@@ -20,7 +20,7 @@ constexpr int32_t kSegment = kWindow + kLongestUnit + 2 * kCoarse + 2;
 constexpr int32_t kCoarseSegment = kSegment / kCoarse;
 constexpr double kCleanRepeat = 2e-3;  // at or below: the period itself repeats cleanly
 constexpr double kTonal = 0.3;         // above: no steady tone to keep in phase (noise, attacks)
-constexpr double kGoodUnit = 0.05;     // a longer unit must match at least this well
+constexpr double kGoodUnit = 0.1;      // a longer unit must match at least this well
 constexpr double kBetterBy = 3.0;      // ... and this many times better than the period
 constexpr int kCandidates = 3;
 
@@ -70,9 +70,21 @@ int32_t ChordUnits::unitAt(FloatSamples x, int64_t start, int32_t period) {
 }
 
 ChordUnits::Found ChordUnits::find(FloatSamples x, int64_t start, int32_t period) {
+    if (period >= kLongestUnit || start < 0) return {};
     Scratch& s = *scratch_;
     // The stretch from the window start on, with zeros past the float array.
     const int64_t have = std::clamp<int64_t>(static_cast<int64_t>(x.count) - start, 0, kSegment);
+    // How well the period itself repeats; most periods repeat cleanly or not at all, and
+    // that is told from the two windows alone.
+    const int64_t ownReach = int64_t(period) + kWindow;
+    if (have >= ownReach) {
+        const float* w = x.x + start;
+        const double e0 = dot(w, w, kWindow), e1 = dot(w + period, w + period, kWindow);
+        const double total = e0 + e1;
+        const double own = total > 0.0 ? std::max(0.0, total - 2.0 * double(dot(w, w + period, kWindow))) / total : 2.0;
+        if (own <= kCleanRepeat) return {0, true};
+        if (own > kTonal) return {};
+    }
     if (have > 0) std::memcpy(s.fine.data(), x.x + start, size_t(have) * sizeof(float));
     std::fill(s.fine.begin() + have, s.fine.end(), 0.0f);
     s.fineEnergy[0] = 0.0;
@@ -80,7 +92,7 @@ ChordUnits::Found ChordUnits::find(FloatSamples x, int64_t start, int32_t period
 
     const double own = mismatch(s.fine.data(), s.fineEnergy.data(), kWindow, period);
     if (own <= kCleanRepeat) return {0, true};
-    if (own > kTonal || period >= kLongestUnit) return {};
+    if (own > kTonal) return {};
 
     for (int32_t m = 0; m < kCoarseSegment; ++m) {
         const float* f = s.fine.data() + m * kCoarse;

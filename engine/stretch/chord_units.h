@@ -29,7 +29,7 @@ class ChordUnits {
     };
     Found find(FloatSamples x, int64_t start, int32_t period);
 
-    static constexpr int64_t kFirstWait = 2048, kLongestWait = 32768, kCleanWait = 4096;
+    static constexpr int64_t kFirstWait = 2048, kLongestWait = 32768, kCleanWait = 8192;
     struct Scratch;
     std::unique_ptr<Scratch> scratch_;
     int64_t nextCheck_ = 0;
