@@ -356,13 +356,29 @@ void Player::ensureStretchTable() {
         return;
     }
     if (!a.analysed) return;
+    const uint64_t print = contentPrint(reinterpret_cast<const uint8_t*>(samples.data()), int64_t(samples.size()) * 2);
     EngineLockGuard g(e_.lock(LockId::VoiceStream));
     // A file loaded meanwhile keeps its own (later) analysis.
     if (generation != fileGeneration_ || stretchAnalysed_) return;
     stretchTable_ = std::move(a.table);
     stretchAnalysed_ = true;
+    stretchPrint_ = print;
     stretchStream_.setSource(reinterpret_cast<const int16_t*>(file_.data), int32_t(fileLength_ / 2),
                              stretchTable_.data(), int32_t(stretchTable_.size()));
+}
+
+uint64_t Player::contentPrint(const uint8_t* data, int64_t bytes) {
+    uint64_t h = 0xcbf29ce484222325ull ^ uint64_t(bytes);
+    if (!data) return h;
+    int64_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        uint64_t w = 0;
+        std::memcpy(&w, data + i, 8);
+        h = (h ^ w) * 0x100000001b3ull;
+        h ^= h >> 29;
+    }
+    for (; i < bytes; ++i) h = (h ^ data[i]) * 0x100000001b3ull;
+    return h;
 }
 
 void Player::stretchInto(int16_t* out, int32_t n, bool loop) {
@@ -469,8 +485,8 @@ int32_t Player::load(std::string_view fileName, int32_t mode, int32_t hFile, int
     }
     {
         EngineLockGuard g(e_.lock(LockId::VoiceStream));
-        if (mode != kReloadPrepared) fileChanged();
         if (!openPlayerFile(temp)) return 1;
+        if (!stretchAnalysed_ || contentPrint(file_.data, fileLength_) != stretchPrint_) fileChanged();
         const size_t cells = size_t(barFrames() / 2);
         if (chain_.echoLine.size() != cells) chain_ = EffectChainState(cells);
         chain_.reset();

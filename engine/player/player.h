@@ -128,6 +128,9 @@ private:
         stretchTable_.clear();
         stretchAnalysed_ = false;
     }
+    // A print of the player file's samples: a reload of a file that another part of the
+    // program rewrote in the meantime is told from one of the same sound.
+    static uint64_t contentPrint(const uint8_t* data, int64_t bytes);
 
     Engine& e_;
     PlayerSeams seams_;
@@ -158,6 +161,7 @@ private:
     uint64_t fileGeneration_ = 0;
     std::vector<int16_t> stretchTable_;
     bool stretchAnalysed_ = false;  // the table is the file's analysis (not plain blocks)
+    uint64_t stretchPrint_ = 0;     // contentPrint of the file the analysis was made from
     stretch::PeriodStream stretchStream_;
     int64_t passMade_ = 0;  // samples of the current loop pass made
 
