@@ -4,6 +4,7 @@
 
 #include "engine/codec/sample_file.h"
 #include "engine/codec/zul_codec.h"
+#include "engine/stretch/tests/spectrum.h"
 #include "platform/sys/log.h"
 
 namespace yx::engine::testing {
@@ -220,6 +221,50 @@ TEST_F(PlayerFixture, AStretchedRenderIsTheSourceScaledByTheFactorAndKeepsItsPit
         // The tone goes on to the end of the take: nothing of the sound is cut.
         EXPECT_NEAR(meanPeriod(out, out.size() / 10, out.size() * 9 / 10), 100, 2);
         player().stop();
+    }
+    word("StretchMode", 0);
+    word("StretchRegler", 16384);
+}
+
+// What the time-stretch page keeps, measured from outside: pure tones and a chord stretched by
+// a table of factors (the page's 120 -> 140 BPM among them) last as long as asked, every note
+// keeps its pitch within 5 cents, and a pure tone gains no harmonic above -60 dB.
+TEST_F(PlayerFixture, TimeStretchedTakesKeepEveryPitchAndTheLengthAndAddNoHarmonics) {
+    struct Sound {
+        const char* name;
+        std::vector<std::pair<double, double>> parts;  // Hz, amplitude
+    };
+    const Sound sounds[] = {{"440 Hz", {{440.0, 12000}}},
+                            {"1000 Hz", {{1000.0, 12000}}},
+                            {"311.13 Hz", {{311.13, 12000}}},
+                            {"A minor", {{220.0, 7000}, {261.63, 7000}, {329.63, 7000}}}};
+    const double factors[] = {0.75, 1.25, 2.0, 120.0 / 140.0};
+    constexpr size_t kSource = 88200;  // two seconds
+    constexpr size_t kWindow = 65536;
+    ASSERT_TRUE(sys::createFolderTree("c:\\takes"));
+    for (const Sound& sound : sounds) {
+        const std::vector<int16_t> source = stretch::test::tones(sound.parts, kSource);
+        for (const double f : factors) {
+            SCOPED_TRACE(std::string(sound.name) + " x " + std::to_string(f));
+            const int32_t word16 = int32_t(std::lround(f * 16384));
+            word("StretchRegler", word16);
+            word("StretchMode", 1);
+            loadRaw(source);
+            const std::string target = "c:\\takes\\stretched.wav";
+            ASSERT_EQ(word(target.c_str()), 1);
+            const auto out = samplesOf(fileBytes(target), 44);
+            player().stop();
+            EXPECT_NEAR(double(out.size()), double(kSource) * f, double(kSource) * f * 5e-4 + 2) << "the length asked";
+            ASSERT_GE(out.size(), kWindow);
+            const stretch::test::Spectrum heard(out, (out.size() - kWindow) / 2, kWindow);
+            for (const auto& [hz, amplitude] : sound.parts) {
+                const auto [found, level] = heard.peakNear(hz);
+                EXPECT_NEAR(stretch::test::cents(found, hz), 0.0, 5.0) << hz << " Hz came out at " << found << " Hz";
+                if (sound.parts.size() > 1) continue;
+                for (int h : {2, 3, 5})
+                    EXPECT_LT(heard.peakNear(h * hz, 20).second - level, -60.0) << "harmonic " << h;
+            }
+        }
     }
     word("StretchMode", 0);
     word("StretchRegler", 16384);
