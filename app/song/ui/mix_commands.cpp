@@ -91,6 +91,8 @@ void MixCommands::mixloesch(int32_t modus) {
             return;
     }
     UndoSpeichern();
+    // The new song has no file: nothing the user saves or exports is named after the old one.
+    s_.currentMixFile.clear();
     MixName.clear();
     showMixName();
     port_.resetView();
@@ -198,6 +200,8 @@ bool MixCommands::MixLaden(std::string_view modus) {
         partial = false;
     }
     if (keep) (void)sys::deleteFile(*keep);
+    // The undo copy belongs to the song it was taken from, which is gone now.
+    if (!restored && !dropUndoCopy(s_)) sys::debugLog("mix load: the undo copy of the song before could not be dropped");
     s_.currentMixFile = restored ? mixFileBefore : partial ? std::string() : file;
 
     // A partly read song is not its file: it gets no name, so a save never overwrites it.
@@ -223,9 +227,20 @@ bool MixCommands::MixLaden(std::string_view modus) {
     port_.AlleSpurenNeu();
     port_.ZSpuren();
     port_.HPositionBegrenzen();
+    showDrums();
+    if (modus == "laden") port_.SampleListeAufbauen();
+    const bool tempoClamped = showMixerAndTempo();
+    s_.MixGeaendert = restored ? changedBefore : partial || tempoClamped;
+    showSwing();
+    return !restored;
+}
+
+void MixCommands::showDrums() {
     port_.SetDrumRegler();
     port_.ZeigeDrums();
-    if (modus == "laden") port_.SampleListeAufbauen();
+}
+
+bool MixCommands::showMixerAndTempo() {
     port_.MixerReglerSetzen();
     if (port_.pageShown(kPadPage)) port_.DrumEffekteAnzeigen();
 
@@ -241,15 +256,14 @@ bool MixCommands::MixLaden(std::string_view modus) {
         "Status",
         std::to_string(m.tempo) +
             (s_.svc.textSlot ? s_.svc.textSlot(core::slotNumber(core::TextSlot::TempoUnit)) : std::string()));
+    return m.changed;
+}
 
-    s_.MixGeaendert = restored ? changedBefore : partial || m.changed;
-
-    if (s_.ed().Kolbo()) {
-        const bool swing = s_.Drums.Loop != 0;
-        port_.setActive(core::elementNumber(core::Element::Swing), swing);
-        port_.RDrum(core::engine_drum::DSwing, swing ? 1 : 0, 0);
-    }
-    return !restored;
+void MixCommands::showSwing() {
+    if (!s_.ed().Kolbo()) return;
+    const bool swing = s_.Drums.Loop != 0;
+    port_.setActive(core::elementNumber(core::Element::Swing), swing);
+    port_.RDrum(core::engine_drum::DSwing, swing ? 1 : 0, 0);
 }
 
 void MixCommands::forgetName() {
@@ -375,6 +389,16 @@ void MixCommands::MixSpeichernUnter() {
 
 void MixCommands::UndoSpeichern() { (void)song::UndoSpeichern(s_); }
 
-void MixCommands::UndoLaden() { (void)song::UndoLaden(s_); }
+// The copy brings back the whole song as it was before the edit: its tempo, mixer and drum
+// settings are shown and heard again, not only its placements. Name and file stay.
+void MixCommands::UndoLaden() {
+    const ReadResult r = song::UndoLaden(s_);
+    if (r.status != ReadStatus::Complete && r.status != ReadStatus::Partial) return;
+    port_.ReadDrumSpur();
+    port_.HPositionBegrenzen();
+    showDrums();
+    (void)showMixerAndTempo();
+    showSwing();
+}
 
 }  // namespace yx::song::ui

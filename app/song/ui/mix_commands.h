@@ -102,7 +102,7 @@ class MixCommands {
     bool MixSchreiben(const std::string& path);
     void MixSpeichernUnter();
     void UndoSpeichern();
-    // Loads the undo copy when there is one and redraws.
+    // Loads the undo copy when there is one; the caller redraws the tracks.
     void UndoLaden();
 
     // ---- state, named as the rules name it ----
@@ -117,7 +117,12 @@ class MixCommands {
     void setVisualiserRecords();
     bool saveProbe(const std::string& file);
     void saveFailed(const std::string& file);
-    void applyTempo();
+    // What a loaded song sets beyond its placements: the drum machine's controls, the mixer
+    // and the tempo (true when the tempo had to be brought into the edition's range), and
+    // the swing switch.
+    void showDrums();
+    bool showMixerAndTempo();
+    void showSwing();
     bool validStyle(int32_t style) const { return style >= 1 && style <= 5; }
 
     SongContext& s_;
