@@ -9,8 +9,8 @@ namespace yx::stretch {
 namespace {
 constexpr int32_t kHold = kBlendHistory;  // samples always kept back for the next blend
 constexpr int32_t kStagingSpare = 2080;
+}  // namespace
 
-// Grows v to at least n elements; false when it cannot.
 bool growTo(std::vector<int16_t>& v, size_t n) {
     if (v.size() >= n) return true;
     try {
@@ -22,7 +22,6 @@ bool growTo(std::vector<int16_t>& v, size_t n) {
     }
     return true;
 }
-}  // namespace
 
 void PeriodStream::setSource(const int16_t* samples, int32_t n, const int16_t* table, int32_t count) {
     core_.setSource(samples, n);

@@ -15,6 +15,9 @@
 
 namespace yx::stretch {
 
+// Grows v to at least n elements; false when it cannot (the buffer stays as it was).
+bool growTo(std::vector<int16_t>& v, size_t n);
+
 class PeriodStream {
   public:
     static constexpr int32_t kStagingMissing = -3;  // the staging buffer cannot grow

@@ -8,19 +8,6 @@ namespace yx::effectstudio {
 namespace {
 constexpr double kEpsilon = 1e-14;
 constexpr int32_t kZeroFloats = 4096;
-
-// Grows v to at least n elements; false when it cannot.
-bool growTo(std::vector<int16_t>& v, size_t n) {
-    if (v.size() >= n) return true;
-    try {
-        v.resize(n);
-    } catch (const std::bad_alloc&) {
-        return false;
-    } catch (const std::length_error&) {
-        return false;
-    }
-    return true;
-}
 }  // namespace
 
 int32_t PeriodStretcher::Analyse(const int16_t* samples, int32_t n) {
@@ -50,7 +37,10 @@ void PeriodStretcher::SetFactor(float f) {
 }
 
 void PeriodStretcher::applyRequests() {
-    if (rewind_.exchange(false, std::memory_order_acq_rel)) stream_.rewind();
+    if (rewind_.exchange(false, std::memory_order_acq_rel)) {
+        stream_.rewind();
+        carry_ = 0.0;  // every restart reads the stream from the same place
+    }
     const float f = factor();
     if (f != stepFactor_) {
         stepFactor_ = f;
@@ -81,7 +71,7 @@ int32_t PeriodStretcher::resampleStep(int16_t* out, int32_t count) {
     const double wanted = static_cast<double>(count) * f + carry_;
     const int32_t a = static_cast<int32_t>(wanted);
     carry_ = wanted - a;
-    if (!growTo(resampled_, static_cast<size_t>(a) + 1)) return kNoSample;
+    if (!stretch::growTo(resampled_, static_cast<size_t>(a) + 1)) return kNoSample;
     int16_t* b = resampled_.data();
     b[0] = last_;
     if (int32_t code = pull(b + 1, a); code < 0) return code;

@@ -13,6 +13,29 @@
 
 namespace yx::stretch::test {
 
+// In-place radix-2 FFT of a power-of-two length.
+inline void fft(std::vector<std::complex<double>>& a) {
+    const size_t n = a.size();
+    for (size_t i = 1, j = 0; i < n; ++i) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(a[i], a[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1) {
+        const std::complex<double> w = std::polar(1.0, -2.0 * M_PI / static_cast<double>(len));
+        for (size_t i = 0; i < n; i += len) {
+            std::complex<double> x(1.0);
+            for (size_t k = 0; k < len / 2; ++k) {
+                const auto u = a[i + k], v = a[i + k + len / 2] * x;
+                a[i + k] = u + v;
+                a[i + k + len / 2] = u - v;
+                x *= w;
+            }
+        }
+    }
+}
+
 class Spectrum {
   public:
     // `size` values (a power of two) of x from `from` on (zeros past its end), at `rate` Hz.
@@ -25,7 +48,7 @@ class Spectrum {
             const double w = 0.35875 - 0.48829 * std::cos(a) + 0.14128 * std::cos(2 * a) - 0.01168 * std::cos(3 * a);
             f[i] = from + i < x.size() ? static_cast<double>(x[from + i]) * w : 0.0;
         }
-        transform(f);
+        fft(f);
         for (size_t k = 0; k < power_.size(); ++k) power_[k] = std::norm(f[k]);
     }
 
@@ -66,28 +89,6 @@ class Spectrum {
     }
 
   private:
-    static void transform(std::vector<std::complex<double>>& a) {
-        const size_t n = a.size();
-        for (size_t i = 1, j = 0; i < n; ++i) {
-            size_t bit = n >> 1;
-            for (; j & bit; bit >>= 1) j ^= bit;
-            j ^= bit;
-            if (i < j) std::swap(a[i], a[j]);
-        }
-        for (size_t len = 2; len <= n; len <<= 1) {
-            const std::complex<double> w = std::polar(1.0, -2.0 * M_PI / static_cast<double>(len));
-            for (size_t i = 0; i < n; i += len) {
-                std::complex<double> x(1.0);
-                for (size_t k = 0; k < len / 2; ++k) {
-                    const auto u = a[i + k], v = a[i + k + len / 2] * x;
-                    a[i + k] = u + v;
-                    a[i + k + len / 2] = u - v;
-                    x *= w;
-                }
-            }
-        }
-    }
-
     double rate_;
     size_t size_;
     std::vector<double> power_;
