@@ -64,6 +64,13 @@ Edition BuildEdition(EditionKind kind);
 // SchlagBytes25 = SchlagBytes / 25 rounded to a Long. Rounding is halves to even.
 void setBaseTempo(Edition& ed, int32_t tempo);
 
+// The song tempo is played by the output rate: material made at the base tempo sounds at
+// tempo T when its 44100 Hz sound plays at 44100 x T / base Hz, pitch and all. The engine
+// takes that rate as its offset PitchWert from 37800 Hz (6300 at the base tempo); the output
+// stage and the recorder take it in Hz.
+inline constexpr int32_t kPitchZeroHz = 37800;
+inline constexpr int32_t outputRateOf(int32_t pitchWert) { return kPitchZeroHz + pitchWert; }
+
 // Special edition: the base tempo follows StilNummer (140 for styles 1 and 3 and by default,
 // 90 for 2 and 5, 125 for 4). Other editions keep theirs.
 void SetSpeed(Edition& ed);

@@ -137,7 +137,7 @@ class ProgramVisualiserPort : public playback::VisualiserHostPort {
         if (p_.k.mainWindow) p_.k.mainWindow->ptr(on ? ui::Pointer::Hourglass : ui::Pointer::Invisible);
     }
     int32_t PitchWert() override { return p_.player.state().PitchWert; }
-    void SetPlaybackPitch(int32_t v) override { p_.stage.SetPlaybackPitch(v); }
+    void SetPlaybackRate(int32_t hz) override { p_.stage.SetPlaybackRate(hz); }
     void repaint() override {
         if (p_.k.mainWindow) p_.k.mainWindow->messageQueue();
     }

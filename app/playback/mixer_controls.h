@@ -35,9 +35,9 @@ struct ControlNeighbours {
 int32_t drumBusVolume(int32_t slider);
 
 // The song tempo of tempo slider value v at a base tempo: the engine offset PitchWert, the
-// whole-number tempo and the output stage's pitch.
+// whole-number tempo and the output stage's rate in Hz.
 struct SongTempo {
-    int32_t PitchWert = 0, bpm = 0, stagePitch = 0;
+    int32_t PitchWert = 0, bpm = 0, rate = 0;
 };
 SongTempo songTempo(int32_t v, int32_t baseTempo);
 
@@ -68,8 +68,8 @@ class MixerControls {
     void VolBars();
     void SpurNummernZeigen();
     void SpurNummernAktualisieren() { SpurNummernZeigen(); }
-    // The 16 main-page strips (pan knob, solo and mute LED) from the tracks of the current
-    // track offset.
+    // The 16 main-page strips (record arm, pan knob, solo and mute LED) from the tracks of the
+    // current track offset.
     void mainStrips();
     // The knob array and its two picture strips (0: "yaxo31", 1: "yaxo30"), as loaded.
     PanKnobPort& knobs() { return n_.knobs; }

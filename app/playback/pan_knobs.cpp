@@ -55,9 +55,8 @@ void MixerControls::MixerReglerSetzen() {
                 n_.engine.AMitte(i, p);
             }
         }
-    } else {
-        mainStrips();
     }
+    mainStrips();
     k.setValue(knobs::kDrum, pan(ed.DrumSpur) / 255.0);
 
     const bool mixerPage = ui.pageActive(core::PageBit::Mixer);
@@ -91,16 +90,20 @@ void MixerControls::MixerReglerSetzen() {
 }
 
 void MixerControls::mainStrips() {
-    if (song_.ed().Special()) return;  // the special edition's strips are speaker buttons
-    const auto& h = song_.Header;
     auto& ui = n_.ui;
-    auto flag = [](const std::vector<int16_t>& v, int32_t i) {
-        return i >= 0 && static_cast<size_t>(i) < v.size() ? v[static_cast<size_t>(i)] : int16_t(0);
-    };
     auto led = [&ui](int32_t onr, int16_t state) {
         if (ui.elementState(onr) != state) ui.setElementNow(onr, state);
     };
     const int32_t offset = n_.songPage.trackOffset();
+    // The record arm is the track's: lit on the row that shows the armed track, if any.
+    const int32_t armed = player_.armedTrack();
+    for (int32_t i = 0; i < 16; ++i)
+        led(core::elementNumber(core::Element::ArmFirst) + 2 * i, int16_t(i + offset == armed ? 1 : 0));
+    if (song_.ed().Special()) return;  // the special edition's strips are speaker buttons
+    const auto& h = song_.Header;
+    auto flag = [](const std::vector<int16_t>& v, int32_t i) {
+        return i >= 0 && static_cast<size_t>(i) < v.size() ? v[static_cast<size_t>(i)] : int16_t(0);
+    };
     for (int32_t i = 0; i < 16; ++i) {
         const int32_t track = i + offset;
         n_.knobs.setValue(i, pan(track) / 255.0);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/core/command_words.h"
+#include "app/core/edition.h"
 #include "app/core/element_ids.h"
 #include "app/core/text_slots.h"
 #include "app/playback/mixer_controls.h"
@@ -54,7 +55,7 @@ SongTempo songTempo(int32_t v, int32_t base) {
     } else {
         t.PitchWert = kit::roundedOrZero(t.bpm * 44100.0 / base - 37800);
     }
-    t.stagePitch = kit::roundedOrZero(429 + t.PitchWert * 142.0 / 12600);
+    t.rate = core::outputRateOf(t.PitchWert);
     return t;
 }
 
@@ -184,7 +185,7 @@ void MixerControls::songTempoSlider(int32_t v) {
     const int32_t base = baseTempo();
     const SongTempo t = songTempo(v, base);
     n_.engine.ASetPitch(t.PitchWert);
-    n_.endstufe.SetPlaybackPitch(t.stagePitch);
+    n_.endstufe.SetPlaybackRate(t.rate);
     player_.setPitch(t.PitchWert);
     song_.Header.Tempo = t.bpm;
     n_.ui.Textanzeige("Status", std::to_string(t.bpm) + n_.widgets.textSlot(core::slotNumber(core::TextSlot::TempoUnit)));

@@ -84,7 +84,7 @@ class VisualiserHostPort {
     virtual void clearPadKeys() = 0;
     virtual void hourglass(bool on) = 0;
     virtual int32_t PitchWert() = 0;
-    virtual void SetPlaybackPitch(int32_t v) = 0;
+    virtual void SetPlaybackRate(int32_t hz) = 0;
     virtual void repaint() = 0;
     virtual void resetByteOffset() = 0;
     // The player's AnimatorAufnahme and AnimatorDatei follow the host's.
@@ -118,7 +118,7 @@ class VisualiserHost {
     void choosePicture(int32_t picture);
     void deleteRecord();
     void startAvi();
-    void pitchPair();
+    void sendOutputRate();
     void showRecordExists(const std::string& base);
     int32_t query(const char* which, int32_t& last);
 

@@ -29,6 +29,11 @@ uint64_t PitchResampler::stepOf(int32_t pitch) {
     return static_cast<uint64_t>(std::llround(std::exp2(p / 500.0) / 2.0 * static_cast<double>(kOne)));
 }
 
+uint64_t PitchResampler::stepOfRate(int32_t hz) {
+    const int64_t f = std::clamp(hz, 22050, 88200);
+    return static_cast<uint64_t>((static_cast<unsigned __int128>(f) * kOne + 22050) / 44100);
+}
+
 int64_t PitchResampler::emitted(int64_t available, uint64_t pos, uint64_t step) {
     // Output k is complete when floor(pos + k*step) + 2 < available: its interpolation
     // reads two frames ahead. An output that falls exactly on a frame is that frame and is
@@ -87,7 +92,7 @@ void PitchResampler::clear() {
 int32_t StereoChain::predict(int32_t values) {
     std::lock_guard<std::mutex> lock(mutex_);
     return predictLocked(values, params.pitchOn.load(std::memory_order_relaxed),
-                         PitchResampler::stepOf(params.pitch.load(std::memory_order_relaxed)));
+                         params.pitchStep.load(std::memory_order_relaxed));
 }
 
 int32_t StereoChain::predictLocked(int32_t values, bool pitchOn, uint64_t step) const {
@@ -137,7 +142,7 @@ int32_t StereoChain::render(const int16_t* src, int32_t values, int16_t* dst, in
     const FlushDenormals flush;
     const StereoParams& p = params;
     const bool pitchOn = p.pitchOn.load(std::memory_order_relaxed);
-    const uint64_t step = PitchResampler::stepOf(p.pitch.load(std::memory_order_relaxed));
+    const uint64_t step = p.pitchStep.load(std::memory_order_relaxed);
     const int32_t outValues = predictLocked(values, pitchOn, step);
     if (outValues > capacity) return 0;
 

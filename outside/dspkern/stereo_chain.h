@@ -19,6 +19,9 @@ namespace yx::dsp {
 class PitchResampler {
   public:
     static uint64_t stepOf(int32_t pitch);  // 2^(p/500)/2, p clamped to 0..1000
+    // The step that plays 44100 Hz sound as heard at `hz` (22050..88200): hz / 44100, exact
+    // to the 32.32 step, so a song played at a tempo's rate exports at that very tempo.
+    static uint64_t stepOfRate(int32_t hz);
     // Frames the next push of `frames` input frames emits.
     int64_t predict(int64_t frames, uint64_t step) const;
     // Appends input and emits every output frame that is complete.
@@ -38,7 +41,10 @@ class PitchResampler {
 struct StereoParams {
     EqualizerParams eq;
     std::atomic<bool> eqOn{false}, compOn{false}, wideOn{false}, pitchOn{false};
-    std::atomic<int32_t> drive{0}, speed{500}, makeup{500}, spread{500}, master{500}, pitch{500};
+    std::atomic<int32_t> drive{0}, speed{500}, makeup{500}, spread{500}, master{500};
+    // The pitch stage's step (32.32 source frames per output frame), set by the pitch or
+    // by the rate; 1.0 leaves the sound as it is.
+    std::atomic<uint64_t> pitchStep{uint64_t{1} << 32};
 };
 
 class StereoChain {

@@ -62,7 +62,7 @@ class RecordingVisualiserHostPort : public VisualiserHostPort, public core::test
     void clearPadKeys() override { invocation("ClearTasten"); }
     void hourglass(bool on) override { invocation("hourglass", on ? "1" : "0"); }
     int32_t PitchWert() override { return 6300; }
-    void SetPlaybackPitch(int32_t v) override { invocation("SetPlaybackPitch", std::to_string(v)); }
+    void SetPlaybackRate(int32_t hz) override { invocation("SetPlaybackRate", std::to_string(hz)); }
     void repaint() override { invocation("repaint"); }
     void resetByteOffset() override { invocation("BytesVersatz=0"); }
     void recordingChanged(bool on, const std::string& base) override {

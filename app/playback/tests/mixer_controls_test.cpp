@@ -37,18 +37,20 @@ struct ControlsFixture : PlayerFixture {
 
 TEST(SongTempoSlider, Table) {
     struct Case {
-        int32_t v, base, pitch, bpm, stage;
+        int32_t v, base, pitch, bpm, rate;
     };
-    for (const Case c : {Case{0, 140, 0, 120, 429}, Case{16384, 140, 6300, 140, 500}, Case{20000, 140, 7560, 144, 514},
-                         Case{32767, 140, 12600, 160, 571}, Case{0, 90, -70, 77, 428}, Case{32767, 90, 12670, 103, 572}}) {
+    for (const Case c : {Case{0, 140, 0, 120, 37800}, Case{16384, 140, 6300, 140, 44100},
+                         Case{20000, 140, 7560, 144, 45360}, Case{32767, 140, 12600, 160, 50400},
+                         Case{0, 90, -70, 77, 37730}, Case{32767, 90, 12670, 103, 50470}}) {
         const SongTempo t = songTempo(c.v, c.base);
         EXPECT_EQ(t.PitchWert, c.pitch) << c.v << " at " << c.base;
         EXPECT_EQ(t.bpm, c.bpm) << c.v << " at " << c.base;
-        EXPECT_EQ(t.stagePitch, c.stage) << c.v << " at " << c.base;
+        EXPECT_EQ(t.rate, c.rate) << c.v << " at " << c.base;
     }
     for (int32_t v = 0; v <= 32767; v += 97) {  // every setting lands on a whole tempo's rate
         const SongTempo t = songTempo(v, 140);
         EXPECT_EQ(t.PitchWert, (t.bpm * 12600 - 1512000) / 40) << v;
+        EXPECT_EQ(int64_t{t.rate} * 140, int64_t{44100} * t.bpm) << v;  // the stage plays the tempo shown
     }
 }
 
@@ -58,7 +60,7 @@ TEST(SongTempoSlider, EngineThenStageThenSongAndTheStatusHoldsOneSecond) {
     s.f.routines.scratchOn = true;
     ASSERT_TRUE(s.slide(Element::TempoSlider, 20000));
     const auto& z = s.f.callLog.lineList();
-    const size_t engine = s.index("ASetPitch(7560)"), stage = s.index("SetPlaybackPitch(514)");
+    const size_t engine = s.index("ASetPitch(7560)"), stage = s.index("SetPlaybackRate(45360)");
     ASSERT_LT(engine, z.size());
     ASSERT_LT(stage, z.size());
     EXPECT_LT(engine, stage);

@@ -252,12 +252,11 @@ TEST_F(VisualiserHostTest, AviStartChecksTheVideoSettingsAndBracketsTheFileStart
     port.selected = "c:\\clip.avi";
     port.log.clearAll();
     host.AnimatorBefehl(kAviExport);
-    const std::vector<std::string> want = {"SetPlaybackPitch(499)", "SetPlaybackPitch(500)",
-                                           "startAviExport(c:\\clip.avi)", "ExportFileStart",
-                                           "SetPlaybackPitch(499)", "SetPlaybackPitch(500)", "repaint", "PlayInit"};
+    const std::vector<std::string> want = {"SetPlaybackRate(44100)", "startAviExport(c:\\clip.avi)",
+                                           "ExportFileStart", "SetPlaybackRate(44100)", "repaint", "PlayInit"};
     std::vector<std::string> got;
     for (const auto& c : port.calls())
-        if (c.rfind("SetPlaybackPitch", 0) == 0 || c.rfind("startAvi", 0) == 0 || c == "ExportFileStart" ||
+        if (c.rfind("SetPlaybackRate", 0) == 0 || c.rfind("startAvi", 0) == 0 || c == "ExportFileStart" ||
             c == "repaint" || c == "PlayInit")
             got.push_back(c);
     EXPECT_EQ(got, want);

@@ -249,8 +249,7 @@ bool MixCommands::showMixerAndTempo() {
     port_.setWert(core::elementNumber(core::Element::TempoSlider), m.s);
     port_.setSlider(core::elementNumber(core::Element::TempoSlider), m.s);
     port_.ASetPitch(m.p);
-    port_.SetPlaybackPitch(m.pitchA);
-    port_.SetPlaybackPitch(m.pitchB);
+    port_.SetPlaybackRate(m.rate);
     // The tempo reads as everywhere else ("140 BPM"), not with the unit in front.
     port_.showField(
         "Status",

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "outside/dspkern/filters.h"
@@ -248,6 +249,39 @@ TEST_F(DspkernTest, PredictedLengthEqualsValuesWritten) {
             EXPECT_EQ(FX_RenderStereo(in.data(), out.data()), predicted) << f;
             EXPECT_EQ(out[predicted], 0x5555) << f;
         }
+    }
+}
+
+// Upward zero crossings of the left channel, interpolated: the tone's frequency at 44.1 kHz.
+double leftFrequency(const std::vector<int16_t>& v) {
+    double first = -1, last = -1;
+    int crossings = 0;
+    for (size_t i = 2; i + 1 < v.size(); i += 2) {
+        if (v[i - 2] < 0 && v[i] >= 0) {
+            const double at = double(i / 2 - 1) + double(-v[i - 2]) / double(v[i] - v[i - 2]);
+            if (first < 0) first = at;
+            last = at;
+            ++crossings;
+        }
+    }
+    return crossings > 1 ? (crossings - 1) * 44100.0 / (last - first) : 0;
+}
+
+// The sound as heard at a playback rate: a song tempo's rate (77 and 103 BPM at base 90, 120,
+// 128, 144 and 160 at base 140) gives the length and the pitch of that tempo exactly.
+TEST_F(DspkernTest, PitchAtARateGivesTheLengthAndPitchHeardAtThatRate) {
+    const int32_t rates[] = {37730, 37800, 40320, 44100, 45360, 50400, 50470};
+    const int32_t frames = 88200;
+    const std::vector<int16_t> in = stereoSine(1000, -6, frames);
+    StereoPitch_Enable(&kOn);
+    for (int32_t rate : rates) {
+        SCOPED_TRACE(rate);
+        FX_ClearStereo();
+        StereoPitch_SetRate(rate);
+        const std::vector<int16_t> out = renderStereo(in);
+        EXPECT_NEAR(double(out.size() / 2), frames * 44100.0 / rate, 3.0);
+        const double cents = 1200 * std::log2(leftFrequency(out) / (1000.0 * rate / 44100));
+        EXPECT_NEAR(cents, 0, 0.1);
     }
 }
 

@@ -167,6 +167,21 @@ TEST_F(Commands, RecordRowsActAsARadio) {
     log.clearAll();
     commands->OKlick(elementNumber(Element::ArmDrums));  // the armed one again: nothing more
     EXPECT_FALSE(called(callRow("Plotpassiv", Element::ArmDrums)));
+    EXPECT_EQ(playback.armedTrack, playback::PlaybackState::kArmedDrumRow);
+}
+
+// A row's arm is the arm of the track the row shows: row 4 with the tracks scrolled to 10..25
+// arms track 14 (index 13); the same button after a scroll arms another track.
+TEST_F(Commands, ARecordRowArmsTheTrackItShows) {
+    view.firstTrack = 9;
+    commands->OKlick(elementNumber(Element::ArmFirst) + 2 * 4);
+    EXPECT_EQ(playback.armedTrack, 13);
+    wert(elementNumber(Element::ArmFirst) + 2 * 4) = 1;
+    view.firstTrack = 0;
+    log.clearAll();
+    commands->OKlick(elementNumber(Element::ArmFirst) + 2 * 4);
+    EXPECT_EQ(playback.armedTrack, 4);
+    EXPECT_EQ(commands->state.AufnahmeZeile, 4);
 }
 
 TEST_F(Commands, SoloAndMuteMirrorsStayInsideTheirColumnsAndRows) {
