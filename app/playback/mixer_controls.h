@@ -42,8 +42,8 @@ struct SongTempo {
 };
 SongTempo songTempo(int32_t v, int32_t baseTempo);
 
-// A time-stretch tempo (objects 923 and 925): 0 gives double the base, 16384 the base,
-// 32767 half of it.
+// A time-stretch tempo (objects 923 and 925): whole BPM, evenly from half the base tempo at
+// 0 (the left end) to twice the base at 32767 (the right end).
 int32_t stretchTempo(int32_t v, int32_t baseTempo);
 
 // A pad's pitch in semitones for slider value v (-12..12).

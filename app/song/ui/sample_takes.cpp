@@ -122,11 +122,7 @@ std::string takeNumber(int32_t n) {
     return s;
 }
 
-int32_t tempoSliderValue(int32_t b, int32_t basisTempo) {
-    const double base = basisTempo;
-    if (b > basisTempo) return kit::saturatingCast<int32_t>(kit::vbRound(16384 - (b - base) * 16384 / base));
-    return kit::saturatingCast<int32_t>(kit::vbRound(32767 - (b - base / 2) * 16384 / (base / 2)));
-}
+int32_t tempoSliderValue(int32_t b, int32_t basisTempo) { return core::stretchSliderValue(b, basisTempo); }
 
 SampleTakes::SampleTakes(SongContext& ctx, TakePort& port, core::StretchTempos& stretch)
     : stretch(stretch), ctx_(ctx), port_(port) {}

@@ -97,7 +97,7 @@ std::string takeNumber(int32_t n);
 // made at) becomes the new tempo, else the tempo is added; an earlier take's "-n[kind]"
 // ending is dropped.
 std::string stretchedName2(std::string_view source, int32_t tempo);
-// The slider value of tempo b around the base tempo: 32767 half, 16384 base, 0 double.
+// The time-stretch slider value of tempo b: 0 half the base tempo, 32767 twice it.
 int32_t tempoSliderValue(int32_t b, int32_t basisTempo);
 
 class SampleTakes {

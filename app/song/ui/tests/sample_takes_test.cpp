@@ -415,8 +415,8 @@ TEST_F(TakesTest, TempoFromLengthAndSlidersByTheOneRule) {
     };
     ctx_.library.setZustand(kUserFrom, 99);
     ctx_.library.Pfad[kUserFrom] = "c:\\in\\t.wav";
-    for (const Case c : {Case{50, 140, 16383}, Case{70000, 140, 16383}, Case{302400, 140, 16383},
-                         Case{352800, 120, 21064}, Case{100000, 106, 24341}, Case{150000, 70, 32767}}) {
+    for (const Case c : {Case{50, 140, 10922}, Case{70000, 140, 10922}, Case{302400, 140, 10922},
+                         Case{352800, 120, 7802}, Case{100000, 106, 5617}, Case{150000, 70, 0}}) {
         putFile("c:\\in\\t.wav", std::string(static_cast<size_t>(c.bytes), 't'));
         port_.log.clearAll();
         EXPECT_EQ(takes_.Wav2Bpm(kUserFrom), c.bpm) << c.bytes;
@@ -428,8 +428,8 @@ TEST_F(TakesTest, TempoFromLengthAndSlidersByTheOneRule) {
     port_.stretchPage = true;
     putFile("c:\\in\\t.wav", std::string(352800, 't'));
     takes_.Wav2Bpm(kUserFrom);
-    EXPECT_TRUE(port_.called(callRow("Wert", Element::StretchSourceSlider, 21064)));
-    EXPECT_TRUE(port_.called(callRow("setSlider", Element::StretchSourceSlider, 21064)));
+    EXPECT_TRUE(port_.called(callRow("Wert", Element::StretchSourceSlider, 7802)));
+    EXPECT_TRUE(port_.called(callRow("setSlider", Element::StretchSourceSlider, 7802)));
     EXPECT_TRUE(port_.called(callRow("setSlider", Element::StretchTargetSlider, tempoSliderValue(100, 140))));
 }
 
