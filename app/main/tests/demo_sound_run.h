@@ -24,6 +24,11 @@ inline bool soundsFrom(const std::vector<int16_t>& heard, int64_t pacedMs) {
     return std::any_of(heard.begin() + static_cast<std::ptrdiff_t>(from), heard.end(), [](int16_t v) { return v != 0; });
 }
 
+// Whether captured stereo samples hold anything but silence.
+inline bool anySound(const std::vector<int16_t>& heard) {
+    return std::any_of(heard.begin(), heard.end(), [](int16_t v) { return v != 0; });
+}
+
 class DemoSoundRun : public ::testing::Test {
   protected:
     void SetUp() override {
