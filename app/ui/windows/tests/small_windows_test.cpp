@@ -139,9 +139,8 @@ TEST_F(SmallWindows, HelpWindowOpensTheDocumentAndKeepsTheQuickHelpSetting) {
 }
 
 TEST_F(SmallWindows, RenameCaptionsAndButtons) {
-    Msg msg(texts);
     std::vector<std::string> stored;
-    msg.msgok = [&](const std::string& a, const std::string& b) { stored = {a, b}; };
+    Msg msg(texts, [&](const std::string& a, const std::string& b) { stored = {a, b}; });
     msg.load("Name", "Second");
     EXPECT_EQ(wg::text(msg.control(Msg::kLabel1)), "slot111");
     EXPECT_EQ(wg::text(msg.control(Msg::kLabel3)), "slot112");
