@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/gui/backend.h"
 #include "platform/sys/sync.h"
@@ -36,6 +37,8 @@ struct InputEvent {
     uint32_t buttons = 0;  // mouse key mask when the event happened
     HWND hwnd = 0;
     DropData drop;
+    // A press a popup menu closed on and handed back to the window under it.
+    bool handedBack = false;
 };
 
 struct Queue {
@@ -115,6 +118,10 @@ void bringModalForward();
 // already waits in the queue.
 uint32_t routedMouseButtons();
 Point routedMousePoint();
+// The mouse event being routed now, or null (user-interface thread only).
+const InputEvent* routedMouseEvent();
+// Puts events back at the head of the input queue, in their order, to be routed next.
+void requeueInput(std::vector<InputEvent> events);
 void dropTimers(HWND w);
 void completeSentTo(HWND w);
 void resetInputState();

@@ -531,7 +531,11 @@ void ToolSwitch::archivOff() {
 // ---- explorer ----
 
 void ToolSwitch::exOn() {
-    if (st_.explorerShown) return;
+    // The page changed under the shown explorer: a note it showed has had its turn.
+    if (st_.explorerShown) {
+        call(control(ToolForm::Ex), explorer::HideNote);
+        return;
+    }
     if (!st_.explorerReady) {
         com::Ref<com::Object>& yxe = control(ToolForm::Ex);
         com::Value filters;
@@ -548,6 +552,13 @@ void ToolSwitch::exOn() {
         call(yxe, explorer::SetPath, {std::string()});
         form(ToolForm::Ex).placeOver(r, n_.pageOffset());
         st_.explorerReady = true;
+    } else {
+        // Shown again: the folder as it is now (the user may have added files meanwhile).
+        com::Ref<com::Object>& yxe = control(ToolForm::Ex);
+        com::Value path;
+        std::string folder;
+        if (call(yxe, explorer::Path, {}, &path).isOk() && path.variant().toText(folder).isOk())
+            call(yxe, explorer::SetPath, {folder});
     }
     form(ToolForm::Ex).setVisible(true);
     attach(ToolForm::Ex);
@@ -556,6 +567,7 @@ void ToolSwitch::exOn() {
 
 void ToolSwitch::exOff() {
     if (!st_.explorerShown) return;
+    call(control(ToolForm::Ex), explorer::HideNote);
     detach(ToolForm::Ex);
     form(ToolForm::Ex).setVisible(false);
     st_.explorerShown = false;

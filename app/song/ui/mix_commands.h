@@ -117,7 +117,9 @@ class MixCommands {
     void setVisualiserRecords();
     bool saveProbe(const std::string& file);
     void saveFailed(const std::string& file);
-    void applyTempo();
+    // The song's tempo to the tempo slider, the engine, the output stage and the status field;
+    // true when the tempo had to be brought into the slider's range.
+    bool applyTempo();
     bool validStyle(int32_t style) const { return style >= 1 && style <= 5; }
 
     SongContext& s_;

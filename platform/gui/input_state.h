@@ -1,0 +1,19 @@
+// What the input routing knows beyond the messages a window gets: whether the press being
+// routed is one a popup menu handed back, and how often a key went down.
+#pragma once
+
+#include <cstdint>
+
+namespace yx::gui {
+
+// A press outside an open popup menu closes the menu without a choice and then goes on to the
+// window under it, as if the menu had not been there (the rest of its gesture with it). True
+// while that press is routed: the button that opened the menu only closes it.
+bool routingHandedBackPress();
+
+// How many times the key went down since the layer started (a key held and repeating counts
+// once). A poller that keeps the count it saw last sees a press even when the key was released
+// again before it looked, and takes nothing from anyone else.
+uint32_t keyPressCount(int vk);
+
+}  // namespace yx::gui
