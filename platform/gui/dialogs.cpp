@@ -252,6 +252,7 @@ struct MenuState {
     // queue once the menu is gone, for the window under the pointer.
     bool handingBack = false;
     std::vector<InputEvent> handedBack;
+    uint32_t number = 0;  // the menu's number (countMenuShown)
 };
 
 bool mouseMessage(uint32_t msg) {
@@ -262,7 +263,7 @@ void keepForHandBack(MenuState& s) {
     const InputEvent* e = routedMouseEvent();
     if (!e) return;
     s.handedBack.push_back(*e);
-    if (s.handedBack.size() == 1) s.handedBack.front().handedBack = true;
+    if (s.handedBack.size() == 1) s.handedBack.front().handedBackFrom = s.number;
 }
 
 bool selectable(const MenuState& s, int i) { return i >= 0 && i < static_cast<int>(s.items.size()) && s.items[static_cast<size_t>(i)].caption != "-" && s.items[static_cast<size_t>(i)].enabled; }
@@ -400,6 +401,7 @@ int drawnMenu(HWND owner, const std::vector<MenuItem>& items, Point at, const Me
     MenuState s;
     s.items = items;
     s.style = style;
+    s.number = countMenuShown();
     // Opened from a press's handler: that press's release is not a choice.
     s.openingPress = (routedMouseButtons() & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) != 0;
     s.openedAt = routedMousePoint();

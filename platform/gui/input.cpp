@@ -31,8 +31,9 @@ std::atomic<HWND> g_pressWindow{0};
 uint32_t g_routedButtons = 0;
 Point g_routedPoint;
 const InputEvent* g_routedEvent = nullptr;
-// The press being routed is one a popup menu closed on and handed back.
-bool g_routingHandedBack = false;
+// The menu that handed back the press being routed (0: none), and the menus shown so far.
+uint32_t g_routingHandedBackFrom = 0;
+std::atomic<uint32_t> g_menusShown{0};
 std::atomic<bool> g_relative{false};
 
 // A second press counts as a double click only when the first was a click in place and the
@@ -176,6 +177,8 @@ uint32_t routedMouseButtons() { return g_routedButtons; }
 Point routedMousePoint() { return g_routedPoint; }
 const InputEvent* routedMouseEvent() { return g_routedEvent; }
 
+uint32_t countMenuShown() { return g_menusShown.fetch_add(1, std::memory_order_relaxed) + 1; }
+
 void routeInput(InputEvent& e) {
     const bool mouse = e.kind == InputEvent::MouseMove || e.kind == InputEvent::MouseButton;
     if (mouse) {
@@ -185,15 +188,15 @@ void routeInput(InputEvent& e) {
     // Handlers may pump (a menu's or a dialog's modal loop) and route further events inside.
     struct Routing {
         const InputEvent* event;
-        bool handedBack;
+        uint32_t handedBackFrom;
         ~Routing() {
             g_routedEvent = event;
-            g_routingHandedBack = handedBack;
+            g_routingHandedBackFrom = handedBackFrom;
         }
-    } outer{g_routedEvent, g_routingHandedBack};
+    } outer{g_routedEvent, g_routingHandedBackFrom};
     if (mouse) {
         g_routedEvent = &e;
-        g_routingHandedBack = e.handedBack && e.b;
+        g_routingHandedBackFrom = e.b ? e.handedBackFrom : 0;
     }
     switch (e.kind) {
         case InputEvent::Key: {
@@ -409,7 +412,7 @@ void resetInputState() {
     g_routedButtons = 0;
     g_routedPoint = {};
     g_routedEvent = nullptr;
-    g_routingHandedBack = false;
+    g_routingHandedBackFrom = 0;
     g_relX.store(0);
     g_relY.store(0);
     g_relative.store(false);
@@ -458,7 +461,9 @@ HWND setFocus(HWND w) {
 }
 HWND getFocus() { return g_focus.load(std::memory_order_acquire); }
 
-bool routingHandedBackPress() { return g_routingHandedBack; }
+uint32_t routingHandedBackFrom() { return g_routingHandedBackFrom; }
+
+uint32_t lastMenuShown() { return g_menusShown.load(std::memory_order_relaxed); }
 
 uint32_t keyPressCount(int vk) {
     return vk > 0 && vk <= 255 ? g_presses[static_cast<size_t>(vk)].load(std::memory_order_acquire) : 0;

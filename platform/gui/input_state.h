@@ -7,9 +7,12 @@
 namespace yx::gui {
 
 // A press outside an open popup menu closes the menu without a choice and then goes on to the
-// window under it, as if the menu had not been there (the rest of its gesture with it). True
-// while that press is routed: the button that opened the menu only closes it.
-bool routingHandedBackPress();
+// window under it, as if the menu had not been there (the rest of its gesture with it). While
+// that press is routed this names the menu it closed (0 for any other press): the button that
+// opened that menu only closes it.
+uint32_t routingHandedBackFrom();
+// The number of the latest popup menu shown (counted from 1).
+uint32_t lastMenuShown();
 
 // How many times the key went down since the layer started (a key held and repeating counts
 // once). A poller that keeps the count it saw last sees a press even when the key was released

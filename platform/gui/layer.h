@@ -37,8 +37,9 @@ struct InputEvent {
     uint32_t buttons = 0;  // mouse key mask when the event happened
     HWND hwnd = 0;
     DropData drop;
-    // A press a popup menu closed on and handed back to the window under it.
-    bool handedBack = false;
+    // A press a popup menu closed on and handed back to the window under it: that menu's
+    // number (0: none).
+    uint32_t handedBackFrom = 0;
 };
 
 struct Queue {
@@ -122,6 +123,8 @@ Point routedMousePoint();
 const InputEvent* routedMouseEvent();
 // Puts events back at the head of the input queue, in their order, to be routed next.
 void requeueInput(std::vector<InputEvent> events);
+// Counts a popup menu shown and returns its number.
+uint32_t countMenuShown();
 void dropTimers(HWND w);
 void completeSentTo(HWND w);
 void resetInputState();

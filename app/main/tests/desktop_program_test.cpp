@@ -34,6 +34,7 @@
 #include "app/ui/start/start_context.h"
 #include "platform/gui/draw/image_io.h"
 #include "platform/gui/widgets.h"
+#include "platform/sound/virtual_backend.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/tests/eventually.h"
@@ -805,6 +806,8 @@ TEST_F(Desktop, AClickBesideAnOpenTopBarMenuClosesItAndActsOnWhatItClicked) {
         const gdi::Rect band = program.elementRect(core::elementNumber(core::Element::SoundGroupFirst));
         EXPECT_TRUE(eventually([&] { return sameShare(desk.shot(), before, band) < 0.5; })) << "the mixer is not drawn";
         keep("mixer_open");
+        ASSERT_TRUE(click(mixer));
+        ASSERT_TRUE(eventually([&] { return !mixerShown(); })) << "the mixer did not close";
 
         // The web menu open, one click on the disk button: the disk menu, under its button.
         ASSERT_TRUE(click({globe.left + 12, globe.top + 12}));
@@ -822,6 +825,19 @@ TEST_F(Desktop, AClickBesideAnOpenTopBarMenuClosesItAndActsOnWhatItClicked) {
         ASSERT_TRUE(run.probe.run([] {}));  // everything the click brought has been handled
         EXPECT_TRUE(desk.popups().empty()) << "the click on its own button opened the menu again";
         keep("disk_menu_closed");
+        // Another menu (a sound's context menu) open, one click on the disk button: the disk
+        // menu, although the disk menu was the last one its button closed.
+        const gdi::Rect list = program.elementRect(core::elementNumber(core::Element::SampleList));
+        ASSERT_TRUE(click({list.left + 30, list.top + 16}, 3));
+        ASSERT_TRUE(eventually([&] { return !desk.popups().empty(); })) << "no context menu on the sound";
+        ASSERT_TRUE(click({diskButton.left + 10, diskButton.top + 10}));
+        EXPECT_TRUE(eventually([&] {
+            const std::vector<gdi::Rect> shown = desk.popups();
+            return shown.size() == 1 && shown.front().left == diskButton.left;
+        })) << "the disk menu did not open in the context menu's place";
+        keep("disk_menu_after_context_menu");
+        ASSERT_TRUE(key("Escape"));
+        EXPECT_TRUE(eventually([&] { return desk.popups().empty(); }));
     });
     EXPECT_EQ(code, 0);
 }
@@ -914,52 +930,44 @@ TEST_F(Desktop, NewShowsANewSongAndTheFirstEscLeavesFullScreen) {
 }
 
 // The keypad's / * - + play pads 1 to 4 of the start mix without any page shown: each key
-// brings sound where there was silence (the program's output captured by the sound driver).
+// brings sound where there was silence (what the program plays, as the sound device got it).
 TEST_F(Desktop, TheKeypadOperatorKeysPlayTheirPads) {
-    const fs::path sound = fs::path(run.stage.root()) / "sound.raw";
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", sound.c_str(), 1);
     struct Heard {
         std::string key;
         double before = 0, after = 0;  // RMS of the output before and after the key
     };
     std::vector<Heard> heard;
-    // The RMS of 16-bit samples from byte `from` to `to` of the captured output.
-    auto rms = [&](uintmax_t from, uintmax_t to) {
-        std::ifstream in(sound, std::ios::binary);
-        in.seekg(static_cast<std::streamoff>(from));
-        std::vector<int16_t> v((to - from) / 2);
-        in.read(reinterpret_cast<char*>(v.data()), static_cast<std::streamsize>(v.size() * 2));
-        double sum = 0;
-        for (int16_t x : v) sum += static_cast<double>(x) * x;
-        return v.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(v.size()));
-    };
-    auto size = [&] {
-        std::error_code ec;
-        const uintmax_t n = fs::file_size(sound, ec);
-        return ec ? uintmax_t{0} : n;
-    };
-    constexpr uintmax_t kQuarterSecond = 44100 / 4 * 4;  // 16-bit stereo at 44.1 kHz
+    constexpr size_t kQuarterSecond = 44100 / 4 * 2;  // stereo samples
     const int code = run.run([&] {
         ASSERT_TRUE(program.started());
+        // What the device played since the last look.
+        auto take = [&] { return run.probe.ask<std::vector<int16_t>>([] { return snd::virtualBackend().takeRecorded(); }).value_or(std::vector<int16_t>{}); };
+        auto rms = [](const std::vector<int16_t>& v) {
+            double sum = 0;
+            for (int16_t x : v) sum += static_cast<double>(x) * x;
+            return v.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(v.size()));
+        };
+        // Listens until at least `samples` have come, or the bound has passed.
+        auto listen = [&](size_t samples) {
+            std::vector<int16_t> got;
+            (void)eventually([&] {
+                const std::vector<int16_t> more = take();
+                got.insert(got.end(), more.begin(), more.end());
+                return got.size() >= samples;
+            });
+            return got;
+        };
         for (const char* k : {"KP_Divide", "KP_Multiply", "KP_Subtract", "KP_Add"}) {
             SCOPED_TRACE(k);
-            // A quarter second of silence, then the key, then a second of what it played.
-            const uintmax_t quiet = size();
-            ASSERT_TRUE(eventually([&] { return size() >= quiet + kQuarterSecond; }));
-            const uintmax_t pressed = size();
+            // The last pad rings out; a quarter second of what the device plays before the key.
+            (void)eventually([&] { return rms(listen(kQuarterSecond)) < 30; });
+            const std::vector<int16_t> before = listen(kQuarterSecond);
             ASSERT_TRUE(key(k));
-            ASSERT_TRUE(eventually([&] { return size() >= pressed + 4 * kQuarterSecond; }));
-            heard.push_back({k, rms(quiet, pressed), rms(pressed, pressed + 4 * kQuarterSecond)});
-            // The pad rings out before the next key.
-            ASSERT_TRUE(eventually([&] {
-                const uintmax_t now = size();
-                return now > kQuarterSecond && rms(now - kQuarterSecond, now) < 30;
-            }));
+            const std::vector<int16_t> after = listen(4 * kQuarterSecond);
+            ASSERT_GE(after.size(), 4 * kQuarterSecond) << "the device played nothing after the key";
+            heard.push_back({k, rms(before), rms(after)});
         }
     });
-    unsetenv("SDL_AUDIODRIVER");
-    unsetenv("SDL_DISKAUDIOFILE");
     EXPECT_EQ(code, 0);
     ASSERT_EQ(heard.size(), 4u);
     for (const Heard& h : heard) {

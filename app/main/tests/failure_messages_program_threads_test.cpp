@@ -31,21 +31,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr auto kPatience = std::chrono::seconds(300);
-constexpr int32_t kCtrlN = 14, kCtrlS = 19, kCtrlE = 5;
+constexpr auto kMessagesPatience = std::chrono::seconds(300);
+constexpr int32_t kNewKey = 14, kSaveKey = 19, kExportKey = 5;
 // The export dialog's first file type: WAV.
-constexpr int kWaveType = 1;
-
-// Keeps the placements that start in the song's first bar, so an export takes seconds.
-void cutToOpening(song::SongContext& s) {
-    for (song::Spur& t : s.Spuren) {
-        int32_t kept = 0;
-        while (kept < t.Anzahl && kept < song::kTrackSlots && t.Slots[static_cast<size_t>(kept)].Pos >= 0 &&
-               t.Slots[static_cast<size_t>(kept)].Pos < song::kTicksPerBar)
-            ++kept;
-        t.Anzahl = kept;
-    }
-}
+constexpr int kWaveFileType = 1;
 
 class FailureMessagesProgram : public testing::DemoSoundRun {};
 
@@ -65,7 +54,7 @@ TEST_F(FailureMessagesProgram, SaveAndExportFailuresSayWhy) {
     std::vector<std::string> saveBox, exportBox, emptyBox;
     size_t boxesBefore = 0, dialogsBefore = 0, dialogsAfter = 0;
     std::string failure = "the program never started";
-    const auto giveUp = std::chrono::steady_clock::now() + kPatience;
+    const auto giveUp = std::chrono::steady_clock::now() + kMessagesPatience;
     auto boxes = [] { return gui::headless::shownMessageBoxes(); };
     auto newBoxTexts = [&] {
         std::vector<std::string> out;
@@ -90,7 +79,7 @@ TEST_F(FailureMessagesProgram, SaveAndExportFailuresSayWhy) {
         if (!k.startup.StartFertig || !k.audio.AudioBereit || !tables || !tables->context() || !binding || !input) return;
         switch (step) {
             case Start:
-                cutToOpening(*tables->context());
+                testing::cutToOpening(*tables->context());
                 texts = {k.texts->textSlot(core::slotNumber(core::TextSlot::CannotSaveAfter)),
                          k.texts->textSlot(core::slotNumber(core::TextSlot::SaveNoSpace)),
                          k.texts->textSlot(core::slotNumber(core::TextSlot::ExportFailed)),
@@ -102,17 +91,17 @@ TEST_F(FailureMessagesProgram, SaveAndExportFailuresSayWhy) {
                 disk.fill(0);
                 script->expect({filedialog::Step::changeFolder("f:\\"), filedialog::Step::type("full"), filedialog::Step::ok()});
                 filedialog::setBackend(script);
-                keyPress(kCtrlS);
+                keyPress(kSaveKey);
                 filedialog::setBackend(nullptr);
                 saveBox = newBoxTexts();
                 disk.unfill();
                 step = ExportOntoFillingDrive;
                 return;
             case ExportOntoFillingDrive:
-                script->expect({filedialog::Step::changeFolder("f:\\"), filedialog::Step::changeFilter(kWaveType),
+                script->expect({filedialog::Step::changeFolder("f:\\"), filedialog::Step::changeFilter(kWaveFileType),
                                 filedialog::Step::type("song"), filedialog::Step::ok()});
                 filedialog::setBackend(script);
-                keyPress(kCtrlE);
+                keyPress(kExportKey);
                 filedialog::setBackend(nullptr);
                 // The song plays into its file; meanwhile the drive fills up.
                 disk.fill(0);
@@ -126,11 +115,11 @@ TEST_F(FailureMessagesProgram, SaveAndExportFailuresSayWhy) {
                 return;
             case ExportEmptySong:
                 if (k.playbackState.playing()) return;
-                keyPress(kCtrlN);
+                keyPress(kNewKey);
                 (void)newBoxTexts();  // a question whether to drop the changed song, answered Yes
                 dialogsBefore = script->runs().size();
                 filedialog::setBackend(script);
-                keyPress(kCtrlE);
+                keyPress(kExportKey);
                 filedialog::setBackend(nullptr);
                 dialogsAfter = script->runs().size();
                 emptyBox = newBoxTexts();

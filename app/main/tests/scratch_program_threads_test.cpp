@@ -265,9 +265,16 @@ TEST_F(ScratchSoundProgram, ADroppedSamplePlaysAndAHeldPlatterScratchesIt) {
             for (const song::Spur& t : tables->context()->Spuren) n += static_cast<size_t>(t.Anzahl);
         return n;
     };
-    const auto listen = [&](std::vector<int16_t>& into) {
+    // Play in the scene, then what it plays: two seconds of it, or what came in 400 passes.
+    const auto pressPlay = [&] {
+        (void)scratchHeardPeak();
+        const gui::Point play = at(kScratchButtonLeft + kScratchButtonStep * kScratchPlay, kScratchButtonTop, 56, 24);
+        gui::headless::click(play.x, play.y);
+    };
+    const auto heard = [&](std::vector<int16_t>& into) {
         const std::vector<int16_t> more = snd::virtualBackend().takeRecorded();
         into.insert(into.end(), more.begin(), more.end());
+        return into.size() >= 44100 * 2 || passes >= 400;
     };
     const testing::ToolOutcome r = runTool(
         testing::ToolOpening::byCommand("scratch on"), Tool::Scratch, &playback::ToolState::scratchShown,
@@ -275,17 +282,13 @@ TEST_F(ScratchSoundProgram, ADroppedSamplePlaysAndAHeldPlatterScratchesIt) {
             if (p.k.playbackState.playing()) return p.end("the song played: the test proves nothing of a stopped song");
             if (++passes < 10 && step != Scratch && !(step == DragBass && dragging)) return;
             switch (step) {
-                case PlayOwn: {
+                case PlayOwn:
                     scene = testing::findChildOfClass(p.sw.form(ToolForm::Scratch).hWnd(), "YxFrame");
                     if (!scene) return p.end("the scratch form holds no scene window");
-                    (void)scratchHeardPeak();
-                    const gui::Point play = at(kScratchButtonLeft + kScratchButtonStep * kScratchPlay, kScratchButtonTop, 56, 24);
-                    gui::headless::click(play.x, play.y);
+                    pressPlay();
                     break;
-                }
                 case HearOwn:
-                    listen(own);
-                    if (own.size() < 44100 * 2 && passes < 400) return;
+                    if (!heard(own)) return;
                     break;
                 case ChooseBass:
                     if (!testing::clickElement(p.k, core::elementNumber(core::Element::SoundGroupFirst) + 1))
@@ -307,16 +310,12 @@ TEST_F(ScratchSoundProgram, ADroppedSamplePlaysAndAHeldPlatterScratchesIt) {
                     dragging = true;
                     return;
                 }
-                case PlayBass: {
+                case PlayBass:
                     placementsAfter = placements(p.k);
-                    (void)scratchHeardPeak();
-                    const gui::Point play = at(kScratchButtonLeft + kScratchButtonStep * kScratchPlay, kScratchButtonTop, 56, 24);
-                    gui::headless::click(play.x, play.y);
+                    pressPlay();
                     break;
-                }
                 case HearBass:
-                    listen(bass);
-                    if (bass.size() < 44100 * 2 && passes < 400) return;
+                    if (!heard(bass)) return;
                     break;
                 case HoldPlatter: {
                     (void)scratchHeardPeak();

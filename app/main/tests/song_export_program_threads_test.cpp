@@ -75,18 +75,6 @@ WavLook lookAtWav(const std::string& path) {
     return w;
 }
 
-// Keeps the placements that start in the song's first bar, so an export takes seconds.
-void cutToOpening(song::SongContext& s) {
-    for (song::Spur& t : s.Spuren) {
-        int32_t kept = 0;
-        while (kept < t.Anzahl && kept < song::kTrackSlots && t.Slots[static_cast<size_t>(kept)].Pos >= 0 &&
-               t.Slots[static_cast<size_t>(kept)].Pos < song::kTicksPerBar)
-            ++kept;
-        for (int32_t i = kept; i < t.Anzahl && i < song::kTrackSlots; ++i) t.Slots[static_cast<size_t>(i)] = {};
-        t.Anzahl = kept;
-    }
-}
-
 // The steps every export run shares, on the demo song: once the program and its sound are
 // ready the song is cut to its opening, the export folder made and the box answers set up;
 // then every pass goes to the test's own steps (counted from 0) until they finish the run,
@@ -121,7 +109,7 @@ class SongExportProgram : public testing::DemoSoundRun {
                 if (!k.startup.StartFertig || !k.audio.AudioBereit || !tables || !tables->context()) return;
                 if (!binding || !binding->songExport()) return end(k, "the program has no export");
                 song::SongContext& s = *tables->context();
-                cutToOpening(s);
+                testing::cutToOpening(s);
                 bars = song::ui::songExportBars(s);
                 barBytes = s.ed().TaktBytes;
                 doneTitle = k.texts ? k.texts->textSlot(core::slotNumber(core::TextSlot::ExportDoneTitle))

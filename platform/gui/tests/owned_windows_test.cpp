@@ -280,7 +280,7 @@ class MenuGestures : public testing::HeadlessGui {
             }
             if (m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN) {
                 pressesBelow.push_back(at);
-                handedBack.push_back(routingHandedBackPress());
+                handedBack.push_back(routingHandedBackFrom() != 0);
             }
             if (m == WM_LBUTTONUP) releasesBelow++;
             return defaultProc(h, m, wp, lp);
