@@ -957,6 +957,8 @@ TEST_F(Desktop, TheKeypadOperatorKeysPlayTheirPads) {
             });
             return got;
         };
+        // The pad keys sound once the main loop has made its first hundred passes.
+        ASSERT_TRUE(eventually([&] { return run.probe.ask<int32_t>([&] { return int32_t{program.k().loop.SchleifenZaehler}; }).value_or(0) >= 100; }));
         for (const char* k : {"KP_Divide", "KP_Multiply", "KP_Subtract", "KP_Add"}) {
             SCOPED_TRACE(k);
             // The last pad rings out; a quarter second of what the device plays before the key.

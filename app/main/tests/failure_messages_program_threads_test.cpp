@@ -41,7 +41,7 @@ class FailureMessagesProgram : public testing::DemoSoundRun {};
 TEST_F(FailureMessagesProgram, SaveAndExportFailuresSayWhy) {
     std::error_code ec;
     fs::remove(fs::path(stage.root()) / "Yaxo" / "Yaxo" / "yxskn.skn", ec);
-    const sys::testing::SmallDisk disk(1 << 20);
+    const sys::testing::SmallDisk disk(8 << 20);  // room for the song's export, until it fills
     auto script = std::make_shared<filedialog::ScriptedFileDialog>();
     InputBinding* input = nullptr;
     hooks.input = [&](InputBinding& b) { input = &b; };

@@ -29,6 +29,7 @@
 #include "platform/gui/headless.h"
 #include "platform/sound/virtual_backend.h"
 #include "platform/sound/virtual_pacer.h"
+#include "platform/sys/files.h"
 
 namespace yx::app {
 namespace {
@@ -214,33 +215,18 @@ TEST_F(ScratchSoundProgram, WithTheSongStoppedLiveRecAndPlayAreHeard) {
     EXPECT_GE(playPeak, playedBack()) << "the recorded scratch's Play was not heard (recorded at " << recPeak << ")";
 }
 
-// The centre of mass of the spectrum of the samples (a plain DFT of the first 4096 of one
-// channel, in bins of 44100 / 4096 Hz): low for a bass, high for a noise.
-double spectralCentre(const std::vector<int16_t>& stereo) {
-    constexpr size_t kWindow = 4096;
-    if (stereo.size() < 2 * kWindow) return 0;
-    double weighted = 0, total = 0;
-    for (size_t bin = 1; bin < kWindow / 2; ++bin) {
-        double re = 0, im = 0;
-        for (size_t i = 0; i < kWindow; ++i) {
-            const double phase = 2 * M_PI * static_cast<double>(bin * i) / kWindow;
-            re += stereo[2 * i] * std::cos(phase);
-            im -= stereo[2 * i] * std::sin(phase);
-        }
-        const double magnitude = std::sqrt(re * re + im * im);
-        weighted += magnitude * static_cast<double>(bin);
-        total += magnitude;
+// The share of the sound's energy below about 300 Hz (one channel through two one-pole
+// low-passes at 300 Hz): near 1 for a bass, far lower for a noisy scratch sample.
+double lowShare(const std::vector<int16_t>& stereo) {
+    const double a = std::exp(-2 * M_PI * 300.0 / 44100.0);
+    double y1 = 0, y2 = 0, low = 0, all = 0;
+    for (size_t i = 0; i < stereo.size(); i += 2) {
+        y1 = (1 - a) * stereo[i] + a * y1;
+        y2 = (1 - a) * y1 + a * y2;
+        low += y2 * y2;
+        all += static_cast<double>(stereo[i]) * stereo[i];
     }
-    return total > 0 ? weighted / total * 44100.0 / kWindow : 0;
-}
-
-// The loudest stretch the device played: 4096 frames from the loudest sample on.
-std::vector<int16_t> loudestStretch(const std::vector<int16_t>& heard) {
-    size_t at = 0;
-    for (size_t i = 0; i < heard.size(); i += 2)
-        if (std::abs(int{heard[i]}) > std::abs(int{heard[at]})) at = i;
-    at = std::min(at, heard.size() > 2 * 4096 ? heard.size() - 2 * 4096 : 0);
-    return {heard.begin() + static_cast<std::ptrdiff_t>(at), heard.end()};
+    return all > 0 ? low / all : 0;
 }
 
 // With the song stopped: Play plays the tool's own sample; a bass sample dragged from the list
@@ -253,6 +239,7 @@ TEST_F(ScratchSoundProgram, ADroppedSamplePlaysAndAHeldPlatterScratchesIt) {
     int passes = 0, heldPeak = 0;
     std::vector<int16_t> own, bass;
     size_t placementsBefore = 0, placementsAfter = 0;
+    std::string waveBefore, waveAfter;  // the tool's work file before and after the drop
     bool liveWhileHeld = false, liveAfterRelease = true, dragging = false;
     testing::TileDrag drag;
     const auto pointerHidden = [] { return gui::currentCursor() == 0; };
@@ -305,6 +292,7 @@ TEST_F(ScratchSoundProgram, ADroppedSamplePlaysAndAHeldPlatterScratchesIt) {
                     song::ui::SampleList* list = pages ? pages->sampleList() : nullptr;
                     if (!list) return p.end("no sample list");
                     placementsBefore = placements(p.k);
+                    if (auto bytes = sys::readWholeFile(p.k.audio.SpielerTemp)) waveBefore.assign(bytes->begin(), bytes->end());
                     const gui::Point client = gui::screenToClient(p.k.mainWindow->handle(), at(300, 200, 100, 40));
                     if (!drag.start(p.k, *list, 0, client)) return p.end("the Bass group shows no sample");
                     dragging = true;
@@ -312,6 +300,7 @@ TEST_F(ScratchSoundProgram, ADroppedSamplePlaysAndAHeldPlatterScratchesIt) {
                 }
                 case PlayBass:
                     placementsAfter = placements(p.k);
+                    if (auto bytes = sys::readWholeFile(p.k.audio.SpielerTemp)) waveAfter.assign(bytes->begin(), bytes->end());
                     pressPlay();
                     break;
                 case HearBass:
@@ -347,12 +336,13 @@ TEST_F(ScratchSoundProgram, ADroppedSamplePlaysAndAHeldPlatterScratchesIt) {
             ++step;
         });
     ASSERT_EQ(r.failure, "");
-    const double ownCentre = spectralCentre(loudestStretch(own)), bassCentre = spectralCentre(loudestStretch(bass));
-    EXPECT_GT(ownCentre, 0) << "the tool's own sample was not heard";
-    EXPECT_GT(bassCentre, 0) << "the dropped sample was not heard";
-    EXPECT_LT(bassCentre, ownCentre * 0.6) << "Play does not play the dropped bass (" << bassCentre << " Hz against "
-                                           << ownCentre << " Hz)";
+    const double ownLow = lowShare(own), bassLow = lowShare(bass);
+    EXPECT_GT(ownLow, 0) << "the tool's own sample was not heard";
+    EXPECT_GT(bassLow, 0.75) << "Play does not sound like the dropped bass";
+    EXPECT_GT(bassLow, ownLow + 0.2) << "Play sounds as before the drop (low share " << bassLow << " against " << ownLow << ")";
     EXPECT_EQ(placementsAfter, placementsBefore) << "the sample went onto the tracks under the tool";
+    EXPECT_FALSE(waveAfter.empty());
+    EXPECT_NE(waveAfter, waveBefore) << "the tool's wave is the one from before the drop";
     EXPECT_TRUE(liveWhileHeld) << "a press held on the platter did not take hold of the record";
     EXPECT_GE(heldPeak, kScratchAudiblePeak) << "the held platter's scratch was not heard";
     EXPECT_FALSE(liveAfterRelease) << "the release did not let go of the record";
