@@ -1,5 +1,6 @@
 #include "app/main/song_tables.h"
 
+#include "app/song/mix_file.h"
 #include "app/song/song_model.h"
 
 namespace yx::app {
@@ -43,6 +44,12 @@ bool SongTables::libraryChanged() {
 void SongTables::markMixChanged() { ctx_->MixGeaendert = true; }
 void SongTables::markDrumTrackChanged() { ctx_->DrumSpurGeaendert = true; }
 void SongTables::markLibraryChanged() { ctx_->BibliothekGeaendert = true; }
+std::vector<uint8_t> SongTables::mixBytes() {
+    song::StoreSink sink;
+    if (!ctx_ || !song::writeMixTo(*ctx_, sink, 0)) return {};
+    return std::move(sink.dataBytes);
+}
+std::string SongTables::mixFile() { return ctx_ ? ctx_->currentMixFile : std::string(); }
 std::string SongTables::padTempPath(int pad) {
     if (!ctx_ || pad < 0 || pad >= static_cast<int>(ctx_->PadTabelle.size())) return {};
     return ctx_->PadTabelle[static_cast<size_t>(pad)].RenderPath;

@@ -30,6 +30,8 @@ class SongTables : public ui::TableServices {
     void markMixChanged() override;
     void markDrumTrackChanged() override;
     void markLibraryChanged() override;
+    std::vector<uint8_t> mixBytes() override;
+    std::string mixFile() override;
     std::string padTempPath(int pad) override;
     void setTempFolder(const std::string& folder) override;
     void mixStart(int32_t tempo, int32_t lastTrack) override;

@@ -703,6 +703,11 @@ std::string undoPath(const SongContext& ctx) { return ctx.TempOrdner + std::stri
 
 bool UndoSpeichern(SongContext& ctx) { return MixDateiSchreiben(ctx, undoPath(ctx), 0); }
 
+bool dropUndoCopy(const SongContext& ctx) {
+    const std::string path = undoPath(ctx);
+    return sys::deleteFile(path) || !sys::fileExists(path);
+}
+
 ReadResult UndoLaden(SongContext& ctx) {
     const std::string path = undoPath(ctx);
     if (!isRegularFile(path)) return {0, ReadStatus::Missing};

@@ -105,9 +105,13 @@ struct TempoMapping {
 };
 TempoMapping tempoMapping(int32_t tempo, int32_t basis);
 
-// The single-step undo copy: a mix without user samples in the temp folder.
+// The single-step undo copy: a mix without user samples in the temp folder. It belongs to
+// the song it was taken from: a song opened or loaded drops it, so an undo can never bring one
+// song's arrangement into another.
 std::string undoPath(const SongContext& ctx);
 bool UndoSpeichern(SongContext& ctx);
+// True when no undo copy is left.
+bool dropUndoCopy(const SongContext& ctx);
 // Loads the undo copy when it exists (Missing otherwise, nothing touched); the song then
 // differs from its file.
 ReadResult UndoLaden(SongContext& ctx);

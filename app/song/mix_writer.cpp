@@ -117,9 +117,12 @@ bool writeMixTo(SongContext& ctx, ByteSink& sinkRef, int16_t mitSamples) {
         p.i16(pad.Pan);
         p.i16(pad.Reverse);
         p.i16(pad.Volume);
-        p.record(storedPadPath(ctx, pad.RenderPath));
+        const std::string rendered = storedPadPath(ctx, pad.RenderPath);
+        p.record(rendered);
         p.record(storedPadPath(ctx, pad.Second));
-        p.i16(pad.Gerendert);
+        // A pad rendered into a work file of this session is stored as not rendered, as the
+        // file names no rendered wave: a save does not depend on which pads were played.
+        p.i16(rendered.empty() && !pad.RenderPath.empty() ? 0 : pad.Gerendert);
         p.i16(pad.Geaendert);
         p.i32(pad.Reserved);
     }

@@ -3,39 +3,63 @@
 // track 3 at the bar under the picture's left edge, and Ctrl+Z takes a dropped placement back;
 // a WAV file dropped on the window from outside (no drag-over before it, as SDL2 delivers
 // drops) is imported into the own samples and placed on the track under the drop point; a
-// tile released over a pad of the pad page gives that pad its sample.
+// tile released over a pad of the pad page gives that pad its sample. After a drop, Ctrl+Z
+// takes back only the last step (a move, a paste, a cut) and nothing of another song or of an
+// earlier run; a program killed after a drop brings the drop back at its next start.
 #include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/core/element_ids.h"
 #include "app/main/arranger_binding.h"
+#include "app/main/mix_commands_binding.h"
 #include "app/main/page_binding.h"
 #include "app/main/playback_binding.h"
 #include "app/main/sample_drag_binding.h"
 #include "app/main/sample_list_binding.h"
+#include "app/main/song_tables.h"
+#include "app/main/tests/box_answers.h"
 #include "app/main/tests/program_harness.h"
 #include "app/main/tests/staged_program.h"
 #include "app/main/tests/tile_drag.h"
+#include "app/song/arranger_editing.h"
+#include "app/song/file_dialogs.h"
 #include "app/song/ui/arranger_view.h"
+#include "app/song/ui/mix_commands.h"
 #include "app/song/ui/sample_drag.h"
 #include "app/song/ui/sample_list.h"
 #include "app/ui/draw/element_drawing.h"
 #include "app/ui/pages/page_context.h"
 #include "app/ui/start/start_context.h"
+#include "app/ui/widgets_api/grafik_fx.h"
 #include "platform/gui/headless.h"
 #include "platform/kit/text.h"
 #include "platform/sound/wave_file.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
+#include "platform/sys/tests/eventually.h"
 
 namespace yx::app {
 namespace {
+
+namespace fs = std::filesystem;
 
 // The placements of a sample on a track.
 std::vector<int32_t> placed(const song::SongContext& song, int32_t track, int32_t sample) {
@@ -44,17 +68,6 @@ std::vector<int32_t> placed(const song::SongContext& song, int32_t track, int32_
     for (int32_t i = 0; i < s.Anzahl; ++i)
         if (s.Slots[static_cast<size_t>(i)].SampleNr == sample) v.push_back(s.Slots[static_cast<size_t>(i)].Pos);
     return v;
-}
-
-// What the page engine hands the list, then the first sound-group page's tiles. The textures and the bar width; the list area and tile height are the page description's
-// (elements 2 and 3), which the binding takes itself.
-void showGroupPage(ui::StartContext& k, SampleListBinding& binding, const song::ui::SpurenAnsicht& a) {
-    song::ui::SampleList& list = *binding.list();
-    const auto& t = k.audio.textureSetHandles;
-    list.setTextureSets({t[0], t[1], t[2]});
-    list.setTaktBreite(a.TaktBreite);
-    list.currentPage = 0;
-    binding.rebuildGroupPage();
 }
 
 constexpr auto kDragPatience = std::chrono::seconds(120);
@@ -98,7 +111,7 @@ TEST_F(SampleDragProgram, ListTileAndOutsideFileLandOnTheirTracks) {
         const int32_t pitch = a.ZeilenHoehe + a.ZeilenAbstand;
         switch (step) {
             case Step::Setup: {
-                showGroupPage(k, *listBinding, a);
+                testing::showGroupPage(k, *listBinding, a);
                 if (list->geometry().tileHeight != testing::kSampleTileHeight)
                     return end(k, "tile height is not the page's");
                 if (list->KachelAnzahl == 0) return end(k, "no tiles on the group page");
@@ -188,7 +201,7 @@ TEST_P(SampleDragUndo, CtrlZTakesTheDroppedPlacementBack) {
         };
         switch (step) {
             case Step::Setup: {
-                showGroupPage(k, *listBinding, a);
+                testing::showGroupPage(k, *listBinding, a);
                 if (list->KachelAnzahl == 0) return end(k, "no tiles on the group page");
                 dragged = list->KachelSample[0];
                 const int32_t firstBar = view.ErsterTakt;
@@ -251,6 +264,487 @@ INSTANTIATE_TEST_SUITE_P(Places, SampleDragUndo, ::testing::Values(DropPlace::Fr
                          [](const ::testing::TestParamInfo<DropPlace>& i) {
                              return i.param == DropPlace::Free ? std::string("FreePlace") : std::string("OccupiedPlace");
                          });
+
+// ---- undo belongs to one song ----
+
+// Ctrl with a letter, as a user types it.
+void pressCtrl(int letter) {
+    gui::headless::keyDown(gui::VK_CONTROL);
+    gui::headless::pressKey(letter);
+    gui::headless::keyUp(gui::VK_CONTROL);
+}
+
+// A run of steps over the main-loop passes: a step answers false to be called again on the next
+// pass (each may take kPassBound passes), true when it is done; the run ends after the last
+// unless it is to go on.
+class UserSteps {
+  public:
+    using Step = std::function<bool(ui::StartContext&)>;
+    void add(std::string what, Step step) { steps_.push_back({std::move(what), std::move(step)}); }
+    bool done() const { return at_ >= steps_.size(); }
+    // The hook's pass: nothing until the start is done.
+    void pass(ui::StartContext& k, testing::RunEnd& end) {
+        if (end.outlasted(k, "in step " + where()) || !k.startup.StartFertig) return;
+        if (done()) {
+            if (endsAfterLast) end(k, "");
+            return;
+        }
+        try {
+            if (!steps_[at_].second(k)) {
+                if (++passes_ >= kPassBound) end(k, "gave up in step " + where());
+                return;
+            }
+        } catch (const std::exception& e) {
+            return end(k, where() + ": " + e.what());
+        }
+        passes_ = 0;
+        if (++at_ == steps_.size() && endsAfterLast) end(k, "");
+    }
+    bool endsAfterLast = true;
+
+  private:
+    std::string where() const { return at_ < steps_.size() ? steps_[at_].first : "the end"; }
+    std::vector<std::pair<std::string, Step>> steps_;
+    size_t at_ = 0;
+    int passes_ = 0;
+};
+
+void requireThat(bool ok, const std::string& what) {
+    if (!ok) throw std::runtime_error(what);
+}
+
+bool allMarked(const song::SongContext& s) {
+    for (int32_t t = 0; t <= s.ed().LetzteSpur; ++t)
+        for (int32_t i = 0; i < s.Spuren[static_cast<size_t>(t)].Anzahl; ++i)
+            if (!s.Spuren[static_cast<size_t>(t)].Slots[static_cast<size_t>(i)].Markiert) return false;
+    return true;
+}
+
+std::vector<uint8_t> nativeBytes(const fs::path& file) { return sys::readNativeFile(file.string()).value_or(std::vector<uint8_t>{}); }
+
+// Ctrl+Z, then a key whose effect shows that the keys before it were served: Ctrl+A marks every
+// placement. The song as it is then goes to `undone`.
+void addUndo(UserSteps& run, Layout& undone) {
+    run.add("Ctrl+Z", [](ui::StartContext&) {
+        pressCtrl('Z');
+        pressCtrl('A');
+        return true;
+    });
+    run.add("served", [&undone](ui::StartContext& k) {
+        const song::SongContext& s = *dynamic_cast<SongTables&>(*k.tableSet).context();
+        if (!allMarked(s)) return false;
+        undone = layoutOf(s);
+        return true;
+    });
+}
+
+// What a user does to the song in a run of the program, step by step: a mix opened with Ctrl+O,
+// a tile of the first sound group dropped on an empty shown track at bar kDropBar, and what a
+// case adds. The open and save dialogs are scripted; the program's questions are answered in
+// its own box.
+class SongScript {
+  public:
+    static constexpr int32_t kDropBar = 2;
+
+    ProgramHooks scriptHooks() {
+        ProgramHooks h;
+        h.sampleList = [this](SampleListBinding& b) { listBinding = &b; };
+        h.mixCommands = [this](MixCommandsBinding& m) {
+            mixes = &m;
+            m.setDialogs(&saveDialog, &openDialog);
+        };
+        h.everyPass = [this](ui::StartContext& k) { run.pass(k, end); };
+        return h;
+    }
+
+    // Ctrl+O of mix; Yes to the question when the song has unsaved changes.
+    void addOpen(const std::string& mix, bool songChanged) {
+        run.add("open", [this, mix, songChanged](ui::StartContext&) {
+            openDialog.chosenItem = {mix};
+            if (songChanged) boxes.answerNext(gui::VK_RETURN);
+            pressCtrl('O');
+            return true;
+        });
+        run.add("opened", [this, mix](ui::StartContext& k) {
+            if (!kit::equalText(mixes->commands()->MixName, sys::fileNameOf(mix))) return false;
+            opened = layoutOf(song(k));
+            return true;
+        });
+    }
+
+    void addDrop() {
+        run.add("drop", [this](ui::StartContext& k) {
+            song::ui::SampleList* list = listBinding ? listBinding->list() : nullptr;
+            requireThat(list && arranger(k) && mixes && mixes->commands(), "no list, arranger or mix commands");
+            song::ui::ArrangerView& view = arranger(k)->view();
+            testing::showGroupPage(k, *listBinding, view.trackView());
+            requireThat(list->KachelAnzahl > 0, "no tiles on the group page");
+            dragged = list->KachelSample[0];
+            for (int32_t row = 0; row < 16 && track < 0; ++row)
+                if (song(k).Spuren[static_cast<size_t>(view.ErsteSpur + row)].Anzahl == 0) track = view.ErsteSpur + row;
+            requireThat(track >= 0, "no empty track shown");
+            before = layoutOf(song(k));
+            const gui::Point corner = rowPoint(view, kDropBar * song::kTicksPerBar, 0);
+            drag.start(k, *list, 0,
+                       testing::TileDrag::pointerFor({corner.x + 10, corner.y - testing::kSampleTileHeight / 2}));
+            return true;
+        });
+        run.add("dragging", [this](ui::StartContext&) { return drag.step(); });
+        run.add("dropped", [this](ui::StartContext& k) {
+            if (placed(song(k), track, dragged) != std::vector<int32_t>{kDropBar * song::kTicksPerBar}) return false;
+            afterDrop = layoutOf(song(k));
+            return true;
+        });
+    }
+
+    ArrangerBinding* arranger(ui::StartContext& k) {
+        auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+        return player ? player->arranger() : nullptr;
+    }
+    song::SongContext& song(ui::StartContext&) { return listBinding->list()->songContext(); }
+    // The window point on the dropped track's row at tick, dx pixels right of its bar's start.
+    gui::Point rowPoint(const song::ui::ArrangerView& view, int32_t tick, int32_t dx) const {
+        const song::ui::SpurenAnsicht& a = view.trackView();
+        return {a.UrsprungX + (tick / song::kTicksPerBar - view.ErsterTakt) * a.TaktBreite + dx,
+                a.UrsprungY + (track - view.ErsteSpur) * (a.ZeilenHoehe + a.ZeilenAbstand) + a.ZeilenHoehe / 2};
+    }
+    testing::RunEnd end{kDragPatience};
+    UserSteps run;
+    testing::TileDrag drag;
+    testing::BoxAnswers boxes;
+    song::FakeDialogLibrary saveDialog;
+    song::FakeDialogControl openDialog;
+    SampleListBinding* listBinding = nullptr;
+    MixCommandsBinding* mixes = nullptr;
+    int32_t dragged = 0, track = -1;
+    Layout before, opened, afterDrop, undone;
+};
+
+// The start mix with a tile dropped on it, then the steps a case adds.
+class OneSongUndo : public SampleDragProgram, protected SongScript {
+  protected:
+    OneSongUndo() {
+        hooks = scriptHooks();
+        addDrop();
+    }
+};
+
+// A move, a paste or a cut after the drop, then Ctrl+Z: only that step is taken back, and the
+// dropped placement is at the place it was dropped.
+enum class EditAfterDrop { Move, Paste, Cut };
+class EachStepUndone : public OneSongUndo, public ::testing::WithParamInterface<EditAfterDrop> {};
+
+TEST_P(EachStepUndone, CtrlZTakesBackTheLastStepOnly) {
+    const EditAfterDrop edit = GetParam();
+    constexpr int32_t kBarsMoved = 3, kCursorBar = 8;
+    const int32_t dropTick = kDropBar * song::kTicksPerBar;
+    // The placement marked by a Shift+click, as the paste and the cut need it.
+    auto markDropped = [this, dropTick](ui::StartContext& k) {
+        const gui::Point at = rowPoint(arranger(k)->view(), dropTick, 5);
+        gui::headless::keyDown(gui::VK_SHIFT);
+        gui::headless::mouseButton(1, true, at.x, at.y);
+        gui::headless::mouseButton(1, false, at.x, at.y);
+        gui::headless::keyUp(gui::VK_SHIFT);
+        return true;
+    };
+    auto dropMarked = [this, dropTick](ui::StartContext& k) {
+        const song::SongContext& s = song(k);
+        const int32_t i = s.PlatzierungGenau(track, dropTick);
+        return i >= 0 && s.Spuren[static_cast<size_t>(track)].Slots[static_cast<size_t>(i)].Markiert;
+    };
+    switch (edit) {
+        case EditAfterDrop::Move:
+            // Pressed, then dragged three bars right (the drag picture follows), then released.
+            run.add("press", [&](ui::StartContext& k) {
+                song::ui::ArrangerView& view = arranger(k)->view();
+                const gui::Point at = rowPoint(view, dropTick, 5);
+                gui::headless::mouseButton(1, true, at.x, at.y);
+                gui::headless::mouseMove(at.x + 4, at.y);
+                return true;
+            });
+            run.add("drag", [&](ui::StartContext& k) {
+                song::ui::ArrangerView& view = arranger(k)->view();
+                const gui::Point to = rowPoint(view, dropTick + kBarsMoved * song::kTicksPerBar, 5);
+                gui::headless::mouseMove(to.x, to.y);
+                return true;
+            });
+            run.add("release", [&](ui::StartContext& k) {
+                song::ui::ArrangerView& view = arranger(k)->view();
+                const int32_t width = view.trackView().TaktBreite;
+                if (view.ZiehX < rowPoint(view, dropTick + kBarsMoved * song::kTicksPerBar, 0).x - width / 4)
+                    return false;
+                const gui::Point to = rowPoint(view, dropTick + kBarsMoved * song::kTicksPerBar, 5);
+                gui::headless::mouseButton(1, false, to.x, to.y);
+                return true;
+            });
+            run.add("moved", [&](ui::StartContext& k) {
+                return placed(song(k), track, dragged) ==
+                       std::vector<int32_t>{dropTick + kBarsMoved * song::kTicksPerBar};
+            });
+            break;
+        case EditAfterDrop::Paste:
+            run.add("mark", markDropped);
+            run.add("copy", [&](ui::StartContext& k) {
+                if (!dropMarked(k)) return false;
+                pressCtrl('C');
+                arranger(k)->view().setCursorTakt(kCursorBar);
+                pressCtrl('V');
+                return true;
+            });
+            run.add("pasted", [&](ui::StartContext& k) {
+                return placed(song(k), track, dragged) ==
+                       std::vector<int32_t>{dropTick, kCursorBar * song::kTicksPerBar};
+            });
+            break;
+        case EditAfterDrop::Cut:
+            run.add("mark", markDropped);
+            run.add("cut", [&](ui::StartContext& k) {
+                if (!dropMarked(k)) return false;
+                pressCtrl('X');
+                return true;
+            });
+            run.add("gone", [&](ui::StartContext& k) { return placed(song(k), track, dragged).empty(); });
+            break;
+    }
+    addUndo(run, undone);
+    EXPECT_EQ(stage.run(hooks), 0);
+    ASSERT_TRUE(end.failure().empty()) << end.failure();
+    EXPECT_NE(afterDrop, before);
+    EXPECT_TRUE(undone == afterDrop) << "Ctrl+Z did not bring back the song as it was right after the drop";
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, EachStepUndone,
+                         ::testing::Values(EditAfterDrop::Move, EditAfterDrop::Paste, EditAfterDrop::Cut),
+                         [](const ::testing::TestParamInfo<EditAfterDrop>& i) {
+                             switch (i.param) {
+                                 case EditAfterDrop::Move: return std::string("Move");
+                                 case EditAfterDrop::Paste: return std::string("Paste");
+                                 case EditAfterDrop::Cut: return std::string("Cut");
+                             }
+                             return std::string();
+                         });
+
+// A drop on the start mix, then another mix opened (Yes to the question about the changed
+// song), Ctrl+Z and Ctrl+S to the name the save dialog proposes: the undo copy was the start
+// mix's, so Ctrl+Z changes nothing; the window shows the other mix with its name and tempo, and
+// its file is written back byte for byte as it was.
+TEST_F(OneSongUndo, AfterOpeningAnotherMixCtrlZAndCtrlSLeaveThatMixAsItWas) {
+    const std::string other = "c:\\mix\\NightDrive.mix";
+    const fs::path otherNative = fs::path(stage.root()) / "mix" / "NightDrive.mix";
+    ASSERT_TRUE(fs::exists(otherNative));
+    const std::vector<uint8_t> otherBytes = nativeBytes(otherNative);
+    // The tempo as the file stores it (a 32-bit field at byte 10).
+    ASSERT_GE(otherBytes.size(), 14u);
+    const int32_t otherTempo = static_cast<int32_t>(otherBytes[10] | otherBytes[11] << 8 | otherBytes[12] << 16 |
+                                                    static_cast<uint32_t>(otherBytes[13]) << 24);
+    std::string nameAfter;
+    int32_t tempoKnob = -1, tempoWanted = -2;
+    addOpen(other, true);
+    run.add("undo and save", [&](ui::StartContext&) {
+        saveDialog.reply = "";
+        saveDialog.outcome = other;
+        pressCtrl('Z');
+        pressCtrl('S');
+        return true;
+    });
+    run.add("saved", [&](ui::StartContext& k) {
+        if (saveDialog.proposal.empty()) return false;
+        nameAfter = mixes->commands()->MixName;
+        auto* pages = dynamic_cast<PageBinding*>(k.pages);
+        const ui::pages::ElementEintrag* e = pages->pages().elements().at(core::elementNumber(core::Element::TempoSlider));
+        tempoKnob = e && e->ReglerNr > 0 ? k.pages->widgetObject()->ReglerGetWert(e->ReglerNr - 1) : -1;
+        tempoWanted = song::tempoMapping(otherTempo, k.config.ed.BasisTempo).s;
+        undone = layoutOf(song(k));
+        return true;
+    });
+    EXPECT_EQ(stage.run(hooks), 0);
+    ASSERT_TRUE(end.failure().empty()) << end.failure();
+    EXPECT_EQ(boxes.answered().size(), 1u) << "the changed song was not given up through the question";
+    EXPECT_NE(opened, afterDrop);
+    EXPECT_TRUE(undone == opened) << "Ctrl+Z brought another song's arrangement into the opened mix";
+    EXPECT_EQ(nameAfter, "NightDrive.mix");
+    EXPECT_EQ(saveDialog.proposal, "NightDrive.mix");
+    EXPECT_EQ(tempoKnob, tempoWanted) << "the tempo slider does not show the file's " << otherTempo << " BPM";
+    EXPECT_TRUE(nativeBytes(otherNative) == otherBytes) << "Ctrl+S changed the other mix's file";
+}
+
+// An undo copy left by a run that ended without its shut-down (a killed program) is gone at
+// the next start: Ctrl+Z there changes nothing.
+TEST_F(SampleDragProgram, AnUndoCopyOfAnEarlierRunIsGoneAtTheStart) {
+    const fs::path temp = fs::path(stage.root()) / ("tmp-" + std::to_string(getuid()));
+    fs::create_directories(temp);
+    fs::permissions(temp, fs::perms::owner_all, fs::perm_options::replace);
+    const fs::path left = temp / "R3JUNDO.TMP";
+    const fs::path otherMix = fs::path(stage.root()) / "mix" / "NightDrive.mix";
+    if (!fs::exists(otherMix)) GTEST_SKIP() << "the demo library is not generated";
+    fs::copy_file(otherMix, left);
+    bool leftAtStart = true;
+    Layout atStart, undone;
+    testing::RunEnd end(kDragPatience);
+    UserSteps run;
+    run.add("start", [&](ui::StartContext& k) {
+        leftAtStart = fs::exists(left);
+        atStart = layoutOf(*dynamic_cast<SongTables&>(*k.tableSet).context());
+        return true;
+    });
+    addUndo(run, undone);
+    hooks.everyPass = [&](ui::StartContext& k) { run.pass(k, end); };
+    EXPECT_EQ(stage.run(hooks), 0);
+    ASSERT_TRUE(end.failure().empty()) << end.failure();
+    EXPECT_FALSE(leftAtStart) << "the earlier run's undo copy is still there";
+    EXPECT_FALSE(atStart.empty());
+    EXPECT_TRUE(undone == atStart) << "Ctrl+Z brought back the earlier run's song";
+}
+
+// ---- a killed program keeps the song ----
+
+// The run the recovery test kills names its stage copy here; the run writes where it dropped
+// its tile, and the file it keeps its song in, into this file of the copy.
+constexpr const char* kKilledRunRoot = "YX_KILLED_RUN_ROOT";
+constexpr const char* kKilledRunDrop = "killed-run-drop.txt";
+
+// The program the recovery test kills, started by it as a process of its own on its stage
+// copy: the user opens NightDrive, drops a tile and works on; the test kills the process
+// once the song is kept. Without the test's root it does nothing.
+TEST(KilledRun, DISABLED_OpensAMixDropsATileAndRunsOn) {
+    const char* root = std::getenv(kKilledRunRoot);
+    if (!root) GTEST_SKIP() << "started only by the recovery test";
+    const pid_t parent = getppid();
+    SongScript script;
+    script.addOpen("c:\\mix\\NightDrive.mix", false);
+    script.addDrop();
+    script.run.add("report", [&](ui::StartContext& k) {
+        std::ofstream(fs::path(root) / kKilledRunDrop)
+            << script.track << " " << SongScript::kDropBar * song::kTicksPerBar << " " << script.dragged << "\n"
+            << sys::toNative(ui::keptSongPath(k.config)).value_or("") << "\n";
+        return true;
+    });
+    script.run.endsAfterLast = false;
+    ProgramHooks hooks = script.scriptHooks();
+    const std::function<void(ui::StartContext&)> steps = hooks.everyPass;
+    // After the report the program runs on until it is killed; it ends by itself only when the
+    // test that started it is gone.
+    hooks.everyPass = [&](ui::StartContext& k) {
+        if (!script.run.done()) return steps(k);
+        if (getppid() != parent && !k.loop.EndeAngefordert) ui::Schluss(k);
+    };
+    runProgram({"--root", root, "--headless"}, hooks);
+    ADD_FAILURE() << "the run was not killed: " << script.end.failure();
+}
+
+// This test program again, as a process of its own that runs only the killed run on root.
+pid_t startKilledRun(const std::string& root) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string_view v(*e);
+        if (v.starts_with("GTEST_TOTAL_SHARDS=") || v.starts_with("GTEST_SHARD_INDEX=") || v.starts_with("GTEST_OUTPUT="))
+            continue;
+        env.emplace_back(v);
+    }
+    env.push_back(std::string(kKilledRunRoot) + "=" + root);
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    std::vector<std::string> args = {self, "--gtest_filter=KilledRun.*", "--gtest_also_run_disabled_tests",
+                                     "--gtest_brief=1"};
+    std::vector<char*> argv, envp;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    return posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), envp.data()) == 0 ? pid : 0;
+}
+
+// The program is killed (SIGKILL) a few seconds after a drop on the mix the user had opened,
+// NightDrive, once it has kept the song (the test waits for the kept file, not for a time).
+// The next start offers the kept song over that mix: No leaves NightDrive as its file holds it,
+// Yes brings back the song with the drop, unnamed and marked changed. Either way the kept song
+// is gone afterwards.
+TEST_F(SampleDragProgram, AKilledProgramsDropComesBackAtTheNextStart) {
+    const fs::path root(stage.root());
+    if (!fs::exists(root / "mix" / "NightDrive.mix")) GTEST_SKIP() << "the demo library is not generated";
+    const pid_t child = startKilledRun(stage.root());
+    ASSERT_NE(child, 0) << "the run to kill did not start";
+    // The run's report of its drop, with the kept song's file.
+    int32_t track = -1, tick = -1, sample = 0;
+    fs::path kept;
+    auto report = [&] {
+        std::ifstream in(root / kKilledRunDrop);
+        std::string file;
+        if (!(in >> track >> tick >> sample) || !std::getline(in >> std::ws, file)) return false;
+        kept = file;
+        return true;
+    };
+    int status = 0;
+    bool ended = false;
+    const bool keptInTime = yx::testing::eventually(
+        [&] {
+            ended = ended || waitpid(child, &status, WNOHANG) == child;
+            if (ended) return true;
+            if (kept.empty()) (void)report();
+            return !kept.empty() && fs::exists(kept);
+        },
+        std::chrono::seconds(240));
+    if (!ended) {
+        kill(child, SIGKILL);
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+    }
+    ASSERT_TRUE(keptInTime && !kept.empty() && fs::exists(kept)) << "the killed run kept no song";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run ended by itself: " << status;
+    ASSERT_GE(track, 0);
+    const fs::path record = fs::path(kept).replace_extension(".source");
+    ASSERT_TRUE(fs::exists(record));
+    const std::vector<uint8_t> keptBytes = nativeBytes(kept), recordBytes = nativeBytes(record);
+
+    struct Case {
+        const char* what;
+        int answer;
+        std::vector<int32_t> dropped;  // the placements of the dropped sample on its track
+        std::string name;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"No", gui::VK_ESCAPE, {}, "NightDrive.mix", false},
+        {"Yes", gui::VK_RETURN, {tick}, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(kept, std::ios::binary).write(reinterpret_cast<const char*>(keptBytes.data()),
+                                                     static_cast<std::streamsize>(keptBytes.size()));
+        std::ofstream(record, std::ios::binary).write(reinterpret_cast<const char*>(recordBytes.data()),
+                                                      static_cast<std::streamsize>(recordBytes.size()));
+        testing::RunEnd end(kDragPatience);
+        std::unique_ptr<testing::BoxAnswers> boxes;
+        MixCommandsBinding* mixes = nullptr;
+        std::vector<std::string> asked;
+        std::vector<int32_t> dropped = {-1};
+        std::string name = "?";
+        bool changed = !c.changed, keptAfter = true;
+        ProgramHooks h;
+        h.beforeStart = [&](ui::StartContext&) {
+            boxes = std::make_unique<testing::BoxAnswers>();
+            boxes->answerNext(c.answer);
+        };
+        h.mixCommands = [&](MixCommandsBinding& m) { mixes = &m; };
+        h.everyPass = [&](ui::StartContext& k) {
+            if (end.outlasted(k, "at the start") || !k.startup.StartFertig || !k.startup.keptSongAnswered) return;
+            const song::SongContext& s = *dynamic_cast<SongTables&>(*k.tableSet).context();
+            dropped = placed(s, track, sample);
+            name = mixes && mixes->commands() ? mixes->commands()->MixName : "?";
+            changed = s.MixGeaendert;
+            keptAfter = fs::exists(kept) || fs::exists(record);
+            asked = boxes->answered();
+            boxes.reset();
+            end(k, "");
+        };
+        EXPECT_EQ(stage.run(h), 0);
+        ASSERT_TRUE(end.failure().empty()) << end.failure();
+        EXPECT_EQ(asked, std::vector<std::string>{"Unsaved song"}) << "the kept song was not offered";
+        EXPECT_EQ(dropped, c.dropped);
+        EXPECT_EQ(name, c.name);
+        EXPECT_EQ(changed, c.changed);
+        EXPECT_FALSE(keptAfter) << "the kept song stays after the answer";
+    }
+}
 
 // On the pad page the pads stand in four rows of four. A tile dragged over a pad and released
 // there gives that pad its sample, in every row and column, and leaves every other pad as it
@@ -318,7 +812,7 @@ TEST_F(SampleDragProgram, ListTileDroppedOnAPadGivesThatPadItsSample) {
                 return;
             case Step::PadPage: {
                 if (!pages.scene().SeiteAktiv(song::ui::kPadPage)) return end(k, "the pad page is not shown");
-                showGroupPage(k, *listBinding, a);
+                testing::showGroupPage(k, *listBinding, a);
                 original = padSamples();
                 // A tile that is no drum loop (those the pads refuse) and no pad's sound yet.
                 const song::Bibliothek& b = song.library;

@@ -525,9 +525,11 @@ TEST_F(SessionEndWithDemoMix, AChangedSongIsKeptAndTheNextStartOffersItNoDeletes
     EXPECT_TRUE(inOrder(run.logLines(), {"main loop: the session ends", "the unsaved song is kept in",
                                          "Programmende Normal"}))
         << joined(run.logLines());
-    // The data folder gained the kept song and nothing else (the write's sibling was renamed).
+    // The data folder gained the kept song and the record of its mix file, and nothing else
+    // (the writes' siblings were renamed).
     std::vector<std::string> expected = dataFolderBefore;
     expected.push_back(fs::path(keptFile).filename().string());
+    expected.push_back(fs::path(keptFile).replace_extension(".source").filename().string());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(namesIn(fs::path(keptFile).parent_path()), expected);
     const std::string keptCopy = (run.temp / "kept.copy").string();

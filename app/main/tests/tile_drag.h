@@ -3,17 +3,32 @@
 // picture shows), the pointer moved to the target, and the button released there once the
 // test lets it go (the main loop's timer step has seen the picture over its target by then).
 // TileDrop drops a tile on an element and waits until the program has taken it.
+// showGroupPage puts the first sound group's tiles into the list, as its button does.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 
+#include "app/main/sample_list_binding.h"
 #include "app/main/tests/program_harness.h"
+#include "app/song/ui/arranger_view.h"
 #include "app/song/ui/sample_list.h"
 #include "app/ui/start/start_context.h"
 #include "platform/gui/headless.h"
 
 namespace yx::app::testing {
+
+// What the page engine hands the list, then the first sound-group page's tiles: the textures
+// and the bar width; the list area and tile height are the page description's (elements 2
+// and 3), which the binding takes itself.
+inline void showGroupPage(ui::StartContext& k, SampleListBinding& binding, const song::ui::SpurenAnsicht& a) {
+    song::ui::SampleList& list = *binding.list();
+    const auto& t = k.audio.textureSetHandles;
+    list.setTextureSets({t[0], t[1], t[2]});
+    list.setTaktBreite(a.TaktBreite);
+    list.currentPage = 0;
+    binding.rebuildGroupPage();
+}
 
 // Where a tile is taken: this far right of its left edge, half way down.
 inline constexpr gui::Point kTileGrab{10, kSampleTileHeight / 2};

@@ -172,6 +172,20 @@ TEST_F(MixFormatTest, SavedPadsNameNoPrivateTempFile) {
     for (int i = 1; i <= 16; ++i) EXPECT_EQ(b->PadTabelle[i].Sample, i);
 }
 
+// Pads played in this session (rendered into private work files) are saved as pads not yet
+// rendered: the song saved after playing its pads is byte for byte the song saved before.
+TEST_F(MixFormatTest, PlayedPadsSaveAsTheSongBeforeThem) {
+    auto a = ctxRef(EditionKind::Rilo3);
+    a->TempOrdner = sys::tempFolder();
+    for (int i = 1; i <= 16; ++i) a->PadTabelle[i].Sample = static_cast<int16_t>(i);
+    const auto before = testing::inStore(*a);
+    for (int i = 1; i <= 16; i += 3) {
+        a->PadTabelle[i].RenderPath = a->TempOrdner + "zul32p" + char('c' + i) + ".tmp";
+        a->PadTabelle[i].Gerendert = -1;
+    }
+    EXPECT_EQ(testing::inStore(*a), before);
+}
+
 TEST_F(MixFormatTest, ShortComposerTailGivesStoreDefaults) {
     auto a = ctxRef(EditionKind::Rilo3);
     a->Header.Autor = "C";

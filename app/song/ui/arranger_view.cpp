@@ -316,7 +316,9 @@ void ArrangerView::dropPlacement(int32_t button, int32_t shift, int32_t x, int32
     }
     if (!AussenAbwurf) {
         if (x < a.DrumX + 2816 * px) {
-            if (a.Rahmen->visible()) n_.editing.UndoSpeichern();
+            // Every move or copy inside the rows, of a selection or of one placement, can be
+            // taken back by itself.
+            n_.editing.UndoSpeichern();
             n_.editing.PlatzierungenVerschieben(o, target, copy);
         }
     } else {

@@ -206,6 +206,8 @@ bool MixCommands::MixLaden(std::string_view modus) {
         partial = false;
     }
     if (keep) (void)sys::deleteFile(*keep);
+    // The undo copy belongs to the song it was taken from, which is gone now.
+    if (!restored && !dropUndoCopy(s_)) sys::debugLog("mix load: the undo copy of the song before could not be dropped");
     s_.currentMixFile = restored ? mixFileBefore : partial ? std::string() : file;
 
     // A partly read song is not its file: it gets no name, so a save never overwrites it.
@@ -231,22 +233,23 @@ bool MixCommands::MixLaden(std::string_view modus) {
     port_.AlleSpurenNeu();
     port_.ZSpuren();
     port_.HPositionBegrenzen();
+    showDrums();
+    if (modus == "laden") port_.SampleListeAufbauen();
+    const bool tempoClamped = showMixerAndTempo();
+    s_.MixGeaendert = restored ? changedBefore : partial || tempoClamped;
+    showSwing();
+    return !restored;
+}
+
+void MixCommands::showDrums() {
     port_.SetDrumRegler();
     port_.ZeigeDrums();
-    if (modus == "laden") port_.SampleListeAufbauen();
+}
+
+bool MixCommands::showMixerAndTempo() {
     port_.MixerReglerSetzen();
     if (port_.pageShown(kPadPage)) port_.DrumEffekteAnzeigen();
-
-    const bool tempoChanged = applyTempo();
-
-    s_.MixGeaendert = restored ? changedBefore : partial || tempoChanged;
-
-    if (s_.ed().Kolbo()) {
-        const bool swing = s_.Drums.Loop != 0;
-        port_.setActive(core::elementNumber(core::Element::Swing), swing);
-        port_.RDrum(core::engine_drum::DSwing, swing ? 1 : 0, 0);
-    }
-    return !restored;
+    return applyTempo();
 }
 
 bool MixCommands::applyTempo() {
@@ -263,6 +266,13 @@ bool MixCommands::applyTempo() {
         std::to_string(m.tempo) +
             (s_.svc.textSlot ? s_.svc.textSlot(core::slotNumber(core::TextSlot::TempoUnit)) : std::string()));
     return m.changed;
+}
+
+void MixCommands::showSwing() {
+    if (!s_.ed().Kolbo()) return;
+    const bool swing = s_.Drums.Loop != 0;
+    port_.setActive(core::elementNumber(core::Element::Swing), swing);
+    port_.RDrum(core::engine_drum::DSwing, swing ? 1 : 0, 0);
 }
 
 void MixCommands::forgetName() {
@@ -372,6 +382,16 @@ void MixCommands::MixSpeichernUnter() {
 
 void MixCommands::UndoSpeichern() { (void)song::UndoSpeichern(s_); }
 
-void MixCommands::UndoLaden() { (void)song::UndoLaden(s_); }
+// The copy brings back the whole song as it was before the edit: its tempo, mixer and drum
+// settings are shown and heard again, not only its placements. Name and file stay.
+void MixCommands::UndoLaden() {
+    const ReadResult r = song::UndoLaden(s_);
+    if (r.status != ReadStatus::Complete && r.status != ReadStatus::Partial) return;
+    port_.ReadDrumSpur();
+    port_.HPositionBegrenzen();
+    showDrums();
+    (void)showMixerAndTempo();
+    showSwing();
+}
 
 }  // namespace yx::song::ui

@@ -102,7 +102,7 @@ class MixCommands {
     bool MixSchreiben(const std::string& path);
     void MixSpeichernUnter();
     void UndoSpeichern();
-    // Loads the undo copy when there is one and redraws.
+    // Loads the undo copy when there is one; the caller redraws the tracks.
     void UndoLaden();
 
     // ---- state, named as the rules name it ----
@@ -120,6 +120,12 @@ class MixCommands {
     // The song's tempo to the tempo slider, the engine, the output stage and the status field;
     // true when the tempo had to be brought into the slider's range.
     bool applyTempo();
+    // What a loaded song sets beyond its placements: the drum machine's controls, the mixer
+    // and the tempo (true when the tempo had to be brought into the edition's range), and
+    // the swing switch.
+    void showDrums();
+    bool showMixerAndTempo();
+    void showSwing();
     bool validStyle(int32_t style) const { return style >= 1 && style <= 5; }
 
     SongContext& s_;

@@ -272,8 +272,11 @@ void KeyRouting::keyPress(int32_t keyAscii) {
             keys.MixOeffnen();
             k.window.normalPointer();
             return;
+        // A cut and a paste change the song as a delete does: the undo copy first, so Ctrl+Z
+        // takes back only this step.
         case ctrlKey('X'):
             k.window.hourglass();
+            k.view.UndoSpeichern();
             keys.AuswahlAusschneiden();
             redrawTracks();
             k.window.normalPointer();
@@ -307,6 +310,7 @@ void KeyRouting::keyPress(int32_t keyAscii) {
             return;
         case ctrlKey('V'):
             k.window.hourglass();
+            k.view.UndoSpeichern();
             keys.AuswahlEinfuegen(keys.ErsteKopierteSpur(), k.view.CursorTakt() * kTicksPerBar);
             redrawTracks();
             k.window.normalPointer();

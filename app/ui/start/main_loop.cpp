@@ -102,7 +102,7 @@ void keepUnsavedSong(StartContext& k) {
     if (path.empty()) return;
     k.playbackServices->AllStop(core::stop_word::Normal);
     (void)sys::createFolderTree(k.config.DatenOrdner);
-    if (k.librarySvc->keepSong(path))
+    if (k.recovery->keepNow())
         sys::debugLog("shut-down: the unsaved song is kept in " + path);
     else
         sys::debugLog("shut-down: the unsaved song could not be kept in " + path);
@@ -187,8 +187,13 @@ void KillTemps(const StartConfig& config, const AudioState& audio, song::Service
             p.warning("KillTemps: pad file outside the temporary folders left alone: " + pfad);
         }
     }
-    if (!config.TempOrdner.empty() && p.fileThere(config.TempOrdner + "R3JUNDO.TMP"))
-        p.remove(config.TempOrdner + "R3JUNDO.TMP");
+    removeUndoCopy(config, p);
+}
+
+void removeUndoCopy(const StartConfig& config, song::ServicePlatform& p) {
+    const std::string undo = config.TempOrdner + std::string(kUndoFileName);
+    if (!config.TempOrdner.empty() && p.fileThere(undo) && !p.remove(undo))
+        sys::debugLog("the undo copy " + undo + " could not be deleted");
 }
 
 void EndeMeldung(StartContext& k, int button) {

@@ -306,6 +306,10 @@ class TableServices {
     virtual void markMixChanged() = 0;
     virtual void markDrumTrackChanged() = 0;
     virtual void markLibraryChanged() = 0;
+    // The song as the mix writer writes it, without its user samples (empty when it cannot be
+    // written), and the mix file it belongs to ("" for a song without one).
+    virtual std::vector<uint8_t> mixBytes() = 0;
+    virtual std::string mixFile() = 0;
     // Rendered-wave temp path of pad 1..16 ("" when none).
     virtual std::string padTempPath(int pad) = 0;
     virtual void setTempFolder(const std::string& ordner) = 0;

@@ -32,12 +32,31 @@ int Abort(StartContext& k) {
     return *k.startup.exitCode;
 }
 
+// The song keeper's view of the program: the start's flags, the context's clock, the data
+// folder, the tables' song and the library's writer of the kept song.
+class ContextRecoverySource final : public RecoverySource {
+  public:
+    explicit ContextRecoverySource(StartContext& k) : k_(k) {}
+    bool ready() override { return k_.startup.StartFertig && k_.startup.keptSongAnswered; }
+    int64_t nowMs() override { return k_.clockSvc->now(); }
+    std::string keptPath() override { return keptSongPath(k_.config); }
+    bool songChanged() override { return k_.tableSet->mixChanged(); }
+    std::vector<uint8_t> songBytes() override { return k_.tableSet->mixBytes(); }
+    std::string songFile() override { return k_.tableSet->mixFile(); }
+    bool writeSongNow(const std::string& path) override { return k_.librarySvc->keepSong(path); }
+
+  private:
+    StartContext& k_;
+};
+
 }  // namespace
 
 StartContext::StartContext()
     : clockSvc(std::make_unique<ClockServices>()),
       instanceSvc(std::make_unique<InstanceServices>()),
-      svc(std::make_unique<song::Services>()) {
+      svc(std::make_unique<song::Services>()),
+      recoverySource(std::make_unique<ContextRecoverySource>(*this)),
+      recovery(std::make_unique<SongRecovery>(features, *recoverySource)) {
     // Any change of the settings store marks the library state for saving at shut-down.
     parameterStores.Einstellungen.onSet = [this] {
         if (tableSet) tableSet->markLibraryChanged();
@@ -235,6 +254,7 @@ void Laden(StartContext& k) {
     auto& p = k.svc->platformSvc();
     k.config.TempOrdner = sys::withTrailingBackslash(p.tempFolderOf());
     k.tableSet->setTempFolder(k.config.TempOrdner);
+    removeUndoCopy(k.config, p);
     k.pages->elementStarts(k.config.ed.Rilo3());
 
     k.svc->ZusatzDllsPruefen();

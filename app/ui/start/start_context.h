@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/core/edition.h"
@@ -21,6 +22,7 @@
 #include "app/playback/tools.h"
 #include "app/song/services/song_services.h"
 #include "app/ui/start/seams.h"
+#include "app/ui/start/song_recovery.h"
 
 namespace yx::ui {
 
@@ -85,6 +87,8 @@ struct StartupState {
     bool StartFertig = false;
     // The start page's one-time steps have run.
     bool startPageShown = false;
+    // The start has answered its offer of a song an earlier run kept (or had none to offer).
+    bool keptSongAnswered = false;
     // The online update is offered on this start (read by the download window's timer).
     bool UpdateAnbieten = false;
     // The drawing library's three level bars.
@@ -131,6 +135,10 @@ struct StartContext {
     std::unique_ptr<ClockServices> clockSvc;
     std::unique_ptr<InstanceServices> instanceSvc;
     std::unique_ptr<song::Services> svc;
+
+    // The song kept for the next start while the program runs, over the seams above.
+    std::unique_ptr<RecoverySource> recoverySource;
+    std::unique_ptr<SongRecovery> recovery;
 
     // The program harness's hook (app/main/program.h): once per main-loop pass, after the tick.
     std::function<void(StartContext&)> onLoopPass;
@@ -218,6 +226,10 @@ void keepUnsavedSong(StartContext& k);
 // inside the temporary folders and the undo file.
 void KillTemps(const StartConfig& config, const AudioState& audio, song::Services& files,
                TableServices& tables);
+// The song's undo copy in the temporary folder. It lives for one run: the shut-down deletes
+// it, and so does the start, after a run that ended without its shut-down.
+inline constexpr std::string_view kUndoFileName = "R3JUNDO.TMP";
+void removeUndoCopy(const StartConfig& config, song::ServicePlatform& files);
 void EndeMeldung(StartContext& k, int button);
 // The main window's unload handler (the close path).
 void UnloadHandler(StartContext& k);

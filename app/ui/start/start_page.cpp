@@ -109,6 +109,10 @@ void StartMixLaden(StartContext& k) {
     const std::string& daten = k.config.DatenOrdner;
     lib.rememberFolders(daten.substr(0, 3), daten);
     std::string item = lib.lastMixItem();
+    // A run that ended with unsaved changes kept its song: the start opens the mix that song
+    // belongs to, which the user had open, whether or not the offer of the kept song is taken.
+    if (const std::string kept = keptSongPath(k.config); !kept.empty() && k.svc->platformSvc().fileThere(kept))
+        if (const std::string from = keptSongMix(kept); !from.empty()) item = from;
     if (!item.empty() && !k.svc->platformSvc().fileThere(item)) item.clear();
     const std::string lastMix =
         item.size() > 3
@@ -126,7 +130,10 @@ std::string keptSongPath(const StartConfig& config) {
 void offerKeptSong(StartContext& k) {
     const std::string path = keptSongPath(k.config);
     auto& files = k.svc->platformSvc();
-    if (path.empty() || !files.fileThere(path)) return;
+    if (path.empty() || !files.fileThere(path)) {
+        k.startup.keptSongAnswered = true;
+        return;
+    }
     using core::TextSlot;
     const bool open =
         k.texts->ask(TextSlot::KeptSongQuestion, core::kYesNoQuestion, TextSlot::KeptSongTitle) == core::Answer::Yes;
@@ -137,6 +144,9 @@ void offerKeptSong(StartContext& k) {
     // later start.
     if (open && !k.librarySvc->openKeptSong(path)) sys::debugLog("start: the kept song " + path + " did not load");
     if (!files.remove(path)) sys::debugLog("start: the kept song " + path + " could not be deleted");
+    const std::string record = keptSongRecordOf(path);
+    if (files.fileThere(record) && !files.remove(record)) sys::debugLog("start: " + record + " could not be deleted");
+    k.startup.keptSongAnswered = true;
 }
 
 void CallbackAnmelden(StartContext& k) {

@@ -128,12 +128,12 @@ TEST_F(ArrangerMouse, DragsMoveCopySnapAndRemove) {
         std::vector<std::string> calls;
     };
     const std::vector<Case> cases = {
-        {"snapped move", kLeftButton, 0, 100, false, kMainPage, {"move(2,640)"}},
-        {"fine move", kLeftButton, kCtrlKey, 100, false, kMainPage, {"move(2,576)"}},
-        {"right button copies", kRightButton, 0, 100, false, kMainPage, {"copy(2,640)"}},
-        {"Alt copies", kLeftButton, kAltKey, 100, false, kMainPage, {"copy(2,640)"}},
-        {"one row down", kLeftButton, 0, 124, false, kMainPage, {"move(3,640)"}},
-        {"selection takes the undo copy", kLeftButton, 0, 100, true, kMainPage, {"UndoSpeichern", "move(2,640)"}},
+        {"snapped move", kLeftButton, 0, 100, false, kMainPage, {"UndoSpeichern", "move(2,640)"}},
+        {"fine move", kLeftButton, kCtrlKey, 100, false, kMainPage, {"UndoSpeichern", "move(2,576)"}},
+        {"right button copies", kRightButton, 0, 100, false, kMainPage, {"UndoSpeichern", "copy(2,640)"}},
+        {"Alt copies", kLeftButton, kAltKey, 100, false, kMainPage, {"UndoSpeichern", "copy(2,640)"}},
+        {"one row down", kLeftButton, 0, 124, false, kMainPage, {"UndoSpeichern", "move(3,640)"}},
+        {"selection", kLeftButton, 0, 100, true, kMainPage, {"UndoSpeichern", "move(2,640)"}},
         {"dropped below removes", kLeftButton, 0, 500, false, kMainPage, {"UndoSpeichern", "move(62,0)"}},
         {"right button below only hides", kRightButton, 0, 500, false, kMainPage, {}},
         {"time-stretch page", kLeftButton, 0, 500, false, kMainPage | kTimeStretchPage, {}},

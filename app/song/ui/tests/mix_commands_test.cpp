@@ -216,8 +216,56 @@ TEST_F(MixCommandsTest, PreviousGenerationReaderReachesTheNewMix) {
     ctx->PlatzierungEinfuegen(9, 0, 5);
     EXPECT_TRUE(commands->loadFile("c:\\mix\\old.mix"));
     EXPECT_TRUE(port.saw("RDrum(DVolume,9967,0)"));
-    EXPECT_TRUE(sys::fileExists(undoPath(*ctx)));
+    // The new mix's undo copy was the song before the load, which the load gives up.
+    EXPECT_FALSE(sys::fileExists(undoPath(*ctx)));
     EXPECT_TRUE(positions(9).empty());
+}
+
+// The undo copy belongs to the song it was taken from: a load of another song drops it, a
+// refused or damaged load (the song stays) keeps it.
+TEST_F(MixCommandsTest, ALoadDropsTheUndoCopyOfTheSongBefore) {
+    writeSong("c:\\mix\\ab.mix");
+    writeSong("c:\\mix\\cut.mix");
+    std::vector<uint8_t> cut = song::testing::readFile("c:\\mix\\cut.mix");
+    cut.resize(cut.size() / 2);
+    song::testing::writeFile("c:\\mix\\cut.mix", cut);
+    const struct {
+        const char* file;
+        bool loaded, copyStays;
+    } cases[] = {
+        {"c:\\mix\\ab.mix", true, false},
+        {"c:\\mix\\cut.mix", false, true},
+        {"c:\\mix\\none.mix", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ctx->SpurenLeeren();
+        ctx->PlatzierungEinfuegen(3, 64, 5);
+        commands->UndoSpeichern();
+        ASSERT_TRUE(sys::fileExists(undoPath(*ctx)));
+        EXPECT_EQ(commands->loadFile(c.file), c.loaded);
+        EXPECT_EQ(sys::fileExists(undoPath(*ctx)), c.copyStays);
+    }
+}
+
+// An undo brings back the song as the copy holds it and shows it so: the tempo the song had
+// then is the slider's, the engine's and the output stage's again.
+TEST_F(MixCommandsTest, UndoShowsTheTempoOfTheSongItBringsBack) {
+    ctx->PlatzierungEinfuegen(3, 64, 5);
+    ctx->Header.Tempo = 128;
+    commands->UndoSpeichern();
+    ctx->PlatzierungEinfuegen(3, 512, 6);
+    ctx->Header.Tempo = 150;
+    port.calls.clearAll();
+    commands->UndoLaden();
+    EXPECT_EQ(positions(3), std::vector<int32_t>{64});
+    EXPECT_EQ(ctx->Header.Tempo, 128);
+    const TempoMapping m = tempoMapping(128, ctx->ed().BasisTempo);
+    EXPECT_TRUE(port.saw(valueRow("Regler", Element::TempoSlider, m.s)));
+    EXPECT_TRUE(port.saw("ASetPitch(" + std::to_string(m.p) + ")"));
+    EXPECT_TRUE(port.saw("SetPlaybackPitch(" + std::to_string(m.pitchB) + ")"));
+    EXPECT_TRUE(port.saw("MixerReglerSetzen"));
+    EXPECT_TRUE(ctx->MixGeaendert);
 }
 
 // ---- load --------------------------------------------------------------------------------

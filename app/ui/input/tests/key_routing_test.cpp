@@ -459,12 +459,12 @@ TEST_F(Keys, CtrlShortcutsCallTheirCommands) {
         {19, {"AllStop(Normal)", "MixSpeichernUnter", "MausNormal"}},
         {5, {"AllStop(Normal)", "WaveExportStarten"}},
         {15, {"AllStop(Normal)", "MixOeffnen", "MausNormal"}},
-        {24, {"MausSanduhr", "AuswahlAusschneiden", "AlleSpurenNeu", "ZSpuren", "MausNormal"}},
+        {24, {"MausSanduhr", "UndoSpeichern", "AuswahlAusschneiden", "AlleSpurenNeu", "ZSpuren", "MausNormal"}},
         {26, {"MausSanduhr", "UndoLaden", "AlleSpurenNeu", "ZSpuren", "MausNormal"}},
         {1, {"MausSanduhr", "AllesMarkieren", "AlleSpurenNeu", "ZSpuren", "MausNormal"}},
         {2, {"MausSanduhr", "AuswahlAufheben", "AlleSpurenNeu", "ZSpuren", "MausNormal"}},
         {3, {"MausSanduhr", "AuswahlKopieren", "MausNormal"}},
-        {22, {"MausSanduhr", "AuswahlEinfuegen(5,896)", "AlleSpurenNeu", "ZSpuren", "MausNormal"}},
+        {22, {"MausSanduhr", "UndoSpeichern", "AuswahlEinfuegen(5,896)", "AlleSpurenNeu", "ZSpuren", "MausNormal"}},
     };
     view.cursor = 7;
     for (const Case& c : cases) {

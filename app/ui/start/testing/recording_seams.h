@@ -250,9 +250,14 @@ class RecordingTableServices : public TableServices, public core::testing::Recor
     void markMixChanged() override { mix_ = true; }
     void markDrumTrackChanged() override { drum_ = true; }
     void markLibraryChanged() override { library_ = true; }
+    std::vector<uint8_t> mixBytes() override { return songBytes; }
+    std::string mixFile() override { return songFile; }
     std::string padTempPath(int pad) override { return {}; }
     void setTempFolder(const std::string& ordner) override {}
     void mixStart(int32_t tempo, int32_t lastTrack) override {}
+
+    std::vector<uint8_t> songBytes;
+    std::string songFile;
 
   private:
     bool mix_ = false, drum_ = false, library_ = false;

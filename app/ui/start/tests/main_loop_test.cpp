@@ -346,11 +346,12 @@ class FakePage : public yx::core::Feature {
 
 TEST(Features, TheProgramsOrderForTheTickAndTheShutDown) {
     RecordingStartContext k;
-    EXPECT_EQ(k.features.tickOrder(), (V{"Hyper", "Robot", "Scratch", "Vocoder"}));
+    EXPECT_EQ(k.features.tickOrder(), (V{"Hyper", "Robot", "Scratch", "Vocoder", "Song recovery"}));
     // The scratch tool takes the keys first; the quit keys close the others' windows in turn.
-    EXPECT_EQ(k.features.inputOrder(), (V{"Scratch", "Robot", "Vocoder", "Hyper"}));
-    EXPECT_EQ(k.features.shutDownOrder(), (V{"Scratch", "Vocoder", "Hyper", "Robot"}));
-    EXPECT_EQ(k.features.releaseOrder(), (V{"Scratch", "Hyper", "Robot", "Vocoder"}));
+    EXPECT_EQ(k.features.inputOrder(), (V{"Scratch", "Robot", "Vocoder", "Hyper", "Song recovery"}));
+    // The song keeper leaves last: a tool that ends may still change the song.
+    EXPECT_EQ(k.features.shutDownOrder(), (V{"Scratch", "Vocoder", "Hyper", "Robot", "Song recovery"}));
+    EXPECT_EQ(k.features.releaseOrder(), (V{"Scratch", "Hyper", "Robot", "Vocoder", "Song recovery"}));
 }
 
 TEST(Features, APageAddedInATestGetsItsTickItsKeyAndItsShutDown) {
