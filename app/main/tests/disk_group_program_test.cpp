@@ -1,7 +1,8 @@
 // The Disk sound group in the running program, headless on the demo stage: it shows the sound
 // files of the user's home folder in the sound list's own place (the list band), not over the
-// page. Its note for a folder with nothing to show goes away with the next page, and covers
-// none of the effect studio's controls: a click on a transpose button there transposes.
+// page. Its note for a folder with nothing to show goes away at a press beside it and with the
+// next page, and covers none of the effect studio's controls: a click on a transpose button
+// there transposes.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -73,9 +74,10 @@ TEST(DiskGroupProgram, ItBrowsesInTheListBandAndItsNoteLeavesTheEffectStudiosCon
     ASSERT_TRUE(stage.copied()) << stage.root();
     const EmptyHome home;
 
-    enum Step { ChooseDisk, AwaitExplorer, AwaitEffectPage, AwaitTranspose, Done } step = ChooseDisk;
+    enum Step { ChooseDisk, AwaitExplorer, AwaitPressElsewhere, ChooseOtherGroup, ChooseDiskAgain, AwaitEffectPage, AwaitTranspose, Done } step = ChooseDisk;
     struct Seen {
-        bool inTheBand = false, noteAtFirst = false, noteOnTheEffectPage = true, shownOnTheEffectPage = false;
+        bool inTheBand = false, noteAtFirst = false, noteAfterPressElsewhere = true, noteAgain = false;
+        bool noteOnTheEffectPage = true, shownOnTheEffectPage = false;
         int32_t transposeBefore = 0, transposeAfter = 0;
     } seen;
     std::string failure = "the program never started";
@@ -110,10 +112,27 @@ TEST(DiskGroupProgram, ItBrowsesInTheListBandAndItsNoteLeavesTheEffectStudiosCon
                 seen.inTheBand = !list.empty() && shown.left >= list.left && shown.top >= list.top &&
                                  shown.right <= list.right && shown.bottom <= list.bottom;
                 seen.noteAtFirst = noteShown(sw);
+                // A press on the page's bare corner, away from the explorer.
+                gui::headless::click(k.config.layout.LayoutX + 2, k.config.layout.LayoutY + 2);
+                step = AwaitPressElsewhere;
+                return;
+            }
+            case AwaitPressElsewhere:
+                seen.noteAfterPressElsewhere = noteShown(sw);
+                if (!testing::clickElement(k, elementNumber(Element::SoundGroupFirst))) return end("no first group button");
+                step = ChooseOtherGroup;
+                return;
+            case ChooseOtherGroup:
+                if (gui::isVisible(sw.form(ToolForm::Ex).hWnd())) return;
+                if (!testing::clickElement(k, elementNumber(Element::SoundGroupLast))) return end("no Disk group button");
+                step = ChooseDiskAgain;
+                return;
+            case ChooseDiskAgain:
+                if (!gui::isVisible(sw.form(ToolForm::Ex).hWnd())) return;
+                seen.noteAgain = noteShown(sw);
                 if (!testing::clickElement(k, elementNumber(Element::EffectButton))) return end("no effect studio button");
                 step = AwaitEffectPage;
                 return;
-            }
             case AwaitEffectPage: {
                 if (!k.pages->SeiteAktiv(core::pageBitNumber(core::PageBit::Effect))) return;
                 seen.noteOnTheEffectPage = noteShown(sw);
@@ -139,6 +158,8 @@ TEST(DiskGroupProgram, ItBrowsesInTheListBandAndItsNoteLeavesTheEffectStudiosCon
     ASSERT_EQ(failure, "");
     EXPECT_TRUE(seen.inTheBand) << "the explorer does not lie in the sound list's place";
     EXPECT_TRUE(seen.noteAtFirst) << "the empty home folder is not explained";
+    EXPECT_FALSE(seen.noteAfterPressElsewhere) << "the note stayed through a press beside it";
+    EXPECT_TRUE(seen.noteAgain) << "the Disk group chosen again does not explain the empty folder";
     EXPECT_TRUE(seen.shownOnTheEffectPage) << "the list band of the effect page lost the explorer";
     EXPECT_FALSE(seen.noteOnTheEffectPage) << "the note stayed through the page change";
     EXPECT_NE(seen.transposeAfter, seen.transposeBefore) << "the click on the transpose button did not reach it";

@@ -182,6 +182,7 @@ void ToolSwitch::WerkzeugBefehl(std::string_view text) {
         {core::tool_word::ArchiveOff, &ToolSwitch::archivOff},
         {core::tool_word::ExplorerOn, &ToolSwitch::exOn},
         {core::tool_word::ExplorerOff, &ToolSwitch::exOff},
+        {core::tool_word::ExplorerNoteOff, &ToolSwitch::exNoteOff},
     };
     for (const Word& word : kWords)
         if (is(word.text)) (this->*word.run)();
@@ -532,10 +533,7 @@ void ToolSwitch::archivOff() {
 
 void ToolSwitch::exOn() {
     // The page changed under the shown explorer: a note it showed has had its turn.
-    if (st_.explorerShown) {
-        call(control(ToolForm::Ex), explorer::HideNote);
-        return;
-    }
+    if (st_.explorerShown) return exNoteOff();
     if (!st_.explorerReady) {
         com::Ref<com::Object>& yxe = control(ToolForm::Ex);
         com::Value filters;
@@ -565,9 +563,13 @@ void ToolSwitch::exOn() {
     st_.explorerShown = true;
 }
 
+void ToolSwitch::exNoteOff() {
+    if (st_.explorerShown) call(control(ToolForm::Ex), explorer::HideNote);
+}
+
 void ToolSwitch::exOff() {
     if (!st_.explorerShown) return;
-    call(control(ToolForm::Ex), explorer::HideNote);
+    exNoteOff();
     detach(ToolForm::Ex);
     form(ToolForm::Ex).setVisible(false);
     st_.explorerShown = false;
