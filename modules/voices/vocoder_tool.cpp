@@ -12,7 +12,6 @@
 #include "platform/kit/text.h"
 #include "platform/sys/files.h"
 #include "platform/sys/log.h"
-#include "platform/sys/log.h"
 #include "platform/sys/paths.h"
 
 namespace yx::voices {
