@@ -56,6 +56,12 @@ struct Edition {
 
 // Chooses the edition from the application title: compared without regard to case, in
 // table order, first match wins; anything else is Rilo3.
+// The program's version ("3.0.0"): the one version of every edition, beside the edition's
+// own (VersionSuffix).
+const char* programVersion();
+// What About says of the edition and the program: "Rilo3  v. 1.2, Yaxo 3.0.0".
+std::string aboutVersion(const Edition& ed);
+
 Edition ChooseEdition(std::string_view titel);
 Edition BuildEdition(EditionKind kind);
 
@@ -63,6 +69,13 @@ Edition BuildEdition(EditionKind kind);
 // TaktMs = round(0.5 + TaktBytes / 176.4), SchlagBytes = TaktBytes / 4 (whole bytes),
 // SchlagBytes25 = SchlagBytes / 25 rounded to a Long. Rounding is halves to even.
 void setBaseTempo(Edition& ed, int32_t tempo);
+
+// The song tempo is played by the output rate: material made at the base tempo sounds at
+// tempo T when its 44100 Hz sound plays at 44100 x T / base Hz, pitch and all. The engine
+// takes that rate as its offset PitchWert from 37800 Hz (6300 at the base tempo); the output
+// stage and the recorder take it in Hz.
+inline constexpr int32_t kPitchZeroHz = 37800;
+inline constexpr int32_t outputRateOf(int32_t pitchWert) { return kPitchZeroHz + pitchWert; }
 
 // Special edition: the base tempo follows StilNummer (140 for styles 1 and 3 and by default,
 // 90 for 2 and 5, 125 for 4). Other editions keep theirs.

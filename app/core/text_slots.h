@@ -56,21 +56,24 @@ enum class TextSlot : int {
     ExportSpaceTitle = 51,
     ExportReplaceQuestion = 40,  // "... already exists. Replace it?" after the file name
     ExportReplaceTitle = 41,
-    ExportEmptySong = 280,  // an export of a song with nothing on its tracks is not started
+    ExportEmptySong = 283,  // an export of a song with nothing on its tracks is not started
     // The help window's document could not be shown: the text before the page's path.
-    HelpNotOpened = 281,  // no program opened it
-    HelpMissing = 282,    // it is not in the install folder
+    HelpNotOpened = 284,  // no program opened it
+    HelpMissing = 285,    // it is not in the install folder
     // Converting and importing samples.
     ConvertTitle = 260,  // the MP3 conversion window
     ConvertStop = 261,
     ConvertDone = 262,
     ImportTitle = 57,  // what is wrong with a file offered for import, under this title
     ImportEmpty = 58,
-    ImportNotWave = 59,
-    ImportUnsupported = 60,
+    ImportNotSound = 59,     // no sound file of a kind the program reads
+    ImportUnsupported = 60,  // a sound file whose sound format cannot be decoded
     ImportTruncated = 39,
     ImportNoSound = 46,
     ImportNoRoom = 47,
+    ImportDamaged = 280,     // a sound file whose header or sound is broken
+    ImportNotWritten = 281,  // its copy in the library's wave form could not be written
+    ImportTooLong = 282,
     // A mix that cannot be saved, and why.
     CannotSaveBefore = 54,
     CannotSaveAfter = 55,

@@ -86,6 +86,7 @@ class ProgramVisualiserPort : public playback::VisualiserHostPort {
 
     void SetWindowTitle(const std::string& t) override { p_.dialogs.SetWindowTitle(t); }
     void SetDefFilter(const std::string& f) override { p_.dialogs.SetDefFilter(f); }
+    void SetDefPathAndFile(const std::string& f) override { callDialog(dialogs::disp::SetDefPathAndFile, {com::Value(f)}); }
     void SetFieldText(const std::string& w, const std::string& h, const std::string& f) override {
         callDialog(dialogs::disp::SetFieldText, {com::Value(w), com::Value(h), com::Value(f)});
     }
@@ -137,7 +138,7 @@ class ProgramVisualiserPort : public playback::VisualiserHostPort {
         if (p_.k.mainWindow) p_.k.mainWindow->ptr(on ? ui::Pointer::Hourglass : ui::Pointer::Invisible);
     }
     int32_t PitchWert() override { return p_.player.state().PitchWert; }
-    void SetPlaybackPitch(int32_t v) override { p_.stage.SetPlaybackPitch(v); }
+    void SetPlaybackRate(int32_t hz) override { p_.stage.SetPlaybackRate(hz); }
     void repaint() override {
         if (p_.k.mainWindow) p_.k.mainWindow->messageQueue();
     }

@@ -99,8 +99,8 @@ class ProgramMixPort final : public sui::MixCommandPort {
     void ASetPitch(int32_t p) override {
         if (playback::SongPlayer* s = player_.songPlayer()) s->setPitch(p);
     }
-    void SetPlaybackPitch(int32_t v) override {
-        if (playback::EndstufePort* stage = player_.outputStage()) stage->SetPlaybackPitch(v);
+    void SetPlaybackRate(int32_t hz) override {
+        if (playback::EndstufePort* stage = player_.outputStage()) stage->SetPlaybackRate(hz);
     }
     void SpurNummernAktualisieren() override {
         if (playback::MixerControls* c = player_.mixerControls()) c->SpurNummernZeigen();

@@ -90,13 +90,14 @@ bool LooksAdapter::recModus() {
     return player && player->state().AufnahmeAktiv;
 }
 // The record button arms the player with the take the recording writes: the commands' record
-// row (16 the drum track), the cursor bar and the take file the recording's TimeEffektSave
-// chose.
+// row (16 the drum track), the armed track, the cursor bar and the take file the recording's
+// TimeEffektSave chose.
 void LooksAdapter::setRecModus(bool on) {
     playback::SongPlayer* player = p.player.songPlayer();
     if (!on || !player || !commands) return;
     playback::SongPlayer::RecordingTake take;
     take.track = commands->state.AufnahmeZeile;
+    take.takeTrack = p.k.playbackState.armedTrack;
     take.bar = commands->context().view.CursorTakt();
     if (const song::ui::SampleTakes* t = takes()) {
         take.file = t->AufnahmeZiel;

@@ -76,7 +76,11 @@ void SongPlayer::cursorSteps(int64_t d) {
     } else {
         FadenX = 0;
     }
-    if (AufnahmeAktiv && (mainPage || (matrixPage && AufnahmeSpur == 16))) cursor_->view.RecZeichne(xc, AufnahmeSpur);
+    if (AufnahmeAktiv && (mainPage || (matrixPage && AufnahmeSpur == 16))) {
+        // The strip grows on the take's track where its row shows (the rows may scroll).
+        const int32_t row = AufnahmeSpur == 16 ? 16 : takeTrack - n_.songPage.trackOffset();
+        if (row >= 0 && row <= 16) cursor_->view.RecZeichne(xc, row);
+    }
 
     // View following.
     int32_t left = leftBar;

@@ -28,6 +28,11 @@ struct PlaybackState {
     int32_t NachrichtenPause = 0;  // passes left without message processing
     int16_t NeustartMarke = 0;
     bool RecMeldung = false;       // the recording-end message (text slot 14) was shown
+    // The track armed for recording, or kArmedDrumRow. The arm belongs to the track, not to
+    // the screen row: its record button is lit wherever the track's row shows, and a take
+    // lands on it however the rows are scrolled.
+    static constexpr int32_t kArmedDrumRow = -1;
+    int32_t armedTrack = 0;
     // SpielStart: the play buttons are running PlayInit; the stop inside it keeps the
     // visualiser's recording flag.
     bool SpielStart = false;

@@ -68,7 +68,8 @@ class EndstufePort {
     virtual void SetPlaybackBufferlen(int32_t frames) = 0;
     virtual void PlaybackStart() = 0;
     virtual void PlaybackStop() = 0;
-    virtual void SetPlaybackPitch(int32_t permille) = 0;
+    // The playback rate in Hz (the song tempo's rate, core::outputRateOf).
+    virtual void SetPlaybackRate(int32_t hz) = 0;
     virtual int32_t GetPlayTime() = 0;
     virtual void AddPlaybackBuffer(intptr_t address) = 0;  // called on the stage's worker thread
     virtual void AddPlaybackNull() = 0;  // a part of silence; on the stage's worker thread

@@ -119,8 +119,8 @@ void EndstufeControl::PlaybackStart() {
 void EndstufeControl::PlaybackStop() {
     i_->invoke(D::PlaybackStop);
 }
-void EndstufeControl::SetPlaybackPitch(int32_t permille) {
-    i_->invoke(D::SetPlaybackPitch, permille);
+void EndstufeControl::SetPlaybackRate(int32_t hz) {
+    i_->invoke(D::SetPlaybackRate, hz);
 }
 int32_t EndstufeControl::GetPlayTime() {
     return i_->lesen(D::GetPlayTime);

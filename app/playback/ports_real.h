@@ -64,7 +64,7 @@ class EndstufeControl : public EndstufePort {
     void SetPlaybackBufferlen(int32_t frames) override;
     void PlaybackStart() override;
     void PlaybackStop() override;
-    void SetPlaybackPitch(int32_t permille) override;
+    void SetPlaybackRate(int32_t hz) override;
     int32_t GetPlayTime() override;
     void AddPlaybackBuffer(intptr_t address) override;
     void AddPlaybackNull() override;

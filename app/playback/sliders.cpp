@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/core/command_words.h"
+#include "app/core/edition.h"
 #include "app/core/element_ids.h"
 #include "app/core/text_slots.h"
 #include "app/playback/mixer_controls.h"
@@ -54,14 +55,11 @@ SongTempo songTempo(int32_t v, int32_t base) {
     } else {
         t.PitchWert = kit::roundedOrZero(t.bpm * 44100.0 / base - 37800);
     }
-    t.stagePitch = kit::roundedOrZero(429 + t.PitchWert * 142.0 / 12600);
+    t.rate = core::outputRateOf(t.PitchWert);
     return t;
 }
 
-int32_t stretchTempo(int32_t v, int32_t base) {
-    const double a = (kSliderMax - v) / static_cast<double>(kSliderMax);
-    return v < 16384 ? kit::roundedOrZero(base * 2 * a) : kit::roundedOrZero(base / 2.0 + base * a);
-}
+int32_t stretchTempo(int32_t v, int32_t base) { return core::stretchSliderTempo(v, base); }
 
 int32_t padSemitones(int32_t v) { return std::clamp(kit::roundedOrZero((v - 16384) / 1365.3333333333333), -12, 12); }
 
@@ -173,7 +171,9 @@ bool MixerControls::SetRegler(int32_t num) {
             if (offset > 23) offset = 24;
             if (offset != mixerOffset) {
                 mixerOffset = offset;
-                mixerNumbers(24);
+                mixerNumbers(kRilo4MixerStrips);
+                // The strips show their new tracks' faders, knobs and switches, not the old ones'.
+                mixerStrips();
             }
             break;
         }
@@ -187,7 +187,7 @@ void MixerControls::songTempoSlider(int32_t v) {
     const int32_t base = baseTempo();
     const SongTempo t = songTempo(v, base);
     n_.engine.ASetPitch(t.PitchWert);
-    n_.endstufe.SetPlaybackPitch(t.stagePitch);
+    n_.endstufe.SetPlaybackRate(t.rate);
     player_.setPitch(t.PitchWert);
     song_.Header.Tempo = t.bpm;
     n_.ui.Textanzeige("Status", std::to_string(t.bpm) + n_.widgets.textSlot(core::slotNumber(core::TextSlot::TempoUnit)));
@@ -208,6 +208,8 @@ void MixerControls::drumBus(int32_t v) {
 
 void MixerControls::stretch(int32_t onr, int32_t v) {
     const int32_t tempo = stretchTempo(v, baseTempo());
+    // The knob rests on its tempo, so the next click beside it moves exactly one BPM.
+    n_.widgets.setSlider(onr, core::stretchSliderValue(tempo, baseTempo()));
     if (onr == core::elementNumber(core::Element::StretchSourceSlider)) {
         stretchTempos.SourceBPM = tempo;
         n_.ui.Textanzeige("TimeStretchOrginal", "");

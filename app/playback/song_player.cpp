@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/core/command_words.h"
+#include "app/core/edition.h"
 #include "app/song/archives.h"
 #include "app/song/library_table.h"
 #include "platform/kit/numbers.h"
@@ -79,16 +80,15 @@ int32_t SongPlayer::songEnd() const {
     return endTick;
 }
 
-void SongPlayer::pitchNudge() {
-    // The feed asks for the nudge at every pass whose play time moved. Sent again at an
-    // unchanged pitch, it made the stage play a moment at the pitch below (a flutter on a
-    // device that applies a change at once), so it goes out only when the pitch it ends at
-    // is new to the stage since the feed was set up.
-    const int32_t target = kit::roundedOrZero(429 + PitchWert * 142.0 / 12600);
-    if (target == nudgedPitch_) return;
-    nudgedPitch_ = target;
-    n_.endstufe.SetPlaybackPitch(kit::roundedOrZero(428 + PitchWert * 142.0 / 12600));
-    n_.endstufe.SetPlaybackPitch(target);
+void SongPlayer::sendOutputRate() {
+    // The feed asks for it at every pass whose play time moved; it goes out only when the rate
+    // is new to the stage since the feed was set up. The stage takes the rate in Hz: a pitch
+    // in permille of an octave would come only near it, and the song would play at another
+    // tempo than the one shown (131.9 for 128).
+    const int32_t rate = core::outputRateOf(PitchWert);
+    if (rate == sentRate_) return;
+    sentRate_ = rate;
+    n_.endstufe.SetPlaybackRate(rate);
 }
 
 int32_t SongPlayer::stopAndExportCore() {
@@ -160,7 +160,7 @@ void SongPlayer::PlayInit(std::string_view mode) {
     SongPegelStart = SongPegel;
     e.RWaveParam(50, 0);
     e.ASetPitch(PitchWert);
-    n_.endstufe.SetPlaybackPitch(kit::roundedOrZero(429 + PitchWert * 142.0 / 12600));
+    n_.endstufe.SetPlaybackRate(core::outputRateOf(PitchWert));
 
     auto& arr = n_.songPage;
     const int32_t endTick = songEnd();
@@ -278,7 +278,8 @@ void SongPlayer::recordingEnd(std::string_view mode) {
                 gruppe = song_.ed().Special() ? 6 : 12;
             const int32_t nr = s.SampleImportieren(AufnahmeDatei, AufnahmeName, AufnahmeName2, gruppe);
             if (nr > 0) {
-                s.PlatzierungEinfuegen(AufnahmeSpur + s.trackOffset(), AufnahmeTakt * 128, nr);
+                // On the track armed, wherever the rows were scrolled meanwhile.
+                s.PlatzierungEinfuegen(takeTrack, AufnahmeTakt * 128, nr);
                 s.NewSampleListe();
                 s.arrangerNew();
             }
@@ -298,6 +299,7 @@ void SongPlayer::recordingEnd(std::string_view mode) {
 void SongPlayer::armRecording(const RecordingTake& take) {
     AufnahmeAktiv = true;
     AufnahmeSpur = take.track;
+    takeTrack = take.takeTrack;
     AufnahmeTakt = take.bar;
     AufnahmeDatei = take.file;
     AufnahmeName = take.name;
@@ -529,11 +531,11 @@ void SongPlayer::PlayBufferUpdate() {
         e.REffekt(core::engine_effect::PlaySimmulation, 0);
         if (!ExportAktiv) {
             st.PlaybackStop();
-            nudgedPitch_ = kNoPitchNudged;
-            pitchNudge();
+            sentRate_ = kNoRateSent;
+            sendOutputRate();
             st.PlaybackStart();
             n_.ui.pauses(35);
-            pitchNudge();
+            sendOutputRate();
             PlotFaden();
         }
     }
@@ -581,12 +583,12 @@ void SongPlayer::PlayBufferUpdate() {
     if (AusgabeZeit != AusgabeZeitVorher) {
         AusgabeZeitVorher = AusgabeZeit;
         ++ZeitWechselZaehler;
-        pitchNudge();
+        sendOutputRate();
     }
     AusgabeZeit = st.GetPlayTime();
     if (ZeitWechselZaehler < 3) {
         AusgabeZeit = 0;
-        pitchNudge();
+        sendOutputRate();
     }
     if (!ExportAktiv) e.REffekt(core::engine_effect::SetPlayTime, AusgabeZeit);
     if (n_.visualiser.active())

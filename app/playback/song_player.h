@@ -67,6 +67,7 @@ struct TransportState {
     bool NeustartAnfrage = false, DrumNeustart = false, MausNachStart = false;
     int32_t ZeitAnzeigeSek = 0;
     int16_t AufnahmeSpur = 0;
+    int32_t takeTrack = 0;  // a track recording's track, fixed when it starts (not the row)
     std::string AufnahmeDatei, AufnahmeName, AufnahmeName2;
     int32_t AufnahmeTakt = 0;
     bool DrumRunning = false, EffektPlayerLaeuft = false, EffektVorhoeren = false, HyperPlayerLaeuft = false;
@@ -190,6 +191,8 @@ class SongPlayer : private TransportState {
         LoopRechts = right;
     }
     void setPitch(int32_t wert) { PitchWert = wert; }
+    // The track armed for recording (PlaybackState::armedTrack).
+    int32_t armedTrack() const { return z_.armedTrack; }
     void setSongLevel(int32_t level) { SongPegel = level; }
     // A WAV export through the output stage of lengthBytes song bytes; the export ends it.
     // Each export starts with no bytes written and the song end not yet reached.
@@ -200,11 +203,13 @@ class SongPlayer : private TransportState {
         SongEndeErreicht = false;
     }
     void endExport() { ExportAktiv = false; }
-    // A recording started by the record button: the take it writes.
+    // A recording started by the record button: the take it writes. track is the row armed
+    // (16: the drum pads), takeTrack the track a track recording lands on.
     struct RecordingTake {
         int16_t track = 0;
         int32_t bar = 0;
         std::string file, name, name2;
+        int32_t takeTrack = 0;
     };
     void armRecording(const RecordingTake& take);
     void setAnimatorDatei(std::string file) { AnimatorDatei = std::move(file); }
@@ -242,7 +247,8 @@ class SongPlayer : private TransportState {
     int32_t startIndex(int32_t t) const;
     bool passDone() const;
     void closePass();
-    void pitchNudge();
+    // The song tempo's rate to the output stage, when the stage has not had it yet.
+    void sendOutputRate();
     void recordingEnd(std::string_view mode);
     // PlotFaden's derived values, status field, cursor line and view (cursor.cpp).
     void cursorSteps(int64_t d);
@@ -259,9 +265,9 @@ class SongPlayer : private TransportState {
         std::atomic<int>& inside_;
     };
     std::atomic<int> partWriters_{0};
-    // The pitch the last nudge left the stage at (UI thread).
-    static constexpr int32_t kNoPitchNudged = INT32_MIN;
-    int32_t nudgedPitch_ = kNoPitchNudged;
+    // The rate the stage was last given (UI thread).
+    static constexpr int32_t kNoRateSent = INT32_MIN;
+    int32_t sentRate_ = kNoRateSent;
 
     void loopEntry(int idx, int32_t wert) { LoopTabelle[static_cast<size_t>(idx)].store(wert, std::memory_order_release); }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/core/edition.h"
 #include "platform/kit/number_text.h"
 #include "platform/kit/numbers.h"
 #include "platform/kit/saturating_cast.h"
@@ -203,11 +204,8 @@ void VisualiserHost::AnimatorZustandAbfragen() {
     AnimatorAbfrage = false;
 }
 
-void VisualiserHost::pitchPair() {
-    const double pitch = port_.PitchWert() * 142.0 / 12600.0;
-    port_.SetPlaybackPitch(kit::roundedOrZero(428 + pitch));
-    port_.SetPlaybackPitch(kit::roundedOrZero(429 + pitch));
-}
+// The video's sound is heard at the song tempo's rate.
+void VisualiserHost::sendOutputRate() { port_.SetPlaybackRate(core::outputRateOf(port_.PitchWert())); }
 
 void VisualiserHost::startAvi() {
     port_.SetWindowTitle(port_.text("A_EXPORT_TITLE"));
@@ -218,6 +216,10 @@ void VisualiserHost::startAvi() {
     port_.SetFieldValue(number("A_AVI_WIDTH_VALUE"), number("A_AVI_HEIGHT_VALUE"), number("A_AVI_FRAMES_VALUE"));
     port_.SetInfoText(port_.text("A_AVI_INFO_TEXT"));
     port_.SetDefFilter(port_.text("A_FILTER_AVI"));
+    // The dialog proposes the song's name as a video, as the sound export proposes it as a sound.
+    const std::string mix = port_.mixFileName();
+    const std::string stem = mix.substr(0, mix.rfind('.'));
+    port_.SetDefPathAndFile(stem.empty() ? std::string() : stem + ".avi");
     if (!port_.StartSaveDialog()) return;
     AviSettings s;
     port_.GetVideoInfo(s.width, s.height, s.fps);
@@ -226,9 +228,9 @@ void VisualiserHost::startAvi() {
     s.aviFile = port_.GetSelectedFileName();
     port_.hourglass(true);
     port_.clearPadKeys();
-    pitchPair();
+    sendOutputRate();
     port_.startAviExport(s, [this] {
-        pitchPair();
+        sendOutputRate();
         port_.repaint();
     });
 }

@@ -59,6 +59,8 @@ class VisualiserHostPort {
     // ---- the dialog control ----
     virtual void SetWindowTitle(const std::string& t) = 0;
     virtual void SetDefFilter(const std::string& f) = 0;
+    // The file name the next save dialog proposes.
+    virtual void SetDefPathAndFile(const std::string& f) = 0;
     virtual void SetFieldText(const std::string& w, const std::string& h, const std::string& f) = 0;
     virtual void SetFieldValue(int32_t w, int32_t h, int32_t f) = 0;
     virtual void SetInfoText(const std::string& t) = 0;
@@ -84,7 +86,7 @@ class VisualiserHostPort {
     virtual void clearPadKeys() = 0;
     virtual void hourglass(bool on) = 0;
     virtual int32_t PitchWert() = 0;
-    virtual void SetPlaybackPitch(int32_t v) = 0;
+    virtual void SetPlaybackRate(int32_t hz) = 0;
     virtual void repaint() = 0;
     virtual void resetByteOffset() = 0;
     // The player's AnimatorAufnahme and AnimatorDatei follow the host's.
@@ -118,7 +120,7 @@ class VisualiserHost {
     void choosePicture(int32_t picture);
     void deleteRecord();
     void startAvi();
-    void pitchPair();
+    void sendOutputRate();
     void showRecordExists(const std::string& base);
     int32_t query(const char* which, int32_t& last);
 

@@ -10,6 +10,7 @@
 #define YX_SONG_WIDE_SHIFT 1
 #endif
 
+#include "app/core/edition.h"
 #include "platform/kit/numbers.h"
 #include "platform/kit/saturating_cast.h"
 #include "platform/sys/files.h"
@@ -694,8 +695,7 @@ TempoMapping tempoMapping(int32_t tempo, int32_t basis) {
     const double p = kit::vbRound(static_cast<double>(m.tempo) * 44100.0 / basis - 37800.0);
     m.p = kit::saturatingCast<int32_t>(p);
     m.s = kit::saturatingCast<int32_t>(std::clamp(kit::vbRound(p * 32767.0 / 12600.0), 0.0, 32767.0));
-    m.pitchA = kit::saturatingCast<int32_t>(kit::vbRound(428.0 + p * 142.0 / 12600.0));
-    m.pitchB = kit::saturatingCast<int32_t>(kit::vbRound(429.0 + p * 142.0 / 12600.0));
+    m.rate = core::outputRateOf(m.p);
     return m;
 }
 

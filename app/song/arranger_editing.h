@@ -100,7 +100,7 @@ struct TempoMapping {
     int32_t tempo = 0;     // the tempo used (clamped to half .. twice the base tempo)
     int32_t p = 0;         // the engine's pitch
     int32_t s = 0;         // the tempo slider, 0 .. 32767
-    int32_t pitchA = 0, pitchB = 0;  // the output stage's two playback-pitch values
+    int32_t rate = 0;      // the output stage's rate in Hz: the tempo as played
     bool changed = false;  // the tempo was clamped: the song differs from its file
 };
 TempoMapping tempoMapping(int32_t tempo, int32_t basis);

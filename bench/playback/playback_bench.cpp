@@ -61,7 +61,7 @@ class EmptyEndstufe : public EndstufePort {
     void SetPlaybackBufferlen(int32_t) override {}
     void PlaybackStart() override {}
     void PlaybackStop() override {}
-    void SetPlaybackPitch(int32_t) override {}
+    void SetPlaybackRate(int32_t) override {}
     int32_t GetPlayTime() override { return playTime; }
     void AddPlaybackBuffer(intptr_t a) override { benchmark::DoNotOptimize(a); }
     void AddPlaybackNull() override {}

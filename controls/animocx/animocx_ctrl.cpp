@@ -227,7 +227,10 @@ com::Bool32 AnimOcxCtrl::setFullScreen(int32_t) {
 }
 
 com::Bool32 AnimOcxCtrl::setKey(int16_t key) {
-    if (!lib_ || !running_ || !lib_->animationSetKey) return false;
+    // Also while the animation is stopped: the library takes the key at its next frame, so
+    // the colour set the host chooses right after loading reaches a video exported before
+    // the page ever ran.
+    if (!lib_ || !lib_->animationSetKey) return false;
     // The front's letters differ from the library's for these four commands.
     switch (key) {
         case 'A': key = 'F'; break;

@@ -39,6 +39,7 @@ void EndstufeCtrl::describe(com::ClassBuilder<EndstufeCtrl>& c) {
     c.method<&T::exportFileStart>(D::ExportFileStart, "ExportFileStart", {"fileName", "bFileHeader"});
     c.method<&T::exportFileNext>(D::ExportFileNext, "ExportFileNext", {"buffer", "bufferLen"});
     c.method<&T::getExportError>(D::GetExportError, "GetExportError");
+    c.method<&T::setPlaybackRate>(D::SetPlaybackRate, "SetPlaybackRate", {"hz"});
     c.event(D::PlaybackBufferFinished, "PlaybackBufferFinished");
 }
 

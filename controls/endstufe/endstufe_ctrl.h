@@ -42,6 +42,7 @@ class EndstufeCtrl : public com::Dispatchable<EndstufeCtrl, com::Control> {
     std::intptr_t getAnimatorBuffer() { return stage_.animatorBuffer(); }
     void addPlaybackNull() { stage_.addPlaybackNull(); }
     void setPlaybackPitch(int16_t p) { stage_.setPlaybackPitch(p); }
+    void setPlaybackRate(int32_t hz) { stage_.setPlaybackRate(hz); }
     int32_t getAnimatorBufferLen() { return OutputStage::kRingBytes; }
     void setMasterVolume(int16_t v);
     int16_t getPeekLeft() { return stage_.peekLeft(); }

@@ -36,6 +36,9 @@ enum Dispatch : int32_t {
     ExportFileStart = 26,
     ExportFileNext = 27,
     GetExportError = 28,
+    // The playback rate in Hz (I4): a song tempo's exact rate, which the permille pitch can
+    // only come near.
+    SetPlaybackRate = 29,
 };
 
 // Event ids.

@@ -303,7 +303,14 @@ uint32_t OutputStage::frequencyOfPitch(int32_t pitch) {
 
 void OutputStage::setPlaybackPitch(int16_t pitch) {
     pitch_ = pitch;
-    const uint32_t hz = frequencyOfPitch(pitch);
+    applyFrequency(frequencyOfPitch(pitch));
+}
+
+void OutputStage::setPlaybackRate(int32_t hz) {
+    applyFrequency(static_cast<uint32_t>(std::clamp<int64_t>(hz, snd::kFrequencyMin, snd::kFrequencyMax)));
+}
+
+void OutputStage::applyFrequency(uint32_t hz) {
     core_->frequency.store(hz, std::memory_order_release);
     // Applied at once while playing; otherwise the worker applies it after opening.
     if (worker_.running()) core_->player.setFrequency(hz);
@@ -391,7 +398,8 @@ int32_t OutputStage::exportFileNext(std::intptr_t buffer, int32_t values) {
     if (ok) {
         const int32_t on = 1, off = 0;
         StereoPitch_Enable(&on);
-        StereoPitch_SetPitch(pitch_);
+        // The file holds what is heard: the sound at the rate it plays at.
+        StereoPitch_SetRate(static_cast<int32_t>(frequency()));
         const int32_t m = FX_GetNewStereoBufferLen();
         std::vector<int16_t> out(static_cast<size_t>(std::max(m, 0)));
         const int32_t got = m > 0 ? FX_RenderStereoInto(reinterpret_cast<const int16_t*>(buffer), values, out.data(), m) : 0;

@@ -59,6 +59,9 @@ class OutputStage {
     // Pitch and peaks.
     void setPlaybackPitch(int16_t pitch);
     static uint32_t frequencyOfPitch(int32_t pitch);
+    // The playback rate in Hz as such (a song tempo's exact rate); kept within the player's
+    // range. The pitch setting stays as it was.
+    void setPlaybackRate(int32_t hz);
     void aktualizePeeks();
     int16_t peekLeft() const { return peakLeft_; }
     int16_t peekRight() const { return peakRight_; }
@@ -97,6 +100,7 @@ class OutputStage {
 
   private:
     bool fillHalf(const void* source);
+    void applyFrequency(uint32_t hz);
 
     std::shared_ptr<Core> core_;
     sys::Thread worker_;

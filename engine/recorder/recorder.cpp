@@ -21,9 +21,13 @@ snd::WaveFormat recordFormat() { return snd::pcmFormat(44100, 1, 16); }
 }  // namespace
 
 int32_t tempoResampleStep(int32_t frequency) {
-    int32_t k = std::clamp(frequency - 37800, 0, 12600);
-    k = 12600 - k;
-    return k == 6300 ? 65536 : k * 18724 / 12600 + 56174;
+    // The take plays back at the output frequency F: it must advance 44100 / F recorded samples
+    // per sample to sound at the input's pitch and length. (A straight line through the steps
+    // of 120, 140 and 160 BPM meets that curve only at 140: at 128 BPM a take came back 13
+    // cents flat and 0.7 % long, at 120 and 160 by more.)
+    if (frequency <= 0) return 65536;
+    const int64_t f = std::clamp(frequency, kMinTakeFrequency, kMaxTakeFrequency);
+    return static_cast<int32_t>((int64_t{65536} * 44100 + f / 2) / f);
 }
 
 std::vector<int16_t> tempoResample(std::span<const int16_t> source, int32_t step) {
@@ -275,12 +279,15 @@ void Recorder::stopLocked() {
 void Recorder::writeFinalFile(const std::string& tempName) {
     const int32_t frequency = e_.voices().pitchFrequency();
     const bool compensate = e_.player().recMode() >= 1 && !released() && testResult() >= 1;
-    int64_t o = 0;
+    // The offset is measured in recorded bytes (the play position taken back to real time): a
+    // late recording is preceded by silence as long as the take plays that time at F, an early
+    // one leaves out the bytes it recorded before the song was heard.
+    int64_t o = 0, skip = 0;
     if (compensate) {
-        o = measuredOffset();
-        if (std::llabs(o) > kDuplexOffsetLimit) o = 0;
-        if (frequency > 0) o = o * frequency / 44100;
-        o &= ~int64_t(7);
+        int64_t measured = measuredOffset();
+        if (std::llabs(measured) > kDuplexOffsetLimit) measured = 0;
+        if (measured > 0) o = (frequency > 0 ? measured * frequency / 44100 : measured) & ~int64_t(7);
+        if (measured < 0) skip = (-measured) & ~int64_t(7);
     }
     sys::Mapping map = sys::mapReadOnly(tempName);
     const sys::FileHandle out = sys::fileOpen(finalName_, sys::kWrite, sys::kShareRead, sys::Disposition::CreateAlways);
@@ -289,7 +296,7 @@ void Recorder::writeFinalFile(const std::string& tempName) {
         return;
     }
     const int64_t recorded = outputSize_.load(std::memory_order_acquire);
-    const WavHeader44 first = makeWavHeader44(uint32_t(std::max<int64_t>(recorded + o, 0)), kOutputMono);
+    const WavHeader44 first = makeWavHeader44(uint32_t(std::max<int64_t>(recorded + o - skip, 0)), kOutputMono);
     sys::fileWrite(out, first.data(), first.size());
 
     int64_t written = 0;
@@ -311,8 +318,8 @@ void Recorder::writeFinalFile(const std::string& tempName) {
     if (map.id != 0 && !full) {
         // The copy stays inside the temp file, whatever the offset and the counted size.
         const int64_t fileLength = int64_t(map.size);
-        const int64_t from = std::clamp<int64_t>(o > 0 ? 44 : 44 - o, 44, std::max<int64_t>(fileLength, 44));
-        const int64_t size = std::clamp<int64_t>(o > 0 ? recorded : recorded + o, 0, fileLength - from);
+        const int64_t from = std::clamp<int64_t>(44 + skip, 44, std::max<int64_t>(fileLength, 44));
+        const int64_t size = std::clamp<int64_t>(recorded - skip, 0, fileLength - from);
         std::vector<int16_t> source(size_t(size / 2));
         if (!source.empty()) std::memcpy(source.data(), map.data + from, source.size() * 2);
         const std::vector<int16_t> data = tempoResample(source, tempoResampleStep(frequency));

@@ -32,7 +32,10 @@ inline constexpr int32_t kDuplexOffsetLimit = 160000;
 inline constexpr size_t kResampleFlushBytes = 32768;
 inline constexpr int kStopCollectPasses = 60;
 
-// The step (16.16) of the tempo resampler for an output frequency F: 65536 at F = 44100.
+// The output frequencies a take is made for: the song tempos of half to twice the base.
+inline constexpr int32_t kMinTakeFrequency = 22050, kMaxTakeFrequency = 88200;
+// The step (16.16) of the tempo resampler for an output frequency F: 44100 / F, so 65536 at
+// F = 44100.
 int32_t tempoResampleStep(int32_t frequency);
 // Resamples 16-bit mono data with the step; at 65536 the data is copied exactly. The
 // source ends 4 bytes before its end (the interpolation reads one sample ahead).

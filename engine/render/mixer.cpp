@@ -482,7 +482,13 @@ int32_t Renderer::getTime(int32_t voice) {
     if (seams_.duplexRunning()) {
         const int32_t play = e_.voices().playedBytes(voice) / 2;
         if (rec > 0 && play > 0 && lastRecordReading_ > 0 && lastPlayReading_ > 0) {
-            if (++duplexReadings_ == 2) duplexOffset_.store(play - rec, std::memory_order_release);
+            // The song plays at the voices' frequency, the input records at 44100 Hz: the
+            // offset is taken in recorded bytes, so it does not grow with the time of the
+            // reading at any tempo but the base.
+            const int64_t f = e_.voices().pitchFrequency();
+            const int64_t playedAsRecorded = f > 0 ? int64_t{play} * 44100 / f : play;
+            if (++duplexReadings_ == 2)
+                duplexOffset_.store(static_cast<int32_t>(playedAsRecorded - rec), std::memory_order_release);
         }
         lastRecordReading_ = rec;
         lastPlayReading_ = play;

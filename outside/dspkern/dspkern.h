@@ -74,3 +74,5 @@ DSPKERN_API void StereoWide_SetSpread(int32_t perMille);
 DSPKERN_API void StereoMaster_SetVolume(int32_t perMille);
 DSPKERN_API void StereoPitch_Enable(const int32_t* enable);
 DSPKERN_API void StereoPitch_SetPitch(int32_t pitch);  // 500 = unchanged
+// The same stage at a playback rate: 44100 Hz sound as heard at hz (22050..88200).
+DSPKERN_API void StereoPitch_SetRate(int32_t hz);

@@ -121,4 +121,9 @@ void StereoWide_Enable(const int32_t* e) { setFlag(stereo().params.wideOn, e); }
 void StereoWide_SetSpread(int32_t v) { setValue(stereo().params.spread, v); }
 void StereoMaster_SetVolume(int32_t v) { setValue(stereo().params.master, v); }
 void StereoPitch_Enable(const int32_t* e) { setFlag(stereo().params.pitchOn, e); }
-void StereoPitch_SetPitch(int32_t pitch) { setValue(stereo().params.pitch, pitch); }
+void StereoPitch_SetPitch(int32_t pitch) {
+    stereo().params.pitchStep.store(yx::dsp::PitchResampler::stepOf(pitch), std::memory_order_relaxed);
+}
+void StereoPitch_SetRate(int32_t hz) {
+    stereo().params.pitchStep.store(yx::dsp::PitchResampler::stepOfRate(hz), std::memory_order_relaxed);
+}

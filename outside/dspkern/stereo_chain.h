@@ -1,4 +1,5 @@
-// The output stage's chain: equaliser -> compressor -> width -> master -> limiter -> pitch.
+// The output stage's chain: equaliser -> compressor (with an automatic make-up gain that keeps
+// the loudness) -> width -> master -> limiter -> pitch.
 // Width 0 leaves the stereo image as it is; up to 1000 it widens the side by up to twice and
 // adds a delayed copy of the middle to it.
 #pragma once
@@ -19,6 +20,9 @@ namespace yx::dsp {
 class PitchResampler {
   public:
     static uint64_t stepOf(int32_t pitch);  // 2^(p/500)/2, p clamped to 0..1000
+    // The step that plays 44100 Hz sound as heard at `hz` (22050..88200): hz / 44100, exact
+    // to the 32.32 step, so a song played at a tempo's rate exports at that very tempo.
+    static uint64_t stepOfRate(int32_t hz);
     // Frames the next push of `frames` input frames emits.
     int64_t predict(int64_t frames, uint64_t step) const;
     // Appends input and emits every output frame that is complete.
@@ -38,7 +42,10 @@ class PitchResampler {
 struct StereoParams {
     EqualizerParams eq;
     std::atomic<bool> eqOn{false}, compOn{false}, wideOn{false}, pitchOn{false};
-    std::atomic<int32_t> drive{0}, speed{500}, makeup{500}, spread{500}, master{500}, pitch{500};
+    std::atomic<int32_t> drive{0}, speed{500}, makeup{500}, spread{500}, master{500};
+    // The pitch stage's step (32.32 source frames per output frame), set by the pitch or
+    // by the rate; 1.0 leaves the sound as it is.
+    std::atomic<uint64_t> pitchStep{uint64_t{1} << 32};
 };
 
 class StereoChain {
@@ -59,6 +66,15 @@ class StereoChain {
     std::mutex mutex_;
     Equalizer<2> eq_;
     float env_ = 0;
+    // The compressor's automatic make-up: the power before and after its gain, followed over
+    // about a second, and the gain that makes them equal (recomputed every few frames, at
+    // most 18 dB; near silence counts as nothing taken).
+    static constexpr float kPowerFollow = 1.0f / 44100.0f;
+    static constexpr int32_t kAutoGainStep = 32;
+    static constexpr float kMostAutoGain = 8.0f;
+    static constexpr float kQuietPower = 1e-8f;
+    float powerIn_ = 0, powerOut_ = 0, autoGain_ = 1;
+    uint32_t autoGainFrame_ = 0;
     // The width's delayed middle (10 ms), which gives even a centred sound a side.
     static constexpr int32_t kWideDelay = 441;
     std::array<float, 512> wideMid_{};

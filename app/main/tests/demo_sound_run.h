@@ -13,7 +13,6 @@
 
 #include "app/main/program.h"
 #include "app/main/tests/program_harness.h"
-#include "app/song/song_model.h"
 #include "platform/sound/virtual_pacer.h"
 
 namespace yx::app::testing {
@@ -25,16 +24,9 @@ inline bool soundsFrom(const std::vector<int16_t>& heard, int64_t pacedMs) {
     return std::any_of(heard.begin() + static_cast<std::ptrdiff_t>(from), heard.end(), [](int16_t v) { return v != 0; });
 }
 
-// Keeps the placements that start in the song's first bar, so an export takes seconds.
-inline void cutToOpening(song::SongContext& s) {
-    for (song::Spur& t : s.Spuren) {
-        int32_t kept = 0;
-        while (kept < t.Anzahl && kept < song::kTrackSlots && t.Slots[static_cast<size_t>(kept)].Pos >= 0 &&
-               t.Slots[static_cast<size_t>(kept)].Pos < song::kTicksPerBar)
-            ++kept;
-        for (int32_t i = kept; i < t.Anzahl && i < song::kTrackSlots; ++i) t.Slots[static_cast<size_t>(i)] = {};
-        t.Anzahl = kept;
-    }
+// Whether captured stereo samples hold anything but silence.
+inline bool anySound(const std::vector<int16_t>& heard) {
+    return std::any_of(heard.begin(), heard.end(), [](int16_t v) { return v != 0; });
 }
 
 class DemoSoundRun : public ::testing::Test {

@@ -6,12 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
-
-#include <unistd.h>
 
 #include "app/core/element_ids.h"
 #include "app/main/page_binding.h"
@@ -33,27 +29,6 @@ using core::elementNumber;
 using playback::ToolForm;
 using playback::ToolSwitch;
 
-// The home folder of the run: an empty folder of its own, put back afterwards.
-class EmptyHome {
-  public:
-    EmptyHome() {
-        if (const char* h = std::getenv("HOME")) before_ = h;
-        folder_ = fs::temp_directory_path() / ("yx-home-" + std::to_string(::getpid()));
-        fs::create_directories(folder_);
-        setenv("HOME", folder_.c_str(), 1);
-    }
-    ~EmptyHome() {
-        if (before_) setenv("HOME", before_->c_str(), 1);
-        else unsetenv("HOME");
-        std::error_code ec;
-        fs::remove_all(folder_, ec);
-    }
-
-  private:
-    std::optional<std::string> before_;
-    fs::path folder_;
-};
-
 // An element's rectangle in the main window, as the page engine placed it.
 gdi::Rect elementRect(ui::StartContext& k, int32_t onr) {
     auto* pages = dynamic_cast<PageBinding*>(k.pages);
@@ -72,7 +47,7 @@ TEST(DiskGroupProgram, ItBrowsesInTheListBandAndItsNoteLeavesTheEffectStudiosCon
     testing::StageCopy stage;
     if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
     ASSERT_TRUE(stage.copied()) << stage.root();
-    const EmptyHome home;
+    const testing::OwnHome home;
 
     enum Step { ChooseDisk, AwaitExplorer, AwaitPressElsewhere, ChooseOtherGroup, ChooseDiskAgain, AwaitEffectPage, AwaitTranspose, Done } step = ChooseDisk;
     struct Seen {

@@ -18,7 +18,7 @@
 #include "app/main/input_binding.h"
 #include "app/main/playback_binding.h"
 #include "app/main/song_tables.h"
-#include "app/main/tests/demo_sound_run.h"
+#include "app/main/tests/song_export_run.h"
 #include "app/song/song_model.h"
 #include "app/ui/start/start_context.h"
 #include "platform/filedialog/scripted_file_dialog.h"
@@ -79,7 +79,7 @@ TEST_F(FailureMessagesProgram, SaveAndExportFailuresSayWhy) {
         if (!k.startup.StartFertig || !k.audio.AudioBereit || !tables || !tables->context() || !binding || !input) return;
         switch (step) {
             case Start:
-                testing::cutToOpening(*tables->context());
+                cutToOpening(*tables->context());
                 texts = {k.texts->textSlot(core::slotNumber(core::TextSlot::CannotSaveAfter)),
                          k.texts->textSlot(core::slotNumber(core::TextSlot::SaveNoSpace)),
                          k.texts->textSlot(core::slotNumber(core::TextSlot::ExportFailed)),

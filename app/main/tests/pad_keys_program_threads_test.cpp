@@ -35,9 +35,7 @@ constexpr auto kPadKeyPatience = std::chrono::seconds(120);
 // A pad is heard within this much paced sound, and has died away after this much more.
 constexpr int64_t kPadHeardMs = 3000, kPadSilentMs = 15000;
 
-bool anySound(const std::vector<int16_t>& s) {
-    return std::any_of(s.begin(), s.end(), [](int16_t v) { return v != 0; });
-}
+using testing::anySound;
 
 class ProgramPadKeys : public testing::DemoSoundRun {};
 

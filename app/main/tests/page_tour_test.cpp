@@ -384,8 +384,8 @@ TourRun runTour(const fs::path& out, std::optional<std::pair<int32_t, int32_t>> 
             continue;
         }
         run.steps.push_back([&](ui::StartContext& k, PageBinding& p) {
-            // The matrix page starts the drum loop, whose lights would redraw the row
-            // buttons under the lit looks: the lit pass shows the page standing still.
+            // A running drum loop's step lights would redraw the step numbers under the lit
+            // looks: the lit pass shows the page standing still.
             if (k.playbackServices) k.playbackServices->AllStop(core::stop_word::Normal);
             lit = litElements(p);
             before.clear();

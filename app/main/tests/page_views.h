@@ -65,8 +65,8 @@ inline const std::vector<View>& pageViews() {
     return views;
 }
 
-// Every fade of the pages has ended, but for the step lights of the drum loop the matrix
-// page runs, which fade as long as it runs.
+// Every fade of the pages has ended, but for the step lights of a running drum loop, which
+// fade as long as it runs.
 inline bool fadesEnded(PageBinding& pages) {
     const std::vector<int32_t>& fading = pages.drawing().queue().BlendWarteschlange();
     constexpr int32_t firstStepLight = core::elementNumber(core::Element::StepLedBase);

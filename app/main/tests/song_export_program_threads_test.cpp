@@ -27,6 +27,7 @@
 #include "app/main/tests/box_answers.h"
 #include "app/main/tests/demo_sound_run.h"
 #include "app/main/tests/program_harness.h"
+#include "app/main/tests/song_export_run.h"
 #include "app/main/tests/window_watcher.h"
 #include "app/playback/song_player.h"
 #include "app/song/song_model.h"
@@ -45,7 +46,6 @@
 namespace yx::app {
 namespace {
 
-constexpr auto kExportPatience = std::chrono::seconds(300);
 // The export dialog's file types (from 1): the WAV, then the MP3 qualities from 256 kbit/s.
 constexpr int kWaveType = 1, kMp3NormalType = 3;
 
@@ -74,88 +74,6 @@ WavLook lookAtWav(const std::string& path) {
     }
     return w;
 }
-
-// The steps every export run shares, on the demo song: once the program and its sound are
-// ready the song is cut to its opening, the export folder made and the box answers set up;
-// then every pass goes to the test's own steps (counted from 0) until they finish the run,
-// something fails or the patience runs out.
-class SongExportProgram : public testing::DemoSoundRun {
-  protected:
-    using Steps = std::function<void(ui::StartContext&, PlaybackBinding&, int& step)>;
-
-    void runExport(const Steps& steps) {
-        enum { WaitForStart, Running, Done } phase = WaitForStart;
-        int step = 0;
-        const auto giveUp = std::chrono::steady_clock::now() + kExportPatience;
-        auto stop = [&](ui::StartContext& k) {
-            phase = Done;
-            boxes.reset();
-            ui::Schluss(k);
-        };
-        end_ = [&](ui::StartContext& k, std::string why) {
-            failure = std::move(why);
-            if (k.playbackServices) k.playbackServices->AllStop(core::stop_word::Normal);
-            stop(k);
-        };
-        finish_ = stop;
-        hooks.everyPass = [&](ui::StartContext& k) {
-            if (phase == Done) return;
-            auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
-            if (std::chrono::steady_clock::now() > giveUp)
-                return end(k, phase == Running ? "gave up in step " + std::to_string(step) + whereItStands(k, binding)
-                                               : "gave up waiting for the start");
-            if (phase == WaitForStart) {
-                auto* tables = dynamic_cast<SongTables*>(k.tableSet);
-                if (!k.startup.StartFertig || !k.audio.AudioBereit || !tables || !tables->context()) return;
-                if (!binding || !binding->songExport()) return end(k, "the program has no export");
-                song::SongContext& s = *tables->context();
-                testing::cutToOpening(s);
-                bars = song::ui::songExportBars(s);
-                barBytes = s.ed().TaktBytes;
-                doneTitle = k.texts ? k.texts->textSlot(core::slotNumber(core::TextSlot::ExportDoneTitle))
-                                    : std::string();
-                failedTitle = k.texts ? k.texts->textSlot(core::slotNumber(core::TextSlot::ExportFailedTitle))
-                                      : std::string();
-                sys::createFolderTree(folder);
-                boxes = std::make_unique<testing::BoxAnswers>();
-                phase = Running;
-            }
-            steps(k, *binding, step);
-        };
-        EXPECT_EQ(stage.run(hooks, programOptions), 0);
-        end_ = nullptr;
-        finish_ = nullptr;
-    }
-    // What a run that gave up was doing: the export's state, playback and the focused window.
-    static std::string whereItStands(ui::StartContext& k, PlaybackBinding* binding) {
-        std::string s = " (";
-        if (const song::ui::SongExport* e = binding ? binding->songExport() : nullptr)
-            s += "stopping " + std::to_string(e->StopLaeuft) + ", avi " + std::to_string(e->AviExport) + ", ";
-        s += "playing " + std::to_string(int(k.playbackState.Spielt));
-        const gui::HWND focus = gui::getFocus();
-        s += ", focus " + (focus ? gui::className(gui::topLevelOf(focus)) : std::string("none"));
-        // Menus and system boxes shown since the export's step began (a box the skinned one
-        // fell back to is never seen by the box answers).
-        s += ", questions " + std::to_string(gui::headless::shownChoices().size());
-        for (const gui::headless::ShownBox& b : gui::headless::shownMessageBoxes())
-            s += ", system box \"" + b.caption + "\"";
-        s += ")";
-        return s;
-    }
-    // Ends the run from a step: with a failure, or as finished.
-    void end(ui::StartContext& k, std::string why) { end_(k, std::move(why)); }
-    void finish(ui::StartContext& k) { finish_(k); }
-
-    const std::string folder = "c:\\out\\";
-    std::vector<std::string> programOptions;  // e.g. the title that chooses an edition
-    std::unique_ptr<testing::BoxAnswers> boxes;
-    std::string failure, doneTitle, failedTitle;
-    int32_t bars = 0, barBytes = 0;
-
-  private:
-    std::function<void(ui::StartContext&, std::string)> end_;
-    std::function<void(ui::StartContext&)> finish_;
-};
 
 struct ExportRun {
     std::vector<std::string> captions;

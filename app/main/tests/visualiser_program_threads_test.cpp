@@ -22,6 +22,7 @@
 #include "app/main/playback_binding.h"
 #include "app/playback/song_player.h"
 #include "app/main/tests/program_harness.h"
+#include "app/main/tests/visualiser_picture.h"
 #include "app/playback/ports_real.h"
 #include "app/playback/tools/tool_switch.h"
 #include "app/ui/start/start_context.h"
@@ -55,49 +56,12 @@ gui::Point centreOf(ui::StartContext& k, int32_t onr) {
 }
 
 // The pixels the main window shows where the visualiser's form lies; empty without it.
-std::vector<uint32_t> visualiserPicture(ui::StartContext& k) {
-    auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
-    if (!binding || !k.mainWindow) return {};
-    const gui::HWND form = binding->tools().tools().form(playback::ToolForm::Animator).hWnd();
-    const gui::HWND main = k.mainWindow->handle();
-    if (!form || !gui::isWindow(form) || !gui::isVisible(form)) return {};
-    const gdi::SurfacePtr frame = gui::composeFrame(main);
-    if (!frame) return {};
-    const gui::Rect outer = gui::windowRect(main), inner = gui::windowRect(form);
-    std::vector<uint32_t> px;
-    for (int32_t y = inner.top - outer.top; y < inner.bottom - outer.top; ++y)
-        for (int32_t x = inner.left - outer.left; x < inner.right - outer.left; ++x)
-            if (frame->contains(x, y)) px.push_back(frame->getColor(x, y));
-    return px;
-}
-
-// The visualiser's form as the main window shows it, row by row (COLORREF words).
-struct FormPicture {
-    int32_t width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-};
-FormPicture formPicture(ui::StartContext& k) {
-    auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
-    if (!binding || !k.mainWindow) return {};
-    const gui::HWND form = binding->tools().tools().form(playback::ToolForm::Animator).hWnd();
-    const gui::HWND main = k.mainWindow->handle();
-    if (!form || !gui::isWindow(form) || !gui::isVisible(form)) return {};
-    const gdi::SurfacePtr frame = gui::composeFrame(main);
-    if (!frame) return {};
-    const gui::Rect outer = gui::windowRect(main), inner = gui::windowRect(form);
-    FormPicture p;
-    p.width = inner.right - inner.left;
-    p.height = inner.bottom - inner.top;
-    for (int32_t y = inner.top - outer.top; y < inner.bottom - outer.top; ++y)
-        for (int32_t x = inner.left - outer.left; x < inner.right - outer.left; ++x)
-            p.pixels.push_back(frame->contains(x, y) ? frame->getColor(x, y) : 0u);
-    return p;
-}
+std::vector<uint32_t> visualiserPicture(ui::StartContext& k) { return testing::formPicture(k).pixels; }
 
 // The share of the picture's inner rows whose colour changes along the row. The first style
 // draws the sound as two lines across the picture and the first motion zooms it outwards, so
 // silence leaves whole horizontal lines (every row one colour) and sound bends them.
-double bentRows(const FormPicture& p) {
+double bentRows(const testing::FormPicture& p) {
     const int32_t marginX = p.width / 8, marginY = p.height / 8;
     int32_t rows = 0, bent = 0;
     for (int32_t y = marginY; y < p.height - marginY; ++y, ++rows) {
@@ -114,7 +78,7 @@ double bentRows(const FormPicture& p) {
 }
 
 // The share of the picture's lit pixels that are red (the first colour set, red_room).
-double redShare(const FormPicture& p) {
+double redShare(const testing::FormPicture& p) {
     size_t lit = 0, red = 0;
     for (uint32_t px : p.pixels) {
         const int r = int(px) & 255, g = int(px >> 8) & 255, b = int(px >> 16) & 255;  // a COLORREF
@@ -339,7 +303,7 @@ TEST(VisualiserProgram, OnThePageTheRulerAndThePictureFollowTheSongAndTheArrange
             case Step::Silent: {
                 // Before the song plays the lines lie flat.
                 if (pacer.pacedMs() - since < kVisStillMs) return;
-                const FormPicture picture = formPicture(k);
+                const testing::FormPicture picture = testing::formPicture(k);
                 if (picture.pixels.empty()) return end("no visualiser picture");
                 bentInSilence = bentRows(picture);
                 player->placeRedBar(kStartBar - 1);
@@ -372,7 +336,7 @@ TEST(VisualiserProgram, OnThePageTheRulerAndThePictureFollowTheSongAndTheArrange
                 if (bar < first || bar >= first + arranger->view().SichtbareTakte()) ++outOfView;
                 viewsWhilePlaying.insert(first);
                 // The lines follow the song's sound, in the chosen colours.
-                const FormPicture picture = formPicture(k);
+                const testing::FormPicture picture = testing::formPicture(k);
                 bentWhilePlaying = std::max(bentWhilePlaying, bentRows(picture));
                 redWhilePlaying = std::max(redWhilePlaying, redShare(picture));
                 if (bar < kPagingBar + 1) return;

@@ -61,7 +61,7 @@ TEST(WidgetRoutingProgram, PressesReachTheMasterSliderAndTheGrooveMatrix) {
         if (!k.startup.StartFertig || !w || !playback || !playback->drums()) return;
         // Quiet: no fade runs but the chosen group button's blink, which never ends (on a
         // loaded machine one of its fades can span every pass of a blink phase), and the step
-        // lights of the drum loop the matrix page starts.
+        // lights of a running drum loop.
         const std::vector<int32_t>& fading = pages.drawing().queue().BlendWarteschlange();
         const auto stepLight = [](int32_t onr) {
             constexpr int32_t first = core::elementNumber(core::Element::StepLedBase);

@@ -266,9 +266,9 @@ void Endstufe::rec(std::string z) {
 void Endstufe::SetPlaybackBufferlen(int32_t frames) { rec(arg("SetPlaybackBufferlen", {frames})); }
 void Endstufe::PlaybackStart() { rec("PlaybackStart"); }
 void Endstufe::PlaybackStop() { rec("PlaybackStop"); }
-void Endstufe::SetPlaybackPitch(int32_t permille) {
-    pitches.push_back(permille);
-    rec(arg("SetPlaybackPitch", {permille}));
+void Endstufe::SetPlaybackRate(int32_t hz) {
+    rates.push_back(hz);
+    rec(arg("SetPlaybackRate", {hz}));
 }
 int32_t Endstufe::GetPlayTime() { return playTimeNow.load(); }
 void Endstufe::AddPlaybackBuffer(intptr_t address) {

@@ -123,7 +123,7 @@ class Endstufe : public EndstufePort {
     void SetPlaybackBufferlen(int32_t frames) override;
     void PlaybackStart() override;
     void PlaybackStop() override;
-    void SetPlaybackPitch(int32_t permille) override;
+    void SetPlaybackRate(int32_t hz) override;
     int32_t GetPlayTime() override;
     void AddPlaybackBuffer(intptr_t address) override;
     void AddPlaybackNull() override;  // recorded as address 0
@@ -142,7 +142,7 @@ class Endstufe : public EndstufePort {
 
     std::atomic<int32_t> playTimeNow{0};
     int32_t peekLeft = 0, peekRight = 0;
-    std::vector<int32_t> pitches;
+    std::vector<int32_t> rates;
     std::vector<int32_t> exportValues;
     int32_t exportStarts = 1;  // what ExportFileStart answers
     int32_t exportError = 0;

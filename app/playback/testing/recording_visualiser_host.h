@@ -32,6 +32,7 @@ class RecordingVisualiserHostPort : public VisualiserHostPort, public core::test
     }
     void SetWindowTitle(const std::string& t) override { invocation("SetWindowTitle", t); }
     void SetDefFilter(const std::string& f) override { invocation("SetDefFilter", f); }
+    void SetDefPathAndFile(const std::string& f) override { invocation("SetDefPathAndFile", f); }
     void SetFieldText(const std::string& w, const std::string& h, const std::string& f) override {
         invocation("SetFieldText", w + "," + h + "," + f);
     }
@@ -62,7 +63,7 @@ class RecordingVisualiserHostPort : public VisualiserHostPort, public core::test
     void clearPadKeys() override { invocation("ClearTasten"); }
     void hourglass(bool on) override { invocation("hourglass", on ? "1" : "0"); }
     int32_t PitchWert() override { return 6300; }
-    void SetPlaybackPitch(int32_t v) override { invocation("SetPlaybackPitch", std::to_string(v)); }
+    void SetPlaybackRate(int32_t hz) override { invocation("SetPlaybackRate", std::to_string(hz)); }
     void repaint() override { invocation("repaint"); }
     void resetByteOffset() override { invocation("BytesVersatz=0"); }
     void recordingChanged(bool on, const std::string& base) override {

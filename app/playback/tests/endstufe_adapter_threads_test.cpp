@@ -41,7 +41,7 @@ TEST_F(EndstufeAdapter, WithoutTheControlEveryMemberIsANoOp) {
     EndstufeControl stageRef("YX_MISSING.Nothing");
     EXPECT_FALSE(stageRef.present());
     stageRef.PlaybackStart();
-    stageRef.SetPlaybackPitch(500);
+    stageRef.SetPlaybackRate(44100);
     EXPECT_EQ(stageRef.GetPlayTime(), 0);
     EXPECT_EQ(stageRef.GetPeekLeft(), 0);
 }

@@ -41,7 +41,7 @@ TEST(Feed, SetUpOncePerStartWithPartSizesByEdition) {
     }
 }
 
-TEST(Feed, FirstTwoPlayTimeChangesReportZeroAndTheNudgeOnlyMovesThePitchItEndsAt) {
+TEST(Feed, FirstTwoPlayTimeChangesReportZeroAndTheStageHearsOfEachRateOnce) {
     PlayerFixture s;
     gestartet(s);
     s.f.visualiser.isActive = true;
@@ -54,16 +54,15 @@ TEST(Feed, FirstTwoPlayTimeChangesReportZeroAndTheNudgeOnlyMovesThePitchItEndsAt
     }
     EXPECT_EQ(reported, (std::vector<intptr_t>{0, 0, 3000, 3000, 4000}));
     EXPECT_EQ(s.f.visualiser.timeList.back(), 23);  // round(4000 / 176.4)
-    // The start's single 500, then the set-up's nudge as 499 then 500; the passes while the
-    // pitch stays are no nudge, which would have played a moment at 499 every pass.
-    EXPECT_EQ(s.f.endstufe.pitches, (std::vector<int32_t>{500, 499, 500}));
-    // A new tempo moves the stage as 499 + k, then 500 + k, once.
-    PlayerInternals::of(s.ab).PitchWert = 6300 + 12600 / 142 * 3;
+    // The start's rate, then the set-up's; the passes while the tempo stays send nothing.
+    EXPECT_EQ(s.f.endstufe.rates, (std::vector<int32_t>{44100, 44100}));
+    // A new tempo (128 at base 140) reaches the stage once, at its exact rate.
+    PlayerInternals::of(s.ab).PitchWert = 2520;
     for (int32_t zeit : {5000, 6000}) {
         s.f.endstufe.playTimeNow = zeit;
         s.ab.PlayBufferUpdate();
     }
-    EXPECT_EQ(s.f.endstufe.pitches, (std::vector<int32_t>{500, 499, 500, 502, 503}));
+    EXPECT_EQ(s.f.endstufe.rates, (std::vector<int32_t>{44100, 44100, 40320}));
 }
 
 // A part goes out only once the engine has rendered it whole: an ask before that is left

@@ -124,7 +124,7 @@ class DirectStage final : public EndstufePort {
     void SetPlaybackBufferlen(int32_t frames) override { stage.setPlaybackBufferlen(frames); }
     void PlaybackStart() override { stage.playbackStart(); }
     void PlaybackStop() override { stage.playbackStop(); }
-    void SetPlaybackPitch(int32_t permille) override { stage.setPlaybackPitch(static_cast<int16_t>(permille)); }
+    void SetPlaybackRate(int32_t hz) override { stage.setPlaybackRate(hz); }
     int32_t GetPlayTime() override { return stage.playTime(); }
     void AddPlaybackBuffer(intptr_t address) override { stage.addPlaybackBuffer(address); }
     void AddPlaybackNull() override { stage.addPlaybackNull(); }

@@ -19,9 +19,11 @@ namespace {
 const std::string kRecordingEndedBox = yx::core::testing::boxRow(
     yx::core::TextSlot::RecordingEnded, yx::core::kExclamationOk, yx::core::TextSlot::RecordingEndedTitle);
 
+// A take of the track on row `track` while the rows show the first tracks.
 SongPlayer::RecordingTake takeOn(int16_t track) {
     SongPlayer::RecordingTake take;
     take.track = track;
+    take.takeTrack = track;
     return take;
 }
 
@@ -106,7 +108,7 @@ TEST(Transport, PlayInitCallsInOrder) {
     const std::vector<std::string> line = {
         "REffekt(RecMode,1)", "vis.SetSongInfo(song)", "PlaybackStop", "AStop", "ADSoff", "Effektstop", "DrumStop",
         "AMitte(0,64)", "RWaveParam(60,26214)", "AMitte(32,128)", "RWaveParam(92,100)", "RDrum(DrumPan,128,0)",
-        "RWaveParam(50,0)", "ASetPitch(6300)", "SetPlaybackPitch(500)", "DrumPreload",
+        "RWaveParam(50,0)", "ASetPitch(6300)", "SetPlaybackRate(44100)", "DrumPreload",
         callRow("element", Element::MatrixLoopPlay, 0), "APlay(20,0,0,302400,0,256)",
         "Textanzeige(Status,0:00)", "ASetFader(0,0)", "AStart(1209600000)"};
     size_t ab = 0;
@@ -120,14 +122,17 @@ TEST(Transport, PlayInitCallsInOrder) {
     EXPECT_TRUE(s.ab.state().MausNachStart);
 }
 
-TEST(Transport, StartPitchFollowsPitchWert) {
-    for (auto [wert, pitch] : {std::pair{6300, 500}, std::pair{0, 429}, std::pair{12600, 571}}) {
+// The stage plays at the engine's rate, 37800 + PitchWert Hz: the tempo shown is the tempo
+// played (120 and 160 BPM at base 140, 77 BPM at base 90).
+TEST(Transport, StartRateFollowsPitchWert) {
+    for (auto [wert, rate] :
+         {std::pair{6300, 44100}, std::pair{0, 37800}, std::pair{12600, 50400}, std::pair{-70, 37730}}) {
         PlayerFixture s;
         s.sample(20, 1);
         s.space(0, 0, 20);
         s.ab.setPitch(wert);
         s.ab.PlayInit("Normal");
-        EXPECT_EQ(s.f.endstufe.pitches, std::vector<int32_t>{pitch}) << wert;
+        EXPECT_EQ(s.f.endstufe.rates, std::vector<int32_t>{rate}) << wert;
         EXPECT_EQ(s.rowsWith("ASetPitch"), std::vector<std::string>{"ASetPitch(" + std::to_string(wert) + ")"});
     }
 }
@@ -169,7 +174,7 @@ TEST(Transport, RecordingEndImportsLongEnoughFiles) {
         take.name = "Take";
         take.name2 = "Take2";
         s.ab.armRecording(take);
-        s.f.songPage.trackOffsetNow = 4;
+        s.f.songPage.trackOffsetNow = 4;  // the rows scrolled while it recorded
         s.f.songPage.len = [&](const std::string&) { return f.len; };
         s.ab.AllStop(yx::core::stop_word::Normal);
         const auto imp = s.rowsWith("SampleImportieren");
@@ -180,7 +185,7 @@ TEST(Transport, RecordingEndImportsLongEnoughFiles) {
             ASSERT_EQ(imp.size(), 1u) << f.name;
             EXPECT_EQ(imp[0], "SampleImportieren(" + f.fileText + ",Take,Take2," + std::to_string(f.gruppe) + ")");
             EXPECT_EQ(s.rowsWith("PlatzierungEinfuegen"),
-                      std::vector<std::string>{"PlatzierungEinfuegen(7,640,10200)"});
+                      std::vector<std::string>{"PlatzierungEinfuegen(3,640,10200)"});
         }
         EXPECT_FALSE(s.ab.state().AufnahmeAktiv);
         EXPECT_EQ(s.f.ui.elements[yx::core::elementNumber(yx::core::Element::RecordButton)], 0);

@@ -252,15 +252,31 @@ TEST_F(VisualiserHostTest, AviStartChecksTheVideoSettingsAndBracketsTheFileStart
     port.selected = "c:\\clip.avi";
     port.log.clearAll();
     host.AnimatorBefehl(kAviExport);
-    const std::vector<std::string> want = {"SetPlaybackPitch(499)", "SetPlaybackPitch(500)",
-                                           "startAviExport(c:\\clip.avi)", "ExportFileStart",
-                                           "SetPlaybackPitch(499)", "SetPlaybackPitch(500)", "repaint", "PlayInit"};
+    const std::vector<std::string> want = {"SetPlaybackRate(44100)", "startAviExport(c:\\clip.avi)",
+                                           "ExportFileStart", "SetPlaybackRate(44100)", "repaint", "PlayInit"};
     std::vector<std::string> got;
     for (const auto& c : port.calls())
-        if (c.rfind("SetPlaybackPitch", 0) == 0 || c.rfind("startAvi", 0) == 0 || c == "ExportFileStart" ||
+        if (c.rfind("SetPlaybackRate", 0) == 0 || c.rfind("startAvi", 0) == 0 || c == "ExportFileStart" ||
             c == "repaint" || c == "PlayInit")
             got.push_back(c);
     EXPECT_EQ(got, want);
+}
+
+// The video's save dialog proposes the song's name as a video (nothing for an unnamed song).
+TEST_F(VisualiserHostTest, TheVideoDialogProposesTheSongsNameAsAVideo) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Night Drive.mix", "Night Drive.avi"}, {"v1.2.mix", "v1.2.avi"}, {"", ""}};
+    for (const auto& [mix, proposal] : cases) {
+        port.log.clearAll();
+        port.mix = mix;
+        port.dialogOk = false;
+        host.AnimatorBefehl(kAviExport);
+        const std::string set = proposal.empty() ? "SetDefPathAndFile" : "SetDefPathAndFile(" + proposal + ")";
+        const auto& c = port.calls();
+        const auto proposed = std::find(c.begin(), c.end(), set), shown = std::find(c.begin(), c.end(), "StartSaveDialog");
+        EXPECT_NE(proposed, c.end()) << mix;
+        EXPECT_LT(proposed, shown) << mix << ": proposed after the dialog showed";
+    }
 }
 
 TEST_F(VisualiserHostTest, FullScreenTogglesAndAutomaticSendsZUnlessPolling) {

@@ -498,17 +498,19 @@ TEST_F(EditingTest, EraserHits) {
 
 // ---- tempo and undo ----------------------------------------------------------------------
 
+// The output rate plays the tempo the song keeps: 44100 x tempo / base Hz.
 TEST(TempoMappingTest, FromTable) {
     struct Row {
-        int32_t base, file, tempo, p, s, a, b;
+        int32_t base, file, tempo, p, s, rate;
         bool changed;
     };
     const Row table[] = {
-        {140, 140, 140, 6300, 16384, 499, 500, false}, {140, 120, 120, 0, 0, 428, 429, false},
-        {140, 200, 200, 25200, 32767, 712, 713, false}, {140, 300, 280, 50400, 32767, 996, 997, true},
-        {140, 0, 70, -15750, 0, 250, 252, true},        {90, 90, 90, 6300, 16384, 499, 500, false},
-        {90, 110, 110, 16100, 32767, 609, 610, false},  {90, 200, 180, 50400, 32767, 996, 997, true},
-        {125, 125, 125, 6300, 16384, 499, 500, false},  {125, 10, 63, -15574, 0, 252, 253, true},
+        {140, 140, 140, 6300, 16384, 44100, false},  {140, 120, 120, 0, 0, 37800, false},
+        {140, 200, 200, 25200, 32767, 63000, false}, {140, 300, 280, 50400, 32767, 88200, true},
+        {140, 0, 70, -15750, 0, 22050, true},        {90, 90, 90, 6300, 16384, 44100, false},
+        {90, 77, 77, -70, 0, 37730, false},          {90, 103, 103, 12670, 32767, 50470, false},
+        {90, 110, 110, 16100, 32767, 53900, false},  {90, 200, 180, 50400, 32767, 88200, true},
+        {125, 125, 125, 6300, 16384, 44100, false},  {125, 10, 63, -15574, 0, 22226, true},
     };
     for (const Row& r : table) {
         SCOPED_TRACE(std::to_string(r.base) + "/" + std::to_string(r.file));
@@ -516,8 +518,7 @@ TEST(TempoMappingTest, FromTable) {
         EXPECT_EQ(m.tempo, r.tempo);
         EXPECT_EQ(m.p, r.p);
         EXPECT_EQ(m.s, r.s);
-        EXPECT_EQ(m.pitchA, r.a);
-        EXPECT_EQ(m.pitchB, r.b);
+        EXPECT_EQ(m.rate, r.rate);
         EXPECT_EQ(m.changed, r.changed);
     }
 }

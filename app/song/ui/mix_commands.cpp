@@ -169,7 +169,10 @@ void MixCommands::MixOeffnen() {
 
 void MixCommands::mixFileSelected(const std::string& file) {
     if (!kit::equalText(OeffnenAktiv, "open") || !isRegularFile(file)) return;
-    showMixSelection(control_, file);
+    MixDialogInfo info = MixInfoForDialog(file);
+    // The dialog lists the mixes of every edition; one this edition cannot open says so.
+    if (!MixFormatReadable(s_.ed(), file)) info.format += " (" + port_.text("M_OTHER_EDITION") + ")";
+    control_.SetLoadMixInfo(info.format, info.title, info.composer);
     chosenFile = file;
 }
 
@@ -258,8 +261,7 @@ bool MixCommands::applyTempo() {
     port_.setWert(core::elementNumber(core::Element::TempoSlider), m.s);
     port_.setSlider(core::elementNumber(core::Element::TempoSlider), m.s);
     port_.ASetPitch(m.p);
-    port_.SetPlaybackPitch(m.pitchA);
-    port_.SetPlaybackPitch(m.pitchB);
+    port_.SetPlaybackRate(m.rate);
     // The tempo reads as everywhere else ("140 BPM"), not with the unit in front.
     port_.showField(
         "Status",

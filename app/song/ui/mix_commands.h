@@ -53,7 +53,7 @@ class MixCommandPort {
     virtual void RWaveParam(int32_t param, int32_t value) = 0;
     virtual void RDrum(std::string_view name, int32_t a, int32_t b) = 0;
     virtual void ASetPitch(int32_t p) = 0;
-    virtual void SetPlaybackPitch(int32_t v) = 0;
+    virtual void SetPlaybackRate(int32_t hz) = 0;
 
     // The drum machine, effect rack and sample list after a load.
     virtual void ReadDrumSpur() = 0;

@@ -217,6 +217,12 @@ void ObjectCommands::registerSystemAndPages() {
             (onr == elementNumber(E::MatrixButtonRilo4) && c_.edition.Kind == core::EditionKind::Rilo4);
         if (hyper) {
             c_.window.hourglass();
+            // A second click closes the Hyper, as every tool button closes its tool.
+            if (c_.sound.hyperOn()) {
+                c_.play.WerkzeugBefehl(core::tool_word::HyperOff);
+                c_.window.normalPointer();
+                return;
+            }
             c_.play.WerkzeugBefehl(core::tool_word::HyperOn);
             if (c_.edition.Kind != core::EditionKind::Rilo4) open("Matrixbild");
             c_.sound.handHyperSampleAgain();
@@ -437,6 +443,16 @@ void ObjectCommands::registerTransport() {
     t.add(E::BarRuler, [this](int32_t, const Press& p) { barRuler(p); });
 }
 
+void ObjectCommands::armLightsOff(int32_t keep, bool draw) {
+    for (int32_t onr = elementNumber(E::ArmFirst); onr <= elementNumber(E::ArmDrums); onr += 2) {
+        if (onr == keep || wert(onr) == 0) continue;
+        if (draw)
+            passive(onr);
+        else
+            wert(onr) = 0;
+    }
+}
+
 void ObjectCommands::record() {
     if (!on(elementNumber(E::RecordButton))) {
         c_.play.AllStop(core::stop_word::Normal);
@@ -444,10 +460,12 @@ void ObjectCommands::record() {
     }
     c_.play.AllStop(core::stop_word::Normal);
     if ((mask() & pageBitNumber(PageBit::Matrix)) && state.AufnahmeZeile != kDrumRow) {
-        if (state.AufnahmeKnopf > 0) wert(state.AufnahmeKnopf + kArmButtonOffset) = 0;
+        // The lit arm may stand on any row the armed track scrolled to.
+        armLightsOff(elementNumber(E::ArmDrums), false);
         wert(elementNumber(E::ArmDrums)) = 1;
         state.AufnahmeZeile = kDrumRow;
         state.AufnahmeKnopf = elementNumber(E::ArmDrums) - kArmButtonOffset;
+        c_.playback.armedTrack = playback::PlaybackState::kArmedDrumRow;
     }
     c_.sound.LadeMetro();
     c_.looks.Plotaktiv2(elementNumber(E::PlayButton));
@@ -457,6 +475,8 @@ void ObjectCommands::record() {
     c_.view.SampiAus();
     const int32_t barX = -c_.layout.LayoutX - c_.view.arrangerLeft() -
                          (c_.view.CursorTakt() - c_.view.ErsterTakt()) * c_.view.TaktBreite();
+    // The armed track's row now (the rows may have scrolled since it was armed).
+    const int32_t trackRow = c_.playback.armedTrack - c_.view.ErsteSpur();
     if (state.AufnahmeZeile == kDrumRow) {
         c_.looks.setRecModus(true);
         c_.play.PlayInit(core::play_word::RecMode);
@@ -482,7 +502,7 @@ void ObjectCommands::record() {
         c_.play.PlayInit(core::play_word::RecMode);
         state.AufnahmeStartTakt = c_.view.CursorTakt();
         c_.sound.DrumRec(0);
-        c_.sound.RecZeichne(barX, state.AufnahmeZeile);
+        if (trackRow >= 0 && trackRow < kDrumRow) c_.sound.RecZeichne(barX, trackRow);
         return;
     }
     c_.window.MeldungsBox(core::slotNumber(core::TextSlot::NoRecordingInput),
@@ -586,9 +606,16 @@ void ObjectCommands::registerTracks() {
     CommandTable& t = table_;
     Command arm = [this](int32_t onr, const Press&) {
         if (c_.looks.recModus()) c_.play.AllStop(core::stop_word::Normal);
-        state.AufnahmeZeile = onr == elementNumber(E::ArmDrums) ? kDrumRow : (onr - elementNumber(E::ArmFirst)) / 2;
-        if (onr == state.AufnahmeKnopf + kArmButtonOffset) return;
-        if (state.AufnahmeKnopf > 0) passive(state.AufnahmeKnopf + kArmButtonOffset);
+        const bool drums = onr == elementNumber(E::ArmDrums);
+        state.AufnahmeZeile = drums ? kDrumRow : (onr - elementNumber(E::ArmFirst)) / 2;
+        // The arm is the track's the row shows now: the lit button follows it when the rows
+        // scroll (the mixer's strips), and its take lands on it.
+        const int32_t track =
+            drums ? playback::PlaybackState::kArmedDrumRow : state.AufnahmeZeile + c_.view.ErsteSpur();
+        const bool again = onr == state.AufnahmeKnopf + kArmButtonOffset && track == c_.playback.armedTrack;
+        c_.playback.armedTrack = track;
+        if (again) return;
+        armLightsOff(onr, true);
         state.AufnahmeKnopf = onr - kArmButtonOffset;
     };
     t.add(E::ArmFirst, E::ArmLast, 2, arm);

@@ -62,7 +62,9 @@ struct CommandState {
     int32_t GehaltenesObjekt = 0;  // the transport or pad element acting while held
     bool Radiermodus = false;      // erase mode of the arranger
     bool LoopSpielen = false;      // the song plays in loop mode
-    int32_t AufnahmeZeile = 0;     // armed row: 0..15 visible rows, 16 the drum row
+    // The row armed last: 0..15 a track's row, 16 the drum row. The armed track itself is
+    // PlaybackState::armedTrack (the row shows another track once the rows scroll).
+    int32_t AufnahmeZeile = 0;
     int32_t AufnahmeKnopf = 0;     // armed record button - (ArmFirst - 1), 0 = none
     bool RecWarnungGezeigt = false;
     int32_t AufnahmeStartTakt = 0;
@@ -120,6 +122,8 @@ class ObjectCommands {
     void scratchOff();
     void startSong(bool loop);
     void record();
+    // Every lit record-arm button but `keep` off: drawn passive, or only its value.
+    void armLightsOff(int32_t keep, bool draw);
     void barRuler(const Press& p);
     void soloOrMute(int32_t onr, bool solo, bool fromMixer);
     void speaker(int32_t onr, bool fromMixer);

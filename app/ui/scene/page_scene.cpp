@@ -2,6 +2,7 @@
 
 #include "app/core/command_words.h"
 #include "app/core/element_ids.h"
+#include "app/core/stretch_tempos.h"
 #include "app/core/text_slots.h"
 
 #include <algorithm>
@@ -37,17 +38,7 @@ std::string fileNamePart(const std::string& path) {
 
 }  // namespace
 
-int32_t tempoSliderValue(int32_t b, int32_t t) {
-    if (b <= 0) return 16383;
-    double w;
-    if (b < t) {
-        w = 16384.0 - (t - b) * 16384.0 / b;
-    } else {
-        const double half = b / 2.0;
-        w = 32767.0 - (t - half) * 16384.0 / half;
-    }
-    return kit::saturatingCast<int32_t>(std::clamp(kit::vbRound(w), 0.0, 32767.0));
-}
+int32_t tempoSliderValue(int32_t b, int32_t t) { return core::stretchSliderValue(t, b); }
 
 PageScene::PageScene(const SceneSetup& s)
     : pages_(s.pages),
@@ -109,7 +100,7 @@ std::span<const PageScene::PageSwitch> PageScene::pageSwitches() {
         {"Hauptbild", pageBitNumber(PageBit::Main), 0, &S::chooseMainPage,
          {{{15, &S::mainPageRows}, {17, &S::mainPageDrawn}, {31, &S::mainPageLast}}}},
         {"Matrixbild", pageBitNumber(PageBit::Matrix), elementNumber(E::MatrixButton), &S::chooseMatrix,
-         {{{8, &S::matrixEntering}, {16, &S::matrixRows}, {22, &S::matrixShown}}}},
+         {{{16, &S::matrixRows}, {22, &S::matrixShown}}}},
         {"Padbild", pageBitNumber(PageBit::Pads), elementNumber(E::PadsButton), &S::choosePads,
          {{{8, &S::padsEntering}, {21, &S::padsShown}}}},
         {"Effektbild", pageBitNumber(PageBit::Effect), elementNumber(E::EffectButton), &S::chooseEffect,
@@ -266,10 +257,6 @@ void PageScene::mainPageLast() {
         widgets_.ReglerSetAdder(e->ReglerNr - 1, 667);
 }
 
-void PageScene::matrixEntering() {
-    if (!services_.Spielt()) state_.MatrixLoop = true;
-}
-
 void PageScene::matrixRows() {
     // 16.
     if (!edition_.Vimsa()) services_.SpurenAnsichtInit(arrangerView());
@@ -308,8 +295,9 @@ void PageScene::matrixShown() {
     services_.setMatrixBarShown(-1);
     services_.TaktNeu();
     services_.CalcDrum();
-    if (!services_.Spielt() && (wert(elementNumber(E::MatrixLoopPlay)) != 0 || state_.MatrixLoop))
-        services_.DrumPlay("normal");
+    // Only the lit loop button plays the grooves here: a visit alone starts nothing, since a
+    // drum loop the transport does not show would play on unseen.
+    if (!services_.Spielt() && wert(elementNumber(E::MatrixLoopPlay)) != 0) services_.DrumPlay("normal");
     services_.AlleSpurenNeu();
     services_.ZSpuren();
 }
@@ -496,7 +484,9 @@ void PageScene::tempoSliders(bool stretchCall) {
     for (int32_t onr : {core::elementNumber(core::Element::StretchSourceSlider),
                         core::elementNumber(core::Element::StretchTargetSlider)}) {
         const pages::ElementEintrag* e = pages_.element(onr);
-        if (e && e->ReglerNr > 0) widgets_.ReglerSetWert(e->ReglerNr - 1, 32767 - e->Wert);
+        if (!e || e->ReglerNr <= 0) continue;
+        widgets_.ReglerSetWert(e->ReglerNr - 1, 32767 - e->Wert);
+        widgets_.ReglerSetAdder(e->ReglerNr - 1, core::stretchSliderStep(b));
     }
     if (!stretchCall) return;
     if (d.ZielBPM <= 0) {

@@ -18,8 +18,9 @@
 
 namespace yx::ui::scene {
 
-// The tempo slider rule: the Wert for tempo t at base tempo b (clamped to 0..32767); the
-// slider shows 32767 - Wert.
+// The time-stretch tempo sliders' rule: the Wert for tempo t at base tempo b (half the base
+// tempo at 0, twice it at 32767, evenly in between); the slider's internal value is
+// 32767 - Wert, as for every horizontal slider.
 int32_t tempoSliderValue(int32_t basisTempo, int32_t tempo);
 
 // The page state of the main window.
@@ -29,7 +30,7 @@ struct SceneState {
     int16_t ZusatzSeite = 0;
     draw::PictureSet ZusatzBild{};
     std::string extraPictureFile;
-    bool MatrixLoop = false, EffektLoop = false, StretchLoop = false;
+    bool EffektLoop = false, StretchLoop = false;
     bool ReglerAktiv = false;
     std::array<int16_t, 97> ReglerObjekt{};
     int16_t GruppenKnopf = 71, DrumGruppenKnopf = 417;
@@ -113,7 +114,6 @@ class PageScene {
     void mainPageRows();
     void mainPageDrawn();
     void mainPageLast();
-    void matrixEntering();
     void matrixRows();
     void matrixShown();
     void padsEntering();

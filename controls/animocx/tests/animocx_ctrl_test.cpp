@@ -50,10 +50,11 @@ TEST_F(FrontMappings, KeysAreRemappedBeforeTheLibrarySeesThem) {
         EXPECT_TRUE(front_->setKey(c.in).value);
         EXPECT_EQ(lastCall(fake_), "animationSetKey(" + std::to_string(int{c.out}) + ")");
     }
+    // Stopped, the key still reaches the library (it takes it at its next frame).
     ASSERT_TRUE(front_->stopAnimation().value);
     fake_.clear();
-    EXPECT_FALSE(front_->setKey('A').value) << "not running";
-    EXPECT_TRUE(fake_.calls().empty());
+    EXPECT_TRUE(front_->setKey('A').value) << "not running";
+    EXPECT_EQ(fake_.calls(), std::vector<std::string>{"animationSetKey(" + std::to_string(int{'F'}) + ")"});
 }
 
 TEST_F(FrontMappings, ColourKeysBecomePositionsAndMotionsSwapZeroAndTen) {

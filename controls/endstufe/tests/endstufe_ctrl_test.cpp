@@ -23,12 +23,12 @@ TEST(EndstufeCtrl, DispatchTableHasTheHostsIdsAndNames) {
                            "SetPlaybackBufferlen", "PlaybackStart", "PlaybackStop", "GetAnimatorBuffer",
                            "AddPlaybackNull", "SetPlaybackPitch", "GetAnimatorBufferLen", "SetMasterVolume",
                            "GetPeekLeft", "GetPeekRight", "AktualizePeeks", "GetPlayTime", "AddPlaybackBuffer",
-                           "ExportFileStart", "ExportFileNext", "GetExportError"};
+                           "ExportFileStart", "ExportFileNext", "GetExportError", "SetPlaybackRate"};
     auto ctrl = com::makeRef<EndstufeCtrl>();
     const com::TypeInfo* t = ctrl->typeInfo();
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->dispatch.name, "_DYx_Endstufe");
-    for (int id = 1; id <= 28; ++id) EXPECT_EQ(t->dispatch.idOfName(names[id - 1]), id) << names[id - 1];
+    for (int id = 1; id <= 29; ++id) EXPECT_EQ(t->dispatch.idOfName(names[id - 1]), id) << names[id - 1];
     EXPECT_EQ(t->events.idOfName("PlaybackBufferFinished"), 1);
     // Addresses travel pointer-sized.
     EXPECT_EQ(t->dispatch.find(16, com::Method)->result, com::VarType::Pointer);

@@ -30,6 +30,10 @@ TEST(OutputStagePitch, PitchSettingGivesTheFrequency) {
         EXPECT_EQ(stage.frequency(), c.hz) << c.pitch;
         EXPECT_EQ(stage.pitch(), c.pitch);
     }
+    // A rate is taken as it is (a song tempo's rate: 128 BPM on 140 BPM sound).
+    stage.setPlaybackRate(40320);
+    EXPECT_EQ(stage.frequency(), 40320u);
+    EXPECT_EQ(stage.pitch(), 1000);
 }
 
 TEST(OutputStageDoubleBuffer, RefusedFillsLeaveTheToggle) {
@@ -168,6 +172,17 @@ TEST_F(OutputStageExport, ExportPlaysAtTheHeardPitchAndLength) {
     for (size_t i = 2; i < fast.size(); i += 2) crossings += (fast[i - 2] < 0) != (fast[i] < 0);
     // 2 kHz over half a second: 2000 crossings.
     EXPECT_NEAR(crossings, 2000, 4);
+
+    // At a song tempo's rate (128 BPM on 140 BPM sound: 40320 Hz) it is what is heard then:
+    // 44100 / 40320 times as long, 914.3 Hz.
+    stage_.setPlaybackRate(40320);
+    ASSERT_EQ(stage_.exportFileStart("c:\\tempo.wav", true), 1);
+    ASSERT_EQ(stage_.exportFileNext(reinterpret_cast<std::intptr_t>(sine.data()), frames * 2), 1);
+    const std::vector<int16_t> slow = samples(file("tempo.wav"), 44);
+    EXPECT_NEAR(static_cast<double>(slow.size() / 2), frames * 44100.0 / 40320, 4);
+    crossings = 0;
+    for (size_t i = 2; i < slow.size(); i += 2) crossings += (slow[i - 2] < 0) != (slow[i] < 0);
+    EXPECT_NEAR(crossings, 2000, 4);  // the same 1000 periods over the longer time
 }
 
 TEST_F(OutputStageExport, UnwritableOrShortenedFileReportsFailure) {

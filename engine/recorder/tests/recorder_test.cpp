@@ -131,11 +131,50 @@ TEST_F(RecorderTest, FiveMegabytesFreeGiveANegativeLimitAndTheFirstBufferSetsBit
 TEST_F(RecorderTest, ResamplerStepsByOutputFrequency) {
     const struct {
         int32_t frequency, step;
-    } cases[] = {{44100, 65536}, {50400, 56174}, {37800, 74898}, {60000, 56174}, {30000, 74898}};
+    } cases[] = {{44100, 65536}, {50400, 57344}, {37800, 76459}, {40320, 71680}, {60000, 48169}, {30000, 96338},
+                 {10000, 131072}, {100000, 32768}};
     for (const auto& c : cases) EXPECT_EQ(tempoResampleStep(c.frequency), c.step) << c.frequency;
     const auto ramp = rampCapture(5000);
     EXPECT_EQ(tempoResample(ramp, 65536), ramp);
-    for (int32_t step : {56174, 74898}) EXPECT_EQ(tempoResample(ramp, step), referenceResample(ramp, step)) << step;
+    for (int32_t step : {57344, 76459, 131072}) EXPECT_EQ(tempoResample(ramp, step), referenceResample(ramp, step)) << step;
+}
+
+// Upward zero crossings, interpolated: cycles per sample of a tone.
+double cyclesPerSample(const std::vector<int16_t>& v) {
+    double first = -1, last = -1;
+    int crossings = 0;
+    for (size_t i = 1; i < v.size(); ++i) {
+        if (v[i - 1] < 0 && v[i] >= 0) {
+            const double at = double(i - 1) + double(-v[i - 1]) / double(v[i] - v[i - 1]);
+            if (first < 0) first = at;
+            last = at;
+            ++crossings;
+        }
+    }
+    return crossings > 1 ? (crossings - 1) / (last - first) : 0;
+}
+
+// A take is played at the output frequency of the song's tempo (44100 x tempo / base Hz), so
+// it must come back at the input's pitch and length at every tempo: 1.5 s of 1000 Hz recorded
+// at 44.1 kHz, heard through the take's samples played at that frequency.
+TEST_F(RecorderTest, ATakeSoundsAtTheInputsPitchAndLengthAtEveryTempo) {
+    const struct {
+        int32_t bpm, base;
+    } tempos[] = {{120, 140}, {128, 140}, {140, 140}, {160, 140}, {77, 90}, {103, 90}};
+    std::vector<int16_t> sine(66150);
+    for (size_t i = 0; i < sine.size(); ++i)
+        sine[i] = int16_t(std::lround(12000 * std::sin(2 * 3.141592653589793 * 1000.0 * double(i) / 44100)));
+    for (const auto& t : tempos) {
+        SCOPED_TRACE(std::to_string(t.bpm) + " BPM at base " + std::to_string(t.base));
+        const int32_t heardAt = 44100 * t.bpm / t.base;
+        engine.voices().setPitch(heardAt - kBaseFrequency);
+        startRecording(final_);
+        capture(bytesOf(sine));
+        rec().stop();
+        const std::vector<int16_t> take = samplesOf(fileBytes(final_), 44);
+        EXPECT_NEAR(double(take.size()) / heardAt, 1.5, 0.010);
+        EXPECT_NEAR(1200 * std::log2(cyclesPerSample(take) * heardAt / 1000.0), 0, 2.0);
+    }
 }
 
 struct StopCase {
@@ -154,6 +193,7 @@ TEST_F(RecorderTest, StopWritesTheFinalFileResampledAndShifted) {
         {"late recording", 44100, 1000, 1000, 0},
         {"early recording", 44100, -1000, 0, 1000},
         {"late at another rate", 50400, 1000, 1136, 0},
+        {"early at another rate", 50400, -1000, 0, 1000},
         {"implausible offset", 44100, 200000, 0, 0},
     };
     const auto captured = rampCapture(3072 * 4);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "outside/dspkern/filters.h"
@@ -168,21 +169,45 @@ TEST_F(DspkernTest, EqualiserIgnoresBadBandsAndNan) {
     EXPECT_EQ(renderStereo(in), in);
 }
 
-TEST_F(DspkernTest, CompressorLeavesQuietSoundAndLowersLoudSound) {
-    struct Case {
-        double dbfs;
-        double minChange, maxChange;
-    };
-    const Case cases[] = {{-40, -0.1, 0.1}, {-6, -40, -3}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.dbfs);
-        neutralAll();
-        StereoCompressor_Enable(&kOn);
-        StereoCompressor_SetDrive(1000);
-        const std::vector<int16_t> in = stereoSine(1000, c.dbfs, 44100);
-        const double change = rmsDb(renderStereo(in), 2, 0, 22050) - rmsDb(in, 2, 0, 22050);
-        EXPECT_GE(change, c.minChange);
-        EXPECT_LE(change, c.maxChange);
+// The compressor narrows the dynamics and keeps the loudness: a sound under its threshold
+// passes as it was; a song of loud and quiet passages comes out with the passages closer in
+// level and, once its make-up gain has followed the song for a second, as loud as it went in.
+TEST_F(DspkernTest, CompressorNarrowsTheDynamicsAndKeepsTheLoudness) {
+    StereoCompressor_Enable(&kOn);
+    StereoCompressor_SetDrive(1000);
+    const std::vector<int16_t> quiet = stereoSine(1000, -40, 44100);
+    EXPECT_NEAR(rmsDb(renderStereo(quiet), 2, 0, 22050), rmsDb(quiet, 2, 0, 22050), 0.1);
+
+    // Eight seconds of half-second passages, loud (-6 dBFS) and quiet (-26 dBFS) in turn.
+    constexpr int32_t kPassage = 22050, kPassages = 16;
+    std::vector<int16_t> song;
+    for (int32_t p = 0; p < kPassages; ++p) {
+        const std::vector<int16_t> part = stereoSine(220 * (1 + p % 3), p % 2 ? -26 : -6, kPassage);
+        song.insert(song.end(), part.begin(), part.end());
+    }
+    const struct {
+        int32_t drive, speed;
+    } settings[] = {{1000, 500}, {500, 500}, {500, 1000}, {800, 0}};
+    for (const auto& c : settings) {
+        SCOPED_TRACE(::testing::Message() << "drive " << c.drive << ", speed " << c.speed);
+        FX_ClearStereo();
+        StereoCompressor_SetDrive(c.drive);
+        StereoCompressor_SetSpeed(c.speed);
+        const std::vector<int16_t> out = renderStereo(song);
+        ASSERT_EQ(out.size(), song.size());
+        // The level of the loud and the quiet passages from the third second on.
+        const auto level = [&](const std::vector<int16_t>& v, int loud) {
+            double sum = 0;
+            size_t n = 0;
+            for (int32_t p = 4; p < kPassages; ++p) {
+                if (p % 2 == loud) continue;
+                for (size_t i = size_t(p) * kPassage * 2 + kPassage / 2; i < size_t(p + 1) * kPassage * 2; ++i, ++n) sum += double(v[i]) * v[i];
+            }
+            return 10 * std::log10(sum / double(n) / (32767.0 * 32767.0));
+        };
+        const double inSpread = level(song, 1) - level(song, 0), outSpread = level(out, 1) - level(out, 0);
+        EXPECT_LT(outSpread, inSpread - 3) << "the passages came no closer";
+        EXPECT_NEAR(rmsDb(out, 2, 0, 2 * 44100), rmsDb(song, 2, 0, 2 * 44100), 1.0) << "the loudness was not kept";
     }
 }
 
@@ -248,6 +273,39 @@ TEST_F(DspkernTest, PredictedLengthEqualsValuesWritten) {
             EXPECT_EQ(FX_RenderStereo(in.data(), out.data()), predicted) << f;
             EXPECT_EQ(out[predicted], 0x5555) << f;
         }
+    }
+}
+
+// Upward zero crossings of the left channel, interpolated: the tone's frequency at 44.1 kHz.
+double leftFrequency(const std::vector<int16_t>& v) {
+    double first = -1, last = -1;
+    int crossings = 0;
+    for (size_t i = 2; i + 1 < v.size(); i += 2) {
+        if (v[i - 2] < 0 && v[i] >= 0) {
+            const double at = double(i / 2 - 1) + double(-v[i - 2]) / double(v[i] - v[i - 2]);
+            if (first < 0) first = at;
+            last = at;
+            ++crossings;
+        }
+    }
+    return crossings > 1 ? (crossings - 1) * 44100.0 / (last - first) : 0;
+}
+
+// The sound as heard at a playback rate: a song tempo's rate (77 and 103 BPM at base 90, 120,
+// 128, 144 and 160 at base 140) gives the length and the pitch of that tempo exactly.
+TEST_F(DspkernTest, PitchAtARateGivesTheLengthAndPitchHeardAtThatRate) {
+    const int32_t rates[] = {37730, 37800, 40320, 44100, 45360, 50400, 50470};
+    const int32_t frames = 88200;
+    const std::vector<int16_t> in = stereoSine(1000, -6, frames);
+    StereoPitch_Enable(&kOn);
+    for (int32_t rate : rates) {
+        SCOPED_TRACE(rate);
+        FX_ClearStereo();
+        StereoPitch_SetRate(rate);
+        const std::vector<int16_t> out = renderStereo(in);
+        EXPECT_NEAR(double(out.size() / 2), frames * 44100.0 / rate, 3.0);
+        const double cents = 1200 * std::log2(leftFrequency(out) / (1000.0 * rate / 44100));
+        EXPECT_NEAR(cents, 0, 0.1);
     }
 }
 

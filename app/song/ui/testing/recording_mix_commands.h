@@ -48,7 +48,7 @@ class RecordingMixCommandPort : public MixCommandPort, public core::testing::Rec
         invocation("RDrum", std::string(name) + "," + std::to_string(a) + "," + std::to_string(b));
     }
     void ASetPitch(int32_t p) override { invocation("ASetPitch", std::to_string(p)); }
-    void SetPlaybackPitch(int32_t v) override { invocation("SetPlaybackPitch", std::to_string(v)); }
+    void SetPlaybackRate(int32_t hz) override { invocation("SetPlaybackRate", std::to_string(hz)); }
     void ReadDrumSpur() override { invocation("ReadDrumSpur"); }
     void SetDrumRegler() override { invocation("SetDrumRegler"); }
     void ZeigeDrums() override { invocation("ZeigeDrums"); }

@@ -263,7 +263,7 @@ TEST_F(MixCommandsTest, UndoShowsTheTempoOfTheSongItBringsBack) {
     const TempoMapping m = tempoMapping(128, ctx->ed().BasisTempo);
     EXPECT_TRUE(port.saw(valueRow("Regler", Element::TempoSlider, m.s)));
     EXPECT_TRUE(port.saw("ASetPitch(" + std::to_string(m.p) + ")"));
-    EXPECT_TRUE(port.saw("SetPlaybackPitch(" + std::to_string(m.pitchB) + ")"));
+    EXPECT_TRUE(port.saw("SetPlaybackRate(" + std::to_string(m.rate) + ")"));
     EXPECT_TRUE(port.saw("MixerReglerSetzen"));
     EXPECT_TRUE(ctx->MixGeaendert);
 }
@@ -283,8 +283,7 @@ TEST_F(MixCommandsTest, CompleteLoadNamesTheSongAndSetsTheTempo) {
     EXPECT_EQ(commands->AnimatorDatei2, "c:\\Yaxo\\ANIMATOR\\ab2");
     EXPECT_TRUE(port.saw(valueRow("Regler", Element::TempoSlider, 32767)));
     EXPECT_TRUE(port.saw("ASetPitch(25200)"));
-    EXPECT_TRUE(port.saw("SetPlaybackPitch(712)"));
-    EXPECT_TRUE(port.saw("SetPlaybackPitch(713)"));
+    EXPECT_TRUE(port.saw("SetPlaybackRate(63000)"));
     EXPECT_TRUE(port.saw("Textanzeige(Status=200<177>)"));
     EXPECT_TRUE(port.saw("SampleListeAufbauen"));
     EXPECT_TRUE(port.saw("SetzeHintergrund"));
@@ -438,6 +437,9 @@ TEST_F(MixCommandsTest, OpenAsksOnlyForAChangedSongAndShowsEachSelection) {
     EXPECT_EQ(control.infos[0].composer, "-");
     EXPECT_EQ(control.infos[1].title, "Night");
     EXPECT_EQ(control.infos[1].composer, "Ann");
+    // A mix another edition reads is marked as such; this edition's own is not.
+    EXPECT_EQ(control.infos[0].kind, "Vimsa Yaxo1 (M_OTHER_EDITION)");
+    EXPECT_EQ(control.infos[1].kind, "Rilo Yaxo3");
     EXPECT_EQ(positions(1), std::vector<int32_t>{128});
     EXPECT_EQ(commands->LetzterMixOrdner, "c:\\mix\\");
     EXPECT_EQ(commands->OeffnenAktiv, "");

@@ -167,6 +167,21 @@ TEST_F(Commands, RecordRowsActAsARadio) {
     log.clearAll();
     commands->OKlick(elementNumber(Element::ArmDrums));  // the armed one again: nothing more
     EXPECT_FALSE(called(callRow("Plotpassiv", Element::ArmDrums)));
+    EXPECT_EQ(playback.armedTrack, playback::PlaybackState::kArmedDrumRow);
+}
+
+// A row's arm is the arm of the track the row shows: row 4 with the tracks scrolled to 10..25
+// arms track 14 (index 13); the same button after a scroll arms another track.
+TEST_F(Commands, ARecordRowArmsTheTrackItShows) {
+    view.firstTrack = 9;
+    commands->OKlick(elementNumber(Element::ArmFirst) + 2 * 4);
+    EXPECT_EQ(playback.armedTrack, 13);
+    wert(elementNumber(Element::ArmFirst) + 2 * 4) = 1;
+    view.firstTrack = 0;
+    log.clearAll();
+    commands->OKlick(elementNumber(Element::ArmFirst) + 2 * 4);
+    EXPECT_EQ(playback.armedTrack, 4);
+    EXPECT_EQ(commands->state.AufnahmeZeile, 4);
 }
 
 TEST_F(Commands, SoloAndMuteMirrorsStayInsideTheirColumnsAndRows) {
@@ -340,6 +355,23 @@ TEST_F(Commands, PageButtons) {
     }
     EXPECT_EQ(commands->state.DrumGruppenKnopf, 418);
     EXPECT_EQ(commands->state.GruppenKnopf, 83);
+}
+
+// With the Hyper shown, its button (the Vimsa matrix button, the Rilo4 Hyper button) closes
+// it again and opens nothing.
+TEST_F(Commands, TheHyperButtonClosesAShownHyper) {
+    sound.hyper = true;
+    for (const auto& [onr, art] : {std::pair{elementNumber(Element::MatrixButton), core::EditionKind::Vimsa},
+                                   std::pair{elementNumber(Element::MatrixButtonRilo4), core::EditionKind::Rilo4}}) {
+        SCOPED_TRACE(onr);
+        edition.Kind = art;
+        looks.mask = pageBitNumber(PageBit::Main);
+        log.clearAll();
+        commands->OKlick(onr, {1, 0, 5, 7});
+        EXPECT_TRUE(called("WerkzeugBefehl(Hyper off)"));
+        EXPECT_FALSE(called("WerkzeugBefehl(Hyper on)"));
+        EXPECT_FALSE(called("SzeneAktivieren(Matrixbild,0)"));
+    }
 }
 
 TEST_F(Commands, InfoShowsThePictureAndHidesItAgain) {
