@@ -256,7 +256,7 @@ TEST_F(SongExportTest, LengthIsTheLastPlacementEndRoundedUpToWholeBars) {
 TEST_F(SongExportTest, AnEmptySongSaysSoAndStartsNothing) {
     port_.dialogAnswer = "c:\\out\\empty.wav";
     export_.WaveExportStarten();
-    EXPECT_EQ(port_.messages, std::vector<std::string>{"<280>|41|48"});
+    EXPECT_EQ(port_.messages, std::vector<std::string>{"<283>|41|48"});
     EXPECT_TRUE(port_.proposals.empty()) << "the export dialog opened";
     EXPECT_FALSE(port_.calledStarting("ExportFileStart"));
     EXPECT_FALSE(sys::fileExists("c:\\out\\empty.wav"));

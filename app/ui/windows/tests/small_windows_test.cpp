@@ -149,8 +149,8 @@ TEST_F(SmallWindows, HelpThatDoesNotOpenSaysWhyAndWhereThePageIs) {
         std::vector<std::string> told;
     } cases[] = {
         {"opened", true, true, {}},
-        {"no program shows it", true, false, {"slot281\r\n" + root.native("Y/Rilo3.html")}},
-        {"no document", false, false, {"slot282\r\n" + root.native("Y")}},
+        {"no program shows it", true, false, {"slot284\r\n" + root.native("Y/Rilo3.html")}},
+        {"no document", false, false, {"slot285\r\n" + root.native("Y")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
