@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -65,6 +66,24 @@ class SkinCache : public SkinFixture {
         s->ReadDBTexte();
         s->ReadXmlFile();
         return s;
+    }
+    using Craft = std::function<void(SkinApplikation (&)[2], std::vector<SkinSzene>&)>;
+    // Two starts leave a fresh application cache; it is then rewritten with the records as
+    // `craft` changes them, under the description's time, as a skin copied in might carry it.
+    void plantCraftedCache(const Craft& craft) {
+        (void)start();
+        (void)start();  // the application cache now carries the description's time
+        SkinApplikation apps[2];
+        std::vector<SkinSzene> scenes;
+        {
+            SkinStore reader;
+            configure(reader);
+            ASSERT_TRUE(reader.ReadRawApplicationFile(kAppCache, apps, scenes));
+        }
+        ASSERT_EQ(scenes.size(), 3u);
+        craft(apps, scenes);
+        ASSERT_TRUE(store_.WriteApplicationToBin(kAppCache, apps, scenes));
+        ASSERT_TRUE(sys::setFileWriteTime(kAppCache, *sys::fileWriteTime(kAppFile)));
     }
     static void configure(SkinStore& s) {
         s.AppPfad = "C:\\Yaxo\\Yaxo";
@@ -392,7 +411,6 @@ std::map<std::string, std::string> filesOutsideTheProgramFolder(const std::strin
 }
 
 TEST_F(SkinCache, ApplicationCacheWithPathsOutsideTheSkinIsRefusedAndRebuilt) {
-    using Craft = std::function<void(SkinApplikation (&)[2], std::vector<SkinSzene>&)>;
     struct Case {
         const char* what;
         Craft craft;
@@ -413,19 +431,7 @@ TEST_F(SkinCache, ApplicationCacheWithPathsOutsideTheSkinIsRefusedAndRebuilt) {
         install();
         writeFile("C:\\Mixes\\victim.ini", "the user's own file");
         writeFile("C:\\Mixes\\victim.xml", "<SCENE/>");
-        (void)start();
-        (void)start();  // the application cache now carries the description's time
-        SkinApplikation apps[2];
-        std::vector<SkinSzene> scenes;
-        {
-            SkinStore reader;
-            configure(reader);
-            ASSERT_TRUE(reader.ReadRawApplicationFile(kAppCache, apps, scenes));
-        }
-        ASSERT_EQ(scenes.size(), 3u);
-        c.craft(apps, scenes);
-        ASSERT_TRUE(store_.WriteApplicationToBin(kAppCache, apps, scenes));
-        ASSERT_TRUE(sys::setFileWriteTime(kAppCache, *sys::fileWriteTime(kAppFile)));
+        ASSERT_NO_FATAL_FAILURE(plantCraftedCache(c.craft));
         if (!c.withDescription) (void)sys::deleteFileRetry(kAppFile, 1, 0);
         const auto before = filesOutsideTheProgramFolder(root_.root());
 
@@ -461,7 +467,6 @@ TEST_F(SkinCache, OneSkinsCacheCannotWriteIntoAnotherSkinsFolder) {
     // Another skin beside this one in the program folder, with its own cache and scene ini.
     const std::string otherIni = "C:\\Yaxo\\Yaxo\\other\\scene.ini";
     const std::string otherCache = "C:\\Yaxo\\Yaxo\\other\\1024.raw";
-    using Craft = std::function<void(SkinApplikation (&)[2], std::vector<SkinSzene>&)>;
     struct Case {
         const char* what;
         Craft craft;
@@ -476,19 +481,7 @@ TEST_F(SkinCache, OneSkinsCacheCannotWriteIntoAnotherSkinsFolder) {
         writeFile(otherIni, "the other skin's values");
         writeFile(otherCache, "the other skin's cache");
         writeFile("C:\\Yaxo\\Yaxo\\Yaxo.ini", "the program's settings");
-        (void)start();
-        (void)start();  // the application cache now carries the description's time
-        SkinApplikation apps[2];
-        std::vector<SkinSzene> scenes;
-        {
-            SkinStore reader;
-            configure(reader);
-            ASSERT_TRUE(reader.ReadRawApplicationFile(kAppCache, apps, scenes));
-        }
-        ASSERT_EQ(scenes.size(), 3u);
-        c.craft(apps, scenes);
-        ASSERT_TRUE(store_.WriteApplicationToBin(kAppCache, apps, scenes));
-        ASSERT_TRUE(sys::setFileWriteTime(kAppCache, *sys::fileWriteTime(kAppFile)));
+        ASSERT_NO_FATAL_FAILURE(plantCraftedCache(c.craft));
 
         auto s = start();
         // The scene end writes each scene's ini file; the next start writes what is stale.
