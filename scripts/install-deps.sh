@@ -7,7 +7,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libfreetype-dev fonts-liberation fonts-dejavu-core
   libjpeg-dev libmpg123-dev libmp3lame-dev libpugixml-dev
-  libespeak-ng-dev espeak-ng-data libcurl4-openssl-dev
+  libespeak-ng-dev espeak-ng-data libcurl4-openssl-dev libsndfile1-dev libsoxr-dev
   xvfb openbox xdotool x11-utils mpg123 sox lame libsoundtouch-dev ffmpeg
   libcairo2-dev libssl-dev
 )

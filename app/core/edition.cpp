@@ -58,6 +58,10 @@ Edition BuildEdition(EditionKind kind) {
     return e;
 }
 
+const char* programVersion() { return YX_PROGRAM_VERSION; }
+
+std::string aboutVersion(const Edition& ed) { return ed.Name + ed.VersionSuffix + ", Yaxo " + programVersion(); }
+
 Edition ChooseEdition(std::string_view titel) {
     if (beginsNoCase(titel, "Vimsa")) return BuildEdition(EditionKind::Vimsa);
     if (kit::equalText(titel, "Rilo Yaxo4")) return BuildEdition(EditionKind::Rilo4);

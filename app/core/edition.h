@@ -56,6 +56,12 @@ struct Edition {
 
 // Chooses the edition from the application title: compared without regard to case, in
 // table order, first match wins; anything else is Rilo3.
+// The program's version ("3.0.0"): the one version of every edition, beside the edition's
+// own (VersionSuffix).
+const char* programVersion();
+// What About says of the edition and the program: "Rilo3  v. 1.2, Yaxo 3.0.0".
+std::string aboutVersion(const Edition& ed);
+
 Edition ChooseEdition(std::string_view titel);
 Edition BuildEdition(EditionKind kind);
 

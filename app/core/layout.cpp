@@ -1,5 +1,6 @@
 #include "app/core/layout.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -31,6 +32,11 @@ constexpr std::array<Class, 6> kClasses{{
     {640, 480, 0, 0, "grafikb", "grafika", "B", "A", 20, "50", 0, 20},
 }};
 
+// Screens from this size on are filled by scaling the layout.
+constexpr int32_t kSmallestScaledWidth = 1024, kSmallestScaledHeight = 768;
+// Below this much larger (0.5 %) the layout is shown as it is.
+constexpr double kLeastScaleStep = 0.005;
+
 }  // namespace
 
 int32_t colourClassFromDepth(double colourTable) {
@@ -47,6 +53,15 @@ double fontScale(const Layout& l) {
         if (k.width == l.LayoutBreite && l.Umrechnungsfaktor > 0)
             return static_cast<double>(l.Umrechnungsfaktor) / k.fontFactor;
     return 1.0;
+}
+
+double fillScale(const ScreenData& screenRef, const Layout& l) {
+    const double w = screenRef.BildschirmBreite, h = screenRef.BildschirmHoehe;
+    if (w < kSmallestScaledWidth || h < kSmallestScaledHeight || w >= 2 * h || l.LayoutBreite <= 0 || l.LayoutHoehe <= 0)
+        return 1.0;
+    const double s = std::min(w / l.LayoutBreite, h / l.LayoutHoehe);
+    // A few pixels to spare are no reason to draw everything a little blurred.
+    return s > 1.0 + kLeastScaleStep ? s : 1.0;
 }
 
 Layout ChooseLayout(const ScreenData& screenRef, std::string_view programPath, const FolderCheck& folderThere) {

@@ -47,6 +47,12 @@ bool largeFontFrom(int32_t twipsPerPixel);
 
 Layout ChooseLayout(const ScreenData& screenRef, std::string_view programPath, const FolderCheck& folderThere);
 
+// How much larger the layout is shown so that it fills the screen with its proportions kept:
+// the smaller of the screen's and the layout's width and height ratios, at least 1. A screen
+// under 1024 x 768 and a desktop twice as wide as high (monitors side by side, where the
+// layout keeps to the left one) are shown as they are (1).
+double fillScale(const ScreenData& screenRef, const Layout& l);
+
 // How much larger than its font column holds the layout draws its text: 1 where the class has
 // a column of its own; the 1600 class reads the 1280 class's column and scales its sizes and
 // offsets as its coordinates are scaled (50 / 40).

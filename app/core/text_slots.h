@@ -64,11 +64,14 @@ enum class TextSlot : int {
     ConvertDone = 262,
     ImportTitle = 57,  // what is wrong with a file offered for import, under this title
     ImportEmpty = 58,
-    ImportNotWave = 59,
-    ImportUnsupported = 60,
+    ImportNotSound = 59,     // no sound file of a kind the program reads
+    ImportUnsupported = 60,  // a sound file whose sound format cannot be decoded
     ImportTruncated = 39,
     ImportNoSound = 46,
     ImportNoRoom = 47,
+    ImportDamaged = 280,     // a sound file whose header or sound is broken
+    ImportNotWritten = 281,  // its copy in the library's wave form could not be written
+    ImportTooLong = 282,
     // A mix that cannot be saved, and why.
     CannotSaveBefore = 54,
     CannotSaveAfter = 55,

@@ -123,6 +123,7 @@ void SoundAdapter::clearEditDelay() {
 }
 // The scratch tool is shown (the switch marks its feature active while it is).
 bool SoundAdapter::scratchOn() { return p.k.tools.active(playback::Tool::Scratch); }
+bool SoundAdapter::hyperOn() { return p.k.tools.active(playback::Tool::Hyper); }
 std::string SoundAdapter::AufnahmeTemp() { return p.k.audio.AufnahmeTemp; }
 int32_t SoundAdapter::mixerScroll() {
     const playback::MixerControls* c = p.player.mixerControls();

@@ -233,6 +233,7 @@ class SoundAdapter final : public ui::commands::SoundPort, private InputReach {
     std::string EffektSampleName() override;
     void clearEditDelay() override;
     bool scratchOn() override;
+    bool hyperOn() override;
     std::string AufnahmeTemp() override;
     int32_t mixerScroll() override;
 

@@ -86,6 +86,7 @@ class ProgramVisualiserPort : public playback::VisualiserHostPort {
 
     void SetWindowTitle(const std::string& t) override { p_.dialogs.SetWindowTitle(t); }
     void SetDefFilter(const std::string& f) override { p_.dialogs.SetDefFilter(f); }
+    void SetDefPathAndFile(const std::string& f) override { callDialog(dialogs::disp::SetDefPathAndFile, {com::Value(f)}); }
     void SetFieldText(const std::string& w, const std::string& h, const std::string& f) override {
         callDialog(dialogs::disp::SetFieldText, {com::Value(w), com::Value(h), com::Value(f)});
     }

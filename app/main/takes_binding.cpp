@@ -32,9 +32,18 @@ void ProgramTakes::hourglass(bool on) { p_.k.mainWindow->ptr(on ? ui::Pointer::H
 void ProgramTakes::log(const std::string& line) { sys::debugLog(line); }
 
 // The MP3 decoding window (the decode form with its progress window).
-bool ProgramTakes::MP3Decode(const std::string& mp3File, const std::string& wav) {
+song::ui::Mp3Decoding ProgramTakes::MP3Decode(const std::string& mp3File, const std::string& wav) {
+    using End = playback::MP3Decode::End;
+    using song::ui::Mp3Decoding;
     p_.mp3.decode.StartFile(mp3File, wav, true);
-    return !p_.mp3.MP3Abbruch;
+    switch (p_.mp3.decode.lastEnd()) {
+        case End::Done: return p_.mp3.MP3Abbruch ? Mp3Decoding::Broken : Mp3Decoding::Done;
+        case End::SourceRefused: return Mp3Decoding::NotMp3;
+        case End::NotWritten: return Mp3Decoding::NotWritten;
+        case End::Cancelled: return Mp3Decoding::Cancelled;
+        case End::Broken: break;
+    }
+    return Mp3Decoding::Broken;
 }
 
 int32_t ProgramTakes::BWaveDauer(sys::FileHandle handle, int32_t offset) {

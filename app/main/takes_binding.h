@@ -46,7 +46,7 @@ class ProgramTakes : public song::ui::TakePort {
     core::Answer messageBox(const std::string& prompt, int titleSlot, uint32_t kind) override;
     void hourglass(bool on) override;
     void log(const std::string& line) override;
-    bool MP3Decode(const std::string& mp3File, const std::string& wav) override;
+    song::ui::Mp3Decoding MP3Decode(const std::string& mp3File, const std::string& wav) override;
     int32_t BWaveDauer(sys::FileHandle handle, int32_t offset) override;
     void setCurrentFolder(const std::string& folder) override;
     std::string currentFolder() override;

@@ -318,7 +318,7 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
     std::string sampleName2(int32_t n) override {
         return song() && song()->library.valid(n) ? song()->library.Name2[n] : "";
     }
-    std::string hyperPresetFolder() override { return k_.config.DatenOrdner + "HYPER\\"; }
+    std::string hyperPresetFolder() override { return k_.config.InstallWurzel + "HYPER\\"; }
     void TimeEffektSave(std::string_view mode) override {
         // The takes are made at the first AInit, before any tool can be switched on.
         if (song::ui::SampleTakes* takes = playback_.sampleTakes()) takes->TimeEffektSave(mode);
@@ -371,11 +371,19 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
         dialogs_.SetWindowTitle(title);
         dialogs_.SetDefFilter(filter);
         dialogs_.SetInitialDirectory(folder);
+        com::ControlHost* host = dialogs_.host();
+        if (host == nullptr) return {};  // no dialog control: HostedDialogControl logged why
+        // The name a save proposed earlier is no file to open: the user picks one of the folder's.
+        std::vector<com::Value> noName{com::Value(std::string())};
+        if (host->invoke(dialogs::disp::SetDefPathAndFile, noName).isFailed()) return {};
         return dialogs_.StartLoadDialog() ? dialogs_.GetSelectedFileName() : std::string();
     }
     std::string saveFileDialog(const std::string& title, const std::string& filter, const std::string& proposed) override {
         dialogs_.SetWindowTitle(title);
         dialogs_.SetDefFilter(filter);
+        // The dialog control keeps the folder an earlier dialog started in (the mixes', say),
+        // and that folder goes before the proposed name's own.
+        dialogs_.SetInitialDirectory(sys::folderOf(proposed));
         com::ControlHost* host = dialogs_.host();
         if (host == nullptr) return {};  // no dialog control: HostedDialogControl logged why
         std::vector<com::Value> path{com::Value(proposed)};

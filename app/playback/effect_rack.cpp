@@ -1,9 +1,11 @@
 #include "app/playback/effect_rack.h"
 
+#include <algorithm>
 #include <array>
 
 #include "app/core/command_words.h"
 #include "app/core/element_ids.h"
+#include "controls/dspkern/dspkern_dispatch.h"
 #include "platform/kit/number_text.h"
 #include "platform/kit/numbers.h"
 #include "platform/kit/text.h"
@@ -28,6 +30,11 @@ bool readNumber(std::string_view text, double& out) { return kit::parseNumber(te
 namespace {
 
 constexpr std::string_view kTransposeField = "TonH\xF6he";
+
+// The semitones the studio plays for transpose value v: the field shows what is heard.
+int32_t transposeShown(int32_t v) {
+    return ctl::dspkern::pitchSemitones(static_cast<int16_t>(std::clamp(permille(v), -32768, 32767)));
+}
 
 int32_t echoDivisor(int32_t v) {
     const int32_t p = permille(v);
@@ -322,9 +329,7 @@ void EffectRack::EffektEinstellen(int32_t onr) {
     }
     if (onr == c.transpose) {
         store("K_EFFECTTRANSPOSE");
-        int32_t shown = nearest(v * 25.0 / 32767) - 13;
-        if (shown < -11) shown = -12;
-        n_.Textanzeige(kTransposeField, std::to_string(shown));
+        n_.Textanzeige(kTransposeField, std::to_string(transposeShown(v)));
         studio_.effect(Fx::SetPitch, permille(v));
     }
     if (onr == c.chorusColour || onr == c.chorusVolume) {
@@ -478,9 +483,7 @@ void EffectRack::EffektStudioInit() {
     stores_.NeueEinstellung("K_EFFECTTRANSPOSE", "16384");
     const int32_t t = sliderFromStore(false, "K_EFFECTTRANSPOSE", c.transpose);
     if (n_.edition() != core::EditionKind::Special) {
-        int32_t shown = nearest(t * 25.0 / 32767) - 13;
-        if (shown < -11) shown = -12;
-        n_.Textanzeige(kTransposeField, std::to_string(shown));
+        n_.Textanzeige(kTransposeField, std::to_string(transposeShown(t)));
     }
     studio_.effect(Fx::SetPitch, permille(t));
     studio_.effect(Fx::SetChorusSpeed, permille(sliderFromStore(false, "K_CHORUSCOLOR", c.chorusColour)));

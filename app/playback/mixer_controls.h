@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "app/core/stretch_tempos.h"
 #include "app/playback/control_ports.h"
@@ -41,8 +42,8 @@ struct SongTempo {
 };
 SongTempo songTempo(int32_t v, int32_t baseTempo);
 
-// A time-stretch tempo (objects 923 and 925): 0 gives double the base, 16384 the base,
-// 32767 half of it.
+// A time-stretch tempo (objects 923 and 925): whole BPM, evenly from half the base tempo at
+// 0 (the left end) to twice the base at 32767 (the right end).
 int32_t stretchTempo(int32_t v, int32_t baseTempo);
 
 // A pad's pitch in semitones for slider value v (-12..12).
@@ -53,6 +54,9 @@ namespace knobs {
 inline constexpr int32_t kFirstMain = 0, kDrum = 16, kFirstMixer = 17, kLastMixer = 48, kLastMixerRilo4 = 40,
                          kFirstPad = 49, kLast = 64;
 }  // namespace knobs
+
+// The mixer page's strips: 32, the Rilo4 edition's 24 (it scrolls them over its 48 tracks).
+inline constexpr int32_t kMixerStrips = 32, kRilo4MixerStrips = 24;
 
 class MixerControls {
   public:
@@ -71,6 +75,9 @@ class MixerControls {
     // The 16 main-page strips (record arm, pan knob, solo and mute LED) from the tracks of the
     // current track offset.
     void mainStrips();
+    // The mixer page's strips (fader, pan knob, solo and mute LED) from the tracks of the
+    // mixer's scroll offset: strip i shows track i + mixerOffset.
+    void mixerStrips();
     // The knob array and its two picture strips (0: "yaxo31", 1: "yaxo30"), as loaded.
     PanKnobPort& knobs() { return n_.knobs; }
 
@@ -95,6 +102,10 @@ class MixerControls {
     bool channelValid(int32_t channel) const;
     int32_t pan(int32_t channel) const;
     int32_t lastMixerKnob() const;
+    int32_t mixerStripCount() const;
+    static int16_t flagOf(const std::vector<int16_t>& column, int32_t track);
+    // An LED element takes a state, drawn when it changed and its page shows.
+    void led(int32_t onr, int16_t state);
     int32_t baseTempo() const;
 
     song::SongContext& song_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "outside/zul_kom/zul_kom.h"
 #include "platform/sys/files.h"
 
 namespace yx::playback {
@@ -96,9 +97,11 @@ void MP3Decode::steps() {
 void MP3Decode::StartFile(const std::string& source, const std::string& dest, bool mitVerlauf) {
     MP3Abbruch = false;
     progress_ = 0;
+    end_ = End::Done;
     if (mp3SourceTooSmall(source)) {
         progress_ = kProgressDone;
         MP3Abbruch = true;
+        end_ = End::SourceRefused;
         if (s_.log) s_.log("MP3 decode: no usable source " + source);
         return;
     }
@@ -106,6 +109,7 @@ void MP3Decode::StartFile(const std::string& source, const std::string& dest, bo
     if (r == 0 || r == 2000) {
         progress_ = kProgressDone;
         MP3Abbruch = true;
+        end_ = r == 0 ? End::SourceRefused : End::NotWritten;
         if (s_.log) s_.log("MP3 decode: the decoder did not start (" + std::to_string(r) + ") for " + source);
         return;
     }
@@ -117,6 +121,7 @@ void MP3Decode::StartFile(const std::string& source, const std::string& dest, bo
             StopFile();
             if (s_.deleteFile) s_.deleteFile(dest);
             MP3Abbruch = true;
+            end_ = End::Cancelled;
         }
         windowShown_ = false;
     } else {
@@ -130,6 +135,7 @@ void MP3Decode::StartFile(const std::string& source, const std::string& dest, bo
     if (MP3Abbruch) return;
     if (const int32_t error = decoder_.SoundGetError(); error != 0) {
         MP3Abbruch = true;
+        end_ = error == zulkom::kWriteFailed ? End::NotWritten : End::Broken;
         if (s_.deleteFile) s_.deleteFile(dest);
         if (s_.log) s_.log("MP3 decode: decoder error " + std::to_string(error) + " in " + source);
     }

@@ -79,7 +79,13 @@ class MP3Decode {
     MP3Decode(Mp3DecoderPort& decoder, Mp3FormServices services, bool& abortFlag)
         : decoder_(decoder), s_(std::move(services)), MP3Abbruch(abortFlag) {}
 
+    // How the last decoding ended, so that a failure can be named: the source was refused
+    // (missing, too small, or no MP3 the decoder reads), the WAV could not be written, the
+    // user closed the progress window, or the stream broke off in an error.
+    enum class End { Done, SourceRefused, NotWritten, Cancelled, Broken };
+
     void StartFile(const std::string& source, const std::string& dest, bool mitVerlauf);
+    End lastEnd() const { return end_; }
     void StopFile();
     // The timer's work, called every kDTimerMs while the progress window runs.
     void DTimer();
@@ -94,6 +100,7 @@ class MP3Decode {
     bool& MP3Abbruch;
     int32_t progress_ = kProgressDone;
     bool windowShown_ = false;
+    End end_ = End::Done;
 };
 
 // The two forms and their shared flag, as the program holds them.

@@ -36,12 +36,6 @@ void MixerControls::MixerReglerSetzen() {
     auto& h = song_.Header;
     auto& ui = n_.ui;
     auto& k = n_.knobs;
-    auto flag = [](const std::vector<int16_t>& v, int32_t i) {
-        return i >= 0 && static_cast<size_t>(i) < v.size() ? v[static_cast<size_t>(i)] : int16_t(0);
-    };
-    auto led = [&ui](int32_t onr, int16_t state) {
-        if (ui.elementState(onr) != state) ui.setElementNow(onr, state);
-    };
     if (ed.Special()) {
         for (int32_t i = 0; i <= 16; ++i) {
             const int32_t p = pan(i);
@@ -59,22 +53,14 @@ void MixerControls::MixerReglerSetzen() {
     mainStrips();
     k.setValue(knobs::kDrum, pan(ed.DrumSpur) / 255.0);
 
-    const bool mixerPage = ui.pageActive(core::PageBit::Mixer);
     for (int32_t t = 0; t <= ed.LetzteSpur && channelValid(t); ++t) {
-        const int32_t volume = h.Lautstaerke[static_cast<size_t>(t)];
         n_.engine.AMitte(t, pan(t));
-        n_.engine.RWaveParam(60 + t, volume);
-        if (t >= 32) continue;
-        n_.widgets.setElementState(core::elementNumber(core::Element::MixerVolumeFirst) + t, volume);
-        if (mixerPage && !(ed.Rilo4() && t > 23)) {
-            k.setValue(knobs::kFirstMixer + t, pan(t) / 255.0);
-            led(core::elementNumber(core::Element::MixerMuteFirst) + t, flag(h.Mute, t));
-            led(core::elementNumber(core::Element::MixerSoloFirst) + t, flag(h.Solo, t));
-            n_.widgets.setSlider(core::elementNumber(core::Element::MixerVolumeFirst) + t, volume);
-        }
+        n_.engine.RWaveParam(60 + t, h.Lautstaerke[static_cast<size_t>(t)]);
     }
+    mixerStrips();
 
     if (ed.Vimsa()) return;
+    const bool mixerPage = ui.pageActive(core::PageBit::Mixer);
     const bool padPage = ui.pageActive(core::PageBit::Pads);
     for (int pad = 1; pad <= 16; ++pad) {
         song::Pad& p = song_.PadTabelle[static_cast<size_t>(pad)];
@@ -90,10 +76,6 @@ void MixerControls::MixerReglerSetzen() {
 }
 
 void MixerControls::mainStrips() {
-    auto& ui = n_.ui;
-    auto led = [&ui](int32_t onr, int16_t state) {
-        if (ui.elementState(onr) != state) ui.setElementNow(onr, state);
-    };
     const int32_t offset = n_.songPage.trackOffset();
     // The record arm is the track's: lit on the row that shows the armed track, if any.
     const int32_t armed = player_.armedTrack();
@@ -101,15 +83,44 @@ void MixerControls::mainStrips() {
         led(core::elementNumber(core::Element::ArmFirst) + 2 * i, int16_t(i + offset == armed ? 1 : 0));
     if (song_.ed().Special()) return;  // the special edition's strips are speaker buttons
     const auto& h = song_.Header;
-    auto flag = [](const std::vector<int16_t>& v, int32_t i) {
-        return i >= 0 && static_cast<size_t>(i) < v.size() ? v[static_cast<size_t>(i)] : int16_t(0);
-    };
     for (int32_t i = 0; i < 16; ++i) {
         const int32_t track = i + offset;
         n_.knobs.setValue(i, pan(track) / 255.0);
-        led(core::elementNumber(core::Element::SoloFirst) + 2 * i, flag(h.Solo, track));
-        led(core::elementNumber(core::Element::MuteFirst) + 2 * i, flag(h.Mute, track));
+        led(core::elementNumber(core::Element::SoloFirst) + 2 * i, flagOf(h.Solo, track));
+        led(core::elementNumber(core::Element::MuteFirst) + 2 * i, flagOf(h.Mute, track));
     }
+}
+
+int32_t MixerControls::mixerStripCount() const { return song_.ed().Rilo4() ? kRilo4MixerStrips : kMixerStrips; }
+
+void MixerControls::mixerStrips() {
+    const auto& ed = song_.ed();
+    const auto& h = song_.Header;
+    const bool shown = n_.ui.pageActive(core::PageBit::Mixer);
+    for (int32_t strip = 0; strip < mixerStripCount(); ++strip) {
+        const int32_t track = strip + mixerOffset;
+        if (!channelValid(track)) continue;
+        const int32_t volume = h.Lautstaerke[static_cast<size_t>(track)];
+        const int32_t fader = core::elementNumber(core::Element::MixerVolumeFirst) + strip;
+        // A hidden page's slider handles belong to the shown page: its element keeps the
+        // value, and the page's sliders are made from it when it shows.
+        if (shown)
+            n_.widgets.setSlider(fader, volume);
+        else
+            n_.widgets.setElementState(fader, volume);
+        led(core::elementNumber(core::Element::MixerMuteFirst) + strip, flagOf(h.Mute, track));
+        led(core::elementNumber(core::Element::MixerSoloFirst) + strip, flagOf(h.Solo, track));
+        // The special edition's strips have speaker switches instead of knobs.
+        if (shown && !ed.Special()) n_.knobs.setValue(knobs::kFirstMixer + strip, pan(track) / 255.0);
+    }
+}
+
+int16_t MixerControls::flagOf(const std::vector<int16_t>& column, int32_t track) {
+    return track >= 0 && static_cast<size_t>(track) < column.size() ? column[static_cast<size_t>(track)] : int16_t(0);
+}
+
+void MixerControls::led(int32_t onr, int16_t state) {
+    if (n_.ui.elementState(onr) != state) n_.ui.setElementNow(onr, state);
 }
 
 void MixerControls::loadStrips() {
@@ -171,7 +182,7 @@ void MixerControls::PanReglerAufbauen(std::string_view text) {
             }
         }
         for (int32_t i = knobs::kFirstMixer; i <= lastMixerKnob(); ++i) {
-            k.setValue(i, pan(i - knobs::kFirstMixer) / 255.0);
+            k.setValue(i, pan(i - knobs::kFirstMixer + mixerOffset) / 255.0);
             k.setVisible(i, true);
         }
     } else if (text == "drum ja") {

@@ -59,10 +59,7 @@ SongTempo songTempo(int32_t v, int32_t base) {
     return t;
 }
 
-int32_t stretchTempo(int32_t v, int32_t base) {
-    const double a = (kSliderMax - v) / static_cast<double>(kSliderMax);
-    return v < 16384 ? kit::roundedOrZero(base * 2 * a) : kit::roundedOrZero(base / 2.0 + base * a);
-}
+int32_t stretchTempo(int32_t v, int32_t base) { return core::stretchSliderTempo(v, base); }
 
 int32_t padSemitones(int32_t v) { return std::clamp(kit::roundedOrZero((v - 16384) / 1365.3333333333333), -12, 12); }
 
@@ -174,7 +171,9 @@ bool MixerControls::SetRegler(int32_t num) {
             if (offset > 23) offset = 24;
             if (offset != mixerOffset) {
                 mixerOffset = offset;
-                mixerNumbers(24);
+                mixerNumbers(kRilo4MixerStrips);
+                // The strips show their new tracks' faders, knobs and switches, not the old ones'.
+                mixerStrips();
             }
             break;
         }
@@ -209,6 +208,8 @@ void MixerControls::drumBus(int32_t v) {
 
 void MixerControls::stretch(int32_t onr, int32_t v) {
     const int32_t tempo = stretchTempo(v, baseTempo());
+    // The knob rests on its tempo, so the next click beside it moves exactly one BPM.
+    n_.widgets.setSlider(onr, core::stretchSliderValue(tempo, baseTempo()));
     if (onr == core::elementNumber(core::Element::StretchSourceSlider)) {
         stretchTempos.SourceBPM = tempo;
         n_.ui.Textanzeige("TimeStretchOrginal", "");

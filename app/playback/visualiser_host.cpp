@@ -216,6 +216,10 @@ void VisualiserHost::startAvi() {
     port_.SetFieldValue(number("A_AVI_WIDTH_VALUE"), number("A_AVI_HEIGHT_VALUE"), number("A_AVI_FRAMES_VALUE"));
     port_.SetInfoText(port_.text("A_AVI_INFO_TEXT"));
     port_.SetDefFilter(port_.text("A_FILTER_AVI"));
+    // The dialog proposes the song's name as a video, as the sound export proposes it as a sound.
+    const std::string mix = port_.mixFileName();
+    const std::string stem = mix.substr(0, mix.rfind('.'));
+    port_.SetDefPathAndFile(stem.empty() ? std::string() : stem + ".avi");
     if (!port_.StartSaveDialog()) return;
     AviSettings s;
     port_.GetVideoInfo(s.width, s.height, s.fps);

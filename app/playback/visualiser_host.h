@@ -59,6 +59,8 @@ class VisualiserHostPort {
     // ---- the dialog control ----
     virtual void SetWindowTitle(const std::string& t) = 0;
     virtual void SetDefFilter(const std::string& f) = 0;
+    // The file name the next save dialog proposes.
+    virtual void SetDefPathAndFile(const std::string& f) = 0;
     virtual void SetFieldText(const std::string& w, const std::string& h, const std::string& f) = 0;
     virtual void SetFieldValue(int32_t w, int32_t h, int32_t f) = 0;
     virtual void SetInfoText(const std::string& t) = 0;

@@ -150,6 +150,10 @@ std::string MixTitelLesen(ByteSource& q);
 std::string MixAutorLesen(ByteSource& q);
 std::string MixFormatName(ByteSource& q);
 std::string mixFormatNameOfId(uint16_t id);
+// Whether this edition's readers open the mix (its own format, an earlier one it reads, a
+// Rilo3 mix in the Rilo4 edition); the open dialog lists every mix, and marks the others.
+bool MixFormatReadable(const Edition& ed, std::string_view path);
+bool MixFormatReadable(const Edition& ed, ByteSource& q);
 
 // File services.
 int32_t DateiLaenge(std::string_view path);
@@ -167,13 +171,5 @@ bool isRegularFile(std::string_view path);
 // caller reports both). Every sample gets at least one bar.
 int16_t SampleImportieren(SongContext& ctx, std::string pfad, std::string name, std::string name2,
                           int16_t herkunft, int16_t gruppe, bool* tooShort = nullptr, bool* rangeFull = nullptr);
-
-// What is wrong with a file offered for import, as its user is told: it is empty; it is
-// named a WAV but is none; its WAV format cannot be played (the header reader refuses it, or
-// its block size contradicts its channels and sample size); or its header claims more sound
-// than the file holds (it is imported with the sound it holds, and the user is warned).
-// Files of other kinds are judged only by their emptiness.
-enum class ImportFault { None, Empty, NotWave, Unsupported, Truncated };
-ImportFault importFaultOf(std::string_view path);
 
 }  // namespace yx::song

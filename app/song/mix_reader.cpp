@@ -385,6 +385,18 @@ ReadResult readOld(SongContext& ctx, MixReader& r, std::string_view folderIn) {
 
 }  // namespace
 
+bool MixFormatReadable(const Edition& ed, ByteSource& q) {
+    MixReader r(q);
+    const uint16_t id = r.u16(), up = r.u16();
+    return !r.broken() && up == 0 &&
+           (id == ed.MixFormatId || (ed.Rilo4() && id == mix_format::RiloYaxo3) || oldId(ed, id));
+}
+
+bool MixFormatReadable(const Edition& ed, std::string_view path) {
+    FileSource q(path);
+    return MixFormatReadable(ed, static_cast<ByteSource&>(q));
+}
+
 ReadResult MixDateiLesen(SongContext& ctx, ByteSource& q, std::string_view ordner) {
     const Edition& ed = ctx.ed();
     MixReader r(q);

@@ -1,9 +1,7 @@
 // The library-row core of a sample import: the one way a user sample enters the library.
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "app/song/mix_file.h"
 #include "platform/kit/numbers.h"
@@ -11,7 +9,6 @@
 #include "platform/kit/text.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
-#include "platform/wav/wav_header.h"
 
 namespace yx::song {
 
@@ -48,30 +45,6 @@ private:
 };
 
 }  // namespace
-
-ImportFault importFaultOf(std::string_view path) {
-    const sys::FileHandle h = sys::fileOpen(path, sys::kRead, sys::kShareReadWrite, sys::Disposition::OpenExisting);
-    if (h == 0) return ImportFault::None;  // the import itself reports a file it cannot open
-    const uint64_t size = sys::fileSizeAtOpen(h).value_or(0);
-    std::array<uint8_t, 4> head{};
-    const bool riff = sys::fileReadAt(h, 0, head.data(), head.size()) == 4 && std::memcmp(head.data(), "RIFF", 4) == 0;
-    const wav::HeaderInfo info = riff ? wav::readHeader([h](uint64_t offset, void* buffer, size_t n) {
-        return sys::fileReadAt(h, offset, buffer, n);
-    })
-                                      : wav::HeaderInfo{};
-    sys::fileClose(h);
-    if (size == 0) return ImportFault::Empty;
-    const std::string_view name = path.substr(std::min(path.size(), path.find_last_of("\\/") + 1));
-    const bool namedWav = name.size() > 4 && kit::equalText(name.substr(name.size() - 4), ".wav");
-    if (!riff) return namedWav ? ImportFault::NotWave : ImportFault::None;
-    if (info.status == wav::HeaderStatus::NotWave || info.status == wav::HeaderStatus::NeedMore)
-        return namedWav ? ImportFault::NotWave : ImportFault::None;
-    if (info.status != wav::HeaderStatus::Ok) return ImportFault::Unsupported;
-    const wav::Format& f = info.format;
-    if (f.blockAlign != f.channels * ((f.bitsPerSample + 7) / 8)) return ImportFault::Unsupported;
-    if (info.dataOffset + info.dataSize > size) return ImportFault::Truncated;
-    return ImportFault::None;
-}
 
 int16_t SampleImportieren(SongContext& ctx, std::string pfad, std::string name, std::string name2,
                           int16_t herkunft, int16_t gruppe, bool* tooShort, bool* rangeFull) {

@@ -19,6 +19,7 @@
 #include "engine/stretch/stretcher.h"
 #include "engine/stretch/tests/bench_material.h"
 #include "engine/stretch/tests/signals.h"
+#include "engine/stretch/tests/spectrum.h"
 #include "engine/stretch/tests/wav_files.h"
 #include "platform/sys/paths.h"
 
@@ -49,35 +50,13 @@ Material& material() {
 
 // ---- quality measures -------------------------------------------------------------------
 
-void fft(std::vector<std::complex<double>>& a) {
-    const size_t n = a.size();
-    for (size_t i = 1, j = 0; i < n; ++i) {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1) j ^= bit;
-        j ^= bit;
-        if (i < j) std::swap(a[i], a[j]);
-    }
-    for (size_t len = 2; len <= n; len <<= 1) {
-        const std::complex<double> w = std::polar(1.0, -2.0 * M_PI / static_cast<double>(len));
-        for (size_t i = 0; i < n; i += len) {
-            std::complex<double> x(1.0);
-            for (size_t k = 0; k < len / 2; ++k) {
-                const auto u = a[i + k], v = a[i + k + len / 2] * x;
-                a[i + k] = u + v;
-                a[i + k + len / 2] = u - v;
-                x *= w;
-            }
-        }
-    }
-}
-
 std::vector<double> longTermSpectrum(const Samples& x) {
     constexpr size_t kN = 2048;
     std::vector<double> power(kN / 2, 0.0);
     std::vector<std::complex<double>> frame(kN);
     for (size_t at = 0; at + kN <= x.size(); at += kN) {
         for (size_t i = 0; i < kN; ++i) frame[i] = x[at + i] * (0.5 - 0.5 * std::cos(2.0 * M_PI * i / kN));
-        fft(frame);
+        st::test::fft(frame);
         for (size_t k = 0; k < kN / 2; ++k) power[k] += std::norm(frame[k]);
     }
     double total = 0.0;

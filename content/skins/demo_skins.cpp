@@ -23,6 +23,7 @@ using pic::Rgb;
 
 
 constexpr Rgb kInk = pic::hex(0xF0F0F0);
+constexpr Rgb kLabelInk = pic::hex(0xB8C0CC);  // the captions printed on the panel
 constexpr const char* kInkColour = "F0F0F0";  // the caption colour as the scene reads it
 constexpr Rgb kFace = pic::hex(0x2B323D), kFaceTop = pic::hex(0x3A4350), kEdge = pic::hex(0x0B0D10);
 constexpr Rgb kWell = pic::hex(0x101318), kPanelTop = pic::hex(0x2A3038), kPanelBottom = pic::hex(0x181C22);
@@ -436,6 +437,15 @@ void drawBackground(Canvas& c, const Tool& t, int32_t unit) {
         const Box b{static_cast<double>(scaled(e.left, unit)), static_cast<double>(scaled(e.top, unit)),
                     static_cast<double>(scaled(e.width, unit)), static_cast<double>(scaled(e.height, unit))};
         if (e.section == Section::Special) well(cr, b.inset(-2));
+    }
+    // The captions of the controls, in the panel's own lettering.
+    thread_local pic::Fonts fonts;
+    cairo_font_face_t* face = fonts.face(pic::style::kLabelFace, true);
+    const double size = std::max(6.0, 9.0 * unit / 40.0);
+    for (const Label& l : t.labels) {
+        const Box b{static_cast<double>(scaled(l.left, unit)), static_cast<double>(scaled(l.top, unit)),
+                    static_cast<double>(scaled(l.width, unit)), static_cast<double>(scaled(l.height, unit))};
+        pic::centredText(cr, face, size, l.text, b, kLabelInk);
     }
 }
 

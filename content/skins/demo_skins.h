@@ -48,6 +48,12 @@ struct Element {
     std::string special;             // attributes of the SPECIAL child
 };
 
+// A caption printed on the tool's panel beside a control (a knob, a slider, a lamp, a band).
+struct Label {
+    std::string text;
+    int32_t left = 0, top = 0, width = 0, height = 0;  // 1280-class units
+};
+
 struct Tool {
     std::string prefix;      // file prefix and picture folder ("hyper")
     std::string mode;        // the ini's mode word ("HYPER")
@@ -58,6 +64,7 @@ struct Tool {
     uint32_t accent = 0;     // 0xRRGGBB
     std::vector<Element> elements;
     std::vector<std::pair<std::string, std::string>> texts;  // key, English text
+    std::vector<Label> labels;
 };
 
 // The four tools, Hyper first.

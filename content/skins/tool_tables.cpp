@@ -65,9 +65,9 @@ Element scroller(std::string name, bool vertical, int32_t l, int32_t t, int32_t 
 Element closer(int32_t l) { return button("close", l, 16, 32, 24, "onoff", "T_CLOSE", "close"); }
 
 Tool hyper() {
-    Tool t{"hyper", "HYPER", "hyper", "Yaxo_hyper.ini", "Yaxo Hyper", 800, 560, 0x22D3EE, {}, {}};
+    Tool t{"hyper", "HYPER", "hyper", "Yaxo_hyper.ini", "Yaxo Hyper", 800, 608, 0x22D3EE, {}, {}, {}};
     auto& v = t.elements;
-    Element back = display("background", 0, 0, 800, 560);
+    Element back = display("background", 0, 0, 800, 608);
     back.look = Look::Background;
     back.attributes = "ORDER=\"first\"";
     v.push_back(back);
@@ -110,6 +110,10 @@ Tool hyper() {
     for (int b = 0; b < 10; ++b) eq += "value" + std::to_string(b) + "=\"500\" ";
     eq += "backcolor=\"&amp;H1A1512\" forecolor=\"&amp;HEED322\"";
     v.push_back(special("YX_EQUILIZER", "Yx_Equilizer", 432, 392, 224, 80, eq, "Preset"));
+    // The bands' frequencies under them (the control splits its width in ten equal bands;
+    // the outer two are shelves).
+    const char* bands[] = {"<60", "80", "160", "320", "640", "1.1k", "2.2k", "4.5k", "9k", ">12k"};
+    for (int b = 0; b < 10; ++b) t.labels.push_back({bands[b], 432 + 224 * b / 10, 472, 224 / 10 + 1, 16});
     v.push_back(button("EQ4", 664, 392, 48, 24, "onoff", "T_EQ4", "GetEQPersistenz", "u1", "RADIOGROUP=\"eq\""));
     v.push_back(button("EQ5", 664, 424, 48, 24, "onoff", "T_EQ5", "GetEQPersistenz", "u2", "RADIOGROUP=\"eq\""));
     v.push_back(button("Equalizer", 720, 392, 56, 24, "onoff", "T_EQ", "", "", "PERSISTENT=\"Preset\""));
@@ -121,16 +125,26 @@ Tool hyper() {
         v.push_back(lamp("ECHO" + std::to_string(k), 16 + 24 * (k - 1), 528, 16, 16, "RADIOGROUP=\"echo\" PERSISTENT=\"Preset\""));
         v.push_back(
             lamp("REVERB" + std::to_string(k), 160 + 24 * (k - 1), 528, 16, 16, "RADIOGROUP=\"reverb\" PERSISTENT=\"Preset\""));
+        // Each lamp's number, then what the row chooses.
+        t.labels.push_back({std::to_string(k), 12 + 24 * (k - 1), 544, 24, 16});
+        t.labels.push_back({std::to_string(k), 156 + 24 * (k - 1), 544, 24, 16});
     }
+    t.labels.push_back({"echo type", 8, 560, 128, 16});
+    t.labels.push_back({"reverb room", 152, 560, 128, 16});
+    t.labels.push_back({"level", 304, 544, 112, 16});
     Element level = button("HYPER_LEVEL", 304, 528, 112, 16, "volumeslider", "");
     level.look = Look::Meter;
     level.phases = 16;
     level.values = "MIN=\"0\" MAX=\"100\" PHASES=\"16\" POINTERMIN=\"0\" POINTERMAX=\"112\" ORIENTATION=\"horizontal\"";
     v.push_back(level);
+    // What each knob sets (SCHREGLER1 to 13, then the two volumes), printed under it.
+    const char* knobCaptions[] = {"tone",  "drive", "time", "repeats", "echo",   "colour", "chorus", "depth",
+                                  "reso",  "speed", "gap",  "length",  "reverb", "sound",  "master"};
     for (int k = 1; k <= 15; ++k) {
         const std::string n = k <= 13 ? "SCHREGLER" + std::to_string(k) : "SCHVOLUME" + std::to_string(k - 13);
         const int32_t row = k <= 7 ? 0 : 1, col = k <= 7 ? k - 1 : k - 8;
-        Element knob = button(n, 432 + 40 * col, 480 + 40 * row, 32, 32, "slider", "", "", "", "PERSISTENT=\"Preset\"");
+        Element knob = button(n, 432 + 40 * col, 496 + 56 * row, 32, 32, "slider", "", "", "", "PERSISTENT=\"Preset\"");
+        t.labels.push_back({knobCaptions[k - 1], 428 + 40 * col, 528 + 56 * row, 40, 16});
         knob.look = Look::Knob;
         knob.phases = 32;
         knob.values = "MIN=\"0\" MAX=\"1000\" PHASES=\"32\" POINTERMIN=\"0\" POINTERMAX=\"32\" ORIENTATION=\"vertical\" "
@@ -152,7 +166,7 @@ Tool hyper() {
 }
 
 Tool scratch() {
-    Tool t{"scratch", "SCRATCH", "scratch", "Yaxo_scratch.ini", "Yaxo Scratch", 800, 480, 0xF97316, {}, {}};
+    Tool t{"scratch", "SCRATCH", "scratch", "Yaxo_scratch.ini", "Yaxo Scratch", 800, 480, 0xF97316, {}, {}, {}};
     auto& v = t.elements;
     Element back = display("background", 0, 0, 800, 480);
     back.look = Look::Background;
@@ -174,6 +188,7 @@ Tool scratch() {
     v.push_back(scroller("FADER_SCROLLER", false, 304, 392, 192, 24, "", "", "", HeadStart::Middle));
     v.push_back(scroller("SAMPLEVOL_SCROLLER", true, 352, 96, 24, 160));
     v.push_back(scroller("MOUSESPEED_SCROLLER", true, 424, 96, 24, 160));
+    t.labels = {{"volume", 336, 256, 56, 16}, {"speed", 408, 256, 56, 16}, {"song", 304, 416, 64, 16}, {"scratch", 432, 416, 64, 16}};
     Element name = display("SCRATCH_SAMPLENAME", 48, 32, 304, 24);
     name.caption = "T_SAMPLE";
     v.push_back(name);
@@ -199,7 +214,7 @@ Tool scratch() {
 }
 
 Tool vocoder() {
-    Tool t{"vocoder", "VOCODER", "vocoder", "Yaxo_vocoder.ini", "Yaxo Vocoder", 640, 400, 0xA78BFA, {}, {}};
+    Tool t{"vocoder", "VOCODER", "vocoder", "Yaxo_vocoder.ini", "Yaxo Vocoder", 640, 400, 0xA78BFA, {}, {}, {}};
     auto& v = t.elements;
     Element back = display("background", 0, 0, 640, 400);
     back.look = Look::Background;
@@ -217,7 +232,9 @@ Tool vocoder() {
     const char* scrollers[][2] = {{"VOCODER_VOLUME_SCROLLER", "setvocodervolume"},
                                   {"VOCODER_TONE_SCROLLER", "setvocodertone"},
                                   {"VOCODER_CONTOUR_SCROLLER", "setvocodercontour"}};
+    const char* captions[] = {"volume", "tone", "contour"};
     for (int i = 0; i < 3; ++i) {
+        t.labels.push_back({captions[i], 476 + 48 * i, 312, 48, 16});
         Element s = scroller(scrollers[i][0], true, 488 + 48 * i, 56, 24, 256, "MIN=\"0\" MAX=\"100\"", scrollers[i][1]);
         s.attributes = "PERSISTENT=\"Global\"";
         v.push_back(s);
@@ -228,9 +245,9 @@ Tool vocoder() {
 }
 
 Tool robot() {
-    Tool t{"robot", "ROBOTVOICE", "robotvoice", "Yaxo_robot.ini", "Yaxo Robot Voice", 640, 440, 0x4ADE80, {}, {}};
+    Tool t{"robot", "ROBOTVOICE", "robotvoice", "Yaxo_robot.ini", "Yaxo Robot Voice", 640, 456, 0x4ADE80, {}, {}, {}};
     auto& v = t.elements;
-    Element back = display("background", 0, 0, 640, 440);
+    Element back = display("background", 0, 0, 640, 456);
     back.look = Look::Background;
     back.attributes = "ORDER=\"first\"";
     v.push_back(back);
@@ -244,7 +261,11 @@ Tool robot() {
     v.push_back(display("ROBOT_VOICENAME", 416, 216, 192, 24));
     v.push_back(display("ROBOT_SAMPLENAME", 16, 216, 384, 24));
     const char* scrollers[] = {"ROBOT_SPEED_SCROLLER", "ROBOT_TUNE_SCROLLER", "ROBOT_VOLUME_SCROLLER"};
-    for (int i = 0; i < 3; ++i) v.push_back(scroller(scrollers[i], true, 440 + 48 * i, 256, 24, 160));
+    const char* captions[] = {"speed", "tune", "volume"};
+    for (int i = 0; i < 3; ++i) {
+        v.push_back(scroller(scrollers[i], true, 440 + 48 * i, 256, 24, 160));
+        t.labels.push_back({captions[i], 428 + 48 * i, 416, 48, 16});
+    }
     const char* buttons[][4] = {{"ROBOT_PLAY", "speak", "onoff", "T_SPEAK"},
                                 {"ROBOT_WAVE", "savespeak", "onoff", "T_WAVE"},
                                 {"ROBOT_FX", "openfxscene", "onoff", "T_FX"},

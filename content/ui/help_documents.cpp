@@ -19,11 +19,16 @@ constexpr PageGuide kPageGuides[] = {
      "bars, the cursor the play position."},
     {"soundgroups", "Sound groups", "The sample list sorted by sound groups; a click previews a sample."},
     {"pads", "Drum pads", "Sixteen pads that play samples; with the pad effects they sound through the effect chain."},
-    {"mixer", "Mixer", "Volume and panorama of every track, with the level meters."},
+    {"mixer", "Mixer",
+     "Volume, panorama, solo and mute of every track, each strip under its track's number; the meters of the top "
+     "bar show the song's level."},
     {"timestretch", "Time-stretch", "Changes the tempo of a sample from its source tempo to the target tempo."},
     {"matrix", "Groove matrix", "A step grid that plays the pads as a drum groove."},
     {"effect", "Effect studio", "Edits a sample with the effect rack and the wave editor and plays the result."},
-    {"booster", "Output stage", "The equaliser, compressor and stereo widener every song plays through."},
+    {"booster", "Output stage",
+     "The equaliser, compressor and stereo widener every song plays through. The compressor keeps the song as loud as "
+     "it was; its gain makes it louder or softer. To keep an equaliser curve of your own, click \"user A\" or "
+     "\"user B\" and drag the bands: the curve is stored under that button and saved with the song."},
     {"visualiser", "Visualiser", "Pictures that move with the music, in a window or on the full screen."},
     {"scratch", "Scratch", "Two turntables to scratch samples by hand."},
 };

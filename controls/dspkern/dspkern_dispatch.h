@@ -86,6 +86,11 @@ inline constexpr std::array<std::string_view, 55> kMemberNames = {
 // clang-format on
 static_assert(kMemberNames.size() == SetTaktSamples);
 
+// The semitones SetPitch plays for a promille value, in single precision as the control
+// computes it: 0 = an octave down, 500 = unchanged, 1000 = an octave up. The host shows the
+// same number beside the transpose control.
+inline int32_t pitchSemitones(int16_t promille) { return static_cast<int32_t>(0.024f * static_cast<float>(promille)) - 12; }
+
 // Event ids.
 enum Event : int32_t {
     BlockEnd = 1,

@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 
+#include "controls/dspkern/dspkern_dispatch.h"
 #include "outside/dspkern/dspkern.h"
 #include "platform/kit/saturating_cast.h"
 #include "platform/sys/files.h"
@@ -21,7 +22,7 @@ void setFxLength(int32_t n) { FX_SetBufferLen(&n); }
 }  // namespace
 
 std::optional<float> pitchFactorFromPromille(int16_t promille) {
-    const int32_t n = static_cast<int32_t>(0.024f * static_cast<float>(promille)) - 12;
+    const int32_t n = ctl::dspkern::pitchSemitones(promille);
     if (n == 0) return std::nullopt;
     return std::pow(2.0f, static_cast<float>(n) / 12.0f);
 }

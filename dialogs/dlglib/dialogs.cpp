@@ -477,10 +477,21 @@ std::string withTypeExtension(std::string_view path, std::string_view pattern, c
     return std::string(path.substr(0, path.size() - had.size())) + ext;
 }
 
+namespace {
+// The MP3 qualities the host adds to the export types, with their kbit/s.
+constexpr std::array<std::pair<std::string_view, int32_t>, 4> kMp3Rates{
+    {{"ma3", 256}, {"mb3", 128}, {"mc3", 64}, {"md3", 32}}};
+}  // namespace
+
+std::string writtenExtension(std::string_view pattern) {
+    const std::string ext = typeExtension(pattern);
+    for (const auto& [type, kbits] : kMp3Rates)
+        if (kit::equalText(ext, type)) return "mp3";
+    return ext;
+}
+
 int32_t exportSizeForType(int32_t wavMegabytes, std::string_view pattern) {
-    // The MP3 qualities the host adds to the export types; a WAV runs at 1411.2 kbit/s.
-    static constexpr std::array<std::pair<std::string_view, int32_t>, 4> kMp3Rates{
-        {{"ma3", 256}, {"mb3", 128}, {"mc3", 64}, {"md3", 32}}};
+    // A WAV runs at 1411.2 kbit/s.
     const std::string ext = typeExtension(pattern);
     for (const auto& [type, kbits] : kMp3Rates) {
         if (!kit::equalText(ext, type)) continue;
@@ -515,12 +526,16 @@ const char* waveExportDialog(intptr_t owner) {
                                           exportSizeForType(st.waveExportSize,
                                                             patternOfType(filterEntries(kExportSlot), d.filterIndex()))));
                 break;
-            case fd::EventKind::TypeChange:
-                d.setText(kFileSpace,
-                          FormatSpaceText(st.fileSpaceTemplate,
-                                          exportSizeForType(st.waveExportSize,
-                                                            patternOfType(filterEntries(kExportSlot), e.filterIndex))));
+            case fd::EventKind::TypeChange: {
+                const std::vector<fd::FilterEntry> types = filterEntries(kExportSlot);
+                const std::string pattern = patternOfType(types, e.filterIndex);
+                // The name shows the kind of file the chosen type writes (".mp3" for every
+                // MP3 quality), so what the user reads is what lands on the disk.
+                if (const std::string name = d.fileNameText(); !kit::trim(name).empty())
+                    d.setText(fd::kIdFileNameBox, withTypeExtension(name, "*." + writtenExtension(pattern), types));
+                d.setText(kFileSpace, FormatSpaceText(st.fileSpaceTemplate, exportSizeForType(st.waveExportSize, pattern)));
                 break;
+            }
             case fd::EventKind::FolderChange: {
                 std::string folder = d.folder().substr(0, 259);
                 int64_t megabytes = 0;

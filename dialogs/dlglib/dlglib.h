@@ -106,6 +106,8 @@ std::string typeExtension(std::string_view pattern);
 // a mix, MP3 or AVI is replaced, any other part after a dot is kept and the type's added.
 std::string withTypeExtension(std::string_view path, std::string_view pattern,
                               const std::vector<filedialog::FilterEntry>& types);
+// The extension of the file a type writes: "mp3" for the MP3 qualities, else the type's own.
+std::string writtenExtension(std::string_view pattern);
 // The megabytes an export of the given WAV size takes in a file type: the WAV size, or for
 // the MP3 qualities the host offers ("*.ma3" 256 kbit/s to "*.md3" 32 kbit/s) its share.
 int32_t exportSizeForType(int32_t wavMegabytes, std::string_view pattern);

@@ -12,6 +12,7 @@
 #include "engine/engine.h"
 #include "engine/params/params.h"
 #include "engine/render/render.h"
+#include "engine/stretch/stretch_analysis.h"
 #include "engine/voices/voices.h"
 #include "platform/sound/device.h"
 #include "platform/sys/log.h"
@@ -25,6 +26,7 @@ namespace {
 constexpr int16_t kMonoOutput = 2;  // output-mode word of a mono header
 constexpr int32_t kRenderFade = 32;
 constexpr int32_t kMatrixFade = 64;
+constexpr int32_t kPassFade = 32;  // a loop pass cut inside the sound ends in this fade
 constexpr int32_t kSilentVolume = -10000;
 
 std::optional<FileIdentity> nativeIdentity(int32_t handle) {
@@ -74,6 +76,7 @@ void Player::resetForInit() {
     chain_ = EffectChainState(size_t(barFrames() / 2));
     coeffs_ = EffectCoefficients{};
     shifter_ = GrainShifter{};
+    fileChanged();
     lastCopy_.reset();
     e_.renderer().resetRingStarted();
 }
@@ -141,6 +144,7 @@ void Player::install() {
     set("MatrixMode", [this](intptr_t) { return intptr_t(matrixMode()); });
     set("StretchMode", [this](intptr_t v) {
         stretch_.store(int32_t(v), std::memory_order_release);
+        if (v == 1) ensureStretchTable();
         return intptr_t(1);
     });
     set("KonvertMode", [this](intptr_t v) {
@@ -224,6 +228,8 @@ void Player::feed(int32_t bytes, int32_t ringOffset) {
                     grain[at + i] = src[pos];
                     if (++pos == srcSamples) pos = 0;
                 }
+            } else if (stretch) {
+                stretchInto(grain + at, real, loop);
             } else {
                 shifter_.output = grain + at;
                 shifter_.count = real;
@@ -314,8 +320,94 @@ void Player::prime(int32_t count) {
     shifter_.setParams(computeGrainParams(pitch_.load(std::memory_order_acquire), stretch_.load() == 1));
     PrimeGrainShifter(shifter_, reinterpret_cast<const int16_t*>(file_.data),
                       reinterpret_cast<int16_t*>(e_.buffers().playerGrain.get()), int32_t(fileLength_ / 2), count);
+    const int32_t samples = file_.data ? int32_t(fileLength_ / 2) : 0;
+    if (!stretchAnalysed_) {
+        // Until the analysis (made off the lock) is there, plain blocks keep the sound going.
+        stretchTable_ = stretch::blockTable(samples);
+    }
+    stretchStream_.setSource(reinterpret_cast<const int16_t*>(file_.data), samples, stretchTable_.data(),
+                             int32_t(stretchTable_.size()));
+    stretchStream_.rewind();
+    passMade_ = 0;
     readPos_ = 0;
     runMapping();
+}
+
+void Player::ensureStretchTable() {
+    std::vector<int16_t> samples;
+    uint64_t generation = 0;
+    {
+        EngineLockGuard g(e_.lock(LockId::VoiceStream));
+        if (!loaded() || !file_.data || fileLength_ < 2 || stretchAnalysed_) return;
+        if (mode_.load(std::memory_order_acquire) == kMatrixPlayerMode) return;
+        generation = fileGeneration_;
+        const auto* src = reinterpret_cast<const int16_t*>(file_.data);
+        try {
+            samples.assign(src, src + fileLength_ / 2);
+        } catch (const std::bad_alloc&) {
+            return;
+        }
+    }
+    stretch::StretchAnalysis a;
+    try {
+        a = stretch::analyseForStretch(samples.data(), int32_t(samples.size()));
+    } catch (const std::bad_alloc&) {
+        e_.platform().debugLog("stretch analysis left out: no memory");
+        return;
+    }
+    if (!a.analysed) return;
+    const uint64_t print = contentPrint(reinterpret_cast<const uint8_t*>(samples.data()), int64_t(samples.size()) * 2);
+    EngineLockGuard g(e_.lock(LockId::VoiceStream));
+    // A file loaded meanwhile keeps its own (later) analysis.
+    if (generation != fileGeneration_ || stretchAnalysed_) return;
+    stretchTable_ = std::move(a.table);
+    stretchAnalysed_ = true;
+    stretchPrint_ = print;
+    stretchStream_.setSource(reinterpret_cast<const int16_t*>(file_.data), int32_t(fileLength_ / 2),
+                             stretchTable_.data(), int32_t(stretchTable_.size()));
+}
+
+uint64_t Player::contentPrint(const uint8_t* data, int64_t bytes) {
+    uint64_t h = 0xcbf29ce484222325ull ^ uint64_t(bytes);
+    if (!data) return h;
+    int64_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        uint64_t w = 0;
+        std::memcpy(&w, data + i, 8);
+        h = (h ^ w) * 0x100000001b3ull;
+        h ^= h >> 29;
+    }
+    for (; i < bytes; ++i) h = (h ^ data[i]) * 0x100000001b3ull;
+    return h;
+}
+
+void Player::stretchInto(int16_t* out, int32_t n, bool loop) {
+    const int32_t pitch = pitch_.load(std::memory_order_acquire);
+    if (pitch <= 0) {
+        std::fill(out, out + n, int16_t(0));
+        return;
+    }
+    stretchStream_.setFactor(float(pitch) / 16384.0f);
+    if (!loop) {
+        if (stretchStream_.pull(out, n, false) < 0) std::fill(out, out + n, int16_t(0));
+        return;
+    }
+    while (n > 0) {
+        const int64_t pass = std::max<int64_t>(soundLength(true) / 2, 1);
+        if (passMade_ >= pass) {
+            stretchStream_.rewind();
+            passMade_ = 0;
+        }
+        const int32_t take = int32_t(std::min<int64_t>(n, pass - passMade_));
+        if (stretchStream_.pull(out, take, false) < 0) std::fill(out, out + take, int16_t(0));
+        for (int32_t i = 0; i < take; ++i) {
+            const int64_t left = pass - (passMade_ + i);
+            if (left <= kPassFade) out[i] = int16_t(int32_t(out[i]) * int32_t(left - 1) / kPassFade);
+        }
+        out += take;
+        n -= take;
+        passMade_ += take;
+    }
 }
 
 // The file holds the whole sound, stretched in the stretch mode: as long as the source scaled
@@ -327,6 +419,9 @@ bool Player::renderToFile() {
     if (data > int64_t(UINT32_MAX) - 44) return false;
     std::vector<int16_t> block(size_t(ring / 2));
     const auto* out = reinterpret_cast<const int16_t*>(e_.buffers().playerOut.get());
+    // The grain shifter's sound is doubled; the time-stretched sound keeps its source's level
+    // (the period synthesis copies the samples as they are, and doubled they would clip).
+    const int32_t gain = stretch_.load(std::memory_order_acquire) == 1 ? 1 : 2;
     const bool ok = sys::atomicReplace(recordName_, [&](sys::FileHandle h) {
         const auto header = makeWavHeader44(uint32_t(data), kMonoOutput);
         if (sys::fileWrite(h, header.data(), header.size()) != int64_t(header.size())) return false;
@@ -334,7 +429,7 @@ bool Player::renderToFile() {
             feed(ring, 0);
             const int64_t bytes = std::min<int64_t>(ring, data - done);
             const size_t n = size_t(bytes / 2);
-            for (size_t i = 0; i < n; ++i) block[i] = clamp16(int32_t(out[i]) * 2);
+            for (size_t i = 0; i < n; ++i) block[i] = clamp16(int32_t(out[i]) * gain);
             if (done + bytes == data)
                 for (int32_t j = 0; j < kRenderFade && size_t(j) < n; ++j) {
                     int16_t& s = block[n - std::min(n, size_t(kRenderFade)) + size_t(j)];
@@ -391,6 +486,7 @@ int32_t Player::load(std::string_view fileName, int32_t mode, int32_t hFile, int
     {
         EngineLockGuard g(e_.lock(LockId::VoiceStream));
         if (!openPlayerFile(temp)) return 1;
+        if (!stretchAnalysed_ || contentPrint(file_.data, fileLength_) != stretchPrint_) fileChanged();
         const size_t cells = size_t(barFrames() / 2);
         if (chain_.echoLine.size() != cells) chain_ = EffectChainState(cells);
         chain_.reset();
@@ -399,6 +495,7 @@ int32_t Player::load(std::string_view fileName, int32_t mode, int32_t hFile, int
         if (e_.buffers().playerOut) std::memset(e_.buffers().playerOut.get(), 0, size_t(barFrames()));
         loaded_.store(true, std::memory_order_release);
     }
+    if (stretch_.load(std::memory_order_acquire) == 1) ensureStretchTable();
     const int32_t k = konvert_.load(std::memory_order_acquire);
     if (k != 3 && k != 4) startVoice();
     return 0;
@@ -515,6 +612,7 @@ int32_t Player::matrixMode() {
     }
     file_ = grown;
     fileLength_ = want;
+    fileChanged();
     VoiceRecord& r = e_.voices().voice(kPlayerVoice);
     if (r.kind == kKindPlayer) r.srcLength = int32_t(want);
     return 1;
@@ -528,6 +626,7 @@ int32_t Player::playMatrix(int32_t v) {
     const int64_t srcLen = int64_t(src.size / 2);
 
     EngineLockGuard g(e_.lock(LockId::VoiceStream));
+    fileChanged();
     sys::Mapping own;
     uint8_t* dst = nullptr;
     int64_t dstBytes = 0;

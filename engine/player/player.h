@@ -1,6 +1,8 @@
 // The effect pad's sample player on direct voice 4: its file, its grain shifter and effect
 // chain, the words of the effect pad, the step matrix, voice recording, render to file,
-// and the plain sample-to-mono conversion behind it.
+// and the plain sample-to-mono conversion behind it. In the stretch mode (the time-stretch
+// page) the sound comes from the period stream instead of the grain shifter: it lasts the
+// pitch factor times as long at the sample's own pitch.
 //
 // Threads: the host's thread calls the exports and the words; the engine thread refills
 // voice 4 through PlayerFeed. Settings the words store are atomics; the chain, the shifter
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "engine/effects/effect_kernels.h"
+#include "engine/stretch/period_stream.h"
 #include "platform/sys/files.h"
 
 namespace yx::engine {
@@ -113,6 +116,21 @@ private:
     bool renderToFile();
     void clearLine(std::vector<int32_t>& line);
     std::string playerTempName();
+    // The period table of the player file for the stretch mode, made off the lock when the
+    // file has none yet (host thread, no lock held).
+    void ensureStretchTable();
+    // n samples of the time-stretched sound into out (lock held); looping, each pass lasts
+    // exactly the stretched length, so a preview loop keeps its tempo.
+    void stretchInto(int16_t* out, int32_t n, bool loop);
+    // The player file's content changed: its stretch table is stale (lock held).
+    void fileChanged() {
+        ++fileGeneration_;
+        stretchTable_.clear();
+        stretchAnalysed_ = false;
+    }
+    // A print of the player file's samples: a reload of a file that another part of the
+    // program rewrote in the meantime is told from one of the same sound.
+    static uint64_t contentPrint(const uint8_t* data, int64_t bytes);
 
     Engine& e_;
     PlayerSeams seams_;
@@ -139,6 +157,13 @@ private:
     EffectCoefficients coeffs_;
     EffectChainState chain_;
     GrainShifter shifter_;
+    // the stretch mode's source
+    uint64_t fileGeneration_ = 0;
+    std::vector<int16_t> stretchTable_;
+    bool stretchAnalysed_ = false;  // the table is the file's analysis (not plain blocks)
+    uint64_t stretchPrint_ = 0;     // contentPrint of the file the analysis was made from
+    stretch::PeriodStream stretchStream_;
+    int64_t passMade_ = 0;  // samples of the current loop pass made
 
     // voice recording
     std::string recordName_;

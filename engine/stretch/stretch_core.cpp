@@ -1,5 +1,7 @@
 #include "engine/stretch/stretch_core.h"
 
+#include "engine/stretch/chord_units.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -26,15 +28,18 @@ void fillFloatSamples(const int16_t* samples, int32_t n, double epsilon, int32_t
 int32_t buildPeriodTable(FloatSamples x, int32_t n, std::vector<int16_t>& table) {
     const size_t before = table.size();
     try {
+        ChordUnits chords;
         int32_t prev = 400;
         int64_t s = 0;
         while (s < n) {
-            int32_t v = PeriodSearch(prev, static_cast<int32_t>(s), x);
+            const int32_t found = PeriodSearch(prev, static_cast<int32_t>(s), x);
+            // The next search starts from the period itself, not from a chord's longer unit.
+            if (found > 0) prev = found;
+            int32_t v = chords.unitAt(x, s, found);
             const int64_t left = n - s;
             if (std::abs(v) >= left) v = v < 0 ? -static_cast<int32_t>(left) : static_cast<int32_t>(left);
             table.push_back(static_cast<int16_t>(v));
             s += std::abs(v);
-            if (v > 0) prev = v;
         }
     } catch (const std::bad_alloc&) {
         table.resize(before);

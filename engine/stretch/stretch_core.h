@@ -22,6 +22,8 @@ namespace yx::stretch {
 // Longest lag the period search compares (periods of 46 .. 1798 samples are found).
 constexpr int32_t kMaxLag = 1799;
 constexpr int32_t kMinLag = 46;
+// Longest repeat unit the table gives a chord whose notes share no shorter period.
+constexpr int32_t kLongestUnit = 4095;
 // Samples of history the synthesis may rewrite before the current write position.
 constexpr int32_t kBlendHistory = 80;
 
@@ -47,7 +49,9 @@ int32_t PeriodSearchReference(int32_t prevPeriod, int32_t start, FloatSamples x)
 bool useWideVectors(bool wide);
 
 // Appends the period table of an n-sample sample to `table` (the entries' absolute values
-// add up to n). Returns the count appended, or -1 when the table cannot grow.
+// add up to n). Where a chord repeats only roughly over the period found, the entry is a
+// longer unit over which all its notes repeat in phase (ChordUnits). Returns the count
+// appended, or -1 when the table cannot grow.
 int32_t buildPeriodTable(FloatSamples x, int32_t n, std::vector<int16_t>& table);
 
 // Default table when no analysis is made: n / 1000 entries of 1000, then n mod 1000

@@ -8,16 +8,14 @@
 #include <new>
 #include <string>
 
+#include "engine/stretch/stretch_analysis.h"
 #include "engine/stretch/stretch_core.h"
-#include "engine/stretch/transients.h"
 #include "platform/sys/files.h"
 #include "platform/wav/wav_header.h"
 
 namespace yx::stretch {
 namespace {
 
-constexpr int32_t kFloatEpsilonZeros = 15000;
-constexpr double kFloatEpsilon = 1e-10;
 constexpr int64_t kHeaderBytes = 200;
 constexpr int64_t kMinOutputSlack = 32768;
 
@@ -51,28 +49,15 @@ struct MappedFile {
     }
 };
 
-// Analysis of a sample without a stored table: periods, then attack marking. The working
-// arrays live in memory for the job only. A working array that cannot be had leaves the
-// step out (blocks of 1000, or no marking), as a scratch file that cannot be made would.
+// Analysis of a sample without a stored table: periods, then attack marking. A working
+// array that cannot be had leaves its step out (blocks of 1000, or no marking), as a scratch
+// file that cannot be made would.
 void analyse(const int16_t* x, int32_t n, std::vector<int16_t>& table, JobReport& rep) {
-    if (n <= 0) return;
-    {
-        const size_t count = static_cast<size_t>(n) + kFloatEpsilonZeros;
-        std::unique_ptr<float[]> floats(new (std::nothrow) float[count]);
-        if (!floats) return;
-        fillFloatSamples(x, n, kFloatEpsilon, kFloatEpsilonZeros, floats.get());
-        std::vector<int16_t> found;
-        if (buildPeriodTable({floats.get(), count}, n, found) < 0) throw std::bad_alloc();
-        table.swap(found);
-        rep.analysed = true;
-    }
-    std::unique_ptr<int16_t[]> slow(new (std::nothrow) int16_t[static_cast<size_t>(n)]);
-    std::unique_ptr<int16_t[]> fast(new (std::nothrow) int16_t[static_cast<size_t>(n)]);
-    if (!slow || !fast) return;
-    envelope(x, n, kSlowEnvelopeWidth, slow.get());
-    envelope(x, n, kFastEnvelopeWidth, fast.get());
-    const auto onsets = onsetList(detectOnsetPositions(slow.get(), fast.get(), x, n), n);
-    rep.markShare = markTransients(onsets, table.data(), static_cast<int32_t>(table.size()));
+    StretchAnalysis a = analyseForStretch(x, n);
+    if (!a.analysed) return;
+    table.swap(a.table);
+    rep.analysed = true;
+    rep.markShare = a.markShare;
 }
 
 void synthesise(const int16_t* x, int32_t n, const std::vector<int16_t>& table, float f, int16_t* out,

@@ -194,6 +194,9 @@ void SampleList::Readliste(const std::string& pfad) {
     Long* r = remembered();
     if (hyper) {
         if (r && *r >= count) *r = count - 1;
+        // A category whose entry was never known (a preset applied while the list was still
+        // empty leaves -1) starts on its first sound: the Hyper always has a sound to play.
+        if (r && *r < 0 && count > 0) *r = 0;
     } else if (AktuellerEintrag >= count) {
         AktuellerEintrag = count - 1;
     }

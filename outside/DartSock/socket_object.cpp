@@ -124,10 +124,12 @@ int32_t SocketObject::send(const std::string& bytes) {
 
 bool SocketObject::drain(int32_t& error) {
     char buf[16384];
-    for (;;) {
-        const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+    size_t budget = std::min(kMaxReadPerCall, kMaxPendingBytes - std::min(pending_.size(), kMaxPendingBytes));
+    while (budget > 0) {
+        const ssize_t n = ::recv(fd_, buf, std::min(sizeof buf, budget), 0);
         if (n > 0) {
             pending_.append(buf, static_cast<size_t>(n));
+            budget -= static_cast<size_t>(n);
             continue;
         }
         if (n == 0) return false;  // the peer closed
@@ -136,6 +138,7 @@ bool SocketObject::drain(int32_t& error) {
         error = errno;
         return false;
     }
+    return true;  // the rest waits in the socket until a later call
 }
 
 std::string SocketObject::receive() {

@@ -10,6 +10,12 @@ namespace yx::dsp {
 
 namespace {
 
+// The lines' sum as it joins the sound: at full volume a tail rings about 9 dB under the sound
+// that made it, clearly heard (the chain's limiter keeps the sum under full scale). A room of
+// short decay joins a little louder and one of long decay a little softer, so the small room's
+// short tail is heard as well as the large room's.
+constexpr float kOutputGain = 0.5f;
+
 struct Colour {
     float baseDelay;  // samples of the shortest line
     float damping;    // one-pole low-pass in the loop, 0 = none
@@ -94,6 +100,7 @@ void FdnReverb::design(int32_t colour, int32_t timePerMille) {
     const float seconds = (0.3f + 4.7f * std::clamp(timePerMille, 0, 1000) / 1000.0f) * k.decayScale;
     for (int i = 0; i < kLines; ++i) gain_[i] = std::pow(10.0f, -3.0f * length_[i] / (seconds * kSampleRate));
     dampCoef_ = k.damping;
+    outputGain_ = kOutputGain / std::sqrt(k.decayScale);
 }
 
 void FdnReverb::process(float* x, int32_t n, int32_t predelay, float wet) {
@@ -121,7 +128,7 @@ void FdnReverb::process(float* x, int32_t n, int32_t predelay, float wet) {
             lines_[i][pos_[i]] = in * 0.35f + fb;
             if (++pos_[i] == length_[i]) pos_[i] = 0;
         }
-        x[s] += wet * sum * (1.0f / kLines);
+        x[s] += wet * sum * outputGain_;
     }
 }
 

@@ -33,6 +33,7 @@ class FdnReverb {
     std::array<float, kLines * kLines> matrix_{};
     std::vector<int32_t> candidates_;
     int32_t colour_ = 0, time_ = -1;
+    float outputGain_ = 0;
     std::array<std::vector<float>, kLines> lines_;
     std::array<int32_t, kLines> length_{}, pos_{};
     std::array<float, kLines> gain_{}, lp_{};

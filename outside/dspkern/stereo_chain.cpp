@@ -111,14 +111,24 @@ int32_t StereoChain::predictLocked(int32_t values, bool pitchOn, uint64_t step) 
 void StereoChain::processBlock(float* x, int32_t frames) {
     if (eqOn_) eq_.process(x, frames);
     if (compOn_) {
-        // Linked peak detector; 4:1 above the threshold, then make-up gain.
+        // Linked peak detector; 4:1 above the threshold. The automatic make-up gain gives back
+        // what the compression took from the sound's power over the last second or so, so the
+        // song keeps its loudness; the gain slider trims on top of it.
         for (int32_t i = 0; i < frames; ++i) {
-            const float level = std::max(std::fabs(x[2 * i]), std::fabs(x[2 * i + 1])) * (1.0f / 32768.0f);
+            const float l = x[2 * i], r = x[2 * i + 1];
+            const float level = std::max(std::fabs(l), std::fabs(r)) * (1.0f / 32768.0f);
             env_ = level > env_ ? attack_ * env_ + (1.0f - attack_) * level : release_ * env_ + (1.0f - release_) * level;
-            float g = makeupGain_;
-            if (env_ > threshold_) g *= std::pow(threshold_ / env_, 0.75f);
-            x[2 * i] *= g;
-            x[2 * i + 1] *= g;
+            float g = 1.0f;
+            if (env_ > threshold_) g = std::pow(threshold_ / env_, 0.75f);
+            const float power = (l * l + r * r) * (1.0f / (2.0f * 32768.0f * 32768.0f));
+            powerIn_ += kPowerFollow * (power - powerIn_);
+            powerOut_ += kPowerFollow * (g * g * power - powerOut_);
+            // Counted across blocks, so the sound is the same however it is cut into blocks.
+            if ((autoGainFrame_++ & (kAutoGainStep - 1)) == 0)
+                autoGain_ = std::min(kMostAutoGain, std::sqrt((powerIn_ + kQuietPower) / (powerOut_ + kQuietPower)));
+            g *= autoGain_ * makeupGain_;
+            x[2 * i] = l * g;
+            x[2 * i + 1] = r * g;
         }
     }
     if (wideOn_ && (side_ != 1.0f || wideEcho_ != 0.0f)) {
@@ -148,7 +158,14 @@ int32_t StereoChain::render(const int16_t* src, int32_t values, int16_t* dst, in
 
     eqOn_ = p.eqOn.load(std::memory_order_relaxed);
     if (eqOn_) eq_.update(p.eq);
+    const bool wasOn = compOn_;
     compOn_ = p.compOn.load(std::memory_order_relaxed);
+    if (compOn_ && !wasOn) {
+        // Switched on: the make-up gain starts from nothing taken.
+        powerIn_ = powerOut_ = 0;
+        autoGain_ = 1;
+        autoGainFrame_ = 0;
+    }
     if (compOn_) {
         const float drive = std::clamp(perMille(p.drive), 0.0f, 1.0f);
         const float speed = std::clamp(perMille(p.speed), 0.0f, 1.0f);
@@ -200,6 +217,9 @@ void StereoChain::clear() {
     std::lock_guard<std::mutex> lock(mutex_);
     eq_.clear();
     env_ = 0;
+    powerIn_ = powerOut_ = 0;
+    autoGain_ = 1;
+    autoGainFrame_ = 0;
     wideMid_.fill(0.0f);
     widePos_ = 0;
     limiter_.clear();

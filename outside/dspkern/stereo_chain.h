@@ -1,4 +1,5 @@
-// The output stage's chain: equaliser -> compressor -> width -> master -> limiter -> pitch.
+// The output stage's chain: equaliser -> compressor (with an automatic make-up gain that keeps
+// the loudness) -> width -> master -> limiter -> pitch.
 // Width 0 leaves the stereo image as it is; up to 1000 it widens the side by up to twice and
 // adds a delayed copy of the middle to it.
 #pragma once
@@ -65,6 +66,15 @@ class StereoChain {
     std::mutex mutex_;
     Equalizer<2> eq_;
     float env_ = 0;
+    // The compressor's automatic make-up: the power before and after its gain, followed over
+    // about a second, and the gain that makes them equal (recomputed every few frames, at
+    // most 18 dB; near silence counts as nothing taken).
+    static constexpr float kPowerFollow = 1.0f / 44100.0f;
+    static constexpr int32_t kAutoGainStep = 32;
+    static constexpr float kMostAutoGain = 8.0f;
+    static constexpr float kQuietPower = 1e-8f;
+    float powerIn_ = 0, powerOut_ = 0, autoGain_ = 1;
+    uint32_t autoGainFrame_ = 0;
     // The width's delayed middle (10 ms), which gives even a centred sound a side.
     static constexpr int32_t kWideDelay = 441;
     std::array<float, 512> wideMid_{};

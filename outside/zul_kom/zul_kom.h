@@ -1,7 +1,8 @@
 // zul_kom: the MP3 decoder library the sample import steps through. One job at a time:
 // SoundPlay opens an MP3 and creates the WAV it decodes into, each SoundSchritt(0) decodes
 // about one second of it, SoundSchritt(1000) writes the final header and closes the job.
-// The output is 16-bit PCM at 44100 Hz with the source's channels. Paths are the program's
+// The output is 16-bit PCM at 44100 Hz with the source's channels (another rate converted
+// with libsoxr). Paths are the program's
 // Windows paths.
 #pragma once
 
@@ -24,6 +25,4 @@ namespace yx::zulkom {
 // The values SoundGetError reports.
 enum Error : int32_t { kNone = 0, kUnreadableSource = 1, kDestNotCreated = 2, kDecodeFailed = 3, kWriteFailed = 4 };
 inline constexpr int32_t kFrameRate = 44100;
-// About one second of frames per step.
-inline constexpr int32_t kStepFrames = 44100;
 }  // namespace yx::zulkom

@@ -57,10 +57,16 @@ public:
 };
 
 std::unique_ptr<Backend> makeHeadlessBackend();
+// The display shown `scale` times larger than the program's screen (1: the display itself);
+// a display already scaled is unwrapped first.
+std::unique_ptr<Backend> scaledScreen(std::unique_ptr<Backend> display, double scale);
+double screenScale();
+// A display coordinate in the program's screen coordinates.
+int32_t fromDisplay(int32_t v);
 std::unique_ptr<Backend> makeSdlBackend();  // null when SDL cannot start
 Backend* backend();
 
-// Input entry points used by backends and the headless script.
+// Input entry points used by backends and the headless script, in display coordinates.
 void inputKey(int vk, bool down);
 void inputChar(int ch);  // a character (Windows-1252 byte)
 void inputMouseMove(int32_t x, int32_t y);

@@ -195,6 +195,11 @@ void setKeyPreview(HWND w, bool on);
 
 // Screen facts.
 gdi::Size screenSize();
+// Shows everything `scale` (at least 1) times larger on the display than it is drawn: the
+// screen the program sees shrinks by the scale, windows keep their place and proportions
+// on the display, and input is mapped back. 1 shows the display as it is (the default at
+// each start of the layer).
+void setScreenScale(double scale);
 int colorDepth();                  // 32
 inline constexpr int kTwipsPerPixel = 15;
 

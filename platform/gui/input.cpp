@@ -267,6 +267,8 @@ void inputChar(int ch) {
 }
 
 void inputMouseMove(int32_t x, int32_t y) {
+    x = fromDisplay(x);
+    y = fromDisplay(y);
     g_mouseX.store(x, std::memory_order_relaxed);
     g_mouseY.store(y, std::memory_order_relaxed);
     InputEvent e;
@@ -280,6 +282,8 @@ void inputMouseMove(int32_t x, int32_t y) {
 void inputMouseButton(int button, bool down, int32_t x, int32_t y, int clicks) {
     static const int vks[3] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
     setKey(vks[std::clamp(button, 1, 3) - 1], down);
+    x = fromDisplay(x);
+    y = fromDisplay(y);
     g_mouseX.store(x, std::memory_order_relaxed);
     g_mouseY.store(y, std::memory_order_relaxed);
     InputEvent e;
@@ -297,8 +301,8 @@ void inputWheel(int32_t x, int32_t y, int delta) {
     InputEvent e;
     e.kind = InputEvent::Wheel;
     e.a = delta;
-    e.x = x;
-    e.y = y;
+    e.x = fromDisplay(x);
+    e.y = fromDisplay(y);
     stamp(e);
     pushInput(std::move(e));
 }
@@ -310,6 +314,8 @@ void inputRelativeMotion(int32_t dx, int32_t dy) {
 
 void inputDrop(int32_t x, int32_t y, const std::vector<std::string>& nativeFiles, const std::string& text,
                bool dragOver) {
+    x = fromDisplay(x);
+    y = fromDisplay(y);
     InputEvent e;
     e.kind = dragOver ? InputEvent::DragOver : InputEvent::Drop;
     e.x = x;
@@ -334,10 +340,10 @@ void inputNativeMoved(HWND top, int32_t x, int32_t y, int32_t w, int32_t h) {
     InputEvent e;
     e.kind = InputEvent::Moved;
     e.hwnd = top;
-    e.x = x;
-    e.y = y;
-    e.w = w;
-    e.h = h;
+    e.x = fromDisplay(x);
+    e.y = fromDisplay(y);
+    e.w = fromDisplay(w);
+    e.h = fromDisplay(h);
     stamp(e);
     pushInput(std::move(e));
 }

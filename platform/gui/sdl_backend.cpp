@@ -273,7 +273,10 @@ public:
         if (SDL_GetDesktopDisplayMode(0, &m) != 0) return {1024, 768};
         return {m.w, m.h};
     }
-    void warpMouse(int32_t x, int32_t y) override { SDL_WarpMouseGlobal(x, y); }
+    void warpMouse(int32_t x, int32_t y) override {
+        pointer_ = {x, y};
+        SDL_WarpMouseGlobal(x, y);
+    }
     void setRelativeMouse(bool on) override { SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE); }
     void showPointer(bool show, HCURSOR c) override {
         SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
@@ -428,6 +431,7 @@ private:
             case SDL_MOUSEMOTION: {
                 if (SDL_GetRelativeMouseMode()) inputRelativeMotion(e.motion.xrel, e.motion.yrel);
                 Point p = toScreen(e.motion.windowID, e.motion.x, e.motion.y);
+                pointer_ = p;
                 inputMouseMove(p.x, p.y);
                 break;
             }
@@ -435,17 +439,18 @@ private:
             case SDL_MOUSEBUTTONUP: {
                 int b = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 3;
                 Point p = toScreen(e.button.windowID, e.button.x, e.button.y);
+                pointer_ = p;
                 inputMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN, p.x, p.y, e.button.clicks);
                 break;
             }
             case SDL_MOUSEWHEEL: {
-                Point p = cursorPos();
+                const Point p = pointer_;
                 inputWheel(p.x, p.y, e.wheel.y * 120);
                 break;
             }
             case SDL_DROPFILE:
             case SDL_DROPTEXT: {
-                Point p = cursorPos();
+                const Point p = pointer_;
                 if (e.drop.file) {
                     if (e.type == SDL_DROPFILE) inputDrop(p.x, p.y, {e.drop.file}, {});
                     else inputDrop(p.x, p.y, {}, gdi::utf8ToCp1252(e.drop.file));
@@ -526,6 +531,7 @@ private:
 
     std::map<HWND, SDL_Window*> windows_;
     std::map<HWND, NativeState> state_;
+    Point pointer_;  // the pointer's last place on the display
     std::map<HWND, Shown> shown_;
     std::vector<SDL_Rect> rects_;
     int refreshMs_ = 0;

@@ -520,6 +520,7 @@ void shutdown() {
     }
     resetInputState();
     resetDialogs();
+    backendSlot() = scaledScreen(std::move(backendSlot()), 1.0);
     backendSlot().reset();
     setUiQueue(nullptr);
     clearQuit();
@@ -959,6 +960,18 @@ void setKeyPreview(HWND h, bool on) {
 }
 
 gdi::Size screenSize() { return backend() ? backend()->screenSize() : gdi::Size{1024, 768}; }
+
+void setScreenScale(double scale) {
+    std::lock_guard<std::recursive_mutex> g(treeLock());
+    if (!backendSlot() || !(scale >= 1.0) || scale == screenScale()) return;
+    backendSlot() = scaledScreen(std::move(backendSlot()), scale);
+    // The windows shown so far take their places on the display anew and show whole frames.
+    for (HWND t : topList())
+        if (auto w = window(t)) {
+            syncNative(*w);
+            markDirty(t);
+        }
+}
 int colorDepth() { return 32; }
 
 // ---- painting ----

@@ -1,43 +1,43 @@
 #include "platform/sound/wave_file.h"
 
-#include <cstring>
+#include <algorithm>
 
-#include "platform/dsp/resample.h"
-#include "platform/sound/system_sound.h"
+#include "platform/soundfile/sound_file.h"
 #include "platform/sys/files.h"
 #include "platform/wav/wav_header.h"
 
 namespace yx::snd {
 
+namespace {
+constexpr size_t kDecodeBlock = 16384;
+// A header's frame count sizes the first buffer, up to about a minute and a half at 44.1 kHz
+// (a header may claim anything); a longer wave grows it as it comes.
+constexpr size_t kMaxDecodeGuess = 4u << 20;
+}  // namespace
+
 bool decodeMonoInto(std::span<const uint8_t> file, uint32_t rate, std::vector<float>& out) {
-    WaveFormat format;
-    std::span<const uint8_t> data;
-    const size_t frames =
-        rate != 0 && parseWav(file, format, data) == Result::Ok ? data.size() / format.blockAlign : 0;
-    if (frames == 0) {
+    soundfile::SoundFile sound = soundfile::SoundFile::openBytes(file);
+    if (rate == 0 || rate > uint32_t(INT32_MAX) || !sound.isOpen()) {
         out.clear();
         return false;
     }
-    // Every element is written below, so only a grown buffer is filled first.
-    out.resize(frames);
-    const bool eight = format.bitsPerSample == 8;
-    for (size_t i = 0; i < frames; ++i) {
-        float sum = 0;
-        for (uint16_t c = 0; c < format.channels; ++c) {
-            if (eight) {
-                sum += (float(data[i * format.blockAlign + c]) - 128.0f) / 128.0f;
-            } else {
-                int16_t v;
-                std::memcpy(&v, data.data() + i * format.blockAlign + 2u * c, 2);
-                sum += float(v) / 32768.0f;
-            }
-        }
-        out[i] = sum / float(format.channels);
+    soundfile::Decoder decoder(sound, 1, int(rate));
+    // Every element up to the end is written below, so only a grown buffer is filled first.
+    const double expected = double(sound.frames()) * double(rate) / double(sound.rate());
+    out.resize(size_t(std::clamp(expected, 0.0, double(kMaxDecodeGuess))) + kDecodeBlock);
+    size_t have = 0;
+    for (;;) {
+        if (out.size() - have < kDecodeBlock) out.resize(out.size() + out.size() / 2 + kDecodeBlock);
+        const int64_t got = decoder.read(out.data() + have, int64_t(kDecodeBlock));
+        if (got <= 0) break;
+        have += size_t(got);
     }
-    if (format.samplesPerSec == rate) return true;
-    const std::vector<float> converted = dsp::resample(out, double(format.samplesPerSec), double(rate));
-    out.assign(converted.begin(), converted.end());
-    return !out.empty();
+    out.resize(have);
+    if (decoder.failed() || have == 0) {
+        out.clear();
+        return false;
+    }
+    return true;
 }
 
 std::optional<std::vector<float>> decodeMono(std::span<const uint8_t> file, uint32_t rate) {

@@ -1,6 +1,6 @@
-// Wave files as the stand-ins read and write them. Reading: a PCM wave image (8 or 16 bits,
-// mono or stereo, any rate the device layer accepts) as mono float samples (-1..1) at a
-// chosen rate, the channels averaged, the rate converted with the windowed-sinc resampler.
+// Wave files as the stand-ins read and write them. Reading: a sound file image of any kind
+// the outside sound reader reads (WAV in all its common forms, AIFF, FLAC, MP3, ...) as mono
+// float samples at a chosen rate, the channels mixed down, the rate converted with libsoxr.
 // Writing: 16-bit samples behind the canonical header, through the atomic replace (or, for a
 // work file, the replace without flushes).
 #pragma once

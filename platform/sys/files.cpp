@@ -1126,6 +1126,25 @@ std::optional<std::string> createFileIn(std::string_view windowsFolder, std::str
     return std::nullopt;
 }
 
+namespace {
+// A part file's random part: 6 bytes as hex digits; a target's name is cut to this length.
+constexpr size_t kPartRandomBytes = 6;
+constexpr size_t kPartNameLimit = 200;
+constexpr std::string_view kPartSuffix = ".part";
+}  // namespace
+
+bool isPartFileName(std::string_view name) {
+    const size_t digits = 2 * kPartRandomBytes;
+    // ".", at least one character of the target's name, ".", the digits, ".part".
+    if (name.size() < 3 + digits + kPartSuffix.size() || name.front() != '.' ||
+        name.substr(name.size() - kPartSuffix.size()) != kPartSuffix)
+        return false;
+    const std::string_view random = name.substr(name.size() - kPartSuffix.size() - digits, digits);
+    const size_t target = name.size() - kPartSuffix.size() - digits - 2;
+    return random.find_first_not_of("0123456789abcdef") == std::string_view::npos &&
+           name[name.size() - kPartSuffix.size() - digits - 1] == '.' && target <= kPartNameLimit;
+}
+
 std::optional<std::string> createPartFile(std::string_view target) {
     const std::string folder = folderOf(target);
     const std::string name = fileNameOf(target);
@@ -1136,7 +1155,8 @@ std::optional<std::string> createPartFile(std::string_view target) {
     const mode_t mode = hadTarget ? (old.st_mode & 0777) : 0666;
     for (int i = 0; i < 16; ++i) {
         // Hidden beside the target, short enough for any name length the target may have.
-        const std::string win = folder + "." + name.substr(0, 200) + "." + randomHex(6) + ".part";
+        const std::string win = folder + "." + name.substr(0, kPartNameLimit) + "." + randomHex(kPartRandomBytes) +
+                                std::string(kPartSuffix);
         auto f = openNative(nativeOf(win), kReadWrite, kShareReadWrite, Disposition::CreateNew, mode);
         if (f) {
             if (hadTarget) fchmod(f->fd, old.st_mode & 07777);

@@ -153,6 +153,9 @@ std::optional<std::string> createFileIn(std::string_view windowsFolder, std::str
 // removed with deleteFile.
 std::optional<std::string> createPartFile(std::string_view target);
 bool commitPartFile(std::string_view part, std::string_view target);
+// True for a file name of the form createPartFile gives ("." + the target's name + "." +
+// 12 random hex digits + ".part").
+bool isPartFileName(std::string_view name);
 // Starts writing what the part file holds so far to the disk and returns without waiting
 // for it, so that the flush of commitPartFile has only the rest left to wait for; call it
 // while the writer goes on. False when the part cannot be opened or the file system cannot

@@ -505,7 +505,9 @@ __attribute__((target("avx2"))) void lightRowAvx2(const LightRow (&l)[4], int32_
 // uninitialised.)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#ifndef __clang__
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 // Sixteen pixels at a time with the sums in registers. The quotient is first estimated in
 // single precision from the denominator summed in single precision and a reciprocal
 // (relative error below 2^-20 together, so less than 1/4096 off at its largest, 256); where

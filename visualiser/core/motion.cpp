@@ -351,7 +351,9 @@ __attribute__((target("avx2"))) void feedbackRowAvx2(const MotionMaps& maps, con
 // reports the undefined upper halves its own 512-bit intrinsics start from as uninitialised.)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#ifndef __clang__
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 __attribute__((target("avx512f,avx512bw"))) void feedbackRowAvx512(const MotionMaps& maps, const uint32_t* a, uint32_t* b,
                                                                   uint32_t f, int y) {
     const int w = maps.width, bw = maps.bufferWidth;

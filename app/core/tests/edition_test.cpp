@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "app/core/edition.h"
 #include "app/core/pan_strips.h"
 
@@ -103,4 +106,19 @@ TEST(Edition, PanStripsAreNamedByTheirFrameCount) {
     EXPECT_EQ(panStripName("yaxo30", ChooseEdition("Vimsa").PanBilder), "yaxo30_121");
     EXPECT_EQ(panStripName("yaxo31", ChooseEdition("Rilo Yaxo4").PanBilder), "yaxo31_181");
     EXPECT_EQ(panStripName("yaxo31", ChooseEdition("Kolbo Style").PanBilder), "yaxo31_91");
+}
+
+// About names each edition with its own version and the program's version, the one the
+// README gives its users.
+TEST(Edition, AboutNamesTheEditionsVersionAndTheProgramsWhichTheReadmeGives) {
+    const std::pair<EditionKind, const char*> cases[] = {{EditionKind::Rilo3, "Rilo3  v. 1.2"},
+                                                         {EditionKind::Vimsa, "Vimsa  v. 1.1a"},
+                                                         {EditionKind::Special, "Special  v. 1.0"}};
+    for (const auto& [kind, edition] : cases)
+        EXPECT_EQ(aboutVersion(BuildEdition(kind)), std::string(edition) + ", Yaxo " + programVersion());
+    std::ifstream readme(std::string(YX_SOURCE_DIR) + "/README.md");
+    const std::string text((std::istreambuf_iterator<char>(readme)), {});
+    ASSERT_FALSE(text.empty());
+    EXPECT_NE(text.find(std::string("Yaxo ") + programVersion()), std::string::npos)
+        << "the README does not name the version About shows";
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -94,4 +95,46 @@ TEST(Layout, FontColumnEvenForNormalOddForLargeFonts) {
     EXPECT_EQ(colourClassFromDepth(16777216.0), 32000);
     EXPECT_EQ(colourClassFromDepth(256.0), 256);
     EXPECT_EQ(colourClassFromDepth(0), 32000);
+}
+
+// A screen larger than its layout shows the layout enlarged until it meets the screen's
+// nearer edges; on the screen the program then sees, the layout fills that dimension.
+TEST(Layout, FillScaleEnlargesTheLayoutToTheScreenWithItsProportions) {
+    struct Case {
+        int32_t w, h;
+        double scale;
+        int32_t logicalW, logicalH, x, y;  // the screen seen after scaling and the layout's offset there
+    };
+    const Case cases[] = {
+        {1920, 1080, 1.125, 1707, 960, 214, 0},   // 1280 class to the full height
+        {2560, 1440, 1.2, 2133, 1200, 266, 0},    // 1600 class
+        {3840, 2160, 1.8, 2133, 1200, 266, 0},
+        {1680, 1050, 1.09375, 1536, 960, 128, 0},
+        {1280, 800, 800.0 / 768.0, 1229, 768, 102, 0},
+        {1600, 1200, 1.0, 1600, 1200, 0, 0},      // fits exactly: as it is
+        {1280, 1024, 1.0, 1280, 1024, 0, 32},     // a few pixels to spare in one dimension only
+        {1366, 768, 1.0, 1366, 768, 171, 0},
+        {2560, 1024, 1.0, 2560, 1024, 0, 32},     // two monitors side by side
+        {800, 600, 1.0, 800, 600, 0, 0},          // below 1024 x 768
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        const Layout l = ChooseLayout({c.w, c.h, 15, 32000}, "", existingFolders(kAll));
+        const double s = fillScale({c.w, c.h, 15, 32000}, l);
+        EXPECT_NEAR(s, c.scale, 1e-9);
+        const ScreenData seen{static_cast<int32_t>(std::lround(c.w / s)), static_cast<int32_t>(std::lround(c.h / s)), 15, 32000};
+        EXPECT_EQ(seen.BildschirmBreite, c.logicalW);
+        EXPECT_EQ(seen.BildschirmHoehe, c.logicalH);
+        const Layout shown = ChooseLayout(seen, "", existingFolders(kAll));
+        EXPECT_EQ(shown.LayoutBreite, l.LayoutBreite);
+        EXPECT_EQ(shown.LayoutX, c.x);
+        EXPECT_EQ(shown.LayoutY, c.y);
+        // On the display the layout reaches two opposite edges, its proportions kept.
+        const double shownW = shown.LayoutBreite * s, shownH = shown.LayoutHoehe * s;
+        if (s > 1.0) {
+            EXPECT_TRUE(std::abs(shownW - c.w) < 1 || std::abs(shownH - c.h) < 1);
+        }
+        EXPECT_LE(shownW, c.w + 0.5);
+        EXPECT_LE(shownH, c.h + 0.5);
+    }
 }

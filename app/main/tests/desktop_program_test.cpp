@@ -2,12 +2,14 @@
 // menus by a click, a double click and press-drag-release, a box that stays above the main
 // window and acts on its first click, Space after opening a mix with Ctrl+O, Ctrl+Z after a
 // selection, keys typed into the robot voice's text field, an MP3 export chosen in the export
-// dialog by mouse, a quick click on a button under the tooltip, the Rilo4 edition's start page,
-// and the splash. Each run keeps its screenshots in the build folder's desktop_tests/. Run
-// through xvfb_desktop.sh (Xvfb 1280 x 1024, openbox).
+// dialog by mouse, a video export cancelled, a quick click on a button under the tooltip, the
+// Rilo4 edition's start page, the layout on a wide screen, and the splash. Each run keeps its
+// screenshots in the build folder's desktop_tests/. Run through xvfb_desktop.sh (Xvfb
+// 1280 x 1024, 1920 x 1080 for the wide screen; openbox).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <chrono>
 #include <filesystem>
@@ -26,8 +28,10 @@
 #include "app/main/song_tables.h"
 #include "app/main/tests/xvfb_desktop.h"
 #include "app/main/arranger_binding.h"
+#include "app/playback/tools/tool_switch.h"
 #include "app/song/ui/sample_list.h"
 #include "app/song/ui/song_export.h"
+#include "app/ui/draw/blend_queue.h"
 #include "app/ui/msgbox/box_layout.h"
 #include "app/ui/start/start_context.h"
 #include "platform/gui/draw/image_io.h"
@@ -678,6 +682,85 @@ TEST_F(Desktop, TheStartMixExportsAsMp3ThroughTheDialogByMouse) {
     EXPECT_NEAR(seconds, folders.seconds, 0.2) << "decoded " << samples.size() << " bytes";
 }
 
+// A video export cancelled while its video is written: neither the hidden part file beside
+// the video nor the song's sound in the private temp folder stays on the disk.
+TEST_F(Desktop, AVideoExportCancelledLeavesNoPartFileAndNoSoundBehind) {
+    struct Folders {
+        std::string out, temp;
+    };
+    Folders folders;
+    std::vector<std::string> tempBefore;
+    const int code = run.run([&] {
+        ASSERT_TRUE(program.started());
+        folders = run.probe.ask<Folders>([&] {
+                      Folders f;
+                      sys::createFolderTree("c:\\out\\");
+                      f.out = sys::toNative("c:\\out\\").value_or("");
+                      f.temp = sys::toNative(sys::tempFolder()).value_or("");
+                      return f;
+                  }).value_or(Folders{});
+        ASSERT_FALSE(folders.out.empty());
+        ASSERT_FALSE(folders.temp.empty());
+        tempBefore = filesIn(folders.temp);
+
+        // Disk > Export video; the video's name typed into its save dialog.
+        ASSERT_TRUE(click(program.element(core::elementNumber(core::Element::DiskButton))));
+        ASSERT_TRUE(eventually([&] { return !desk.popups().empty(); })) << "no disk menu";
+        const gdi::Rect menu = desk.popups().front();
+        ASSERT_TRUE(moveTo(menuItem(menu, 4)));
+        ASSERT_TRUE(click(menuItem(menu, 4)));
+        ASSERT_TRUE(eventually([&] { return !dialogControl("Edit").empty(); }, kStartBound)) << "no save dialog";
+        keep("video_dialog");
+        ASSERT_TRUE(xdotool({"key", "ctrl+a"}));
+        ASSERT_TRUE(xdotool({"type", "--delay", "20", "c:\\out\\clip.avi"}));
+        ASSERT_TRUE(key("Return"));
+        // The song's sound is exported first; then the video starts with the question of its
+        // format, answered with the one offered first.
+        std::optional<Client> question;
+        ASSERT_TRUE(eventually([&] { return (question = clientNamed(desk, "Video format of the AVI file")).has_value(); },
+                               kStartBound * 2))
+            << "no question for the video format";
+        ASSERT_TRUE(xdotool({"windowactivate", "--sync", std::to_string(question->id)}));
+        ASSERT_TRUE(key("Return"));
+        ASSERT_TRUE(eventually([&] { return !clientNamed(desk, "Video format of the AVI file").has_value(); }))
+            << "the question did not close";
+
+        // The video is being written into its part file: Cancel in the progress window.
+        const auto partFile = [&] {
+            for (const std::string& f : filesIn(folders.out))
+                if (f.rfind(".clip.avi.", 0) == 0) return true;
+            return false;
+        };
+        ASSERT_TRUE(partFile()) << "the video has no part file";
+        const std::optional<Client> progress = clientNamed(desk, "Export Avi...");
+        ASSERT_TRUE(progress) << "no progress window while the video is written";
+        // Its Cancel button: 80 x 24, centred across the window, at 80 % of the height left below it.
+        const gdi::Rect w = progress->rect;
+        const gui::Point cancel{w.left + (w.width() - 80) / 2 + 40, w.top + (w.height() - 24) * 4 / 5 + 12};
+        ASSERT_TRUE(click(cancel));
+        keep("video_cancelled");
+        ASSERT_TRUE(eventually([&] { return !clientNamed(desk, "Export Avi...").has_value(); }, kStartBound))
+            << "Cancel did not end the export";
+        EXPECT_FALSE(clientNamed(desk, "Export finished").has_value() || clientNamed(desk, "Export stopped").has_value())
+            << "a cancel is neither a finished nor a failed export";
+        // Nothing of the export stays: no part file, no video, no sound in the temp folder.
+        EXPECT_TRUE(eventually([&] { return filesIn(folders.out).empty(); }, kStartBound))
+            << "left beside the video: " << ::testing::PrintToString(filesIn(folders.out));
+        std::vector<std::string> tempAdded;
+        EXPECT_TRUE(eventually(
+            [&] {
+                tempAdded.clear();
+                const std::vector<std::string> after = filesIn(folders.temp);
+                std::set_difference(after.begin(), after.end(), tempBefore.begin(), tempBefore.end(), std::back_inserter(tempAdded));
+                return std::none_of(tempAdded.begin(), tempAdded.end(), [](const std::string& f) { return sys::endsWithNoCase(f, ".wav"); });
+            },
+            kStartBound))
+            << "left in the temp folder: " << ::testing::PrintToString(tempAdded);
+        keep("cancelled");
+    });
+    EXPECT_EQ(code, 0);
+}
+
 // What share of the rectangle r of the screen shows the page picture there.
 double pictureShare(const Shot& s, const gdi::Surface& picture, gdi::Rect r, gui::Point layout) {
     r = gdi::intersect(r, gdi::Rect{0, 0, s.width, s.height});
@@ -806,6 +889,223 @@ TEST_F(Desktop, TheRilo4StartPageShowsItsTopBarAndTracks) {
             EXPECT_GT(pictureShare(s, *picture, tracks, page.layout), 0.3);
         },
         {"--title", "Rilo Yaxo4"});
+    EXPECT_EQ(code, 0);
+}
+
+// The screen rectangle of a tool's window while the tool is shown; empty while it is not.
+gdi::Rect toolWindow(Program& program, playback::Tool tool, playback::ToolForm form) {
+    return program.run.probe
+        .ask<gdi::Rect>([&] {
+            auto* binding = dynamic_cast<PlaybackBinding*>(program.k().playbackServices);
+            if (!binding || !program.k().tools.active(tool)) return gdi::Rect{};
+            const gui::HWND w = binding->tools().tools().form(form).frameWindow();
+            return w && gui::isVisible(w) ? gui::windowRect(w) : gdi::Rect{};
+        })
+        .value_or(gdi::Rect{});
+}
+
+bool drag(gui::Point from, gui::Point to) {
+    return xdotool({"mousemove", std::to_string(from.x), std::to_string(from.y), "mousedown", "1", "mousemove",
+                    std::to_string((from.x + to.x) / 2), std::to_string((from.y + to.y) / 2), "mousemove",
+                    std::to_string(to.x), std::to_string(to.y), "mouseup", "1"});
+}
+
+// The Rilo4 edition's Hyper opens below the top bar, moves where its title bar is dragged,
+// and its own top-bar button closes it again.
+TEST_F(Desktop, TheRilo4HyperOpensBelowTheTopBarMovesByItsTitleBarAndItsOwnButtonClosesIt) {
+    const int code = run.run(
+        [&] {
+            ASSERT_TRUE(program.started());
+            const int32_t hyperButton = core::elementNumber(core::Element::MatrixButtonRilo4);
+            const gui::Point button = program.element(hyperButton);
+            const gdi::Rect play = program.elementRect(core::elementNumber(core::Element::PlayButton));
+            ASSERT_GE(button.x, 0);
+            ASSERT_TRUE(click(button));
+            gdi::Rect opened;
+            ASSERT_TRUE(eventually([&] {
+                return !(opened = toolWindow(program, playback::Tool::Hyper, playback::ToolForm::Hyper)).empty();
+            })) << "the Hyper did not open";
+            keep("hyper_open");
+            EXPECT_GE(opened.top, play.bottom) << "the Hyper lies over the top bar";
+
+            const gui::Point grab{opened.left + 50, opened.top + playback::HostForm::kTitleBarHeight / 2};
+            const gui::Point by{-120, 60};
+            ASSERT_TRUE(drag(grab, {grab.x + by.x, grab.y + by.y}));
+            gdi::Rect moved;
+            EXPECT_TRUE(eventually([&] {
+                moved = toolWindow(program, playback::Tool::Hyper, playback::ToolForm::Hyper);
+                return moved.left == opened.left + by.x && moved.top == opened.top + by.y;
+            })) << "dragged by its title bar, the Hyper went to " << moved.left << "," << moved.top;
+            keep("hyper_moved");
+
+            // A click away from the Hyper first, so the closing click is no double click.
+            ASSERT_TRUE(click({button.x + 600, 1016}));
+            ASSERT_TRUE(click(button));
+            EXPECT_TRUE(eventually([&] {
+                return toolWindow(program, playback::Tool::Hyper, playback::ToolForm::Hyper).empty();
+            })) << "the Hyper's own button did not close it";
+            keep("hyper_closed");
+        },
+        {"--title", "Rilo Yaxo4"});
+    EXPECT_EQ(code, 0);
+}
+
+// While a tool is open the top bar's page buttons act: in the Vimsa edition the matrix button
+// opens the Hyper, and the time-stretch and visualiser buttons then open their pages; the
+// scratch turntables leave the time-stretch button as reachable.
+TEST_F(Desktop, WhileAToolIsOpenThePageButtonsOpenTheirPages) {
+    const int code = run.run(
+        [&] {
+            ASSERT_TRUE(program.started());
+            // The page's fades have ended (but the chosen group button's blink, which never ends).
+            auto pageDrawn = [&] {
+                return run.probe.ask<bool>([&] {
+                           auto* pages = dynamic_cast<PageBinding*>(program.k().pages);
+                           if (!pages) return false;
+                           const std::vector<int32_t>& fading = pages->drawing().queue().BlendWarteschlange();
+                           return std::all_of(fading.begin(), fading.end(), [](int32_t onr) { return core::isGroupButton(onr); });
+                       }).value_or(false);
+            };
+            auto pageShown = [&](core::PageBit page) {
+                return run.probe.ask<bool>([&] {
+                           auto* pages = dynamic_cast<PageBinding*>(program.k().pages);
+                           return pages && (pages->scene().state().SeitenMaske & core::pageBitNumber(page)) != 0;
+                       }).value_or(false);
+            };
+            const gdi::Rect play = program.elementRect(core::elementNumber(core::Element::PlayButton));
+            struct Case {
+                core::Element opener;
+                playback::Tool tool;
+                playback::ToolForm form;
+                core::Element pageButton;
+                core::PageBit page;
+                core::Element pageArea;  // an area the page draws
+            };
+            const Case cases[] = {
+                {core::Element::MatrixButton, playback::Tool::Hyper, playback::ToolForm::Hyper,
+                 core::Element::TimeStretchButton, core::PageBit::TimeStretch, core::Element::StretchArea},
+                {core::Element::MatrixButton, playback::Tool::Hyper, playback::ToolForm::Hyper,
+                 core::Element::VisualiserButton, core::PageBit::Visualiser, core::Element::VisualiserArea},
+                {core::Element::ScratchButton, playback::Tool::Scratch, playback::ToolForm::Scratch,
+                 core::Element::TimeStretchButton, core::PageBit::TimeStretch, core::Element::StretchArea},
+            };
+            for (const Case& c : cases) {
+                SCOPED_TRACE(core::elementNumber(c.pageButton));
+                // Each case starts on the arranger with no tool open.
+                ASSERT_TRUE(run.probe.run([&] {
+                    for (std::string_view off : {core::tool_word::HyperOff, core::tool_word::ScratchOff})
+                        program.k().playbackServices->WerkzeugBefehl(off);
+                    program.k().pages->SzeneAktivieren("Hauptbild", 0);
+                }));
+                ASSERT_TRUE(eventually([&] { return toolWindow(program, c.tool, c.form).empty(); }));
+                ASSERT_TRUE(eventually([&] { return !pageShown(c.page) && pageDrawn(); }));
+                ASSERT_TRUE(click({640, 1016}));
+                ASSERT_TRUE(click(program.element(core::elementNumber(c.opener))));
+                gdi::Rect tool;
+                ASSERT_TRUE(eventually([&] { return !(tool = toolWindow(program, c.tool, c.form)).empty(); }))
+                    << "the tool did not open";
+                EXPECT_GE(tool.top, play.bottom) << "the tool lies over the top bar";
+                // What the page draws, where the tool leaves it in sight.
+                gdi::Rect area = program.elementRect(core::elementNumber(c.pageArea));
+                if (area.left < tool.right && tool.left < area.right) {
+                    if (tool.left - area.left >= area.right - tool.right)
+                        area.right = tool.left;
+                    else
+                        area.left = tool.right;
+                }
+                ASSERT_GT(area.width(), 20);
+                ASSERT_TRUE(eventually([&] { return pageDrawn(); }));
+                const Shot before = desk.shot();
+                ASSERT_TRUE(click(program.element(core::elementNumber(c.pageButton))));
+                EXPECT_TRUE(eventually([&] { return pageShown(c.page) && pageDrawn(); })) << "the page button did not act";
+                EXPECT_TRUE(eventually([&] { return sameShare(desk.shot(), before, area) < 0.7; }))
+                    << "the page is not drawn";
+                keep("page_" + std::to_string(core::elementNumber(c.pageButton)) + "_with_tool_" +
+                     std::to_string(core::elementNumber(c.opener)));
+            }
+        },
+        {"--title", "Vimsa Yaxo"});
+    EXPECT_EQ(code, 0);
+}
+
+// The program on a screen larger than its largest layout that fits (run by xvfb_desktop.sh
+// with a 1920 x 1080 screen): the 1280 x 960 layout is shown enlarged to the screen's full
+// height with its proportions kept, black bands at the sides, and the screen shows the page's
+// own picture so enlarged.
+class DesktopWideScreen : public Desktop {};
+
+TEST_F(DesktopWideScreen, TheLayoutFillsTheScreensHeightWithItsProportionsKept) {
+    const int code = run.run([&] {
+        ASSERT_TRUE(program.started());
+        struct Page {
+            int32_t width = 0, height = 0;
+            gdi::SurfacePtr picture;  // the arranger page's picture of the layout class
+        };
+        const Page page = run.probe.ask<Page>([&] {
+                              const core::Layout& l = program.k().config.layout;
+                              return Page{l.LayoutBreite, l.LayoutHoehe,
+                                          gdi::loadPictureFile(l.GrafikPfad + "arranger" + l.LayoutBuchstabe)};
+                          }).value_or(Page{});
+        ASSERT_TRUE(page.picture) << "no arranger picture";
+        // Enlarged to the full height, centred: 1440 x 1080 from x = 240.
+        constexpr int32_t kScreenWidth = 1920, kScreenHeight = 1080;
+        const double scale = static_cast<double>(kScreenHeight) / page.height;
+        const int32_t shownWidth = static_cast<int32_t>(std::lround(page.width * scale));
+        const int32_t left = (kScreenWidth - shownWidth) / 2;
+        EXPECT_NEAR(scale * page.width / (scale * page.height), 4.0 / 3.0, 1e-9);
+        // The page's picture, enlarged by the scale, is what the screen shows there: at the
+        // picture's edges (where neighbouring pixels differ) the screen shows the picture's
+        // colour at the enlarged place (the song's tiles and lit controls aside); laid unscaled
+        // in the middle, the edges would not meet.
+        const auto distance = [](gdi::ColorRef a, uint32_t screen) {
+            return std::abs(gdi::redOf(a) - static_cast<int>((screen >> 16) & 255)) +
+                   std::abs(gdi::greenOf(a) - static_cast<int>((screen >> 8) & 255)) +
+                   std::abs(gdi::blueOf(a) - static_cast<int>(screen & 255));
+        };
+        const auto share = [&](const Shot& shot, double factor, double x0, double y0) {
+            const gdi::Surface& pic = *page.picture;
+            int64_t same = 0, all = 0;
+            for (int32_t py = 0; py < pic.height; py += 2)
+                for (int32_t px = 0; px + 2 < pic.width; px += 2) {
+                    const gdi::ColorRef c = pic.getColor(px, py), next = pic.getColor(px + 2, py);
+                    const uint32_t nextAsScreen = (static_cast<uint32_t>(gdi::redOf(next)) << 16) |
+                                                  (static_cast<uint32_t>(gdi::greenOf(next)) << 8) |
+                                                  static_cast<uint32_t>(gdi::blueOf(next));
+                    if (distance(c, nextAsScreen) < 90) continue;
+                    const int32_t x = static_cast<int32_t>(x0 + (px + 0.5) * factor);
+                    const int32_t y = static_cast<int32_t>(y0 + (py + 0.5) * factor);
+                    if (x < 0 || y < 0 || x >= shot.width || y >= shot.height) continue;
+                    same += distance(c, shot.at(x, y)) < 60;
+                    ++all;
+                }
+            return all ? static_cast<double>(same) / static_cast<double>(all) : 0.0;
+        };
+        // The start page once it is drawn enlarged (the screen keeps changing in places, the
+        // active group's button blinks, so the wait is for the page, not for a still screen).
+        Shot shot;
+        double enlarged = 0.0, asItIs = 0.0;
+        const bool filled = eventually(
+            [&] {
+                shot = desk.shot();
+                if (shot.width != kScreenWidth || shot.height != kScreenHeight) return false;
+                enlarged = share(shot, scale, left, 0);
+                asItIs = share(shot, 1.0, (shot.width - page.width) / 2.0, (shot.height - page.height) / 2.0);
+                return enlarged > 0.5 && enlarged > asItIs + 0.15;
+            },
+            kStartBound);
+        shot.save("DesktopWideScreen_start_page");
+        RecordProperty("page picture share enlarged", std::to_string(enlarged));
+        RecordProperty("page picture share unscaled", std::to_string(asItIs));
+        ASSERT_EQ(shot.width, kScreenWidth);
+        ASSERT_EQ(shot.height, kScreenHeight);
+        EXPECT_TRUE(filled) << "the page's picture is not shown enlarged: share enlarged " << enlarged << ", unscaled "
+                            << asItIs;
+        EXPECT_LT(litShare(shot, {0, 0, left - 4, shot.height}), 0.01) << "the left band is not black";
+        EXPECT_LT(litShare(shot, {left + shownWidth + 4, 0, shot.width, shot.height}), 0.01) << "the right band is not black";
+        EXPECT_GT(litShare(shot, {left + 8, 0, left + shownWidth - 8, 6}), 0.5) << "the top rows are not the page's";
+        EXPECT_GT(litShare(shot, {left + 8, shot.height - 6, left + shownWidth - 8, shot.height}), 0.5)
+            << "the bottom rows are not the page's";
+    });
     EXPECT_EQ(code, 0);
 }
 

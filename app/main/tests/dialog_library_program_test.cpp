@@ -109,7 +109,11 @@ TEST(DialogLibraryProgram, TheRunningProgramHandsItsDialogTextsToTheLibrary) {
     const filedialog::Request& import = script->runs()[1].request;
     EXPECT_EQ(import.title, "Import samples");
     // The start-up's rewrite of the import filter reached the library.
-    EXPECT_EQ(import.filter, (std::vector<filedialog::FilterEntry>{{"Samples (*.zul, *.wav, *.mp3)", "*.zul;*.wav;*.mp3"}}));
+    EXPECT_EQ(import.filter,
+              (std::vector<filedialog::FilterEntry>{{"Samples (*.zul, *.wav, *.mp3)", "*.zul;*.wav;*.mp3"},
+                                                    {"Other sound files (*.aif, *.aiff, *.flac, *.ogg)",
+                                                     "*.aif;*.aiff;*.flac;*.ogg"},
+                                                    {"All files (*.*)", "*.*"}}));
 }
 
 }  // namespace

@@ -136,6 +136,9 @@ TEST_F(HyperProgram, HyperOnAndPlayStartsTheStudioBlockByBlockIntoTheDevice) {
                 return end("the work file cannot be written: " + k.audio.SpielerTemp);
             k.playbackServices->WerkzeugBefehl(core::tool_word::HyperOn);
             if (!sw.module(Tool::Hyper)) return end("the Hyper module was not created");
+            // The Hyper opens with its list's first sound chosen; this run measures the tone it
+            // wrote into the work file, so it takes that sound away again.
+            binding->tools().hyper().HyperSample = 0;
             // The module's PLAY button, as the module reports it.
             std::string b = "ButtonAktiv", v1 = "PLAY", v2 = "active";
             if (com::callName(sw.form(ToolForm::Hyper), "EventFunction", nullptr, b, v1, v2).isFailed())
@@ -233,6 +236,9 @@ struct HyperPath {
     std::string failure = "the program never started";
     std::vector<std::string> listed;
     std::string chosen;
+    // The sound the Hyper has once it shows its list, before anything is picked.
+    int32_t startSample = 0;
+    std::string startName;
     std::array<double, 10> bands{};
     int32_t bandTexts = 0;
 };
@@ -275,6 +281,10 @@ TEST_F(HyperProgram, ItsButtonOpensTheHyperWhoseSoundListAndEqualiserReachTheHos
                 if (!sw.state().hyperShown || !sw.module(Tool::Hyper)) return;
                 scene = testing::sceneWindowOf(sw.module(Tool::Hyper));
                 if (!scene) return end("the Hyper has no scene window");
+                const gui::HWND shownList = testing::findChildOfClass(scene, "ListBox");
+                if (!shownList || gui::widgets::itemCount(shownList) < 1) return;
+                r.startSample = hyper.HyperSample;
+                r.startName = hyper.HyperPresetName;
                 const gui::Point mellow =
                     testing::toolElementCentre(scene, testing::kHyperSceneUnits, 432, 192, 80, 24);
                 gui::headless::click(mellow.x, mellow.y);
@@ -324,6 +334,8 @@ TEST_F(HyperProgram, ItsButtonOpensTheHyperWhoseSoundListAndEqualiserReachTheHos
     EXPECT_EQ(stage.run(hooks, {"--title", "Rilo Yaxo4"}), 0);
     ASSERT_EQ(r.failure, "");
     EXPECT_EQ(r.listed, (std::vector<std::string>{"Hyper 1", "Hyper 2"})) << "MELLOW's list file";
+    EXPECT_GT(r.startSample, 0) << "the Hyper starts without a sound: its Play is silent";
+    EXPECT_EQ(r.startName, "Hyper 1.hyp") << "the first sound of the open list is chosen";
     EXPECT_EQ(r.chosen, "Hyper 2.hyp") << "the entry's name reaches the host";
     EXPECT_GE(r.bandTexts, 1);
     for (int b = 0; b < 10; ++b) {

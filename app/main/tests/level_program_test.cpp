@@ -37,6 +37,7 @@
 #include "platform/filedialog/scripted_file_dialog.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
+#include "platform/wav/testing/sox_sound.h"
 #include "platform/wav/wav_header.h"
 
 namespace yx::app {
@@ -252,6 +253,8 @@ TEST_F(LevelProgram, NoPresetSwitchOrEffectClipsTheDemoMixesAndEveryEffectIsHear
         const std::vector<Eq> eqs = {{"off", nullptr}, {"S_EQ1", &presets["S_EQ1"]},
                                      {"S_EQ2", &presets["S_EQ2"]}, {"S_EQ3", &presets["S_EQ3"]}};
         for (const Eq& eq : eqs) {
+            // The song's RMS (dBFS) through the stage with the compressor off and on, per width.
+            std::map<std::pair<bool, bool>, double> rmsOf;
             for (int switches = 0; switches < 4; ++switches) {
                 const bool comp = switches & 1, wide = switches & 2;
                 SCOPED_TRACE(::testing::Message() << "equaliser " << eq.name << ", compressor " << comp << ", width " << wide);
@@ -270,6 +273,7 @@ TEST_F(LevelProgram, NoPresetSwitchOrEffectClipsTheDemoMixesAndEveryEffectIsHear
                 ASSERT_EQ(out.size(), song.size());
                 const Level l = levelOf(out, 2);
                 RecordProperty(mix + " equaliser " + eq.name + (comp ? " compressor" : "") + (wide ? " width" : ""), dbfs(l));
+                rmsOf[{comp, wide}] = 10.0 * std::log10(l.sumOfSquares / double(std::max<size_t>(l.samples, 1)) / (32768.0 * 32768.0) + 1e-30);
                 EXPECT_EQ(newFullScale(out, song), 0u) << "the stage clips by its own gain";
                 if (raw.peak < 32767) {
                     EXPECT_LT(l.peak, 32767);
@@ -282,6 +286,10 @@ TEST_F(LevelProgram, NoPresetSwitchOrEffectClipsTheDemoMixesAndEveryEffectIsHear
                     EXPECT_NE(out, song) << "switched on and not heard";
                 }
             }
+            // The compressor's make-up gain keeps the song as loud as it was.
+            for (const bool wide : {false, true})
+                EXPECT_NEAR(rmsOf[std::make_pair(true, wide)], rmsOf[std::make_pair(false, wide)], 1.0)
+                    << "equaliser " << eq.name << ", width " << wide << ": the compressor changes the loudness";
         }
         stageNeutral();
 
@@ -348,6 +356,90 @@ TEST_F(LevelProgram, NoPresetSwitchOrEffectClipsTheDemoMixesAndEveryEffectIsHear
         }
         studioNeutral();
     }
+}
+
+// Levels measured on sounds made by sox, through the chains as the output stage and the effect
+// studio run them with the stage's reverb constants.
+class StudioLevels : public testing::DemoSoundRun {
+  protected:
+    void SetUp() override {
+        DemoSoundRun::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        if (!wav::testing::soxInstalled()) GTEST_SKIP() << "sox is not installed";
+        ASSERT_TRUE(sys::configureRoot(stage.root()));
+        ASSERT_EQ(FX_LoadPattern("c:\\windows\\system\\pattern.dat"), 1) << "no reverb constants on the stage";
+        stageNeutral();
+        studioNeutral();
+    }
+    void TearDown() override {
+        stageNeutral();
+        studioNeutral();
+    }
+    // RMS in dBFS of samples [from, to) of one channel of interleaved sound.
+    static double rmsDb(const std::vector<int16_t>& v, int channels, size_t from, size_t to) {
+        double sum = 0;
+        size_t n = 0;
+        for (size_t f = from; f < to && f * size_t(channels) < v.size(); ++f, ++n) sum += double(v[f * size_t(channels)]) * v[f * size_t(channels)];
+        return n ? 10.0 * std::log10(sum / double(n) / (32768.0 * 32768.0) + 1e-30) : -300.0;
+    }
+};
+
+// The effect studio's reverb at full volume is clearly heard after a kick: its tail over the
+// half second after the kick stays within 12 dB of the kick, with every room; at the page's
+// start volume it is still well heard (within 20 dB).
+TEST_F(StudioLevels, TheReverbIsClearlyHeardAfterAKick) {
+    // A 150 ms kick (a falling sine, faded out), then 1.5 s of silence.
+    const std::optional<wav::testing::SoxSound> kick =
+        wav::testing::soxMade(44100, 1, "synth 0.15 sine 150-45 fade 0 0.15 0.12 gain -3 pad 0 1.5");
+    ASSERT_TRUE(kick);
+    const size_t kickEnd = 44100 * 15 / 100, tailEnd = kickEnd + 44100 / 2;
+    const double kickDb = rmsDb(kick->samples, 1, 0, kickEnd);
+    const struct {
+        int32_t volume;
+        double mostUnderKick;
+    } volumes[] = {{1000, 12.0}, {400, 20.0}};
+    for (const auto& v : volumes)
+        for (int32_t colour = 1; colour <= 5; ++colour) {
+            SCOPED_TRACE(::testing::Message() << "room " << colour << ", volume " << v.volume);
+            studioNeutral();
+            ASSERT_EQ(MasterVerb_SetColor(colour), 1);
+            MasterVerb_SetPredelay(882);
+            MasterVerb_SetTime(400);
+            MasterVerb_SetFXVolume(v.volume);
+            MasterVerb_Enable(&kOn);
+            const std::vector<int16_t> out = throughStudio(kick->samples);
+            ASSERT_EQ(out.size(), kick->samples.size());
+            const double tailDb = rmsDb(out, 1, kickEnd, tailEnd);
+            RecordProperty("room " + std::to_string(colour) + " volume " + std::to_string(v.volume) + " tail under the kick, dB",
+                           std::to_string(kickDb - tailDb));
+            EXPECT_GT(tailDb, kickDb - v.mostUnderKick) << "the tail is " << kickDb - tailDb << " dB under the kick";
+            EXPECT_EQ(levelOf(out, 1).longestFullRun, 0) << "the reverb clips";
+        }
+}
+
+// The output stage's compressor keeps a song's loudness: a sox-made song of plucked notes
+// swelling and fading is as loud (within 1 dB) with the compressor at its start values as
+// without it.
+TEST_F(StudioLevels, TheCompressorKeepsTheLoudnessOfASong) {
+    const std::optional<wav::testing::SoxSound> song =
+        wav::testing::soxMade(44100, 2, "synth 12 pluck 55 pluck 82.5 tremolo 1.5 90 gain -4");
+    ASSERT_TRUE(song);
+    const std::vector<int16_t> plain = throughStage(song->samples);
+    StereoCompressor_SetDrive(kStartPermille);
+    StereoCompressor_SetSpeed(kStartPermille);
+    StereoCompressor_SetGain(kStartPermille);
+    StereoCompressor_Enable(&kOn);
+    const std::vector<int16_t> compressed = throughStage(song->samples);
+    ASSERT_EQ(compressed.size(), plain.size());
+    const size_t from = 44100 * 2, to = plain.size() / 2;  // after the make-up gain's first second
+    for (int c = 0; c < 2; ++c) {
+        const double before = rmsDb({plain.begin() + c, plain.end()}, 2, from, to);
+        const double after = rmsDb({compressed.begin() + c, compressed.end()}, 2, from, to);
+        RecordProperty("channel " + std::to_string(c) + " RMS without and with the compressor",
+                       std::to_string(before) + " " + std::to_string(after));
+        EXPECT_NEAR(after, before, 1.0) << "channel " << c;
+    }
+    EXPECT_EQ(newFullScale(compressed, song->samples), 0u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -25,6 +26,8 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/files.h"
 #include "platform/sys/log.h"
+#include "platform/kit/text.h"
+#include "platform/wav/testing/sox_sound.h"
 
 namespace yx::app {
 namespace {
@@ -107,6 +110,85 @@ TEST_F(ProgramSound, TheStartMixIsHeardForAsLongAsTheProgramRuns) {
     // And it is the song, not silence.
     ASSERT_LT(static_cast<size_t>(pacedAtPlay * 441 / 10) * 2, heard.size());
     EXPECT_TRUE(testing::soundsFrom(heard, pacedAtPlay));
+}
+
+// The pitch of interleaved stereo from the median distance between the left channel's zero
+// crossings; 0 when there are too few.
+double toneHz(const std::vector<int16_t>& stereo, size_t fromFrame) {
+    std::vector<size_t> halves;
+    size_t last = 0;
+    for (size_t f = fromFrame + 1; f * 2 < stereo.size(); ++f) {
+        if ((stereo[2 * f - 2] < 0) == (stereo[2 * f] < 0)) continue;
+        if (last != 0) halves.push_back(f - last);
+        last = f;
+    }
+    if (halves.size() < 16) return 0;
+    std::nth_element(halves.begin(), halves.begin() + static_cast<std::ptrdiff_t>(halves.size() / 2), halves.end());
+    return 44100.0 / (2.0 * static_cast<double>(halves[halves.size() / 2]));
+}
+
+// A mix saved with its own samples opens whole where the samples' folder does not exist (as on
+// another machine): each tile whose sample was embedded is placed again, plays from the copy
+// extracted to MIXWAVES, and is heard. The sample is a 660 Hz tone sox makes.
+TEST_F(ProgramSound, AMixWithEmbeddedSamplesOpensWholeWhereTheirFolderIsGone) {
+    if (!wav::testing::soxInstalled()) GTEST_SKIP() << "sox is not installed";
+    const fs::path folder = fs::path(stage.root()) / "mysamples";
+    fs::create_directories(folder);
+    ASSERT_EQ(std::system(("sox -n -r 44100 -c 1 -b 16 '" + (folder / "Tone.wav").string() +
+                           "' synth 4 sine 660 gain -6 > /dev/null 2>&1").c_str()),
+              0);
+    constexpr int32_t kTrack = 2, kTicks[] = {0, 1024, 2048};
+    std::string failure;
+    std::vector<int16_t> heard;
+    size_t placed = 0;
+    std::string extractedTo;
+    int64_t pacedAtPlay = -1;
+    const auto giveUp = std::chrono::steady_clock::now() + kPatience;
+    hooks.everyPass = [&](ui::StartContext& k) {
+        auto end = [&](std::string why) {
+            failure = std::move(why);
+            k.playbackServices->AllStop(core::stop_word::Normal);
+            ui::Schluss(k);
+        };
+        if (std::chrono::steady_clock::now() > giveUp) return end("gave up");
+        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+        auto* tables = dynamic_cast<SongTables*>(k.tableSet);
+        if (!k.startup.StartFertig || !binding || !tables || !tables->context() || !binding->songPlayer()) return;
+        song::SongContext& s = *tables->context();
+        if (pacedAtPlay < 0) {
+            // The user's machine: the sample imported from its folder onto three bars, the
+            // mix saved with its samples.
+            s.SpurenLeeren();
+            const int16_t n = song::SampleImportieren(s, "c:\\mysamples\\Tone.wav", "Tone", "mysamples", 0, 12);
+            if (n < 1) return end("the tone does not import");
+            for (const int32_t tick : kTicks)
+                if (s.PlatzierungEinfuegen(kTrack, tick, n) < 0) return end("the tone cannot be placed");
+            if (!song::MixDateiSchreiben(s, "c:\\mix\\Embedded.mix", -1)) return end("the mix was not saved");
+            // Another machine: neither the folder nor the library's row of it are there.
+            std::error_code e;
+            fs::remove_all(folder, e);
+            s.library.Pfad[n].clear();
+            s.library.setZustand(n, 0);
+            s.SpurenLeeren();
+            (void)song::MixDateiLesen(s, "c:\\mix\\Embedded.mix", k.config.DatenOrdner);
+            placed = static_cast<size_t>(s.Spuren[kTrack].Anzahl);
+            if (placed > 0) extractedTo = s.library.Pfad[s.Spuren[kTrack].Slots[0].SampleNr];
+            binding->songPlayer()->PlayInit("Normal");
+            pacedAtPlay = pacer.pacedMs();
+            return;
+        }
+        std::vector<int16_t> more = snd::virtualBackend().takeRecorded();
+        heard.insert(heard.end(), more.begin(), more.end());
+        if (pacer.pacedMs() - pacedAtPlay >= kListenMs && testing::soundsFrom(heard, pacedAtPlay)) return end("");
+        if (pacer.pacedMs() - pacedAtPlay >= kListenLongestMs) return end("nothing was heard");
+    };
+    EXPECT_EQ(stage.run(hooks), 0);
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(placed, std::size(kTicks)) << "tiles left out";
+    EXPECT_TRUE(kit::inStr(extractedTo, "\\MIXWAVES\\", kit::Compare::Text) > 0) << extractedTo;
+    EXPECT_TRUE(fs::exists(fs::path(stage.root()) / "MIXWAVES" / "Tone.wav"));
+    const size_t from = static_cast<size_t>(std::max<int64_t>(pacedAtPlay, 0) * 441 / 10);
+    EXPECT_NEAR(toneHz(heard, from), 660.0, 660.0 * 0.03) << "the tile's sound is not heard";
 }
 
 }  // namespace

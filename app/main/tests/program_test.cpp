@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -43,6 +44,36 @@ TEST(Program, RunsItsLoopAndEndsThroughItsShutDown) {
     EXPECT_EQ(readyPasses, 40) << "the sound engine is ready from the first pass";
     ASSERT_FALSE(tempFolder.empty());
     for (const std::string& name : leftovers) EXPECT_FALSE(fs::exists(temp / name)) << name;
+}
+
+// What exports of a killed run left on this root goes at the next start: the hidden part file
+// beside the video it was writing, in a folder it noted, and the song's sound in the temp
+// folder. Files of any other name stay, and so does a part file in a folder no export used.
+TEST(Program, TheNextStartRemovesWhatACrashedExportLeft) {
+    testing::StageCopy stage;
+    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
+    ASSERT_TRUE(stage.copied()) << stage.root();
+    const fs::path root(stage.root()), temp = root / ("tmp-" + std::to_string(getuid()));
+    for (const fs::path& f : {temp, root / "videos", root / "elsewhere"}) fs::create_directories(f);
+    fs::permissions(temp, fs::perms::owner_all, fs::perm_options::replace);
+    std::ofstream(temp / "export-folders", std::ios::binary) << "c:\\videos\\\r\n";
+    const std::vector<fs::path> leftovers = {root / "videos" / ".clip.avi.0a1b2c3d4e5f.part", temp / "export9f8e7d6c.wav"};
+    const std::vector<fs::path> others = {root / "videos" / "clip.avi", root / "videos" / "notes.txt",
+                                          root / "videos" / ".clip.avi.part",
+                                          root / "elsewhere" / ".clip.avi.0a1b2c3d4e5f.part", temp / "export.wav"};
+    for (const std::vector<fs::path>* files : {&leftovers, &others})
+        for (const fs::path& f : *files) {
+            std::ofstream(f) << "written before the crash";
+            fs::last_write_time(f, fs::file_time_type::clock::now() - std::chrono::hours(1));
+        }
+    int passes = 0;
+    ProgramHooks hooks;
+    hooks.everyPass = [&](ui::StartContext& k) {
+        if (++passes == 5) ui::Schluss(k);
+    };
+    EXPECT_EQ(stage.run(hooks), 0);
+    for (const fs::path& f : leftovers) EXPECT_FALSE(fs::exists(f)) << f;
+    for (const fs::path& f : others) EXPECT_TRUE(fs::exists(f)) << f;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The sample import in the running program, on a copy of the stage: Ctrl+I opens the
 // import dialog (the scripted stand-in chooses a WAV file of two bars) and the file becomes
-// an own sample of two bars, measured by the engine.
+// an own sample of two bars, measured by the engine. Sound files from outside, made by sox
+// and lame, each enter the library in tune or are named in the import's box, and sound at
+// their pitch when the dialog's listen or the sample's preview plays them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +16,8 @@
 #include "app/main/sample_list_binding.h"
 #include "app/main/song_tables.h"
 #include "app/main/tests/box_answers.h"
+#include "app/main/tests/demo_sound_run.h"
+#include "app/main/tests/playback_reach.h"
 #include "app/main/tests/program_harness.h"
 #include "app/main/tests/staged_program.h"
 #include "app/song/song_model.h"
@@ -23,9 +27,13 @@
 #include "platform/filedialog/scripted_file_dialog.h"
 #include "platform/gui/headless.h"
 #include "platform/kit/text.h"
+#include "platform/sound/virtual_backend.h"
 #include "platform/sound/wave_file.h"
+#include "platform/soundfile/testing/outside_files.h"
+#include "platform/soundfile/testing/tone_measure.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
+#include "platform/sys/tests/eventually.h"
 #include "platform/wav/wav_header.h"
 
 namespace yx::app {
@@ -39,12 +47,13 @@ class SampleImportProgram : public testing::StagedProgram {
         sys::createFolderTree("c:\\in\\");
         return snd::saveWave("c:\\in\\" + name, sound, 44100, 2);
     }
-    // Ctrl+I, with the import dialog choosing `names` in c:\in\ (made the current folder).
-    void importByKeyboard(InputBinding& input, const std::vector<std::string>& names) {
+    // Ctrl+I, with the import dialog choosing `names` in c:\in\ (made the current folder),
+    // shown with the given entry of its file types (1: samples, 3: all files).
+    void importByKeyboard(InputBinding& input, const std::vector<std::string>& names, int filter = 1) {
         sys::setCurrentFolder("c:\\in\\");
         filedialog::setBackend(script);
-        script->expect({filedialog::Step::changeFolder("c:\\in\\"), filedialog::Step::select(names),
-                        filedialog::Step::ok()});
+        script->expect({filedialog::Step::changeFolder("c:\\in\\"), filedialog::Step::changeFilter(filter),
+                        filedialog::Step::select(names), filedialog::Step::ok()});
         int32_t code = 'I';
         input.keyPreview(code, 2, false);
         filedialog::setBackend(nullptr);
@@ -233,7 +242,7 @@ TEST_F(SampleImportProgram, BadFilesAreNamedAndAShortWavIsImportedWithAWarning) 
         const song::Bibliothek& b = tables->context()->library;
         for (size_t i = 0; i < names.size(); ++i)
             for (int32_t r = song::kUserFrom; r <= song::kUserTo && r <= b.max(); ++r)
-                if (b.zustand(r) == 99 && kit::equalText(b.Pfad[r], "c:\\in\\" + names[i])) {
+                if (b.zustand(r) == 99 && b.Name[r] == names[i] && kit::equalText(b.Name2[r], "c:\\in\\")) {
                     rows[i] = r;
                     bars[i] = b.Takte[r];
                 }
@@ -249,6 +258,192 @@ TEST_F(SampleImportProgram, BadFilesAreNamedAndAShortWavIsImportedWithAWarning) 
     EXPECT_EQ(rows[1], 0) << "a file of an unplayable format was imported";
     ASSERT_GT(rows[2], 0) << "the short WAV was not imported";
     EXPECT_EQ(bars[2], 2) << "the short WAV is not as long as the sound it holds";
+}
+
+// The import dialog's file type entry that lists every file, and its Play button.
+constexpr int kAllFiles = 3;
+constexpr int kImportDialogPlay = 1024;
+
+// The library row an import of c:\in\<name> made (0 none).
+int32_t rowNamed(const song::Bibliothek& b, const std::string& name) {
+    for (int32_t r = song::kUserFrom; r <= song::kUserTo && r <= b.max(); ++r)
+        if (b.zustand(r) == 99 && b.Name[r] == name && kit::equalText(b.Name2[r], "c:\\in\\")) return r;
+    return 0;
+}
+
+// Every common sound file chosen at once in the import dialog: the ones that give sound
+// enter the library in its wave form (44.1 kHz, 16 bits) and play their tone at its pitch and
+// length, measured on the file as the program stores it; each of the others is named in the
+// import's box, as is a file cut short. MP3s go through the program's MP3 decoder.
+TEST_F(SampleImportProgram, EveryOutsideFileImportsInTuneOrIsNamed) {
+    using namespace soundfile::testing;
+    const auto tools = findTools();
+    if (!tools) GTEST_SKIP() << "sox or lame is not installed";
+    InputBinding* input = nullptr;
+    hooks.input = [&](InputBinding& b) { input = &b; };
+    std::string failure;
+    std::vector<std::string> names, captions;
+    size_t boxesExpected = 0;
+    for (const OutsideFile& f : outsideFiles()) {
+        names.push_back(f.name);
+        if (f.outcome != Outcome::Plays) ++boxesExpected;
+    }
+    struct Imported {
+        int32_t row = 0;
+        std::string path;
+    };
+    std::vector<Imported> imported(names.size());
+    std::unique_ptr<testing::BoxAnswers> boxes;
+    bool asked = false;
+    hooks.everyPass = [&](ui::StartContext& k) {
+        auto* tables = dynamic_cast<SongTables*>(k.tableSet);
+        if (!asked) {
+            if (!k.startup.StartFertig) return;
+            if (!tables || !tables->context() || !input) {
+                failure = "the program has no imports";
+                return ui::Schluss(k);
+            }
+            sys::createFolderTree("c:\\in\\");
+            const std::string folder = sys::toNative("c:\\in").value_or("") + "/";
+            for (const OutsideFile& f : outsideFiles())
+                if (!makeOutsideFile(*tools, f, folder)) {
+                    failure = std::string("sox or lame could not make ") + f.name;
+                    return ui::Schluss(k);
+                }
+            boxes = std::make_unique<testing::BoxAnswers>();
+            // One more than expected: an unexpected box is answered too, and counted.
+            for (size_t i = 0; i <= boxesExpected; ++i) boxes->answerNext(gui::VK_RETURN);
+            importByKeyboard(*input, names, kAllFiles);
+            asked = true;
+            return;
+        }
+        captions = boxes->answered();
+        const song::Bibliothek& b = tables->context()->library;
+        for (size_t i = 0; i < names.size(); ++i) {
+            imported[i].row = rowNamed(b, names[i]);
+            if (imported[i].row > 0) imported[i].path = b.Pfad[imported[i].row];
+        }
+        boxes.reset();
+        return ui::Schluss(k);
+    };
+    EXPECT_EQ(stage.run(hooks), 0);
+    ASSERT_TRUE(failure.empty()) << failure;
+    EXPECT_EQ(captions.size(), boxesExpected) << "a box for each file that gives no sound or is cut short";
+    for (size_t i = 0; i < names.size(); ++i) {
+        const OutsideFile& f = outsideFiles()[i];
+        SCOPED_TRACE(f.name);
+        const bool plays = f.outcome == Outcome::Plays || f.outcome == Outcome::PlaysCutShort;
+        ASSERT_EQ(imported[i].row > 0, plays);
+        if (!plays) continue;
+        const std::optional<std::string> native = sys::toNative(imported[i].path);
+        ASSERT_TRUE(native) << imported[i].path;
+        EXPECT_EQ(toneFault(soundfile::testing::detail::readBytes(*native), f), "") << imported[i].path;
+    }
+}
+
+// What the device plays, as mono floats from the left channel of its stereo capture.
+std::vector<float> leftOf(const std::vector<int16_t>& stereo) {
+    std::vector<float> left(stereo.size() / 2);
+    for (size_t i = 0; i < left.size(); ++i) left[i] = float(stereo[2 * i]) / 32768.0f;
+    return left;
+}
+
+class OutsideSoundListen : public testing::DemoSoundRun {
+  protected:
+    // What the device plays from now until the pacer has moved it on 2.5 s (the listen runs
+    // inside the modal dialog, while the program's pass waits).
+    std::vector<int16_t> listen() {
+        (void)snd::virtualBackend().takeRecorded();
+        const int64_t from = pacer.pacedMs();
+        std::vector<int16_t> heard;
+        const bool done = yx::testing::eventually([&] {
+            std::vector<int16_t> more = snd::virtualBackend().takeRecorded();
+            heard.insert(heard.end(), more.begin(), more.end());
+            return pacer.pacedMs() - from >= 2500;
+        });
+        return done ? heard : std::vector<int16_t>{};
+    }
+};
+
+// A 48 kHz and a 24-bit 96 kHz file from outside sound at their own pitch and length when
+// the import dialog's Play button lets the user listen to them (before any import), and the
+// imported 48 kHz sample sounds at its pitch and length when its preview plays it through
+// the engine.
+TEST_F(OutsideSoundListen, TheDialogsListenAndThePreviewPlayAtThePitchAndLengthOfTheFile) {
+    using namespace soundfile::testing;
+    const auto tools = findTools();
+    if (!tools) GTEST_SKIP() << "sox or lame is not installed";
+    const std::vector<OutsideFile> files{
+        {"listen_48k.wav", {"-r", "48000", "-b", "16"}, Edit::None, Outcome::Plays, 1},
+        {"listen_96k.wav", {"-r", "96000", "-b", "24", "-c", "2"}, Edit::None, Outcome::Plays, 2},
+    };
+    InputBinding* input = nullptr;
+    hooks.input = [&](InputBinding& b) { input = &b; };
+    enum class Step { Listen, Import, Preview, Done } step = Step::Listen;
+    testing::RunEnd end(std::chrono::seconds(240));
+    int64_t from = 0;
+    std::vector<std::vector<int16_t>> heard(files.size() + 1);
+    auto script = std::make_shared<filedialog::ScriptedFileDialog>();
+    hooks.everyPass = [&](ui::StartContext& k) {
+        if (end.outlasted(k, "listening")) return;
+        if (!k.startup.StartFertig) return;
+        switch (step) {
+            case Step::Listen: {
+                if (!input) return end(k, "the program has no input");
+                sys::createFolderTree("c:\\in\\");
+                const std::string folder = sys::toNative("c:\\in").value_or("") + "/";
+                std::vector<filedialog::Step> steps{filedialog::Step::changeFolder("c:\\in\\")};
+                for (size_t i = 0; i < files.size(); ++i) {
+                    if (!makeOutsideFile(*tools, files[i], folder))
+                        return end(k, std::string("sox could not make ") + files[i].name);
+                    steps.push_back(filedialog::Step::select({files[i].name}));
+                    steps.push_back(filedialog::Step::click(kImportDialogPlay));
+                    steps.push_back(filedialog::Step::look([&, i](filedialog::Dialog&) { heard[i] = listen(); }));
+                }
+                steps.push_back(filedialog::Step::cancel());
+                sys::setCurrentFolder("c:\\in\\");
+                filedialog::setBackend(script);
+                script->expect(steps);
+                int32_t code = 'I';
+                input->keyPreview(code, 2, false);
+                filedialog::setBackend(nullptr);
+                step = Step::Import;
+                return;
+            }
+            case Step::Import: {
+                // The listened files were not imported; the 48 kHz one is imported now and
+                // heard through its preview in the library.
+                auto* binding = playbackOf(k);
+                if (!binding || !binding->sampleTakes()) return end(k, "the program has no imports");
+                const int16_t row =
+                    binding->sampleTakes()->SampleImportieren("c:\\in\\listen_48k.wav", "listen_48k.wav", "c:\\in\\", 0, 12);
+                if (row <= 0) return end(k, "the 48 kHz file was not imported");
+                (void)snd::virtualBackend().takeRecorded();
+                from = pacer.pacedMs();
+                binding->selectPreviewSample(row);
+                binding->previews()->SampleVorhoeren();
+                step = Step::Preview;
+                return;
+            }
+            case Step::Preview: {
+                std::vector<int16_t> more = snd::virtualBackend().takeRecorded();
+                heard.back().insert(heard.back().end(), more.begin(), more.end());
+                if (pacer.pacedMs() - from < 2500) return;
+                step = Step::Done;
+                return end(k, "");
+            }
+            case Step::Done: return;
+        }
+    };
+    EXPECT_EQ(stage.run(hooks), 0);
+    ASSERT_EQ(end.failure(), "");
+    ASSERT_EQ(script->runs().size(), 1u);
+    for (size_t i = 0; i < heard.size(); ++i) {
+        SCOPED_TRACE(i < files.size() ? std::string("listen to ") + files[i].name : std::string("preview"));
+        const std::vector<float> left = leftOf(heard[i]);
+        EXPECT_NEAR(cents(tonePitch(left, 44100), kToneHz), 0, 2);
+        EXPECT_NEAR(soundingPart(left).seconds(44100), kToneSeconds, 0.010);
+    }
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // it: a keyboard sample of the sound-group page is dragged onto the time-stretch button, which
 // measures its tempo and opens the page; the target tempo is typed into the tempo dialog and
 // the stretched sound is kept as a new sample. A take at the measured tempo and one at 120 BPM
-// are compared: the second is as much longer as the tempos say, at the same pitch, it plays
-// and its tile says 120 BPM. Opened without a sample, the page says how to choose one.
+// are compared: the second is as much longer as the tempos say, at the same pitch (within 5
+// cents), it plays and its tile says 120 BPM. Then the "Stretch to" slider is clicked on the
+// right of its knob, one BPM a click, up to 128 BPM, and that take too is as long as the
+// tempos say at the same pitch. Opened without a sample, the page says how to choose one.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -34,6 +36,7 @@
 #include "app/ui/draw/element_drawing.h"
 #include "app/ui/start/start_context.h"
 #include "app/ui/windows/tempo_dialog.h"
+#include "engine/stretch/tests/spectrum.h"
 #include "platform/gui/headless.h"
 #include "platform/sound/device.h"
 #include "platform/sound/virtual_backend.h"
@@ -56,28 +59,27 @@ std::vector<float> waveOf(const std::string& windowsPath) {
     return snd::decodeMono(bytes, 44100).value_or(std::vector<float>{});
 }
 
-// The strongest frequency between 40 and 2000 Hz of a stretch from the middle of a sound, to
-// 1 Hz.
+// The strongest frequency between 100 and 2000 Hz over the middle of a sound, to a small
+// fraction of a hertz.
+constexpr size_t kWindow = 32768;
 double dominantFrequency(const std::vector<float>& s) {
-    const size_t n = std::min<size_t>(s.size(), 16384);
-    if (n < 4096) return 0;
-    const size_t from = (s.size() - n) / 2;
-    double best = 0, bestF = 0;
-    for (double f = 40; f <= 2000; f += 1) {
-        const double w = 2 * M_PI * f / 44100.0;
-        double re = 0, im = 0;
-        for (size_t i = 0; i < n; ++i) {
-            const double hann = 0.5 - 0.5 * std::cos(2 * M_PI * static_cast<double>(i) / static_cast<double>(n - 1));
-            re += s[from + i] * hann * std::cos(w * static_cast<double>(i));
-            im += s[from + i] * hann * std::sin(w * static_cast<double>(i));
-        }
-        if (re * re + im * im > best) {
-            best = re * re + im * im;
-            bestF = f;
-        }
-    }
-    return bestF;
+    if (s.size() < kWindow) return 0;
+    return stretch::test::Spectrum(s, (s.size() - kWindow) / 2, kWindow).strongest(100.0, 2000.0);
 }
+// The same note's frequency in another take: the strongest peak within 50 cents of hz.
+double frequencyNear(const std::vector<float>& s, double hz) {
+    if (s.size() < kWindow) return 0;
+    return stretch::test::Spectrum(s, (s.size() - kWindow) / 2, kWindow).peakNear(hz).first;
+}
+
+// The pointer on the right end of a slider's track: right of its knob until the knob is there.
+gui::Point rightOfKnob(ui::StartContext& k, int32_t onr) {
+    auto& pages = static_cast<PageBinding&>(*k.pages);
+    const ui::pages::ElementEintrag* e = pages.pages().element(onr);
+    if (!e) return {-1, -1};
+    return {k.config.layout.LayoutX + e->ZielX() + e->Breite() - 2, k.config.layout.LayoutY + e->ZielY() + e->Hoehe() / 2};
+}
+constexpr int32_t kSliderTempo = 128;
 
 class TimeStretchProgram : public testing::DemoSoundRun {};
 
@@ -88,8 +90,9 @@ TEST_F(TimeStretchProgram, ADroppedKeysSampleKeptAt120BpmIsLongerByTheTempoRatio
     hooks.input = [&](InputBinding& b) { input = &b; };
     testing::WindowWatcher watcher;
 
-    enum class Step { Groups, Pressed, Moved, Dropped, KeepSame, Retempo, KeepSlower, Play, Done } step = Step::Groups;
-    std::string failure, sameFile, slowerFile, slowerName2;
+    enum class Step { Groups, Pressed, Moved, Dropped, KeepSame, Retempo, KeepSlower, Play, Slide, KeepSlid, Done } step = Step::Groups;
+    std::string failure, sameFile, slowerFile, slowerName2, slidFile;
+    std::vector<int32_t> slid;  // the target tempo after each click on the slider
     int32_t sample = 0, sourceBpm = 0, tile = -1, moveX = 0, moveY = 0, wait = 0;
     std::vector<int16_t> heard;  // what the device played after the new sample's preview
     int64_t pacedAtPreview = 0;
@@ -205,9 +208,38 @@ TEST_F(TimeStretchProgram, ADroppedKeysSampleKeptAt120BpmIsLongerByTheTempoRatio
                 std::vector<int16_t> more = snd::virtualBackend().takeRecorded();
                 heard.insert(heard.end(), more.begin(), more.end());
                 if (pacer.pacedMs() - pacedAtPreview < 1000) return;
+                // Back on the page (a keep closes it) with the sample, the target slider from
+                // 120 BPM up.
+                if (!testing::clickElement(k, elementNumber(Element::TimeStretchButton))) return end("no time-stretch button");
+                takes->ZeitQuelle = static_cast<int16_t>(sample);
+                slid = {k.playbackState.stretch.ZielBPM};
+                wait = 0;
+                step = Step::Slide;
+                return;
+            }
+            case Step::Slide: {
+                if (!pages.scene().SeiteAktiv(core::pageBitNumber(core::PageBit::TimeStretch)))
+                    return ++wait < 400 ? void() : end("the time-stretch page did not open again");
+                if (slid.back() != k.playbackState.stretch.ZielBPM) slid.push_back(k.playbackState.stretch.ZielBPM);
+                if (slid.back() == kSliderTempo || slid.size() > 20) {
+                    takes->VorhoerSample = 0;
+                    input->commands().OKlick(elementNumber(Element::StretchKeep));
+                    wait = 0;
+                    step = Step::KeepSlid;
+                    return;
+                }
+                if (++wait % 3 != 0) return;  // a click, then the passes that serve it
+                if (wait > 600) return end("the slider does not move the target tempo");
+                const gui::Point p = rightOfKnob(k, elementNumber(Element::StretchTargetSlider));
+                if (p.x < 0) return end("no target slider");
+                gui::headless::click(p.x, p.y);
+                return;
+            }
+            case Step::KeepSlid:
+                slidFile = keptFile();
+                if (slidFile.empty()) return ++wait < 200 ? void() : end("the take at the slider's tempo was not kept");
                 step = Step::Done;
                 return end("");
-            }
             case Step::Done: return;
         }
     };
@@ -219,13 +251,24 @@ TEST_F(TimeStretchProgram, ADroppedKeysSampleKeptAt120BpmIsLongerByTheTempoRatio
     ASSERT_GT(slower.size(), 44100u) << slowerFile;
     const double ratio = static_cast<double>(slower.size()) / static_cast<double>(same.size());
     EXPECT_NEAR(ratio, 140.0 / kTargetTempo, 0.03) << "stretched by the tempo ratio";
-    const double f0 = dominantFrequency(same), f1 = dominantFrequency(slower);
+    const double f0 = dominantFrequency(same), f1 = frequencyNear(slower, f0);
     ASSERT_GT(f0, 0);
-    EXPECT_NEAR(f1 / f0, 1.0, 0.03) << f0 << " Hz became " << f1 << " Hz";
+    RecordProperty("120 BPM take cents", int(std::lround(stretch::test::cents(f1, f0) * 10)));
+    EXPECT_NEAR(stretch::test::cents(f1, f0), 0.0, 5.0) << f0 << " Hz became " << f1 << " Hz";
     EXPECT_TRUE(testing::soundsFrom(heard, 0)) << "the new sample plays";
     // The new tile says the tempo it was stretched to.
     EXPECT_NE(slowerName2.find(std::to_string(kTargetTempo)), std::string::npos) << slowerName2;
     EXPECT_EQ(slowerName2.find("140"), std::string::npos) << slowerName2;
+    // The slider: one BPM a click to the right, from 120 up to 128.
+    std::vector<int32_t> oneByOne;
+    for (int32_t t = kTargetTempo; t <= kSliderTempo; ++t) oneByOne.push_back(t);
+    EXPECT_EQ(slid, oneByOne);
+    const std::vector<float> slidTake = waveOf(slidFile);
+    ASSERT_GT(slidTake.size(), 44100u) << slidFile;
+    EXPECT_NEAR(static_cast<double>(slidTake.size()) / static_cast<double>(same.size()), 140.0 / kSliderTempo, 0.01);
+    const double f2 = frequencyNear(slidTake, f0);
+    RecordProperty("128 BPM take cents", int(std::lround(stretch::test::cents(f2, f0) * 10)));
+    EXPECT_NEAR(stretch::test::cents(f2, f0), 0.0, 5.0) << f0 << " Hz became " << f2 << " Hz";
 }
 
 // The time-stretch button clicked with no sample dropped on it opens the page, whose tempo

@@ -1,7 +1,9 @@
 // The main window's tool buttons in the running program, on a copy of the stage: a click on
-// the scratch (1280) or the vocoder (1804) button opens its tool and a second click closes
-// it; in the Rilo4 edition a click on 1930 opens the Hyper and makes it the active tool; in
-// the Vimsa edition a click on 1806 opens the robot voice with its text field and voice list.
+// the scratch (1280), the vocoder (1804), the Rilo4 Hyper (1930) or the Vimsa matrix (30)
+// button opens its tool and a second click closes it; in the Rilo4 edition a click on 1930
+// opens the Hyper and makes it the active tool, and the Hyper's Save and Load open its own
+// preset dialogs in its folder; in the Vimsa edition a click on 1806 opens the robot voice
+// with its text field and voice list.
 // The mouse sets an on/off button's value to 1 before its command runs, so these show that
 // the buttons go by the tool being shown, not by their own value.
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,9 +22,12 @@
 #include "app/main/tests/tool_scene.h"
 #include "app/playback/tools/tool_switch.h"
 #include "app/ui/start/start_context.h"
+#include "platform/filedialog/scripted_file_dialog.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/headless.h"
 #include "platform/gui/widgets.h"
+#include "platform/kit/text.h"
+#include "platform/sys/files.h"
 #include "platform/sys/log.h"
 
 namespace yx::app {
@@ -31,6 +37,10 @@ using playback::Tool;
 using testing::ToolOpening;
 using testing::ToolPass;
 
+// The Hyper scene's Save and Load buttons, in units of the 1280 class.
+constexpr int32_t kHyperSaveLeft = 600, kHyperLoadLeft = 672, kHyperFileTop = 16;
+constexpr gui::Point kHyperFileButton{64, 24};
+
 // (The suite keeps the name of the voice tools' program tests it grew from.)
 class VoiceProgram : public testing::ToolProgram {};
 
@@ -39,12 +49,21 @@ struct ButtonCase {
     Tool tool;
     bool playback::ToolState::*shown;
     const char* name;
+    std::vector<std::string> options = {};
 };
 
-// A click opens the tool and makes it active; a second click on the same button closes it.
-TEST_F(VoiceProgram, AClickOpensScratchAndTheVocoderAndASecondClickClosesThem) {
-    const ButtonCase cases[] = {{1280, Tool::Scratch, &playback::ToolState::scratchShown, "scratch"},
-                                {1804, Tool::Vocoder, &playback::ToolState::vocoderShown, "vocoder"}};
+// A click opens the tool and makes it active; a second click on the same button closes it:
+// the scratch and vocoder buttons, the Rilo4 edition's Hyper button and the Vimsa edition's
+// matrix button, which opens its Hyper.
+TEST_F(VoiceProgram, AClickOpensAToolAndASecondClickClosesIt) {
+    const ButtonCase cases[] = {
+        {1280, Tool::Scratch, &playback::ToolState::scratchShown, "scratch"},
+        {1804, Tool::Vocoder, &playback::ToolState::vocoderShown, "vocoder"},
+        {core::elementNumber(core::Element::MatrixButtonRilo4), Tool::Hyper, &playback::ToolState::hyperShown,
+         "Rilo4 Hyper", {"--title", "Rilo Yaxo4"}},
+        {core::elementNumber(core::Element::MatrixButton), Tool::Hyper, &playback::ToolState::hyperShown,
+         "Vimsa Hyper", {"--title", "Vimsa Yaxo"}},
+    };
     for (const ButtonCase& c : cases) {
         SCOPED_TRACE(c.name);
         enum Step { ClickAgain, AwaitClosed };
@@ -60,7 +79,8 @@ TEST_F(VoiceProgram, AClickOpensScratchAndTheVocoderAndASecondClickClosesThem) {
                 if (p.sw.state().*c.shown) return;
                 p.r.closedAgain = true;
                 return p.end("");
-            });
+            },
+            c.options);
         ASSERT_TRUE(r.failure.empty()) << r.failure;
         EXPECT_TRUE(activeWhenOpen) << "the tool is shown but not active";
         EXPECT_TRUE(r.closedAgain);
@@ -78,6 +98,155 @@ TEST_F(VoiceProgram, InTheRilo4EditionButton1930OpensTheHyper) {
         {"--title", "Rilo Yaxo4"});
     ASSERT_TRUE(r.failure.empty()) << r.failure;
     EXPECT_TRUE(hyperActive) << "the Hyper is not the active tool";
+}
+
+// Every tool window opens below the top bar, so the tool's own button, the page buttons and
+// the transport stay uncovered; a drag on its title bar moves it, but never over the top bar.
+TEST_F(VoiceProgram, EveryToolWindowOpensBelowTheTopBarAndMovesByItsTitleBar) {
+    using E = core::Element;
+    const ButtonCase cases[] = {
+        {core::elementNumber(E::ScratchButton), Tool::Scratch, &playback::ToolState::scratchShown, "scratch"},
+        {core::elementNumber(E::VocoderButton), Tool::Vocoder, &playback::ToolState::vocoderShown, "vocoder"},
+        {core::elementNumber(E::MatrixButtonRilo4), Tool::Hyper, &playback::ToolState::hyperShown, "Rilo4 Hyper",
+         {"--title", "Rilo Yaxo4"}},
+        {core::elementNumber(E::MatrixButton), Tool::Hyper, &playback::ToolState::hyperShown, "Vimsa Hyper",
+         {"--title", "Vimsa Yaxo"}},
+        {core::elementNumber(E::RobotButton), Tool::Robot, &playback::ToolState::robotShown, "Vimsa robot voice",
+         {"--title", "Vimsa Yaxo"}},
+    };
+    const int32_t topBar[] = {core::elementNumber(E::MixerButton), core::elementNumber(E::TimeStretchButton),
+                              core::elementNumber(E::VisualiserButton), core::elementNumber(E::PlayButton),
+                              core::elementNumber(E::StopButton)};
+    constexpr gui::Point kDrag{-90, 70};
+    for (const ButtonCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        enum Step { Look, Move, Release, Up, AwayUp };
+        gdi::Rect opened, moved, pushedUp;
+        int32_t barBottom = -1;
+        std::vector<int32_t> covered;
+        const testing::ToolOutcome r = runTool(
+            ToolOpening::byButton(c.button), c.tool, c.shown,
+            [&](ToolPass& p, int& step) {
+                const playback::ToolForm form = c.tool == Tool::Hyper     ? playback::ToolForm::Hyper
+                                                : c.tool == Tool::Scratch ? playback::ToolForm::Scratch
+                                                : c.tool == Tool::Robot   ? playback::ToolForm::Robot
+                                                                          : playback::ToolForm::Vocoder;
+                const gui::HWND main = p.k.mainWindow->handle();
+                const gdi::Rect now = gui::windowRect(p.sw.form(form).frameWindow());
+                // The title bar's middle, a little right of its left end.
+                const gui::Point grab{now.left + 40, now.top + playback::HostForm::kTitleBarHeight / 2};
+                switch (step) {
+                    case Look: {
+                        opened = now;
+                        auto& pages = static_cast<PageBinding&>(*p.k.pages);
+                        for (int32_t onr : {c.button, topBar[0], topBar[1], topBar[2], topBar[3], topBar[4]}) {
+                            const gui::Point at = testing::elementCentre(p.k, onr);
+                            if (at.x < 0) continue;
+                            if (gui::windowFromPoint(gui::clientToScreen(main, at)) != main) covered.push_back(onr);
+                            const gui::Point bottom = gui::clientToScreen(
+                                main, {0, p.k.config.layout.LayoutY + pages.elementRect(onr).bottom});
+                            barBottom = std::max(barBottom, bottom.y);
+                        }
+                        gui::headless::mouseMove(grab.x, grab.y);
+                        gui::headless::mouseButton(1, true, grab.x, grab.y);
+                        step = Move;
+                        return;
+                    }
+                    case Move:
+                        gui::headless::mouseMove(grab.x + kDrag.x, grab.y + kDrag.y);
+                        step = Release;
+                        return;
+                    case Release:
+                        if (now == opened) return;
+                        gui::headless::mouseButton(1, false, grab.x, grab.y);
+                        moved = now;
+                        step = Up;
+                        return;
+                    case Up:
+                        // Up and away over the top bar: the window stops below it.
+                        gui::headless::mouseMove(grab.x, grab.y);
+                        gui::headless::mouseButton(1, true, grab.x, grab.y);
+                        gui::headless::mouseMove(grab.x, grab.y - 2000);
+                        gui::headless::mouseButton(1, false, grab.x, grab.y - 2000);
+                        step = AwayUp;
+                        return;
+                    case AwayUp:
+                        if (now == moved) return;
+                        pushedUp = now;
+                        return p.end("");
+                }
+            },
+            c.options, {1280, 1024});
+        ASSERT_TRUE(r.failure.empty()) << r.failure;
+        EXPECT_TRUE(covered.empty()) << "the tool covers element " << covered.front();
+        EXPECT_GE(opened.top, barBottom) << "the tool opens over the top bar";
+        EXPECT_EQ(moved.left, opened.left + kDrag.x);
+        EXPECT_EQ(moved.top, opened.top + kDrag.y);
+        EXPECT_EQ(moved.width(), opened.width());
+        EXPECT_EQ(pushedUp.top, opened.top) << "a drag took the tool over the top bar";
+    }
+}
+
+// The Hyper's Save and Load buttons open the dialogs of the Hyper's own presets, in the
+// Hyper's own folder: a preset saved there is the one Load offers and loads.
+TEST_F(VoiceProgram, TheHypersSaveAndLoadOpenItsOwnPresetDialogsInItsFolder) {
+    auto dialogs = std::make_shared<filedialog::ScriptedFileDialog>();
+    std::vector<std::string> folders;
+    auto look = filedialog::Step::look([&](filedialog::Dialog& d) { folders.push_back(d.folder()); });
+    std::string hyperFolder;
+    bool savedThere = false;
+    enum Step { Save, Load, Loaded };
+    const testing::ToolOutcome r = runTool(
+        ToolOpening::byButton(core::elementNumber(core::Element::MatrixButtonRilo4)), Tool::Hyper,
+        &playback::ToolState::hyperShown,
+        [&](ToolPass& p, int& step) {
+            const gui::HWND scene = testing::sceneWindowOf(p.sw.module(Tool::Hyper));
+            if (!scene) return p.end("the Hyper has no scene window");
+            hyperFolder = p.k.config.InstallWurzel + "HYPER\\";
+            switch (step) {
+                case Save: {
+                    filedialog::setBackend(dialogs);
+                    dialogs->expect({look, filedialog::Step::type("My Groove"), filedialog::Step::ok()});
+                    const gui::Point at = testing::toolElementCentre(scene, testing::kHyperSceneUnits, kHyperSaveLeft,
+                                                                     kHyperFileTop, kHyperFileButton.x, kHyperFileButton.y);
+                    gui::headless::click(at.x, at.y);
+                    step = Load;
+                    return;
+                }
+                case Load: {
+                    if (dialogs->runs().empty()) return;
+                    savedThere = sys::fileExists(hyperFolder + "My Groove.hyp");
+                    dialogs->expect({look, filedialog::Step::select({"My Groove.hyp"}), filedialog::Step::ok()});
+                    const gui::Point at = testing::toolElementCentre(scene, testing::kHyperSceneUnits, kHyperLoadLeft,
+                                                                     kHyperFileTop, kHyperFileButton.x, kHyperFileButton.y);
+                    gui::headless::click(at.x, at.y);
+                    step = Loaded;
+                    return;
+                }
+                case Loaded:
+                    if (dialogs->runs().size() < 2) return;
+                    return p.end("");
+            }
+        },
+        {"--title", "Rilo Yaxo4"});
+    filedialog::setBackend(nullptr);
+    ASSERT_TRUE(r.failure.empty()) << r.failure;
+    ASSERT_EQ(dialogs->runs().size(), 2u);
+    for (const filedialog::ScriptedRun& run : dialogs->runs()) {
+        SCOPED_TRACE(run.request.title);
+        EXPECT_NE(run.request.title.find("Hyper"), std::string::npos) << "the title does not say what it is for";
+        ASSERT_FALSE(run.request.filter.empty());
+        EXPECT_NE(run.request.filter.front().description.find("Hyper"), std::string::npos);
+        EXPECT_EQ(run.request.filter.front().pattern, "*.hyp");
+    }
+    EXPECT_EQ(dialogs->runs()[0].request.kind, filedialog::Kind::Save);
+    EXPECT_EQ(dialogs->runs()[1].request.kind, filedialog::Kind::Open);
+    EXPECT_EQ(dialogs->runs()[1].request.initialName, "") << "Load proposes the name Save proposed";
+    ASSERT_EQ(folders.size(), 2u);
+    for (const std::string& f : folders) EXPECT_TRUE(kit::equalText(f, hyperFolder)) << f;
+    EXPECT_TRUE(savedThere) << "the preset was not saved in " << hyperFolder;
+    EXPECT_TRUE(kit::equalText(dialogs->runs()[1].result.path, hyperFolder + "My Groove.hyp"))
+        << dialogs->runs()[1].result.path;
 }
 
 // The Vimsa edition starts on the demo stage (its library is the stage's under its own data

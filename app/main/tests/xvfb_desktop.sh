@@ -1,11 +1,12 @@
 #!/bin/sh
-# A desktop for the real-window tests: Xvfb (1280 x 1024) with the openbox window manager,
-# the test program run on it with its arguments, then both ended. Without Xvfb, openbox or
-# xdotool (or a tool named by --needs) the test is skipped (exit code 77).
-#   xvfb_desktop.sh [--needs TOOL].. PROGRAM [ARG..]
+# A desktop for the real-window tests: Xvfb (1280 x 1024, or the size --screen gives) with the
+# openbox window manager, the test program run on it with its arguments, then both ended.
+# Without Xvfb, openbox or xdotool (or a tool named by --needs) the test is skipped (exit code 77).
+#   xvfb_desktop.sh [--needs TOOL].. [--screen WxH] PROGRAM [ARG..]
 tools="Xvfb openbox xdotool"
-while [ "$1" = "--needs" ]; do
-    tools="$tools $2"
+screen=1280x1024
+while [ "$1" = "--needs" ] || [ "$1" = "--screen" ]; do
+    if [ "$1" = "--needs" ]; then tools="$tools $2"; else screen=$2; fi
     shift 2
 done
 program=$1
@@ -18,7 +19,7 @@ for tool in $tools; do
 done
 dir=$(mktemp -d) || exit 1
 # Xvfb picks a free display and writes its number.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
 xvfb=$!
 for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.1; done
 if [ ! -s "$dir/display" ]; then

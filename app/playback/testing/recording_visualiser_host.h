@@ -32,6 +32,7 @@ class RecordingVisualiserHostPort : public VisualiserHostPort, public core::test
     }
     void SetWindowTitle(const std::string& t) override { invocation("SetWindowTitle", t); }
     void SetDefFilter(const std::string& f) override { invocation("SetDefFilter", f); }
+    void SetDefPathAndFile(const std::string& f) override { invocation("SetDefPathAndFile", f); }
     void SetFieldText(const std::string& w, const std::string& h, const std::string& f) override {
         invocation("SetFieldText", w + "," + h + "," + f);
     }

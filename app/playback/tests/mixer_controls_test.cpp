@@ -1,6 +1,9 @@
 // The sliders, the pan knobs and the meters over recording fakes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include "app/core/element_ids.h"
 #include "app/playback/drums.h"
 #include "app/playback/mixer_controls.h"
@@ -68,19 +71,52 @@ TEST(SongTempoSlider, EngineThenStageThenSongAndTheStatusHoldsOneSecond) {
     EXPECT_EQ(s.rowsWith("SetPitchSpeed"), std::vector<std::string>{"SetPitchSpeed(1029)"});
 }
 
-TEST(TimeStretchSliders, SourceAndTargetTempos) {
-    EXPECT_EQ(stretchTempo(0, 140), 280);
-    EXPECT_EQ(stretchTempo(16384, 140), 140);
-    EXPECT_EQ(stretchTempo(32767, 140), 70);
-    EXPECT_EQ(stretchTempo(0, 90), 180);
+// Left is slower, right faster, in whole BPM from half to twice the base tempo: every tempo
+// of the range has its place, and a click beside the knob (the slider's step) moves one BPM.
+TEST(TimeStretchSliders, RunFromHalfToTwiceTheBaseTempoInOneBpmSteps) {
+    struct Row {
+        int32_t base, slowest, fastest;
+    };
+    for (const Row r : {Row{140, 70, 280}, Row{90, 45, 180}, Row{125, 62, 250}}) {
+        SCOPED_TRACE(r.base);
+        EXPECT_EQ(stretchTempo(0, r.base), r.slowest) << "the left end";
+        EXPECT_EQ(stretchTempo(32767, r.base), r.fastest) << "the right end";
+        int32_t last = stretchTempo(0, r.base);
+        std::set<int32_t> reached{last};
+        for (int32_t v = 1; v <= 32767; ++v) {
+            const int32_t t = stretchTempo(v, r.base);
+            ASSERT_TRUE(t == last || t == last + 1) << "value " << v << ": " << last << " then " << t;
+            reached.insert(t);
+            last = t;
+        }
+        EXPECT_EQ(reached.size(), size_t(r.fastest - r.slowest + 1)) << "every whole tempo has a place";
+        // From each tempo's own place one step to the right is the next tempo.
+        const int32_t step = core::stretchSliderStep(r.base);
+        for (int32_t t = r.slowest; t <= r.fastest; ++t) {
+            const int32_t v = core::stretchSliderValue(t, r.base);
+            ASSERT_EQ(stretchTempo(v, r.base), t);
+            if (t < r.fastest) {
+                ASSERT_EQ(stretchTempo(std::min(v + step, 32767), r.base), t + 1) << t;
+            }
+            if (t > r.slowest) {
+                ASSERT_EQ(stretchTempo(std::max(v - step, 0), r.base), t - 1) << t;
+            }
+        }
+    }
+    const struct Place {
+        int32_t v, tempo;
+    } places[] = {{0, 70}, {7802, 120}, {9049, 128}, {10922, 140}, {32767, 280}};
+    for (const Place p : places) EXPECT_EQ(stretchTempo(p.v, 140), p.tempo) << p.v;
+
     ControlsFixture s;
     s.slide(Element::StretchSourceSlider, 0);
     s.f.sliderRoutines.stretching = true;
-    s.slide(Element::StretchTargetSlider, 32767);
-    EXPECT_EQ(s.stretch.SourceBPM, 280);
-    EXPECT_EQ(s.stretch.ZielBPM, 70);
+    s.slide(Element::StretchTargetSlider, 9100);  // between 128 and 129: the knob rests on 128
+    EXPECT_EQ(s.stretch.SourceBPM, 70);
+    EXPECT_EQ(s.stretch.ZielBPM, 128);
+    EXPECT_EQ(s.f.sliderWidgets.sliders[elementNumber(Element::StretchTargetSlider)], core::stretchSliderValue(128, 140));
     EXPECT_EQ(s.rowsWith("StretchPlay"), std::vector<std::string>{"StretchPlay(alt)"});
-    EXPECT_EQ(s.rowsWith("StretchRegler").back(), "REffekt(StretchRegler,65536)");
+    EXPECT_EQ(s.rowsWith("StretchRegler").back(), "REffekt(StretchRegler,8960)");
 }
 
 TEST(PadSliders, PitchAndVolumeMarkThePadOnlyWhenTheyChange) {

@@ -262,6 +262,23 @@ TEST_F(VisualiserHostTest, AviStartChecksTheVideoSettingsAndBracketsTheFileStart
     EXPECT_EQ(got, want);
 }
 
+// The video's save dialog proposes the song's name as a video (nothing for an unnamed song).
+TEST_F(VisualiserHostTest, TheVideoDialogProposesTheSongsNameAsAVideo) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Night Drive.mix", "Night Drive.avi"}, {"v1.2.mix", "v1.2.avi"}, {"", ""}};
+    for (const auto& [mix, proposal] : cases) {
+        port.log.clearAll();
+        port.mix = mix;
+        port.dialogOk = false;
+        host.AnimatorBefehl(kAviExport);
+        const std::string set = proposal.empty() ? "SetDefPathAndFile" : "SetDefPathAndFile(" + proposal + ")";
+        const auto& c = port.calls();
+        const auto proposed = std::find(c.begin(), c.end(), set), shown = std::find(c.begin(), c.end(), "StartSaveDialog");
+        EXPECT_NE(proposed, c.end()) << mix;
+        EXPECT_LT(proposed, shown) << mix << ": proposed after the dialog showed";
+    }
+}
+
 TEST_F(VisualiserHostTest, FullScreenTogglesAndAutomaticSendsZUnlessPolling) {
     host.AnimatorBefehl(core::elementNumber(core::Element::VisualiserFullScreen));
     EXPECT_TRUE(port.called("SetFullScreen(-1)"));

@@ -4,6 +4,11 @@
 // EventFunction, which a module calls on the form handed to it with SetComForm (the module
 // library looks its id up by name once per form; our own callers use host_form::EventFunction).
 //
+// A tool window's form has a title bar: the form's window (the one the module draws in)
+// lies inside a frame window with a bar on top naming the tool, and a drag on the bar or
+// the frame moves the tool within the bounds its switch gives (the page below the top bar).
+// Its Left and Top are then the frame's, its Width and Height still the tool's own.
+//
 // User-interface thread only. The window is made when the form first needs it (the form
 // "loads") and destroyed by unload(); geometry set before that is kept and applied.
 #pragma once
@@ -39,7 +44,12 @@ class HostForm : public com::Dispatchable<HostForm> {
     using EventHandler =
         std::function<void(const std::string& befehl, const std::string& value1, const std::string& value2)>;
 
-    explicit HostForm(std::string name) : name_(std::move(name)) {}
+    // Whether the form is a tool window with a title bar, or a view laid over a page.
+    enum class Frame { None, TitleBar };
+    // The title bar's height and the frame's width around the tool, in pixels.
+    static constexpr int32_t kTitleBarHeight = 20, kFrameWidth = 2;
+
+    explicit HostForm(std::string name, Frame frame = Frame::None) : name_(std::move(name)), frame_(frame) {}
     ~HostForm() override;
     static void describe(com::ClassBuilder<HostForm>& c);
 
@@ -70,26 +80,50 @@ class HostForm : public com::Dispatchable<HostForm> {
     bool Visible() const { return visible_; }
     void setVisible(bool on);
 
+    // ---- the title bar of a tool window (nothing for a view's form) ----
+    // The text the bar shows.
+    void setTitle(std::string title);
+    // The frame's window (the form's own window for a view), 0 before the form loads.
+    gui::HWND frameWindow() const { return outer_ ? outer_ : hwnd_; }
+    // The whole window's size with its bar and frame, in pixels.
+    int32_t outerWidthPixels() const;
+    int32_t outerHeightPixels() const;
+    // Where a drag may take the whole window, in the parent's pixels.
+    void setDragBounds(const gdi::Rect& bounds) { dragBounds_ = bounds; }
+    // The user moved the window since the form loaded.
+    bool movedByUser() const { return movedByUser_; }
+
     // Over an element: Left = (left + offset.x) x twips per pixel, Top likewise, Width and
     // Height from the element's size.
     void placeOver(const PixelRect& element, gui::Point pageOffset);
-    // At the page offset: Left and Top only.
-    void placeAtOffset(gui::Point pageOffset);
 
     // Attach: the form's window becomes a child of the main window, which is repainted.
     // Detach: the window gets no parent.
     void attach(gui::HWND mainWindow);
     void detach();
-    gui::HWND parent() const { return hwnd_ ? gui::getParent(hwnd_) : 0; }
+    gui::HWND parent() const { return frameWindow() ? gui::getParent(frameWindow()) : 0; }
 
   private:
     void applyGeometry();
+    gui::HWND loadFramed();
+    intptr_t frameMessage(gui::HWND w, uint32_t msg, intptr_t wp, intptr_t lp);
+    void paintFrame();
+    // The frame's top-left kept inside the drag bounds (pixels).
+    gui::Point insideBounds(gui::Point at) const;
 
     std::string name_;
+    Frame frame_;
     EventHandler handler_;
     gui::HWND hwnd_ = 0;
+    gui::HWND outer_ = 0;  // the frame window of a tool window
     int32_t left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     bool visible_ = false;
+    std::string title_;
+    gdi::Rect dragBounds_{};
+    bool movedByUser_ = false;
+    // The drag: where the pointer was pressed (screen) and where the frame stood then.
+    bool dragging_ = false;
+    gui::Point grabbedAt_{}, frameAtGrab_{};
 };
 
 // Yx_Archiv's procedures over its form and the browser control on it. Sizes come in pixels;

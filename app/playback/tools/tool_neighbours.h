@@ -131,7 +131,8 @@ class ToolNeighbours {
     virtual std::string sampleName(int32_t) = 0;
     virtual std::string sampleName2(int32_t) = 0;
     virtual void clearPreviewSample() = 0;
-    // The Hyper preset folder (the data root's "HYPER" folder).
+    // The Hyper preset folder: the "HYPER" folder beside the mixes, where the start-up makes
+    // it and the Hyper's takes are filed.
     virtual std::string hyperPresetFolder() = 0;
     // The preset dialogs; the chosen file, empty when cancelled.
     virtual std::string openFileDialog(const std::string& title, const std::string& filter, const std::string& folder) = 0;

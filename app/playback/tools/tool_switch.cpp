@@ -1,5 +1,6 @@
 #include "app/playback/tools/tool_switch.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -55,6 +56,14 @@ constexpr const char* kFormNames[kToolFormCount] = {"Yx_Vocoder", "Yx_Robot",  "
                                                     "Yx_FX",      "Yx_Archiv", "Yx_Ex",  "Yx_Animator",
                                                     "yx_WEditor", "Yx_EQ"};
 
+// The tool windows (the first four forms) have a title bar; its text is the language text
+// of the key.
+constexpr int kToolWindows = 4;
+constexpr const char* kToolTitles[kToolWindows] = {"M_TOOL_VOCODER", "M_TOOL_ROBOT", "M_TOOL_HYPER",
+                                                   "M_TOOL_SCRATCH"};
+// Where no bar ruler is laid out, the top bar is the layout's first 80 rows of 960.
+constexpr int32_t kTopBarRows = 80, kLayoutRows = 960;
+
 int32_t asLong(const com::Value& v) {
     kit::Long n = 0;
     return v.variant().toLong(n).isOk() ? n : 0;
@@ -75,7 +84,9 @@ const char* toolFormName(ToolForm f) {
 }
 
 ToolSwitch::ToolSwitch(ToolNeighbours& n) : n_(n) {
-    for (int i = 0; i < kToolFormCount; ++i) forms_[i] = com::makeRef<HostForm>(kFormNames[i]);
+    for (int i = 0; i < kToolFormCount; ++i)
+        forms_[i] = com::makeRef<HostForm>(kFormNames[i], i < kToolWindows ? HostForm::Frame::TitleBar
+                                                                           : HostForm::Frame::None);
     archive_.setForm(forms_[static_cast<size_t>(ToolForm::Archiv)]);
     form(ToolForm::Hyper).setEventHandler([this](auto& b, auto& v1, auto& v2) { hyperEvent(b, v1, v2); });
     form(ToolForm::Scratch).setEventHandler([this](auto& b, auto& v1, auto& v2) { scratchEvent(b, v1, v2); });
@@ -137,6 +148,26 @@ void ToolSwitch::attach(ToolForm f) {
 }
 void ToolSwitch::detach(ToolForm f) {
     form(f).detach();
+}
+
+int32_t ToolSwitch::topBarBottom() {
+    const PixelRect ruler = n_.elementRect(core::elementNumber(core::Element::BarRuler));
+    return ruler.height > 0 ? ruler.top : n_.layoutSize().y * kTopBarRows / kLayoutRows;
+}
+
+// Tool windows open below the top bar, so its page and transport buttons and the tool's own
+// button stay reachable, centred across the page; a drag on the title bar moves them within
+// the page below the bar, and one the user moved opens again where it was left.
+void ToolSwitch::placeToolWindow(ToolForm which) {
+    HostForm& f = form(which);
+    f.setTitle(n_.languageText(kToolTitles[static_cast<size_t>(which)]));
+    const gui::Point off = n_.pageOffset(), layout = n_.layoutSize();
+    const int32_t top = off.y + topBarBottom();
+    f.setDragBounds({off.x, top, off.x + layout.x, off.y + layout.y});
+    if (!f.movedByUser())
+        f.move((off.x + std::max(0, (layout.x - f.outerWidthPixels()) / 2)) * kTwipsPerPixel, top * kTwipsPerPixel);
+    st_.ModulFenster = {f.Left() / kTwipsPerPixel - off.x, f.Top() / kTwipsPerPixel - off.y, f.outerWidthPixels(),
+                        f.outerHeightPixels()};
 }
 
 void ToolSwitch::mainToTop() {
@@ -245,9 +276,9 @@ void ToolSwitch::vocoderOn() {
     if (st_.vocoderShown) return;
     HostForm& f = form(ToolForm::Vocoder);
     n_.AllStop(core::stop_word::Normal);
-    f.placeAtOffset(n_.pageOffset());
     if (gui::HWND m = n_.mainWindow()) gui::refresh(m);
     AktiviereBild();
+    placeToolWindow(ToolForm::Vocoder);  // once the module has given the form its size
     f.setVisible(true);
     attach(ToolForm::Vocoder);
     if (st_.robotShown) hideRobot();
@@ -262,7 +293,6 @@ void ToolSwitch::vocoderOn() {
     }
     call(voco, module_member::LoadShowWave, {std::string("yx_waveshow1"), P + "carrier.wav"});
     call(voco, module_member::LoadShowWave, {std::string("yx_waveshow2"), P + "modulator.wav"});
-    st_.ModulFenster = {0, 0, f.widthPixels(), f.heightPixels()};
     setShown(Tool::Vocoder, st_.vocoderShown, true);
 }
 
@@ -293,9 +323,9 @@ void ToolSwitch::robotOn() {
     HostForm& f = form(ToolForm::Robot);
     n_.AllStop(core::stop_word::Normal);
     n_.ADSoff();
-    f.placeAtOffset(n_.pageOffset());
     if (gui::HWND m = n_.mainWindow()) gui::refresh(m);
     AktiviereRobot();
+    placeToolWindow(ToolForm::Robot);
     ModulBefehl(Tool::Robot, "Visible");
     ModulBefehl(Tool::Robot, "MixName", kit::lcase(n_.mixFileName()));
     f.setVisible(true);
@@ -305,7 +335,6 @@ void ToolSwitch::robotOn() {
         st_.robotVoiceReady = true;
     }
     if (st_.vocoderShown) hideVocoder();
-    st_.ModulFenster = {0, 0, f.widthPixels(), f.heightPixels()};
     setShown(Tool::Robot, st_.robotShown, true);
 }
 
@@ -366,13 +395,11 @@ void ToolSwitch::hyperOn() {
     if (st_.hyperShown) return;
     HostForm& f = form(ToolForm::Hyper);
     n_.AllStop(core::stop_word::Normal);
-    const gui::Point layout = n_.layoutSize();
-    f.placeAtOffset(n_.pageOffset());
-    f.resize(layout.x * kTwipsPerPixel, layout.y * kTwipsPerPixel);
-    const bool rilo4 = edition(core::EditionKind::Rilo4);
-    if (rilo4) st_.ModulFenster = {0, 0, layout.x, layout.y};
     const bool existed = created(Tool::Hyper);
     AktiviereHyper();
+    // The form keeps the size the module gave it: at the layout's size it would lie over the
+    // whole page, the top bar with the Hyper's own button included.
+    placeToolWindow(ToolForm::Hyper);
     f.setVisible(true);
     com::Value h;
     if (call(module(Tool::Hyper), module_member::GetHwnd, {}, &h).isOk() && asLong(h) != 0 &&
@@ -380,8 +407,9 @@ void ToolSwitch::hyperOn() {
         gui::setParent(asLong(h), f.hWnd());
     attach(ToolForm::Hyper);
     if (!existed) call(module(Tool::Hyper), module_member::LoadPresets, {n_.programFolder() + "start.hyp"});
-    WerkzeugBefehl(core::tool_word::Rilo4Off);
-    if (rilo4) st_.ModulFenster = {0, 0, f.widthPixels(), f.heightPixels()};
+    const PixelRect window = st_.ModulFenster;
+    WerkzeugBefehl(core::tool_word::Rilo4Off);  // which forgets the window of the tool it closes
+    st_.ModulFenster = window;
     setShown(Tool::Hyper, st_.hyperShown, true);
 }
 
@@ -411,7 +439,6 @@ void ToolSwitch::scratchOn() {
                  core::elementNumber(core::Element::MatrixButtonRilo4),
                  core::elementNumber(core::Element::PadsButton),
                  core::elementNumber(core::Element::EffectButton)});
-    form(ToolForm::Scratch).placeAtOffset(n_.pageOffset());
     if (!n_.pageShown(core::pageBitNumber(core::PageBit::Main))) n_.SzeneAktivieren("Hauptbild", 2);
     const std::string work = n_.workFile();
     if (work.empty() || !n_.fileExists(work)) {
@@ -423,6 +450,7 @@ void ToolSwitch::scratchOn() {
         n_.RWaveStop();
     }
     n_.AktiviereScratch();
+    placeToolWindow(ToolForm::Scratch);  // the server has given the form its size
     if (gui::HWND m = n_.mainWindow()) gui::refresh(m);
     form(ToolForm::Scratch).setVisible(true);
     attach(ToolForm::Scratch);
@@ -688,10 +716,11 @@ void ToolSwitch::eqColours() {
 void ToolSwitch::eqOn() {
     const bool booster = n_.pageShown(core::pageBitNumber(core::PageBit::OutputStage));
     int32_t area = core::elementNumber(core::Element::EffectEqArea);
+    // The pad page has an area of its own for the equaliser in every edition: the effect
+    // page's area lies elsewhere on it, where the control would cover the pad page's controls.
     if (booster)
         area = core::elementNumber(core::Element::OutputStageEqArea);
-    else if (n_.pageShown(core::pageBitNumber(core::PageBit::Pads)) &&
-             (edition(core::EditionKind::Rilo4) || edition(core::EditionKind::Kolbo)))
+    else if (n_.pageShown(core::pageBitNumber(core::PageBit::Pads)))
         area = core::elementNumber(core::Element::PadEqArea);
     const PixelRect r = n_.elementRect(area);
     com::Ref<com::Object>& yxq = control(ToolForm::Eq);

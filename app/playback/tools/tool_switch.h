@@ -118,6 +118,10 @@ class ToolSwitch {
     void attach(ToolForm f);
     void detach(ToolForm f);
     void mainToTop();
+    // Where the main window's top bar ends, in layout pixels.
+    int32_t topBarBottom();
+    // A tool window's title, place and drag bounds (and ModulFenster), before it is shown.
+    void placeToolWindow(ToolForm which);
     void elementsOff(std::initializer_list<int32_t> elements);
     bool edition(core::EditionKind a) { return n_.edition() == a; }
 

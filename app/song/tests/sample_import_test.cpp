@@ -4,9 +4,13 @@
 #include <array>
 
 #include "app/song/mix_file.h"
+#include "app/song/sound_intake.h"
 #include "app/song/tests/song_fixture.h"
 #include "platform/sys/file_calls.h"
+#include "platform/kit/text.h"
+#include "platform/soundfile/library_wave.h"
 #include "platform/sys/files.h"
+#include "platform/sys/paths.h"
 #include "platform/wav/wav_header.h"
 
 namespace yx::song {
@@ -56,7 +60,9 @@ TEST_F(SampleImportFileCallsTest, OtherSpellingsAndMissingFilesStillResolveAndCl
     EXPECT_TRUE(sys::deleteFile(path));
 }
 
-// Bad WAV files, each with what the user is told about it.
+// Files offered for import, each with what the user is told about it: a file in the
+// library's form is taken as it is, any other readable sound is copied into the import
+// folder in that form, the rest is refused with its fault.
 TEST_F(SampleImportFileCallsTest, ImportFaultsNameWhatIsWrongWithTheFile) {
     auto canonical = [](const wav::Format& f, uint32_t declared, size_t held) {
         const wav::CanonicalHeader h = wav::canonicalHeader(f, declared);
@@ -69,29 +75,64 @@ TEST_F(SampleImportFileCallsTest, ImportFaultsNameWhatIsWrongWithTheFile) {
     lying.channels = 65535;
     lying.sampleRate = 1;
     lying.blockAlign = 0;
-    wav::Format oddBlocks = cd;
-    oddBlocks.blockAlign = 3;
     const std::string text = "just some words, no sound at all";
+    enum class Path { Same, Copy, None };
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
         ImportFault fault;
+        Path path;
+        bool cutShort;
     } cases[] = {
-        {"empty.wav", {}, ImportFault::Empty},
-        {"empty.zul", {}, ImportFault::Empty},
-        {"words.wav", std::vector<uint8_t>(text.begin(), text.end()), ImportFault::NotWave},
-        {"words.zul", std::vector<uint8_t>(text.begin(), text.end()), ImportFault::None},
-        {"riffonly.wav", {'R', 'I', 'F', 'F', 8, 0, 0, 0}, ImportFault::NotWave},
-        {"lying.wav", canonical(lying, 400, 400), ImportFault::Unsupported},
-        {"blocks.wav", canonical(oddBlocks, 400, 400), ImportFault::Unsupported},
-        {"twogig.wav", canonical(cd, 0x7FFFFFF0u, 4000), ImportFault::Truncated},
-        {"whole.wav", canonical(cd, 4000, 4000), ImportFault::None},
+        {"empty.wav", {}, ImportFault::Empty, Path::None, false},
+        {"empty.zul", {}, ImportFault::Empty, Path::None, false},
+        {"words.wav", std::vector<uint8_t>(text.begin(), text.end()), ImportFault::NotSound, Path::None, false},
+        {"words.zul", std::vector<uint8_t>(text.begin(), text.end()), ImportFault::NotSound, Path::None, false},
+        {"archive.zul", {'t', 'Z', 1, 2, 3}, ImportFault::None, Path::Same, false},
+        {"riffonly.wav", {'R', 'I', 'F', 'F', 8, 0, 0, 0}, ImportFault::NotSound, Path::None, false},
+        {"cutheader.wav", {'R', 'I', 'F', 'F', 80, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0},
+         ImportFault::Damaged, Path::None, false},
+        {"lying.wav", canonical(lying, 400, 400), ImportFault::Damaged, Path::None, false},
+        {"nosound.wav", canonical(wav::pcmFormat(48000, 2, 16), 0, 0), ImportFault::NoSound, Path::None, false},
+        {"twogig.wav", canonical(cd, 0x7FFFFFF0u, 4000), ImportFault::None, Path::Copy, true},
+        {"whole.wav", canonical(cd, 4000, 4000), ImportFault::None, Path::Same, false},
+        {"mono48.wav", canonical(wav::pcmFormat(48000, 1, 16), 4000, 4000), ImportFault::None, Path::Copy, false},
     };
     for (const Case& c : cases) {
         const std::string file = std::string("c:\\In\\") + c.name;
         testing::writeFile(file, c.bytes);
-        EXPECT_EQ(importFaultOf(file), c.fault) << c.name;
+        const Intake in = takeIntoLibrary(file, "c:\\Imported\\");
+        EXPECT_EQ(in.fault, c.fault) << c.name;
+        EXPECT_EQ(in.cutShort, c.cutShort) << c.name;
+        if (c.path == Path::Same) {
+            EXPECT_EQ(in.path, file) << c.name;
+        }
+        if (c.path == Path::Copy) {
+            EXPECT_TRUE(kit::equalText(sys::folderOf(in.path), "c:\\Imported\\")) << c.name << " " << in.path;
+            EXPECT_TRUE(soundfile::isLibraryWave(in.path)) << c.name;
+        }
     }
+    // Nothing is left behind for a refused file.
+    EXPECT_EQ(sys::listFolder("c:\\Imported\\*.*").size(), 2u);
+}
+
+// A file imported twice names one copy; another file of the same name gets a copy of its own.
+TEST_F(SampleImportFileCallsTest, ACopyIsReusedForTheSameSoundAndNeverOverwritten) {
+    auto mono48 = [](uint8_t fill) {
+        const wav::CanonicalHeader h = wav::canonicalHeader(wav::pcmFormat(48000, 1, 16), 4000);
+        std::vector<uint8_t> bytes(h.begin(), h.end());
+        bytes.resize(bytes.size() + 4000, fill);
+        return bytes;
+    };
+    testing::writeFile("c:\\In\\a\\tone.wav", mono48(7));
+    testing::writeFile("c:\\In\\b\\tone.wav", mono48(9));
+    const Intake first = takeIntoLibrary("c:\\In\\a\\tone.wav", "c:\\Imported\\");
+    const Intake again = takeIntoLibrary("c:\\In\\a\\tone.wav", "c:\\Imported\\");
+    const Intake other = takeIntoLibrary("c:\\In\\b\\tone.wav", "c:\\Imported\\");
+    EXPECT_EQ(first.path, "c:\\Imported\\tone.wav");
+    EXPECT_EQ(again.path, first.path);
+    EXPECT_EQ(other.path, "c:\\Imported\\tone-1.wav");
+    EXPECT_NE(sys::readWholeFile(first.path), sys::readWholeFile(other.path));
 }
 
 }  // namespace

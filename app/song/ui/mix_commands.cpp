@@ -163,7 +163,10 @@ void MixCommands::MixOeffnen() {
 
 void MixCommands::mixFileSelected(const std::string& file) {
     if (!kit::equalText(OeffnenAktiv, "open") || !isRegularFile(file)) return;
-    showMixSelection(control_, file);
+    MixDialogInfo info = MixInfoForDialog(file);
+    // The dialog lists the mixes of every edition; one this edition cannot open says so.
+    if (!MixFormatReadable(s_.ed(), file)) info.format += " (" + port_.text("M_OTHER_EDITION") + ")";
+    control_.SetLoadMixInfo(info.format, info.title, info.composer);
     chosenFile = file;
 }
 

@@ -6,6 +6,7 @@
 #include "app/core/message_box.h"
 #include "app/core/text_slots.h"
 #include "app/song/library_table.h"
+#include "app/song/sound_intake.h"
 #include "engine/sorter.h"
 #include "platform/kit/numbers.h"
 #include "platform/kit/saturating_cast.h"
@@ -84,13 +85,30 @@ int16_t groupOfSlot(int slot) {
     return 0;
 }
 
-bool isTakePath(std::string_view file, std::string_view installWurzel) {
+namespace {
+
+// The folder of installWurzel a file lies in directly; empty when it lies elsewhere.
+std::string folderUnderRoot(std::string_view file, std::string_view installWurzel) {
     std::vector<std::string> path, root;
-    if (!components(file, path) || !components(installWurzel, root)) return false;
-    if (path.size() != root.size() + 2) return false;
+    if (!components(file, path) || !components(installWurzel, root)) return {};
+    if (path.size() != root.size() + 2) return {};
     for (size_t i = 0; i < root.size(); ++i)
-        if (!kit::equalText(path[i], root[i])) return false;
-    const std::string& folder = path[root.size()];
+        if (!kit::equalText(path[i], root[i])) return {};
+    return path[root.size()];
+}
+
+// A copy the import made in the library's wave form: the program's own file, which goes
+// with its row as a take's does.
+bool isImportCopy(std::string_view file, std::string_view installWurzel) {
+    std::string_view folder = kImportFolder;
+    folder.remove_suffix(1);  // its backslash
+    return kit::equalText(folderUnderRoot(file, installWurzel), folder);
+}
+
+}  // namespace
+
+bool isTakePath(std::string_view file, std::string_view installWurzel) {
+    const std::string folder = folderUnderRoot(file, installWurzel);
     return std::any_of(std::begin(kWorkFolders), std::end(kWorkFolders),
                        [&](std::string_view f) { return kit::equalText(folder, f); });
 }
@@ -631,8 +649,10 @@ int32_t SampleList::removePlacements(int32_t sample) {
 }
 
 void SampleList::clearRow(int32_t sample) {
-    // A take's file goes with its row, unless another row in use names the same file.
-    const bool take = sample >= kUserFrom && sample <= kUserTo && isTake(sample);
+    // A take's file (and an import's copy) goes with its row, unless another row in use
+    // names the same file.
+    const bool take = sample >= kUserFrom && sample <= kUserTo &&
+                      (isTake(sample) || isImportCopy(ctx_.library.Pfad[static_cast<size_t>(sample)], installWurzel_));
     const std::string file = take && !pathInUseElsewhere(sample) ? ctx_.library.Pfad[static_cast<size_t>(sample)] : "";
     DeleteRow(ctx_, sample);
     if (!file.empty() && ports_.session) ports_.session->deleteFile(file);

@@ -8,6 +8,7 @@
 #include "app/core/element_ids.h"
 #include "app/song/archives.h"
 #include "app/song/mix_file.h"
+#include "app/song/sound_intake.h"
 #include "platform/kit/numbers.h"
 #include "platform/kit/saturating_cast.h"
 #include "platform/kit/text.h"
@@ -23,7 +24,6 @@ constexpr int16_t kOwnGroup = 12;
 constexpr int32_t kGroupPageBase = core::elementNumber(core::Element::SoundGroupFirst) - 1;
 constexpr int32_t kOwnGroupPage = kGroupPageBase + kOwnGroup;
 constexpr int32_t kMaxTake = 9999;
-constexpr int32_t kMaxDecodedSiblings = 9999;
 constexpr uint64_t kMinMp3Bytes = 100;
 
 bool endsWithNoCase(std::string_view s, std::string_view tail) {
@@ -34,12 +34,6 @@ bool endsWithNoCase(std::string_view s, std::string_view tail) {
 bool plainFileName(std::string_view n) {
     return !n.empty() && n.find('\\') == std::string_view::npos && n.find('/') == std::string_view::npos &&
            n.find("..") == std::string_view::npos;
-}
-
-bool sameBytes(const std::string& a, const std::string& b) {
-    const auto x = sys::readWholeFile(a);
-    const auto y = sys::readWholeFile(b);
-    return x && y && *x == *y;
 }
 
 bool fileWithBytes(const std::string& path) {
@@ -57,6 +51,22 @@ constexpr std::array<TakeKind, 6> kTakeKinds{{{"effekt", "EFFECSAV\\", "effect"}
                                               {"vocoder", "VOCODERSAV\\", "SavVoice"},
                                               {"scratch", "SCRATCH\\", "SavScrat"}}};
 constexpr TakeKind kTimeTake{"time", "TIMESAV\\", "time"};
+
+// The text that names an import fault.
+int reasonSlot(ImportFault f) {
+    using core::TextSlot;
+    switch (f) {
+        case ImportFault::Empty: return core::slotNumber(TextSlot::ImportEmpty);
+        case ImportFault::Unsupported: return core::slotNumber(TextSlot::ImportUnsupported);
+        case ImportFault::Damaged: return core::slotNumber(TextSlot::ImportDamaged);
+        case ImportFault::NoSound: return core::slotNumber(TextSlot::ImportNoSound);
+        case ImportFault::TooLong: return core::slotNumber(TextSlot::ImportTooLong);
+        case ImportFault::NotWritten: return core::slotNumber(TextSlot::ImportNotWritten);
+        case ImportFault::None:
+        case ImportFault::NotSound: break;
+    }
+    return core::slotNumber(TextSlot::ImportNotSound);
+}
 
 bool allDigits(std::string_view w) {
     return !w.empty() && std::all_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -112,85 +122,91 @@ std::string takeNumber(int32_t n) {
     return s;
 }
 
-int32_t tempoSliderValue(int32_t b, int32_t basisTempo) {
-    const double base = basisTempo;
-    if (b > basisTempo) return kit::saturatingCast<int32_t>(kit::vbRound(16384 - (b - base) * 16384 / base));
-    return kit::saturatingCast<int32_t>(kit::vbRound(32767 - (b - base / 2) * 16384 / (base / 2)));
-}
+int32_t tempoSliderValue(int32_t b, int32_t basisTempo) { return core::stretchSliderValue(b, basisTempo); }
 
 SampleTakes::SampleTakes(SongContext& ctx, TakePort& port, core::StretchTempos& stretch)
     : stretch(stretch), ctx_(ctx), port_(port) {}
 
 // ---------------------------------------------------------------- import
 
-std::optional<std::string> SampleTakes::decodeMp3(const std::string& mp3, const std::string& wavName) {
+SampleTakes::Decoded SampleTakes::decodeMp3(const std::string& mp3, const std::string& wavName) {
     const std::string folder = sys::folderOf(wavName);
     const std::optional<std::string> part = sys::createFileIn(folder, "~dec", ".wav");
     if (!part) {
         port_.log("import: cannot write a decoded MP3 into " + folder);
-        return std::nullopt;
+        return {Mp3Decoding::NotWritten, {}};
     }
-    if (!port_.MP3Decode(mp3, *part) || !fileWithBytes(*part)) {
+    const Mp3Decoding end = port_.MP3Decode(mp3, *part);
+    if (end != Mp3Decoding::Done || !fileWithBytes(*part)) {
         sys::deleteFile(*part);
-        return std::nullopt;
+        return {end == Mp3Decoding::Done ? Mp3Decoding::Broken : end, {}};
     }
     // The decoded file goes to wavName, or the first "-n" sibling that is free or already
     // holds the same sound (a second import of the same MP3 then reuses its row).
-    const std::string stem = wavName.substr(0, wavName.size() - 4);
-    for (int32_t n = 0; n <= kMaxDecodedSiblings; ++n) {
-        const std::string candidate = n == 0 ? wavName : stem + "-" + std::to_string(n) + ".wav";
-        if (!sys::fileExists(candidate)) {
-            if (sys::renameFile(*part, candidate, false)) return candidate;
-            continue;
-        }
-        if (sameBytes(candidate, *part)) {
-            sys::deleteFile(*part);
-            return candidate;
-        }
+    const std::optional<std::string> placed = placeFile(*part, wavName);
+    if (!placed) {
+        port_.log("import: no free name for the decoded " + mp3);
+        return {Mp3Decoding::NotWritten, {}};
     }
-    sys::deleteFile(*part);
-    port_.log("import: no free name for the decoded " + mp3);
-    return std::nullopt;
+    return {Mp3Decoding::Done, *placed};
+}
+
+int16_t SampleTakes::refuse(const std::string& file, int reasonSlot) {
+    port_.log("import: " + file + " is no usable sound: " + port_.text(reasonSlot));
+    const core::Answer a = port_.messageBox("[" + file + "]\r\n" + port_.text(reasonSlot),
+                                            core::slotNumber(core::TextSlot::ImportTitle),
+                                            gui::MB_OKCANCEL | core::box::IconExclamation);
+    return a == core::Answer::Cancel ? int16_t{-1} : int16_t{0};
 }
 
 int16_t SampleTakes::SampleImportieren(const std::string& pfad, const std::string& name,
                                        const std::string& name2, int16_t herkunft, int16_t gruppe) {
+    using core::TextSlot;
     std::string file = pfad;
+    bool mp3Broken = false;
     const std::string wav = Mp3WavName(pfad);
     if (wav != pfad) {
-        const std::optional<std::string> decoded = decodeMp3(pfad, wav);
-        if (!decoded) return -1;
-        file = *decoded;
+        const Decoded decoded = decodeMp3(pfad, wav);
+        switch (decoded.end) {
+            case Mp3Decoding::Done: file = decoded.wav; break;
+            case Mp3Decoding::Cancelled: return -1;
+            case Mp3Decoding::NotWritten: return refuse(pfad, core::slotNumber(TextSlot::ImportNotWritten));
+            // No MP3 the decoder reads, or one it broke off: the sound reader below reads
+            // what the file is (a WAV under an MP3's name plays as the WAV it is).
+            case Mp3Decoding::NotMp3: break;
+            case Mp3Decoding::Broken: mp3Broken = true; break;
+        }
     }
-    // A file that is no usable sound is named with what is wrong with it; OK goes on with
-    // the next file, Cancel ends the import.
-    const ImportFault fault = importFaultOf(file);
-    auto refuse = [&](int reasonSlot) {
-        port_.log("import: " + file + " is no usable sound");
-        const core::Answer a = port_.messageBox("[" + file + "]\r\n" + port_.text(reasonSlot),
-                                                core::slotNumber(core::TextSlot::ImportTitle),
-                                                gui::MB_OKCANCEL | core::box::IconExclamation);
-        return a == core::Answer::Cancel ? int16_t{-1} : int16_t{0};
-    };
-    if (fault == ImportFault::Empty) return refuse(core::slotNumber(core::TextSlot::ImportEmpty));
-    if (fault == ImportFault::Unsupported) return refuse(core::slotNumber(core::TextSlot::ImportUnsupported));
+    // A sound the library cannot play as it is goes in as a copy in its wave form; a file
+    // that gives no sound is named with what is wrong with it. A path that names no file is
+    // left to the row lookup, which finds a moved file by its names.
+    bool cutShort = false, copied = false;
+    if (isRegularFile(file)) {
+        const Intake in = takeIntoLibrary(file, port_.InstallWurzel() + std::string(kImportFolder));
+        if (in.fault != ImportFault::None)
+            return refuse(pfad, mp3Broken ? core::slotNumber(TextSlot::ImportDamaged) : reasonSlot(in.fault));
+        copied = in.path != file;
+        file = in.path;
+        cutShort = in.cutShort;
+    }
     bool tooShort = false, rangeFull = false;
     const int16_t row = song::SampleImportieren(ctx_, file, name, name2, herkunft, gruppe, &tooShort, &rangeFull);
-    if (row > 0 && fault == ImportFault::Truncated) {
-        port_.log("import: " + file + " holds less sound than its header says");
-        port_.messageBox("[" + file + "]\r\n" + port_.text(core::slotNumber(core::TextSlot::ImportTruncated)),
-                         core::slotNumber(core::TextSlot::ImportTitle), core::kExclamationOk);
+    // A copy no row names is not kept (a row naming it would have been reused).
+    if (row <= 0 && copied) sys::deleteFile(file);
+    if (row > 0 && cutShort) {
+        port_.log("import: " + pfad + " holds less sound than its header says");
+        port_.messageBox("[" + pfad + "]\r\n" + port_.text(core::slotNumber(TextSlot::ImportTruncated)),
+                         core::slotNumber(TextSlot::ImportTitle), core::kExclamationOk);
     }
     if (row > 0) return row;
     if (rangeFull) {
-        port_.log("import: the user range is full, " + file + " not imported");
-        port_.messageBox("[" + file + "]\r\n" + port_.text(core::slotNumber(core::TextSlot::ImportNoRoom)),
-                         core::slotNumber(core::TextSlot::ImportTitle), core::kExclamationOk);
+        port_.log("import: the user range is full, " + pfad + " not imported");
+        port_.messageBox("[" + pfad + "]\r\n" + port_.text(core::slotNumber(TextSlot::ImportNoRoom)),
+                         core::slotNumber(TextSlot::ImportTitle), core::kExclamationOk);
         return 0;
     }
     if (!tooShort) return 0;
-    return refuse(fault == ImportFault::NotWave ? core::slotNumber(core::TextSlot::ImportNotWave)
-                                                : core::slotNumber(core::TextSlot::ImportNoSound));
+    return refuse(pfad, core::slotNumber(TextSlot::ImportNoSound));
 }
 
 void SampleTakes::WaveImport() {

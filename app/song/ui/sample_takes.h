@@ -2,9 +2,10 @@
 // recordings and the takes the effect studio, the time-stretch page and the tool modules
 // render; the tempo measurement of a sample; the batch tempo conversion of a selection.
 //
-// The library row itself is written by song::SampleImportieren; this adds the MP3 step,
-// the messages and the dialogs around it. Decoded MP3s and takes never overwrite a file:
-// each is written under a name reserved by an exclusive create.
+// The library row itself is written by song::SampleImportieren; this adds the MP3 step, the
+// step into the library's wave form (song::takeIntoLibrary), the messages and the dialogs
+// around it. Decoded MP3s, copies and takes never overwrite a file: each is written under a
+// name reserved by an exclusive create.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,10 @@ namespace yx::song::ui {
 // The renderer's answer.
 enum class RenderResult { Done, Failed, Cancelled };
 
+// How an MP3 decoding ended: decoded; cancelled by the user; the file is no MP3 the decoder
+// reads; the stream broke off in an error; the WAV could not be written.
+enum class Mp3Decoding { Done, Cancelled, NotMp3, Broken, NotWritten };
+
 // What imports and takes ask of their surroundings; recorded no-ops until bound.
 class TakePort {
   public:
@@ -35,8 +40,8 @@ class TakePort {
     virtual void hourglass(bool on) = 0;
     virtual void log(const std::string& line) = 0;
 
-    // The MP3 decoding window: decodes mp3 into wav; false on failure or cancel.
-    virtual bool MP3Decode(const std::string& mp3, const std::string& wav) = 0;
+    // The MP3 decoding window: decodes mp3 into wav.
+    virtual Mp3Decoding MP3Decode(const std::string& mp3, const std::string& wav) = 0;
     // BWaveDauer of an archive row.
     virtual int32_t BWaveDauer(sys::FileHandle handle, int32_t offset) = 0;
 
@@ -92,7 +97,7 @@ std::string takeNumber(int32_t n);
 // made at) becomes the new tempo, else the tempo is added; an earlier take's "-n[kind]"
 // ending is dropped.
 std::string stretchedName2(std::string_view source, int32_t tempo);
-// The slider value of tempo b around the base tempo: 32767 half, 16384 base, 0 double.
+// The time-stretch slider value of tempo b: 0 half the base tempo, 32767 twice it.
 int32_t tempoSliderValue(int32_t b, int32_t basisTempo);
 
 class SampleTakes {
@@ -100,8 +105,9 @@ class SampleTakes {
     // stretch: the time-stretch page's tempos (the measurement sets SourceBPM).
     SampleTakes(SongContext& ctx, TakePort& port, core::StretchTempos& stretch);
 
-    // The sample number of the new or reused row; 0 nothing imported; -1 cancelled or an
-    // MP3 that could not be decoded (a batch stops on -1).
+    // The sample number of the new or reused row; 0 nothing imported; -1 cancelled (a batch
+    // stops on -1). A file that gives no sound is named with what is wrong with it; OK goes
+    // on (0), Cancel ends the batch (-1).
     int16_t SampleImportieren(const std::string& pfad, const std::string& name, const std::string& name2,
                               int16_t herkunft, int16_t gruppe);
     void WaveImport();
@@ -123,9 +129,15 @@ class SampleTakes {
     int32_t VorhoerSample = 0;
 
   private:
-    // Decodes an MP3 into wavName (or the first free or identical "-n" sibling); the
-    // name used, or nullopt on failure.
-    std::optional<std::string> decodeMp3(const std::string& mp3, const std::string& wavName);
+    // Decodes an MP3 into wavName (or the first free or identical "-n" sibling): the name
+    // used, or why not.
+    struct Decoded {
+        Mp3Decoding end = Mp3Decoding::Done;
+        std::string wav;
+    };
+    Decoded decodeMp3(const std::string& mp3, const std::string& wavName);
+    // Names what is wrong with a file in the import's box: 0 after OK, -1 after Cancel.
+    int16_t refuse(const std::string& file, int reasonSlot);
     std::string freeName2(const std::string& name, const std::string& stem, const std::string& prefix,
                           int16_t slot) const;
 

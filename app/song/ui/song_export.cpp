@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/core/command_words.h"
+#include "app/song/services/export_leftovers.h"
 #include "platform/kit/text.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
@@ -22,6 +23,11 @@ constexpr const char* kMp3Title = "Export Mp3...";
 constexpr const char* kAviTitle = "Export Avi...";
 // A finished AVI of this size or less holds no video.
 constexpr uint64_t kEmptyAviBytes = 10;
+// The video export's status while it runs (its progress in thousandths).
+constexpr int32_t kExportStatusDone = 1000;
+bool isRunningStatus(int32_t status) { return status >= 0 && status < kExportStatusDone; }
+// How many 1 ms passes a cancelled video export is given to end (its thread checks each frame).
+constexpr int32_t kExportEndPasses = 5000;
 
 bool hasDot(std::string_view fileName) {
     return fileName.find('.') != std::string_view::npos;
@@ -49,7 +55,7 @@ int32_t songExportBars(const SongContext& ctx) {
 }
 
 std::optional<std::string> exportIntermediateWav() {
-    return sys::createTempFile("export", ".wav");
+    return createExportSound();
 }
 
 std::string SongExport::mixName() const {
@@ -136,6 +142,7 @@ void SongExport::WaveExportStarten() {
         mp3Target.clear();
         // Written beside the target under a name of its own and renamed over it only when
         // whole, so a failed or stopped export leaves an older file as it was.
+        noteExportFolder(sys::folderOf(file));
         const std::optional<std::string> part = sys::createPartFile(file);
         if (!part) {
             port_.log("export: cannot write into " + sys::folderOf(file));
@@ -318,6 +325,7 @@ bool SongExport::finishAvi() {
     bool result = false;
     // The video is built beside the target under a name of its own and renamed over it only
     // when whole, so a failed or cancelled export leaves an older video as it was.
+    noteExportFolder(sys::folderOf(AviDatei));
     const std::optional<std::string> part = sys::createPartFile(AviDatei);
     if (!part) port_.log("export: cannot write into " + sys::folderOf(AviDatei));
     if (part && port_.progressVisible()) {
@@ -325,7 +333,7 @@ bool SongExport::finishAvi() {
         while (port_.progressVisible()) {
             port_.pumpSleep(1);
             last = port_.GetExportStatus();
-            if (last < 0 || last > 999) {
+            if (!isRunningStatus(last)) {
                 port_.progressHide();
                 break;
             }
@@ -335,6 +343,9 @@ bool SongExport::finishAvi() {
         if (!result && port_.progressCancelled()) cancelledByUser = true;
     }
     port_.CancelExport();
+    // The video's writer holds the part file and the sound open until its thread ends (a
+    // file held open cannot be deleted): a cancelled export waits for that before both go.
+    for (int32_t pass = 0; pass < kExportEndPasses && isRunningStatus(port_.GetExportStatus()); ++pass) port_.pumpSleep(1);
     sys::deleteFile(ExportDatei);
     port_.WerkzeugBefehl(std::string(core::tool_word::AnimatorOff));
     // The export took the animation: on the visualiser page it starts again.
@@ -351,6 +362,7 @@ bool SongExport::finishAvi() {
 bool SongExport::encodeMp3() {
     // Encoded beside the target under a name of its own, renamed over it only when done, so
     // a failed or cancelled encode leaves an older MP3 as it was.
+    noteExportFolder(sys::folderOf(mp3Target));
     const std::optional<std::string> part = sys::createPartFile(mp3Target);
     if (!part) {
         port_.log("export: cannot write into " + sys::folderOf(mp3Target));

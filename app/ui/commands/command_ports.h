@@ -189,6 +189,8 @@ class SoundPort {
     virtual void clearEditDelay() = 0;
     // The scratch tool is on.
     virtual bool scratchOn() = 0;
+    // The Hyper's window is shown.
+    virtual bool hyperOn() = 0;
     // The engine's temporary record file.
     virtual std::string AufnahmeTemp() = 0;
     // The first visible channel of the mixer page.

@@ -209,6 +209,12 @@ void ObjectCommands::registerSystemAndPages() {
             (onr == elementNumber(E::MatrixButtonRilo4) && c_.edition.Kind == core::EditionKind::Rilo4);
         if (hyper) {
             c_.window.hourglass();
+            // A second click closes the Hyper, as every tool button closes its tool.
+            if (c_.sound.hyperOn()) {
+                c_.play.WerkzeugBefehl(core::tool_word::HyperOff);
+                c_.window.normalPointer();
+                return;
+            }
             c_.play.WerkzeugBefehl(core::tool_word::HyperOn);
             if (c_.edition.Kind != core::EditionKind::Rilo4) open("Matrixbild");
             c_.sound.handHyperSampleAgain();

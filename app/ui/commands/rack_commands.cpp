@@ -21,6 +21,7 @@ namespace {
 using core::PageBit;
 using core::pageBitNumber;
 constexpr int32_t kPresetPauseMs = 200;
+constexpr int32_t kTransposeTop = 32767;
 
 bool vimsaOrKolbo(const core::Edition& ed) { return ed.Vimsa() || ed.Kolbo(); }
 
@@ -28,7 +29,9 @@ bool vimsaOrKolbo(const core::Edition& ed) { return ed.Vimsa() || ed.Kolbo(); }
 
 int32_t transposeValue(int32_t k) {
     const int32_t v = kit::saturatingCast<int32_t>(std::nearbyint(k / 3.0 * 4096.0));
-    return v > 10 ? v + 80 : v;
+    // Held to the slider's top: the +12 step's 32848 read back as a 16-bit slider value
+    // wraps to -32688, which the studio plays 35 semitones down.
+    return std::min(v > 10 ? v + 80 : v, kTransposeTop);
 }
 
 RackCommands::RackCommands(ObjectCommands& commands, RackPort& rack)

@@ -52,7 +52,7 @@ class RackCommands {
 };
 
 // The transpose value of pair k (0..24): k / 3 x 4096 rounded halves to even, plus 80
-// above 10.
+// above 10, at most the slider's top 32767.
 int32_t transposeValue(int32_t k);
 
 }  // namespace yx::ui::commands

@@ -337,9 +337,9 @@ void ElementDrawing::InfoBildZeigen() {
         if (const pages::ElementEintrag* e =
                 pages_.element(core::elementNumber(core::Element::InfoPictureText))) {
             gdi::Rect r{e->ZielX(), e->ZielY(), e->ZielX() + e->Breite(), e->ZielY() + e->Hoehe()};
-            // The about text, then the edition and its version.
+            // The about text, then the edition with its own version and the program's.
             const std::string about = services_.textSlot(core::slotNumber(core::TextSlot::InfoPictureText)) +
-                                      "\r\n\r\n" + edition_.Name + edition_.VersionSuffix;
+                                      "\r\n\r\n" + core::aboutVersion(edition_);
             gdi::drawText(dc, about, r, gdi::DT_LEFT | gdi::DT_WORDBREAK);
         }
         gdi::selectObject(dc, old);

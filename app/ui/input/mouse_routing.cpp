@@ -19,6 +19,7 @@ using pages::ElementTyp;
 using core::PageBit;
 using core::pageBitNumber;
 constexpr int32_t kRuler = elementNumber(E::BarRuler), kKeepsLook = elementNumber(E::QuitButton2);
+constexpr int32_t kLeftButton = 1;
 
 bool typeIs(const ElementEintrag& e, std::initializer_list<ElementTyp> types) {
     for (ElementTyp t : types)
@@ -156,6 +157,9 @@ bool MouseRouting::MausDownObj(int32_t Button, int32_t Shift, int32_t x, int32_t
             continue;
         }
         buttonHit = true;
+        // A button acts on the left button only, as a user of any desktop program expects: a
+        // right or middle press on it is taken and changes nothing.
+        if (Button != kLeftButton) break;
         if (typeIs(*e, {ElementTyp::RollOverButton, ElementTyp::OnOffRollOverButton})) {
             if (e->Typ == static_cast<int16_t>(ElementTyp::OnOffRollOverButton) && e->Wert == 1) {
                 k.looks.Plotpassiv(onr);
@@ -354,7 +358,8 @@ bool MouseRouting::MausUpObj(int32_t Button, int32_t Shift, int32_t x, int32_t y
         if (!typeIs(*e, {ElementTyp::RollOverButton, ElementTyp::OnOffRollOverButton, ElementTyp::OnOffButton,
                          ElementTyp::Button}))
             continue;
-        if (!hit(*e, x, y)) continue;
+        // The release of a right or middle press is none of a button's (its press was not either).
+        if (!hit(*e, x, y) || Button != kLeftButton) continue;
         if (typeIs(*e, {ElementTyp::RollOverButton, ElementTyp::Button}) && e->Wert != 0 && !released) {
             k.looks.Plotpassiv(onr);
             e->Wert = 0;

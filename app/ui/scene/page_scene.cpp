@@ -2,6 +2,7 @@
 
 #include "app/core/command_words.h"
 #include "app/core/element_ids.h"
+#include "app/core/stretch_tempos.h"
 #include "app/core/text_slots.h"
 
 #include <algorithm>
@@ -37,17 +38,7 @@ std::string fileNamePart(const std::string& path) {
 
 }  // namespace
 
-int32_t tempoSliderValue(int32_t b, int32_t t) {
-    if (b <= 0) return 16383;
-    double w;
-    if (b < t) {
-        w = 16384.0 - (t - b) * 16384.0 / b;
-    } else {
-        const double half = b / 2.0;
-        w = 32767.0 - (t - half) * 16384.0 / half;
-    }
-    return kit::saturatingCast<int32_t>(std::clamp(kit::vbRound(w), 0.0, 32767.0));
-}
+int32_t tempoSliderValue(int32_t b, int32_t t) { return core::stretchSliderValue(t, b); }
 
 PageScene::PageScene(const SceneSetup& s)
     : pages_(s.pages),
@@ -493,7 +484,9 @@ void PageScene::tempoSliders(bool stretchCall) {
     for (int32_t onr : {core::elementNumber(core::Element::StretchSourceSlider),
                         core::elementNumber(core::Element::StretchTargetSlider)}) {
         const pages::ElementEintrag* e = pages_.element(onr);
-        if (e && e->ReglerNr > 0) widgets_.ReglerSetWert(e->ReglerNr - 1, 32767 - e->Wert);
+        if (!e || e->ReglerNr <= 0) continue;
+        widgets_.ReglerSetWert(e->ReglerNr - 1, 32767 - e->Wert);
+        widgets_.ReglerSetAdder(e->ReglerNr - 1, core::stretchSliderStep(b));
     }
     if (!stretchCall) return;
     if (d.ZielBPM <= 0) {

@@ -18,8 +18,9 @@
 
 namespace yx::ui::scene {
 
-// The tempo slider rule: the Wert for tempo t at base tempo b (clamped to 0..32767); the
-// slider shows 32767 - Wert.
+// The time-stretch tempo sliders' rule: the Wert for tempo t at base tempo b (half the base
+// tempo at 0, twice it at 32767, evenly in between); the slider's internal value is
+// 32767 - Wert, as for every horizontal slider.
 int32_t tempoSliderValue(int32_t basisTempo, int32_t tempo);
 
 // The page state of the main window.

@@ -182,6 +182,11 @@ ScreenData GuiWindow::screenData() {
     return d;
 }
 
+ScreenData GuiWindow::scaleScreen(double scale) {
+    gui::setScreenScale(scale);
+    return screenData();
+}
+
 void GuiWindow::persistent(bool an) {
     if (hwnd_) gui::setPersistent(hwnd_, an);
 }

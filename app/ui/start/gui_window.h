@@ -30,6 +30,7 @@ class GuiWindow : public WindowServices {
     void pointerPictures(const std::string& eraser, const std::string& invisible) override;
     int systemMessage(const std::string& text, const std::string& titel, uint32_t typ) override;
     ScreenData screenData() override;
+    ScreenData scaleScreen(double scale) override;
     void persistent(bool an) override;
     void blackVisible() override;
     void maximised() override;

@@ -176,7 +176,7 @@ void KillTemps(const StartConfig& config, const AudioState& audio, song::Service
     if (!audio.AufnahmeTemp.empty() && p.fileThere(audio.AufnahmeTemp)) d.DateiLoeschen(audio.AufnahmeTemp);
     for (const std::string* n :
          {&audio.SpielerTemp, &audio.WerkdateiNeu, &audio.WerkdateiAlt, &audio.DritteTemp, &audio.clickPreviewTemp,
-          &audio.spokenPreviewTemp})
+          &audio.spokenPreviewTemp, &audio.importListenCopy})
         if (!n->empty() && p.fileThere(*n)) p.remove(*n);
     for (int pad = 1; pad <= 16; ++pad) {
         const std::string pfad = tables.padTempPath(pad);

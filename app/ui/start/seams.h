@@ -95,6 +95,9 @@ class WindowServices {
     virtual void pointerPictures(const std::string& eraser, const std::string& invisible) = 0;
     virtual int systemMessage(const std::string& text, const std::string& titel, uint32_t typ) = 0;
     virtual ScreenData screenData() = 0;
+    // Shows everything `scale` times larger on the display (so a layout fills a larger
+    // screen) and returns the screen the program then works on.
+    virtual ScreenData scaleScreen(double scale) = 0;
     virtual void persistent(bool an) = 0;
     virtual void blackVisible() = 0;
     virtual void maximised() = 0;

@@ -5,6 +5,7 @@
 #include "app/core/element_ids.h"
 #include "app/core/message_box.h"
 #include "app/core/text_slots.h"
+#include "app/song/services/export_leftovers.h"
 #include "app/ui/start/start_context.h"
 #include "platform/kit/text.h"
 #include "platform/sys/log.h"
@@ -215,17 +216,28 @@ void FLoad1(StartContext& k) {
     k.texts->readTexts(k.config.ProgrammPfad + k.config.ed.TextDatei, 1);
 
     // One instance per root: a later start asks the first to come forward and ends.
-    if (!k.config.InstanceName.empty() &&
-        k.instanceSvc->lockGuard(k.config.InstanceName) == InstanceLock::RunningAlready) {
+    const InstanceLock lock =
+        k.config.InstanceName.empty() ? InstanceLock::Fehler : k.instanceSvc->lockGuard(k.config.InstanceName);
+    if (lock == InstanceLock::RunningAlready) {
         k.instanceSvc->askBringToFront(k.config.InstanceName);
         k.startup.exitCode = 0;
         return;
     }
+    // What exports of an earlier run on this root left when it crashed. Only once this start
+    // holds the root: then no export that still runs owns any of it.
+    if (lock == InstanceLock::FirstOne) (void)song::removeExportLeftovers(song::fileTimeNow());
 
     k.config.screenRef = k.mainWindow->screenData();
-    k.config.layout = ChooseLayout(k.config.screenRef, k.config.ProgrammPfad, [&](std::string_view name) {
+    const core::FolderCheck folderThere = [&](std::string_view name) {
         return p.folderThere(k.config.ProgrammPfad + std::string(name));
-    });
+    };
+    k.config.layout = ChooseLayout(k.config.screenRef, k.config.ProgrammPfad, folderThere);
+    // A screen larger than the layout shows it enlarged to fill it, its proportions kept:
+    // the layout then sits on a screen of its own size in one dimension.
+    if (const double scale = core::fillScale(k.config.screenRef, k.config.layout); scale > 1.0) {
+        k.config.screenRef = k.mainWindow->scaleScreen(scale);
+        k.config.layout = ChooseLayout(k.config.screenRef, k.config.ProgrammPfad, folderThere);
+    }
     PictureDefaults(k);
     k.pages->loadDownloadWindow();
     k.config.WorkFolder.clear();

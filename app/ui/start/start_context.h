@@ -56,6 +56,9 @@ struct AudioState {
     std::string AufnahmeTemp, SpielerTemp, DritteTemp, WerkdateiNeu, WerkdateiAlt;
     // The click and spoken-word previews' files (engine temp names 21 and 22, read after AInit).
     std::string clickPreviewTemp, spokenPreviewTemp;
+    // The copy in the library's wave form of the file the import dialog's last listen played
+    // (empty when it played the file itself).
+    std::string importListenCopy;
     // The drawing library's handles: the cross-fade buffer, the sample drawing context and
     // the three texture sets.
     int32_t BlendPuffer = 0;

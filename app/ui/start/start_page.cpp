@@ -7,10 +7,12 @@
 #include "app/core/element_ids.h"
 #include "app/core/text_slots.h"
 #include "app/song/services/paths.h"
+#include "app/song/sound_intake.h"
 #include "app/ui/start/start_context.h"
 #include "platform/kit/number_text.h"
 #include "platform/kit/saturating_cast.h"
 #include "platform/kit/text.h"
+#include "platform/sys/files.h"
 #include "platform/sys/log.h"
 #include "platform/sys/paths.h"
 
@@ -167,12 +169,24 @@ void DialogPreviewCallback(StartContext& k, const char* buffer) {
     EngineServices& e = *k.engine;
     LibraryServices& lib = *k.librarySvc;
     e.AStop();
+    // The engine plays the library's wave form: any other sound file is heard through a copy
+    // in that form in the private temp folder, under a name of its own per listen (the engine
+    // may keep what it read of a file by its name); the last listen's copy goes.
+    const std::optional<std::string> copy = sys::createTempFile("listen", ".wav");
+    const std::optional<std::string> heard = copy ? song::listenableFile(pfad, *copy) : std::nullopt;
+    if (copy && heard != copy) sys::deleteFile(*copy);
+    if (!heard) {
+        sys::debugLog("import preview: " + pfad + " gives no sound");
+        return;
+    }
+    if (!k.audio.importListenCopy.empty()) sys::deleteFile(k.audio.importListenCopy);
+    k.audio.importListenCopy = heard == copy ? *copy : std::string();
     e.REffekt(core::engine_effect::SetPlayTime, 0);
     e.AMitte(0, 128);
     e.RWaveParam(60, 26214);
     lib.setZustand(0, 99);
     // The engine takes the lower-cased name; the path service finds it in any case.
-    e.APlay(lib.zustandAddress(0), kit::lcase(pfad), 256);
+    e.APlay(lib.zustandAddress(0), kit::lcase(*heard), 256);
     e.ASetFader(0, 0);
     e.AStart(176223600);
     e.RWaveParam(50, 1);

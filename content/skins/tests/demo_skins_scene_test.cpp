@@ -52,7 +52,8 @@ TEST_P(DemoSkinScene, StartsShowsItsBackgroundAndAnswersAClick) {
                                                            "/grafik" + (c.unit == 40 ? "i" : "a") + "/back.jpg");
     gdi::SurfacePtr b = gdi::readPicture(back.data(), back.size());
     ASSERT_TRUE(b);
-    const int32_t x = skins::scaled(t.width - 16, c.unit), y = skins::scaled(t.height - 8, c.unit);
+    // (The fixture's host window is 600 pixels high: a taller tool is read inside it.)
+    const int32_t x = skins::scaled(t.width - 16, c.unit), y = std::min(skins::scaled(t.height - 8, c.unit), 592);
     EXPECT_EQ(shown(x, y), b->getColor(x, y));
     const skin::SkinElement& e = element(c.button);
     ASSERT_FALSE(e.name.empty());

@@ -277,6 +277,47 @@ TEST(DemoSkinLooks, StatesDifferFramesMoveAndCaptionsContrast) {
     }
 }
 
+// Every control of a tool that has a value (a knob or slider, a fader, each equaliser band,
+// the echo and reverb lamps) has a caption printed right under it, and the caption can be
+// read on the panel: the background picture shows light letters in its box.
+TEST(DemoSkinLooks, EveryControlWithAValueHasACaptionUnderIt) {
+    const SkinClass k{1280, 'i', 40};
+    for (const Tool& t : demoTools()) {
+        SCOPED_TRACE(t.prefix);
+        const auto under = [&](const Element& e) {
+            int n = 0;
+            for (const Label& l : t.labels)
+                n += l.top >= e.top + e.height && l.top <= e.top + e.height + 16 && l.left < e.left + e.width &&
+                     l.left + l.width > e.left;
+            return n;
+        };
+        for (const Element& e : t.elements) {
+            const bool listScroller = e.special.find("related=") != std::string::npos;
+            const bool choice = e.look == Look::Lamp && (e.attributes.find("\"echo\"") != std::string::npos ||
+                                                         e.attributes.find("\"reverb\"") != std::string::npos);
+            // (A level meter shows a value; it sets none.)
+            const bool control = (e.subtyp == "slider" && e.look != Look::Meter) || (e.subtyp == "scroller" && !listScroller);
+            if (control || choice) {
+                EXPECT_GE(under(e), 1) << e.name << " has no caption under it";
+            }
+            if (e.subtyp == "Yx_Equilizer") {
+                EXPECT_EQ(under(e), 10) << "one caption per band";
+            }
+        }
+        const Pixels back = pixelsOf(t.prefix, k.letter, "back.jpg", 0, 0, scaled(t.width, k.unit), scaled(t.height, k.unit));
+        for (const Label& l : t.labels) {
+            SCOPED_TRACE(l.text);
+            EXPECT_LE(l.left + l.width, t.width + 8);
+            EXPECT_LE(l.top + l.height, t.height);
+            int lit = 0;
+            for (int32_t y = scaled(l.top, k.unit); y < scaled(l.top + l.height, k.unit); ++y)
+                for (int32_t x = std::max(0, scaled(l.left, k.unit)); x < std::min(scaled(l.left + l.width, k.unit), back.w); ++x)
+                    lit += luminance(back.c[static_cast<std::size_t>(y * back.w + x)]) > 0.3;
+            EXPECT_GE(lit, 4) << "no letters to read";
+        }
+    }
+}
+
 // One design for every class: the 640 class's background agrees with the 1280 class's
 // reduced to half (PSNR of at least 20 dB).
 TEST(DemoSkinLooks, TheSmallClassShowsTheSameDesign) {

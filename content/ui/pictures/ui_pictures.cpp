@@ -321,7 +321,12 @@ void Painter::staticLook(Canvas& c, const Element& e, Box r, Rgb accent) const {
         panel(c, r, px(style::kRadius));
     } else if (look == "well") {
         well(c, r, px(6));
-        if (e.number == numberOf(ElementId::OutputStageEqArea)) bandLabels(c, r);
+        if (e.number == numberOf(ElementId::OutputStageEqArea) || e.number == numberOf(ElementId::EffectEqArea) ||
+            e.number == numberOf(ElementId::PadEqArea))
+            bandLabels(c, r);
+    } else if (look == "logo") {
+        const double side = std::min(r.w, r.h) * 0.8;
+        drawIcon(cr, e.caption, {r.cx() - side / 2, r.cy() - side / 2, side, side}, style::kInkBright);
     } else if (look == "field") {
         well(c, r.inset(std::max(0.0, px(1))), px(4));
     } else if (look == "knob") {
@@ -423,15 +428,17 @@ void Painter::faderCaption(Canvas& c, const Element& e, Box r) const {
     boxText(c.cr(), face, cap->size, e.caption, b, mix(style::kInkPassive, style::kPanel, 0.2), e.rect.w < e.rect.h);
 }
 
-// The band frequencies under the output equaliser, each under its band's line: the control
-// over the well splits its width in ten equal bands.
+// The band frequencies under an equaliser, each under its band's line: the control over the
+// well splits its width in ten equal bands. The outer bands are shelves (everything below the
+// first, above the last), which their labels say, so the bands between read as peaks.
 void Painter::bandLabels(Canvas& c, Box well) const {
     cairo_font_face_t* face = fonts_.face(style::kLabelFace, true);
     const int bands = static_cast<int>(dsp::kBandHz.size());
     const double line = px(kCaptionLine), size = std::max(1.0, px(10));
     for (int b = 0; b < bands; ++b) {
         const double left = well.x + std::floor(b * well.w / bands), right = well.x + std::floor((b + 1) * well.w / bands);
-        const std::string label = bandLabel(dsp::kBandHz[static_cast<size_t>(b)]);
+        const std::string shelf = b == 0 ? "<" : b == bands - 1 ? ">" : "";
+        const std::string label = shelf + bandLabel(dsp::kBandHz[static_cast<size_t>(b)]);
         boxText(c.cr(), face, size, label, {left, well.y + well.h + px(kCaptionGap), right - left, line},
                 mix(style::kInkPassive, style::kPanel, 0.2), true);
     }

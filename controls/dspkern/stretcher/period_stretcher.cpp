@@ -6,31 +6,15 @@
 
 namespace yx::effectstudio {
 namespace {
-constexpr int32_t kHold = stretch::kBlendHistory;  // samples always kept back for the next blend
 constexpr double kEpsilon = 1e-14;
 constexpr int32_t kZeroFloats = 4096;
-constexpr int32_t kStagingSpare = 2080;
-
-// Grows v to at least n elements; false when it cannot.
-bool growTo(std::vector<int16_t>& v, size_t n) {
-    if (v.size() >= n) return true;
-    try {
-        v.resize(n);
-    } catch (const std::bad_alloc&) {
-        return false;
-    } catch (const std::length_error&) {
-        return false;
-    }
-    return true;
-}
 }  // namespace
 
 int32_t PeriodStretcher::Analyse(const int16_t* samples, int32_t n) {
     sample_ = nullptr;
     count_ = 0;
     table_.clear();
-    longestPeriod_ = 0;
-    started_ = false;
+    stream_.setSource(nullptr, 0, nullptr, 0);
     if (!samples || n < 1) return kNoSample;
     try {
         std::vector<float> x(static_cast<size_t>(n) + kZeroFloats);
@@ -42,11 +26,9 @@ int32_t PeriodStretcher::Analyse(const int16_t* samples, int32_t n) {
     }
     sample_ = samples;
     count_ = n;
-    longestPeriod_ = stretch::largestEntry(table_.data(), table_.size());
-    core_.setSource(samples, n);
-    core_.setTable(table_.data(), static_cast<int32_t>(table_.size()));
+    stream_.setSource(samples, n, table_.data(), static_cast<int32_t>(table_.size()));
     stepFactor_ = factor();
-    core_.setFactor(stepFactor_);
+    stream_.setFactor(stepFactor_);
     return 0;
 }
 
@@ -56,14 +38,13 @@ void PeriodStretcher::SetFactor(float f) {
 
 void PeriodStretcher::applyRequests() {
     if (rewind_.exchange(false, std::memory_order_acq_rel)) {
-        fill_ = 0;
-        read_ = 0;
-        started_ = false;
+        stream_.rewind();
+        carry_ = 0.0;  // every restart reads the stream from the same place
     }
     const float f = factor();
     if (f != stepFactor_) {
         stepFactor_ = f;
-        core_.setFactor(f);
+        stream_.setFactor(f);
     }
 }
 
@@ -84,10 +65,13 @@ int32_t PeriodStretcher::resampleStep(int16_t* out, int32_t count) {
     const float f = stepFactor_;
     if (f == 1.0f) {
         last_ = 0;
+        carry_ = 0.0;
         return pull(out, count);
     }
-    const int32_t a = std::max(1, static_cast<int32_t>(static_cast<double>(count) * f));
-    if (!growTo(resampled_, static_cast<size_t>(a) + 1)) return kNoSample;
+    const double wanted = static_cast<double>(count) * f + carry_;
+    const int32_t a = static_cast<int32_t>(wanted);
+    carry_ = wanted - a;
+    if (!stretch::growTo(resampled_, static_cast<size_t>(a) + 1)) return kNoSample;
     int16_t* b = resampled_.data();
     b[0] = last_;
     if (int32_t code = pull(b + 1, a); code < 0) return code;
@@ -96,59 +80,15 @@ int32_t PeriodStretcher::resampleStep(int16_t* out, int32_t count) {
         const double pos = i * r;
         const int32_t j = static_cast<int32_t>(pos);
         const double u = pos - j;
-        out[i] = static_cast<int16_t>(b[j] * (1.0 - u) + b[j + 1] * u);  // truncated toward zero
+        // A step that takes no stream sample (a = 0) repeats b[0].
+        out[i] = static_cast<int16_t>(u > 0.0 ? b[j] * (1.0 - u) + b[j + 1] * u : b[j]);  // truncated toward zero
     }
     last_ = b[a];
     return 0;
 }
 
 int32_t PeriodStretcher::pull(int16_t* out, int32_t a) {
-    // Deliver from what is staged, always keeping the last samples back for the next blend.
-    if (fill_ - read_ > kHold) {
-        const int32_t d = std::min(a, fill_ - read_ - kHold);
-        std::memcpy(out, staging_.data() + kHold + read_, static_cast<size_t>(d) * sizeof(int16_t));
-        out += d;
-        a -= d;
-        read_ += d;
-    }
-    if (a == 0) return 0;
-
-    // Room for a + 80 new samples plus one whole period past them; unread samples move to
-    // the start (behind the blend pad).
-    const size_t need = static_cast<size_t>(kHold) + a + std::max(kStagingSpare, 2 * kHold + longestPeriod_ + 1);
-    if (!growTo(staging_, need)) return kStagingMissing;
-    int16_t* base = staging_.data() + kHold;
-    if (read_ > 0) {
-        std::memmove(base, base + read_, static_cast<size_t>(fill_ - read_) * sizeof(int16_t));
-        fill_ -= read_;
-        read_ = 0;
-    }
-    const int64_t room = static_cast<int64_t>(staging_.size()) - kHold;
-    const int32_t target = a + kHold;
-    bool freshStart = false;  // a start that produced nothing: there is nothing to play
-    while (fill_ < target) {
-        int32_t produced = 0;
-        if (!started_) {
-            produced = core_.synthesisStart(base + fill_, room - fill_);
-            started_ = true;
-            freshStart = produced == 0;
-        } else {
-            produced = core_.synthesisRun(base + fill_, target - fill_, room - fill_, true);
-        }
-        if (produced > 0) {
-            fill_ += produced;
-            continue;
-        }
-        if (loop() && !freshStart) {
-            started_ = false;  // the table is used up: start again from the sample start
-            continue;
-        }
-        std::fill(base + fill_, base + target, int16_t{0});
-        fill_ = target;
-    }
-    std::memcpy(out, base, static_cast<size_t>(a) * sizeof(int16_t));
-    read_ = a;
-    return 0;
+    return stream_.pull(out, a, loop()) < 0 ? kStagingMissing : 0;
 }
 
 }  // namespace yx::effectstudio

@@ -1,7 +1,7 @@
 // The effect studio's sample source: one mono sample cut into pitch periods, played as an
 // endless stream whose pitch is multiplied by a factor f while the tempo stays. The period
-// synthesis makes the sample last f times as long; a linear resampler compresses the result
-// by f again. At the sample's end the stream starts again (loop) or continues with silence.
+// stream makes the sample last f times as long; a linear resampler compresses the result by
+// f again. At the sample's end the stream starts again (loop) or continues with silence.
 //
 // One thread pulls (Generate); the factor, the loop flag and a rewind are requests that any
 // thread may make between pulls and that the next resampling step applies. Analyse runs only
@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/stretch/stretch_core.h"
+#include "engine/stretch/period_stream.h"
 
 namespace yx::effectstudio {
 
@@ -47,25 +47,21 @@ class PeriodStretcher {
 
   private:
     int32_t resampleStep(int16_t* out, int32_t count);
-    // Delivers a samples from the staging buffer, synthesising what is missing.
+    // Delivers a samples of the period stream.
     int32_t pull(int16_t* out, int32_t a);
     void applyRequests();
 
-    stretch::StretchCore core_;
+    stretch::PeriodStream stream_;
     const int16_t* sample_ = nullptr;
     int32_t count_ = 0;
     std::vector<int16_t> table_;
-    int32_t longestPeriod_ = 0;
-
-    // Staging: samples live at [kBlendHistory, kBlendHistory + fill_); the pad in front
-    // gives the seam blend room when fewer than 80 samples are held back.
-    std::vector<int16_t> staging_;
-    int32_t fill_ = 0;
-    int32_t read_ = 0;
-    bool started_ = false;
 
     std::vector<int16_t> resampled_;
     int16_t last_ = 0;
+    // The part of a stream sample the steps so far fell short of: each step takes the whole
+    // samples of count x f plus this, so the pitch is f times the sample's on average, not
+    // only to the nearest sample of each step.
+    double carry_ = 0.0;
     float stepFactor_ = 1.0f;  // the factor the current step uses
 
     std::atomic<float> factor_{1.0f};

@@ -343,6 +343,22 @@ TEST_F(Dialogs, WaveExportSizeFollowsTheChosenType) {
     EXPECT_EQ(sizes, (std::vector<std::string>{"100 MB", "19 MB", "10 MB", "3 MB", "100 MB"}));
 }
 
+// The name proposed follows the chosen type: the user reads the file the export will write
+// (".mp3" for each MP3 quality, ".wav" again for the WAV type).
+TEST_F(Dialogs, WaveExportNameFollowsTheChosenType) {
+    DLG_SetKey("DLG_SE_FILEFILTER", kExportTypesWithMp3);
+    SetDlgDefaultFile("Night Drive.wav");
+    std::vector<std::string> names;
+    auto look = [&] { return Step::look([&](fd::Dialog& d) { names.push_back(d.fileNameText()); }); };
+    script->expect({look(), Step::changeFilter(2), look(), Step::changeFilter(4), look(), Step::changeFilter(1), look(),
+                    Step::changeFilter(3), look(), Step::changeFolder("c:\\out\\"), Step::ok()});
+    root_.writeNative("out/keep.txt", "x");
+    ASSERT_NE(DoWaveExportDlg(0), nullptr);
+    EXPECT_EQ(names, (std::vector<std::string>{"Night Drive.wav", "Night Drive.mp3", "Night Drive.mp3", "Night Drive.wav",
+                                               "Night Drive.mp3"}));
+    EXPECT_EQ(result(), "c:\\out\\Night Drive.mb3") << "the host reads the quality from the type";
+}
+
 TEST_F(Dialogs, FailedDialogIsLoggedAndShownPlainOnceMore) {
     sys::setDebugLog(true);
     root_.writeNative("mix/old.mix", "x");

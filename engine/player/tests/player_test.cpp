@@ -4,6 +4,7 @@
 
 #include "engine/codec/sample_file.h"
 #include "engine/codec/zul_codec.h"
+#include "engine/stretch/tests/spectrum.h"
 #include "platform/sys/log.h"
 
 namespace yx::engine::testing {
@@ -168,26 +169,38 @@ TEST_F(PlayerFixture, MemoAndCursor) {
 namespace yx::engine::testing {
 namespace {
 
-TEST_F(PlayerFixture, RenderToFileDoublesLimitsAndFadesTheLastBlock) {
-    std::vector<int16_t> src(30000);  // 60000 bytes
-    for (size_t i = 0; i < src.size(); ++i) src[i] = int16_t((i % 2 ? 1 : -1) * (i < 15000 ? 5000 : 20000));
-    word("StretchMode", 1);  // the chain copies, the shifter keeps the pitch
-    loadRaw(src);
-    const std::string target = "c:\\takes\\render.wav";
-    ASSERT_TRUE(sys::createFolderTree("c:\\takes"));
-    EXPECT_EQ(word(target.c_str()), 1);
-    const auto bytes = fileBytes(target);
-    ASSERT_EQ(bytes.size(), 44u + 60000u) << "the take is as long as the sound";
-    const auto header = makeWavHeader44(60000, 2);
-    EXPECT_TRUE(std::equal(header.begin(), header.end(), bytes.begin()));
-    const auto out = samplesOf(bytes, 44);
-    int32_t peak = 0;
-    for (size_t i = 0; i < out.size() - 32; ++i) peak = std::max(peak, std::abs(int32_t(out[i])));
-    EXPECT_EQ(peak, 32767);  // 20000 doubled is limited
-    for (size_t i = out.size() - 32; i < out.size(); ++i) EXPECT_LE(std::abs(out[i]), 32767 * int(out.size() - i) / 32);
-    EXPECT_EQ(out.back(), 0);
-    EXPECT_TRUE(player().loaded());
-    EXPECT_FALSE(engine.voices().voice(kPlayerVoice).active);
+// The pad player's render is doubled and limited; a time-stretch take keeps its source's
+// level. Either ends in a fade.
+TEST_F(PlayerFixture, RenderToFileLimitsFadesAndKeepsAStretchAtItsSourceLevel) {
+    struct Case {
+        int32_t stretch;
+        int32_t lowestPeak, highestPeak;
+    };
+    for (const Case c : {Case{0, 32767, 32767}, Case{1, 19000, 20000}}) {
+        SCOPED_TRACE(c.stretch);
+        std::vector<int16_t> src(30000);  // 60000 bytes
+        for (size_t i = 0; i < src.size(); ++i) src[i] = int16_t((i % 2 ? 1 : -1) * (i < 15000 ? 5000 : 20000));
+        word("StretchMode", c.stretch);
+        loadRaw(src);
+        const std::string target = "c:\\takes\\render.wav";
+        ASSERT_TRUE(sys::createFolderTree("c:\\takes"));
+        EXPECT_EQ(word(target.c_str()), 1);
+        const auto bytes = fileBytes(target);
+        ASSERT_EQ(bytes.size(), 44u + 60000u) << "the take is as long as the sound";
+        const auto header = makeWavHeader44(60000, 2);
+        EXPECT_TRUE(std::equal(header.begin(), header.end(), bytes.begin()));
+        const auto out = samplesOf(bytes, 44);
+        int32_t peak = 0;
+        for (size_t i = 0; i < out.size() - 32; ++i) peak = std::max(peak, std::abs(int32_t(out[i])));
+        EXPECT_GE(peak, c.lowestPeak);
+        EXPECT_LE(peak, c.highestPeak);
+        for (size_t i = out.size() - 32; i < out.size(); ++i) EXPECT_LE(std::abs(out[i]), 32767 * int(out.size() - i) / 32);
+        EXPECT_EQ(out.back(), 0);
+        EXPECT_TRUE(player().loaded());
+        EXPECT_FALSE(engine.voices().voice(kPlayerVoice).active);
+        player().stop();
+    }
+    word("StretchMode", 0);
 }
 
 TEST_F(PlayerFixture, AStretchedRenderIsTheSourceScaledByTheFactorAndKeepsItsPitch) {
@@ -208,6 +221,50 @@ TEST_F(PlayerFixture, AStretchedRenderIsTheSourceScaledByTheFactorAndKeepsItsPit
         // The tone goes on to the end of the take: nothing of the sound is cut.
         EXPECT_NEAR(meanPeriod(out, out.size() / 10, out.size() * 9 / 10), 100, 2);
         player().stop();
+    }
+    word("StretchMode", 0);
+    word("StretchRegler", 16384);
+}
+
+// What the time-stretch page keeps, measured from outside: pure tones and a chord stretched by
+// a table of factors (the page's 120 -> 140 BPM among them) last as long as asked, every note
+// keeps its pitch within 5 cents, and a pure tone gains no harmonic above -60 dB.
+TEST_F(PlayerFixture, TimeStretchedTakesKeepEveryPitchAndTheLengthAndAddNoHarmonics) {
+    struct Sound {
+        const char* name;
+        std::vector<std::pair<double, double>> parts;  // Hz, amplitude
+    };
+    const Sound sounds[] = {{"440 Hz", {{440.0, 12000}}},
+                            {"1000 Hz", {{1000.0, 12000}}},
+                            {"311.13 Hz", {{311.13, 12000}}},
+                            {"A minor", {{220.0, 7000}, {261.63, 7000}, {329.63, 7000}}}};
+    const double factors[] = {0.75, 1.25, 2.0, 120.0 / 140.0};
+    constexpr size_t kSource = 88200;  // two seconds
+    constexpr size_t kWindow = 65536;
+    ASSERT_TRUE(sys::createFolderTree("c:\\takes"));
+    for (const Sound& sound : sounds) {
+        const std::vector<int16_t> source = stretch::test::tones(sound.parts, kSource);
+        for (const double f : factors) {
+            SCOPED_TRACE(std::string(sound.name) + " x " + std::to_string(f));
+            const int32_t word16 = int32_t(std::lround(f * 16384));
+            word("StretchRegler", word16);
+            word("StretchMode", 1);
+            loadRaw(source);
+            const std::string target = "c:\\takes\\stretched.wav";
+            ASSERT_EQ(word(target.c_str()), 1);
+            const auto out = samplesOf(fileBytes(target), 44);
+            player().stop();
+            EXPECT_NEAR(double(out.size()), double(kSource) * f, double(kSource) * f * 5e-4 + 2) << "the length asked";
+            ASSERT_GE(out.size(), kWindow);
+            const stretch::test::Spectrum heard(out, (out.size() - kWindow) / 2, kWindow);
+            for (const auto& [hz, amplitude] : sound.parts) {
+                const auto [found, level] = heard.peakNear(hz);
+                EXPECT_NEAR(stretch::test::cents(found, hz), 0.0, 5.0) << hz << " Hz came out at " << found << " Hz";
+                if (sound.parts.size() > 1) continue;
+                for (int h : {2, 3, 5})
+                    EXPECT_LT(heard.peakNear(h * hz, 20).second - level, -60.0) << "harmonic " << h;
+            }
+        }
     }
     word("StretchMode", 0);
     word("StretchRegler", 16384);

@@ -91,6 +91,21 @@ TEST_F(SampleListTest, CategoriesRememberTheirEntries) {
     EXPECT_EQ(skin::SkinStore::GetEintrag(ctx_.store.PersistenzGlobal, "YX_SAMPLELIST"), "-1");
 }
 
+// The start preset gives the list its entry before the list is filled (the entry then falls
+// to -1); once the category's sounds arrive its first sound is chosen, so the Hyper plays.
+TEST_F(SampleListTest, ACategoryFilledAfterItsPresetStartsOnItsFirstSound) {
+    element("MELLOW").state = "active";
+    Long first = 0;
+    list_->SetListEntryActive(first);
+    EXPECT_EQ(list_->EintragMellow, -1);
+    writeList("tliste1.txt", names(2));
+    form_->events.clear();
+    command("FillList", "mellow");
+    EXPECT_EQ(list_->listIndex(), 0);
+    EXPECT_EQ(list_->EintragMellow, 0);
+    EXPECT_EQ(eventsLike("YaxoBefehl|SetzeName"), std::vector<std::string>{"YaxoBefehl|SetzeName|Hyper 0"});
+}
+
 TEST_F(SampleListTest, ScrollerFollowsTheListAndTheListTheScroller) {
     element("YX_SAMPLELIST").height = 200;
     list_->Start();

@@ -2,6 +2,7 @@
 // program's component installation leaves it, talking to a listening socket of the test
 // on the loopback address.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -62,6 +63,16 @@ class Listener {
         return out;
     }
     void write(const std::string& s) { ASSERT_EQ(::send(peer_, s.data(), s.size(), MSG_NOSIGNAL), static_cast<ssize_t>(s.size())); }
+    // Sends from `at` onwards without blocking until the socket takes no more; the new `at`.
+    size_t sendWhatFits(const std::string& s, size_t at) {
+        ::fcntl(peer_, F_SETFL, ::fcntl(peer_, F_GETFL) | O_NONBLOCK);
+        while (at < s.size()) {
+            const ssize_t n = ::send(peer_, s.data() + at, s.size() - at, MSG_NOSIGNAL);
+            if (n <= 0) break;
+            at += static_cast<size_t>(n);
+        }
+        return at;
+    }
     void hangUp() {
         ::close(peer_);
         peer_ = -1;
@@ -155,6 +166,53 @@ TEST_F(SocketControlTest, RegisteredControlConnectsSendsReceivesAndSeesThePeerCl
     EXPECT_EQ(callLong("State"), 0);
     EXPECT_EQ(callLong("Send", "x"), -1);
     EXPECT_TRUE(saw("Error " + std::to_string(kSockErrorNotConnected)));
+}
+
+// A peer that sends far more than the receive buffer holds before the host reads anything:
+// each call reads a bounded step, the buffer stops at its cap while TCP holds the peer back,
+// and Receive then hands over every byte in order.
+TEST_F(SocketControlTest, AFloodingPeerIsReadInBoundedStepsUpToTheCapAndNothingIsLost) {
+    ASSERT_TRUE(created_.isOk()) << created_.reason();
+    ASSERT_NE(callLong("Connect", "127.0.0.1", int32_t{server_.port()}), 0);
+    ASSERT_GE(server_.accept(), 0);
+    std::string flood(3 * kMaxPendingBytes, '\0');
+    for (size_t i = 0; i < flood.size(); ++i) flood[i] = static_cast<char>((i * 131) ^ (i >> 12));
+    size_t sent = server_.sendWhatFits(flood, 0);
+    ASSERT_GT(sent, kMaxReadPerCall) << "the system's buffers hold more than one call reads";
+
+    int64_t reported = 0, largest = 0, largestStep = 0;
+    events_->on("DataArrival", [&](std::span<com::Value> a) {
+        const int64_t total = a[0].variant().longOr(-1);
+        largestStep = std::max(largestStep, total - reported);
+        largest = std::max(largest, total);
+        reported = total;
+    });
+    // The host delivers events while the peer keeps sending whatever the connection takes.
+    ASSERT_TRUE(deliverUntil([&] {
+        sent = server_.sendWhatFits(flood, sent);
+        return reported >= static_cast<int64_t>(kMaxPendingBytes);
+    }));
+    // With the buffer full, further calls still return at once and take nothing more.
+    for (int i = 0; i < 4; ++i) {
+        sent = server_.sendWhatFits(flood, sent);
+        ASSERT_TRUE(com::callName(*sock_, "DeliverEvents", nullptr).isOk());
+    }
+    EXPECT_EQ(largest, static_cast<int64_t>(kMaxPendingBytes)) << "the buffer fills up to its cap and no further";
+    EXPECT_LE(largestStep, static_cast<int64_t>(kMaxReadPerCall));
+    EXPECT_GT(sent, kMaxPendingBytes) << "the peer got more than the cap onto the connection";
+    EXPECT_EQ(callLong("State"), 1) << "a full buffer keeps the connection";
+
+    std::string got;
+    size_t largestReceive = 0;
+    ASSERT_TRUE(yx::testing::eventually([&] {
+        sent = server_.sendWhatFits(flood, sent);
+        const std::string part = receive();
+        largestReceive = std::max(largestReceive, part.size());
+        got += part;
+        return got.size() >= flood.size();
+    }));
+    EXPECT_LE(largestReceive, kMaxPendingBytes);
+    EXPECT_TRUE(got == flood) << "every byte arrives once, in order";
 }
 
 TEST_F(SocketControlTest, BadAddressesAndARefusedConnectionRaiseErrorAndLeaveItClosed) {

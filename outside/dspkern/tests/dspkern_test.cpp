@@ -169,21 +169,45 @@ TEST_F(DspkernTest, EqualiserIgnoresBadBandsAndNan) {
     EXPECT_EQ(renderStereo(in), in);
 }
 
-TEST_F(DspkernTest, CompressorLeavesQuietSoundAndLowersLoudSound) {
-    struct Case {
-        double dbfs;
-        double minChange, maxChange;
-    };
-    const Case cases[] = {{-40, -0.1, 0.1}, {-6, -40, -3}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.dbfs);
-        neutralAll();
-        StereoCompressor_Enable(&kOn);
-        StereoCompressor_SetDrive(1000);
-        const std::vector<int16_t> in = stereoSine(1000, c.dbfs, 44100);
-        const double change = rmsDb(renderStereo(in), 2, 0, 22050) - rmsDb(in, 2, 0, 22050);
-        EXPECT_GE(change, c.minChange);
-        EXPECT_LE(change, c.maxChange);
+// The compressor narrows the dynamics and keeps the loudness: a sound under its threshold
+// passes as it was; a song of loud and quiet passages comes out with the passages closer in
+// level and, once its make-up gain has followed the song for a second, as loud as it went in.
+TEST_F(DspkernTest, CompressorNarrowsTheDynamicsAndKeepsTheLoudness) {
+    StereoCompressor_Enable(&kOn);
+    StereoCompressor_SetDrive(1000);
+    const std::vector<int16_t> quiet = stereoSine(1000, -40, 44100);
+    EXPECT_NEAR(rmsDb(renderStereo(quiet), 2, 0, 22050), rmsDb(quiet, 2, 0, 22050), 0.1);
+
+    // Eight seconds of half-second passages, loud (-6 dBFS) and quiet (-26 dBFS) in turn.
+    constexpr int32_t kPassage = 22050, kPassages = 16;
+    std::vector<int16_t> song;
+    for (int32_t p = 0; p < kPassages; ++p) {
+        const std::vector<int16_t> part = stereoSine(220 * (1 + p % 3), p % 2 ? -26 : -6, kPassage);
+        song.insert(song.end(), part.begin(), part.end());
+    }
+    const struct {
+        int32_t drive, speed;
+    } settings[] = {{1000, 500}, {500, 500}, {500, 1000}, {800, 0}};
+    for (const auto& c : settings) {
+        SCOPED_TRACE(::testing::Message() << "drive " << c.drive << ", speed " << c.speed);
+        FX_ClearStereo();
+        StereoCompressor_SetDrive(c.drive);
+        StereoCompressor_SetSpeed(c.speed);
+        const std::vector<int16_t> out = renderStereo(song);
+        ASSERT_EQ(out.size(), song.size());
+        // The level of the loud and the quiet passages from the third second on.
+        const auto level = [&](const std::vector<int16_t>& v, int loud) {
+            double sum = 0;
+            size_t n = 0;
+            for (int32_t p = 4; p < kPassages; ++p) {
+                if (p % 2 == loud) continue;
+                for (size_t i = size_t(p) * kPassage * 2 + kPassage / 2; i < size_t(p + 1) * kPassage * 2; ++i, ++n) sum += double(v[i]) * v[i];
+            }
+            return 10 * std::log10(sum / double(n) / (32767.0 * 32767.0));
+        };
+        const double inSpread = level(song, 1) - level(song, 0), outSpread = level(out, 1) - level(out, 0);
+        EXPECT_LT(outSpread, inSpread - 3) << "the passages came no closer";
+        EXPECT_NEAR(rmsDb(out, 2, 0, 2 * 44100), rmsDb(song, 2, 0, 2 * 44100), 1.0) << "the loudness was not kept";
     }
 }
 

@@ -131,6 +131,53 @@ TEST_F(Windows, ResizeKeepsContentAndReportsSizes) {
     EXPECT_EQ(kTwipsPerPixel, 15);
 }
 
+// A screen shown twice as large: the program sees half the display, the display shows each
+// window at twice its place and size with its drawing enlarged, and a press on the display
+// reaches the window under it at the program's coordinates.
+TEST_F(Windows, AScaledScreenShowsWindowsEnlargedAndMapsInputBack) {
+    const gdi::Size before = screenSize();
+    headless::setScreenSize(1600, 1200);
+    setScreenScale(2.0);
+    EXPECT_EQ(screenSize().cx, 800);
+    EXPECT_EQ(screenSize().cy, 600);
+    std::vector<Point> presses;
+    HWND top = topLevel({100, 50, 300, 150});
+    paint(top, kRed);
+    HWND c = child(top, {40, 20, 80, 60}, [&](HWND h, uint32_t m, intptr_t wp, intptr_t lp) {
+        if (m == WM_LBUTTONDOWN) presses.push_back(pointFromParam(lp));
+        return defaultProc(h, m, wp, lp);
+    });
+    paint(c, kBlue);
+    pumpAll();
+    const gdi::SurfacePtr shown = headless::presentedFrame(top);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->width, 400);
+    EXPECT_EQ(shown->height, 200);
+    EXPECT_EQ(shown->getColor(40, 20), kRed);
+    EXPECT_EQ(shown->getColor(100, 60), kBlue) << "the child at twice its place";
+    EXPECT_EQ(shown->getColor(155, 115), kBlue);
+    EXPECT_EQ(shown->getColor(165, 125), kRed) << "and twice its size, no more";
+    EXPECT_EQ(windowRect(top), (Rect{100, 50, 300, 150})) << "the program's own coordinates stay";
+    headless::click(2 * (100 + 50), 2 * (50 + 30));
+    pumpAll();
+    EXPECT_EQ(cursorPos(), (Point{150, 80}));
+    EXPECT_EQ(presses, (std::vector<Point>{Point{10, 10}}));
+    // A change shows on the display without a whole new frame.
+    const gdi::SurfacePtr old = shown;
+    gdi::fillSolid(backingDC(c), {0, 0, 10, 10}, kGreen);
+    invalidateRect(c);
+    updateWindow(c);
+    pumpAll();
+    const gdi::SurfacePtr next = headless::presentedFrame(top);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->getColor(85, 45), kGreen);
+    EXPECT_EQ(next->getColor(40, 20), kRed);
+    EXPECT_EQ(old->getColor(85, 45), kBlue) << "a frame already shown is not changed under its holder";
+    setScreenScale(1.0);
+    EXPECT_EQ(screenSize().cx, 1600);
+    headless::setScreenSize(before.cx, before.cy);
+}
+
 TEST_F(Windows, KeyStateHighBitWhileHeldLowBitOncePerPress) {
     headless::keyDown('A');
     EXPECT_EQ(getAsyncKeyState('A'), static_cast<int16_t>(0x8001));

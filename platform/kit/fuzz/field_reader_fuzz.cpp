@@ -34,6 +34,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(values.size() <= size + 1);  // at most one field per byte, plus a trailing empty one
     }
 
+    // A list file read entry by entry, as the sample list reads it: each field moves on.
+    yx::kit::TextInput entries(bytes);
+    while (!entries.atEnd() && !entries.onlyBlanksLeft()) {
+        const std::size_t before = entries.position();
+        yx::kit::TextInput::Field f;
+        if (!entries.readField(f).isOk()) break;
+        check(entries.position() > before);
+    }
+
     // Every text, quotes included, goes through the writer and reads back unchanged.
     std::vector<std::string> texts;
     for (const yx::kit::Variant& value : values) texts.push_back(value.textOr(""));

@@ -427,6 +427,29 @@ TEST_F(FilesTest, PartFilesReplaceTheirTargetOnlyWhenCommitted) {
     EXPECT_EQ(nativeNames(root_.native("out")), std::vector<std::string>{"Song.wav"});
 }
 
+// The names a part file can have, so that what a crash left can be told from the user's files.
+TEST_F(FilesTest, APartFileNameIsToldFromOtherNames) {
+    root_.writeNative("out/x", "");
+    const std::optional<std::string> part = createPartFile("c:\\out\\" + std::string(300, 'n') + ".wav");
+    ASSERT_TRUE(part);
+    EXPECT_TRUE(isPartFileName(fileNameOf(*part))) << "even for a name cut to fit";
+    EXPECT_TRUE(deleteFile(*part));
+    const std::pair<const char*, bool> cases[] = {
+        {".song.wav.0123456789ab.part", true},
+        {".a.ffffffffffff.part", true},
+        {"song.wav.0123456789ab.part", false},   // not hidden
+        {"..0123456789ab.part", false},          // no target name
+        {".song.wav.0123456789AB.part", false},  // upper-case digits: not ours
+        {".song.wav.0123456789a.part", false},   // one digit short
+        {".song.wav.0123456789abc.part", false},
+        {".song.wav-0123456789ab.part", false},
+        {".song.wav.0123456789ab.parts", false},
+        {".song.wav.0123456789ab.PART", false},
+        {".song.wav", false},
+    };
+    for (const auto& [name, ours] : cases) EXPECT_EQ(isPartFileName(name), ours) << name;
+}
+
 // An export starts writing its part file to the disk while it goes on writing; the part
 // still replaces its target whole, byte for byte, and once committed there is no part left
 // to start anything on.

@@ -89,7 +89,12 @@ TEST_F(ModuleCreation, StartsInsideItsFormAndSizesIt) {
     s().WerkzeugBefehl(core::tool_word::VocoderOn);
     EXPECT_EQ(320 * 15, s().form(ToolForm::Vocoder).Width());
     EXPECT_EQ(240 * 15, s().form(ToolForm::Vocoder).Height());
-    EXPECT_EQ((PixelRect{0, 0, 320, 240}), s().state().ModulFenster);
+    // The open tool's window, with its title bar and frame, centred below the top bar (the
+    // layout's first 80 of 960 rows where no bar ruler is laid out).
+    const int32_t outerWidth = 320 + 2 * HostForm::kFrameWidth;
+    EXPECT_EQ((PixelRect{(800 - outerWidth) / 2, 600 * 80 / 960, outerWidth,
+                         240 + HostForm::kTitleBarHeight + HostForm::kFrameWidth}),
+              s().state().ModulFenster);
 }
 
 TEST_F(ModuleCreation, TickEndAndReleaseOfCreatedTools) {

@@ -70,7 +70,7 @@ TEST_F(ToolWords, VocoderAndRobotHideEachOtherAndHyperHidesBothInRiloFour) {
     EXPECT_TRUE(s().state().robotShown);
     EXPECT_FALSE(s().state().vocoderShown);
     EXPECT_TRUE(called("Yaxo_m03.ModulBefehl(InVisible)"));
-    EXPECT_EQ(0, gui::getParent(s().form(ToolForm::Vocoder).hWnd()));
+    EXPECT_EQ(0, s().form(ToolForm::Vocoder).parent());  // detached from the main window
     s().WerkzeugBefehl(core::tool_word::VocoderOn);
     EXPECT_TRUE(s().state().vocoderShown);
     EXPECT_FALSE(s().state().robotShown);
@@ -321,7 +321,11 @@ TEST_F(ToolWords, EqualiserAreaByPageAndEdition) {
          elementNumber(Element::OutputStageEqArea), true},
         {EditionKind::Rilo4, pads, elementNumber(Element::PadEqArea), false},
         {EditionKind::Kolbo, pads, elementNumber(Element::PadEqArea), false},
-        {EditionKind::Vimsa, pads, elementNumber(Element::EffectEqArea), false},
+        // The pad page's own area in every edition (over the effect page's it would lie squashed
+        // beside an empty well).
+        {EditionKind::Vimsa, pads, elementNumber(Element::PadEqArea), false},
+        {EditionKind::Rilo3, pads, elementNumber(Element::PadEqArea), false},
+        {EditionKind::Special, pads, elementNumber(Element::PadEqArea), false},
         {EditionKind::Rilo3, pageBitNumber(PageBit::Main), elementNumber(Element::EffectEqArea), false},
     };
     for (const Case& c : cases) {

@@ -19,9 +19,9 @@ class RecordingTakePort : public TakePort, public core::testing::RecordingSeam {
     }
     void hourglass(bool on) override { invocation("hourglass", on ? "1" : "0"); }
     void log(const std::string& line) override { invocation("log", line); }
-    bool MP3Decode(const std::string& mp3, const std::string& wav) override {
+    Mp3Decoding MP3Decode(const std::string& mp3, const std::string& wav) override {
         invocation("MP3Decode", mp3 + "," + wav);
-        return false;
+        return Mp3Decoding::NotMp3;
     }
     int32_t BWaveDauer(sys::FileHandle handle, int32_t offset) override {
         invocation("BWaveDauer", std::to_string(handle) + "," + std::to_string(offset));

@@ -206,7 +206,12 @@ INSTANTIATE_TEST_SUITE_P(
                       DeleteCase{"deeper", 10201, "c:\\RECSAV\\sub\\x.wav", true, false, 162},
                       DeleteCase{"drum_with_take_path", 7201, "c:\\RECSAV\\d.wav", false, false, 0},
                       DeleteCase{"drum", 7201, "", true, false, 251},
-                      DeleteCase{"library", 5, "c:\\RECSAV\\l.wav", false, false, 0}),
+                      DeleteCase{"library", 5, "c:\\RECSAV\\l.wav", false, false, 0},
+                      // An import's copy in the library's form is asked for as an own sample
+                      // and goes with its row; the user's file it was made from stays.
+                      DeleteCase{"import_copy", 10201, "c:\\IMPORTED\\tone.wav", true, true, 162},
+                      DeleteCase{"imported_deeper", 10201, "c:\\IMPORTED\\sub\\tone.wav", true, false, 162},
+                      DeleteCase{"user_file", 10201, "c:\\in\\tone.wav", true, false, 162}),
     [](const ::testing::TestParamInfo<DeleteCase>& i) { return i.param.name; });
 
 TEST_F(Actions, ATakeWhoseFileAnotherRowUsesKeepsItsFile) {

@@ -427,6 +427,9 @@ TEST_F(MixCommandsTest, OpenAsksOnlyForAChangedSongAndShowsEachSelection) {
     EXPECT_EQ(control.infos[0].composer, "-");
     EXPECT_EQ(control.infos[1].title, "Night");
     EXPECT_EQ(control.infos[1].composer, "Ann");
+    // A mix another edition reads is marked as such; this edition's own is not.
+    EXPECT_EQ(control.infos[0].kind, "Vimsa Yaxo1 (M_OTHER_EDITION)");
+    EXPECT_EQ(control.infos[1].kind, "Rilo Yaxo3");
     EXPECT_EQ(positions(1), std::vector<int32_t>{128});
     EXPECT_EQ(commands->LetzterMixOrdner, "c:\\mix\\");
     EXPECT_EQ(commands->OeffnenAktiv, "");

@@ -11,6 +11,8 @@
 #include "app/core/testing/call_rows.h"
 #include "app/song/mix_file.h"
 #include "app/song/ui/testing/recording_sample_takes.h"
+#include "platform/kit/text.h"
+#include "platform/soundfile/testing/outside_files.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/tests/testroot_support.h"
@@ -33,6 +35,14 @@ std::string contentOf(const std::string& path) {
     return b ? std::string(b->begin(), b->end()) : std::string("<missing>");
 }
 
+// A sound in the library's wave form: 44.1 kHz 16-bit PCM behind the canonical header,
+// `bytes` long in all.
+std::string libraryWav(size_t bytes, char fill, uint16_t channels = 2) {
+    const size_t data = bytes - wav::kCanonicalHeaderBytes;
+    const wav::CanonicalHeader h = wav::canonicalHeader(wav::pcmFormat(44100, channels, 16), static_cast<uint32_t>(data));
+    return std::string(h.begin(), h.end()) + std::string(data, fill);
+}
+
 // An MP3-looking file: the frame header at offset.
 std::string mp3Bytes(size_t size, size_t offset) {
     std::string s(size, 'x');
@@ -44,7 +54,8 @@ class ScriptedTakes : public RecordingTakePort {
   public:
     std::string dialogAnswer, folderNow = "c:\\in\\";
     core::Answer answer = core::Answer::Ok;
-    std::string decoded = std::string(2000, 'd');  // what the decoder writes; empty: it fails
+    std::string decoded = libraryWav(2000, 'd');  // what the decoder writes
+    Mp3Decoding decodeEnd = Mp3Decoding::Done;   // and how it ends
     bool effectPage = false, stretchPage = false;
     std::map<int32_t, int32_t> values;
     int32_t effectSample = 0;
@@ -58,11 +69,10 @@ class ScriptedTakes : public RecordingTakePort {
         messages.push_back(prompt + "|" + std::to_string(titleSlot));
         return answer;
     }
-    bool MP3Decode(const std::string& mp3, const std::string& wav) override {
+    Mp3Decoding MP3Decode(const std::string& mp3, const std::string& wav) override {
         RecordingTakePort::MP3Decode(mp3, wav);
-        if (decoded.empty()) return false;
-        putFile(wav, decoded);
-        return true;
+        if (decodeEnd == Mp3Decoding::Done) putFile(wav, decoded);
+        return decodeEnd;
     }
     std::string importDialog() override {
         RecordingTakePort::importDialog();
@@ -83,12 +93,12 @@ class ScriptedTakes : public RecordingTakePort {
         RecordingTakePort::RenderFile(s, f, h, bars);
         const RenderResult r = renders.empty() ? RenderResult::Done : renders.front();
         if (!renders.empty()) renders.erase(renders.begin());
-        if (r == RenderResult::Done) putFile(f, std::string(4000, 'r'));
+        if (r == RenderResult::Done) putFile(f, libraryWav(4000, 'r'));
         return r;
     }
     intptr_t REffekt(std::string_view word, intptr_t value) override {
         RecordingTakePort::REffekt(word, value);
-        if (value == -123) putFile(std::string(word), std::string(4000, 'e'));
+        if (value == -123) putFile(std::string(word), libraryWav(4000, 'e'));
         return 0;
     }
     int32_t tilesDrawn() override { return tiles; }
@@ -122,9 +132,9 @@ TEST_F(TakesTest, BarsFromTheLengthWithAtLeastOneAndUnreadableFilesAsk) {
         int32_t bytes, bars;
     };
     int n = 0;
-    for (const Case c : {Case{bar + 799, 1}, Case{bar + 800, 2}, Case{500, 1}}) {
+    for (const Case c : {Case{bar + 798, 1}, Case{bar + 800, 2}, Case{500, 1}}) {
         const std::string f = "c:\\in\\s" + std::to_string(n++) + ".wav";
-        putFile(f, std::string(static_cast<size_t>(c.bytes), 's'));
+        putFile(f, libraryWav(static_cast<size_t>(c.bytes), 's', 1));
         const int16_t r = takes_.SampleImportieren(f, "n" + std::to_string(n), "m", 0, 12);
         ASSERT_GT(r, 0) << c.bytes;
         EXPECT_EQ(ctx_.library.Takte[r], c.bars) << c.bytes;
@@ -132,7 +142,7 @@ TEST_F(TakesTest, BarsFromTheLengthWithAtLeastOneAndUnreadableFilesAsk) {
     }
     putFile("c:\\in\\tiny.wav", std::string(9, 's'));
     EXPECT_EQ(takes_.SampleImportieren("c:\\in\\tiny.wav", "t", "u", 0, 12), 0);
-    EXPECT_EQ(port_.messages.back(), "[c:\\in\\tiny.wav]\r\n<59>|57") << "not a WAV";
+    EXPECT_EQ(port_.messages.back(), "[c:\\in\\tiny.wav]\r\n<59>|57") << "not a sound file";
     port_.answer = core::Answer::Cancel;
     EXPECT_EQ(takes_.SampleImportieren("c:\\in\\tiny.wav", "t", "u", 0, 12), -1);
     EXPECT_EQ(takes_.SampleImportieren("c:\\in\\missing.wav", "t", "u", 0, 12), 0);
@@ -156,7 +166,7 @@ TEST_F(TakesTest, ImportNamesWhatIsWrongWithTheFile) {
         std::string message;
     } cases[] = {
         {"zero.wav", "", 0, "<58>|57"},
-        {"lying.wav", wavBytes(lying, 5000, 5000), 0, "<60>|57"},
+        {"lying.wav", wavBytes(lying, 5000, 5000), 0, "<280>|57"},
         {"twogig.wav", wavBytes(wav::pcmFormat(44100, 2, 16), 0x7FFFFFF0u, 5000), 1, "<39>|57"},
     };
     for (const Case& c : cases) {
@@ -170,12 +180,58 @@ TEST_F(TakesTest, ImportNamesWhatIsWrongWithTheFile) {
     }
 }
 
+// Sound files from outside, made by sox and lame: each enters the library as a copy in the
+// library's wave form that plays its tone at its pitch and length, measured on the copy, or is
+// named with what is wrong with it. An MP3 the decoder does not take is read for what it is.
+TEST_F(TakesTest, EveryOutsideFileImportsAtItsPitchOrIsNamedWithItsFault) {
+    using namespace soundfile::testing;
+    const auto tools = findTools();
+    if (!tools) GTEST_SKIP() << "sox or lame is not installed";
+    sys::createFolderTree("c:\\in\\");
+    port_.decodeEnd = Mp3Decoding::NotMp3;
+    const auto reason = [](Outcome o) -> std::string {
+        switch (o) {
+            case Outcome::Plays: return "";
+            case Outcome::PlaysCutShort: return "<39>|57";
+            case Outcome::Empty: return "<58>|57";
+            case Outcome::NotSound: return "<59>|57";
+            case Outcome::Unsupported: return "<60>|57";
+            case Outcome::Damaged: return "<280>|57";
+        }
+        return "?";
+    };
+    for (const OutsideFile& f : outsideFiles()) {
+        SCOPED_TRACE(f.name);
+        ASSERT_TRUE(makeOutsideFile(*tools, f, root_.native("in/")));
+        const std::string file = std::string("c:\\in\\") + f.name;
+        port_.messages.clear();
+        const int16_t row = takes_.SampleImportieren(file, f.name, "c:\\in\\", 0, 12);
+        const std::string expected = reason(f.outcome);
+        EXPECT_EQ(port_.messages, expected.empty() ? std::vector<std::string>{}
+                                                   : std::vector<std::string>{"[" + file + "]\r\n" + expected});
+        const bool plays = f.outcome == Outcome::Plays || f.outcome == Outcome::PlaysCutShort;
+        ASSERT_EQ(row > 0, plays);
+        if (!plays) continue;
+        // A file in the library's own form is taken as it is, any other is copied.
+        const std::string& copy = ctx_.library.Pfad[row];
+        EXPECT_TRUE(copy == file || kit::equalText(sys::folderOf(copy), "c:\\Yaxo\\IMPORTED\\")) << copy;
+        EXPECT_EQ(ctx_.library.Name[row], f.name);
+        EXPECT_EQ(toneFault(sys::readWholeFile(copy).value_or(std::vector<uint8_t>{}), f), "");
+    }
+}
+
 TEST_F(TakesTest, FullUserRangeImportsNothingAndSaysSo) {
     for (int32_t r = kUserFrom; r <= kUserTo; ++r) ctx_.library.setZustand(r, 99);
-    putFile("c:\\in\\a.wav", std::string(5000, 's'));
+    putFile("c:\\in\\a.wav", libraryWav(5000, 's'));
     EXPECT_EQ(takes_.SampleImportieren("c:\\in\\a.wav", "a", "b", 0, 12), 0);
     EXPECT_EQ(port_.messages.back(), "[c:\\in\\a.wav]\r\n<47>|57") << "no room";
     EXPECT_FALSE(ctx_.library.valid(kUserTo + 1) && ctx_.library.Pfad[kUserTo + 1] == "c:\\in\\a.wav");
+    // A file that needed a copy in the library's form leaves none behind.
+    const wav::CanonicalHeader h = wav::canonicalHeader(wav::pcmFormat(48000, 2, 16), 4000);
+    putFile("c:\\in\\b.wav", std::string(h.begin(), h.end()) + std::string(4000, 's'));
+    EXPECT_EQ(takes_.SampleImportieren("c:\\in\\b.wav", "b", "b", 0, 12), 0);
+    EXPECT_EQ(port_.messages.back(), "[c:\\in\\b.wav]\r\n<47>|57");
+    EXPECT_TRUE(sys::listFolder("c:\\Yaxo\\IMPORTED\\*.*").empty());
 }
 
 TEST_F(TakesTest, Mp3RuleAndFrameHeaderDetection) {
@@ -202,15 +258,32 @@ TEST_F(TakesTest, DecodedMp3NeverOverwritesAndIsReusedOnASecondImport) {
     EXPECT_EQ(takes_.SampleImportieren("c:\\in\\song.mp3", "song.mp3", "c:\\in\\", 0, 12), first);
     EXPECT_EQ(sys::listFolder("c:\\in\\*").size(), 3u) << "no second copy, no part file";
 
-    port_.decoded.clear();
+    // Each way a decoding can end: a cancel ends the batch in silence; a failure is named,
+    // and OK goes on with the next file. Nothing is left behind but the MP3s.
     putFile("c:\\in\\bad.mp3", mp3Bytes(300, 0));
-    EXPECT_EQ(takes_.SampleImportieren("c:\\in\\bad.mp3", "bad", "", 0, 12), -1);
-    EXPECT_EQ(sys::listFolder("c:\\in\\*").size(), 4u);
+    const struct {
+        Mp3Decoding end;
+        int16_t result;
+        const char* message;  // empty: no box
+    } ends[] = {
+        {Mp3Decoding::Cancelled, -1, ""},
+        {Mp3Decoding::NotMp3, 0, "<280>|57"},  // a frame header and then nothing: a broken MP3
+        {Mp3Decoding::Broken, 0, "<280>|57"},
+        {Mp3Decoding::NotWritten, 0, "<281>|57"},
+    };
+    for (const auto& e : ends) {
+        port_.decodeEnd = e.end;
+        port_.messages.clear();
+        EXPECT_EQ(takes_.SampleImportieren("c:\\in\\bad.mp3", "bad", "", 0, 12), e.result);
+        EXPECT_EQ(port_.messages, e.message[0] ? std::vector<std::string>{std::string("[c:\\in\\bad.mp3]\r\n") + e.message}
+                                              : std::vector<std::string>{});
+        EXPECT_EQ(sys::listFolder("c:\\in\\*").size(), 4u);
+    }
 }
 
 TEST_F(TakesTest, ImportDialogTakesEachPlainNameAsAnOwnSample) {
-    putFile("c:\\in\\a.wav", std::string(5000, 'a'));
-    putFile("c:\\in\\b.wav", std::string(5000, 'b'));
+    putFile("c:\\in\\a.wav", libraryWav(5000, 'a'));
+    putFile("c:\\in\\b.wav", libraryWav(5000, 'b'));
     port_.dialogAnswer = "c:\\in\\\"a.wav\"b.wav\"..\\x.wav";
     takes_.WaveImport();
     int found = 0;
@@ -240,7 +313,7 @@ TEST_F(TakesTest, ImportDialogTakesEachPlainNameAsAnOwnSample) {
 }
 
 TEST_F(TakesTest, TakeNamesCountUpWithoutOverwritingAndFollowTheMix) {
-    putFile("c:\\in\\src.wav", std::string(5000, 's'));
+    putFile("c:\\in\\src.wav", libraryWav(5000, 's'));
     const int16_t src = takes_.SampleImportieren("c:\\in\\src.wav", "src", "stem", 0, 3);
     ASSERT_GT(src, 0);
     port_.effectSample = src;
@@ -283,11 +356,11 @@ TEST(StretchedTakeName, TheTempoWordBecomesTheTargetTempo) {
 }
 
 TEST_F(TakesTest, ToolTakesCopyTheirResultAndRecordOnlyPreparesNames) {
-    putFile(port_.work, std::string(6000, 'w'));
+    putFile(port_.work, libraryWav(6000, 'w'));
     ctx_.currentMixFile = "c:\\mix\\ab.mix";
     takes_.TimeEffektSave("hyper");
     const std::string hyper = "c:\\Yaxo\\HYPER\\RecHyper001.wav";
-    EXPECT_EQ(contentOf(hyper), std::string(6000, 'w'));
+    EXPECT_EQ(contentOf(hyper), libraryWav(6000, 'w'));
     const int16_t r = static_cast<int16_t>(takes_.VorhoerSample);
     ASSERT_GT(r, 0);
     EXPECT_EQ(ctx_.library.Name[r], "RecHyper001");
@@ -296,7 +369,7 @@ TEST_F(TakesTest, ToolTakesCopyTheirResultAndRecordOnlyPreparesNames) {
     EXPECT_TRUE(port_.called(callRow("AktiviereGruppe", Element::FilesGroup, -1, "save")));
 
     takes_.TimeEffektSave("scratch");
-    EXPECT_EQ(contentOf("c:\\Yaxo\\SCRATCH\\SavScrat001.wav"), std::string(6000, 'w'));
+    EXPECT_EQ(contentOf("c:\\Yaxo\\SCRATCH\\SavScrat001.wav"), libraryWav(6000, 'w'));
 
     const int32_t before = takes_.VorhoerSample;
     takes_.TimeEffektSave("record");
@@ -307,7 +380,7 @@ TEST_F(TakesTest, ToolTakesCopyTheirResultAndRecordOnlyPreparesNames) {
 }
 
 TEST_F(TakesTest, EffectPageRendersWithTailAndRetriesOnlyWhenNothingCameOut) {
-    putFile("c:\\in\\src.wav", std::string(5000, 's'));
+    putFile("c:\\in\\src.wav", libraryWav(5000, 's'));
     port_.effectSample = takes_.SampleImportieren("c:\\in\\src.wav", "src", "stem", 0, 3);
     port_.effectPage = true;
     port_.values[elementNumber(Element::EchoSwitch)] = 1;
@@ -342,8 +415,8 @@ TEST_F(TakesTest, TempoFromLengthAndSlidersByTheOneRule) {
     };
     ctx_.library.setZustand(kUserFrom, 99);
     ctx_.library.Pfad[kUserFrom] = "c:\\in\\t.wav";
-    for (const Case c : {Case{50, 140, 16383}, Case{70000, 140, 16383}, Case{302400, 140, 16383},
-                         Case{352800, 120, 21064}, Case{100000, 106, 24341}, Case{150000, 70, 32767}}) {
+    for (const Case c : {Case{50, 140, 10922}, Case{70000, 140, 10922}, Case{302400, 140, 10922},
+                         Case{352800, 120, 7802}, Case{100000, 106, 5617}, Case{150000, 70, 0}}) {
         putFile("c:\\in\\t.wav", std::string(static_cast<size_t>(c.bytes), 't'));
         port_.log.clearAll();
         EXPECT_EQ(takes_.Wav2Bpm(kUserFrom), c.bpm) << c.bytes;
@@ -355,15 +428,15 @@ TEST_F(TakesTest, TempoFromLengthAndSlidersByTheOneRule) {
     port_.stretchPage = true;
     putFile("c:\\in\\t.wav", std::string(352800, 't'));
     takes_.Wav2Bpm(kUserFrom);
-    EXPECT_TRUE(port_.called(callRow("Wert", Element::StretchSourceSlider, 21064)));
-    EXPECT_TRUE(port_.called(callRow("setSlider", Element::StretchSourceSlider, 21064)));
+    EXPECT_TRUE(port_.called(callRow("Wert", Element::StretchSourceSlider, 7802)));
+    EXPECT_TRUE(port_.called(callRow("setSlider", Element::StretchSourceSlider, 7802)));
     EXPECT_TRUE(port_.called(callRow("setSlider", Element::StretchTargetSlider, tempoSliderValue(100, 140))));
 }
 
 TEST_F(TakesTest, BatchConvertsOneTilePerTickThenReports) {
     for (int i = 0; i < 3; ++i) {
         const std::string f = "c:\\in\\b" + std::to_string(i) + ".wav";
-        putFile(f, std::string(5000, 'b'));
+        putFile(f, libraryWav(5000, 'b'));
         ASSERT_GT(takes_.SampleImportieren(f, "b" + std::to_string(i), "x", 0, 4), 0);
     }
     port_.tiles = 4;

@@ -119,8 +119,36 @@ class ScriptedExport : public RecordingExportPort {
                         const std::string& wav) override {
         RecordingExportPort::StartWavExport(avi, w, h, fps, s, wav);
         writeBytes(avi, aviBytes);
+        if (!writerHoldsFiles) return;
+        heldAvi = sys::fileOpen(avi, sys::kWrite, sys::kShareRead, sys::Disposition::OpenExisting);
+        heldWav = sys::fileOpen(wav, sys::kRead, sys::kShareReadWrite, sys::Disposition::OpenExisting);
+    }
+    // The video's writer as a thread of its own: it holds the part file and the sound open
+    // while it runs; the user cancels at its first status, and it ends a few statuses after
+    // it was told to.
+    bool writerHoldsFiles = false;
+    sys::FileHandle heldAvi = 0, heldWav = 0;
+    bool cancelAsked = false;
+    int32_t statusesUntilEnd = 3;
+    void CancelExport() override {
+        RecordingExportPort::CancelExport();
+        cancelAsked = true;
     }
     int32_t GetExportStatus() override {
+        if (heldAvi) {
+            RecordingExportPort::GetExportStatus();
+            if (cancelAsked && statusesUntilEnd-- <= 0) {
+                sys::fileClose(heldAvi);
+                sys::fileClose(heldWav);
+                heldAvi = heldWav = 0;
+                return 1000;
+            }
+            if (!cancelAsked) {
+                progressShown = false;
+                cancelPressed = true;
+            }
+            return 500;
+        }
         RecordingExportPort::GetExportStatus();
         if (statuses.empty()) return 1000;
         const int32_t s = statuses.front();
@@ -542,6 +570,22 @@ TEST_F(AviExportTest, EmptyFailedOrStoppedVideosReportFailureAndKeepTheOlderVide
         ASSERT_FALSE(port_.messages.empty());
         EXPECT_EQ(port_.messages.back(), kFailed) << c.bytes.size() << " " << c.result;
     }
+}
+
+// Cancel while the video is written: its writer still holds the part file and the sound open
+// when it is told to stop, so both go once it has ended; the older video stays.
+TEST_F(AviExportTest, CancelDuringTheVideoLeavesNoPartFileAndNoSound) {
+    startAvi();
+    port_.songEnd = true;
+    port_.aviBytes = "half a video";
+    port_.writerHoldsFiles = true;
+    export_.StopUndExport(core::stop_word::Normal);
+    EXPECT_TRUE(port_.cancelAsked);
+    EXPECT_EQ(port_.heldAvi, 0) << "the writer was not waited for";
+    EXPECT_FALSE(sys::fileExists(wav_)) << "the sound is left in the temp folder";
+    EXPECT_EQ(sys::listFolder("c:\\out\\*").size(), 1u) << "a part file is left beside the video";
+    EXPECT_EQ(bytesOf("c:\\out\\clip.avi"), "an older video");
+    EXPECT_TRUE(port_.messages.empty()) << "a cancel is no failure";
 }
 
 TEST_F(SongExportTest, StopWarnsOnceForADryStreamAndGuardsAgainstReentry) {

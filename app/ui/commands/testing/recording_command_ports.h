@@ -170,6 +170,7 @@ class RecordingSoundPort : public SoundPort, public core::testing::RecordingSeam
     std::string EffektSampleName() override { return {}; }
     void clearEditDelay() override { invocation("SEVerzoegerungAus"); }
     bool scratchOn() override { return false; }
+    bool hyperOn() override { return false; }
     std::string AufnahmeTemp() override { return {}; }
     int32_t mixerScroll() override { return 0; }
 };

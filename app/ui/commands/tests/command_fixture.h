@@ -81,10 +81,11 @@ class FakeView : public RecordingSongViewPort {
 class FakeSound : public RecordingSoundPort {
   public:
     int32_t scroll = 0, drumText = 0;
-    bool scratch = false, pending = false;
+    bool scratch = false, hyper = false, pending = false;
     std::string effectSample;
     int32_t mixerScroll() override { return scroll; }
     bool scratchOn() override { return scratch; }
+    bool hyperOn() override { return hyper; }
     std::string EffektSampleName() override { return effectSample; }
     std::string recordTarget() override { return "c:\\takes\\take1.wav"; }
     std::string AufnahmeTemp() override { return "c:\\tmp\\rec.tmp"; }

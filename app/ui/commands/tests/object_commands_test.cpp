@@ -352,6 +352,23 @@ TEST_F(Commands, PageButtons) {
     EXPECT_EQ(commands->state.GruppenKnopf, 83);
 }
 
+// With the Hyper shown, its button (the Vimsa matrix button, the Rilo4 Hyper button) closes
+// it again and opens nothing.
+TEST_F(Commands, TheHyperButtonClosesAShownHyper) {
+    sound.hyper = true;
+    for (const auto& [onr, art] : {std::pair{elementNumber(Element::MatrixButton), core::EditionKind::Vimsa},
+                                   std::pair{elementNumber(Element::MatrixButtonRilo4), core::EditionKind::Rilo4}}) {
+        SCOPED_TRACE(onr);
+        edition.Kind = art;
+        looks.mask = pageBitNumber(PageBit::Main);
+        log.clearAll();
+        commands->OKlick(onr, {1, 0, 5, 7});
+        EXPECT_TRUE(called("WerkzeugBefehl(Hyper off)"));
+        EXPECT_FALSE(called("WerkzeugBefehl(Hyper on)"));
+        EXPECT_FALSE(called("SzeneAktivieren(Matrixbild,0)"));
+    }
+}
+
 TEST_F(Commands, InfoShowsThePictureAndHidesItAgain) {
     commands->OKlick(elementNumber(Element::InfoButton));
     EXPECT_TRUE(called("InfoBildZeigen"));

@@ -103,7 +103,7 @@ TEST_F(Rack, PadEffectSwitchesComeFirstAndMarkThePadForRendering) {
 TEST_F(Rack, TransposePairsLightTogetherAndGiveTheirValue) {
     struct Case {
         int32_t k, value;
-    } cases[] = {{0, 0}, {1, 1445}, {2, 2811}, {3, 4176}, {22, 30117}, {23, 31483}, {24, 32848}};
+    } cases[] = {{0, 0}, {1, 1445}, {2, 2811}, {3, 4176}, {22, 30117}, {23, 31483}, {24, 32767}};
     for (const Case& c : cases) EXPECT_EQ(transposeValue(c.k), c.value) << c.k;
 
     const int32_t first = elementNumber(Element::TransposeFirst),

@@ -345,6 +345,29 @@ TEST_F(Routing, TheBusyCursorStaysUntilItsDeadline) {
     EXPECT_EQ(commands->state.WarteCursorBis, 0);
 }
 
+// A button acts on the left button only: a right or middle click on it presses nothing,
+// changes no state and runs no release command of the button; the left one does.
+TEST_F(Routing, ARightOrMiddleClickOnAButtonLeavesIt) {
+    place(Element::LogoButton, ElementTyp::Button, 100, 100, 20, 20);
+    place(Element::MixerButton, ElementTyp::OnOffButton, 200, 100, 20, 20);
+    for (const int32_t button : {2, 4}) {
+        SCOPED_TRACE(button);
+        for (const Element e : {Element::LogoButton, Element::MixerButton}) {
+            log.clearAll();
+            releases.clear();
+            const int32_t x = e == Element::LogoButton ? 110 : 210, y = 110;
+            click(x, y, button);
+            EXPECT_EQ(wert(elementNumber(e)), 0);
+            EXPECT_FALSE(called(callRow("Plotaktiv", e)));
+            EXPECT_FALSE(called("SpurenMausDown(" + std::to_string(x) + "," + std::to_string(y) + ")"))
+                << "the press went on to the arranger";
+            EXPECT_EQ(releases, std::vector<int32_t>{elementNumber(Element::NoElement)});
+        }
+    }
+    click(210, 110);
+    EXPECT_EQ(wert(elementNumber(Element::MixerButton)), 1) << "the left button switches it";
+}
+
 TEST_F(Routing, AButtonPressedAndReleasedElsewhereIsReleased) {
     place(Element::LogoButton, ElementTyp::Button, 100, 100, 20, 20);
     routing->press(1, 0, 110, 110);

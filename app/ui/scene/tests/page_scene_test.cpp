@@ -367,8 +367,10 @@ TEST_F(PageSceneTest, TempoSlidersFollowTheBaseTempo) {
     struct Row {
         int32_t b, t, wert, slider;
     };
-    for (const Row& r : {Row{140, 70, 32767, 0}, Row{140, 140, 16383, 16384}, Row{140, 280, 0, 32767},
-                         Row{90, 45, 32767, 0}, Row{90, 90, 16383, 16384}, Row{90, 180, 0, 32767}}) {
+    // Half the base tempo at the left end, twice it at the right (internal values count from
+    // the right end of a horizontal slider).
+    for (const Row& r : {Row{140, 70, 0, 32767}, Row{140, 140, 10922, 21845}, Row{140, 280, 32767, 0},
+                         Row{90, 45, 0, 32767}, Row{90, 90, 10922, 21845}, Row{90, 180, 32767, 0}}) {
         EXPECT_EQ(tempoSliderValue(r.b, r.t), r.wert) << r.b << "/" << r.t;
         EXPECT_EQ(32767 - tempoSliderValue(r.b, r.t), r.slider);
     }
@@ -380,7 +382,7 @@ TEST_F(PageSceneTest, TempoSlidersFollowTheBaseTempo) {
     log.clearAll();
     scene->SzeneAktivieren("TimeStretchbild", 0);
     EXPECT_TRUE(logged("REffekt(StretchRegler,24145)"));
-    EXPECT_EQ(wert(elementNumber(Element::StretchSourceSlider)), 16383);
+    EXPECT_EQ(wert(elementNumber(Element::StretchSourceSlider)), 10922);
     EXPECT_GT(element(Element::StretchTargetSlider)->ReglerNr, 0);
     EXPECT_TRUE(logged("widgets.ReglerSetWert(" +
                        std::to_string(element(Element::StretchTargetSlider)->ReglerNr - 1) + "," +
@@ -389,7 +391,7 @@ TEST_F(PageSceneTest, TempoSlidersFollowTheBaseTempo) {
     log.clearAll();
     scene->SzeneAktivieren("TimeStretchbild", 0);
     for (const std::string& s : log.lineList()) EXPECT_EQ(s.find("StretchRegler"), std::string::npos) << s;
-    EXPECT_EQ(wert(elementNumber(Element::StretchTargetSlider)), 32767) << "the sliders are still placed";
+    EXPECT_EQ(wert(elementNumber(Element::StretchTargetSlider)), 0) << "the sliders are still placed";
 }
 
 TEST_F(PageSceneTest, RadioAndSoundGroups) {

@@ -78,6 +78,10 @@ class RecordingWindowServices : public WindowServices, public core::testing::Rec
         return core::answerNumber(core::Answer::Cancel);
     }
     ScreenData screenData() override { return {}; }
+    ScreenData scaleScreen(double scale) override {
+        invocation("scaleScreen", std::to_string(scale));
+        return {};
+    }
     void persistent(bool an) override { invocation("Persistent", an ? "an" : "aus"); }
     void blackVisible() override { invocation("SchwarzSichtbar"); }
     void maximised() override { invocation("Maximiert"); }

@@ -6,6 +6,9 @@
 #include "app/core/testing/call_rows.h"
 #include "app/ui/start/testing/recording_seams.h"
 #include "app/ui/start/tests/start_fixture.h"
+#include "platform/kit/text.h"
+#include "platform/sys/files.h"
+#include "platform/wav/wav_header.h"
 
 using namespace yx::ui;
 using namespace yx::ui::testing;
@@ -205,18 +208,44 @@ TEST(StartMix, TheStateFilesMixWhenItExistsElseTheDemoMixThenStartFertig) {
     }
 }
 
-TEST(DialogPreview, PlaysAnExistingFileOnlyAndReadsAtMostTheBuffer) {
+TEST(DialogPreview, PlaysAnExistingSoundOnlyAndReadsAtMostTheBuffer) {
     Activation t;
-    t.root.writeNative("Waves/Loop.wav", "RIFF");
+    // A file in the library's wave form plays as it is; one at another rate through a copy in
+    // that form; one that is no sound file not at all.
+    const auto wave = [](uint32_t rate) {
+        const yx::wav::CanonicalHeader h = yx::wav::canonicalHeader(yx::wav::pcmFormat(rate, 2, 16), 4000);
+        return std::string(h.begin(), h.end()) + std::string(4000, '\x10');
+    };
+    t.root.writeNative("Waves/Loop.wav", wave(44100));
+    t.root.writeNative("Waves/Other.wav", wave(48000));
+    t.root.writeNative("Waves/Words.wav", "RIFF and some words");
     DialogPreviewCallback(t.a.k, "c:\\waves\\none.wav");
     DialogPreviewCallback(t.a.k, "");
     EXPECT_TRUE(t.a.log.lineList().empty());
 
+    const auto played = [&](const std::string& path) {
+        return std::vector<std::string>{"AStop", "REffekt(SetPlayTime,0)", "AMitte(0,128)", "RWaveParam(60,26214)",
+                                        "Zustand(0=99)", "APlay(" + path + ",256)", "ASetFader",
+                                        "AStart(176223600)", "RWaveParam(50,1)"};
+    };
     DialogPreviewCallback(t.a.k, "C:\\Waves\\Loop.wav");
-    EXPECT_EQ(t.a.log.lineList(),
-              (std::vector<std::string>{"AStop", "REffekt(SetPlayTime,0)", "AMitte(0,128)", "RWaveParam(60,26214)",
-                                        "Zustand(0=99)", "APlay(c:\\waves\\loop.wav,256)", "ASetFader",
-                                        "AStart(176223600)", "RWaveParam(50,1)"}));
+    EXPECT_EQ(t.a.log.lineList(), played("c:\\waves\\loop.wav"));
+
+    t.a.log.clearAll();
+    DialogPreviewCallback(t.a.k, "C:\\Waves\\Other.wav");
+    const std::string copy = t.a.k.audio.importListenCopy;
+    ASSERT_FALSE(copy.empty());
+    EXPECT_EQ(t.a.log.lineList(), played(yx::kit::lcase(copy)));
+    const auto heard = yx::sys::readWholeFile(copy);
+    ASSERT_TRUE(heard);
+    ASSERT_GT(heard->size(), 44u);
+    EXPECT_EQ(yx::wav::decodeFormat(std::span<const uint8_t, 16>(heard->data() + yx::wav::kFormatOffset, 16)),
+              yx::wav::pcmFormat(44100, 2, 16));
+    EXPECT_NEAR(double(heard->size() - 44) / 4, 1000 * 44100.0 / 48000, 1.0);
+
+    t.a.log.clearAll();
+    DialogPreviewCallback(t.a.k, "C:\\Waves\\Words.wav");
+    EXPECT_EQ(t.a.log.lineList(), std::vector<std::string>{"AStop"});
 
     // A full buffer without a zero: exactly its 1000 bytes are read (the sanitizer guards the rest).
     t.a.log.clearAll();

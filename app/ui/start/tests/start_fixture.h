@@ -2,6 +2,7 @@
 // log. Time comes only from the fake clock; keys and message-box answers are scripted.
 #pragma once
 
+#include <cmath>
 #include <deque>
 #include <functional>
 #include <map>
@@ -63,6 +64,12 @@ class FakeWindow : public RecordingWindowServices {
         return a;
     }
     ScreenData screenData() override { return screenRef; }
+    ScreenData scaleScreen(double scale) override {
+        invocation("scaleScreen", std::to_string(scale));
+        screenRef.BildschirmBreite = static_cast<int32_t>(std::lround(screenRef.BildschirmBreite / scale));
+        screenRef.BildschirmHoehe = static_cast<int32_t>(std::lround(screenRef.BildschirmHoehe / scale));
+        return screenRef;
+    }
     bool sessionEnds() override { return sessionEnding; }
     void ptr(Pointer z) override {
         static const char* const kNames[] = {"Normal", "Sanduhr", "Radierer", "Unsichtbar"};

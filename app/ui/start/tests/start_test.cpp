@@ -145,8 +145,9 @@ TEST(StartSequence, Rilo3StartInOrderThroughActivationAndLoop) {
     const std::vector<std::string> expected = {
         "TabellenAnlegen", "Sleep(1)", "FensterLaden", "KomponentenInstallieren(register)", "Sleep(200)",
         "FensterLaden",
-        // FLoad1
-        "TexteLesen(1)", "Yx_http",
+        // FLoad1; without picture folders the 800 layout, shown 1.6 times larger on the
+        // 1280 x 1024 screen
+        "TexteLesen(1)", "scaleScreen(1.600000)", "Yx_http",
         // no splash
         "Persistent(an)", "SchwarzSichtbar", "Persistent(aus)", "GFX_SetActiveWindow", "Persistent(aus)",
         // Laden

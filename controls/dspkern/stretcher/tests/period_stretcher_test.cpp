@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
+#include <string>
 #include <numbers>
 #include <vector>
+
+#include "engine/stretch/tests/spectrum.h"
 
 namespace yx::effectstudio {
 namespace {
@@ -75,6 +80,51 @@ TEST(PeriodStretcher, FactorChangesThePitchAndKeepsTheLength) {
         EXPECT_NEAR(measuredPeriod(out, 2000, 40000), c.period, c.period * 0.01);
         const double end = static_cast<double>(soundEnd(out));
         EXPECT_NEAR(end, n, n * 0.03);
+    }
+}
+
+// Every transpose step of the effect studio, measured from outside on a pure tone and on an
+// A minor chord: each note moves by 2^(n/12) within 5 cents, and nothing rumbles: the share
+// of the sound below 60 Hz is no larger than the share the step moves there from the source,
+// or stays 40 dB under the whole (the seams of these clean sounds leave faint broadband
+// ticks, at most -46 dB below 60 Hz).
+// The pieces pulled are of uneven sizes, as the studio's worker pulls them.
+TEST(PeriodStretcher, EveryTransposeStepMovesEveryNoteByItsSemitones) {
+    struct Sound {
+        const char* name;
+        std::vector<std::pair<double, double>> parts;
+    };
+    const Sound sounds[] = {{"1000 Hz", {{1000.0, 12000}}},
+                            {"A minor", {{220.0, 7000}, {261.63, 7000}, {329.63, 7000}}}};
+    constexpr size_t kSource = 80000, kWindow = 65536;
+    constexpr double kQuietBelow = -40.0;
+    for (const Sound& sound : sounds) {
+        const std::vector<int16_t> source = stretch::test::tones(sound.parts, kSource);
+        const stretch::test::Spectrum dry(source, 0, kWindow);
+        PeriodStretcher s;
+        ASSERT_EQ(s.Analyse(source.data(), static_cast<int32_t>(kSource)), 0);
+        for (int n = -12; n <= 12; ++n) {
+            SCOPED_TRACE(std::string(sound.name) + " " + std::to_string(n));
+            if (n != 0)
+                s.SetFactor(std::pow(2.0f, static_cast<float>(n) / 12.0f));
+            else
+                s.ResetFactor();
+            s.Rewind();
+            std::vector<int16_t> out(kSource);
+            const int32_t pieces[] = {1024, 777, 4096, 333, 2000};
+            for (size_t at = 0, k = 0; at < out.size(); ++k) {
+                const int32_t piece = std::min<int32_t>(pieces[k % std::size(pieces)], static_cast<int32_t>(out.size() - at));
+                ASSERT_EQ(s.Generate(out.data() + at, piece), 0);
+                at += static_cast<size_t>(piece);
+            }
+            const stretch::test::Spectrum heard(out, 0, kWindow);
+            const double ratio = std::pow(2.0, n / 12.0);
+            for (const auto& [hz, amplitude] : sound.parts) {
+                const double want = hz * ratio;
+                EXPECT_NEAR(stretch::test::cents(heard.peakNear(want).first, want), 0.0, 5.0) << hz << " Hz";
+            }
+            EXPECT_LE(heard.shareBelowDb(60.0), std::max(dry.shareBelowDb(60.0 / ratio) + 3.0, kQuietBelow)) << "rumble";
+        }
     }
 }
 

@@ -1,5 +1,5 @@
 // Writes the seed pictures of the picture fuzz corpus: BMPs of every depth (both row
-// orders), an SZDD-wrapped BMP and a cursor file.
+// orders), an SZDD-wrapped BMP, a cursor and an icon file.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -48,5 +48,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 4; ++i) cur.push_back(static_cast<uint8_t>(off >> (8 * i)));
     cur.insert(cur.end(), bmp.begin() + 14, bmp.end());
     save(dir, "arrow.cur", cur);
+    cur[2] = 1;  // the same image as an icon
+    save(dir, "arrow.ico", cur);
     return 0;
 }

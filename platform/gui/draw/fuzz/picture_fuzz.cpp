@@ -1,5 +1,5 @@
 // Every picture reader of the drawing library on arbitrary bytes: BMP, JPEG, SZDD-wrapped
-// pictures, cursor files and the SZDD expander itself must fail cleanly, never crash.
+// pictures, cursor and icon files and the SZDD expander itself must fail cleanly, never crash.
 #include <cstddef>
 #include <cstdint>
 
@@ -16,6 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     yx::gdi::CursorImage c;
     if (yx::gdi::readCursorFile(data, size, c) && !c.argb.empty()) {
         volatile uint32_t sink = c.argb.back();
+        (void)sink;
+    }
+    yx::gdi::CursorImage icon;
+    if (yx::gdi::readIconFile(data, size, icon) && !icon.argb.empty()) {
+        volatile uint32_t sink = icon.argb.back();
         (void)sink;
     }
     if (yx::gdi::isSzdd(data, size)) (void)yx::gdi::szddExpand(data, size);
