@@ -2,7 +2,8 @@
 # The stage stands alone: a copy of it in a fresh folder runs with the build tree out of
 # reach. Every program and library of the copy resolves its libraries inside the copy (or
 # from the system), never from the build tree, and the program starts there headless and
-# ends normally, in the default edition and in the Rilo4 edition.
+# ends normally, in the default edition and in the Rilo4 edition, and also when a quit lands
+# while it still starts.
 #   stage_alone_test.sh STAGE BUILD_TREE
 set -u
 stage=$1
@@ -41,9 +42,9 @@ done
 # 2. The program runs from the copy, and while it runs no file of the build tree is mapped
 #    into it (the components it loads at start included).
 run() {
-    local title=$1 log="$copy/log/vdebug.txt"
+    local title=$1 after=$2 log="$copy/log/vdebug.txt"
     rm -f "$log"
-    "$program" --headless --exit-after 1500 --root "$copy" ${title:+--title "$title"} &
+    "$program" --headless --exit-after "$after" --root "$copy" ${title:+--title "$title"} &
     local pid=$! maps="" now n=0
     # Sample the mappings until the program ends (components are loaded after the start;
     # an ended program, not yet waited for, has none).
@@ -83,6 +84,9 @@ run() {
         return 1
     fi
 }
-run "" || exit 1
-run "Rilo Yaxo4" || exit 1
+run "" 1500 || exit 1
+run "Rilo Yaxo4" 1500 || exit 1
+# A quit asked for a millisecond in lands while the program still starts (before its sound is
+# ready): the program still ends normally and leaves nothing running behind it.
+run "" 1 || exit 1
 echo "the stage copy ran on its own"

@@ -8,7 +8,10 @@ namespace yx::core {
 
 std::string panStripName(std::string_view name, int32_t frames) {
     std::string out(name);
-    if (frames != kDefaultPanFrames) out += "_" + std::to_string(frames);
+    if (frames != kDefaultPanFrames) {
+        out += '_';
+        out += std::to_string(frames);
+    }
     return out;
 }
 

@@ -170,6 +170,10 @@ class Program {
         snd::VirtualPacer& pacer = hooks_.pacer ? *hooks_.pacer : ownPacer;
         const bool paced = snd::selectedBackend() == snd::BackendKind::Virtual && pacer.start();
         const int rc = ui::Main(k_);
+        // A quit that arrives while the sound starts runs the shut-down before the engine is
+        // ready, and that shut-down leaves the engine alone: it is ended here, while the
+        // services it uses still live, never from its library's unload at process exit.
+        k_.engine->AEnd();
         // A start jingle still sounding (or finished but holding its device) is let go, so
         // the sound device is free when the program ends.
         k_.soundSvc->stopAll();

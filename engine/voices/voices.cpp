@@ -223,6 +223,9 @@ int32_t Voices::closeAll() {
 void Voices::stopVoice(int voice) {
     if (voice < 1 || voice > kLastVoice) return;
     EngineLockGuard vs(engine_.lock(LockId::VoiceStream));
+    // A stopped ring voice has played nothing: the next start (a new preview after AInit
+    // among them) must not read the last run's position.
+    if (voice == kRingVoice) ringMeasured_.store(0, std::memory_order_release);
     VoiceRecord& r = voices_[size_t(voice)];
     if (!running() || !r.active) return;
     EngineLockGuard pos(engine_.lock(LockId::Position));

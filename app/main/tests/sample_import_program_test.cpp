@@ -350,18 +350,23 @@ std::vector<float> leftOf(const std::vector<int16_t>& stereo) {
 
 class OutsideSoundListen : public testing::DemoSoundRun {
   protected:
-    // What the device plays from now until the pacer has moved it on 2.5 s (the listen runs
-    // inside the modal dialog, while the program's pass waits).
+    // What the device plays from now until a sound has been heard and has ended (the listen
+    // runs inside the modal dialog, while the program's pass waits).
     std::vector<int16_t> listen() {
         (void)snd::virtualBackend().takeRecorded();
-        const int64_t from = pacer.pacedMs();
         std::vector<int16_t> heard;
-        const bool done = yx::testing::eventually([&] {
-            std::vector<int16_t> more = snd::virtualBackend().takeRecorded();
-            heard.insert(heard.end(), more.begin(), more.end());
-            return pacer.pacedMs() - from >= 2500;
-        });
+        const bool done = yx::testing::eventually([&] { return hearUntilItEnds(heard); });
         return done ? heard : std::vector<int16_t>{};
+    }
+
+    // Adds what the device played since the last call; true once the capture holds a sound
+    // followed by a quarter second of silence.
+    static bool hearUntilItEnds(std::vector<int16_t>& heard) {
+        std::vector<int16_t> more = snd::virtualBackend().takeRecorded();
+        heard.insert(heard.end(), more.begin(), more.end());
+        const std::vector<float> left = leftOf(heard);
+        const soundfile::testing::Sounding s = soundfile::testing::soundingPart(left);
+        return s.last > s.first && left.size() - s.last >= 44100 / 4;
     }
 };
 
@@ -381,7 +386,6 @@ TEST_F(OutsideSoundListen, TheDialogsListenAndThePreviewPlayAtThePitchAndLengthO
     hooks.input = [&](InputBinding& b) { input = &b; };
     enum class Step { Listen, Import, Preview, Done } step = Step::Listen;
     testing::RunEnd end(std::chrono::seconds(240));
-    int64_t from = 0;
     std::vector<std::vector<int16_t>> heard(files.size() + 1);
     auto script = std::make_shared<filedialog::ScriptedFileDialog>();
     hooks.everyPass = [&](ui::StartContext& k) {
@@ -419,16 +423,13 @@ TEST_F(OutsideSoundListen, TheDialogsListenAndThePreviewPlayAtThePitchAndLengthO
                     binding->sampleTakes()->SampleImportieren("c:\\in\\listen_48k.wav", "listen_48k.wav", "c:\\in\\", 0, 12);
                 if (row <= 0) return end(k, "the 48 kHz file was not imported");
                 (void)snd::virtualBackend().takeRecorded();
-                from = pacer.pacedMs();
                 binding->selectPreviewSample(row);
                 binding->previews()->SampleVorhoeren();
                 step = Step::Preview;
                 return;
             }
             case Step::Preview: {
-                std::vector<int16_t> more = snd::virtualBackend().takeRecorded();
-                heard.back().insert(heard.back().end(), more.begin(), more.end());
-                if (pacer.pacedMs() - from < 2500) return;
+                if (!hearUntilItEnds(heard.back())) return;
                 step = Step::Done;
                 return end(k, "");
             }

@@ -307,12 +307,13 @@ TEST_P(SessionEndBySignal, AfterStartUpTheProgramEndsThroughItsShutDownWithoutAQ
         EXPECT_TRUE(prompts->empty()) << "asked: " << prompts->front();
         // The shut-down's steps in their order (after those of the start-up): the engine
         // stopped, the sample views and the archives closed, the library state saved, the
-        // engine's thread ended.
+        // engine's thread ended; then the program's own closing end, which finds the engine
+        // ended already.
         const auto last = std::find(steps->rbegin(), steps->rend(), "AStop");
         ASSERT_NE(last, steps->rend()) << joined(*steps);
         EXPECT_EQ(std::vector<std::string>(std::prev(last.base()), steps->end()),
                   (std::vector<std::string>{"AStop", "ADSoff", "ADSoff", "GFX_SampleClose", "GFX_VolBarClose",
-                                            "ArchiveSchliessen", "BibliothekSpeichern", "AExit", "AEnd"}))
+                                            "ArchiveSchliessen", "BibliothekSpeichern", "AExit", "AEnd", "AEnd"}))
             << joined(*steps);
         EXPECT_TRUE(fs::exists(fs::path(run.stage.root()) / "WINDOWS" / "d_Yaxo3.inf"))
             << "the library state is saved";

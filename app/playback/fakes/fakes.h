@@ -651,7 +651,11 @@ class Desk : public DeskPort {
     void matrixHighlight(int32_t column, bool on) override;
     void recordingBarPiece(int32_t sourceColumn, int32_t x, int32_t y, int32_t width, int32_t height) override;
     void invalidate(const ElementRect& r) override;
-    std::string numberedText(int32_t slot) override { return "T" + std::to_string(slot); }
+    std::string numberedText(int32_t slot) override {
+        std::string text = "T";
+        text += std::to_string(slot);
+        return text;
+    }
     void message(const std::string& prompt, int32_t buttons, const std::string& title) override;
 
     // Pad keys held (by name); a name in `pressedOnce` reports once, then is cleared.

@@ -22,6 +22,7 @@
 #include "app/song/mix_file.h"
 #include "content/samples/catalogue.h"
 #include "content/samples/mixes.h"
+#include "content/samples/speech.h"
 #include "content/samples/synth.h"
 #include "content/samples/tests/stage_library.h"
 #include "content/start_mixes.h"
@@ -797,6 +798,17 @@ TEST_F(DemoMixes, OfflineRenderSitsAroundMinus18WithoutClipping) {
 }
 
 // ---- determinism -------------------------------------------------------------------------------
+
+// A spoken sound does not depend on what was spoken before it in the same run (the editions
+// a run makes and the sounds it finds already made change that).
+TEST(DemoDeterminism, APhraseSoundsTheSameWhateverWasSpokenBeforeIt) {
+    ASSERT_TRUE(demo::speechReady());
+    const demo::Voice voice{"en+m1", 60, 170};
+    const demo::Buffer first = demo::speak("Check it out", voice);
+    ASSERT_FALSE(first.empty());
+    EXPECT_FALSE(demo::speak("Another phrase, at another rate and pitch", demo::Voice{"en+f2", 30, 220}).empty());
+    EXPECT_TRUE(demo::speak("Check it out", voice) == first);
+}
 
 // A second run writes the same bytes: made afresh into an empty cache of made sounds, then
 // read from it; a kept sound that was damaged is made again.

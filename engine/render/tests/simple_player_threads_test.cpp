@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <thread>
 
 #include "content/samplegen/signals.h"
 #include "content/samplegen/wav_writer.h"
@@ -17,6 +16,7 @@
 #include "platform/sound/device.h"
 #include "platform/sound/virtual_backend.h"
 #include "platform/sys/paths.h"
+#include "platform/sys/tests/eventually.h"
 
 namespace yx::engine {
 namespace {
@@ -36,26 +36,32 @@ TEST(SimplePlayer, PlaysAFileByItself) {
     snd::selectBackend(snd::BackendKind::Virtual);
     ASSERT_TRUE(snd::virtualBackend().reset());
 
-    EXPECT_EQ(PInit(), 0);
-    Engine& e = processEngine();
-    ASSERT_TRUE(e.initialised());
-    EXPECT_EQ(PPlay("q:\\preview.wav", 0, 0, 0, 0, 256), 0);
-    EXPECT_EQ(PStart(), 0);
-    EXPECT_EQ(e.param(kParamSelfRender), 1);
-    // The device clock moves only here; the engine thread renders and refills voice 1.
-    int32_t played = 0;
-    for (int i = 0; i < 200000 && played < 200000; ++i) {
-        snd::virtualBackend().advanceFrames(256);
-        played = int32_t(REffekt("GetPlayTime", 0));
-        std::this_thread::yield();
+    // A second preview after the first one closed starts from nothing again: its play time
+    // is its own, not the one the last preview ended with.
+    for (int preview = 1; preview <= 2; ++preview) {
+        SCOPED_TRACE("preview " + std::to_string(preview));
+        EXPECT_EQ(PInit(), 0);
+        Engine& e = processEngine();
+        ASSERT_TRUE(e.initialised());
+        EXPECT_EQ(PPlay("q:\\preview.wav", 0, 0, 0, 0, 256), 0);
+        EXPECT_EQ(REffekt("GetPlayTime", 0), 0);
+        EXPECT_EQ(PStart(), 0);
+        EXPECT_EQ(e.param(kParamSelfRender), 1);
+        // The device clock moves only here; the engine thread renders and refills voice 1,
+        // however long a loaded machine keeps it waiting.
+        int32_t played = 0;
+        EXPECT_TRUE(yx::testing::eventually([&] {
+            snd::virtualBackend().advanceFrames(256);
+            played = int32_t(REffekt("GetPlayTime", 0));
+            return played >= 200000;
+        })) << played;
+        EXPECT_TRUE(e.renderer().ringOutputStarted());
+        EXPECT_LE(played, e.voices().ringPlayLimit());
+        EXPECT_EQ(PStop(), 0);
+        EXPECT_EQ(e.param(kParamSelfRender), 0);
+        EXPECT_EQ(PClose(), 0);
+        EXPECT_FALSE(e.initialised());
     }
-    EXPECT_GE(played, 200000);
-    EXPECT_TRUE(e.renderer().ringOutputStarted());
-    EXPECT_LE(played, e.voices().ringPlayLimit());
-    EXPECT_EQ(PStop(), 0);
-    EXPECT_EQ(e.param(kParamSelfRender), 0);
-    EXPECT_EQ(PClose(), 0);
-    EXPECT_FALSE(e.initialised());
     sys::unmapDrive('q');
     fs::remove_all(root);
 }
