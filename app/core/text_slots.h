@@ -9,6 +9,8 @@ enum class TextSlot : int {
     MixUnreadable = 7,        // the mix is damaged or of an unknown kind
     RecordingEnded = 14,      // the engine ended the recording
     RecordingEndedTitle = 15,
+    TakeNotSaved = 273,  // a take could not be written to its file
+    TakeNotSavedTitle = 274,
     EngineBuffersFailed = 24,  // the engine could not allocate its buffers: quit?
     EngineBuffersFailedTitle = 25,
     QuitQuestion = 61,      // quit the program?

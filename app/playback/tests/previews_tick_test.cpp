@@ -1,6 +1,9 @@
 // The sample previews and the main loop's housekeeping step.
 #include <gtest/gtest.h>
 
+#include "app/core/message_box.h"
+#include "app/core/testing/call_rows.h"
+#include "app/core/text_slots.h"
 #include "app/playback/previews.h"
 #include "app/playback/tick_update.h"
 #include "app/playback/tests/drum_fixture.h"
@@ -320,10 +323,14 @@ TEST(TimerUpdate, HyperHandOver) {
     struct Case {
         std::string file;
         int filed;
+        int notSaved;  // the user is told the take was lost
     };
     x.root.writeNative("temp/small.wav", std::string(199, 'x'));
     x.root.writeNative("temp/take.wav", std::string(200, 'x'));
-    for (const Case& c : {Case{"", 0}, Case{"c:\\temp\\small.wav", 0}, Case{"c:\\temp\\take.wav", 1}}) {
+    const std::string notSavedBox = core::testing::boxRow(core::TextSlot::TakeNotSaved, core::kExclamationOk,
+                                                          core::TextSlot::TakeNotSavedTitle);
+    for (const Case& c : {Case{"", 0, 0}, Case{"c:\\temp\\small.wav", 0, 0}, Case{"c:\\temp\\take.wav", 1, 0},
+                          Case{"c:\\temp\\lost.wav", 0, 1}}) {
         x.f.callLog.clearAll();
         x.takeFile = c.file;
         x.tick.HyperAufnahme = true;
@@ -336,6 +343,7 @@ TEST(TimerUpdate, HyperHandOver) {
         EXPECT_EQ(x.count("StopStart"), 1);
         EXPECT_EQ(x.count("WerkzeugBefehl Hyper off"), 1);
         EXPECT_EQ(x.count("TimeEffektSave hyper"), c.filed) << c.file;
+        EXPECT_EQ(x.count(notSavedBox), c.notSaved) << c.file;
         EXPECT_EQ(x.tick.HyperZustand, 0);
         EXPECT_FALSE(x.tick.HyperAufnahme);
     }
