@@ -8,6 +8,7 @@
 #include "platform/kit/numbers.h"
 #include "platform/kit/required.h"
 #include "platform/kit/saturating_cast.h"
+#include "platform/sys/paths.h"
 
 namespace yx::ui::windows {
 
@@ -69,6 +70,7 @@ yxhelp::yxhelp(const WindowTexts& texts, HelpEnvironment env) : texts_(texts), e
     kit::requireHook(env_.exists, "HelpEnvironment", "exists");
     kit::requireHook(env_.open, "HelpEnvironment", "open");
     kit::requireHook(env_.log, "HelpEnvironment", "log");
+    kit::requireHook(env_.tell, "HelpEnvironment", "tell");
 }
 
 gui::HWND yxhelp::control(int id) const { return childById(frame_, id); }
@@ -125,12 +127,17 @@ void yxhelp::applyQuick() {
 
 void yxhelp::winhelpClick() {
     const std::string doc = helpDocument(env_);
+    frame_.close();
+    // A help that does not open says why, with the place to open it by hand: the page's path
+    // as the desktop's file manager and browser name it.
+    auto onDisk = [](const std::string& path) { return sys::toNative(path).value_or(path); };
     if (doc.empty()) {
         env_.log("help: no help document in " + env_.InstallWurzel);
+        env_.tell(texts_.ofSlot(core::slotNumber(core::TextSlot::HelpMissing)) + "\r\n" + onDisk(env_.InstallWurzel));
     } else if (!env_.open(doc)) {
         env_.log("help: " + doc + " could not be opened");
+        env_.tell(texts_.ofSlot(core::slotNumber(core::TextSlot::HelpNotOpened)) + "\r\n" + onDisk(doc));
     }
-    frame_.close();
 }
 
 // ---- rename ----

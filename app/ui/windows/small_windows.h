@@ -21,6 +21,8 @@ struct HelpEnvironment {
     // Opens a document with the desktop (the path service translates it).
     std::function<bool(const std::string& path)> open;
     std::function<void(const std::string& line)> log;
+    // Tells the user in the program's message box (under the help window's caption).
+    std::function<void(const std::string& text)> tell;
     bool* SchnellHilfe = nullptr;
     bool* BibliothekGeaendert = nullptr;
 };
@@ -36,7 +38,7 @@ class yxhelp {
   public:
     enum : int { kFragetext = 1, kWinhelp = 2, kOk = 3, kQuick = 4 };
 
-    // Refuses an environment without exists, open or log (kit::UnboundHook names it).
+    // Refuses an environment without exists, open, log or tell (kit::UnboundHook names it).
     yxhelp(const WindowTexts& texts, HelpEnvironment env);
     void load();
     void show();
