@@ -171,6 +171,7 @@ TEST_F(MenuWindowTest, WindowsRefuseAMissingHookByName) {
         h.exists = [](const std::string&) { return false; };
         h.open = [](const std::string&) { return true; };
         h.log = [](const std::string&) {};
+        h.tell = [](const std::string&) {};
         return h;
     };
     const auto debugEnv = [&flag] { return R3Form::Environment{[] {}, [](int32_t) {}, &flag}; };
@@ -189,6 +190,7 @@ TEST_F(MenuWindowTest, WindowsRefuseAMissingHookByName) {
         {"HelpEnvironment.exists", [&] { auto h = help(); h.exists = nullptr; yxhelp w(texts, h); }},
         {"HelpEnvironment.open", [&] { auto h = help(); h.open = nullptr; yxhelp w(texts, h); }},
         {"HelpEnvironment.log", [&] { auto h = help(); h.log = nullptr; yxhelp w(texts, h); }},
+        {"HelpEnvironment.tell", [&] { auto h = help(); h.tell = nullptr; yxhelp w(texts, h); }},
         {"Msg.msgok", [&] { Msg m(texts, nullptr); }},
         {"VBVerlauf::showModal.tick", [&] { VBVerlauf v(texts); v.Starten("x"); v.showModal(1, nullptr); }},
     };

@@ -109,6 +109,7 @@ TEST_F(SmallWindows, HelpWindowOpensTheDocumentAndKeepsTheQuickHelpSetting) {
         return true;
     };
     env.log = [&](const std::string& l) { logged.push_back(l); };
+    env.tell = [](const std::string&) {};
     env.SchnellHilfe = &quick;
     env.BibliothekGeaendert = &changed;
     yxhelp help(texts, env);
