@@ -254,9 +254,10 @@ BENCHMARK(BM_StretcherMusic)
 // Extra rows: the test signals (pulse trains, a tone, a drum loop).
 void BM_StretcherTestSignals(benchmark::State& state) {
     const double f = state.range(0) / 100.0;
+    const Samples& in = material().samples;  // made before the first run reads its file
     const Outputs last = timeBoth(state, "bench.wav", f, kSeconds);
-    report(state, "ours", measure(material().samples, last.ours, f));
-    if (last.haveTheirs) report(state, "soundtouch", measure(material().samples, last.theirs, f));
+    report(state, "ours", measure(in, last.ours, f));
+    if (last.haveTheirs) report(state, "soundtouch", measure(in, last.theirs, f));
 }
 BENCHMARK(BM_StretcherTestSignals)
     ->Arg(75)
