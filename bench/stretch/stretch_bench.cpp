@@ -223,6 +223,11 @@ void reportMusic(benchmark::State& state, const std::string& who, const st::benc
     state.counters[who + "_offset_ms"] = q.offsetMs;
 }
 
+// f = 0.75, 1.25 and 2.0, three runs of each side.
+void atThreeFactors(benchmark::internal::Benchmark* b) {
+    b->Arg(75)->Arg(125)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+
 // The song stretched by f, each output judged against the song rendered at 120 / f BPM.
 void BM_StretcherMusic(benchmark::State& state) {
     const double f = state.range(0) / 100.0;
@@ -240,16 +245,9 @@ void BM_StretcherMusic(benchmark::State& state) {
     state.counters["hits"] = ours.hits;
     state.counters["song_seconds"] = seconds;
     if (last.haveTheirs) reportMusic(state, "soundtouch", st::bench::judge(last.theirs, ideal, m.song, f));
-    else state.SetLabel("SoundTouch not installed (libsoundtouch-dev): comparison skipped; " + m.song.parts);
-    if (last.haveTheirs) state.SetLabel(m.song.parts);
+    state.SetLabel(m.song.parts + (last.haveTheirs ? "" : "; SoundTouch not installed: comparison skipped"));
 }
-BENCHMARK(BM_StretcherMusic)
-    ->Arg(75)
-    ->Arg(125)
-    ->Arg(200)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+BENCHMARK(BM_StretcherMusic)->Apply(atThreeFactors);
 
 // Extra rows: the test signals (pulse trains, a tone, a drum loop).
 void BM_StretcherTestSignals(benchmark::State& state) {
@@ -259,13 +257,7 @@ void BM_StretcherTestSignals(benchmark::State& state) {
     report(state, "ours", measure(in, last.ours, f));
     if (last.haveTheirs) report(state, "soundtouch", measure(in, last.theirs, f));
 }
-BENCHMARK(BM_StretcherTestSignals)
-    ->Arg(75)
-    ->Arg(125)
-    ->Arg(200)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+BENCHMARK(BM_StretcherTestSignals)->Apply(atThreeFactors);
 
 // The period table alone, against the plain scalar search over the same floats.
 void BM_TableBuild(benchmark::State& state) {
