@@ -162,6 +162,7 @@ class SongExport {
     std::string progressTitle() const;
     bool finishAvi();
     bool encodeMp3();
+    void commitWavShowingTheBox(const std::string& wavTarget);
     void report(bool failed, const std::string& file = {});
     std::string numberText(int64_t n) const;
     // MixName: the current mix's file name without its folder (empty for a new mix).
