@@ -165,7 +165,7 @@ void BM_Render(benchmark::State& state) {
         state.counters["steps"] = rig.steps;
     }
     state.counters["x_realtime"] = kSeconds / best;
-    // The engine's time over the fair loop's (lower is faster; the .zul target is at most 5).
+    // The engine's time over the fair loop's (lower is faster; the .zul target is at most 3).
     state.counters["time_vs_fair_loop"] = best / fair;
     // The first render of the process: kept .zul streams get fresh memory (later renders get
     // the memory earlier ones released).

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Start of a fresh program process, as a user meets it: from the exec of r_yaxo3d (headless,
 on a private copy of the release stage, the debug log on) to the first frame the window
-layer presents, which it notes in the debug log on the steady clock. Each run is a new
-process on a fresh copy of the stage's root; the runs alternate with the same number of
-starts of `true` through the same exec path (the cost of starting any process here).
+layer presents, which it notes in the debug log on the steady clock. The first start on the
+copy is the first after installation (it registers and copies components, builds caches) and
+is reported apart; every run after it is a new process on the same copy. The runs alternate
+with starts of `true` through the same exec path (the cost of starting any process here).
 
     exec_to_first_present.py STAGE [runs] [core]
 
@@ -66,13 +67,13 @@ def main():
     work = tempfile.mkdtemp(prefix="first_present.")
     starts, beyond, execs = [], [], []
     try:
+        root = os.path.join(work, "root")
+        shutil.copytree(stage, root, symlinks=True)
+        # The debug log is on while this file lies in the program folder.
+        open(os.path.join(root, "Yaxo", "Yaxo", "yxlog"), "w").close()
+        print("first start after installation: %.1f ms to the first present" % first_present(root, pin), flush=True)
         for run in range(runs):
-            root = os.path.join(work, "root%d" % run)
-            shutil.copytree(stage, root, symlinks=True)
-            # The debug log is on while this file lies in the program folder.
-            open(os.path.join(root, "Yaxo", "Yaxo", "yxlog"), "w").close()
             ms = first_present(root, pin)
-            shutil.rmtree(root)
             plain = plain_exec(pin)
             starts.append(ms)
             beyond.append(ms - START_PAUSES_MS)
