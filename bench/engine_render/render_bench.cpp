@@ -36,6 +36,10 @@ constexpr int kSeconds = 20;
 constexpr int32_t kOutBytes = kSeconds * 176400;
 using Clock = std::chrono::steady_clock;
 
+// A song plays a sample of its own on every track; a row with fewer samples shares them
+// between the tracks (a loop along a track, one sound on several tracks).
+constexpr int kMostSamples = 48;
+
 struct Material {
     std::vector<std::vector<uint8_t>> files;
     std::vector<std::vector<int16_t>> plain;  // the same sounds as 16-bit mono at 44.1 kHz
@@ -46,7 +50,7 @@ const Material& material(bool zul) {
     Material& x = m[zul ? 1 : 0];
     if (!x.files.empty()) return x;
     const sg::WavFormat forms[] = {{1, 16, 44100}, {2, 16, 44100}, {1, 8, 22050}, {2, 16, 11025}, {1, 16, 22050}};
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < kMostSamples; ++i) {
         const sg::WavFormat f = zul ? sg::WavFormat{1, 16, 44100} : forms[size_t(i) % std::size(forms)];
         const size_t frames = size_t(kSeconds + 1) * size_t(f.rate);
         sg::Samples mono = sg::musicLike(frames, uint32_t(i + 1));
@@ -64,7 +68,7 @@ const Material& material(bool zul) {
 struct Rig {
     FakePlatform platform;
     std::unique_ptr<Engine> engine;
-    Rig(int tracks, bool zul, yx::engine::MixPath path = yx::engine::MixPath::Block) {
+    Rig(int tracks, int samples, bool zul, yx::engine::MixPath path = yx::engine::MixPath::Block) {
         engine = std::make_unique<Engine>(platform);
         if (tracks == 48) engine->typ(220);
         engine->typ(4);
@@ -72,13 +76,13 @@ struct Rig {
         engine->renderer().seams() = yx::engine::RenderSeams{};
         engine->renderer().setMixPath(path);
         const Material& m = material(zul);
-        for (size_t i = 0; i < m.files.size(); ++i) platform.putFile("c:\\b" + std::to_string(i), m.files[i]);
+        for (int i = 0; i < samples; ++i) platform.putFile("c:\\b" + std::to_string(i), m.files[size_t(i)]);
         static const int16_t state = yx::engine::kStandaloneState;
         const int pans[] = {128, 128, 64, 192, 10, 250};
         auto& r = engine->renderer();
         for (int t = 0; t < tracks; ++t) {
             engine->setPan(t, zul ? 128 : pans[size_t(t) % std::size(pans)]);
-            r.play(0, 0, 0, 0, 0, &state, "c:\\b" + std::to_string(size_t(t) % m.files.size()), t, 0, kOutBytes, 0, 200);
+            r.play(0, 0, 0, 0, 0, &state, "c:\\b" + std::to_string(t % samples), t, 0, kOutBytes, 0, 200);
         }
         r.seams().drumsPresent = [] { return true; };
         r.exportFile("c:\\out.wav", kOutBytes);
@@ -110,10 +114,10 @@ struct Rig {
     int steps = 0;
 };
 
-// The fair reference (fair_mix.h): the same number of tracks, each an interleaved 16-bit
-// stereo source with a left and a right gain, mixed in cache-sized blocks in float and
-// saturated on output, over the same output length.
-double fairMix(int tracks) {
+// The fair reference (fair_mix.h): the same number of tracks playing the same number of
+// sounds, each an interleaved 16-bit stereo source with a left and a right gain, mixed in
+// cache-sized blocks in float and saturated on output, over the same output length.
+double fairMix(int tracks, int samples) {
     const Material& m = material(false);
     static std::vector<std::vector<int16_t>> sources;
     if (sources.empty()) {
@@ -123,7 +127,7 @@ double fairMix(int tracks) {
     for (int t = 0; t < tracks; ++t) {
         // The gains of a track at 200/256 volume panned to 64 and 192.
         const bool left = t % 2 == 0;
-        list.push_back({sources[size_t(t) % sources.size()].data(), left ? 0.78f : 0.39f, left ? 0.39f : 0.78f});
+        list.push_back({sources[size_t(t % samples)].data(), left ? 0.78f : 0.39f, left ? 0.39f : 0.78f});
     }
     static std::vector<int16_t> out;
     out.assign(size_t(kOutBytes / 2), 0);
@@ -143,12 +147,14 @@ void BM_Render(benchmark::State& state) {
     // Third argument 1: the block loops limited to the vectors every x86-64 has (the WAV
     // path as it was before its AVX2 loop), for the before/after comparison in one run.
     const auto path = state.range(2) != 0 ? yx::engine::MixPath::BlockBaseline : yx::engine::MixPath::Block;
+    // Fourth argument: the sounds the tracks play between them (0: one each).
+    const int samples = state.range(3) != 0 ? int(state.range(3)) : tracks;
     double best = 1e30, worst = 0, fair = 1e30, first = 0;
     for (auto _ : state) {
         // The reference before each engine run, so both meet the same machine.
-        fair = std::min(fair, fairMix(tracks));
+        fair = std::min(fair, fairMix(tracks, samples));
         state.PauseTiming();
-        Rig rig(tracks, zul, path);
+        Rig rig(tracks, samples, zul, path);
         state.ResumeTiming();
         const double t0 = yx::bench::threadSeconds();
         worst = std::max(worst, rig.run());
@@ -159,7 +165,7 @@ void BM_Render(benchmark::State& state) {
         state.counters["steps"] = rig.steps;
     }
     state.counters["x_realtime"] = kSeconds / best;
-    // The engine's time over the fair loop's (lower is faster; the .zul target is at most 5).
+    // The engine's time over the fair loop's (lower is faster; the .zul target is at most 3).
     state.counters["time_vs_fair_loop"] = best / fair;
     // The first render of the process: kept .zul streams get fresh memory (later renders get
     // the memory earlier ones released).
@@ -169,12 +175,16 @@ void BM_Render(benchmark::State& state) {
     state.counters["worst_rtimer_share_of_frame"] = worst / 0.0167;
 }
 BENCHMARK(BM_Render)
-    ->Args({32, 1, 0})
-    ->Args({48, 1, 0})
-    ->Args({32, 0, 0})
-    ->Args({48, 0, 0})
-    ->Args({32, 0, 1})
-    ->Args({48, 0, 1})
+    ->Args({32, 1, 0, 0})
+    ->Args({48, 1, 0, 0})
+    ->Args({32, 1, 0, 8})
+    ->Args({48, 1, 0, 8})
+    ->Args({32, 0, 0, 0})
+    ->Args({48, 0, 0, 0})
+    ->Args({32, 0, 0, 8})
+    ->Args({48, 0, 0, 8})
+    ->Args({32, 0, 1, 8})
+    ->Args({48, 0, 1, 8})
     ->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The .zul inner loops alone over the render benchmark's material: one track's codes in
@@ -243,7 +253,7 @@ void BM_ZulLoops(benchmark::State& state) {
     };
     double plain = 0, block = 0, blockDecode = 0, reference = 0, referenceDecode = 0, kept = 0, keptSilent = 0;
     for (auto _ : state) {
-        plain = fairMix(32) / 32.0 / double(kOutBytes / 4) * 1e9;
+        plain = fairMix(32, 32) / 32.0 / double(kOutBytes / 4) * 1e9;
         block = run(yx::engine::MixPath::Block, false);
         kept = run(yx::engine::MixPath::Block, false, true);
         keptSilent = run(yx::engine::MixPath::Block, true, true);

@@ -3,9 +3,9 @@
 // the start mix loaded), against the plain work of the same start in the same run: the
 // library table loaded with LoadZULs and the start mix read with MixDateiLesen, on the same
 // copy with the program's own folders. The start runs once as it is, its fixed pauses slept
-// and counted (the start names 1 ms before the window's first load and 200 ms after the
-// installation pass; the target is at most 150 ms beyond them), and once with them skipped,
-// which leaves the work alone.
+// and counted (the start names 1 ms before the window's first load, and the main loop sleeps
+// 4 ms a tick), and once with them skipped, which leaves the work alone. The start of a fresh
+// process from its exec is measured by exec_to_first_present.py.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -127,8 +127,7 @@ void BM_StartToStartFertigAgainstLibraryAndMix(benchmark::State& state) {
     state.counters["start_ms"] = startSum / runs * 1e3;
     state.counters["plain_ms"] = plainSum / runs * 1e3;
     state.counters["ratio"] = startSum / plainSum;
-    // The fixed pauses the start slept (the ones its steps name), and the start beyond them:
-    // the target is at most 150 ms.
+    // The fixed pauses the start slept (the ones its steps name), and the start beyond them.
     state.counters["pauses_ms"] = double(pausedSum) / double(runs);
     state.counters["beyond_pauses_ms"] = startSum / runs * 1e3 - double(pausedSum) / double(runs);
     state.counters["library_rows"] = last.rows;

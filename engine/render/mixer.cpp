@@ -113,8 +113,10 @@ void Renderer::zulPass(int t, ZulPass& z, int16_t* dst, int32_t gain, bool both,
         // A sample starts: its codes from here to the sample's end.
         const int32_t codeFileOffset = r.consumed - r.fill + z.src;
         const int32_t codeBytes = std::max(r.total - codeFileOffset, 0);
+        const size_t before = streams_.streamCount();
         c.stream = streams_.attach(z.value, r.total, z.buf + z.src, size_t(std::max(z.hardEnd - z.src, 0)),
-                                   size_t(codeBytes));
+                                   size_t(codeBytes), x.shared);
+        if (streams_.streamCount() > before) counters_.streamsKept.fetch_add(1, std::memory_order_relaxed);
         c.at = 0;
         c.value = 0;
     }

@@ -99,6 +99,7 @@ struct RenderCounters {
     std::atomic<int32_t> refusedEvents{0};
     std::atomic<int32_t> shortReads{0};
     std::atomic<int64_t> keptValues{0};  // .zul values mixed from kept streams, not decoded
+    std::atomic<int32_t> streamsKept{0};  // .zul streams a track started keeping
 };
 
 class Renderer {
@@ -190,12 +191,17 @@ private:
         ZulStreams::Cursor stream;      // the kept stream this event reads or leads
         // Definitions read from kept streams and not yet in `dictionary`, oldest first.
         std::vector<ZulStreams::Pending> pending;
+        PlayEvent started{};  // the event the track plays (or played last)
+        // Another track plays the same sample, or an event queued plays it again: its
+        // decoded values are worth keeping.
+        bool shared = false;
     };
     // Pending definitions a track holds at most before the oldest are applied.
     static constexpr size_t kMostPending = 8;
 
     void resetDictionary(int track);
     void startEvent(int track);
+    bool sampleShared(int track, const PlayEvent& ev) const;
     void wavSkip(int track);
     void fillTrack(int track, int mode);
     int64_t readFile(int track, int32_t fileOffset, uint8_t* dst, int32_t n);

@@ -203,11 +203,40 @@ bool Renderer::eventScheduler() {
     return true;
 }
 
+namespace {
+
+bool sameSample(const PlayEvent& a, const PlayEvent& b) {
+    if (a.sampleId != 0 && a.sampleId == b.sampleId) return true;
+    const bool own = a.state == kStandaloneState;
+    if (own != (b.state == kStandaloneState)) return false;
+    if (own) return std::strncmp(a.fileName, b.fileName, kFileNameChars) == 0;
+    return a.handle == b.handle && a.dataOffset == b.dataOffset && a.dataLength == b.dataLength;
+}
+
+}  // namespace
+
+// Engine thread: the only reader of every track's queue, so the slots between a queue's read
+// and write index are stable here.
+bool Renderer::sampleShared(int t, const PlayEvent& ev) const {
+    const int tracks = e_.trackCount();
+    for (int u = 0; u < tracks; ++u) {
+        const TrackExtra& o = extra_[size_t(u)];
+        if (u != t && e_.tracks_[size_t(u)].streamState != kIdle && sameSample(o.started, ev)) return true;
+        const int write = o.writeIndex.load(std::memory_order_acquire);
+        int i = o.readIndex.load(std::memory_order_relaxed);
+        if (u == t) i = (i + 1) % kEventSlots;  // past the event that starts
+        for (; i != write; i = (i + 1) % kEventSlots)
+            if (sameSample(o.events[size_t(i)], ev)) return true;
+    }
+    return false;
+}
+
 void Renderer::startEvent(int t) {
     TrackRecord& r = e_.tracks_[size_t(t)];
     TrackExtra& x = extra_[size_t(t)];
     const int ri = x.readIndex.load(std::memory_order_relaxed);
     const PlayEvent ev = x.events[size_t(ri)];
+    const bool shared = sampleShared(t, ev);
     auto advance = [&] { x.readIndex.store(int16_t((ri + 1) % kEventSlots), std::memory_order_release); };
     uint8_t* window = e_.buffers_.streamBuffer.get() + r.windowStart;
     // The state is read under the mix lock only: once the block below lets go of it, the mixer
@@ -226,6 +255,8 @@ void Renderer::startEvent(int t) {
         x.direct = false;
         x.view = {};
         x.stream = {};
+        x.started = ev;
+        x.shared = shared;
         if (r.cachedId == ev.sampleId && ev.sampleId != 0 && r.total >= 2) {
             if (beginsLikeZul(window)) {
                 ZulHeader h;

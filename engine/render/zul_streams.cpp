@@ -83,7 +83,7 @@ size_t ZulStreams::Stream::bytes() const {
 }
 
 std::shared_ptr<ZulStreams::Stream> ZulStreams::attach(uint16_t first, int32_t total, const uint8_t* start,
-                                                       size_t available, size_t codeBytes) {
+                                                       size_t available, size_t codeBytes, bool lead) {
     const size_t key = std::min(kKeyBytes, codeBytes);
     if (key == 0 || available < key) return nullptr;
     for (const auto& s : streams_) {
@@ -95,6 +95,7 @@ std::shared_ptr<ZulStreams::Stream> ZulStreams::attach(uint16_t first, int32_t t
         s->lastUse = ++clock_;
         return s;
     }
+    if (!lead) return nullptr;
     evictFor(sizeof(Stream));
     if (bytes_ + sizeof(Stream) > kBudgetBytes) return nullptr;
     auto s = std::make_shared<Stream>();

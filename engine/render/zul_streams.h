@@ -57,10 +57,11 @@ public:
 
     // The stream for a track starting a .zul sample: its first value, the sample's size, the
     // bytes of codes the sample holds and the first of them the window holds (`available`).
-    // A kept stream with the same start, or a new one the track leads; null when nothing can
-    // be kept.
+    // A kept stream with the same start, or (with `lead`) a new one the track leads; null when
+    // nothing can be kept. A sample no other track plays is decoded block by block and not
+    // kept: its whole stream would only push the mix out of the cache.
     std::shared_ptr<Stream> attach(uint16_t first, int32_t total, const uint8_t* codes, size_t available,
-                                   size_t codeBytes);
+                                   size_t codeBytes, bool lead);
 
     // The code bytes and values kept so far, and whether a leader may add to them.
     static int32_t keptCodes(const Stream& s) { return s.codeCount; }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -408,6 +409,15 @@ void countPass() {
 
 void countFrame(int64_t waited, int64_t period) {
     if (!sys::debugLogEnabled()) return;
+    // When the start reached the screen, on the steady clock an outside timer can compare.
+    static bool first = true;
+    if (first) {
+        first = false;
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        sys::debugLog("window layer: first frame presented at " +
+                      std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(now).count()) +
+                      " us of the steady clock");
+    }
     FrameReport& r = frameReport();
     if (r.frames == 0) r.since = sys::nowMs();
     ++r.frames;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 
 #include "app/core/command_words.h"
 #include "app/song/services/export_leftovers.h"
@@ -261,6 +262,22 @@ void SongExport::report(bool failed, const std::string& file) {
                      core::kExclamationOk);
 }
 
+// The last of the file goes to the disk, and then replaces the older file, while the finish
+// box is up (the older file stays whole until then); the box's answer waits for it, and a
+// replacement that failed is reported after the box.
+void SongExport::commitWavShowingTheBox(const std::string& wavTarget) {
+    std::future<bool> commit = std::async(std::launch::async, [part = ExportDatei, target = wavTarget] {
+        return sys::commitPartFile(part, target);
+    });
+    report(false, wavTarget);
+    if (commit.get()) return;
+    port_.log("export: the finished file could not replace " + wavTarget);
+    noteFailure(wavTarget);
+    ExportAbgebrochen = true;
+    sys::deleteFile(ExportDatei);
+    report(true, wavTarget);
+}
+
 void SongExport::StopUndExport(std::string_view modus) {
     if (StopLaeuft) return;
     StopLaeuft = true;
@@ -303,19 +320,21 @@ void SongExport::StopUndExport(std::string_view modus) {
         port_.finishCrossFade();
         if (!pad) port_.stopButton(kButtonPassive);
         if (!AviExport) {
+            bool reported = false;
             if (Mp3Rate > 0) {
                 // A stopped export encodes nothing: the older MP3 stays as it was.
                 if (!ExportAbgebrochen && finished && !encodeMp3()) ExportAbgebrochen = true;
-            } else if (!ExportAbgebrochen && finished && !sys::commitPartFile(ExportDatei, wavTarget)) {
-                port_.log("export: the finished file could not replace " + wavTarget);
-                noteFailure(wavTarget);
-                ExportAbgebrochen = true;
+            } else if (!ExportAbgebrochen && finished) {
+                commitWavShowingTheBox(wavTarget);
+                reported = true;
             }
-            sys::deleteFile(ExportDatei);
-            if (cancelledByUser)
-                port_.log("export: cancelled, " + (Mp3Rate > 0 ? mp3Target : wavTarget) + " left as it was");
-            else
-                report(ExportAbgebrochen || !finished, Mp3Rate > 0 ? mp3Target : wavTarget);
+            if (!reported) {
+                sys::deleteFile(ExportDatei);
+                if (cancelledByUser)
+                    port_.log("export: cancelled, " + (Mp3Rate > 0 ? mp3Target : wavTarget) + " left as it was");
+                else
+                    report(ExportAbgebrochen || !finished, Mp3Rate > 0 ? mp3Target : wavTarget);
+            }
         } else {
             ExportAbgebrochen = !finished;
             port_.AllStop(core::stop_word::Normal);

@@ -164,6 +164,7 @@ class SongExport {
     std::string progressTitle() const;
     bool finishAvi();
     bool encodeMp3();
+    void commitWavShowingTheBox(const std::string& wavTarget);
     void report(bool failed, const std::string& file = {});
     // Notes why writing `file` failed, the first cause found, before anything frees space.
     void noteFailure(const std::string& file);

@@ -331,8 +331,9 @@ int Main(StartContext& k) {
     // 6-7: the main window, with the installation passes around it.
     k.clockSvc->pauses(1);
     f.laden();
+    // The registration tool is waited for, so the window loads again at once (no pause for
+    // a registration still running).
     k.installation->KomponentenInstallieren("register");
-    k.clockSvc->pauses(200);
     if (!f.laden()) {
         k.installation->KomponentenInstallieren("unregister");
         k.installation->KomponentenInstallieren("register");

@@ -21,7 +21,8 @@ protected:
     // The song exported in one go: every byte of the exported file, and how many values the
     // tracks read from kept streams.
     std::vector<uint8_t> exportSong(MixPath path, const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files,
-                                    const std::vector<Play>& plays, int32_t length, int64_t* keptRead = nullptr) {
+                                    const std::vector<Play>& plays, int32_t length, int64_t* keptRead = nullptr,
+                                    int32_t* streamsKept = nullptr) {
         boot();
         r().setMixPath(path);
         for (const auto& [name, bytes] : files) platform.putFile(name, bytes);
@@ -37,18 +38,22 @@ protected:
         r().exportFile("", 0);
         engine->runPass();
         if (keptRead) *keptRead = r().counters().keptValues.load();
+        if (streamsKept) *streamsKept = r().counters().streamsKept.load();
         std::vector<uint8_t> out = platform.file("c:\\out.wav");
         engine->end();
         engine.reset();
         return out;
     }
 
-    void expectSameSong(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files,
-                        const std::vector<Play>& plays, int32_t length, int64_t minimumKept) {
+    // Returns how many streams the tracks kept.
+    int32_t expectSameSong(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files,
+                           const std::vector<Play>& plays, int32_t length, int64_t minimumKept) {
         const std::vector<uint8_t> reference = exportSong(MixPath::Reference, files, plays, length);
         int64_t kept = 0;
-        const std::vector<uint8_t> block = exportSong(MixPath::Block, files, plays, length, &kept);
-        ASSERT_EQ(block.size(), reference.size());
+        int32_t streams = 0;
+        const std::vector<uint8_t> block = exportSong(MixPath::Block, files, plays, length, &kept, &streams);
+        EXPECT_EQ(block.size(), reference.size());
+        if (block.size() != reference.size()) return streams;
         size_t differing = 0, first = block.size();
         for (size_t i = 0; i < block.size(); ++i) {
             if (block[i] == reference[i]) continue;
@@ -57,6 +62,7 @@ protected:
         }
         EXPECT_EQ(differing, 0u) << "first at byte " << first;
         EXPECT_GE(kept, minimumKept) << "values read from kept streams";
+        return streams;
     }
 };
 
@@ -142,6 +148,26 @@ TEST_F(KeptStreams, CodesThatDifferFromTheKeptOnesAreDecoded) {
         {"c:\a.zul", 2, 0},
     };
     expectSameSong(files, plays, 500000, 100000);
+}
+
+// A song with a sample of its own on most tracks: those are decoded as they play, and only
+// the one sample two tracks share (and one a track plays twice) is kept; the song sounds
+// as decoding every play makes it.
+TEST_F(KeptStreams, OnlySamplesPlayedMoreThanOnceAreKept) {
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+    std::vector<Play> plays;
+    for (int t = 0; t < 6; ++t) {
+        const std::string name = "c:\\own" + std::to_string(t) + ".zul";
+        files.push_back({name, sg::makeZul(sg::musicLike(44100, uint32_t(20 + t)), "own")});
+        plays.push_back({name, t, 0, 0, 0, t % 2 ? 128 : 40});
+    }
+    files.push_back({"c:\\both.zul", sg::makeZul(sg::musicLike(44100, 40), "both")});
+    files.push_back({"c:\\twice.zul", sg::makeZul(sg::musicLike(22050, 41), "twice")});
+    plays.push_back({"c:\\both.zul", 6, 0});
+    plays.push_back({"c:\\both.zul", 7, 20000});
+    plays.push_back({"c:\\twice.zul", 8, 0});
+    plays.push_back({"c:\\twice.zul", 8, 150000});
+    EXPECT_EQ(expectSameSong(files, plays, 400000, 40000), 2);
 }
 
 }  // namespace

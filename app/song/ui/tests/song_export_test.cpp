@@ -370,6 +370,23 @@ TEST_F(SongExportTest, WavExportReplacesTheTargetOnlyWhenWhole) {
     }
 }
 
+// The finished file replaces the target while the finish box is up; when the replacement
+// fails (here a folder took the target's name meanwhile), a failure box follows the finish
+// box, the folder stays as it was and no part file is left.
+TEST_F(SongExportTest, AReplacementThatFailsBehindTheFinishBoxIsReported) {
+    writeBytes("c:\\out\\song.wav", "an older export");
+    exportTo("c:\\out\\song.wav");
+    port_.messages.clear();  // Yes to the replace question
+    ASSERT_TRUE(sys::deleteFile("c:\\out\\song.wav"));
+    ASSERT_TRUE(sys::createFolder("c:\\out\\song.wav"));
+    writeBytes("c:\\out\\song.wav\\kept.txt", "kept");
+    export_.StopUndExport(core::stop_word::Normal);
+    EXPECT_EQ(port_.messages, (std::vector<std::string>{doneNaming("c:\\out\\song.wav"), kFailed}));
+    EXPECT_EQ(bytesOf("c:\\out\\song.wav\\kept.txt"), "kept");
+    EXPECT_EQ(sys::listFolder("c:\\out\\*").size(), 1u) << "a part file is left beside the target";
+    EXPECT_FALSE(port_.running);
+}
+
 // A failed export says why, where the system told: the disk was full, the folder went away;
 // without a cause it says only that it stopped.
 TEST_F(SongExportTest, AFailedExportNamesItsReason) {

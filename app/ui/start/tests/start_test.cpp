@@ -143,8 +143,7 @@ TEST(StartSequence, Rilo3StartInOrderThroughActivationAndLoop) {
     closeAfter(a, 2);
     EXPECT_EQ(Main(a.k), 0);
     const std::vector<std::string> expected = {
-        "TabellenAnlegen", "Sleep(1)", "FensterLaden", "KomponentenInstallieren(register)", "Sleep(200)",
-        "FensterLaden",
+        "TabellenAnlegen", "Sleep(1)", "FensterLaden", "KomponentenInstallieren(register)", "FensterLaden",
         // FLoad1; without picture folders the 800 layout, shown 1.6 times larger on the
         // 1280 x 1024 screen
         "TexteLesen(1)", "scaleScreen(1.600000)", "Yx_http",
