@@ -231,7 +231,9 @@ struct SampleDragBinding::Inside {
 
 SampleDragBinding::SampleDragBinding(ui::StartContext& k, SampleListBinding& list, PageBinding& pages,
                                      ArrangerWiring& arranger, PlaybackBinding& player)
-    : in_(std::make_unique<Inside>(k, list, pages, arranger, player, downloadFromWeb)) {}
+    : in_(std::make_unique<Inside>(k, list, pages, arranger, player, downloadFromWeb)) {
+    k.requiredPlugs.require(closeExternalDialog);
+}
 
 SampleDragBinding::~SampleDragBinding() {
     if (in_->windows) in_->windows->setDropHandler(nullptr);
@@ -252,7 +254,7 @@ sui::SampleDrag* SampleDragBinding::drag() {
         if (!l) return nullptr;
         in_->drag = std::make_unique<sui::SampleDrag>(*l, in_->ports, &in_->window);
         in_->drag->closeExternalDialog = [this] {
-            if (closeExternalDialog) closeExternalDialog();
+            closeExternalDialog();
         };
         in_->drag->KonvertFrage = [this] {
             sui::SampleTakes* t = in_->player.sampleTakes();

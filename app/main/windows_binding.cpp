@@ -58,7 +58,7 @@ class ListPicture : public ui::windows::DragPicturePort {
   private:
     // The arranger's drag picture (none before the start page set up the arranger).
     song::ui::PictureBox* arrangerSampi() {
-        ArrangerWiring* w = pluggedPart(list_.arranger);
+        ArrangerWiring* w = list_.arranger();
         ArrangerBinding* a = w ? w->arranger() : nullptr;
         return a ? a->view().trackView().Sampi : nullptr;
     }
@@ -111,6 +111,7 @@ struct WindowsBinding::Inside {
 
 WindowsBinding::WindowsBinding(ui::StartContext& k, SongTables& tables, SampleListBinding& list, PageBinding& pages)
     : in_(std::make_unique<Inside>(k, tables, list, pages)) {
+    k.requiredPlugs.require(presetstart);
     // The sample drag attaches its handler before the start runs; a drop outside that span
     // imports nothing.
     in_->drag.bindDropEvent([this] {
@@ -157,7 +158,7 @@ void WindowsBinding::DiskMenueZeigen(int32_t art, int32_t x, int32_t y) {
         };
         env.text = in_->texts.key;
         env.presetstart = [this](int16_t n) {
-            if (presetstart) presetstart(n);
+            presetstart(n);
         };
         env.normalPointer = [&k] {
             if (k.mainWindow) k.mainWindow->ptr(ui::Pointer::Normal);
