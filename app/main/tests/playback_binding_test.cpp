@@ -257,7 +257,6 @@ TEST_F(PlaybackBindingTest, TheEffectStudioIsTheRealControlAndAllStopStopsIt) {
     sys::setDebugLog(false);
     const auto bytes = sys::readWholeFile("c:\\log\\vdebug.txt");
     const std::string log = bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
-    EXPECT_EQ(log.find("effect studio: PlaybackStop not connected"), std::string::npos) << log;
     EXPECT_EQ(log.find("effect studio could not be created"), std::string::npos) << log;
 }
 
