@@ -13,4 +13,7 @@ export CTEST_OUTPUT_ON_FAILURE=1
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DYX_TESTS=ON -DYX_BENCH=ON >/dev/null
 cmake --build build/release -j "$JOBS" --target command_tour_program_tests
 # The run command configures the tree without tests again (-DYX_TESTS=OFF) when it runs.
-cd build/release && ctest -L command_tour -j "$JOBS" --timeout 1500
+# The shards mostly wait on the running program (its pacer, exports, settling passes): all
+# 25 together spent about 7 processor-minutes in 36 minutes of shard time. So three run per
+# core.
+cd build/release && ctest -L command_tour -j "$((JOBS * 3))" --timeout 1500
