@@ -39,6 +39,7 @@ std::optional<LangInfoResult> loadLangInfo(const ChooserFolders& folders);
 // The corrupt-file message: OK only, titled with the program's title.
 void LangInfoCorrupt(gui::HWND owner);
 
+// Observers of a run, for the tests; the program passes none and an empty one is skipped.
 struct ChooserHooks {
     // Called on the chooser's thread once the window shows.
     std::function<void(gui::HWND)> shown;

@@ -259,14 +259,15 @@ sui::SampleDrag* SampleDragBinding::drag() {
     if (!in_->drag) {
         sui::SampleList* l = in_->list.list();
         if (!l) return nullptr;
-        in_->drag = std::make_unique<sui::SampleDrag>(*l, in_->ports, &in_->window);
-        in_->drag->closeExternalDialog = [this] {
-            closeExternalDialog();
-        };
-        in_->drag->KonvertFrage = [this] {
-            sui::SampleTakes* t = in_->player.sampleTakes();
-            if (t && t->KonvertAktiv) t->KonvertFrage();
-        };
+        in_->drag = std::make_unique<sui::SampleDrag>(*l, in_->ports,
+                                                      sui::SampleDragQuestions{[this] {
+                                                                                   sui::SampleTakes* t = in_->player.sampleTakes();
+                                                                                   if (t && t->KonvertAktiv) t->KonvertFrage();
+                                                                               },
+                                                                               [this] {
+                                                                                   closeExternalDialog();
+                                                                               }},
+                                                      &in_->window);
     }
     return in_->drag.get();
 }

@@ -2,14 +2,17 @@
 
 namespace yx::app {
 
-TextBinding::TextBinding(ui::StartContext& k) : k_(k), boxes_(ui::msgbox::BoxEnvironment{}) {
-    ui::msgbox::BoxEnvironment& env = boxes_.environment();
+ui::msgbox::BoxEnvironment TextBinding::boxEnvironment() {
+    ui::msgbox::BoxEnvironment env;
     env.texts = &table_;
     env.systemBox = [this](const std::string& text, const std::string& title, uint32_t buttons) {
         return k_.mainWindow->systemMessage(text, title, buttons);
     };
     env.pointer = [this](bool busy) { k_.mainWindow->ptr(busy ? ui::Pointer::Hourglass : ui::Pointer::Normal); };
+    return env;
 }
+
+TextBinding::TextBinding(ui::StartContext& k) : k_(k), boxes_(boxEnvironment()) {}
 
 void TextBinding::readR2Inf(const std::string& path, bool) {
     ui::text::LanguageFileReader(table_).readR2InfFile(path);

@@ -36,6 +36,7 @@ class TextBinding : public ui::TextServices {
   private:
     // The box takes the program folder and edition as the start-up fixed them.
     ui::msgbox::MessageBoxes& boxes();
+    ui::msgbox::BoxEnvironment boxEnvironment();
 
     ui::StartContext& k_;
     ui::text::TextTabelle table_;

@@ -91,8 +91,10 @@ class ProgressOnVBVerlauf : public playback::ProgressWindow {
 }  // namespace
 
 struct WindowsBinding::Inside {
+    // The sample drag's handler is set before the start runs; a drop outside that span
+    // imports nothing.
     Inside(ui::StartContext& k, SongTables& tables, SampleListBinding& list, PageBinding& pages)
-        : k(k), tables(tables), pages(pages), picture(tables, list, pages), drag(picture), progress(texts), progressWindow(progress) {
+        : k(k), tables(tables), pages(pages), picture(tables, list, pages), drag(picture, [this] { if (handler) handler->DropEreignis(drag); }), progress(texts), progressWindow(progress) {
         texts.slot = [&k](int32_t n) { return k.texts ? k.texts->textSlot(n) : std::string(); };
         texts.key = [&k](std::string_view key) { return k.texts ? k.texts->text(std::string(key)) : std::string(); };
     }
@@ -114,11 +116,6 @@ struct WindowsBinding::Inside {
 WindowsBinding::WindowsBinding(ui::StartContext& k, SongTables& tables, SampleListBinding& list, PageBinding& pages)
     : in_(std::make_unique<Inside>(k, tables, list, pages)) {
     k.requiredPlugs.require(presetstart);
-    // The sample drag attaches its handler before the start runs; a drop outside that span
-    // imports nothing.
-    in_->drag.bindDropEvent([this] {
-        if (in_->handler) in_->handler->DropEreignis(in_->drag);
-    });
 }
 
 WindowsBinding::~WindowsBinding() = default;
@@ -188,8 +185,7 @@ std::optional<std::pair<std::string, std::string>> WindowsBinding::rename(const 
                                                                           const std::string& text2,
                                                                           const std::string& label4) {
     std::optional<std::pair<std::string, std::string>> named;
-    ui::windows::Msg window(in_->texts);
-    window.msgok = [&named](const std::string& a, const std::string& b) { named.emplace(a, b); };
+    ui::windows::Msg window(in_->texts, [&named](const std::string& a, const std::string& b) { named.emplace(a, b); });
     window.show(text1, text2, label4);
     return named;
 }

@@ -13,6 +13,7 @@
 
 #include "app/core/element_ids.h"
 #include "app/ui/input/mouse_routing.h"
+#include "app/ui/input/testing/running_start_flags.h"
 #include "bench/gui/bench_ratio.h"
 #include "platform/gui/draw/gdi.h"
 #include "platform/gui/draw/surface.h"
@@ -61,6 +62,7 @@ struct Fixture {
     std::vector<Rect> plain;
     std::unique_ptr<ui::commands::ObjectCommands> commands;
     std::unique_ptr<ui::input::MouseRouting> routing;
+    bool splash = false, firstActivation = false, startFertig = false;
 
     Fixture() {
         // 2000 elements in a grid of 20 x 20 pixel cells with gaps, all on the main page; every
@@ -80,7 +82,7 @@ struct Fixture {
         commands = std::make_unique<ui::commands::ObjectCommands>(ui::commands::CommandContext{
             elements, edition, layout, song, playback, play, engine, looks, window, view, sound});
         routing = std::make_unique<ui::input::MouseRouting>(
-            ui::input::RoutingContext{*commands, widgets, {}, [](int32_t, const ui::commands::Press&) { return 0; },
+            ui::input::RoutingContext{*commands, widgets, ui::input::runningStartFlags(splash, firstActivation, startFertig), [](int32_t, const ui::commands::Press&) { return 0; },
                                       [](int32_t, int32_t, int32_t, int32_t) { return false; }});
     }
 };

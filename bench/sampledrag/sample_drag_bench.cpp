@@ -96,7 +96,7 @@ struct Scene {
         list.KachelY[0] = 300;
         list.KachelAnzahl = 1;
         list.VorhoerSample = kUserSample;
-        drag = std::make_unique<SampleDrag>(list, ports);
+        drag = std::make_unique<SampleDrag>(list, ports, SampleDragQuestions{[] {}, [] {}});
         drag->SeitenMausX = 45;
         drag->SeitenMausY = 305;
         drag->SampiStarten(0);

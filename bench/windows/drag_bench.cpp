@@ -22,7 +22,7 @@ struct Screen {
 void BM_UpdateDrag(benchmark::State& state) {
     Screen screen;
     ui::windows::RecordingDragPicturePort picture;
-    ui::windows::Yx_Drag drag(picture);
+    ui::windows::Yx_Drag drag(picture, [] {});
     drag.StartDrag(750, 150);
     int32_t i = 0;
     for (auto _ : state) {

@@ -19,7 +19,9 @@
 namespace yx::ctl {
 
 // The library's exports the front binds, each typed from its one declaration. The list
-// gives every slot's field name and export name at once.
+// gives every slot's field name and export name at once. A visualiser library may lack some
+// of them: a missing export leaves its slot empty, and each call through a slot checks it
+// (the call then fails or does nothing, the others still work).
 #define YX_ANIMATOR_EXPORTS(X)                                                                                \
     X(animationNewPicture) X(animationGetLastError) X(animationSetSoundPointerCallback)                       \
     X(animationSetSoundSizeCallback) X(animationSetGetPlayTimeCallback) X(animationSetNextSoundDataCallback)  \

@@ -192,7 +192,7 @@ int32_t EffectStudio::RenderFile(std::string_view sourcePath, std::string_view d
         if (FX_RenderInto(b, chunk, b, chunk) != chunk) return 0;
         pos += chunk;
         if (chunk == step && blockMode_) {
-            if (blockEnd) blockEnd(block);
+            if (blockEnd) blockEnd(block);  // a caller that renders whole needs no block step
             ++block;
         }
     }

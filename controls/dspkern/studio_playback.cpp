@@ -206,6 +206,8 @@ void StudioPlayback::Core::work() {
     player.open(reinterpret_cast<uint8_t*>(ring.data()), kRingBytes, kLookAhead, &written);
     if (player.deviceErrors() != errorsBefore) {
         std::lock_guard<std::mutex> lock(postMutex);
+        // An event: without a listener (before the control binds it, after it lets go) it
+        // goes nowhere, as a control's event without a sink does.
         if (onDeviceError) onDeviceError();
     }
     openRecording();

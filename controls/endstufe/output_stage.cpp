@@ -63,6 +63,8 @@ struct OutputStage::Core {
             std::lock_guard<std::mutex> lock(handlerMutex);
             h = this->*which;
         }
+        // An event: without a listener (before the control binds it, after it lets go) it
+        // goes nowhere, as a control's event without a sink does.
         if (h) h();
     }
     void announce(int consumedHalf) {

@@ -375,6 +375,8 @@ void playSelected(fd::Dialog& d) {
         if (!name.empty() && path.size() <= kPreviewLimit && sys::fileExists(path)) {
             st.previewPath.fill(0);
             std::memcpy(st.previewPath.data(), path.data(), path.size());
+            // The preview routine is the host's choice (VB_CallBack); a host that gave none
+            // hears no preview.
             if (st.PlayCallback) st.PlayCallback(st.previewPath.data());
         }
     }

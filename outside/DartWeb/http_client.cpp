@@ -7,6 +7,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/kit/required.h"
+
 namespace yx::dartweb {
 
 namespace {
@@ -188,7 +190,12 @@ HttpClient::HttpClient(Limits limits) : i_(std::make_unique<Inside>()) {
 
 HttpClient::~HttpClient() { i_->join(); }
 
-void HttpClient::setHandlers(Handlers h) { i_->handlers = std::move(h); }
+void HttpClient::setHandlers(Handlers h) {
+    kit::requireHook(h.progress, "HttpClient::Handlers", "progress");
+    kit::requireHook(h.error, "HttpClient::Handlers", "error");
+    kit::requireHook(h.state, "HttpClient::Handlers", "state");
+    i_->handlers = std::move(h);
+}
 
 void HttpClient::reset() {
     abort();
@@ -203,6 +210,8 @@ void HttpClient::setAddress(const std::string& url) { i_->address = url; }
 void HttpClient::setRedirectHost(const std::string& httpsHost) { i_->redirectHost = httpsHost; }
 
 bool HttpClient::startGet() {
+    // A transfer whose events would reach nobody is refused before it starts.
+    kit::requireHook(i_->handlers.state, "HttpClient", "handlers");
     abort();
     i_->body.clear();
     i_->status = 0;
@@ -247,13 +256,13 @@ void HttpClient::deliverEvents() {
         if (e.kind != Event::Progress && i_->worker.joinable()) i_->worker.join();
         switch (e.kind) {
             case Event::Progress:
-                if (i_->handlers.progress) i_->handlers.progress(e.a, e.b);
+                i_->handlers.progress(e.a, e.b);
                 break;
             case Event::Error:
-                if (i_->handlers.error) i_->handlers.error(static_cast<int32_t>(e.a), e.text);
+                i_->handlers.error(static_cast<int32_t>(e.a), e.text);
                 break;
             case Event::State:
-                if (i_->handlers.state) i_->handlers.state();
+                i_->handlers.state();
                 break;
         }
     }

@@ -51,6 +51,7 @@ class HttpClient {
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
+    // Every member must be given (kit::UnboundHook names an empty one), before startGet.
     void setHandlers(Handlers h);
     // Ends a running transfer and clears the address, the body and the status.
     void reset();

@@ -87,7 +87,7 @@ class ScriptedSession final : public detail::DialogCore {
                 break;
             case Step::Kind::Focus: focus_ = static_cast<FocusRole>(s.value); break;
             case Step::Kind::Inspect:
-                if (s.inspect) s.inspect(*this);
+                s.inspect(*this);
                 break;
             case Step::Kind::Answer: answers_.push_back(s.value); break;
             case Step::Kind::Ok: confirm(nameText_); break;

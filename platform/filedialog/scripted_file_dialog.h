@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "platform/filedialog/file_dialog.h"
+#include "platform/kit/required.h"
 
 namespace yx::filedialog {
 
@@ -61,7 +62,11 @@ struct Step {
     static Step paint() { return make(Kind::Paint); }
     static Step contextMenu() { return make(Kind::ContextMenu); }
     static Step focus(FocusRole r) { return make(Kind::Focus, {}, {}, static_cast<int>(r)); }
-    static Step look(std::function<void(Dialog&)> fn) { return make(Kind::Inspect, {}, {}, 0, Failure::None, std::move(fn)); }
+    // An empty look is refused (kit::UnboundHook).
+    static Step look(std::function<void(Dialog&)> fn) {
+        kit::requireHook(fn, "Step", "look");
+        return make(Kind::Inspect, {}, {}, 0, Failure::None, std::move(fn));
+    }
     static Step answer(int result) { return make(Kind::Answer, {}, {}, result); }
     static Step ok() { return make(Kind::Ok); }
     static Step cancel() { return make(Kind::Cancel); }

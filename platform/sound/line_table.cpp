@@ -55,7 +55,7 @@ public:
         if (!l || values.size() != l->values.size()) return Result::InvalidParam;
         for (size_t i = 0; i < values.size(); ++i)
             l->values[i] = std::clamp(values[i], l->control.minimum, l->control.maximum);
-        if (t_->onChange) t_->onChange(*l);
+        if (t_->onChange) t_->onChange(*l);  // an observer: a headless table has none
         return Result::Ok;
     }
 

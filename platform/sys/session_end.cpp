@@ -12,6 +12,7 @@
 #include <csignal>
 #include <string>
 
+#include "platform/kit/required.h"
 #include "platform/sys/log.h"
 #include "platform/sys/sync.h"
 
@@ -110,7 +111,7 @@ struct SessionEndSignals::State {
                 first = signal;
                 deadline = Clock::now() + std::chrono::milliseconds(options.graceMs);
                 debugLog("session end: " + signalName(signal) + "; the program shuts down");
-                if (onSessionEnd) onSessionEnd(signal);
+                onSessionEnd(signal);
             }
         }
     }
@@ -124,6 +125,7 @@ struct SessionEndSignals::State {
 
 SessionEndSignals::SessionEndSignals(std::function<void(int)> onSessionEnd, SessionEndOptions options)
     : s_(std::make_unique<State>()) {
+    kit::requireHook(onSessionEnd, "SessionEndSignals", "onSessionEnd");
     s_->onSessionEnd = std::move(onSessionEnd);
     s_->options = std::move(options);
     bool expected = false;

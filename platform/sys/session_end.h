@@ -29,6 +29,7 @@ struct SessionEndOptions {
 
 class SessionEndSignals {
   public:
+    // An empty onSessionEnd is refused (kit::UnboundHook).
     explicit SessionEndSignals(std::function<void(int signal)> onSessionEnd, SessionEndOptions options = {});
     ~SessionEndSignals();
     SessionEndSignals(const SessionEndSignals&) = delete;

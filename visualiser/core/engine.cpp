@@ -273,7 +273,7 @@ void renderFrame(State& st, Scene& scene, const FrameSnapshot& snap, const Anima
     st.latestRight.store(scene.sound.latestRightLevel(), std::memory_order_relaxed);
     st.flag(AnimatorEngine::Changed::VolumeLeft);
     st.flag(AnimatorEngine::Changed::VolumeRight);
-    if (hook) hook(scene);
+    if (hook) hook(scene);  // an observer of the frames; the program sets none
     afterDisplay(scene);
     st.frames.fetch_add(1, std::memory_order_relaxed);
     autoStep(st, scene);

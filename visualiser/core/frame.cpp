@@ -22,7 +22,7 @@ void renderSceneFrame(Scene& scene, const FrameInputs& in) {
     if (!scene.ready()) return;
     DrawingState& d = scene.drawing;
     const auto step = [&](int n) {
-        if (in.stepSeen) in.stepSeen(n);
+        if (in.stepSeen) in.stepSeen(n);  // an observer of the steps; the program sets none
     };
     step(1);
     ++scene.frameCounter;
@@ -69,7 +69,7 @@ void renderSceneFrame(Scene& scene, const FrameInputs& in) {
     step(12);
     if (d.lightMask != 0) applyLights(a, d, scene.colours, scene.random);
     step(13);
-    if (in.display) in.display(scene);
+    if (in.display) in.display(scene);  // a frame rendered while nothing is shown has none
     step(14);
     if (scene.picture.countdown >= 1) layPictureOver(a, viewOf(scene, scene.frames[2].pixels), scene.picture);
 }

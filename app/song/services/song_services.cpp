@@ -6,6 +6,7 @@
 
 #include "app/song/services/paths.h"
 #include "platform/kit/numbers.h"
+#include "platform/kit/required.h"
 #include "platform/kit/text.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/files.h"
@@ -48,10 +49,23 @@ ServicePlatform ServicePlatform::system() {
     return p;
 }
 
-Services::Services(ServicePlatform p) : p_(std::move(p)) {}
+Services::Services(ServicePlatform p) : p_(std::move(p)) {
+    kit::requireHook(p_.now, "ServicePlatform", "now");
+    kit::requireHook(p_.pauses, "ServicePlatform", "pauses");
+    kit::requireHook(p_.fileThere, "ServicePlatform", "fileThere");
+    kit::requireHook(p_.remove, "ServicePlatform", "remove");
+    kit::requireHook(p_.driveKind, "ServicePlatform", "driveKind");
+    kit::requireHook(p_.freeBytes, "ServicePlatform", "freeBytes");
+    kit::requireHook(p_.tempFolderOf, "ServicePlatform", "tempFolderOf");
+    kit::requireHook(p_.systemFolderOf, "ServicePlatform", "systemFolderOf");
+    kit::requireHook(p_.launch, "ServicePlatform", "launch");
+    kit::requireHook(p_.probe, "ServicePlatform", "probe");
+    kit::requireHook(p_.logFile, "ServicePlatform", "logFile");
+    kit::requireHook(p_.warning, "ServicePlatform", "warning");
+}
 
 void Services::LogSchreiben(std::string_view text) {
-    if (p_.logFile) p_.logFile(text);
+    p_.logFile(text);
 }
 
 void Services::DateiLoeschen(std::string_view pfad) {
@@ -82,7 +96,7 @@ std::string Services::TempDateiName(int16_t n) {
     // Always the private temp folder: a shared drive root would let others place or read
     // the program's temporary files.
     std::string ordner = sys::withTrailingBackslash(p_.tempFolderOf());
-    if (FreierPlatzMB(ordner) <= 21 && p_.warning)
+    if (FreierPlatzMB(ordner) <= 21)
         p_.warning("TempDateiName: little free space in the temporary folder " + ordner);
     std::string name = ordner + "_s_mall" + std::to_string(n) + ".tmp";
     DateiLoeschen(name);
@@ -91,7 +105,7 @@ std::string Services::TempDateiName(int16_t n) {
 
 void Services::SystemPfadHolen() {
     if (!SystemOrdner.empty()) return;
-    std::string s = p_.systemFolderOf ? p_.systemFolderOf() : std::string();
+    std::string s = p_.systemFolderOf();
     if (s.empty()) s = "c:\\windows\\system\\";
     const size_t nul = s.find('\0');
     if (nul != std::string::npos) s.resize(nul);
@@ -113,14 +127,13 @@ bool WebAddressValid(std::string_view a) {
 
 bool Services::WebSeiteOeffnen(std::string_view adresse) {
     if (!WebAddressValid(adresse)) {
-        if (p_.warning) p_.warning("WebSeiteOeffnen: address refused");
+        p_.warning("WebSeiteOeffnen: address refused");
         return false;
     }
-    return p_.launch && p_.launch({"xdg-open", "http://" + std::string(adresse)});
+    return p_.launch({"xdg-open", "http://" + std::string(adresse)});
 }
 
 int16_t Services::ZusatzDllsPruefen() {
-    if (!p_.probe) return 0;
     if (!p_.probe("zulmp3enc", "mp3encStop")) return 0;
     if (!p_.probe("zul_kom", "SoundGetError")) return 0;
     if (!p_.probe("bassdec", "BASSDEC_Free")) return 0;

@@ -40,6 +40,7 @@ struct ServicePlatform {
 
 class Services {
   public:
+    // Refuses a platform without one of the members it calls (kit::UnboundHook names it).
     explicit Services(ServicePlatform p = ServicePlatform::system());
 
     // Appends text to the debug log in the root's log folder (callers test whether logging is on).

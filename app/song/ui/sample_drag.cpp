@@ -9,6 +9,7 @@
 #include "app/song/mix_file.h"
 #include "app/song/ui/arranger_view.h"
 #include "platform/kit/numbers.h"
+#include "platform/kit/required.h"
 #include "platform/kit/saturating_cast.h"
 #include "platform/kit/text.h"
 #include "platform/sys/files.h"
@@ -60,8 +61,12 @@ std::string downloadRefusal(const std::string& path, uint64_t cap) {
     return "neither a WAV nor an MP3 file";
 }
 
-SampleDrag::SampleDrag(SampleList& list, SampleDragPorts& ports, DragWindowPort* dragWindow)
-    : list_(list), p_(ports), dragWindow_(dragWindow) {}
+SampleDrag::SampleDrag(SampleList& list, SampleDragPorts& ports, SampleDragQuestions questions,
+                       DragWindowPort* dragWindow)
+    : list_(list), p_(ports), questions_(std::move(questions)), dragWindow_(dragWindow) {
+    kit::requireHook(questions_.KonvertFrage, "SampleDragQuestions", "KonvertFrage");
+    kit::requireHook(questions_.closeExternalDialog, "SampleDragQuestions", "closeExternalDialog");
+}
 
 bool SampleDrag::sampiVisible() {
     PictureBox* s = p_.sampi();
@@ -145,8 +150,8 @@ int16_t SampleDrag::SampiAus() {
 }
 
 void SampleDrag::Sampi_MouseDown(int32_t, int32_t, int32_t, int32_t) {
-    if (closeExternalDialog) closeExternalDialog();
-    if (KonvertFrage) KonvertFrage();
+    questions_.closeExternalDialog();
+    questions_.KonvertFrage();
     if (!pageLoading) SampiAus();
 }
 

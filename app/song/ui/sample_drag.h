@@ -123,9 +123,19 @@ struct PagePoint {
 // Why a downloaded file is refused: "" when it may be imported.
 std::string downloadRefusal(const std::string& path, uint64_t cap);
 
+// What a press on the drag picture asks of the program before it hides the picture.
+struct SampleDragQuestions {
+    // The tempo question of a dropped sample.
+    std::function<void()> KonvertFrage;
+    // Closes an open outside dialog.
+    std::function<void()> closeExternalDialog;
+};
+
 class SampleDrag {
   public:
-    SampleDrag(SampleList& list, SampleDragPorts& ports, DragWindowPort* dragWindow = nullptr);
+    // Refuses questions with an empty member (kit::UnboundHook names it).
+    SampleDrag(SampleList& list, SampleDragPorts& ports, SampleDragQuestions questions,
+               DragWindowPort* dragWindow = nullptr);
 
     void setDragWindow(DragWindowPort* w) { dragWindow_ = w; }
 
@@ -159,10 +169,6 @@ class SampleDrag {
     bool frameActive = false;
     // The page description is being loaded (a press on the picture keeps it then).
     bool pageLoading = false;
-    // The tempo question of a dropped sample, asked on a press on the picture.
-    std::function<void()> KonvertFrage;
-    // Closes an open outside dialog.
-    std::function<void()> closeExternalDialog;
 
   private:
     int32_t rowHeight() const { return list_.geometry().tileHeight; }
@@ -173,6 +179,7 @@ class SampleDrag {
 
     SampleList& list_;
     SampleDragPorts& p_;
+    SampleDragQuestions questions_;
     DragWindowPort* dragWindow_;
     bool busy_ = false;  // a drop from outside is being handled
 };

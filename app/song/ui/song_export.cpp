@@ -216,7 +216,7 @@ bool SongExport::startOutput(const std::string& file, const std::function<void()
         report(true);
         return false;
     }
-    if (afterFileStart) afterFileStart();
+    if (afterFileStart) afterFileStart();  // only the AVI export has a step here
     port_.TaktAufNull();
     port_.updateWindow();
     port_.loopOff();

@@ -43,14 +43,14 @@ void KeyRouting::keyDown(int32_t& keyCode, int32_t shift) {
     const core::Feature* taker =
         c_.features.keyTaker(core::KeyEvent{keyCode, true, (shift & 1) != 0, (shift & 2) != 0});
     const std::string keyOwner = taker ? std::string(taker->name()) : std::string();
-    if (c_.flags.shutDownBegun && c_.flags.shutDownBegun()) {
-        if (c_.flags.pressDuringShutDown) c_.flags.pressDuringShutDown();
+    if (c_.flags.shutDownBegun()) {
+        c_.flags.pressDuringShutDown();
         keyCode = 0;
         return;
     }
     k.play.SofortAus(core::stop_word::QuickSliderOnly);
     const bool questionPending = k.sound.KonvertFrage();
-    if (questionPending || (c_.flags.shuttingDown && c_.flags.shuttingDown())) return;
+    if (questionPending || c_.flags.shuttingDown()) return;
     if (k.view.sampiVisible()) k.view.SampiAus();
     if (flag(c_.flags.SplashAktiv)) {
         *c_.flags.SplashAktiv = false;

@@ -74,7 +74,8 @@ struct KeyContext {
 
 class KeyRouting {
   public:
-    explicit KeyRouting(KeyContext c) : c_(std::move(c)) {}
+    // Refuses flags with an empty member (kit::UnboundHook names it).
+    explicit KeyRouting(KeyContext c) : c_(std::move(c)) { requireStartFlags(c_.flags); }
 
     // The key-down handler; sets keyCode to 0 where it swallows the key.
     void keyDown(int32_t& keyCode, int32_t shift);

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/kit/required.h"
+
 namespace yx::ui::input {
 
 using E = core::Element;
@@ -37,7 +39,20 @@ int32_t eventPixel(double v) {
     return static_cast<int32_t>(r);
 }
 
-MouseRouting::MouseRouting(RoutingContext c) : c_(std::move(c)) {}
+void requireStartFlags(const StartFlags& f) {
+    kit::requireHook(f.SplashAktiv, "StartFlags", "SplashAktiv");
+    kit::requireHook(f.ErsteAktivierung, "StartFlags", "ErsteAktivierung");
+    kit::requireHook(f.StartFertig, "StartFlags", "StartFertig");
+    kit::requireHook(f.pressDuringShutDown, "StartFlags", "pressDuringShutDown");
+    kit::requireHook(f.shuttingDown, "StartFlags", "shuttingDown");
+    kit::requireHook(f.shutDownBegun, "StartFlags", "shutDownBegun");
+}
+
+MouseRouting::MouseRouting(RoutingContext c) : c_(std::move(c)) {
+    requireStartFlags(c_.flags);
+    kit::requireHook(c_.OUpKlick, "RoutingContext", "OUpKlick");
+    kit::requireHook(c_.KontextKlick, "RoutingContext", "KontextKlick");
+}
 
 const core::Layout& MouseRouting::layout() const { return c_.commands.context().layout; }
 
@@ -52,7 +67,7 @@ bool MouseRouting::hit(const ElementEintrag& e, int32_t x, int32_t y) const {
 
 void MouseRouting::press(int32_t button, int32_t shift, double x, double y) {
     GedruecktesObjekt = 0;
-    if (c_.flags.pressDuringShutDown) c_.flags.pressDuringShutDown();
+    c_.flags.pressDuringShutDown();
     commands::CommandContext& k = c_.commands.context();
     // A pending tempo-conversion question is asked now; while it stays pending the press
     // goes no further.
@@ -367,12 +382,12 @@ bool MouseRouting::MausUpObj(int32_t Button, int32_t Shift, int32_t x, int32_t y
             e->Wert = 0;
             if (RollOverObjekt == onr) RollOverObjekt = 0;
         }
-        if (c_.OUpKlick && c_.OUpKlick(onr, p) != 0) result = true;
+        if (c_.OUpKlick(onr, p) != 0) result = true;
         if (!(k.edition.Special() && dragPicture)) released = true;
     }
     const bool kolboEffectDrag = k.edition.Kind == core::EditionKind::Kolbo && dragPicture &&
                                  (mask() & pageBitNumber(PageBit::Effect));
-    if ((!released || kolboEffectDrag) && c_.OUpKlick) c_.OUpKlick(elementNumber(E::NoElement), p);
+    if (!released || kolboEffectDrag) c_.OUpKlick(elementNumber(E::NoElement), p);
     return result;
 }
 
@@ -380,7 +395,7 @@ bool MouseRouting::MausUpObj(int32_t Button, int32_t Shift, int32_t x, int32_t y
 
 void MouseRouting::doubleClick() {
     commands::CommandContext& k = c_.commands.context();
-    if (c_.flags.shuttingDown && c_.flags.shuttingDown()) return;
+    if (c_.flags.shuttingDown()) return;
     if (VorhoerSample > 0 && !c_.commands.state.Radiermodus) {
         k.sound.SampleVorhoeren();
         k.window.normalPointer();

@@ -34,6 +34,11 @@ struct StartFlags {
     std::function<bool()> shutDownBegun;
 };
 
+// Refuses flags with an empty member (kit::UnboundHook names it): the mouse and the keyboard
+// check them when they are built.
+void requireStartFlags(const StartFlags& flags);
+
+// OUpKlick and KontextKlick must be given.
 struct RoutingContext {
     commands::ObjectCommands& commands;
     commands::WidgetInput& widgets;

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "platform/com/classes.h"
+#include "platform/kit/required.h"
 #include "platform/sys/log.h"
 #include "platform/sys/registry.h"
 
@@ -88,7 +89,11 @@ Stamp stampOf(uint64_t filetime) {
 
 ComponentInstaller::ComponentInstaller(std::string InstallQuelle, std::string SystemOrdner,
                                        InstallPorts ports)
-    : source_(std::move(InstallQuelle)), system_(std::move(SystemOrdner)), ports_(std::move(ports)) {}
+    : source_(std::move(InstallQuelle)), system_(std::move(SystemOrdner)), ports_(std::move(ports)) {
+    kit::requireHook(ports_.copyContent, "InstallPorts", "copyContent");
+    kit::requireHook(ports_.registration, "InstallPorts", "registration");
+    kit::requireHook(ports_.registerEntry, "InstallPorts", "registerEntry");
+}
 
 bool ComponentInstaller::KopiereWennNeuer(const std::string& quelle, const std::string& ziel) {
     if (!sys::fileExists(quelle)) return false;
@@ -126,7 +131,7 @@ void ComponentInstaller::KomponenteKopieren(const std::string& name) {
 void ComponentInstaller::KomponenteRegistrieren(const std::string& name, bool AbmeldeDurchgang) {
     if (!sys::fileExists(source_ + name) || !KopiereWennNeuer(source_ + name, system_ + name)) return;
     log.push_back(std::string(AbmeldeDurchgang ? "unregister " : "register ") + system_ + name);
-    if (ports_.registration) ports_.registration(source_ + "regsvr32", system_ + name, AbmeldeDurchgang);
+    ports_.registration(source_ + "regsvr32", system_ + name, AbmeldeDurchgang);
 }
 
 void ComponentInstaller::KomponentenInstallieren(const core::Edition& ed, bool AbmeldeDurchgang) {
@@ -143,10 +148,10 @@ void ComponentInstaller::KomponentenInstallieren(const core::Edition& ed, bool A
     const std::string library = source_ + inPlace;
     if (ed.Vimsa()) {
         log.push_back("entry " + library);
-        if (ports_.registerEntry) ports_.registerEntry(library, AbmeldeDurchgang);
+        ports_.registerEntry(library, AbmeldeDurchgang);
     }
     log.push_back(std::string(AbmeldeDurchgang ? "unregister " : "register ") + library);
-    if (ports_.registration) ports_.registration(source_ + "regsvr32", library, AbmeldeDurchgang);
+    ports_.registration(source_ + "regsvr32", library, AbmeldeDurchgang);
 }
 
 }  // namespace yx::ui::install

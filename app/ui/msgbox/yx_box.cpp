@@ -11,6 +11,7 @@
 #include "platform/com/host/gui_site.h"
 #include "platform/gui/headless.h"
 #include "platform/kit/numbers.h"
+#include "platform/kit/required.h"
 #include "platform/sys/log.h"
 
 namespace yx::ui::msgbox {
@@ -106,7 +107,13 @@ struct YxBox::Inside {
     }
 };
 
-YxBox::YxBox(const BoxEnvironment& env) : env_(env), i_(std::make_unique<Inside>()) {}
+namespace {
+void requireBoxHooks(const BoxEnvironment& env) {
+    kit::requireHook(env.pointer, "BoxEnvironment", "pointer");
+}
+}  // namespace
+
+YxBox::YxBox(const BoxEnvironment& env) : env_(env), i_(std::make_unique<Inside>()) { requireBoxHooks(env_); }
 
 YxBox::~YxBox() {
     for (size_t k = 0; k < 4; ++k)
@@ -236,7 +243,7 @@ int YxBox::ZeigeMeldung(const std::string& text, const std::string& titel) {
     Machbuttons();
     TitelLayout(titel);
     Ergebnis = 0;
-    if (env_.pointer) env_.pointer(false);
+    env_.pointer(false);
     if (!i_->open) {
         i_->open = true;
         gui::showWindow(i_->window, gui::SW_SHOW);
@@ -390,10 +397,11 @@ gdi::SurfacePtr YxBox::frame() const {
 
 // ---------------------------------------------------------------- MessageBoxes
 
+MessageBoxes::MessageBoxes(BoxEnvironment env) : env_(std::move(env)) { requireBoxHooks(env_); }
+
 int MessageBoxes::MeldungsBox(const std::string& prompt, int buttons, const std::string& titel, const std::string&,
                               int) {
-    if (env_.pointer) env_.pointer(true);
-    if (env_.maximiseMain) env_.maximiseMain();
+    env_.pointer(true);
     YxBox box(env_);
     if (!box.load()) {
         if (env_.systemBox) return env_.systemBox(prompt, titel, static_cast<uint32_t>(buttons));

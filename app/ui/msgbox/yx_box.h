@@ -31,9 +31,9 @@ struct BoxEnvironment {
     std::function<bool(std::string_view progId, com::Ref<com::Object>& out)> create;
     // The system message box (the fallback); gui::messageBox when empty.
     std::function<int(const std::string& text, const std::string& titel, uint32_t buttons)> systemBox;
-    // Pointer and main window around a message.
+    // The pointer around a message; a box refuses to be built without it. (The main window
+    // is a screen-sized popup from the start, so a message has no need to maximise it.)
     std::function<void(bool busy)> pointer;
-    std::function<void()> maximiseMain;
     gui::HWND mainWindow = 0;  // repainted when the box goes
     // The face the box measures its texts and captions with.
     std::string fontFace = "Arial";
@@ -98,7 +98,8 @@ class YxBox {
 // MeldungsBox and MakeMenue for the whole program: a new Yx_Box per message.
 class MessageBoxes {
   public:
-    explicit MessageBoxes(BoxEnvironment env) : env_(std::move(env)) {}
+    // Refuses an environment without pointer (kit::UnboundHook names it).
+    explicit MessageBoxes(BoxEnvironment env);
     // The buttons code, the help file and context as the system message box takes them;
     // the help arguments are accepted and ignored.
     int MeldungsBox(const std::string& prompt, int buttons, const std::string& titel,

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/gui/gui.h"
+#include "platform/kit/required.h"
 #include "platform/kit/text.h"
 #include "platform/sound/system_sound.h"
 #include "platform/sys/files.h"
@@ -14,7 +15,9 @@ constexpr uintptr_t kCloseTimer = 0x5901;
 }
 
 GuiWindow::GuiWindow(std::function<void()> closeOn, std::function<void()> closeAsked)
-    : WindowServices(), closeOn_(std::move(closeOn)), closeAsked_(std::move(closeAsked)) {}
+    : WindowServices(), closeOn_(std::move(closeOn)), closeAsked_(std::move(closeAsked)) {
+    kit::requireHook(closeOn_, "GuiWindow", "closeOn");
+}
 
 GuiWindow::~GuiWindow() {
     if (tooltip_ && gui::isWindow(tooltip_)) gui::destroyWindow(tooltip_);
@@ -34,14 +37,14 @@ bool GuiWindow::laden() {
         if (msg == gui::WM_CLOSE) {
             if (closeAsked_) {
                 closeAsked_();
-            } else if (closeOn_) {
+            } else {
                 closeOn_();
             }
             return 0;
         }
         if (msg == gui::WM_TIMER && static_cast<uintptr_t>(wp) == kCloseTimer) {
             gui::killTimer(w, kCloseTimer);
-            if (closeOn_) closeOn_();
+            closeOn_();
             return 0;
         }
         if (routeMessage(msg, wp, lp)) return 0;

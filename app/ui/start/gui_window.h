@@ -15,7 +15,8 @@ class GuiWindow : public WindowServices {
   public:
     // closeOn runs when the window is closed without a question (the unload handler: the
     // smoke runs' timed close); closeAsked runs for the window manager's close button (the
-    // quit question). Without closeAsked the close button takes closeOn too.
+    // quit question). Without closeAsked the close button takes closeOn too; an empty closeOn
+    // is refused (kit::UnboundHook).
     explicit GuiWindow(std::function<void()> closeOn, std::function<void()> closeAsked = {});
     ~GuiWindow() override;
 

@@ -3,6 +3,7 @@
 #include "app/core/element_ids.h"
 
 #include "platform/gui/widgets.h"
+#include "platform/kit/required.h"
 
 namespace yx::ui::windows {
 
@@ -13,6 +14,12 @@ namespace wg = gui::widgets;
 
 namespace {
 constexpr uintptr_t kClipboardTimer = 1;
+}
+
+R3Form::R3Form(Environment env) : env_(std::move(env)) {
+    kit::requireHook(env_.Schluss, "R3Form::Environment", "Schluss");
+    kit::requireHook(env_.EndeMeldung, "R3Form::Environment", "EndeMeldung");
+    kit::requireHook(env_.DebugAktiv, "R3Form::Environment", "DebugAktiv");
 }
 
 gui::HWND R3Form::control(int id) const {
@@ -35,7 +42,7 @@ void R3Form::load() {
     wg::createButton(w, kEnde, {120, 160, 220, 186}, "Ende");
     wg::setChecked(control(kCheck1), true);
     frame_.onCommand = [this](int id, int notification) {
-        if (notification == wg::BN_CLICKED && id == kEnde && env_.Schluss) env_.Schluss();
+        if (notification == wg::BN_CLICKED && id == kEnde) env_.Schluss();
     };
     frame_.onMessage = [this](uint32_t msg, intptr_t wp, intptr_t) {
         if (msg == gui::WM_TIMER && static_cast<uintptr_t>(wp) == kClipboardTimer) {
@@ -43,16 +50,16 @@ void R3Form::load() {
             return true;
         }
         if (msg == gui::WM_CLOSE) {
-            if (env_.EndeMeldung) env_.EndeMeldung(elementNumber(E::QuitButton));
+            env_.EndeMeldung(elementNumber(E::QuitButton));
             return false;  // and the window goes
         }
         return false;
     };
     frame_.onUnload = [this] {
-        if (env_.DebugAktiv) *env_.DebugAktiv = false;
+        *env_.DebugAktiv = false;
     };
     gui::setTimer(w, kClipboardTimer, 1000);
-    if (env_.DebugAktiv) *env_.DebugAktiv = true;
+    *env_.DebugAktiv = true;
     gui::showWindow(w, gui::SW_SHOW);
 }
 

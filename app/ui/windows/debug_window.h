@@ -23,7 +23,8 @@ class R3Form {
         bool* DebugAktiv = nullptr;
     };
 
-    explicit R3Form(Environment env) : env_(std::move(env)) {}
+    // Refuses an environment with an empty member (kit::UnboundHook names it).
+    explicit R3Form(Environment env);
     void load();
     bool open() const { return frame_.open(); }
     gui::HWND hwnd() const { return frame_.hwnd(); }

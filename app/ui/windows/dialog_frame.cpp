@@ -47,7 +47,7 @@ void DialogFrame::runModal() {
 void DialogFrame::close() {
     if (!open() || unloading_) return;
     unloading_ = true;
-    if (onUnload) onUnload();
+    if (onUnload) onUnload();  // a dialog without an unload step leaves it empty
     const gui::HWND w = w_;
     w_ = 0;
     gui::setProc(w, nullptr);
@@ -65,6 +65,7 @@ intptr_t DialogFrame::proc(gui::HWND w, uint32_t msg, intptr_t wp, intptr_t lp) 
     if (onMessage && onMessage(msg, wp, lp)) return 0;
     switch (msg) {
         case gui::WM_COMMAND:
+            // A dialog without buttons leaves it empty.
             if (onCommand) onCommand(static_cast<int>(wp & 0xFFFF), static_cast<int>((wp >> 16) & 0xFFFF));
             return 0;
         case gui::WM_YX_PREVIEW_KEYDOWN:

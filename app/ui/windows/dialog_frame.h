@@ -41,6 +41,8 @@ class DialogFrame {
     // A font the window keeps until it closes.
     gdi::HFONT font(std::string_view face, bool bold, double points = 8);
 
+    // The frame serves every small dialog, and each fills only the handlers it has (the
+    // rename dialog has no unload step, the progress window no buttons): an empty one is skipped.
     // WM_COMMAND from a child: the control id.
     std::function<void(int id, int notification)> onCommand;
     // A key down on any control: true swallows it.

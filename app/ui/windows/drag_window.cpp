@@ -2,6 +2,7 @@
 
 #include "app/song/services/paths.h"
 #include "platform/kit/numbers.h"
+#include "platform/kit/required.h"
 #include "platform/kit/saturating_cast.h"
 
 namespace yx::ui::windows {
@@ -16,7 +17,10 @@ int32_t toPixels(double twips) {
 
 }  // namespace
 
-Yx_Drag::Yx_Drag(DragPicturePort& picture) : picture_(picture) {}
+Yx_Drag::Yx_Drag(DragPicturePort& picture, std::function<void()> YxDragEreignis)
+    : picture_(picture), YxDragEreignis_(std::move(YxDragEreignis)) {
+    kit::requireHook(YxDragEreignis_, "Yx_Drag", "YxDragEreignis");
+}
 
 Yx_Drag::~Yx_Drag() {
     if (w_ && gui::isWindow(w_)) {
@@ -112,7 +116,7 @@ void Yx_Drag::takeDrop(const gui::DropData& d) {
 }
 
 void Yx_Drag::raise() {
-    if (YxDragEreignis_) YxDragEreignis_();
+    YxDragEreignis_();
 }
 
 void Yx_Drag::StarteSampleDrag(const std::string& dragName, bool follow) {

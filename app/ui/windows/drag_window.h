@@ -45,13 +45,12 @@ class DragPicturePort {
 
 class Yx_Drag {
   public:
-    explicit Yx_Drag(DragPicturePort& picture);
+    // YxDragEreignis: the main window's drop event, which receives DropEreignis; an empty one
+    // is refused (kit::UnboundHook).
+    Yx_Drag(DragPicturePort& picture, std::function<void()> YxDragEreignis);
     ~Yx_Drag();
     Yx_Drag(const Yx_Drag&) = delete;
     Yx_Drag& operator=(const Yx_Drag&) = delete;
-
-    // The main window's YxDragEreignis: receives DropEreignis.
-    void bindDropEvent(std::function<void()> handler) { YxDragEreignis_ = std::move(handler); }
 
     // left and top: the grab point inside the window, in twips.
     void StartDrag(int32_t left, int32_t top);

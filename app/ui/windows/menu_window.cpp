@@ -2,8 +2,16 @@
 
 #include "platform/gui/input_state.h"
 #include "platform/kit/numbers.h"
+#include "platform/kit/required.h"
 
 namespace yx::ui::windows {
+
+MenuWindow::MenuWindow(MenuEnvironment env) : env_(std::move(env)) {
+    kit::requireHook(env_.popup, "MenuEnvironment", "popup");
+    kit::requireHook(env_.text, "MenuEnvironment", "text");
+    kit::requireHook(env_.presetstart, "MenuEnvironment", "presetstart");
+    kit::requireHook(env_.normalPointer, "MenuEnvironment", "normalPointer");
+}
 
 MenuWindow::~MenuWindow() {
     if (w_ && gui::isWindow(w_)) gui::destroyWindow(w_);
@@ -53,7 +61,7 @@ void MenuWindow::samplenameClick() {
 
 void MenuWindow::deleteSampleClick() {
     if (env_.imloe) env_.imloe();
-    if (env_.normalPointer) env_.normalPointer();
+    env_.normalPointer();
 }
 
 std::pair<int, int> MenuWindow::hypmenu(gui::Point at, const std::array<std::string, 9>& captions,
@@ -66,14 +74,14 @@ std::pair<int, int> MenuWindow::hypmenu(gui::Point at, const std::array<std::str
         menu.push_back(std::move(sub));
     }
     int child = -1;
-    const int chosen = env_.popup ? env_.popup(menu, at, &child) : -1;
+    const int chosen = env_.popup(menu, at, &child);
     if (chosen < 0 || child < 0) return {-1, -1};
     return {chosen, child};
 }
 
 void MenuWindow::presetClick(int index) {
     if (index < 0 || index >= static_cast<int>(preset.size())) return;
-    if (env_.presetstart) env_.presetstart(static_cast<int16_t>(index));
+    env_.presetstart(static_cast<int16_t>(index));
 }
 
 void MenuWindow::DiskMenueZeigen(int32_t art, int32_t x, int32_t y) {
@@ -98,11 +106,11 @@ void MenuWindow::DiskMenueZeigen(int32_t art, int32_t x, int32_t y) {
     preset.clear();
     std::vector<gui::MenuItem> items;
     for (const std::string& k : keys) {
-        preset.push_back(env_.text ? env_.text(k) : k);
+        preset.push_back(env_.text(k));
         items.push_back(gui::MenuItem{preset.back()});
     }
-    if (env_.normalPointer) env_.normalPointer();
-    const int chosen = env_.popup ? env_.popup(items, {x, y}, nullptr) : -1;
+    env_.normalPointer();
+    const int chosen = env_.popup(items, {x, y}, nullptr);
     shown_ = gui::lastMenuShown();
     if (chosen >= 0) presetClick(chosen);
 }

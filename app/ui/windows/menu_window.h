@@ -19,6 +19,10 @@ enum : int16_t { kNoDialog = 0, kMixSaveDialog = 2, kWaveExportDialog = 3, kWave
 // The sort modes of the sort items, in item order.
 inline constexpr std::array<int16_t, 4> kSortModes{1, 2, 4, 8};
 
+// popup, text, presetstart and normalPointer serve the disk, web and Hyper menus the program
+// shows: the window refuses to be built without them. The rest serve the load step and the
+// sample list items, which the program reaches through the sample list's own context menu and
+// the mix commands' dialogs; they are left out there.
 struct MenuEnvironment {
     bool special = false, rilo4 = false;  // the edition
     // Shows a popup menu at a screen point: the chosen index and submenu item, or -1.
@@ -42,7 +46,8 @@ struct MenuEnvironment {
 
 class MenuWindow {
   public:
-    explicit MenuWindow(MenuEnvironment env) : env_(std::move(env)) {}
+    // Refuses an environment without popup, text, presetstart or normalPointer (kit::UnboundHook).
+    explicit MenuWindow(MenuEnvironment env);
     ~MenuWindow();
     MenuWindow(const MenuWindow&) = delete;
     MenuWindow& operator=(const MenuWindow&) = delete;

@@ -6,6 +6,7 @@
 
 #include "platform/gui/widgets.h"
 #include "platform/kit/numbers.h"
+#include "platform/kit/required.h"
 #include "platform/kit/saturating_cast.h"
 #include "platform/sys/paths.h"
 
@@ -52,7 +53,7 @@ std::string htmlTwin(const std::string& path) {
 }
 
 std::string helpDocument(const HelpEnvironment& env) {
-    if (!env.exists) return {};
+    kit::requireHook(env.exists, "HelpEnvironment", "exists");
     std::vector<std::string> names;
     if (!env.HilfeDatei.empty()) names.push_back(env.HilfeDatei);
     names.push_back("Pelmo.hlp");
@@ -63,6 +64,13 @@ std::string helpDocument(const HelpEnvironment& env) {
         if (env.exists(path)) return path;
     }
     return {};
+}
+
+yxhelp::yxhelp(const WindowTexts& texts, HelpEnvironment env) : texts_(texts), env_(std::move(env)) {
+    kit::requireHook(env_.exists, "HelpEnvironment", "exists");
+    kit::requireHook(env_.open, "HelpEnvironment", "open");
+    kit::requireHook(env_.log, "HelpEnvironment", "log");
+    kit::requireHook(env_.tell, "HelpEnvironment", "tell");
 }
 
 gui::HWND yxhelp::control(int id) const { return childById(frame_, id); }
@@ -134,6 +142,10 @@ void yxhelp::winhelpClick() {
 
 // ---- rename ----
 
+Msg::Msg(const WindowTexts& texts, Ok msgok) : texts_(texts), msgok_(std::move(msgok)) {
+    kit::requireHook(msgok_, "Msg", "msgok");
+}
+
 gui::HWND Msg::control(int id) const { return childById(frame_, id); }
 
 void Msg::load(const std::string& text1, const std::string& text2, const std::string& label4) {
@@ -177,7 +189,7 @@ void Msg::show(const std::string& text1, const std::string& text2, const std::st
 
 void Msg::okClick() {
     if (!frame_.open()) return;
-    if (msgok) msgok(wg::text(control(kText1)), wg::text(control(kText2)));
+    msgok_(wg::text(control(kText1)), wg::text(control(kText2)));
     frame_.close();
 }
 
@@ -251,10 +263,11 @@ void VBVerlauf::Starten(const std::string& text) {
 
 void VBVerlauf::showModal(int32_t intervalMs, std::function<void()> tick) {
     constexpr uintptr_t kTickTimer = 1;
+    kit::requireHook(tick, "VBVerlauf::showModal", "tick");
     if (!frame_.open()) return;
     frame_.onMessage = [this, tick = std::move(tick)](uint32_t msg, intptr_t wp, intptr_t) {
         if (msg != gui::WM_TIMER || static_cast<uintptr_t>(wp) != kTickTimer) return false;
-        if (tick) tick();
+        tick();
         return true;
     };
     gui::setTimer(frame_.hwnd(), kTickTimer, static_cast<uint32_t>(std::max(1, intervalMs)));

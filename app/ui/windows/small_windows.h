@@ -38,7 +38,8 @@ class yxhelp {
   public:
     enum : int { kFragetext = 1, kWinhelp = 2, kOk = 3, kQuick = 4 };
 
-    yxhelp(const WindowTexts& texts, HelpEnvironment env) : texts_(texts), env_(std::move(env)) {}
+    // Refuses an environment without exists, open, log or tell (kit::UnboundHook names it).
+    yxhelp(const WindowTexts& texts, HelpEnvironment env);
     void load();
     void show();
     void winhelpClick();
@@ -60,11 +61,11 @@ class Msg {
   public:
     enum : int { kLabel1 = 1, kLabel3 = 2, kLabel2 = 3, kText1 = 4, kText2 = 5, kAbb = 6, kOk = 7, kLabel4 = 8 };
 
-    explicit Msg(const WindowTexts& texts) : texts_(texts) {}
+    using Ok = std::function<void(const std::string& text1, const std::string& text2)>;
+    // msgok is called by ok with the two texts; an empty one is refused.
+    Msg(const WindowTexts& texts, Ok msgok);
     // Selects the captions for renaming a scratch flow.
     bool FlowModus = false;
-    // Called by ok with the two texts.
-    std::function<void(const std::string& text1, const std::string& text2)> msgok;
 
     void load(const std::string& text1, const std::string& text2, const std::string& label4 = {});
     void show(const std::string& text1, const std::string& text2, const std::string& label4 = {});
@@ -75,6 +76,7 @@ class Msg {
 
   private:
     const WindowTexts& texts_;
+    Ok msgok_;
     DialogFrame frame_;
 };
 

@@ -2,8 +2,13 @@
 // redirect limits, the body cap, and a cooperative abort that ends the worker.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+
 #include "outside/DartWeb/http_client.h"
 #include "outside/DartWeb/tests/local_http_server.h"
+#include "platform/kit/required.h"
 #include "platform/sys/tests/eventually.h"
 
 namespace yx::dartweb {
@@ -96,6 +101,29 @@ TEST_F(HttpClientTest, OnlyHttpAndRedirectsToHttpsAreFollowed) {
     seen = {};
     get("ftp://127.0.0.1/x");
     EXPECT_EQ(seen.errors, 1);
+}
+
+// A client whose events would reach nobody is refused: handlers with an empty member, and a
+// transfer started before any were given, each name what is missing.
+TEST(HttpClientHandlers, AnEmptyHandlerIsRefusedByName) {
+    using Handlers = HttpClient::Handlers;
+    const auto full = [] { return Handlers{[](int64_t, int64_t) {}, [](int32_t, const std::string&) {}, [] {}}; };
+    const std::pair<const char*, std::function<void(HttpClient&)>> cases[] = {
+        {"HttpClient::Handlers.progress", [&](HttpClient& c) { Handlers h = full(); h.progress = nullptr; c.setHandlers(h); }},
+        {"HttpClient::Handlers.error", [&](HttpClient& c) { Handlers h = full(); h.error = nullptr; c.setHandlers(h); }},
+        {"HttpClient::Handlers.state", [&](HttpClient& c) { Handlers h = full(); h.state = nullptr; c.setHandlers(h); }},
+        {"HttpClient.handlers", [](HttpClient& c) { c.setAddress("http://127.0.0.1:1/x"), c.startGet(); }},
+    };
+    for (const auto& [missing, act] : cases) {
+        HttpClient client;
+        try {
+            act(client);
+            ADD_FAILURE() << missing << " was accepted";
+        } catch (const kit::UnboundHook& e) {
+            EXPECT_EQ(std::string(e.what()), std::string(missing) + " is not connected");
+        }
+        EXPECT_FALSE(client.workerAlive());
+    }
 }
 
 TEST(RedirectStaysOn, OnlyHttpsOnTheSameHostAndPort) {

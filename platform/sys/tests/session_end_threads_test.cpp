@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/kit/required.h"
 #include "platform/sys/log.h"
 #include "platform/sys/session_end.h"
 #include "platform/sys/tests/eventually.h"
@@ -156,6 +157,19 @@ TEST_F(SessionEndTest, OneOwnerOfTheHandlersAtATime) {
     raise(SIGTERM);
     ASSERT_TRUE(eventually([&] { return !reported().empty(); }));
     EXPECT_EQ(reported(), std::vector<int>{SIGTERM});
+}
+
+// Without a step to run at the session's end the watcher would let a terminate pass unseen:
+// such a watcher is refused by name and installs nothing.
+TEST(SessionEnd, AnEmptyStepIsRefusedByName) {
+    try {
+        SessionEndSignals s(nullptr);
+        ADD_FAILURE() << "an empty onSessionEnd was accepted";
+    } catch (const kit::UnboundHook& e) {
+        EXPECT_STREQ(e.what(), "SessionEndSignals.onSessionEnd is not connected");
+    }
+    SessionEndSignals next([](int) {});
+    EXPECT_TRUE(next.installed()) << "the refused one left the handlers free";
 }
 
 TEST(SessionEndDeathTest, TheProcessEndsWith143WhenTerminateComesTwice) {

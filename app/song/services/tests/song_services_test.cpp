@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 
 #include "app/song/services/song_services.h"
+#include "platform/kit/required.h"
 
 using namespace yx::song;
 using yx::sys::DriveType;
@@ -59,6 +61,35 @@ struct World {
 };
 
 }  // namespace
+
+// Services built on a platform that lacks a member they call are refused by its name.
+TEST(Services, RefuseAPlatformWithAMissingMember) {
+    World w;
+    const std::pair<const char*, std::function<void(ServicePlatform&)>> cases[] = {
+        {"now", [](ServicePlatform& p) { p.now = nullptr; }},
+        {"pauses", [](ServicePlatform& p) { p.pauses = nullptr; }},
+        {"fileThere", [](ServicePlatform& p) { p.fileThere = nullptr; }},
+        {"remove", [](ServicePlatform& p) { p.remove = nullptr; }},
+        {"driveKind", [](ServicePlatform& p) { p.driveKind = nullptr; }},
+        {"freeBytes", [](ServicePlatform& p) { p.freeBytes = nullptr; }},
+        {"tempFolderOf", [](ServicePlatform& p) { p.tempFolderOf = nullptr; }},
+        {"systemFolderOf", [](ServicePlatform& p) { p.systemFolderOf = nullptr; }},
+        {"launch", [](ServicePlatform& p) { p.launch = nullptr; }},
+        {"probe", [](ServicePlatform& p) { p.probe = nullptr; }},
+        {"logFile", [](ServicePlatform& p) { p.logFile = nullptr; }},
+        {"warning", [](ServicePlatform& p) { p.warning = nullptr; }},
+    };
+    for (const auto& [missing, clear] : cases) {
+        ServicePlatform p = w.platformSvc();
+        clear(p);
+        try {
+            Services refused(p);
+            ADD_FAILURE() << missing << " was accepted";
+        } catch (const kit::UnboundHook& e) {
+            EXPECT_EQ(std::string(e.what()), "ServicePlatform." + std::string(missing) + " is not connected");
+        }
+    }
+}
 
 TEST(DateiLoeschen, MissingFileReturnsAtOnceLockedFileAfter800Ms) {
     World w;

@@ -12,6 +12,7 @@
 #include "app/song/ui/sample_drag.h"
 #include "app/song/ui/tests/arranger_fakes.h"
 #include "app/song/ui/tests/list_fixture.h"
+#include "platform/kit/required.h"
 #include "platform/sys/files.h"
 #include "platform/sys/tests/testroot_support.h"
 #include "app/song/ui/testing/recording_mix_commands.h"
@@ -202,7 +203,9 @@ class SampleDragTest : public ArrangerFixture {
     SampleList list{song, SampleListPorts{&listPorts, &listPorts, &listPorts, &listPorts, &listPorts, &listPorts}};
     FakeDragPorts ports;
     FakeDragWindow window;
-    SampleDrag drag{list, ports, &window};
+    SampleDrag drag{list, ports,
+                    {[this] { ports.calls.push_back("KonvertFrage"); }, [this] { ports.calls.push_back("DLG_CloseExternal"); }},
+                    &window};
 };
 
 TEST_F(SampleDragTest, PressWithoutMovementNeverShowsThePictureNorPlaces) {
@@ -248,8 +251,6 @@ TEST_F(SampleDragTest, MultiTileDragShowsTheFrameAndMovesItWithThePicture) {
 }
 
 TEST_F(SampleDragTest, PressOnThePictureClosesTheDialogAnswersTheTempoQuestionAndHidesIt) {
-    drag.closeExternalDialog = [this] { ports.calls.push_back("DLG_CloseExternal"); };
-    drag.KonvertFrage = [this] { ports.calls.push_back("KonvertFrage"); };
     struct Case {
         bool palette, pageLoading;
         std::vector<std::string> calls;
@@ -286,6 +287,22 @@ TEST_F(SampleDragTest, PressOnThePictureClosesTheDialogAnswersTheTempoQuestionAn
     drag.SampleDrop(kLeftButton, 0, 60, 320);
     EXPECT_EQ(ports.count("SampleAbwerfen(55,325,5,0)"), 0);
     EXPECT_EQ(positions(3), std::vector<int32_t>{});
+}
+
+// A drag built without one of the questions a press on its picture asks is refused by name.
+TEST_F(SampleDragTest, RefusesAMissingQuestionByName) {
+    const std::pair<const char*, SampleDragQuestions> cases[] = {
+        {"KonvertFrage", {nullptr, [] {}}},
+        {"closeExternalDialog", {[] {}, nullptr}},
+    };
+    for (const auto& [missing, questions] : cases) {
+        try {
+            SampleDrag refused{list, ports, questions, &window};
+            ADD_FAILURE() << missing << " was accepted";
+        } catch (const kit::UnboundHook& e) {
+            EXPECT_EQ(std::string(e.what()), "SampleDragQuestions." + std::string(missing) + " is not connected");
+        }
+    }
 }
 
 TEST_F(SampleDragTest, ReleaseOfAnUnshownDragKeepsTheInfoPicture) {

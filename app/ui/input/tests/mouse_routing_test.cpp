@@ -2,11 +2,13 @@
 // code: hit rules, the order of precedence, looks on press and release, rollover, the busy
 // cursor, double clicks and drags from outside.
 #include "app/ui/input/mouse_routing.h"
+#include "app/ui/input/testing/running_start_flags.h"
 
 #include "app/core/command_words.h"
 #include "app/core/testing/call_rows.h"
 #include "app/ui/commands/testing/recording_command_ports.h"
 #include "app/ui/commands/tests/command_fixture.h"
+#include "platform/kit/required.h"
 
 namespace yx::ui::input {
 namespace {
@@ -52,7 +54,7 @@ struct Routing : CommandFixture {
     Routing() {
         widgets.setCallLog(&log);
         routing = std::make_unique<MouseRouting>(RoutingContext{
-            *commands, widgets, StartFlags{&splash, &firstActivation, &startFertig, {}, {}, {}},
+            *commands, widgets, runningStartFlags(splash, firstActivation, startFertig),
             [this](int32_t onr, const commands::Press&) {
                 releases.push_back(onr);
                 return 0;
@@ -67,6 +69,37 @@ struct Routing : CommandFixture {
         routing->release(button, shift, x, y);
     }
 };
+
+// A routing built without one of its start-up flags or release commands is refused by name:
+// the program cannot start with a press that silently goes nowhere.
+TEST_F(Routing, RefusesAMissingFlagOrCommandByName) {
+    struct Case {
+        const char* missing;
+        std::function<void(RoutingContext&)> empty;
+    };
+    const Case cases[] = {
+        {"StartFlags.SplashAktiv", [](RoutingContext& c) { c.flags.SplashAktiv = nullptr; }},
+        {"StartFlags.ErsteAktivierung", [](RoutingContext& c) { c.flags.ErsteAktivierung = nullptr; }},
+        {"StartFlags.StartFertig", [](RoutingContext& c) { c.flags.StartFertig = nullptr; }},
+        {"StartFlags.pressDuringShutDown", [](RoutingContext& c) { c.flags.pressDuringShutDown = nullptr; }},
+        {"StartFlags.shuttingDown", [](RoutingContext& c) { c.flags.shuttingDown = nullptr; }},
+        {"StartFlags.shutDownBegun", [](RoutingContext& c) { c.flags.shutDownBegun = nullptr; }},
+        {"RoutingContext.OUpKlick", [](RoutingContext& c) { c.OUpKlick = nullptr; }},
+        {"RoutingContext.KontextKlick", [](RoutingContext& c) { c.KontextKlick = nullptr; }},
+    };
+    for (const Case& c : cases) {
+        RoutingContext context{*commands, widgets, runningStartFlags(splash, firstActivation, startFertig),
+                               [](int32_t, const commands::Press&) { return 0; },
+                               [](int32_t, int32_t, int32_t, int32_t) { return false; }};
+        c.empty(context);
+        try {
+            MouseRouting refused(context);
+            ADD_FAILURE() << c.missing << " was accepted";
+        } catch (const kit::UnboundHook& e) {
+            EXPECT_EQ(std::string(e.what()), std::string(c.missing) + " is not connected");
+        }
+    }
+}
 
 TEST_F(Routing, HitRuleRightEdgeExclusiveBottomEdgeInclusive) {
     place(Element::LogoButton, ElementTyp::Button, 100, 50, 10, 10);  // a command that does nothing

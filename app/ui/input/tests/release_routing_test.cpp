@@ -8,6 +8,7 @@
 #include "app/ui/commands/testing/recording_release_commands.h"
 #include "app/ui/commands/tests/command_fixture.h"
 #include "app/ui/input/mouse_routing.h"
+#include "app/ui/input/testing/running_start_flags.h"
 
 namespace yx::ui::input {
 namespace {
@@ -32,7 +33,7 @@ struct BoundRouting : CommandFixture {
     BoundRouting() {
         for (core::testing::RecordingSeam* s : std::initializer_list<core::testing::RecordingSeam*>{&widgets, &rack, &drag}) s->setCallLog(&log);
         routing = std::make_unique<MouseRouting>(RoutingContext{
-            *commands, widgets, StartFlags{&splash, &firstActivation, &startFertig, {}, {}, {}},
+            *commands, widgets, runningStartFlags(splash, firstActivation, startFertig),
             [this](int32_t onr, const commands::Press& p) { return release.OUpKlick(onr, p) ? 1 : 0; },
             [this](int32_t b, int32_t s, int32_t x, int32_t y) { return release.KontextKlick(b, s, x, y); }});
         release.RollOverObjekt = &routing->RollOverObjekt;

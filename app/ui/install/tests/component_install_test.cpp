@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ui/install/component_install.h"
+#include "platform/kit/required.h"
 #include "platform/sys/files.h"
 #include "platform/sys/tests/testroot_support.h"
 
@@ -120,6 +121,27 @@ TEST(InstallPasses, RegistersOnlyWhatThePassCopiedWithTheProgramFoldersToolAndMo
                                                     tool + " /s " + quelle + "Yaxo_m01.dll"}));
     // Nothing runs from the system folder.
     for (const std::string& r : calls.runs) EXPECT_EQ(r.rfind("c:\\WINDOWS", 0), std::string::npos) << r;
+}
+
+// An installer without one of its ports would skip that step of every pass unseen: it is
+// refused when built, by the port's name.
+TEST(InstallPasses, AnInstallerWithoutAPortIsRefusedByName) {
+    Calls calls;
+    const std::pair<const char*, void (*)(InstallPorts&)> cases[] = {
+        {"copyContent", [](InstallPorts& p) { p.copyContent = nullptr; }},
+        {"registration", [](InstallPorts& p) { p.registration = nullptr; }},
+        {"registerEntry", [](InstallPorts& p) { p.registerEntry = nullptr; }},
+    };
+    for (const auto& [missing, clear] : cases) {
+        InstallPorts ports = recordingPorts(calls);
+        clear(ports);
+        try {
+            ComponentInstaller refused("c:\\src\\", "c:\\sys\\", ports);
+            ADD_FAILURE() << missing << " was accepted";
+        } catch (const kit::UnboundHook& e) {
+            EXPECT_EQ(std::string(e.what()), "InstallPorts." + std::string(missing) + " is not connected");
+        }
+    }
 }
 
 }  // namespace

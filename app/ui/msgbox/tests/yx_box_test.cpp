@@ -11,6 +11,7 @@
 #include "outside/activeskin/activeskin_ids.h"
 #include "outside/activeskin/skin_controls.h"
 #include "platform/gui/headless.h"
+#include "platform/kit/required.h"
 #include "platform/sys/tests/testroot_support.h"
 
 namespace yx::ui::msgbox {
@@ -36,6 +37,7 @@ class SkinnedBox : public sys::testing::TestRootFixture {
         env.programFolder = "c:\\prog\\";
         env.create = createInProcess;
         env.fontFace = "Courier New";
+        env.pointer = [this](bool busy) { pointers.push_back(busy); };
     }
     void TearDown() override {
         gui::shutdown();
@@ -55,6 +57,7 @@ class SkinnedBox : public sys::testing::TestRootFixture {
 
     text::TextTabelle texts;
     BoxEnvironment env;
+    std::vector<bool> pointers;  // the pointer around each message: busy, then normal
 
   private:
     void helperProc() {
@@ -99,6 +102,23 @@ TEST_F(SkinnedBox, KeysAndButtonsGiveTheResultCodes) {
     }
     for (int code : {2, 5, 6, 7}) EXPECT_EQ(boxes.MeldungsBox("nothing", code, "Yaxo"), 0) << code;
     EXPECT_TRUE(gui::headless::shownMessageBoxes().empty()) << "the system box is not used";
+}
+
+// The pointer shows the hourglass while a message is prepared and the arrow while it waits;
+// a box built without it is refused by name.
+TEST_F(SkinnedBox, ThePointerIsRequiredAndShowsBusyThenNormal) {
+    gui::headless::pressKey(gui::VK_RETURN);
+    EXPECT_EQ(MessageBoxes(env).MeldungsBox("Quit?", 4, "Yaxo"), 6);
+    EXPECT_EQ(pointers, (std::vector<bool>{true, false}));
+    env.pointer = nullptr;
+    for (const auto& build : std::vector<std::function<void()>>{[&] { MessageBoxes b(env); }, [&] { YxBox b(env); }}) {
+        try {
+            build();
+            ADD_FAILURE() << "a box without its pointer was built";
+        } catch (const kit::UnboundHook& e) {
+            EXPECT_STREQ(e.what(), "BoxEnvironment.pointer is not connected");
+        }
+    }
 }
 
 TEST_F(SkinnedBox, ClicksCloseAndAnIgnoredEscape) {

@@ -12,6 +12,7 @@
 #include "platform/gui/draw/gdi.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/headless.h"
+#include "platform/kit/required.h"
 #include "platform/sys/tests/eventually.h"
 #include "platform/sys/tests/testroot_support.h"
 
@@ -211,6 +212,17 @@ TEST(MainWindowLooks, TheIconFileBecomesTheWindowIconAndMaxFillsTheScreen) {
         EXPECT_EQ(gdi::getPixel(gui::backingDC(window.handle()), 10, 10), page);
     }
     gui::shutdown();
+}
+
+// A main window without its unload step would leave the timed close and the close button
+// doing nothing: it is refused when built, by name.
+TEST(GuiWindowTest, RefusesAnEmptyUnloadStep) {
+    try {
+        GuiWindow window{nullptr};
+        ADD_FAILURE() << "an empty closeOn was accepted";
+    } catch (const kit::UnboundHook& e) {
+        EXPECT_STREQ(e.what(), "GuiWindow.closeOn is not connected");
+    }
 }
 
 }  // namespace

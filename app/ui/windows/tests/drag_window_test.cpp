@@ -43,7 +43,6 @@ class DragWindow : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(gui::initialize(gui::BackendKind::Headless));
         gui::headless::setScreenSize(1024, 768);
-        drag.bindDropEvent([this] { ++events; });
     }
     void TearDown() override {
         gui::shutdown();
@@ -55,8 +54,8 @@ class DragWindow : public ::testing::Test {
     }
 
     FakePicture picture;
-    Yx_Drag drag{picture};
     int events = 0;
+    Yx_Drag drag{picture, [this] { ++events; }};
 };
 
 TEST_F(DragWindow, TextDragDrawsThePictureFollowsAndDeliversTheTextAlone) {

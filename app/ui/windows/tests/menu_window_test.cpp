@@ -1,11 +1,16 @@
 // The menu window's load with and without a dialog request, its sort items and Hyper
-// submenus, the disk and web menus, and the debug window.
+// submenus, the disk and web menus, the debug window, and the windows that refuse to be built
+// without what they call.
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "app/ui/windows/debug_window.h"
 #include "app/ui/windows/menu_window.h"
+#include "app/ui/windows/small_windows.h"
 #include "platform/gui/headless.h"
 #include "platform/gui/widgets.h"
+#include "platform/kit/required.h"
 
 namespace yx::ui::windows {
 namespace {
@@ -21,6 +26,7 @@ class MenuWindowTest : public ::testing::Test {
         };
         env.text = [](std::string_view k) { return std::string(k); };
         env.presetstart = [this](int16_t n) { calls.push_back("presetstart(" + std::to_string(n) + ")"); };
+        env.normalPointer = [] {};
         env.openDialog = [this](int16_t r, gui::HWND owner) {
             calls.push_back("dialog(" + std::to_string(r) + (owner && owner == ownerSeen() ? ",menu)" : ")"));
         };
@@ -153,6 +159,51 @@ TEST_F(MenuWindowTest, DebugWindowStaysInFrontCopiesOnlyWhenCheckedAndEnds) {
     EXPECT_EQ(seen.back(), "EndeMeldung12");
     EXPECT_FALSE(debug.open());
     EXPECT_FALSE(active);
+}
+
+// A window built without a hook it calls is refused at once with the hook's name, so a
+// composition that forgets one fails at start instead of showing a menu item that does nothing.
+TEST_F(MenuWindowTest, WindowsRefuseAMissingHookByName) {
+    const WindowTexts texts;
+    bool flag = false;
+    const auto help = [] {
+        HelpEnvironment h;
+        h.exists = [](const std::string&) { return false; };
+        h.open = [](const std::string&) { return true; };
+        h.log = [](const std::string&) {};
+        h.tell = [](const std::string&) {};
+        return h;
+    };
+    const auto debugEnv = [&flag] { return R3Form::Environment{[] {}, [](int32_t) {}, &flag}; };
+    struct Case {
+        const char* missing;
+        std::function<void()> build;
+    };
+    const Case cases[] = {
+        {"MenuEnvironment.popup", [&] { env.popup = nullptr; MenuWindow m(env); }},
+        {"MenuEnvironment.text", [&] { env.text = nullptr; MenuWindow m(env); }},
+        {"MenuEnvironment.presetstart", [&] { env.presetstart = nullptr; MenuWindow m(env); }},
+        {"MenuEnvironment.normalPointer", [&] { env.normalPointer = nullptr; MenuWindow m(env); }},
+        {"R3Form::Environment.Schluss", [&] { auto e = debugEnv(); e.Schluss = nullptr; R3Form f(e); }},
+        {"R3Form::Environment.EndeMeldung", [&] { auto e = debugEnv(); e.EndeMeldung = nullptr; R3Form f(e); }},
+        {"R3Form::Environment.DebugAktiv", [&] { auto e = debugEnv(); e.DebugAktiv = nullptr; R3Form f(e); }},
+        {"HelpEnvironment.exists", [&] { auto h = help(); h.exists = nullptr; yxhelp w(texts, h); }},
+        {"HelpEnvironment.open", [&] { auto h = help(); h.open = nullptr; yxhelp w(texts, h); }},
+        {"HelpEnvironment.log", [&] { auto h = help(); h.log = nullptr; yxhelp w(texts, h); }},
+        {"HelpEnvironment.tell", [&] { auto h = help(); h.tell = nullptr; yxhelp w(texts, h); }},
+        {"Msg.msgok", [&] { Msg m(texts, nullptr); }},
+        {"VBVerlauf::showModal.tick", [&] { VBVerlauf v(texts); v.Starten("x"); v.showModal(1, nullptr); }},
+    };
+    const MenuEnvironment full = env;
+    for (const Case& c : cases) {
+        env = full;
+        try {
+            c.build();
+            ADD_FAILURE() << c.missing << " was accepted";
+        } catch (const kit::UnboundHook& e) {
+            EXPECT_EQ(std::string(e.what()), std::string(c.missing) + " is not connected");
+        }
+    }
 }
 
 }  // namespace

@@ -109,6 +109,7 @@ TEST_F(SmallWindows, HelpWindowOpensTheDocumentAndKeepsTheQuickHelpSetting) {
         return true;
     };
     env.log = [&](const std::string& l) { logged.push_back(l); };
+    env.tell = [](const std::string&) {};
     env.SchnellHilfe = &quick;
     env.BibliothekGeaendert = &changed;
     yxhelp help(texts, env);
@@ -171,9 +172,8 @@ TEST_F(SmallWindows, HelpThatDoesNotOpenSaysWhyAndWhereThePageIs) {
 }
 
 TEST_F(SmallWindows, RenameCaptionsAndButtons) {
-    Msg msg(texts);
     std::vector<std::string> stored;
-    msg.msgok = [&](const std::string& a, const std::string& b) { stored = {a, b}; };
+    Msg msg(texts, [&](const std::string& a, const std::string& b) { stored = {a, b}; });
     msg.load("Name", "Second");
     EXPECT_EQ(wg::text(msg.control(Msg::kLabel1)), "slot111");
     EXPECT_EQ(wg::text(msg.control(Msg::kLabel3)), "slot112");
