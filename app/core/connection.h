@@ -6,7 +6,9 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace yx::core {
 
@@ -33,13 +35,33 @@ class Connection {
     std::function<void()> disconnect_;
 };
 
+// What every slot answers, whatever it carries: its name and whether it is plugged.
+class SlotBase {
+  public:
+    virtual ~SlotBase() = default;
+    virtual const std::string& name() const = 0;
+    virtual bool connected() const = 0;
+    // Expires when the slot goes.
+    virtual std::weak_ptr<const void> lifetime() const = 0;
+};
+
+// A call of a slot nothing is plugged into: the composition left it out. It names the slot
+// on the error stream and ends the process, so the gap is found, never skipped.
+[[noreturn]] void slotUnplugged(const std::string& name);
+
 template <class Signature>
 class Slot;
 
 template <class R, class... Args>
-class Slot<R(Args...)> {
+class Slot<R(Args...)> : public SlotBase {
   public:
     using Function = std::function<R(Args...)>;
+
+    // The name says whose slot it is and what plugs in ("page engine: arranger"); a missing
+    // plug is reported by it.
+    explicit Slot(std::string name) : name_(std::move(name)) {}
+    Slot(const Slot&) = delete;
+    Slot& operator=(const Slot&) = delete;
 
     // Fills the slot (a slot holds one callback; a second connect replaces the first).
     [[nodiscard]] Connection connect(Function f) {
@@ -49,17 +71,39 @@ class Slot<R(Args...)> {
             if (auto s = weak.lock(); s && s->generation == generation) s->f = nullptr;
         });
     }
-    bool connected() const { return static_cast<bool>(state_->f); }
-    explicit operator bool() const { return connected(); }
-    // Calls the callback; the slot must be connected.
-    R operator()(Args... args) const { return state_->f(std::forward<Args>(args)...); }
+    const std::string& name() const override { return name_; }
+    bool connected() const override { return static_cast<bool>(state_->f); }
+    std::weak_ptr<const void> lifetime() const override { return state_; }
+    // Calls the callback; an empty slot ends the process naming it.
+    R operator()(Args... args) const {
+        if (!state_->f) slotUnplugged(name_);
+        return state_->f(std::forward<Args>(args)...);
+    }
 
   private:
     struct State {
         Function f;
         unsigned generation = 0;
     };
+    std::string name_;
     std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+// The slots a composition must plug before its program starts. Each part that owns such a
+// slot lists it here when it is made; the start asks for the unplugged ones and refuses to
+// run while any is. A slot that is gone (its part was destroyed) is no longer asked about.
+class RequiredPlugs {
+  public:
+    void require(const SlotBase& slot);
+    // The names of the listed slots that are still empty, in the order they were listed.
+    std::vector<std::string> unplugged() const;
+
+  private:
+    struct Entry {
+        std::weak_ptr<const void> alive;
+        const SlotBase* slot;
+    };
+    std::vector<Entry> entries_;
 };
 
 }  // namespace yx::core

@@ -46,7 +46,7 @@ class ProgramDrawServices : public ui::draw::DrawServices {
     }
     std::string GetEinstellung(const std::string& key) override { return k_.parameterStores.GetEinstellung(key); }
     void SampiAus() override {
-        if (plugs_.SampiAus) plugs_.SampiAus();
+        plugs_.SampiAus();
     }
     // The tool library's two picture slots, in which the user's arranger background is
     // stretched to the arranger's size.
@@ -187,31 +187,31 @@ class ProgramSceneServices : public ui::scene::SceneServices {
 
     // ---- the mix commands ----
     std::string MixName() override {
-        const song::ui::MixCommands* c = pluggedPart(plugs_.mixCommands);
+        const song::ui::MixCommands* c = plugs_.mixCommands();
         return c ? c->MixName : std::string();
     }
     std::string AnimatorDatei() override {
-        const song::ui::MixCommands* c = pluggedPart(plugs_.mixCommands);
+        const song::ui::MixCommands* c = plugs_.mixCommands();
         return c ? c->AnimatorDatei : std::string();
     }
 
     // ---- the object commands ----
     bool LoopSpielen() override {
-        InputBinding* in = pluggedPart(plugs_.input);
+        InputBinding* in = plugs_.input();
         return in && in->commands().state.LoopSpielen;
     }
     bool ExplorerGruppe() override {
-        InputBinding* in = pluggedPart(plugs_.input);
+        InputBinding* in = plugs_.input();
         return in && in->commands().state.ExplorerGruppe;
     }
     std::string EffektSampleName() override {
-        InputBinding* in = pluggedPart(plugs_.input);
+        InputBinding* in = plugs_.input();
         return in ? in->releases().EffektSampleName : std::string();
     }
 
     // ---- the arranger ----
     void SpurenAnsichtInit(const ui::scene::SpurenAnsicht& record) override {
-        if (ArrangerWiring* w = pluggedPart(plugs_.arranger)) w->SpurenAnsichtInit(record);
+        if (ArrangerWiring* w = plugs_.arranger()) w->SpurenAnsichtInit(record);
     }
     void AlleSpurenNeu() override {
         if (song::ui::ArrangerView* v = view()) v->AlleSpurenNeu();
@@ -241,18 +241,18 @@ class ProgramSceneServices : public ui::scene::SceneServices {
 
     // ---- the sample list ----
     void SButt(int32_t gruppe) override {
-        if (song::ui::SampleList* l = pluggedPart(plugs_.sampleList)) l->SButt(gruppe);
+        if (song::ui::SampleList* l = plugs_.sampleList()) l->SButt(gruppe);
     }
     void SampleAuswahlLeeren() override {
-        if (song::ui::SampleList* l = pluggedPart(plugs_.sampleList)) l->SampleAuswahlLeeren();
+        if (song::ui::SampleList* l = plugs_.sampleList()) l->SampleAuswahlLeeren();
     }
     int32_t currentGroup() override {
-        const song::ui::SampleList* l = pluggedPart(plugs_.sampleList);
+        const song::ui::SampleList* l = plugs_.sampleList();
         return l ? l->currentPage : 0;
     }
 
   private:
-    PlaybackBinding* player() { return pluggedPart(plugs_.player); }
+    PlaybackBinding* player() { return plugs_.player(); }
     playback::MixerControls* controls() {
         PlaybackBinding* p = player();
         return p ? p->mixerControls() : nullptr;
@@ -263,7 +263,7 @@ class ProgramSceneServices : public ui::scene::SceneServices {
     }
     playback::Drums* drums() { return player() ? player()->drums() : nullptr; }
     song::ui::ArrangerView* view() {
-        ArrangerWiring* w = pluggedPart(plugs_.arranger);
+        ArrangerWiring* w = plugs_.arranger();
         ArrangerBinding* a = w ? w->arranger() : nullptr;
         return a ? &a->view() : nullptr;
     }
@@ -299,7 +299,7 @@ class ProgramWidgetServices : public ui::widgets::WidgetServices {
 
   private:
     song::ui::ArrangerView* view() {
-        ArrangerWiring* w = pluggedPart(plugs_.arranger);
+        ArrangerWiring* w = plugs_.arranger();
         ArrangerBinding* a = w ? w->arranger() : nullptr;
         return a ? &a->view() : nullptr;
     }
@@ -324,7 +324,12 @@ PageBinding::PageBinding(ui::StartContext& k, SongTables& songTables)
       sceneServices_(std::make_unique<ProgramSceneServices>(k, songTables, plugs_)),
       drawing_({context_, k.config.layout, k.config.ed, *blend_, *pictures_, *widgets_, *drawServices_,
                 k.playbackState.stretch}),
-      scene_({context_, drawing_, *widgets_, *pictures_, *sceneServices_, k.config.layout, k.config.ed, 0, 0}) {}
+      scene_({context_, drawing_, *widgets_, *pictures_, *sceneServices_, k.config.layout, k.config.ed, 0, 0}) {
+    for (const core::SlotBase* slot : std::initializer_list<const core::SlotBase*>{
+             &plugs_.arranger, &plugs_.sampleList, &plugs_.player, &plugs_.mixCommands, &plugs_.input, &plugs_.SampiAus,
+             &openDebugWindow, &drawing_.sampiPressed})
+        k.requiredPlugs.require(*slot);
+}
 
 void PageBinding::layoutConstants() {
     const ui::pages::ArrangerLayout& arranger = context_.layoutConstants(k_.config.layout);

@@ -34,26 +34,20 @@ class PlaybackBinding;
 
 // The parts made after the page engine, as its page switching, drawing and widgets reach
 // them. Each is plugged in once it is made and unplugged when it goes (its connection);
-// the page engine does nothing with a part outside that span.
+// the start refuses to run while one is empty (StartContext::requiredPlugs).
 struct PagePlugs {
     // The arranger (its view exists from the player's first AInit on).
-    core::Slot<ArrangerWiring*()> arranger;
-    core::Slot<song::ui::SampleList*()> sampleList;
+    core::Slot<ArrangerWiring*()> arranger{"page engine: arranger"};
+    core::Slot<song::ui::SampleList*()> sampleList{"page engine: sample list"};
     // The player and its parts (drums, previews, visualiser front).
-    core::Slot<PlaybackBinding*()> player;
+    core::Slot<PlaybackBinding*()> player{"page engine: player"};
     // The mix commands: the mix name and the song's visualiser record.
-    core::Slot<song::ui::MixCommands*()> mixCommands;
+    core::Slot<song::ui::MixCommands*()> mixCommands{"page engine: mix commands"};
     // The main window's input: the object commands' state and the release commands.
-    core::Slot<InputBinding*()> input;
+    core::Slot<InputBinding*()> input{"page engine: input"};
     // SampiAus of the sample drag.
-    core::Slot<void()> SampiAus;
+    core::Slot<void()> SampiAus{"page engine: SampiAus"};
 };
-
-// The part behind a plug, nullptr while none is plugged in.
-template <class T>
-T* pluggedPart(const core::Slot<T*()>& slot) {
-    return slot ? slot() : nullptr;
-}
 
 class PageBinding : public ui::PageServices, public ui::text::ElementNames {
   public:
@@ -75,9 +69,9 @@ class PageBinding : public ui::PageServices, public ui::text::ElementNames {
     void ClearTasten() override { ui::input::KeyMapper().ClearTasten(); }
     // The developer's debug window (the program's small windows, made after the pages, plug
     // in here; they are made before the start runs).
-    core::Slot<void()> openDebugWindow;
+    core::Slot<void()> openDebugWindow{"page engine: debug window"};
     void debugWindow() override {
-        if (openDebugWindow) openDebugWindow();
+        openDebugWindow();
     }
     // The erase and invisible pointers from the picture folder's "erase.cur" and "null.cur".
     void CursorLaden() override;
@@ -124,7 +118,7 @@ class PageBinding : public ui::PageServices, public ui::text::ElementNames {
     // Where the parts made later plug in.
     PagePlugs& plugs() { return plugs_; }
     // The sample list (nullptr before it is plugged in).
-    song::ui::SampleList* sampleList() { return pluggedPart(plugs_.sampleList); }
+    song::ui::SampleList* sampleList() { return plugs_.sampleList(); }
     // The quick help (when it is switched on): the help text of the help element of the shown
     // pages under a resting mouse (window coordinates) in the tooltip box; false when none shows.
     bool showQuickHelp(int32_t windowX, int32_t windowY);

@@ -42,32 +42,16 @@
 namespace yx::app {
 
 ui::commands::ObjectCommands* PlaybackBinding::objectCommands() const {
-    InputBinding* input = input_ ? input_() : nullptr;
-    return input ? &input->commands() : nullptr;
+    return &input_()->commands();
 }
 
 ui::commands::ReleaseCommands* PlaybackBinding::releaseCommands() const {
-    InputBinding* input = input_ ? input_() : nullptr;
-    return input ? &input->releases() : nullptr;
+    return &input_()->releases();
 }
 
 namespace {
 
 std::unique_ptr<playback::PadEffectsPort> realPadEffects() { return std::make_unique<playback::BeatfxPadEffects>(); }
-
-// The help element (type 3) of the shown pages under a page point, or nullptr.
-const ui::pages::ElementEintrag* helpElementAt(PageBinding& pages, int32_t x, int32_t y) {
-    const ui::pages::ElementTabelle& table = pages.pages().elements();
-    const int32_t mask = pages.scene().state().SeitenMaske;
-    for (int32_t onr = 0; onr <= table.HoechsteObjektNummer(); ++onr) {
-        const ui::pages::ElementEintrag* e = table.at(onr);
-        if (e == nullptr || e->Typ != static_cast<int16_t>(ui::pages::ElementTyp::Help) || (e->Seiten & mask) == 0)
-            continue;
-        if (x >= e->ZielX() && x < e->ZielX() + e->Breite() && y >= e->ZielY() && y < e->ZielY() + e->Hoehe())
-            return e;
-    }
-    return nullptr;
-}
 
 class SongPlayerBinding : public PlaybackBinding {
   public:
@@ -79,7 +63,10 @@ class SongPlayerBinding : public PlaybackBinding {
           mp3_(parts.progress),
           toolHost_(toolHost(parts.k, *this, parts.pages, parts.dialogControl)),
           drumWidgets_(parts.pages, controls_),
-          routines_(*toolHost_, parts.pages, rack_, media_) {}
+          routines_(*toolHost_, parts.pages, rack_, media_) {
+        for (const core::SlotBase* slot : std::initializer_list<const core::SlotBase*>{&dragStep_, &sampleDrag_, &input_})
+            k_.requiredPlugs.require(*slot);
+    }
 
     ~SongPlayerBinding() override {
         toolHost_->tools().boost().setStage(nullptr);
@@ -278,7 +265,7 @@ class SongPlayerBinding : public PlaybackBinding {
         // The time-stretch source sample into the engine's sample player.
         hooks.loadStretchSample = [this] { rack_->rack().LadeEffekt(takes_->ZeitQuelle); };
         hooks.endSampleDrag = [this] {
-            song::ui::SampleDrag* drag = sampleDrag_ ? sampleDrag_() : nullptr;
+            song::ui::SampleDrag* drag = sampleDrag_();
             if (drag) drag->SampiAus();  // no drag before the sample drag is made
         };
         previews_ = std::make_unique<playback::Previews>(
@@ -293,7 +280,7 @@ class SongPlayerBinding : public PlaybackBinding {
         h.WerkzeugBefehl = [this](std::string_view word) { WerkzeugBefehl(word); };
         h.EffektPlayAlt = [this] { rack_->rack().EffektPlay("alt"); };
         h.VolBars = [this] { controls_->controls().VolBars(); };
-        h.draggedGroupButton = [this] { return dragStep_ ? dragStep_() : 0; };
+        h.draggedGroupButton = [this] { return dragStep_(); };
         // The blink's group: a group page without a chosen button gets the current group's.
         h.activateGroup = [this] { p_.pages.scene().reactivateGroup(); };
         h.groupActivatedAt = [this] { return p_.pages.scene().state().BlinkStart; };
@@ -335,14 +322,6 @@ class SongPlayerBinding : public PlaybackBinding {
             arranger_->view().followDrag(m.x, m.y);
             arranger_->view().followBand(m.x, m.y);
         };
-        // The help text of the element under the resting mouse (page coordinates).
-        h.HilfeTextZeigen = [this](playback::WindowPoint m) {
-            const auto& l = k_.config.layout;
-            const int32_t x = m.x - l.LayoutX, y = m.y - l.LayoutY;
-            if (const ui::pages::ElementEintrag* e = helpElementAt(p_.pages, x, y); e && !e->Hilfe.empty())
-                p_.pages.drawing().HilfeTextZeigen(x, y, e->Hilfe);
-        };
-        h.HilfeTextVerstecken = [this] { p_.pages.drawing().HilfeTextVerstecken(); };
         // A release that selected a placement opens its sample edit view a few stopped passes later.
         h.editViewDelay = [this]() -> int16_t* { return &arranger_->view().SEVerzoegerung; };
         h.openEditView = [this] { openEditView(); };

@@ -152,9 +152,9 @@ class PlaybackBinding : public playback::PlaybackServices {
     ui::commands::ReleaseCommands* releaseCommands() const;
 
   protected:
-    core::Slot<int32_t()> dragStep_;
-    core::Slot<song::ui::SampleDrag*()> sampleDrag_;
-    core::Slot<InputBinding*()> input_;
+    core::Slot<int32_t()> dragStep_{"player: drag step"};
+    core::Slot<song::ui::SampleDrag*()> sampleDrag_{"player: sample drag"};
+    core::Slot<InputBinding*()> input_{"player: input"};
 };
 
 // The seam for k.playbackServices (the parts must outlive it). ports is called once, at the

@@ -52,6 +52,15 @@
 namespace yx::app {
 namespace {
 
+// Seats a part in the start context for as long as the returned connection lives: declared
+// right after the part, it empties the seat before the part goes, so the context never keeps
+// a pointer to a part that is gone.
+template <class Seat, class Part>
+core::Connection seat(Seat*& place, Part& part) {
+    place = &part;
+    return core::Connection([&place] { place = nullptr; });
+}
+
 // The running program's parts, made in the order they depend on each other and destroyed in
 // the reverse order. A part that plugs into one made before it keeps the connection as a
 // member declared after both, so it is unplugged before either goes: nothing is unbound by
@@ -62,29 +71,39 @@ class Program {
         : hooks_(hooks),
           configured_(configure(k_, o)),
           mainWindow_([this] { ui::UnloadHandler(k_); }, [this] { ui::EndeMeldung(k_, 0); }),
+          mainWindowSeat_(seat(k_.mainWindow, mainWindow_)),
+          soundSeat_(seat(k_.soundSvc, sound_)),
           tables_(&k_.parameterStores.MixParameter, k_.config.ed),
+          tablesSeat_(seat(k_.tableSet, tables_)),
           pages_(pageBinding(k_, tables_)),
+          pagesSeat_(seat(k_.pages, *pages_)),
           dialogLibrary_(dialogLibrary()),
           dialogControl_(dialogBinding()),
           texts_(textBinding(k_)),
+          textsSeat_(seat(k_.texts, *texts_)),
           sampleList_(k_, tables_, *pages_),
           windows_(k_, tables_, sampleList_, *pages_),
           player_(playbackBinding({k_, tables_, *pages_, sampleList_, *dialogLibrary_, *dialogControl_,
                                    windows_.progressWindow()})),
+          playerSeat_(seat(k_.playbackServices, *player_)),
           // The player makes the arranger view at the first AInit; the wiring plugs its
           // neighbours in at once.
           engine_(engineBinding([this] {
               player_->afterAInit();
               arranger_->arranger();
           })),
+          engineSeat_(seat(k_.engine, *engine_)),
           mixCommands_(k_, tables_, *player_, *pages_, *dialogControl_),
           arranger_(arrangerWiring(k_, *pages_, sampleList_, *player_)),
           library_(libraryBinding(k_, tables_, &mixCommands_)),
+          librarySeat_(seat(k_.librarySvc, *library_)),
           installation_(installationBinding(k_.config.ed)),
+          installationSeat_(seat(k_.installation, *installation_)),
           sampleDrag_(k_, sampleList_, *pages_, *arranger_, *player_),
           input_(InputParts{k_, tables_, *tables_.context(), *pages_, sampleList_, *arranger_, windows_, mixCommands_,
                             sampleDrag_, *player_, *engine_, *dialogLibrary_, *dialogControl_}),
           commands_(commandBinding(input_, *pages_)),
+          commandsSeat_(seat(k_.commandSvc, *commands_)),
           // The later parts plugged into the earlier ones.
           startDrag_(sampleList_.startDrag.connect([this](int32_t tile) { sampleDrag_.SampiStarten(tile); })),
           renameWindow_(sampleList_.renameWindow.connect(
@@ -120,17 +139,6 @@ class Program {
           keyPreview_(mainWindow_.routeKeyPreview([this](int32_t& code, int32_t shift, bool character) {
               input_.keyPreview(code, shift, character);
           })) {
-        k_.mainWindow = &mainWindow_;
-        k_.soundSvc = &sound_;
-        k_.tableSet = &tables_;
-        k_.pages = pages_.get();
-        k_.texts = texts_.get();
-        k_.playbackServices = player_.get();
-        k_.engine = engine_.get();
-        k_.librarySvc = library_.get();
-        k_.installation = installation_.get();
-        k_.commandSvc = commands_.get();
-
         // The language texts give the pages their help texts and the dialog library its texts.
         texts_->setElements(pages_.get());
         texts_->setDialogTexts(dialogLibrary_.get());
@@ -200,22 +208,31 @@ class Program {
     [[maybe_unused]] const bool configured_;
     ui::GuiWindow mainWindow_;
     ui::SystemSound sound_;
+    core::Connection mainWindowSeat_, soundSeat_;
     SongTables tables_;
+    core::Connection tablesSeat_;
     std::unique_ptr<PageBinding> pages_;
+    core::Connection pagesSeat_;
     std::unique_ptr<DialogLibrary> dialogLibrary_;
     std::unique_ptr<HostedDialogControl> dialogControl_;
     std::unique_ptr<TextBinding> texts_;
+    core::Connection textsSeat_;
     SampleListBinding sampleList_;
     WindowsBinding windows_;
     std::unique_ptr<PlaybackBinding> player_;
+    core::Connection playerSeat_;
     std::unique_ptr<ui::EngineServices> engine_;
+    core::Connection engineSeat_;
     MixCommandsBinding mixCommands_;
     std::unique_ptr<ArrangerWiring> arranger_;
     std::unique_ptr<LibraryBinding> library_;
+    core::Connection librarySeat_;
     std::unique_ptr<ui::InstallationServices> installation_;
+    core::Connection installationSeat_;
     SampleDragBinding sampleDrag_;
     InputBinding input_;
     std::unique_ptr<ui::CommandServices> commands_;
+    core::Connection commandsSeat_;
     core::Connection startDrag_, renameWindow_, debugWindow_, dragStep_, sampleDragged_, playerInput_, playerToPages_,
         inputToPages_, sampiAus_, listCommands_, sampiPressed_, closeExternalDialog_;
     core::Connection mouse_, drops_, keyPreview_;

@@ -238,7 +238,9 @@ struct SampleDragBinding::Inside {
 
 SampleDragBinding::SampleDragBinding(ui::StartContext& k, SampleListBinding& list, PageBinding& pages,
                                      ArrangerWiring& arranger, PlaybackBinding& player)
-    : in_(std::make_unique<Inside>(k, list, pages, arranger, player, downloadFromWeb)) {}
+    : in_(std::make_unique<Inside>(k, list, pages, arranger, player, downloadFromWeb)) {
+    k.requiredPlugs.require(closeExternalDialog);
+}
 
 SampleDragBinding::~SampleDragBinding() {
     if (in_->windows) in_->windows->setDropHandler(nullptr);
@@ -263,7 +265,7 @@ sui::SampleDrag* SampleDragBinding::drag() {
                                                                                    if (t && t->KonvertAktiv) t->KonvertFrage();
                                                                                },
                                                                                [this] {
-                                                                                   if (closeExternalDialog) closeExternalDialog();
+                                                                                   closeExternalDialog();
                                                                                }},
                                                       &in_->window);
     }

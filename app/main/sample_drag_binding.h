@@ -62,7 +62,7 @@ class SampleDragBinding {
 
     // Closes an open dialog of the dialog library (the input routing, made after the drag,
     // plugs in here).
-    core::Slot<void()> closeExternalDialog;
+    core::Slot<void()> closeExternalDialog{"sample drag: external dialog"};
     // The download seam: the written path, "" on failure.
     std::function<std::string(const std::string& url, const std::string& folder)> downloadFromWeb;
 

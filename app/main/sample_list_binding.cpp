@@ -102,7 +102,7 @@ class ProgramPorts : public song::ui::ListWindow,
     }
     std::optional<std::pair<std::string, std::string>> rename(const std::string& text1, const std::string& text2,
                                                               const std::string& label4) override {
-        if (renameWindow_) return renameWindow_(text1, text2, label4);
+        return renameWindow_(text1, text2, label4);
         return std::nullopt;
     }
 
@@ -110,21 +110,21 @@ class ProgramPorts : public song::ui::ListWindow,
         if (k_.playbackServices) k_.playbackServices->AllStop(core::stop_word::Normal);
     }
     bool Radiermodus() const override {
-        const ui::commands::ObjectCommands* c = pluggedPart(commands_);
+        const ui::commands::ObjectCommands* c = commands_();
         return c && c->state.Radiermodus;
     }
     void eraserOff() override {
-        if (ui::commands::ObjectCommands* c = pluggedPart(commands_)) c->LoeschenAus();
+        if (ui::commands::ObjectCommands* c = commands_()) c->LoeschenAus();
     }
     bool deleteFile(const std::string& path) override { return sys::deleteFile(path); }
     void SampiStarten(int32_t tile) override {
-        if (startDrag_) startDrag_(tile);
+        startDrag_(tile);
     }
     void clearPreviewCompanions() override {
         if (song::ui::ArrangerView* v = view()) v->previewLeft = v->previewRight = 0;
     }
     void AuswahlAufheben() override {
-        ArrangerWiring* w = pluggedPart(arranger_);
+        ArrangerWiring* w = arranger_();
         if (ArrangerBinding* a = w ? w->arranger() : nullptr) a->AuswahlAufheben();
     }
     void ZSpuren() override {
@@ -149,7 +149,7 @@ class ProgramPorts : public song::ui::ListWindow,
         return e && e->ReglerNr > 0 ? e->ReglerNr - 1 : -1;
     }
     song::ui::ArrangerView* view() const {
-        ArrangerWiring* w = pluggedPart(arranger_);
+        ArrangerWiring* w = arranger_();
         ArrangerBinding* a = w ? w->arranger() : nullptr;
         return a ? &a->view() : nullptr;
     }
@@ -189,6 +189,8 @@ struct SampleListBinding::Inside {
 SampleListBinding::SampleListBinding(ui::StartContext& k, SongTables& tables, PageBinding& pages)
     : in_(std::make_unique<Inside>(k, tables, pages, *this)) {
     in_->toPages = pages.plugs().sampleList.connect([this] { return list(); });
+    for (const core::SlotBase* slot : std::initializer_list<const core::SlotBase*>{&startDrag, &renameWindow, &arranger, &commands})
+        k.requiredPlugs.require(*slot);
 }
 
 SampleListBinding::~SampleListBinding() = default;

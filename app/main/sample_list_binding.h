@@ -42,17 +42,17 @@ class SampleListBinding {
     // The list over the song context (made at first use); nullptr without the song model.
     song::ui::SampleList* list();
     // Arms the drag of a pressed tile (the sample drag, made after the list, plugs in here).
-    core::Slot<void(int32_t tile)> startDrag;
+    core::Slot<void(int32_t tile)> startDrag{"sample list: sample drag"};
     // The rename window, modal: the two names on OK, nothing on Cancel (the program's small
     // windows, made after the list, plug in here).
     core::Slot<std::optional<std::pair<std::string, std::string>>(const std::string& text1, const std::string& text2,
                                                                    const std::string& label4)>
-        renameWindow;
+        renameWindow{"sample list: rename window"};
     // The arranger (its marks, redraws, auto-repeat and preview companions), plugged in by the
     // arranger wiring.
-    core::Slot<ArrangerWiring*()> arranger;
+    core::Slot<ArrangerWiring*()> arranger{"sample list: arranger"};
     // The object commands (the erase mode), plugged in by the program's input.
-    core::Slot<ui::commands::ObjectCommands*()> commands;
+    core::Slot<ui::commands::ObjectCommands*()> commands{"sample list: object commands"};
     // The drawing library's tile context the list copies tiles from (made by the start).
     void setTileContext(int32_t hdc);
     // That context; 0 until the start made it.

@@ -60,7 +60,7 @@ class ListPicture : public ui::windows::DragPicturePort {
   private:
     // The arranger's drag picture (none before the start page set up the arranger).
     song::ui::PictureBox* arrangerSampi() {
-        ArrangerWiring* w = pluggedPart(list_.arranger);
+        ArrangerWiring* w = list_.arranger();
         ArrangerBinding* a = w ? w->arranger() : nullptr;
         return a ? a->view().trackView().Sampi : nullptr;
     }
@@ -114,7 +114,9 @@ struct WindowsBinding::Inside {
 };
 
 WindowsBinding::WindowsBinding(ui::StartContext& k, SongTables& tables, SampleListBinding& list, PageBinding& pages)
-    : in_(std::make_unique<Inside>(k, tables, list, pages)) {}
+    : in_(std::make_unique<Inside>(k, tables, list, pages)) {
+    k.requiredPlugs.require(presetstart);
+}
 
 WindowsBinding::~WindowsBinding() = default;
 
@@ -161,7 +163,7 @@ void WindowsBinding::DiskMenueZeigen(int32_t art, int32_t x, int32_t y) {
         };
         env.text = in_->texts.key;
         env.presetstart = [this](int16_t n) {
-            if (presetstart) presetstart(n);
+            presetstart(n);
         };
         env.normalPointer = [&k] {
             if (k.mainWindow) k.mainWindow->ptr(ui::Pointer::Normal);

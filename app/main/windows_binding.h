@@ -42,7 +42,7 @@ class WindowsBinding {
     void DiskMenueZeigen(int32_t art, int32_t x, int32_t y);
     int16_t MenueArt() const;
     // The chosen disk or web menu item (bound by the input routing).
-    core::Slot<void(int16_t Nummer)> presetstart;
+    core::Slot<void(int16_t Nummer)> presetstart{"small windows: presetstart"};
     // The tempo dialog over the time-stretch page's tempos.
     void showTempoDialog();
     // The rename window Msg, modal: the two texts on OK, nothing on Cancel or close.

@@ -8,9 +8,9 @@
 // could notice (pages, element states, the song, files, sound, settings, boxes and dialogs,
 // positions, tools; tour_observer.h); the table below says what each command must change.
 //
-// It fails on every "not connected" line of the debug log (naming the action that reached
-// it), on a command that changes less than its row says, and on a crash or sanitizer report
-// (which ends the process). An element shown on several views is pressed on the first of
+// It fails on a command that changes less than its row says and on a crash or sanitizer
+// report (which ends the process); a part the program's composition left unplugged stops the
+// start itself. An element shown on several views is pressed on the first of
 // them in the tour's order. Each edition's tour runs in groups, one program per group and one
 // group per process (CTest runs the shards side by side), so a first use that the log notes
 // once per process is seen by every group that reaches it.
@@ -125,7 +125,7 @@ enum class Reply {
 // One row of the table: a command (an element, or a range of every `step`th element), what
 // it must change, what it needs first and how its questions are answered. The first row that
 // fits the element, the edition and the pages shown counts; an element without a row is
-// still pressed (a crash or an unconnected operation fails the tour) but has nothing to show.
+// still pressed (a crash fails the tour) but has nothing to show.
 struct Row {
     Element first, last;
     int32_t step;
@@ -531,7 +531,6 @@ class Tour {
         : case_(c), stage_(stage), log_(fs::path(stage.root()) / "log" / "vdebug.txt") {}
 
     ProgramHooks hooks();
-    const std::vector<Finding>& unconnected() const { return unconnected_; }
     const std::vector<Finding>& failed() const { return failed_; }
     const std::string& failure() const { return failure_; }
     size_t stepsRun() const { return stepsRun_; }
@@ -554,9 +553,8 @@ class Tour {
     void answerFor(const Step& s);
     void act(const Step& s);
     void observe(const Step& s);
-    // Reads the log's new lines: notes the unconnected operations under the label and counts
-    // the keys the key routing logged.
-    void readLog(const std::string& label);
+    // Reads the log's new lines: counts the keys the key routing logged.
+    void readLog();
     void end(ui::StartContext& k, std::string why);
     // A tile of the sample list on the current page: its centre on the screen.
     std::optional<gui::Point> listTile() const;
@@ -598,7 +596,7 @@ class Tour {
     std::string expectedFile_;  // the file the step's dialog was given to write (Windows path)
     std::string lastLabel_ = "the start-up";
 
-    std::vector<Finding> unconnected_, failed_;
+    std::vector<Finding> failed_;
     std::string failure_;
     size_t stepsRun_ = 0;
     bool finished_ = false;
@@ -621,7 +619,7 @@ ProgramHooks Tour::hooks() {
     h.mixCommands = [this](MixCommandsBinding& b) { mixes_ = &b; };
     h.everyPass = [this](ui::StartContext& k) { pass(k); };
     h.afterRun = [this](ui::StartContext&) {
-        readLog("the shut-down");
+        readLog();
         filedialog::setBackend(nullptr);
     };
     return h;
@@ -1124,18 +1122,16 @@ void Tour::act(const Step& s) {
     }
 }
 
-void Tour::readLog(const std::string& label) {
-    for (const std::string& line : log_.newLines()) {
-        if (line.find("not connected") != std::string::npos) unconnected_.push_back({label, line});
+void Tour::readLog() {
+    for (const std::string& line : log_.newLines())
         if (line == kKeyLogLine) ++keysSeen_;
-    }
 }
 
 void Tour::observe(const Step& s) {
     const Snapshot after = takeSnapshot(parts_, stage_.root(), shown_);
     uint32_t changed = differences(before_, after, s.kind == Step::Kind::Press ? s.onr : 0);
     if (heard_) changed |= kSoundChange;
-    readLog(s.label);
+    readLog();
     const bool reached = s.kind != Step::Kind::Press || std::find(began_.begin(), began_.end(), s.onr) != began_.end();
     std::string line = s.label + (reached ? "" : " (no command)") + ": " + changeNames(changed);
     if (changed & kElementChange) line += " [" + elementDifferences(before_, after, s.onr) + "]";
@@ -1175,7 +1171,7 @@ void Tour::pass(ui::StartContext& k) {
     switch (phase_) {
         case Phase::Starting:
             if (!k.startup.StartFertig || !findParts(k)) return;
-            readLog("the start-up");
+            readLog();
             wrapCommands();
             startMix_ = parts_.song->currentMixFile;
             viewsLeft_ = case_.group.views;
@@ -1204,12 +1200,12 @@ void Tour::pass(ui::StartContext& k) {
                     planKeys();
                     return;
                 }
-                readLog("the tidying after " + lastLabel_);
+                readLog();
                 return end(k, "");
             }
             tidy();
             restoreView(steps_[next_].view);
-            readLog("the tidying after " + lastLabel_ + " (AllStop, tools off, pages restored)");
+            readLog();
             beginSetup(steps_[next_]);
             setupStarted_ = std::chrono::steady_clock::now();
             phase_ = Phase::Setting;
@@ -1225,7 +1221,7 @@ void Tour::pass(ui::StartContext& k) {
                 }
                 return;
             }
-            readLog("the setup of " + steps_[next_].label);
+            readLog();
             // The pointer goes to the press's place before the press, as a user's does: the
             // help box it showed above the last place moves off while the state settles.
             if (steps_[next_].kind == Step::Kind::Press) {
@@ -1272,7 +1268,7 @@ void Tour::pass(ui::StartContext& k) {
                         s.menuItem = s.itemPlace;
                 }
                 if (s.menuItem < 0) {
-                    readLog(s.label);
+                    readLog();
                     failed_.push_back({s.label, menus.size() > menusBefore_ ? "the menu has no item \"" + caption + "\""
                                                                              : std::string("the menu did not open")});
                     ++next_;
@@ -1285,7 +1281,7 @@ void Tour::pass(ui::StartContext& k) {
                 return;
             }
             answerFor(s);
-            readLog("the settling before " + s.label);
+            readLog();
             keysBefore_ = keysSeen_;
             menusBefore_ = gui::headless::shownMenus().size();
             before_ = takeSnapshot(parts_, stage_.root(), shown_);
@@ -1306,7 +1302,7 @@ void Tour::pass(ui::StartContext& k) {
             const Step& s = steps_[next_];
             for (int16_t v : snd::virtualBackend().takeRecorded())
                 if (v > kHeardLevel || v < -kHeardLevel) heard_ = true;
-            readLog(s.label);
+            readLog();
             // The action has been taken in: a press's command has ended, a key was logged, a
             // menu was shown; and the main loop takes messages again.
             bool done = k.playbackState.NachrichtenPause == 0;
@@ -1346,7 +1342,7 @@ void Tour::pass(ui::StartContext& k) {
 
 class CommandTourProgram : public ::testing::TestWithParam<TourCase> {};
 
-TEST_P(CommandTourProgram, EveryActionRunsConnectedAndDoesItsJob) {
+TEST_P(CommandTourProgram, EveryActionDoesItsJob) {
     const TourCase& c = GetParam();
     StageCopy stage;
     const SoundStageCheck check = prepareDemoSoundRun(stage);
@@ -1366,9 +1362,6 @@ TEST_P(CommandTourProgram, EveryActionRunsConnectedAndDoesItsJob) {
     EXPECT_TRUE(tour.finished());
     EXPECT_EQ(tour.failure(), "");
     std::string list;
-    for (const Finding& f : tour.unconnected()) list += "\n  " + f.what + "  <- " + f.step;
-    EXPECT_TRUE(tour.unconnected().empty()) << tour.unconnected().size() << " operations are not connected:" << list;
-    list.clear();
     for (const Finding& f : tour.failed()) list += "\n  " + f.step + ": " + f.what;
     EXPECT_TRUE(tour.failed().empty()) << tour.failed().size() << " commands did not do their job:" << list;
 }

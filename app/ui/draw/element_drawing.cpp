@@ -78,7 +78,7 @@ void ElementDrawing::attachWindow(gui::HWND mainWindow, gui::HWND tooltipBox) {
                                                                 : 0;
             if (button == 0) return gui::defaultProc(w, msg, wp, lp);
             const gui::Point at = gui::pointFromParam(lp);
-            if (sampiPressed) sampiPressed(button, gui::shiftMask(), at.x, at.y);
+            sampiPressed(button, gui::shiftMask(), at.x, at.y);
             return 0;
         });
     }

@@ -135,7 +135,7 @@ class ElementDrawing {
 
     // A press on the picture box Sampi: button (1 left, 2 right, 4 middle), the shift mask
     // and the point in the box.
-    core::Slot<void(int32_t button, int32_t shift, int32_t x, int32_t y)> sampiPressed;
+    core::Slot<void(int32_t button, int32_t shift, int32_t x, int32_t y)> sampiPressed{"drawing: sample press"};
 
     DrawState& state() { return state_; }
     const core::StretchTempos& stretchTempos() const { return stretch_; }

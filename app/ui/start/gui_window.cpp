@@ -52,7 +52,7 @@ bool GuiWindow::laden() {
     };
     hwnd_ = gui::createWindow(p);
     if (!hwnd_) return false;
-    if (drops_) gui::setDropTarget(hwnd_, true);
+    if (drops_.connected()) gui::setDropTarget(hwnd_, true);
     // Boxes, dialogs and tool windows opened from now on belong to the main window.
     gui::setApplicationWindow(hwnd_);
     gui::setKeyPreview(hwnd_, true);
@@ -79,7 +79,7 @@ bool GuiWindow::routeMessage(uint32_t msg, intptr_t wp, intptr_t lp) {
         case gui::WM_RBUTTONUP:
         case gui::WM_MBUTTONDOWN:
         case gui::WM_MBUTTONUP: {
-            if (!mouse_) return false;
+            if (!mouse_.connected()) return false;
             const gui::Point at = gui::pointFromParam(lp);
             core::MouseEvent e;
             e.x = at.x;
@@ -107,13 +107,13 @@ bool GuiWindow::routeMessage(uint32_t msg, intptr_t wp, intptr_t lp) {
         }
         case gui::WM_YX_PREVIEW_KEYDOWN:
         case gui::WM_YX_PREVIEW_CHAR: {
-            if (!preview_ || wp == 0) return false;
+            if (!preview_.connected() || wp == 0) return false;
             preview_(*reinterpret_cast<int32_t*>(wp), static_cast<int32_t>(lp), msg == gui::WM_YX_PREVIEW_CHAR);
             return true;
         }
         case gui::WM_DROPFILES:
         case gui::WM_YX_DRAGOVER: {
-            if (!drops_ || lp == 0) return false;
+            if (!drops_.connected() || lp == 0) return false;
             auto* data = reinterpret_cast<gui::DropData*>(lp);
             const bool accepted = drops_(*data, msg == gui::WM_YX_DRAGOVER);
             data->effect = accepted ? 1 : 0;

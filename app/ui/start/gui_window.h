@@ -71,9 +71,9 @@ class GuiWindow : public WindowServices {
     bool routeMessage(uint32_t msg, intptr_t wp, intptr_t lp);
 
     std::function<void()> closeOn_, closeAsked_;
-    core::Slot<bool(const core::MouseEvent&)> mouse_;
-    core::Slot<bool(const gui::DropData&, bool)> drops_;
-    core::Slot<void(int32_t&, int32_t, bool)> preview_;
+    core::Slot<bool(const core::MouseEvent&)> mouse_{"main window: mouse"};
+    core::Slot<bool(const gui::DropData&, bool)> drops_{"main window: drops"};
+    core::Slot<void(int32_t&, int32_t, bool)> preview_{"main window: key preview"};
     int32_t hwnd_ = 0;
     int32_t tooltip_ = 0;
     bool hidden_ = false;

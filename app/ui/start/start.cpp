@@ -84,6 +84,7 @@ std::vector<std::string> StartContext::missingServices() const {
     need(tableSet, "tables");
     need(playbackServices, "playback");
     need(svc.get(), "song services");
+    for (const std::string& slot : requiredPlugs.unplugged()) missing.push_back(slot + " (unplugged)");
     return missing;
 }
 

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/core/connection.h"
 #include "app/core/edition.h"
 #include "app/core/feature.h"
 #include "app/core/layout.h"
@@ -145,6 +146,10 @@ struct StartContext {
 
     // The program harness's hook (app/main/program.h): once per main-loop pass, after the tick.
     std::function<void(StartContext&)> onLoopPass;
+
+    // The slots the composition's parts must have plugged before the start runs (each part
+    // lists its own when it is made); missingServices() names the empty ones.
+    core::RequiredPlugs requiredPlugs;
 };
 
 // ---- start-up ----

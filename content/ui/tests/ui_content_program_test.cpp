@@ -13,6 +13,7 @@
 #include "app/core/text_slots.h"
 #include "app/main/page_binding.h"
 #include "app/main/playback_binding.h"
+#include "app/main/song_tables.h"
 #include "app/main/tests/page_views.h"
 #include "app/main/tests/program_harness.h"
 #include "app/playback/mixer_controls.h"
@@ -70,16 +71,29 @@ TEST(UiContentProgram, TheStartRunsOnTheGeneratedFilesWithoutAMessage) {
     EXPECT_EQ(quit, "Quit Yaxo now?");
 }
 
-// The mouse resting on the mixer button shows its quick help in the tooltip box; moving on
-// hides it. The special edition's style buttons are not there in this edition: resting where
-// the first one would be shows no help of theirs.
-TEST(UiContentProgram, RestingTheMouseOnAnElementShowsItsQuickHelp) {
+// The user's quick-help switch decides what a resting mouse shows. On: resting on the mixer
+// button shows its quick help in the tooltip box, and moving on hides it. Off: a long rest
+// shows nothing; switched on again (as the help window's check box does), the next rest on
+// the same button shows the help. The special edition's style buttons are not there in this
+// edition: resting where the first one would be shows no help of theirs.
+struct QuickHelpCase {
+    const char* name;
+    bool switchedOn;
+};
+
+class QuickHelpSwitch : public ::testing::TestWithParam<QuickHelpCase> {};
+
+TEST_P(QuickHelpSwitch, RestingTheMouseOnAnElementShowsItsQuickHelpOnlyWhenSwitchedOn) {
+    const QuickHelpCase& c = GetParam();
     app::testing::StageCopy stage;
     if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
     ASSERT_TRUE(stage.copied()) << stage.root();
-    enum class Step { Start, Resting, Moved, Done } step = Step::Start;
+    // The tooltip follows a rest of 600 ms; an off switch is judged after three times that.
+    constexpr int64_t kLongRestMs = 1800;
+    enum class Step { Start, Resting, SwitchedBackOn, Moved, Done } step = Step::Start;
     std::string failure, shown, expected;
-    bool hiddenAfterMove = false;
+    bool hiddenAfterMove = false, shownWhileOff = false;
+    int64_t restSince = 0;
     int settled = 0;
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(180);
     app::ProgramHooks hooks;
@@ -98,16 +112,32 @@ TEST(UiContentProgram, RestingTheMouseOnAnElementShowsItsQuickHelp) {
         }
         if (++settled < 3) return;
         const core::Layout& l = k.config.layout;
+        const gdi::Rect r = pages.elementRect(core::elementNumber(core::Element::MixerButton));
+        const int32_t midX = l.LayoutX + (r.left + r.right) / 2, midY = l.LayoutY + (r.top + r.bottom) / 2;
+        bool& quickHelp = static_cast<app::SongTables&>(*k.tableSet).context()->LibHeader.SchnellHilfe;
         switch (step) {
             case Step::Start: {
                 if (pages.pages().onShownPage(core::elementNumber(core::Element::StyleFirst), 0xFFFF))
                     return end("a style button is on a page");
-                const gdi::Rect r = pages.elementRect(core::elementNumber(core::Element::MixerButton));
-                gui::headless::mouseMove(l.LayoutX + (r.left + r.right) / 2, l.LayoutY + (r.top + r.bottom) / 2);
+                quickHelp = c.switchedOn;
+                // A tooltip of the start's resting pointer goes first: the pointer moves off.
+                if (pages.drawing().tooltipShown()) return gui::headless::mouseMove(l.LayoutX + 640, l.LayoutY + 400);
+                gui::headless::mouseMove(midX, midY);
+                restSince = k.clockSvc->now();
                 step = Step::Resting;
                 return;
             }
             case Step::Resting:
+                if (!c.switchedOn) {
+                    shownWhileOff = shownWhileOff || pages.drawing().tooltipShown();
+                    if (k.clockSvc->now() - restSince < kLongRestMs) return;
+                    quickHelp = true;
+                    gui::headless::mouseMove(midX + 1, midY);
+                    step = Step::SwitchedBackOn;
+                    return;
+                }
+                [[fallthrough]];
+            case Step::SwitchedBackOn:
                 if (!pages.drawing().tooltipShown()) return;
                 shown = pages.drawing().tooltipText();
                 gui::headless::mouseMove(l.LayoutX + 640, l.LayoutY + 400);
@@ -126,10 +156,15 @@ TEST(UiContentProgram, RestingTheMouseOnAnElementShowsItsQuickHelp) {
     expected = table->element(core::elementNumber(core::Element::MixerButton))->help;
     EXPECT_EQ(stage.run(hooks), 0);
     ASSERT_EQ(failure, "");
+    EXPECT_FALSE(shownWhileOff) << "a tooltip showed with quick help switched off";
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(shown, "Show or hide the mixer");
     EXPECT_TRUE(hiddenAfterMove);
 }
+
+INSTANTIATE_TEST_SUITE_P(UiContentProgram, QuickHelpSwitch,
+                         ::testing::Values(QuickHelpCase{"On", true}, QuickHelpCase{"Off", false}),
+                         [](const ::testing::TestParamInfo<QuickHelpCase>& info) { return info.param.name; });
 
 TEST(UiContentProgram, TheRilo4MixerShows24StripsAndSlider1928ScrollsThem) {
     app::testing::StageCopy stage;

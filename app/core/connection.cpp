@@ -1,0 +1,23 @@
+#include "app/core/connection.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace yx::core {
+
+void slotUnplugged(const std::string& name) {
+    std::fprintf(stderr, "r_yaxo3d: the program is incomplete: slot \"%s\" is called but nothing is plugged in\n",
+                 name.c_str());
+    std::abort();
+}
+
+void RequiredPlugs::require(const SlotBase& slot) { entries_.push_back({slot.lifetime(), &slot}); }
+
+std::vector<std::string> RequiredPlugs::unplugged() const {
+    std::vector<std::string> names;
+    for (const Entry& e : entries_)
+        if (!e.alive.expired() && !e.slot->connected()) names.push_back(e.slot->name());
+    return names;
+}
+
+}  // namespace yx::core

@@ -1,0 +1,80 @@
+// A composition that leaves one of its parts' slots empty does not start: the start names the
+// slot, on the error stream and in the debug log, and runs nothing else. Plugged in full, the
+// same parts leave nothing missing.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/main/page_binding.h"
+#include "app/main/song_tables.h"
+#include "app/ui/start/start_context.h"
+#include "app/ui/start/testing/recording_context.h"
+
+namespace yx::app {
+namespace {
+
+struct LeftOutCase {
+    const char* name;
+    // The slot the composition leaves empty ("" none).
+    const char* slot;
+};
+
+class CompositionCheck : public ::testing::TestWithParam<LeftOutCase> {};
+
+TEST_P(CompositionCheck, AnUnpluggedSlotStopsTheStartAndIsNamed) {
+    const LeftOutCase& c = GetParam();
+    ui::RecordingStartContext k;
+    SongTables& tables = *k.adopt(std::make_unique<SongTables>(&k.parameterStores.MixParameter, k.config.ed));
+    std::unique_ptr<PageBinding> pages = pageBinding(k, tables);
+    PagePlugs& plugs = pages->plugs();
+    std::vector<core::Connection> plugged;
+    const std::string leftOut = c.slot;
+    auto plug = [&](auto& slot, auto part) {
+        if (slot.name() != leftOut) plugged.push_back(slot.connect(part));
+    };
+    plug(plugs.arranger, [] { return static_cast<ArrangerWiring*>(nullptr); });
+    plug(plugs.sampleList, [] { return static_cast<song::ui::SampleList*>(nullptr); });
+    plug(plugs.player, [] { return static_cast<PlaybackBinding*>(nullptr); });
+    plug(plugs.mixCommands, [] { return static_cast<song::ui::MixCommands*>(nullptr); });
+    plug(plugs.input, [] { return static_cast<InputBinding*>(nullptr); });
+    plug(plugs.SampiAus, [] {});
+    plug(pages->openDebugWindow, [] {});
+    plug(pages->drawing().sampiPressed, [](int32_t, int32_t, int32_t, int32_t) {});
+
+    if (leftOut.empty()) {
+        EXPECT_EQ(k.missingServices(), std::vector<std::string>{});
+        return;
+    }
+    EXPECT_EQ(k.missingServices(), std::vector<std::string>{leftOut + " (unplugged)"});
+    ::testing::internal::CaptureStderr();
+    const int rc = ui::Main(k);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(rc, 1);
+    EXPECT_NE(said.find(leftOut), std::string::npos) << said;
+    EXPECT_FALSE(k.startup.StartFertig);
+}
+
+// A slot left out once the part that owns it is gone is asked about no more.
+TEST(CompositionCheckAfterTheOwnerWent, AGoneSlotIsNotMissing) {
+    ui::RecordingStartContext k;
+    SongTables& tables = *k.adopt(std::make_unique<SongTables>(&k.parameterStores.MixParameter, k.config.ed));
+    {
+        std::unique_ptr<PageBinding> pages = pageBinding(k, tables);
+        EXPECT_FALSE(k.missingServices().empty());
+    }
+    EXPECT_EQ(k.missingServices(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PageEngine, CompositionCheck,
+    ::testing::Values(LeftOutCase{"AllPlugged", ""}, LeftOutCase{"Arranger", "page engine: arranger"},
+                      LeftOutCase{"Player", "page engine: player"}, LeftOutCase{"Input", "page engine: input"},
+                      LeftOutCase{"SampiAus", "page engine: SampiAus"},
+                      LeftOutCase{"DebugWindow", "page engine: debug window"},
+                      LeftOutCase{"SamplePress", "drawing: sample press"}),
+    [](const ::testing::TestParamInfo<LeftOutCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+}  // namespace yx::app
