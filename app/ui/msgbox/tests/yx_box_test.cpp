@@ -108,7 +108,7 @@ TEST_F(SkinnedBox, KeysAndButtonsGiveTheResultCodes) {
 // a box built without it is refused by name.
 TEST_F(SkinnedBox, ThePointerIsRequiredAndShowsBusyThenNormal) {
     gui::headless::pressKey(gui::VK_RETURN);
-    EXPECT_EQ(MessageBoxes(env).MeldungsBox("Quit?", 4, "Yaxo"), 6);
+    EXPECT_EQ(MessageBoxes(env).MeldungsBox("Quit?", gui::MB_YESNO, "Yaxo"), gui::IDYES);
     EXPECT_EQ(pointers, (std::vector<bool>{true, false}));
     env.pointer = nullptr;
     for (const auto& build : std::vector<std::function<void()>>{[&] { MessageBoxes b(env); }, [&] { YxBox b(env); }}) {
