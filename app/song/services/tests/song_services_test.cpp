@@ -85,7 +85,7 @@ TEST(Services, RefuseAPlatformWithAMissingMember) {
         try {
             Services refused(p);
             ADD_FAILURE() << missing << " was accepted";
-        } catch (const kit::UnboundHook& e) {
+        } catch (const yx::kit::UnboundHook& e) {
             EXPECT_EQ(std::string(e.what()), "ServicePlatform." + std::string(missing) + " is not connected");
         }
     }
