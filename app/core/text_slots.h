@@ -58,6 +58,10 @@ enum class TextSlot : int {
     ExportSpaceTitle = 51,
     ExportReplaceQuestion = 40,  // "... already exists. Replace it?" after the file name
     ExportReplaceTitle = 41,
+    ExportEmptySong = 283,  // an export of a song with nothing on its tracks is not started
+    // The help window's document could not be shown: the text before the page's path.
+    HelpNotOpened = 284,  // no program opened it
+    HelpMissing = 285,    // it is not in the install folder
     // Converting and importing samples.
     ConvertTitle = 260,  // the MP3 conversion window
     ConvertStop = 261,
