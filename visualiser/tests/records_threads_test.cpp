@@ -3,7 +3,6 @@
 
 #include <atomic>
 #include <functional>
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "visualiser/core/engine.h"
 #include "platform/sys/files.h"
 #include "visualiser/core/records.h"
+#include "visualiser/tests/small_bitmap.h"
 
 namespace yx::vis {
 namespace {
@@ -57,17 +57,6 @@ TEST(RecordsWhileRendering, HostRecordExportsAndTheRenderThreadShareTheStreams) 
 std::atomic<int32_t> gHeldTime{-1};
 int32_t heldTime() { return gHeldTime.load(); }
 
-// A 4 x 4 24-bit picture.
-std::string smallPicture() {
-    std::string picture(54 + 4 * 4 * 3, '\x50');
-    const auto put = [&](size_t at, uint32_t v) { std::memcpy(&picture[at], &v, 4); };
-    picture[0] = 'B', picture[1] = 'M';
-    put(2, uint32_t(picture.size())), put(6, 0), put(10, 54), put(14, 40), put(18, 4), put(22, 4);
-    picture[26] = 1, picture[27] = 0, picture[28] = 24, picture[29] = 0;
-    put(30, 0), put(34, 0), put(38, 0), put(42, 0), put(46, 0), put(50, 0);
-    return picture;
-}
-
 // A key pressed while the host holds the records longer than the render thread waits for
 // them: the entry it makes (and the picture it names) goes into the record with the next
 // frame, at that frame's song time.
@@ -85,7 +74,7 @@ TEST(RecordsWhileRendering, AChangeMadeWhileTheHostHoldsTheRecordsGoesInWithTheN
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         sys::testing::ScopedTestRoot root;
-        root.writeNative("pics/shown.bmp", smallPicture());
+        root.writeNative("pics/shown.bmp", testing::smallBitmap('\x50'));
         AnimatorEngine e(5);
         e.setPlayTimeCallback(heldTime);
         e.setDimension(0, 0, 48, 32);
