@@ -63,9 +63,10 @@ std::string ProgramTakes::importDialog() {
 }
 
 void ProgramTakes::stopPlayback() {
+    // The stage stops before the engine clears its ring: no part is copied while it is cleared.
+    p_.services.PlaybackStop();
     p_.engine.AStop();
     p_.engine.ADSoff();
-    p_.services.PlaybackStop();
 }
 
 void ProgramTakes::ZeigeWindow() { ui::ZeigeWindow(p_.k); }

@@ -119,7 +119,7 @@ bool DspkernCtrl::onMessage(uint32_t msg, intptr_t wp, intptr_t lp, intptr_t& re
     const int32_t block = static_cast<int32_t>(lp);
     if (playback_.takeBlockEnd(block)) {
         raise(1, block);
-        playback_.answerBlockEnd();
+        playback_.answerBlockEnd(block);
     }
     result = 1;
     return true;

@@ -58,7 +58,7 @@ struct StudioPlayback::Core {
     std::function<bool(int32_t)> post;
     std::function<void()> onDeviceError;  // guarded by postMutex
     std::atomic<int32_t> pending{-1};
-    std::atomic<bool> answered{false};
+    std::atomic<int32_t> answeredBlock{-1};
     sys::Event answer{false};
 
     // Worker only.
@@ -118,16 +118,24 @@ void StudioPlayback::Core::blockEnd() {
     if (prepareStop.load(std::memory_order_acquire)) recording = false;
     if (run.load(std::memory_order_acquire)) {
         const int32_t n = blockCounter++;
-        answered.store(false, std::memory_order_release);
         pending.store(n, std::memory_order_release);
         bool posted = false;
         {
             std::lock_guard<std::mutex> lock(postMutex);
             posted = post && post(n);
         }
-        while (posted && run.load(std::memory_order_acquire) && !answered.load(std::memory_order_acquire))
+        // The answer is waited for so that it applies from the next block, but only while the
+        // device still has sound queued: a user-interface thread held up elsewhere must not
+        // stop the sound. A late answer still raises BlockEnd and applies from the block after.
+        const auto soundQueued = [&] {
+            return !playerStarted.load(std::memory_order_acquire) ||
+                   written.load(std::memory_order_acquire) - player.position() > kAnswerMarginBytes;
+        };
+        while (posted && run.load(std::memory_order_acquire) && answeredBlock.load(std::memory_order_acquire) != n &&
+               soundQueued())
             answer.wait(kPassMs);
-        pending.store(-1, std::memory_order_release);
+        if (!posted || answeredBlock.load(std::memory_order_acquire) == n || !run.load(std::memory_order_acquire))
+            pending.store(-1, std::memory_order_release);
     }
     blockPosition = 0;
 }
@@ -217,6 +225,7 @@ void StudioPlayback::Core::work() {
         if (!run.load(std::memory_order_acquire)) break;
         wake.wait(kPassMs);
     }
+    pending.store(-1, std::memory_order_release);  // a block end left unanswered fires nothing now
     closeRecording();
     player.close();
     playerStarted.store(false, std::memory_order_release);
@@ -242,11 +251,11 @@ void StudioPlayback::setDeviceErrorHandler(std::function<void()> handler) {
 
 bool StudioPlayback::takeBlockEnd(int32_t block) {
     return block >= 0 && core_->pending.load(std::memory_order_acquire) == block &&
-           !core_->answered.load(std::memory_order_acquire);
+           core_->answeredBlock.load(std::memory_order_acquire) != block;
 }
 
-void StudioPlayback::answerBlockEnd() {
-    core_->answered.store(true, std::memory_order_release);
+void StudioPlayback::answerBlockEnd(int32_t block) {
+    core_->answeredBlock.store(block, std::memory_order_release);
     core_->answer.set();
 }
 

@@ -11,7 +11,9 @@
 //
 // Block end: the worker calls the poster with the block number (the control posts a message
 // to its own window) and waits until the user-interface thread answered (takeBlockEnd, then
-// answerBlockEnd) or the playback was stopped; a request that stop cancelled fires nothing.
+// answerBlockEnd), the playback was stopped, or the sound queued for the device is down to
+// kAnswerMarginBytes (a busy user-interface thread never stops the sound; its late answer
+// applies from the block after); a request that stop cancelled fires nothing.
 #pragma once
 
 #include <atomic>
@@ -40,6 +42,8 @@ class StudioPlayback {
     static constexpr int32_t kLookAhead = 60000;
     static constexpr int32_t kMinPiece = 8000;
     static constexpr int64_t kPassMs = 20;
+    // The sound (about 90 ms) still queued when a block end stops waiting for its answer.
+    static constexpr int64_t kAnswerMarginBytes = 8000;
     static constexpr int32_t kBlockFade = 128;
     static constexpr int64_t kStopWaitMs = 2000;
 
@@ -56,7 +60,7 @@ class StudioPlayback {
     // On the user-interface thread, for a posted block end: true when the worker waits for
     // this block (the caller fires BlockEnd, then calls answerBlockEnd).
     bool takeBlockEnd(int32_t block);
-    void answerBlockEnd();
+    void answerBlockEnd(int32_t block);
 
     // Starts a worker (a previous one is stopped first). 1, or 0 when no thread could start.
     int32_t start();

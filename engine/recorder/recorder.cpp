@@ -55,14 +55,15 @@ Recorder::Recorder(Engine& engine) : e_(engine) {
 }
 
 Recorder::~Recorder() {
-    std::lock_guard<std::recursive_mutex> g(m_);
-    if (input_) {
-        input_->reset();
-        for (auto& h : headers_) input_->unprepare(h);
-        input_.reset();
+    std::lock_guard<std::mutex> g(m_);
+    if (!take_) return;
+    if (take_->input) {
+        take_->input->reset();
+        for (auto& h : take_->headers) take_->input->unprepare(h);
+        take_->input.reset();
     }
-    if (file_ != 0) sys::fileClose(file_);
-    file_ = 0;
+    if (take_->file != 0) sys::fileClose(take_->file);
+    take_.reset();
 }
 
 void Recorder::install() {
@@ -83,22 +84,19 @@ void Recorder::resetForInit() {
 }
 
 int32_t Recorder::position() const {
-    std::lock_guard<std::recursive_mutex> g(m_);
-    if (!started_.load(std::memory_order_acquire) || !input_) return -1;
+    std::lock_guard<std::mutex> g(m_);
+    if (!started_.load(std::memory_order_acquire) || !take_ || !take_->input) return -1;
     uint32_t bytes = 0;
-    if (input_->position(bytes) != Result::Ok) return -1;
+    if (take_->input->position(bytes) != Result::Ok) return -1;
     return int32_t(std::min<uint32_t>(bytes, INT32_MAX));
 }
 
 bool Recorder::recording() const { return started_.load(std::memory_order_acquire); }
 
-bool Recorder::openInput() {
-    input_.reset();
-    if (snd::openWaveIn(0, recordFormat(), input_) != Result::Ok || !input_) {
-        input_.reset();
-        return false;
-    }
-    return true;
+std::unique_ptr<snd::WaveIn> Recorder::openInput() {
+    std::unique_ptr<snd::WaveIn> input;
+    if (snd::openWaveIn(0, recordFormat(), input) != Result::Ok) input.reset();
+    return input;
 }
 
 // The direct voices give up the sound device while the wave input needs it.
@@ -107,29 +105,33 @@ void Recorder::release() { e_.voices().closeAll(); }
 // ---------------------------------------------------------------- ARecTest
 
 int32_t Recorder::test(const char* fileName) {
-    std::lock_guard<std::recursive_mutex> g(m_);
-    finalName_ = fileName ? fileName : "";
-    if (inputOpen_.load(std::memory_order_acquire) || file_ != 0) stopLocked();
+    {
+        std::lock_guard<std::mutex> g(m_);
+        finalName_ = fileName ? fileName : "";
+    }
+    stopTake(kWhenOpen);
     peak_.store(0, std::memory_order_release);
     const std::string& temp = e_.tempFiles().name(EngineTempFiles::kRecord);
     if (!temp.empty()) sys::deleteFile(temp);
     e_.chooseTempFolder();
 
     int32_t result = 0;
-    const bool first = openInput();
+    std::unique_ptr<snd::WaveIn> input = openInput();
+    const bool first = input != nullptr;
     if (first) {
         result = releaseFlag() ? 1 : 2;
     } else {
         // The device may be held by the output: release it and try once more.
         release();
-        if (openInput()) result = 1;
+        input = openInput();
+        if (input) result = 1;
     }
-    if (input_) {
-        input_->reset();
-        input_.reset();
+    if (input) {
+        input->reset();
+        input.reset();
     }
     if (first && releaseFlag()) release();
-    if (result > 0) stopLocked();
+    if (result > 0) stopTake(kAlways);
     e_.renderer().resetDuplexMeasurement();
     testResult_.store(result, std::memory_order_release);
     return result;
@@ -144,17 +146,23 @@ int32_t Recorder::duplex() {
 
 int32_t Recorder::init() {
     if (!e_.initialised()) return e_.status();
-    std::lock_guard<std::recursive_mutex> g(m_);
-    if (inputOpen_.load(std::memory_order_acquire) || file_ != 0) stopLocked();
+    // The render worker arms only after ARecTest closed any take, so on the engine thread
+    // this finds nothing to finish.
+    stopTake(kWhenOpen);
+    std::lock_guard<std::mutex> g(m_);
     peak_.store(0, std::memory_order_release);
     e_.clearStatusBits(kStatusDiskFull);
     e_.setStatusBits(kStatusRecording);
 
-    if (!openInput()) {
-        if (!openInput()) return e_.status();  // bit 2 stays set
+    take_ = std::make_unique<Take>();
+    Take& t = *take_;
+    t.input = openInput();
+    if (!t.input) {
+        t.input = openInput();
+        if (!t.input) return e_.status();  // bit 2 stays set
         released_.store(true, std::memory_order_release);
         e_.voices().setRecordOnly(true);
-        input_->reset();
+        t.input->reset();
     }
     if (releaseFlag()) {
         release();
@@ -162,36 +170,47 @@ int32_t Recorder::init() {
         e_.voices().setRecordOnly(true);
     }
     inputOpen_.store(true, std::memory_order_release);
-    input_->reset();
-    memory_.assign(size_t(kRecordBuffers) * kRecordBufferBytes, 0);
+    t.input->reset();
+    t.memory.assign(size_t(kRecordBuffers) * kRecordBufferBytes, 0);
     for (int i = 0; i < kRecordBuffers; ++i) {
-        snd::WaveHeader& h = headers_[size_t(i)];
-        h.data = memory_.data() + size_t(i) * kRecordBufferBytes;
+        snd::WaveHeader& h = t.headers[size_t(i)];
+        h.data = t.memory.data() + size_t(i) * kRecordBufferBytes;
         h.bufferLength = kRecordBufferBytes;
         h.bytesRecorded.store(0, std::memory_order_relaxed);
         h.flags.store(0, std::memory_order_release);
-        if (input_->prepare(h) != Result::Ok || input_->add(h) != Result::Ok) return e_.status();
+        if (t.input->prepare(h) != Result::Ok || t.input->add(h) != Result::Ok) return e_.status();
     }
-    next_ = 0;
+    t.next = 0;
     e_.clearStatusBits(kStatusRecording);
     return e_.status();
 }
 
 int32_t Recorder::start() {
     if (!e_.initialised()) return e_.status();
-    std::lock_guard<std::recursive_mutex> g(m_);
-    next_ = 0;
-    if (!input_ || input_->start() != Result::Ok) e_.platform().debugLog("Fehl beim Rec-Start");
-    e_.platform().sleepMs(1);
-    if (file_ != 0) sys::fileClose(file_);
-    file_ = sys::fileOpen(e_.tempFiles().name(EngineTempFiles::kRecord), sys::kWrite, sys::kShareRead,
-                          sys::Disposition::CreateAlways);
-    if (file_ != 0) {
-        const WavHeader44 h = makeWavHeader44(uint32_t(kRecordHeaderSize), kOutputMono);
-        sys::fileWrite(file_, h.data(), h.size());
+    {
+        std::lock_guard<std::mutex> g(m_);
+        if (!take_) take_ = std::make_unique<Take>();
+        take_->next = 0;
+        if (!take_->input || take_->input->start() != Result::Ok) e_.platform().debugLog("Fehl beim Rec-Start");
     }
-    outputSize_.store(0, std::memory_order_release);
-    started_.store(input_ != nullptr, std::memory_order_release);
+    e_.platform().sleepMs(1);
+    // The temp file is made with the state mutex let go.
+    const sys::FileHandle file = sys::fileOpen(e_.tempFiles().name(EngineTempFiles::kRecord), sys::kWrite,
+                                               sys::kShareRead, sys::Disposition::CreateAlways);
+    if (file != 0) {
+        const WavHeader44 h = makeWavHeader44(uint32_t(kRecordHeaderSize), kOutputMono);
+        sys::fileWrite(file, h.data(), h.size());
+    }
+    sys::FileHandle replaced = 0;
+    {
+        std::lock_guard<std::mutex> g(m_);
+        if (!take_) take_ = std::make_unique<Take>();  // a stop came in between
+        replaced = take_->file;
+        take_->file = file;
+        outputSize_.store(0, std::memory_order_release);
+        started_.store(take_->input != nullptr, std::memory_order_release);
+    }
+    if (replaced != 0) sys::fileClose(replaced);
     return e_.status();
 }
 
@@ -199,23 +218,33 @@ int32_t Recorder::start() {
 
 int32_t Recorder::timer() {
     if (!e_.initialised()) return e_.status();
-    std::lock_guard<std::recursive_mutex> g(m_);
-    return timerLocked();
+    std::lock_guard<std::mutex> io(io_);
+    std::string bytes;
+    sys::FileHandle file = 0;
+    {
+        std::lock_guard<std::mutex> g(m_);
+        if (!take_ || take_->file == 0 || !inputOpen_.load(std::memory_order_acquire) || !take_->input)
+            return e_.status();
+        bytes = collectBuffers(*take_, 0);
+        file = take_->file;
+    }
+    // A stop waits for this write (it takes the I/O mutex before it closes the file).
+    writeCollected(file, bytes);
+    return e_.status();
 }
 
-int32_t Recorder::timerLocked() {
-    if (file_ == 0 || !inputOpen_.load(std::memory_order_acquire) || !input_) return e_.status();
+std::string Recorder::collectBuffers(Take& t, int64_t alreadyPending) {
+    std::string bytes;
     const bool peaks = e_.sizes().mixMode == 3 || e_.sizes().mixMode == 4;
     for (int guard = 0; guard < kRecordBuffers; ++guard) {
-        snd::WaveHeader& h = headers_[size_t(next_)];
+        snd::WaveHeader& h = t.headers[size_t(t.next)];
         if ((h.flags.load(std::memory_order_acquire) & snd::kHeaderDone) == 0) break;
         const uint32_t n = std::min(h.bytesRecorded.load(std::memory_order_acquire), h.bufferLength);
-        if (outputSize_.load(std::memory_order_acquire) >= e_.recordLimit()) {
+        if (outputSize_.load(std::memory_order_acquire) + alreadyPending + int64_t(bytes.size()) >= e_.recordLimit()) {
             e_.setStatusBits(kStatusDiskFull);
             peak_.store(0, std::memory_order_release);
         } else {
-            const int64_t w = sys::fileWrite(file_, h.data, n);
-            outputSize_.fetch_add(std::max<int64_t>(w, 0), std::memory_order_acq_rel);
+            bytes.append(reinterpret_cast<const char*>(h.data), n);
             if (peaks) {
                 int32_t p = 0;
                 for (uint32_t i = 0; i + 1 < n; i += 16) {
@@ -226,58 +255,89 @@ int32_t Recorder::timerLocked() {
                 peak_.store(p, std::memory_order_release);
             }
         }
-        input_->unprepare(h);
+        t.input->unprepare(h);
         h.bytesRecorded.store(0, std::memory_order_relaxed);
         h.flags.store(0, std::memory_order_release);
-        if (input_->prepare(h) == Result::Ok) input_->add(h);
-        next_ = (next_ + 1) % kRecordBuffers;
+        if (t.input->prepare(h) == Result::Ok) t.input->add(h);
+        t.next = (t.next + 1) % kRecordBuffers;
     }
-    return e_.status();
+    return bytes;
+}
+
+void Recorder::writeCollected(sys::FileHandle file, const std::string& bytes) {
+    if (bytes.empty()) return;
+    const int64_t w = sys::fileWrite(file, bytes.data(), bytes.size());
+    outputSize_.fetch_add(std::max<int64_t>(w, 0), std::memory_order_acq_rel);
 }
 
 // ---------------------------------------------------------------- ARecStop
 
 int32_t Recorder::stop() {
     if (!e_.initialised()) return e_.status();
-    std::lock_guard<std::recursive_mutex> g(m_);
-    stopLocked();
+    stopTake(kAlways);
     return e_.status();
 }
 
-void Recorder::closeInputLocked(bool collect) {
-    if (!input_) return;
-    if (collect) {
-        input_->stop();
-        for (int i = 0; i < kStopCollectPasses; ++i) timerLocked();
-    }
-    input_->reset();
-    for (auto& h : headers_) {
-        if (h.flags.load(std::memory_order_acquire) & snd::kHeaderPrepared) input_->unprepare(h);
-    }
-    input_.reset();
-}
-
-void Recorder::stopLocked() {
+std::unique_ptr<Recorder::Take> Recorder::detachLocked() {
     // Only the recorder's own bit: the others describe the buffers, the device and the
     // output, and bit 4 tells the host that the recording ran out of room.
     e_.clearStatusBits(kStatusRecording);
-    if (inputOpen_.load(std::memory_order_acquire)) closeInputLocked(true);
+    std::unique_ptr<Take> take;
+    if (inputOpen_.load(std::memory_order_acquire) || (take_ && take_->file != 0)) take = std::move(take_);
+    take_.reset();  // an input that never opened: nothing to finish
     inputOpen_.store(false, std::memory_order_release);
     started_.store(false, std::memory_order_release);
-    if (file_ != 0) {
-        sys::fileFlush(file_);
-        sys::fileClose(file_);
-        file_ = 0;
+    return take;
+}
+
+void Recorder::finishTake(std::unique_ptr<Take> take) {
+    Take& t = *take;
+    if (t.input) {
+        t.input->stop();
+        if (t.file != 0) {
+            for (int i = 0; i < kStopCollectPasses; ++i) writeCollected(t.file, collectBuffers(t, 0));
+        }
+        t.input->reset();
+        for (auto& h : t.headers) {
+            if (h.flags.load(std::memory_order_acquire) & snd::kHeaderPrepared) t.input->unprepare(h);
+        }
+        t.input.reset();
+    }
+    if (t.file != 0) {
+        sys::fileFlush(t.file);
+        sys::fileClose(t.file);
+        t.file = 0;
         const std::string temp = e_.tempFiles().name(EngineTempFiles::kRecord);
-        writeFinalFile(temp);
+        writeFinalFile(temp, t.finalName);
         sys::deleteFile(temp);
+    }
+}
+
+bool Recorder::takeOpen() const {
+    std::lock_guard<std::mutex> g(m_);
+    return inputOpen_.load(std::memory_order_acquire) || (take_ && take_->file != 0);
+}
+
+void Recorder::stopTake(StopWhen when) {
+    // Nothing open: no wait for a take another stop is still writing.
+    if (when == kWhenOpen && !takeOpen()) return;
+    {
+        std::lock_guard<std::mutex> io(io_);
+        std::unique_ptr<Take> take;
+        {
+            std::lock_guard<std::mutex> g(m_);
+            take = detachLocked();
+            if (take) take->finalName = finalName_;  // the name ARecTest gave last
+        }
+        if (take) finishTake(std::move(take));
     }
     released_.store(false, std::memory_order_release);
     e_.voices().setRecordOnly(false);
+    // No recorder lock is held: the engine thread may be arming or reading the position.
     if (e_.initialised()) e_.stop();
 }
 
-void Recorder::writeFinalFile(const std::string& tempName) {
+void Recorder::writeFinalFile(const std::string& tempName, const std::string& finalName) {
     const int32_t frequency = e_.voices().pitchFrequency();
     const bool compensate = e_.player().recMode() >= 1 && !released() && testResult() >= 1;
     // The offset is measured in recorded bytes (the play position taken back to real time): a
@@ -290,15 +350,15 @@ void Recorder::writeFinalFile(const std::string& tempName) {
         if (measured > 0) o = (frequency > 0 ? measured * frequency / 44100 : measured) & ~int64_t(7);
         if (measured < 0) skip = (-measured) & ~int64_t(7);
     }
-    if (finalName_.empty()) return;
+    if (finalName.empty()) return;
     // The take is written beside its name and takes the name only once whole and on the disk:
     // a take that fails leaves the file that had the name as it was.
-    const std::optional<std::string> part = sys::createPartFile(finalName_);
+    const std::optional<std::string> part = sys::createPartFile(finalName);
     const sys::FileHandle out =
         part ? sys::fileOpen(*part, sys::kWrite, sys::kShareRead, sys::Disposition::OpenExisting) : 0;
     if (out == 0) {
         if (part) sys::deleteFile(*part);
-        takeNotSaved("its file could not be created");
+        takeNotSaved(finalName, "its file could not be created");
         return;
     }
     sys::Mapping map = sys::mapReadOnly(tempName);
@@ -344,16 +404,16 @@ void Recorder::writeFinalFile(const std::string& tempName) {
     const bool closed = sys::fileClose(out);
     // A take cut short by a full disk is kept with the header telling what it holds; one
     // whose header or name could not be written is not.
-    if (!headed || !closed || !sys::commitPartFile(*part, finalName_)) {
+    if (!headed || !closed || !sys::commitPartFile(*part, finalName)) {
         sys::deleteFile(*part);
-        takeNotSaved("it could not be completed");
+        takeNotSaved(finalName, "it could not be completed");
     }
 }
 
-void Recorder::takeNotSaved(const std::string& why) {
+void Recorder::takeNotSaved(const std::string& finalName, const std::string& why) {
     // Bit 4 makes the host end the recording and tell the user; the host names the cause.
     e_.setStatusBits(kStatusDiskFull);
-    e_.platform().debugLog("the take " + finalName_ + " was not saved: " + why);
+    e_.platform().debugLog("the take " + finalName + " was not saved: " + why);
 }
 
 int32_t Recorder::peak(int32_t which) {

@@ -5,7 +5,11 @@
 //
 // Threads: the host's thread calls the exports; the render worker arms the recording
 // (init and start) on whichever thread runs it, and AGetTime reads the recording position.
-// Everything is under the recorder's own mutex, which is taken before any engine lock.
+// The state mutex, which the engine thread also takes, is never held across disk work or a
+// wait for the engine: a stop detaches the take under it and finishes the take (the last
+// buffers, the final file) and stops the engine after letting it go. The host-side I/O
+// mutex orders the take's writes; the engine thread does not take it. Lock order: I/O,
+// then state, then any engine lock.
 #pragma once
 
 #include <array>
@@ -78,22 +82,42 @@ public:
     bool recording() const;
 
 private:
-    int32_t timerLocked();
-    void stopLocked();
-    void closeInputLocked(bool collect);
-    bool openInput();
+    // The device, its buffers and the temp file of one recording; it lives on the heap so
+    // that a stop can take it out from under the state mutex whole (the device keeps
+    // pointers into the buffers).
+    struct Take {
+        std::unique_ptr<snd::WaveIn> input;
+        std::vector<uint8_t> memory;
+        std::array<snd::WaveHeader, kRecordBuffers> headers{};
+        int next = 0;
+        sys::FileHandle file = 0;
+        std::string finalName;
+    };
+
+    // Takes the filled buffers back into the device's queue and returns their bytes (the
+    // part the record limit leaves room for); memory work only.
+    std::string collectBuffers(Take& take, int64_t alreadyPending);
+    void writeCollected(sys::FileHandle file, const std::string& bytes);
+    // Under the state mutex: the open take, if any, taken out, the flags cleared.
+    std::unique_ptr<Take> detachLocked();
+    // Outside the state mutex, under the I/O mutex: the last buffers, the device closed, the
+    // final file written.
+    void finishTake(std::unique_ptr<Take> take);
+    // The whole stop: detach, finish, then stop the engine with no recorder lock held;
+    // kWhenOpen does nothing when no take is open.
+    enum StopWhen { kAlways, kWhenOpen };
+    bool takeOpen() const;
+    void stopTake(StopWhen when);
+    std::unique_ptr<snd::WaveIn> openInput();
     void release();
-    void writeFinalFile(const std::string& tempName);
-    void takeNotSaved(const std::string& why);
+    void writeFinalFile(const std::string& tempName, const std::string& finalName);
+    void takeNotSaved(const std::string& finalName, const std::string& why);
 
     Engine& e_;
-    mutable std::recursive_mutex m_;
+    mutable std::mutex io_;
+    mutable std::mutex m_;
     std::string finalName_;
-    std::unique_ptr<snd::WaveIn> input_;
-    std::vector<uint8_t> memory_;
-    std::array<snd::WaveHeader, kRecordBuffers> headers_{};
-    int next_ = 0;
-    sys::FileHandle file_ = 0;
+    std::unique_ptr<Take> take_;
     std::atomic<bool> inputOpen_{false};
     std::atomic<bool> started_{false};
     std::atomic<bool> releaseFlag_{false};

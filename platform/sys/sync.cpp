@@ -1,5 +1,6 @@
 // Events and worker threads on top of the process clock.
 #include "platform/sys/sync.h"
+#include "platform/sys/thread_role.h"
 
 #include <pthread.h>
 #include <sys/resource.h>
@@ -143,6 +144,13 @@ Thread::~Thread() {
     if (!join(kInfinite) && s_->thread.joinable()) s_->thread.detach();  // destroyed by its own thread
 }
 
+namespace {
+// Threads started above normal priority are the sound path's: they must not wait for the disk.
+thread_local bool tSoundPathThread = false;
+}  // namespace
+
+bool onSoundPathThread() { return tSoundPathThread; }
+
 bool Thread::start(std::function<void()> body, ThreadPriority priority, const char* name) {
     if (!body) return false;
     State& s = *s_;
@@ -159,7 +167,10 @@ bool Thread::start(std::function<void()> body, ThreadPriority priority, const ch
         s.thread = std::thread([shared, body = std::move(body), priority, threadName] {
             shared->worker.store(std::this_thread::get_id(), std::memory_order_release);
             shared->tid.store(gettid(), std::memory_order_release);
-            if (priority != ThreadPriority::Normal) applyPriority(gettid(), priority);
+            if (priority != ThreadPriority::Normal) {
+                applyPriority(gettid(), priority);
+                tSoundPathThread = true;
+            }
             applyName(threadName);
             try {
                 body();

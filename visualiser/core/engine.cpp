@@ -147,18 +147,21 @@ struct AnimatorEngine::State {
     std::atomic<int32_t> targetWindow{0};
 
     // Records: behind the record mutex, which the render thread waits for at most
-    // kRecordWait; exports wait. The render thread does no file work under it: the song
-    // record is read whole when the host opens it, entries the render thread makes are
-    // queued and the host thread writes them (the message window's flush, or the next
-    // record export), and colour sets and pictures an entry names are read after the
-    // mutex is let go. Nothing sleeps or takes the state mutex under it except the
-    // colour-key look-up. The writer belongs to the host thread.
+    // kRecordWait; exports wait. No thread does file work under it: the host reads the
+    // song record whole before it hands the reader over, entries the render thread makes
+    // are queued and the host thread takes them and writes them after letting the mutex go
+    // (the message window's flush, or the next record export), and colour sets and
+    // pictures an entry names are read after the mutex is let go. Nothing sleeps or takes
+    // the state mutex under it except the colour-key look-up. The writer and the file
+    // names belong to the host thread and are used outside the mutex.
     std::timed_mutex recordMutex;
     RecordWriter writer;
     RecordReader reader;
     std::string recordFile, songInfoFile, recordPicture, pendingEntries;
     std::atomic<bool> songInfoOpen{false}, recordFlushPosted{false};
     int64_t lastApplied = -1, nextEntry = -1;
+    // A picture's name the render thread has not yet handed to the records (render thread only).
+    std::string pictureToRecord;
 
     // Requests the render thread serves while it runs.
     std::atomic<bool> updateRequest{false}, blendRequest{false}, maskRequest{false}, snapshotPending{false};
@@ -314,39 +317,50 @@ void queueEntryLocked(State& st, int64_t t) {
     st.recordPicture.clear();
 }
 
-// Host thread, under the record mutex: the queued entries go into the record being written
-// (or are dropped with it when none is open).
-void writePendingLocked(State& st) {
-    if (!st.pendingEntries.empty() && st.writer.isOpen()) st.writer.write(st.pendingEntries);
-    st.pendingEntries.clear();
-}
-
-// Host thread: an entry at time t written at once, after the queued ones.
-void writeEntryLocked(State& st, int64_t t) {
-    queueEntryLocked(st, t);
-    writePendingLocked(st);
-}
-
-// Host thread (the message window): the entries the render thread queued reach the file,
-// which only this thread writes, after the mutex is let go.
-void flushRecordEntries(State& st) {
-    st.recordFlushPosted.store(false, std::memory_order_release);
+// Host thread: the entries the render thread queued, taken from under the record mutex.
+std::string takePendingEntries(State& st) {
     std::string entries;
-    {
-        std::lock_guard lock(st.recordMutex);
-        entries.swap(st.pendingEntries);
-    }
+    std::lock_guard lock(st.recordMutex);
+    entries.swap(st.pendingEntries);
+    return entries;
+}
+
+// Host thread, with the record mutex let go: entries go into the record being written (or
+// are dropped with it when none is open).
+void writeEntries(State& st, const std::string& entries) {
     if (!entries.empty() && st.writer.isOpen()) st.writer.write(entries);
 }
 
-// Closes both streams and opens the song record for playback; the caller (the host thread)
-// holds the lock.
-bool reopenReaderLocked(State& st) {
-    st.reader.close();
-    writePendingLocked(st);
+// Host thread (the message window): the entries the render thread queued reach the file.
+void flushRecordEntries(State& st) {
+    st.recordFlushPosted.store(false, std::memory_order_release);
+    writeEntries(st, takePendingEntries(st));
+}
+
+// Host thread: the streams closed (the queued entries written first), the song record no
+// longer played.
+void closeRecordStreams(State& st) {
+    std::string entries;
+    {
+        std::lock_guard lock(st.recordMutex);
+        st.reader.close();
+        st.lastApplied = st.nextEntry = -1;
+        st.songInfoOpen.store(false);
+        entries.swap(st.pendingEntries);
+    }
+    writeEntries(st, entries);
     st.writer.close();
+}
+
+// Host thread: closes both streams and opens the song record for playback; the record is
+// read whole before the render thread is given it.
+bool reopenReader(State& st) {
+    closeRecordStreams(st);
+    RecordReader fresh;
+    const bool ok = !st.songInfoFile.empty() && fresh.open(st.songInfoFile);
+    std::lock_guard lock(st.recordMutex);
+    st.reader = std::move(fresh);
     st.lastApplied = st.nextEntry = -1;
-    const bool ok = !st.songInfoFile.empty() && st.reader.open(st.songInfoFile);
     st.songInfoOpen.store(ok, std::memory_order_release);
     return ok;
 }
@@ -798,14 +812,20 @@ void keyStep(State& st, Scene& scene) {
     } else if (leave && st.fullscreen.load(std::memory_order_relaxed)) {
         leaveFullScreen(st, scene);
     }
-    // 12. The chosen picture.
+    // 12. The chosen picture. Its name goes to the records; while the host holds them it
+    // waits here and goes in with a later frame.
     if (!scene.picture.pending.empty()) {
-        const std::string name = scene.picture.pending;
-        loadPicture(name, viewOf(scene, scene.frames[2].pixels), scene.picture, scene.message);
+        st.pictureToRecord = scene.picture.pending;
+        loadPicture(scene.picture.pending, viewOf(scene, scene.frames[2].pixels), scene.picture, scene.message);
         scene.picture.pending.clear();
+    }
+    if (!st.pictureToRecord.empty()) {
         std::unique_lock lock(st.recordMutex, std::defer_lock);
-        if (lockRecordsBounded(lock)) st.recordPicture = name;
-        changed = true;
+        if (lockRecordsBounded(lock)) {
+            st.recordPicture = std::move(st.pictureToRecord);
+            st.pictureToRecord.clear();
+            changed = true;
+        }
     }
     // 13. The maps.
     if (scene.motion.request != MotionRequest::None) scene.rebuildCounter = 2;
@@ -817,7 +837,11 @@ void keyStep(State& st, Scene& scene) {
     const int64_t t = playTime ? playTime() : -1;
     if (t < 0 || !st.recording.load(std::memory_order_acquire)) return;
     std::unique_lock lock(st.recordMutex, std::defer_lock);
-    if (!lockRecordsBounded(lock)) return;  // skipped for this frame, never unlocked
+    if (!lockRecordsBounded(lock)) {
+        // The host holds the records: the change goes in with the next frame.
+        st.somethingChanged.store(true, std::memory_order_relaxed);
+        return;
+    }
     if (!st.recording.load(std::memory_order_relaxed)) return;
     queueEntryLocked(st, t);
     lock.unlock();
@@ -1388,15 +1412,11 @@ void switchAuto(State& st, bool on) {
 
 int32_t AnimatorEngine::setSongInfo(const char* baseName) {
     State& st = *s_;
-    std::lock_guard lock(st.recordMutex);
-    st.reader.close();
-    writePendingLocked(st);
-    st.writer.close();
     st.recording.store(false);
-    st.songInfoOpen.store(false);
+    closeRecordStreams(st);
     if (!baseName || !*baseName || *baseName == '-') return 0;
     st.songInfoFile = std::string(baseName) + ".yxa";
-    if (reopenReaderLocked(st)) switchAuto(st, true);
+    if (reopenReader(st)) switchAuto(st, true);
     return 0;
 }
 
@@ -1417,11 +1437,7 @@ int32_t AnimatorEngine::checkForSongInfo(const char* baseName) {
 
 int32_t AnimatorEngine::startRecord(const char* baseName) {
     State& st = *s_;
-    std::lock_guard lock(st.recordMutex);
-    st.reader.close();
-    writePendingLocked(st);
-    st.writer.close();
-    st.songInfoOpen.store(false);
+    closeRecordStreams(st);
     st.recordFile = std::string(baseName ? baseName : "") + ".yxa";
     if (!st.writer.open(st.recordFile)) {
         st.recording.store(false);
@@ -1430,38 +1446,41 @@ int32_t AnimatorEngine::startRecord(const char* baseName) {
     }
     switchAuto(st, false);
     const int64_t t = playTimeNow(st);
-    if (st.recording.load() && t >= 0) writeEntryLocked(st, t);
-    st.recording.store(true, std::memory_order_release);
+    std::string entries;
+    {
+        std::lock_guard lock(st.recordMutex);
+        if (st.recording.load() && t >= 0) queueEntryLocked(st, t);
+        entries.swap(st.pendingEntries);
+        st.recording.store(true, std::memory_order_release);
+    }
+    writeEntries(st, entries);
     return 0;
 }
 
 int32_t AnimatorEngine::stopRecord() {
     State& st = *s_;
-    std::lock_guard lock(st.recordMutex);
     if (!st.writer.isOpen()) {
         st.fail(kErrorNoOpenFile);
         return -1;
     }
     const int64_t t = playTimeNow(st);
-    if (st.recording.load() && t >= 0) writeEntryLocked(st, t);
-    st.recording.store(false);
-    st.somethingChanged.store(false);
-    writePendingLocked(st);
-    st.writer.close();
+    {
+        std::lock_guard lock(st.recordMutex);
+        if (st.recording.load() && t >= 0) queueEntryLocked(st, t);
+        st.recording.store(false);
+        st.somethingChanged.store(false);
+    }
+    closeRecordStreams(st);
     cleanRecordFile(st.recordFile);
     st.songInfoFile = st.recordFile;
-    reopenReaderLocked(st);
+    reopenReader(st);
     return 0;
 }
 
 int32_t AnimatorEngine::deleteRecord() {
     State& st = *s_;
-    std::lock_guard lock(st.recordMutex);
-    st.songInfoOpen.store(false);
-    st.reader.close();
-    writePendingLocked(st);
-    st.writer.close();
     st.recording.store(false);
+    closeRecordStreams(st);
     if (!st.songInfoFile.empty()) sys::deleteFile(st.songInfoFile);
     return 0;
 }
@@ -1560,6 +1579,7 @@ int32_t AnimatorEngine::changed(Changed which) {
 }
 
 void AnimatorEngine::setFrameHook(FrameHook hook) { s_->hook = std::move(hook); }
+std::unique_lock<std::timed_mutex> AnimatorEngine::holdRecords() { return std::unique_lock(s_->recordMutex); }
 bool AnimatorEngine::renderThreadRunning() const { return s_->run != nullptr; }
 int64_t AnimatorEngine::framesRendered() const { return s_->frames.load(std::memory_order_relaxed); }
 int32_t AnimatorEngine::fade() const { return s_->fade.load(); }

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -144,6 +145,9 @@ class AnimatorEngine {
     // the calling thread, which must be the user-interface thread; false while a render
     // thread runs. The engine then counts as running without a thread until stop().
     bool stepFrame();
+    // The record mutex, taken as the host's record exports take it (a test holds it across
+    // frames of the render thread).
+    std::unique_lock<std::timed_mutex> holdRecords();
     int64_t framesRendered() const;
     int32_t fade() const;
     double pace() const;

@@ -74,6 +74,8 @@ class RecordReader {
     RecordReader() = default;
     RecordReader(const RecordReader&) = delete;
     RecordReader& operator=(const RecordReader&) = delete;
+    RecordReader(RecordReader&&) = default;
+    RecordReader& operator=(RecordReader&&) = default;
 
     bool open(std::string_view windowsPath);
     void close();

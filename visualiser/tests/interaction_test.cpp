@@ -14,6 +14,7 @@
 #include "visualiser/core/engine.h"
 #include "visualiser/core/fullscreen_copy.h"
 #include "visualiser/core/records.h"
+#include "visualiser/tests/small_bitmap.h"
 
 namespace yx::vis {
 namespace {
@@ -374,12 +375,7 @@ TEST_F(Playing, RecordPlaybackStopsAtEndAndTakesTimeZeroWithoutRememberingIt) {
 // by its file name from a folder the host's pictures lie in, so a path into any other folder
 // (or climbing out of one) shows nothing.
 TEST_F(Playing, ARecordsPictureComesOnlyFromTheHostsPictureFolder) {
-    std::string picture(54 + 4 * 4 * 3, '\xC0');
-    const auto put = [&](size_t at, uint32_t v) { std::memcpy(&picture[at], &v, 4); };
-    picture[0] = 'B', picture[1] = 'M';
-    put(2, uint32_t(picture.size())), put(6, 0), put(10, 54), put(14, 40), put(18, 4), put(22, 4);
-    picture[26] = 1, picture[27] = 0, picture[28] = 24, picture[29] = 0;
-    put(30, 0), put(34, 0), put(38, 0), put(42, 0), put(46, 0), put(50, 0);
+    const std::string picture = testing::smallBitmap('\xC0');
     root_.writeNative("pics/shown.bmp", picture);
     root_.writeNative("elsewhere/secret.bmp", picture);
     e_.newPicture("c:\\pics\\shown.bmp", 'U');

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -53,6 +54,7 @@ class StudioPlaybackThreads : public sys::testing::TestRootFixture {
         playback_.setBlockEndPoster([this](int32_t n) {
             std::lock_guard<std::mutex> lock(mutex_);
             posted_.push_back(n);
+            ++postedTotal_;
             return serve_;
         });
     }
@@ -73,7 +75,7 @@ class StudioPlaybackThreads : public sys::testing::TestRootFixture {
         }));
         if (n >= 0 && playback_.takeBlockEnd(n)) {
             if (handler) handler(n);
-            playback_.answerBlockEnd();
+            playback_.answerBlockEnd(n);
         }
         return n;
     }
@@ -82,6 +84,7 @@ class StudioPlaybackThreads : public sys::testing::TestRootFixture {
     StudioPlayback playback_{studio_};
     std::mutex mutex_;
     std::deque<int32_t> posted_;
+    size_t postedTotal_ = 0;
     bool serve_ = true;
 };
 
@@ -178,6 +181,39 @@ TEST_F(StudioPlaybackThreads, APreparedRestartFadesTheBlockEnd) {
     EXPECT_EQ(s[4724], 100);
     EXPECT_EQ(s[kBlock], kLevel);          // the next block plays at full level
     EXPECT_EQ(s[kBlock + 4724], kLevel);   // and, not prepared again, ends without a fade
+}
+
+// A user-interface thread that stops answering block ends once the sound runs (busy with a
+// dialog, say) holds the blocks up only while the device still has sound queued: as the
+// device plays the ring dry, the worker renders on and its block ends go on coming.
+TEST_F(StudioPlaybackThreads, UnansweredBlockEndsDoNotStopTheSoundTheDevicePlays) {
+    playback_.setBlockMode(true, kBlock);
+    ASSERT_EQ(playback_.start(), 1);
+    const auto postedCount = [&] {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return postedTotal_;
+    };
+    const auto waiting = [&] {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return !posted_.empty();
+    };
+    while (!playback_.playerStarted()) {
+        ASSERT_TRUE(eventually([&] { return playback_.playerStarted() || waiting(); }));
+        if (waiting()) serveBlockEnd();
+    }
+    const size_t answered = postedCount();
+    // The device plays on, 50 ms at a time, for up to ten seconds (the ring holds under one);
+    // no block end is answered. Waiting for the first unanswered one, the worker would post
+    // no other.
+    const auto renderedOn = [&] { return postedCount() >= answered + 4; };
+    for (int i = 0; i < 200 && !renderedOn(); ++i) {
+        snd::virtualBackend().advanceFrames(2205);
+        snd::virtualBackend().takeRecorded();
+        eventually(renderedOn, std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(renderedOn()) << "the worker waits for an answer while the device runs dry";
+    playback_.stop();
+    EXPECT_FALSE(playback_.workerRunning());
 }
 
 TEST_F(StudioPlaybackThreads, StopEndsAWorkerWaitingForAnUnservedBlockEndAndTheNextStartPlays) {

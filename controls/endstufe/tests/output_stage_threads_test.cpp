@@ -226,8 +226,8 @@ TEST_F(OutputStageThreads, AHalfTheHostFillsLateIsWaitedForInDeclaredSilence) {
     EXPECT_TRUE(std::equal(kept.begin(), kept.end(), want.begin()));
 }
 
-// The debug log is a pipe nobody reads yet, so the worker's underrun line blocks in the
-// log's open until the test opens the reading end. Meanwhile the host must still be able
+// The debug log is a pipe nobody reads yet, so writing the worker's underrun line blocks in
+// the log's open until the test opens the reading end. Meanwhile the host must still be able
 // to fill the double buffer: the log is never written under its lock.
 TEST_F(OutputStageThreads, UnderrunLineIsLoggedWithoutHoldingTheDoubleBuffer) {
     sys::testing::ScopedTestRoot root;
@@ -253,7 +253,7 @@ TEST_F(OutputStageThreads, UnderrunLineIsLoggedWithoutHoldingTheDoubleBuffer) {
     stage().playbackStop();
     EXPECT_FALSE(stage().workerRunning());
     char line[64] = {};
-    EXPECT_GT(read(reader, line, sizeof line - 1), 0);
+    EXPECT_TRUE(waitUntil([&] { return read(reader, line, sizeof line - 1) > 0; }));
     EXPECT_EQ(std::string(line).rfind("Yx_Endstufe: buffer underrun 1", 0), 0u) << line;
     close(reader);
     sys::setDebugLog(false);
