@@ -1,8 +1,10 @@
 // Time stretching: the Stretcher job end to end, the table build and the synthesis alone,
 // each against a reference measured in the same run (SoundTouch for the whole job, the plain
 // scalar period search for the table build, a memcpy of the same output for the synthesis).
-// Material: 60 s of 44.1 kHz mono: 20 s of speech-like pulse trains, 20 s of a harmonic tone
-// with a 441-sample period, 20 s of a drum loop.
+// The job is measured on music (bench/stretch/music.h: three minutes arranged from the demo
+// library's loops, judged against the same loops rendered at the stretched tempo), and as
+// extra rows on test signals: 60 s of 44.1 kHz mono, 20 s of speech-like pulse trains, 20 s of
+// a harmonic tone with a 441-sample period, 20 s of a drum loop.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "bench/engine/bench_clock.h"
+#include "bench/stretch/music.h"
 #include "engine/stretch/stretch_core.h"
 #include "engine/stretch/stretcher.h"
 #include "engine/stretch/tests/bench_material.h"
@@ -45,6 +48,17 @@ struct Material : st::test::SixtySeconds {
 
 Material& material() {
     static Material m;
+    return m;
+}
+
+// The song at its own tempo, written next to the test signals as "c:\\music.wav".
+struct Music {
+    std::vector<yx::demo::Entry> parts = st::bench::songParts();
+    st::bench::Song song = st::bench::songAt(parts, st::bench::kSongBpm);
+    Music() { st::test::writeFile(material().root + "/music.wav", st::test::wavBytes(song.mix)); }
+};
+Music& music() {
+    static Music m;
     return m;
 }
 
@@ -120,9 +134,10 @@ void report(benchmark::State& state, const std::string& who, const Quality& q) {
 
 // ---- the stretchers -----------------------------------------------------------------------
 
-Samples runOurs(double f, double* seconds) {
+Samples runOurs(const std::string& name, double f, double* seconds) {
+    const std::string from = "c:\\" + name;
     const double t0 = yx::bench::threadSeconds();
-    const int result = Stretcher("c:\\bench.wav", "c:\\out.wav", static_cast<float>(f), "");
+    const int result = Stretcher(from.c_str(), "c:\\out.wav", static_cast<float>(f), "");
     *seconds = yx::bench::threadSeconds() - t0;
     if (result != 0) return {};
     const auto bytes = st::test::readFile(material().root + "/out.wav");
@@ -131,8 +146,8 @@ Samples runOurs(double f, double* seconds) {
 
 #ifdef YX_HAVE_SOUNDTOUCH
 // Same input file, same kind of output file.
-Samples runSoundTouch(double f) {
-    const auto bytes = st::test::readFile(material().root + "/bench.wav");
+Samples runSoundTouch(const std::string& name, double f) {
+    const auto bytes = st::test::readFile(material().root + "/" + name);
     const Samples in = st::test::samplesOf(bytes, 44);
     soundtouch::SoundTouch touch;
     touch.setSampleRate(kRate);
@@ -170,45 +185,79 @@ double secondsOf(const std::chrono::steady_clock::time_point& a) {
 // Stretcher end to end (analysis, marking, synthesis, files in the page cache) and SoundTouch
 // on the same file in the same iteration, each in this thread's processor time (both run on
 // it; on a shared machine that leaves out the time spent waiting for a core). Manual time is
-// ours.
-void BM_StretcherEndToEnd(benchmark::State& state) {
-    const double f = state.range(0) / 100.0;
-    const Samples& in = material().samples;
+// ours. Returns the last outputs.
+struct Outputs {
+    Samples ours, theirs;
+    bool haveTheirs = false;
+};
+Outputs timeBoth(benchmark::State& state, const std::string& name, double f, double seconds) {
     double ours = 0.0, theirs = 0.0;
-    Samples lastOurs;
-#ifdef YX_HAVE_SOUNDTOUCH
-    Samples lastTheirs;
-#endif
+    Outputs last;
     for (auto _ : state) {
         double o = 0.0;
-        lastOurs = runOurs(f, &o);
+        last.ours = runOurs(name, f, &o);
         ours += o;
         state.SetIterationTime(o);
 #ifdef YX_HAVE_SOUNDTOUCH
         const double t0 = yx::bench::threadSeconds();
-        lastTheirs = runSoundTouch(f);
+        last.theirs = runSoundTouch(name, f);
         theirs += yx::bench::threadSeconds() - t0;
+        last.haveTheirs = true;
 #endif
     }
     const double n = static_cast<double>(state.iterations());
-    state.counters["ours_x_realtime"] = kSeconds * n / ours;
-    report(state, "ours", measure(in, lastOurs, f));
-#ifdef YX_HAVE_SOUNDTOUCH
-    state.counters["soundtouch_x_realtime"] = kSeconds * n / theirs;
-    state.counters["time_vs_soundtouch"] = ours / theirs;
-    report(state, "soundtouch", measure(in, lastTheirs, f));
-#else
-    (void)theirs;
-    state.SetLabel("SoundTouch not installed (libsoundtouch-dev): comparison skipped");
-#endif
+    state.counters["ours_x_realtime"] = seconds * n / ours;
+    if (last.haveTheirs) {
+        state.counters["soundtouch_x_realtime"] = seconds * n / theirs;
+        state.counters["time_vs_soundtouch"] = ours / theirs;
+    } else {
+        state.SetLabel("SoundTouch not installed (libsoundtouch-dev): comparison skipped");
+    }
+    return last;
 }
-BENCHMARK(BM_StretcherEndToEnd)
-    ->Arg(75)
-    ->Arg(125)
-    ->Arg(200)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+
+void reportMusic(benchmark::State& state, const std::string& who, const st::bench::MusicQuality& q) {
+    state.counters[who + "_spectral_distance_db"] = q.spectralDistanceDb;
+    state.counters[who + "_hits_missed"] = q.missed;
+    state.counters[who + "_len_err_pct"] = q.lengthErrorPct;
+    state.counters[who + "_offset_ms"] = q.offsetMs;
+}
+
+// f = 0.75, 1.25 and 2.0, three runs of each side.
+void atThreeFactors(benchmark::internal::Benchmark* b) {
+    b->Arg(75)->Arg(125)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+
+// The song stretched by f, each output judged against the song rendered at 120 / f BPM.
+void BM_StretcherMusic(benchmark::State& state) {
+    const double f = state.range(0) / 100.0;
+    Music& m = music();
+    if (m.parts.size() != st::bench::kPartCount) {
+        state.SkipWithError("the demo catalogue lacks a part of the song");
+        return;
+    }
+    const double seconds = static_cast<double>(m.song.mix.size()) / kRate;
+    const Outputs last = timeBoth(state, "music.wav", f, seconds);
+    const int idealBpm = static_cast<int>(std::lround(st::bench::kSongBpm / f));
+    const st::bench::Song ideal = st::bench::songAt(m.parts, idealBpm);
+    const auto ours = st::bench::judge(last.ours, ideal, m.song, f);
+    reportMusic(state, "ours", ours);
+    state.counters["hits"] = ours.hits;
+    state.counters["song_seconds"] = seconds;
+    if (last.haveTheirs) reportMusic(state, "soundtouch", st::bench::judge(last.theirs, ideal, m.song, f));
+    state.SetLabel(m.song.parts + (last.haveTheirs ? "" : "; SoundTouch not installed: comparison skipped"));
+}
+BENCHMARK(BM_StretcherMusic)->Apply(atThreeFactors);
+
+// Extra rows: the test signals (pulse trains, a tone, a drum loop).
+void BM_StretcherTestSignals(benchmark::State& state) {
+    const double f = state.range(0) / 100.0;
+    const Samples& in = material().samples;  // made before the first run reads its file
+    const Outputs last = timeBoth(state, "bench.wav", f, kSeconds);
+    report(state, "ours", measure(in, last.ours, f));
+    if (last.haveTheirs) report(state, "soundtouch", measure(in, last.theirs, f));
+}
+BENCHMARK(BM_StretcherTestSignals)->Apply(atThreeFactors);
 
 // The period table alone, against the plain scalar search over the same floats.
 void BM_TableBuild(benchmark::State& state) {

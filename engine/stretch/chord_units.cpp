@@ -53,17 +53,18 @@ struct ChordUnits::Scratch {
 ChordUnits::ChordUnits() : scratch_(std::make_unique<Scratch>()) {}
 ChordUnits::~ChordUnits() = default;
 
-int32_t ChordUnits::unitAt(FloatSamples x, int64_t start, int32_t period) {
-    if (period <= 0 || start < nextCheck_) return period;
+int32_t ChordUnits::unitAt(FloatSamples x, int64_t start, int32_t period, int64_t origin) {
+    const int64_t position = origin + start;
+    if (period <= 0 || position < nextCheck_) return period;
     const Found f = find(x, start, period);
     if (f.length > 0) {
         wait_ = kFirstWait;
         return f.length;
     }
     if (f.clean) {
-        nextCheck_ = start + kCleanWait;
+        nextCheck_ = position + kCleanWait;
     } else {
-        nextCheck_ = start + wait_;
+        nextCheck_ = position + wait_;
         wait_ = std::min(2 * wait_, kLongestWait);
     }
     return period;

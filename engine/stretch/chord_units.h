@@ -18,9 +18,10 @@ class ChordUnits {
     ChordUnits(const ChordUnits&) = delete;
     ChordUnits& operator=(const ChordUnits&) = delete;
 
-    // The table entry for a period found at `start`: a longer unit (up to kLongestUnit
-    // samples) over which every note repeats nearly in phase, or the period itself.
-    int32_t unitAt(FloatSamples x, int64_t start, int32_t period);
+    // The table entry for a period found at x[start]: a longer unit (up to kLongestUnit
+    // samples) over which every note repeats nearly in phase, or the period itself. `origin`
+    // is the sample position of x[0] (a view may hold a window of the sample).
+    int32_t unitAt(FloatSamples x, int64_t start, int32_t period, int64_t origin = 0);
 
   private:
     struct Found {

@@ -10,12 +10,12 @@ namespace yx::stretch {
 
 struct StretchAnalysis {
     std::vector<int16_t> table;
-    bool analysed = false;   // false: the float view could not be had; the table is empty
+    bool analysed = false;   // false: no samples; the table is empty
     int32_t markShare = -2;  // result of the marking check; -2 when not run
 };
 
-// The working arrays live for the call only; one that cannot be had leaves its step out.
-// Throws std::bad_alloc when the table itself cannot grow.
+// The analysis reads the samples a window at a time (small working arrays, whatever the
+// sample's length). Throws std::bad_alloc when the table or its window cannot be had.
 StretchAnalysis analyseForStretch(const int16_t* samples, int32_t n);
 
 }  // namespace yx::stretch

@@ -20,22 +20,30 @@ inline int32_t srcAt(const int16_t* src, int32_t n, int64_t i) {
 
 }  // namespace
 
-void fillFloatSamples(const int16_t* samples, int32_t n, double epsilon, int32_t zeroCount, float* out) {
-    for (int32_t i = 0; i < n; ++i) out[i] = static_cast<float>(samples[i] / 32768.0 + epsilon);
-    if (zeroCount > 0) std::memset(out + std::max(n, 0), 0, static_cast<size_t>(zeroCount) * sizeof(float));
+namespace {
+
+inline float floatOf(int16_t sample, double epsilon) {
+    return static_cast<float>(sample / 32768.0 + epsilon);
 }
 
-int32_t buildPeriodTable(FloatSamples x, int32_t n, std::vector<int16_t>& table) {
+// The table over a float view that viewAt(s, origin) gives for each window start s: a view
+// holding the floats from index `origin` on, far enough past s for one search and one chord
+// check (or to the view's end).
+template <class ViewAt>
+int32_t buildTable(int32_t n, std::vector<int16_t>& table, ViewAt&& viewAt) {
     const size_t before = table.size();
     try {
         ChordUnits chords;
         int32_t prev = 400;
         int64_t s = 0;
         while (s < n) {
-            const int32_t found = PeriodSearch(prev, static_cast<int32_t>(s), x);
+            int64_t origin = 0;
+            const FloatSamples x = viewAt(s, origin);
+            const int64_t at = s - origin;
+            const int32_t found = PeriodSearch(prev, static_cast<int32_t>(at), x);
             // The next search starts from the period itself, not from a chord's longer unit.
             if (found > 0) prev = found;
-            int32_t v = chords.unitAt(x, s, found);
+            int32_t v = chords.unitAt(x, at, found, origin);
             const int64_t left = n - s;
             if (std::abs(v) >= left) v = v < 0 ? -static_cast<int32_t>(left) : static_cast<int32_t>(left);
             table.push_back(static_cast<int16_t>(v));
@@ -46,6 +54,50 @@ int32_t buildPeriodTable(FloatSamples x, int32_t n, std::vector<int16_t>& table)
         return -1;
     }
     return static_cast<int32_t>(table.size() - before);
+}
+
+// A search reads at most about 4400 floats past its start and a chord check about 5200; the
+// window is refilled from the current start when fewer than kAhead are left in it.
+constexpr int64_t kWindowFloats = 65536, kAhead = 16384;
+
+}  // namespace
+
+void fillFloatSamples(const int16_t* samples, int32_t n, double epsilon, int32_t zeroCount, float* out) {
+    for (int32_t i = 0; i < n; ++i) out[i] = floatOf(samples[i], epsilon);
+    if (zeroCount > 0) std::memset(out + std::max(n, 0), 0, static_cast<size_t>(zeroCount) * sizeof(float));
+}
+
+int32_t buildPeriodTable(FloatSamples x, int32_t n, std::vector<int16_t>& table) {
+    return buildTable(n, table, [x](int64_t, int64_t& origin) {
+        origin = 0;
+        return x;
+    });
+}
+
+int32_t buildPeriodTable(const int16_t* samples, int32_t n, double epsilon, int32_t zeroCount,
+                         std::vector<int16_t>& table) {
+    n = std::max(n, 0);
+    const int64_t total = int64_t(n) + std::max(zeroCount, 0);
+    std::vector<float> window;
+    try {
+        window.resize(size_t(std::min(total, kWindowFloats)));
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    int64_t origin = 0, held = 0;
+    bool filled = false;
+    return buildTable(n, table, [&](int64_t s, int64_t& from) {
+        if (!filled || (s - origin + kAhead > held && origin + held < total)) {
+            origin = s;
+            held = std::min(total - s, int64_t(window.size()));
+            const int64_t real = std::clamp<int64_t>(n - s, 0, held);
+            for (int64_t i = 0; i < real; ++i) window[size_t(i)] = floatOf(samples[s + i], epsilon);
+            std::fill(window.begin() + real, window.begin() + held, 0.0f);
+            filled = true;
+        }
+        from = origin;
+        return FloatSamples{window.data(), size_t(held)};
+    });
 }
 
 std::vector<int16_t> blockTable(int32_t n) {

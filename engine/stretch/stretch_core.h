@@ -53,6 +53,10 @@ bool useWideVectors(bool wide);
 // longer unit over which all its notes repeat in phase (ChordUnits). Returns the count
 // appended, or -1 when the table cannot grow.
 int32_t buildPeriodTable(FloatSamples x, int32_t n, std::vector<int16_t>& table);
+// The same table from the samples themselves, their float view (as fillFloatSamples makes it)
+// made a window at a time where the search reads: a long sample needs no float copy.
+int32_t buildPeriodTable(const int16_t* samples, int32_t n, double epsilon, int32_t zeroCount,
+                         std::vector<int16_t>& table);
 
 // Default table when no analysis is made: n / 1000 entries of 1000, then n mod 1000
 // (left out when 0), so the entries add up to n.

@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "engine/stretch/period_stream.h"
 #include "engine/stretch/stretch_analysis.h"
 #include "engine/stretch/stretch_core.h"
 #include "platform/sys/files.h"
@@ -17,7 +18,7 @@ namespace yx::stretch {
 namespace {
 
 constexpr int64_t kHeaderBytes = 200;
-constexpr int64_t kMinOutputSlack = 32768;
+constexpr int64_t kChunkSamples = 32768;  // samples made and written at a time
 
 uint32_t u32(const uint8_t* p) {
     return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
@@ -49,6 +50,16 @@ struct MappedFile {
     }
 };
 
+// The output file's handle, closed on every way out.
+struct OutputFile {
+    sys::FileHandle handle = 0;
+    void close() {
+        if (handle) sys::fileClose(handle);
+        handle = 0;
+    }
+    ~OutputFile() { close(); }
+};
+
 // Analysis of a sample without a stored table: periods, then attack marking. A working
 // array that cannot be had leaves its step out (blocks of 1000, or no marking), as a scratch
 // file that cannot be made would.
@@ -58,22 +69,6 @@ void analyse(const int16_t* x, int32_t n, std::vector<int16_t>& table, JobReport
     table.swap(a.table);
     rep.analysed = true;
     rep.markShare = a.markShare;
-}
-
-void synthesise(const int16_t* x, int32_t n, const std::vector<int16_t>& table, float f, int16_t* out,
-                int64_t wanted, int64_t capacity) {
-    StretchCore core;
-    core.setFactor(f);
-    core.setSource(x, n);
-    core.setTable(table.data(), static_cast<int32_t>(table.size()));
-    int64_t made = wanted > 0 ? core.synthesisStart(out, capacity) : 0;
-    while (made < wanted) {
-        const int64_t ask = std::min<int64_t>(wanted - made, INT32_MAX);
-        const int32_t r = core.synthesisRun(out, static_cast<int32_t>(ask), capacity);
-        if (r == 0) break;
-        made += r;
-    }
-    if (made < wanted) std::memset(out + made, 0, static_cast<size_t>(wanted - made) * sizeof(int16_t));
 }
 
 int runJob(const char* srcWav, const char* dstWav, float factor, const char* tableFile) {
@@ -128,43 +123,55 @@ int runJob(const char* srcWav, const char* dstWav, float factor, const char* tab
     rep.tableEntries = table.size();
     rep.table = table;
 
-    // Room for the longest period past the wanted end, and the blend's reach.
-    const int64_t longest = largestEntry(table.data(), table.size());
-    const int64_t slack = std::max<int64_t>(kMinOutputSlack, 2 * (longest + kBlendHistory));
-    const int64_t outSize = outOffset + *m + slack;
-    const int64_t wanted = *m / 2;
-    std::vector<int16_t> staging;  // only for an odd data offset
-    if (outOffset % 2 != 0) staging.resize(static_cast<size_t>(*m + slack) / 2);
-
-    const bool existed = sys::fileExists(dstWav);
-    MappedFile output;
-    output.map = sys::mapReadWrite(dstWav, static_cast<uint64_t>(outSize), true);
-    if (!output.map.id) {
-        if (!existed) sys::deleteFile(dstWav);
-        return -1;
-    }
-    int16_t* out = staging.empty() ? reinterpret_cast<int16_t*>(output.map.data + outOffset) : staging.data();
-    const int64_t capacity = (outSize - outOffset) / 2;
-    if (resample) {
-        resampleBy16To15(x, n, out, wanted);
-    } else {
-        synthesise(x, n, table, f, out, wanted, capacity);
-    }
-    if (!staging.empty()) std::memcpy(output.map.data + outOffset, staging.data(), static_cast<size_t>(*m));
-
-    uint8_t* h = output.map.data;
+    // The header first, then the samples a chunk at a time: written, not stored through a
+    // mapping of the new file (every page of which faulted in and was cleaned again on the
+    // flush), and a full disk is a failed write rather than a fault.
+    std::vector<uint8_t> header(static_cast<size_t>(outOffset));
     if (in->dataChunkFound) {
-        std::memcpy(h, file, static_cast<size_t>(in->dataOffset));
-        put32(h + 4, static_cast<uint32_t>(in->dataOffset + *m - 8));
-        put32(h + in->dataOffset - 4, static_cast<uint32_t>(*m));
+        std::memcpy(header.data(), file, static_cast<size_t>(in->dataOffset));
+        put32(header.data() + 4, static_cast<uint32_t>(in->dataOffset + *m - 8));
+        put32(header.data() + in->dataOffset - 4, static_cast<uint32_t>(*m));
     } else {
         // The input had no "data" chunk to copy from: the canonical header, mono 16 bits.
         const wav::CanonicalHeader canonical =
             wav::canonicalHeader(wav::pcmFormat(static_cast<uint32_t>(in->rate), 1, 16), static_cast<uint32_t>(*m));
-        std::memcpy(h, canonical.data(), canonical.size());
+        std::memcpy(header.data(), canonical.data(), canonical.size());
     }
-    const bool cut = sys::unmap(output.map, static_cast<uint64_t>(outOffset + *m));
-    if (!cut) {
+    const int64_t wanted = *m / 2;
+    std::vector<int16_t> chunk(static_cast<size_t>(std::min<int64_t>(wanted, kChunkSamples)));
+    std::vector<int16_t> resampled;
+    if (resample) {
+        resampled.resize(static_cast<size_t>(wanted));
+        resampleBy16To15(x, n, resampled.data(), wanted);
+    }
+    PeriodStream stream;
+    stream.setFactor(f);
+    stream.setSource(x, n, table.data(), static_cast<int32_t>(table.size()));
+
+    // Refused when the output is the input itself (the input's mapping keeps it from being
+    // cut), a folder that is missing or a read-only file.
+    const bool existed = sys::fileExists(dstWav);
+    OutputFile output{sys::fileOpen(dstWav, sys::kWrite, sys::kShareRead, sys::Disposition::CreateAlways)};
+    if (!output.handle) {
+        if (!existed) sys::deleteFile(dstWav);
+        return -1;
+    }
+    bool written = sys::fileWrite(output.handle, header.data(), header.size()) == static_cast<int64_t>(header.size());
+    for (int64_t done = 0; written && done < wanted;) {
+        const int32_t a = static_cast<int32_t>(std::min<int64_t>(wanted - done, kChunkSamples));
+        const int16_t* from = resampled.data() + done;
+        if (!resample) {
+            from = chunk.data();
+            written = stream.pull(chunk.data(), a, false) == 0;  // its staging could not grow
+        }
+        const size_t bytes = static_cast<size_t>(a) * sizeof(int16_t);
+        written = written && sys::fileWrite(output.handle, from, bytes) == static_cast<int64_t>(bytes);
+        done += a;
+    }
+    // On the disk before the job reports success, as its callers then read or keep it.
+    written = written && sys::fileFlush(output.handle);
+    output.close();
+    if (!written) {
         sys::deleteFile(dstWav);
         return -1;
     }

@@ -1,6 +1,7 @@
 #include "engine/stretch/transients.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 namespace yx::stretch {
@@ -16,36 +17,41 @@ inline int32_t rearmLevel(int32_t minimum, int32_t lastPeak) {
 }
 
 // Moves an onset found on the slow envelope back to where the attack really starts: to the
-// foot of the fast envelope's rise, then to the quietest sample just before it.
-int32_t refineOnset(const int16_t* fast, const int16_t* x, int32_t n, int32_t p) {
+// foot of the fast envelope's rise, then to the quietest sample just before it. It reads the
+// fast envelope from p - 295 to p + 49 only.
+template <class Fast>
+int32_t refineOnset(const Fast& fast, const int16_t* x, int32_t n, int32_t p) {
     int32_t best = p;
     for (int32_t j = p - 1; j >= 0 && j >= p - 294; --j)
-        if (fast[j] < fast[best] - 3) best = std::max(j - 1, 0);
+        if (fast(j) < fast(best) - 3) best = std::max(j - 1, 0);
     for (int32_t j = p + 1; j < n && j <= p + 49; ++j)
-        if (fast[j] - 1 <= fast[best]) best = j;
+        if (fast(j) - 1 <= fast(best)) best = j;
     const int32_t from = best;
     for (int32_t j = from - 1; j >= 0 && j >= from - 49; --j)
         if (std::abs(static_cast<int32_t>(x[j])) < std::abs(static_cast<int32_t>(x[best])))
             best = std::max(j - 1, 0);
     return best;
 }
+constexpr int32_t kRefineBefore = 296, kRefineAfter = 51;
 
 }  // namespace
 
 namespace {
 
-// The envelope with the width known to the compiler (the division becomes a multiplication).
+// out[0 .. count - 1] = the envelope at from .. from + count - 1, with the width known to the
+// compiler (the division becomes a multiplication). The running sum is exact, so a stretch
+// started anywhere gives the same values as the whole envelope.
 template <int32_t Width>
-void envelopeOf(const int16_t* x, int32_t n, int32_t width, int16_t* out) {
+void envelopeOf(const int16_t* x, int32_t n, int32_t width, int32_t from, int32_t count, int16_t* out) {
     if constexpr (Width > 0) width = Width;
     const int32_t half = width / 2;
     int64_t sum = 0;
-    for (int64_t j = n - half; j < n - half + width; ++j)
+    for (int64_t j = int64_t(from) - half; j < int64_t(from) - half + width; ++j)
         sum += std::abs(static_cast<int32_t>(x[wrap(j, n)]));
     // The positions leaving and entering the window, kept inside 0 .. n - 1.
-    int32_t leave = static_cast<int32_t>(wrap(-half, n));
-    int32_t enter = static_cast<int32_t>(wrap(static_cast<int64_t>(width) - half, n));
-    for (int32_t i = 0; i < n; ++i) {
+    int32_t leave = static_cast<int32_t>(wrap(int64_t(from) - half, n));
+    int32_t enter = static_cast<int32_t>(wrap(int64_t(from) + width - half, n));
+    for (int32_t i = 0; i < count; ++i) {
         // |-32768| averages to 32768, one past the 16-bit range.
         out[i] = static_cast<int16_t>(std::min<int64_t>(sum / width, 32767));
         sum += std::abs(static_cast<int32_t>(x[enter])) - std::abs(static_cast<int32_t>(x[leave]));
@@ -54,25 +60,24 @@ void envelopeOf(const int16_t* x, int32_t n, int32_t width, int16_t* out) {
     }
 }
 
-}  // namespace
-
-void envelope(const int16_t* x, int32_t n, int32_t width, int16_t* out) {
-    if (n <= 0 || width <= 0) return;
-    if (width == kSlowEnvelopeWidth) envelopeOf<kSlowEnvelopeWidth>(x, n, width, out);
-    else if (width == kFastEnvelopeWidth) envelopeOf<kFastEnvelopeWidth>(x, n, width, out);
-    else envelopeOf<0>(x, n, width, out);
+void envelopeRange(const int16_t* x, int32_t n, int32_t width, int32_t from, int32_t count, int16_t* out) {
+    if (width == kSlowEnvelopeWidth) envelopeOf<kSlowEnvelopeWidth>(x, n, width, from, count, out);
+    else if (width == kFastEnvelopeWidth) envelopeOf<kFastEnvelopeWidth>(x, n, width, from, count, out);
+    else envelopeOf<0>(x, n, width, from, count, out);
 }
 
-std::vector<int32_t> detectOnsetPositions(const int16_t* slow, const int16_t* fast, const int16_t* x,
-                                          int32_t n) {
+// The detection over the slow envelope read in order (slow(i) and slow(i + 1) at i) and the
+// fast one read around each onset.
+template <class Slow, class Fast>
+std::vector<int32_t> detectWith(const Slow& slowAt, const Fast& fast, const int16_t* x, int32_t n) {
     std::vector<int32_t> found;
     if (n <= 0) return found;
     bool attack = false;
     int32_t lastPeak = 120, rearm = 60;
-    int32_t minimum = slow[0], maximum = slow[0];
+    int32_t minimum = slowAt(0), maximum = minimum;
     int32_t threshold = 0, candidate = 0, lastLoud = 0;
     for (int32_t i = 0; i < n; ++i) {
-        const int32_t v = slow[i];
+        const int32_t v = slowAt(i);
         if (v > maximum) {
             maximum = v;
             threshold = static_cast<int16_t>(maximum * 60 / 100);
@@ -84,9 +89,9 @@ std::vector<int32_t> detectOnsetPositions(const int16_t* slow, const int16_t* fa
                 lastPeak = maximum;
                 attack = false;
                 candidate = i;
-                minimum = slow[i];
+                minimum = v;
                 rearm = rearmLevel(minimum, lastPeak);
-                maximum = slow[std::min(i + 1, n - 1)];
+                maximum = slowAt(std::min(i + 1, n - 1));
             }
         } else {
             if (v < minimum) {
@@ -98,11 +103,52 @@ std::vector<int32_t> detectOnsetPositions(const int16_t* slow, const int16_t* fa
             // Above the re-arm level for more than 98 samples: an attack.
             if (i + 1 - candidate > 98) {
                 attack = true;
-                found.push_back(refineOnset(fast, x, n, candidate));
+                found.push_back(fast(candidate));
             }
         }
     }
     return found;
+}
+
+}  // namespace
+
+void envelope(const int16_t* x, int32_t n, int32_t width, int16_t* out) {
+    if (n <= 0 || width <= 0) return;
+    envelopeRange(x, n, width, 0, n, out);
+}
+
+std::vector<int32_t> detectOnsetPositions(const int16_t* slow, const int16_t* fast, const int16_t* x,
+                                          int32_t n) {
+    return detectWith([slow](int32_t i) { return int32_t(slow[i]); },
+                      [&](int32_t p) { return refineOnset([fast](int32_t j) { return int32_t(fast[j]); }, x, n, p); },
+                      x, n);
+}
+
+std::vector<int32_t> detectOnsetPositions(const int16_t* x, int32_t n) {
+    if (n <= 0) return {};
+    // The slow envelope a block at a time, a block starting one sample back so that the look
+    // one ahead stays inside it.
+    constexpr int32_t kBlock = 4096;
+    std::array<int16_t, kBlock> slow;
+    int32_t slowFrom = 0, slowCount = std::min(kBlock, n);
+    envelopeRange(x, n, kSlowEnvelopeWidth, 0, slowCount, slow.data());
+    auto slowAt = [&](int32_t i) {
+        if (i < slowFrom || i >= slowFrom + slowCount) {
+            slowFrom = std::max(i - 1, 0);
+            slowCount = std::min(kBlock, n - slowFrom);
+            envelopeRange(x, n, kSlowEnvelopeWidth, slowFrom, slowCount, slow.data());
+        }
+        return int32_t(slow[size_t(i - slowFrom)]);
+    };
+    // The fast envelope only where an onset is refined.
+    std::array<int16_t, kRefineBefore + kRefineAfter> fast;
+    auto refine = [&](int32_t p) {
+        const int32_t from = std::max(p - kRefineBefore, 0);
+        const int32_t count = std::min(p + kRefineAfter, n) - from;
+        envelopeRange(x, n, kFastEnvelopeWidth, from, count, fast.data());
+        return refineOnset([&](int32_t j) { return int32_t(fast[size_t(j - from)]); }, x, n, p);
+    };
+    return detectWith(slowAt, refine, x, n);
 }
 
 std::vector<int32_t> onsetList(const std::vector<int32_t>& positions, int32_t n) {

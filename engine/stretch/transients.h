@@ -19,6 +19,9 @@ void envelope(const int16_t* x, int32_t n, int32_t width, int16_t* out);
 // Onset positions found on the slow envelope and refined on the fast one and the samples.
 std::vector<int32_t> detectOnsetPositions(const int16_t* slow, const int16_t* fast, const int16_t* x,
                                           int32_t n);
+// The same positions from the samples alone: the envelopes are made a block at a time where
+// they are read, so a long sample needs no envelope arrays.
+std::vector<int32_t> detectOnsetPositions(const int16_t* x, int32_t n);
 
 // The onset list: for each onset the marker and the distance from the previous onset (from 0
 // for the first), then the marker and the distance from the last onset to n. Onsets at

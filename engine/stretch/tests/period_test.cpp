@@ -150,6 +150,44 @@ TEST(PeriodTable, EntriesAddUpToTheSampleLength) {
     }
 }
 
+// Notes of a chord that share no short common period.
+Samples chord(int32_t n) {
+    Samples s(static_cast<size_t>(n), 0);
+    for (int32_t period : {300, 378, 449}) {
+        const Samples note = test::harmonicTone(n, period, 4000.0);
+        for (size_t i = 0; i < s.size(); ++i) s[i] = test::clip16(s[i] + note[i]);
+    }
+    return s;
+}
+
+// A long sample is analysed from its samples a window of floats at a time: the table is the
+// one the whole float view gives, for either caller's view and wherever the windows end.
+TEST(PeriodTable, ReadAWindowAtATimeIsTheSameTable) {
+    const struct {
+        const char* name;
+        Samples s;
+        double epsilon;
+        int32_t zeros;
+    } cases[] = {
+        {"chord", chord(160000), 1e-10, 15000},
+        {"drums over a tone", test::drumLoop(140000, 9000), 1e-10, 15000},
+        {"pulses", test::pulseTrain(70000, 150, 400), 1e-10, 15000},
+        {"noise", test::noise(66000, 8000.0), 1e-10, 15000},
+        {"effect studio's view", chord(90000), 1e-14, 4096},
+        {"tiny", test::harmonicTone(300, 441), 1e-10, 15000},
+        {"empty", Samples{}, 1e-10, 15000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t n = static_cast<int32_t>(c.s.size());
+        std::vector<int16_t> whole, windowed;
+        const int32_t count = buildPeriodTable(floats(c.s, c.epsilon, c.zeros).view(), n, whole);
+        EXPECT_EQ(buildPeriodTable(c.s.data(), n, c.epsilon, c.zeros, windowed), count);
+        EXPECT_EQ(windowed, whole);
+        EXPECT_EQ(absSum(windowed), n);
+    }
+}
+
 TEST(PeriodTable, ShortSampleIsOneEntry) {
     // Shorter than the first period found: one entry of the sample's length, sign kept.
     const Samples tone = test::harmonicTone(300, 441);

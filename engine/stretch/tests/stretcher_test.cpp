@@ -195,6 +195,35 @@ TEST_F(StretcherJob, OutputSizesFollowTheFactor) {
     }
 }
 
+// The file is written a chunk at a time: a long sample's output is the synthesis over the
+// job's table made whole in one buffer, across every chunk boundary, cut to the wanted length
+// (or completed with silence), at either data offset.
+TEST_F(StretcherJob, ALongOutputIsTheWholeSynthesis) {
+    Samples s = test::drumLoop(150001, 9000);
+    const Samples tone = test::pulseTrain(60000, 150, 400);
+    s.insert(s.end(), tone.begin(), tone.end());
+    WavSpec odd;
+    odd.fmtSize = 17;
+    const struct {
+        const char* name;
+        WavSpec spec;
+        int64_t offset;
+    } inputs[] = {{"plain", {}, 44}, {"odd offset", odd, 45}};
+    for (const auto& in : inputs) {
+        put("in.wav", test::wavBytes(s, in.spec));
+        for (float f : {0.75f, 1.25f, 2.0f}) {
+            SCOPED_TRACE(std::string(in.name) + " " + std::to_string(f));
+            ASSERT_EQ(Stretcher("c:\\in.wav", "c:\\x\\out.wav", f, ""), 0);
+            const int64_t m = expectedM(2 * static_cast<int64_t>(s.size()), f);
+            const Samples out = checkedOutput("x/out.wav", in.offset, m);
+            Samples whole = test::synthesiseAll(s, lastJobReport().table, f);
+            whole.resize(static_cast<size_t>(m / 2), 0);
+            ASSERT_EQ(out.size(), whole.size());
+            for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], whole[i]) << i;
+        }
+    }
+}
+
 TEST_F(StretcherJob, FactorModeSelection) {
     put("in.wav", test::wavBytes(test::harmonicTone(20000, 441)));
     // A single-precision 0.1 lies just above the double 0.1: factor mode.

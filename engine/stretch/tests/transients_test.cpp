@@ -81,6 +81,31 @@ TEST(Onsets, BurstsOverAQuietToneAreFoundOnceEach) {
     EXPECT_EQ(sum, 200000);
 }
 
+// A long sample's onsets are found without envelope arrays, block by block: the same onsets
+// as from the whole envelopes, wherever they fall against the blocks.
+TEST(Onsets, FoundFromTheSamplesAloneAsFromTheEnvelopes) {
+    std::vector<int32_t> unused;
+    const struct {
+        const char* name;
+        Samples s;
+    } cases[] = {
+        {"bursts", test::toneWithBursts(200000, 4000, 9001, 2000, &unused)},
+        {"burst at the start", test::toneWithBursts(30000, 0, 12000, 1500, &unused)},
+        {"burst over the end", test::toneWithBursts(20000, 4090, 15000, 1200, &unused)},
+        {"drums", test::drumLoop(150000, 7000)},
+        {"pulses", test::pulseTrain(60000, 150, 400)},
+        {"short", test::drumLoop(90, 40)},
+        {"one sample", Samples(1, 9000)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto fromEnvelopes = onsetsOf(c.s);
+        EXPECT_EQ(detectOnsetPositions(c.s.data(), static_cast<int32_t>(c.s.size())), fromEnvelopes);
+    }
+    // The bursts are found (the comparison above is not between two empty lists).
+    EXPECT_GE(onsetsOf(cases[0].s).size(), 20u);
+}
+
 TEST(OnsetList, LeavesOutOnsetsAtTheStartExceptTheLast) {
     EXPECT_EQ(onsetList({0, 5000}, 8000), (std::vector<int32_t>{kOnsetMarker, 5000, kOnsetMarker, 3000}));
     EXPECT_EQ(onsetList({0}, 8000), (std::vector<int32_t>{kOnsetMarker, 0, kOnsetMarker, 8000}));
