@@ -1,21 +1,25 @@
 #!/usr/bin/env bash
-# Generates the build of every configuration the scripts offer besides the two that CI builds
-# (scripts/test.sh: tests on; scripts/run.sh: Release, tests off, benchmarks on): a plain
-# build with neither tests nor benchmarks, and scripts/fuzz.sh's clang build of the fuzz
-# targets. Every link item must name a target (CMAKE_LINK_LIBRARIES_ONLY_TARGETS), so a
-# target that links something only another configuration defines fails here, and the dry run
-# shows that every target of the configuration has a rule to build it.
+# Builds every configuration the scripts offer besides the sanitizer builds of
+# scripts/test.sh, so a target that does not compile or link in one of them fails here:
+#   plain  Release without tests or benchmarks, in build/release (scripts/run.sh then adds
+#          only the benchmarks to it);
+#   fuzz   scripts/fuzz.sh's clang and libFuzzer build of the fuzz targets, in build/fuzz.
+# With no argument both are built, else the one named. The plain build warns as the run
+# command's does (GCC 12 warns at -O3 about string copies it cannot bound). Every link item must name a target (CMAKE_LINK_LIBRARIES_ONLY_TARGETS), so a target
+# that links a library only another configuration defines already fails when generated.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-mkdir -p build
-check() {
-  local dir=$1; shift
-  rm -rf "$dir"
-  "$@" -S . -B "$dir" -G Ninja >"$dir.log" 2>&1 || { cat "$dir.log"; echo "configuration failed: $dir"; exit 1; }
-  ninja -C "$dir" -n >/dev/null || { echo "configuration cannot build: $dir"; exit 1; }
-  echo "generated: $dir"
+build() {
+  case $1 in
+    plain) scripts/build-release.sh -DYX_BENCH=OFF ;;
+    fuzz) scripts/build-fuzz.sh ;;
+    *) echo "no such configuration: $1 (plain or fuzz)"; return 2 ;;
+  esac
 }
-check build/config-plain cmake -DCMAKE_BUILD_TYPE=Release -DYX_TESTS=OFF -DYX_BENCH=OFF
-check build/config-fuzz env CC=clang CXX=clang++ cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DYX_FUZZ=ON -DYX_TESTS=OFF -DYX_SANITIZE=address,undefined
+names=("$@")
+[ $# -gt 0 ] || names=(plain fuzz)
+for name in "${names[@]}"; do
+  build "$name" || { echo "configuration does not build: $name"; exit 1; }
+  echo "built: $name"
+done

@@ -17,7 +17,6 @@ BUDGET=${1:-60}
 PATTERN=${2:-.}
 PARALLEL=${PARALLEL:-1}
 JOBS=${JOBS:-$(nproc)}
-export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=pch_defines,time_macros
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The harnesses write their inputs as files: on a memory file system nothing waits for a disk.
@@ -25,15 +24,11 @@ if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
   export TMPDIR=$(mktemp -d /dev/shm/yx-fuzz-XXXXXX)
   trap 'rm -rf "$TMPDIR"' EXIT
 fi
-WERROR=-DYX_WERROR=ON
 SECONDS=0
 phase() { echo "== $1 (at ${SECONDS}s)"; }
 
 phase "fuzz build (clang, libFuzzer)"
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1" \
-  -DYX_FUZZ=ON -DYX_TESTS=OFF -DYX_SANITIZE=address,undefined $WERROR >/dev/null
-cmake --build build/fuzz -j "$JOBS" --target yx_fuzz_targets
+JOBS=$JOBS scripts/build-fuzz.sh
 
 phase "fuzz runs (${BUDGET} processor seconds each, on a copy of the corpus)"
 findings=$PWD/build/fuzz/findings
