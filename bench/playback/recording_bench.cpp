@@ -22,6 +22,7 @@
 #include "app/playback/drums.h"
 #include "app/playback/fakes/fakes.h"
 #include "app/playback/song_player.h"
+#include "app/playback/testing/recording_tick_hooks.h"
 #include "app/playback/tick_update.h"
 #include "app/ui/input/key_mapper.h"
 #include "bench/gui/bench_ratio.h"
@@ -110,7 +111,9 @@ void BM_PadKeyPollRatio(benchmark::State& state) {
 
 void BM_IdleTimerUpdateRatio(benchmark::State& state) {
     Setup s;
-    TickUpdate tick(s.drums, s.player, s.state, {s.song, s.f.engine, s.f.ui, s.desk, s.f.routines});
+    RecordingTickHooks hooks;
+    hooks.record = false;
+    TickUpdate tick(s.drums, s.player, s.state, {s.song, s.f.engine, s.f.ui, s.desk, s.f.routines}, hooks.hooks());
     fake::Desk& desk = s.desk;
     DeskPort& clock = desk;
     int64_t last = 0;

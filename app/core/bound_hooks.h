@@ -1,0 +1,32 @@
+// A part handed its neighbours' hooks when it is built refuses an empty one right there,
+// naming it, so a connection the program's composition forgot fails at start-up instead of
+// doing nothing at a user's click.
+#pragma once
+
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace yx::core {
+
+class UnboundHook : public std::logic_error {
+  public:
+    using std::logic_error::logic_error;
+};
+
+// One member of a hook struct: its name and whether it holds a callable.
+struct HookEntry {
+    template <class F>
+    HookEntry(std::string_view memberName, const F& hook) : name(memberName), bound(static_cast<bool>(hook)) {}
+    std::string_view name;
+    bool bound;
+};
+
+// Throws UnboundHook "<owner>.<member> is not bound" for the first empty member.
+inline void requireAll(std::string_view owner, std::initializer_list<HookEntry> hooks) {
+    for (const HookEntry& h : hooks)
+        if (!h.bound) throw UnboundHook(std::string(owner) + "." + std::string(h.name) + " is not bound");
+}
+
+}  // namespace yx::core
