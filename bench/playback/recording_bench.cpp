@@ -90,7 +90,7 @@ void BM_PadKeyPollRatio(benchmark::State& state) {
     gui::initialize(gui::BackendKind::Headless);
     {
         Setup s;
-        PadKeys keys(s.drums, s.recording, s.n, {[] { return 100; }, [] { return false; }, [] { return false; }, {}});
+        PadKeys keys(s.drums, s.recording, s.n, {[] { return 100; }, [] { return false; }, [] { return false; }, [] {}});
         int plain = 0;
         bench::runWithReference(
             state,
