@@ -18,7 +18,8 @@ class UnboundHook : public std::logic_error {
 // One member of a hook struct: its name and whether it holds a callable.
 struct HookEntry {
     template <class F>
-    HookEntry(std::string_view memberName, const F& hook) : name(memberName), bound(static_cast<bool>(hook)) {}
+    HookEntry(std::string_view memberName, const F& hook)
+        : name(memberName), bound(static_cast<bool>(hook)) {}
     std::string_view name;
     bool bound;
 };

@@ -216,7 +216,8 @@ class SongPlayerBinding : public PlaybackBinding {
             *ctx_, k_.parameterStores, k_.playbackState,
             playback::DrumNeighbours{*ports_.engine, *ports_.padEffects, ui_, *song_, drumWidgets_},
             playback::DrumHooks{[this](std::string_view key) { return k_.texts->text(std::string(key)); },
-                                [this](int pad) { recording_->DrumRec(pad); }, [this] { recording_->DrumRec(17); }});
+                                [this](int pad) { recording_->DrumRec(pad); },
+                                [this] { recording_->DrumRec(17); }});
         // An empty bar of the effect studio as long as a bar of this edition's material.
         ports_.effectStudio->SetTaktSamples(ctx_->ed().TaktBytes / 4);
         ab_ = std::make_unique<playback::SongPlayer>(

@@ -11,7 +11,8 @@ namespace yx::playback {
 
 namespace E = drum_elements;
 
-Drums::Drums(song::SongContext& song, ParameterStores& stores, PlaybackState& state, DrumNeighbours n, DrumHooks hooks)
+Drums::Drums(song::SongContext& song, ParameterStores& stores, PlaybackState& state, DrumNeighbours n,
+             DrumHooks hooks)
     : song_(song), stores_(stores), state_(state), n_(n), hooks_(std::move(hooks)) {
     core::requireAll("DrumHooks", {{"languageText", hooks_.languageText},
                                    {"onPadHit", hooks_.onPadHit},

@@ -77,7 +77,8 @@ struct DrumHooks {
 
 class Drums : public DrumPort {
   public:
-    Drums(song::SongContext& song, ParameterStores& stores, PlaybackState& state, DrumNeighbours n, DrumHooks hooks);
+    Drums(song::SongContext& song, ParameterStores& stores, PlaybackState& state, DrumNeighbours n,
+          DrumHooks hooks);
 
     // The song player whose start bar, loop range, loop table and stop the drums use.
     void attachPlayer(SongPlayer* player);

@@ -26,7 +26,8 @@ std::string spokenWordStem(std::string_view waveFile) {
     return std::string(name);
 }
 
-Previews::Previews(Drums& drums, SongPlayer& player, PlaybackState& state, PreviewNeighbours n, PreviewHooks hooks)
+Previews::Previews(Drums& drums, SongPlayer& player, PlaybackState& state, PreviewNeighbours n,
+                   PreviewHooks hooks)
     : drums_(drums), player_(player), state_(state), n_(n), hooks_(std::move(hooks)) {
     core::requireAll("PreviewHooks", {{"selection", hooks_.selection},
                                       {"stopScrollRepeat", hooks_.stopScrollRepeat},

@@ -23,7 +23,7 @@ bool fileToolTake(std::string_view mode, const std::string& file,
     const auto size = file.empty() ? std::nullopt : sys::fileSizeOf(file);
     if (!size || *size < 200) {
         log("take \"" + std::string(mode) + "\" not filed: " +
-                (size ? "only " + std::to_string(*size) + " bytes in " : std::string("no file ")) + file);
+            (size ? "only " + std::to_string(*size) + " bytes in " : std::string("no file ")) + file);
         return false;
     }
     save(mode);
@@ -59,7 +59,8 @@ void requireAll(const TickHooks& h) {
                                    {"ASetCur", h.ASetCur}});
 }
 
-TickUpdate::TickUpdate(Drums& drums, SongPlayer& player, PlaybackState& state, TickNeighbours n, TickHooks hooks)
+TickUpdate::TickUpdate(Drums& drums, SongPlayer& player, PlaybackState& state, TickNeighbours n,
+                       TickHooks hooks)
     : drums_(drums), player_(player), state_(state), n_(n), hooks_(std::move(hooks)) {
     requireAll(hooks_);
 }
@@ -140,7 +141,8 @@ void TickUpdate::hyperHandOver() {
         player_.AllStop(core::stop_word::Normal);  // also ends the Hyper player's run
         if (HyperAufnahme) {
             hooks_.WerkzeugBefehl(core::tool_word::HyperOff);
-            fileToolTake("hyper", hooks_.hyperTakeFile(), hooks_.TimeEffektSave, [this](std::string_view line) { log(line); });
+            fileToolTake("hyper", hooks_.hyperTakeFile(), hooks_.TimeEffektSave,
+                         [this](std::string_view line) { log(line); });
             HyperAufnahme = false;
         }
         HyperZustand = 0;
@@ -247,8 +249,7 @@ void TickUpdate::arrangerDuties(int64_t now) {
     } else if (zone != 0 && now >= nextEdgeScroll_) {
         nextEdgeScroll_ = now + 120;
         if (ui.pageActive(core::PageBit::Main)) {
-            if (zone < 0) hooks_.TaktZurueck();
-            else hooks_.TaktVor();
+            (zone < 0 ? hooks_.TaktZurueck : hooks_.TaktVor)();
         }
     }
     if (dragging) hooks_.followMouse(m);

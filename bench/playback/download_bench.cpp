@@ -12,9 +12,9 @@
 #include <thread>
 
 #include "app/playback/download_form.h"
-#include "app/playback/fakes/progress_window_fake.h"
-#include "app/playback/web_http.h"
+#include "app/playback/testing/progress_window_fake.h"
 #include "app/playback/testing/recording_download_services.h"
+#include "app/playback/web_http.h"
 #include "bench/gui/bench_root.h"
 #include "outside/DartWeb/tests/local_http_server.h"
 #include "platform/sys/files.h"

@@ -17,8 +17,8 @@
 #include <system_error>
 
 #include "app/playback/drums.h"
-#include "app/playback/fakes/fakes.h"
 #include "app/playback/pad_effects_real.h"
+#include "app/playback/testing/fakes.h"
 #include "app/playback/testing/recording_drum_hooks.h"
 #include "content/padfx/pattern_content.h"
 #include "padfx/beatfx.h"

@@ -20,8 +20,8 @@
 
 #include "app/playback/drum_recording.h"
 #include "app/playback/drums.h"
-#include "app/playback/fakes/fakes.h"
 #include "app/playback/song_player.h"
+#include "app/playback/testing/fakes.h"
 #include "app/playback/testing/recording_tick_hooks.h"
 #include "app/playback/tick_update.h"
 #include "app/ui/input/key_mapper.h"
@@ -90,7 +90,8 @@ void BM_PadKeyPollRatio(benchmark::State& state) {
     gui::initialize(gui::BackendKind::Headless);
     {
         Setup s;
-        PadKeys keys(s.drums, s.recording, s.n, {[] { return 100; }, [] { return false; }, [] { return false; }, [] {}});
+        PadKeys keys(s.drums, s.recording, s.n,
+                     {[] { return 100; }, [] { return false; }, [] { return false; }, [] {}});
         int plain = 0;
         bench::runWithReference(
             state,
@@ -113,7 +114,8 @@ void BM_IdleTimerUpdateRatio(benchmark::State& state) {
     Setup s;
     RecordingTickHooks hooks;
     hooks.record = false;
-    TickUpdate tick(s.drums, s.player, s.state, {s.song, s.f.engine, s.f.ui, s.desk, s.f.routines}, hooks.hooks());
+    TickUpdate tick(s.drums, s.player, s.state, {s.song, s.f.engine, s.f.ui, s.desk, s.f.routines},
+                    hooks.hooks());
     fake::Desk& desk = s.desk;
     DeskPort& clock = desk;
     int64_t last = 0;

@@ -8,7 +8,7 @@
 #include "app/ui/start/testing/recording_context.h"
 #include "app/main/song_tables.h"
 #include "app/playback/drums.h"
-#include "app/playback/fakes/fakes.h"
+#include "app/playback/testing/fakes.h"
 #include "app/playback/testing/recording_drum_hooks.h"
 #include "app/song/mix_file.h"
 #include "app/song/song_model.h"

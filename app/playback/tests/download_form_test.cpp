@@ -13,7 +13,7 @@
 
 #include "app/core/bound_hooks.h"
 #include "app/playback/download_form.h"
-#include "app/playback/fakes/progress_window_fake.h"
+#include "app/playback/testing/progress_window_fake.h"
 #include "app/playback/testing/recording_download_services.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"

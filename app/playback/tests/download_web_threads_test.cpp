@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/playback/download_form.h"
-#include "app/playback/fakes/progress_window_fake.h"
+#include "app/playback/testing/progress_window_fake.h"
 #include "app/playback/testing/recording_download_services.h"
 #include "app/playback/web_http.h"
 #include "outside/DartWeb/tests/local_http_server.h"

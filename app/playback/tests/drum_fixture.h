@@ -37,7 +37,11 @@ struct DrumFixture : PlayerFixture {
     sys::testing::ScopedTestRoot root;
     ParameterStores stores;
     RecordingDrumHooks drumHooks;
-    Drums drums{song, stores, playState, {f.engine, f.padEffects, f.ui, f.songPage, f.drumWidgets}, drumHooks.hooks()};
+    Drums drums{song,
+                stores,
+                playState,
+                {f.engine, f.padEffects, f.ui, f.songPage, f.drumWidgets},
+                drumHooks.hooks()};
 };
 
 // n bytes of a decaying pattern (an odd n leaves a last half sample).

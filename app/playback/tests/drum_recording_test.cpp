@@ -171,8 +171,8 @@ struct KeysFixture : RecordingFixture {
     bool scratch = false, robot = false;
     int visualiserPolls = 0;
     PadKeys keys{drums, rec, n,
-                 PadKeys::Conditions{[this] { return passes; }, [this] { return scratch; }, [this] { return robot; },
-                                     [this] { ++visualiserPolls; }}};
+                 PadKeys::Conditions{[this] { return passes; }, [this] { return scratch; },
+                                     [this] { return robot; }, [this] { ++visualiserPolls; }}};
 };
 
 TEST(PadKeys, OneChangePerPassLowerIndexFirstAndAHeldKeyPlaysOnce) {
@@ -336,7 +336,10 @@ TEST(BoundHooks, DrumsAndPadKeysRefuseAnEmptyHookByName) {
         return [empty](KeysFixture& x) {
             DrumHooks hooks = x.drumHooks.hooks();
             empty(hooks);
-            Drums{x.song, x.stores, x.playState, {x.f.engine, x.f.padEffects, x.f.ui, x.f.songPage, x.f.drumWidgets},
+            Drums{x.song,
+                  x.stores,
+                  x.playState,
+                  {x.f.engine, x.f.padEffects, x.f.ui, x.f.songPage, x.f.drumWidgets},
                   hooks};
         };
     };
@@ -352,7 +355,8 @@ TEST(BoundHooks, DrumsAndPadKeysRefuseAnEmptyHookByName) {
         {"DrumHooks.onPadHit", drumsWithout([](DrumHooks& h) { h.onPadHit = nullptr; })},
         {"DrumHooks.onRecordingEnd", drumsWithout([](DrumHooks& h) { h.onRecordingEnd = nullptr; })},
         {"PadKeys::Conditions.passes", keysWithout([](PadKeys::Conditions& c) { c.passes = nullptr; })},
-        {"PadKeys::Conditions.visualiserPoll", keysWithout([](PadKeys::Conditions& c) { c.visualiserPoll = nullptr; })},
+        {"PadKeys::Conditions.visualiserPoll",
+         keysWithout([](PadKeys::Conditions& c) { c.visualiserPoll = nullptr; })},
     };
     for (const Case& c : cases) {
         KeysFixture x;

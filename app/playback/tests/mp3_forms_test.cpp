@@ -5,8 +5,8 @@
 #include <deque>
 
 #include "app/core/bound_hooks.h"
-#include "app/playback/fakes/progress_window_fake.h"
 #include "app/playback/mp3_forms.h"
+#include "app/playback/testing/progress_window_fake.h"
 #include "platform/sys/files.h"
 #include "platform/sys/tests/testroot_support.h"
 

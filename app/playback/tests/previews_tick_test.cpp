@@ -3,9 +3,9 @@
 
 #include "app/core/bound_hooks.h"
 #include "app/playback/previews.h"
-#include "app/playback/tick_update.h"
 #include "app/playback/testing/recording_tick_hooks.h"
 #include "app/playback/tests/drum_fixture.h"
+#include "app/playback/tick_update.h"
 
 #include <functional>
 #include <string>
@@ -22,9 +22,11 @@ struct PreviewFixture : DrumFixture {
     PreviewHooks previewHooks() {
         return {[this] { return chosen; }, [this] { arrangerEnds.emplace_back("scroll repeat"); },
                 [this] { arrangerEnds.emplace_back("sample drag"); },
-                [this] { arrangerEnds.emplace_back("edit view"); }, [this] { f.callLog.enter("LadeEffekt"); }};
+                [this] { arrangerEnds.emplace_back("edit view"); },
+                [this] { f.callLog.enter("LadeEffekt"); }};
     }
-    Previews previews{drums, ab, playState, {song, f.engine, f.endstufe, f.ui, desk, f.routines}, previewHooks()};
+    Previews previews{
+        drums, ab, playState, {song, f.engine, f.endstufe, f.ui, desk, f.routines}, previewHooks()};
 };
 
 TEST(Previews, SampleIsPlayedFromItsStartTrimToItsEndTrim) {
@@ -442,7 +444,10 @@ TEST(BoundHooks, AnEmptyHookIsRefusedByName) {
         return [empty](PreviewFixture& x) {
             PreviewHooks hooks = x.previewHooks();
             empty(hooks);
-            Previews{x.drums, x.ab, x.playState, {x.song, x.f.engine, x.f.endstufe, x.f.ui, x.desk, x.f.routines},
+            Previews{x.drums,
+                     x.ab,
+                     x.playState,
+                     {x.song, x.f.engine, x.f.endstufe, x.f.ui, x.desk, x.f.routines},
                      hooks};
         };
     };
@@ -454,7 +459,8 @@ TEST(BoundHooks, AnEmptyHookIsRefusedByName) {
         {"TickHooks.ASetCur", tickWithout([](TickHooks& h) { h.ASetCur = nullptr; })},
         {"PreviewHooks.selection", previewsWithout([](PreviewHooks& h) { h.selection = nullptr; })},
         {"PreviewHooks.endSampleDrag", previewsWithout([](PreviewHooks& h) { h.endSampleDrag = nullptr; })},
-        {"PreviewHooks.loadStretchSample", previewsWithout([](PreviewHooks& h) { h.loadStretchSample = nullptr; })},
+        {"PreviewHooks.loadStretchSample",
+         previewsWithout([](PreviewHooks& h) { h.loadStretchSample = nullptr; })},
     };
     for (const Case& c : cases) {
         PreviewFixture x;
