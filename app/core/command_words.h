@@ -15,6 +15,8 @@ inline constexpr std::string_view ArchiveOn = "archiv on";
 inline constexpr std::string_view ArchiveOff = "archiv off";
 inline constexpr std::string_view ExplorerOn = "ex on";
 inline constexpr std::string_view ExplorerOff = "ex off";
+// A press on the page: the explorer's passing note has had its turn.
+inline constexpr std::string_view ExplorerNoteOff = "ex note off";
 inline constexpr std::string_view EffectsOff = "fx off";
 inline constexpr std::string_view EffectsPlay = "fx play";
 inline constexpr std::string_view EditorOn = "Editor on";

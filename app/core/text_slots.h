@@ -9,6 +9,8 @@ enum class TextSlot : int {
     MixUnreadable = 7,        // the mix is damaged or of an unknown kind
     RecordingEnded = 14,      // the engine ended the recording
     RecordingEndedTitle = 15,
+    TakeNotSaved = 273,  // a take could not be written to its file
+    TakeNotSavedTitle = 274,
     EngineBuffersFailed = 24,  // the engine could not allocate its buffers: quit?
     EngineBuffersFailedTitle = 25,
     QuitQuestion = 61,      // quit the program?
@@ -56,6 +58,10 @@ enum class TextSlot : int {
     ExportSpaceTitle = 51,
     ExportReplaceQuestion = 40,  // "... already exists. Replace it?" after the file name
     ExportReplaceTitle = 41,
+    ExportEmptySong = 283,  // an export of a song with nothing on its tracks is not started
+    // The help window's document could not be shown: the text before the page's path.
+    HelpNotOpened = 284,  // no program opened it
+    HelpMissing = 285,    // it is not in the install folder
     // Converting and importing samples.
     ConvertTitle = 260,  // the MP3 conversion window
     ConvertStop = 261,

@@ -317,8 +317,14 @@ class SongPlayerBinding : public PlaybackBinding {
         // The arranger's scroll buttons repeat while held; the edge scroll of a drag steps a bar.
         h.scrollRepeatArmed = [this] { return arranger_->view().WiederholArt != 0; };
         h.scrollRepeatPass = [this] { arranger_->view().repeatPass(20); };
-        h.TaktVor = [this] { arranger_->view().TaktVor(); };
-        h.TaktZurueck = [this] { arranger_->view().TaktZurueck(); };
+        h.TaktVor = [this] {
+            arranger_->view().TaktTastenCursor = false;
+            arranger_->view().TaktVor();
+        };
+        h.TaktZurueck = [this] {
+            arranger_->view().TaktTastenCursor = false;
+            arranger_->view().TaktZurueck();
+        };
         // A drag of placements (mode 1) or a band (mode 3): the picture or the band frame follows
         // the mouse on every full pass, and the edge scroll watches the view's rows.
         h.dragging = [this] {

@@ -152,6 +152,13 @@ class ProgramDragPorts : public sui::SampleDragPorts {
         if (k_.playbackServices) k_.playbackServices->AllStop(core::stop_word::Normal);
     }
     bool scratchActive() override { return k_.tools.active(playback::Tool::Scratch); }
+    bool onScratchTool(int32_t x, int32_t y) override {
+        const gui::HWND form = player_.tools().tools().form(playback::ToolForm::Scratch).hWnd();
+        if (!form || !gui::isVisible(form) || !k_.mainWindow) return false;
+        const gui::Point at = gui::clientToScreen(k_.mainWindow->handle(), {x, y});
+        const gdi::Rect r = gui::windowRect(form);
+        return at.x >= r.left && at.x < r.right && at.y >= r.top && at.y < r.bottom;
+    }
     bool vocoderActive() override { return k_.tools.active(playback::Tool::Vocoder); }
     void REffekt(std::string_view key, int32_t value) override {
         if (k_.engine) k_.engine->REffekt(key, value);

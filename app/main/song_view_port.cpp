@@ -52,11 +52,18 @@ int32_t SongViewAdapter::arrangerLeft() {
     auto* v = view();
     return v ? v->arrangerLeft() - p.k.config.layout.LayoutX : 0;
 }
+// The bar-step buttons move the play cursor (the drag's edge scroll moves the view instead).
 void SongViewAdapter::TaktVor() {
-    if (auto* v = view()) v->TaktVor();
+    if (auto* v = view()) {
+        v->TaktTastenCursor = true;
+        v->TaktVor();
+    }
 }
 void SongViewAdapter::TaktZurueck() {
-    if (auto* v = view()) v->TaktZurueck();
+    if (auto* v = view()) {
+        v->TaktTastenCursor = true;
+        v->TaktZurueck();
+    }
 }
 int32_t SongViewAdapter::MixEndeBerechnen() {
     auto* v = view();

@@ -246,6 +246,12 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
                 }
                 sleepMs(10);
             });
+        // A double click on a file in the explorer plays it at once.
+        if (f == ToolForm::Ex)
+            host->on(ctl::explorer::ItemDblClick, [this](std::span<com::Value> args) {
+                std::string file;
+                if (!args.empty() && args[0].variant().toText(file).isOk()) PlayWaveSample(file);
+            });
         // The browser waits outside the visible area until its first page has loaded.
         if (f == ToolForm::Archiv)
             host->on(ctl::web_view::NavigateComplete2,
@@ -258,8 +264,12 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
             return {};
         }
         com::Ref<com::Object> obj(host->object());
-        // The explorer starts at the program's data root, the web view shows the program folder's pages.
-        if (f == ToolForm::Ex) playback::ToolSwitch::put(obj, ctl::explorer::DataRoot, k_.config.DatenOrdner);
+        // The explorer browses the user's own folders (the home folder, as the import dialog
+        // starts there), the web view shows the program folder's pages.
+        if (f == ToolForm::Ex) {
+            const std::string home = sys::homeFolder();
+            playback::ToolSwitch::put(obj, ctl::explorer::DataRoot, home.empty() ? k_.config.DatenOrdner : home);
+        }
         if (f == ToolForm::Archiv)
             playback::ToolSwitch::put(obj, ctl::web_view::Folder, k_.config.ProgrammPfad);
         hosts_[static_cast<size_t>(f)] = std::move(host);

@@ -2,6 +2,8 @@
 
 #include "app/main/arranger_binding.h"
 #include "app/main/arranger_wiring.h"
+#include "app/core/message_box.h"
+#include "app/core/text_slots.h"
 #include "app/song/ui/arranger_view.h"
 
 #include "app/ui/windows/debug_window.h"
@@ -135,6 +137,10 @@ void WindowsBinding::showHelp() {
     env.exists = [](const std::string& p) { return sys::fileExists(p); };
     env.open = [](const std::string& p) { return sys::openWithDesktop(p); };
     env.log = [](const std::string& line) { sys::debugLog(line); };
+    env.tell = [&k](const std::string& text) {
+        k.texts->MeldungsBox(text, static_cast<int>(core::kExclamationOk),
+                             k.texts->slotText(core::TextSlot::HelpPromptCaption));
+    };
     if (song::SongContext* ctx = in_->tables.context()) {
         env.SchnellHilfe = &ctx->LibHeader.SchnellHilfe;
         env.BibliothekGeaendert = &ctx->BibliothekGeaendert;
@@ -151,6 +157,8 @@ void WindowsBinding::DiskMenueZeigen(int32_t art, int32_t x, int32_t y) {
         env.rilo4 = k.config.ed.Rilo4();
         env.popup = [&k](const std::vector<gui::MenuItem>& items, gui::Point at, int* child) {
             const gui::HWND owner = k.mainWindow ? k.mainWindow->handle() : 0;
+            // The point is in the main window's client area; the menu opens on the screen.
+            if (owner) at = gui::clientToScreen(owner, at);
             // Both levels of a menu are drawn in the message box skin's look.
             if (k.texts) return k.texts->MakeMenue(owner, items, at, child);
             return gui::popupMenu(owner, items, at, {}, child);

@@ -151,6 +151,7 @@ int padOfKey(int index) {
     if (index == 0) return 16;
     if (index >= 1 && index <= 9) return index + 6;
     if (index >= 10 && index <= 15) return index - 9;
+    if (index >= kFirstOperatorKey && index < kPadKeyCount) return index - kFirstOperatorKey + 1;
     return 0;
 }
 
@@ -174,9 +175,11 @@ void PadKeys::TastenAbfrage() {
         return;
     }
     if (n_.song.ed().Vimsa() || c_.robotActive()) return;
-    static constexpr std::string_view kNames[16] = {"0", "1", "2", "3", "4", "5", "6", "7",
-                                                    "8", "9", "E", "D", "C", "R", "F", "V"};
-    for (int i = 0; i < 16; ++i) {  // index 16 has no key
+    // Index 16 has no key; the keypad's / * - + follow it.
+    static constexpr std::string_view kNames[kPadKeyCount] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "E",
+                                                              "D", "C", "R", "F", "V", "",  "/", "*", "-", "+"};
+    for (int i = 0; i < kPadKeyCount; ++i) {
+        if (kNames[i].empty()) continue;
         const bool down = n_.desk.padKeyDown(kNames[i]);
         bool& held = held_[size_t(i)];
         if (down == held) continue;  // held and handled, or up and not

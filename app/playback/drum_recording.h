@@ -64,7 +64,12 @@ class DrumRecording {
     int32_t litDropPad_ = 0;
 };
 
-// The pad of a pad-key index: "0" -> 16, "1".."9" -> 7..15, E D C R F V -> 1..6.
+// The pad-key indexes: "0".."9" (0..9), E D C R F V (10..15), none (16), and the keypad's
+// / * - + (17..20).
+inline constexpr int kFirstOperatorKey = 17;
+inline constexpr int kPadKeyCount = 21;
+// The pad of a pad-key index: "0" -> 16, "1".."9" -> 7..15, E D C R F V -> 1..6, and the
+// keypad's / * - + -> 1..4, so the keypad alone reaches pads 1 to 4 and 7 to 16.
 int padOfKey(int index);
 
 class PadKeys {
@@ -89,7 +94,7 @@ class PadKeys {
     DrumRecording& recording_;
     RecordingNeighbours n_;
     Conditions c_;
-    std::array<bool, 17> held_{};
+    std::array<bool, kPadKeyCount> held_{};
 };
 
 }  // namespace yx::playback

@@ -1,5 +1,6 @@
 #include "app/playback/previews.h"
 
+#include <optional>
 #include <vector>
 
 #include "app/core/bound_hooks.h"
@@ -8,6 +9,7 @@
 #include "app/playback/drums.h"
 #include "app/playback/song_player.h"
 #include "app/song/library_table.h"
+#include "app/song/sound_intake.h"
 #include "platform/kit/numbers.h"
 #include "platform/sys/files.h"
 
@@ -101,14 +103,29 @@ void Previews::SampleVorhoeren() {
     ui.hourglass(false);
 }
 
+Previews::~Previews() {
+    if (!listenCopy_.empty()) sys::deleteFile(listenCopy_);
+}
+
 void Previews::PlayWaveSample(const std::string& pfad) {
     auto& e = n_.engine;
     drums_.DrumStop();
     e.AStop();
     prepareTrackZero();
     e.REffekt(core::engine_effect::DrumMute, 1);
+    // The engine plays the library's wave form: any other sound file (another rate, an MP3)
+    // is heard through a copy in that form, a new one per listen; the last listen's copy goes.
+    const std::optional<std::string> copy = sys::createTempFile("listen", ".wav");
+    const std::optional<std::string> heard = copy ? song::listenableFile(pfad, *copy) : std::nullopt;
+    if (copy && heard != copy) sys::deleteFile(*copy);
+    if (!heard) {
+        log("disk listen: " + pfad + " gives no sound");
+        return;
+    }
+    if (!listenCopy_.empty()) sys::deleteFile(listenCopy_);
+    listenCopy_ = heard == copy ? *copy : std::string();
     n_.song.library.setZustand(0, 99);
-    std::vector<char> name(pfad.begin(), pfad.end());
+    std::vector<char> name(heard->begin(), heard->end());
     name.resize(std::max<size_t>(name.size() + 1, 260), '\0');
     e.APlay(0, 0, 0, 0, 0, song::stateCell(n_.song, 0), name.data(), 0, 0, 0, 0, 256);
     e.ASetFader(0, 0);

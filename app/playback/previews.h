@@ -46,6 +46,7 @@ struct PreviewHooks {
 class Previews {
   public:
     Previews(Drums& drums, SongPlayer& player, PlaybackState& state, PreviewNeighbours n, PreviewHooks hooks);
+    ~Previews();
 
     void SampleVorhoeren();
     void PlayWaveSample(const std::string& pfad);
@@ -69,6 +70,7 @@ class Previews {
     PreviewNeighbours n_;
     PreviewHooks hooks_;
     std::string spokenFile_;
+    std::string listenCopy_;  // the disk listen's copy in the library's wave form, if one
 };
 
 // The file part of a spoken-word name up to its first ".": no drive, folder or "..".

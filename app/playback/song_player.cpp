@@ -25,6 +25,8 @@ Currency cur(double v) {
 }
 double dbl(Currency c) { return c.toDouble(); }
 
+constexpr int32_t kTakeHeaderBytes = 44;  // a take's WAV header
+
 
 }  // namespace
 
@@ -266,8 +268,14 @@ void SongPlayer::recordingEnd(std::string_view mode) {
     ui.hourglass(true);
     const int32_t status = n_.engine.ARecStop();
     if ((status & 0x10) != 0 && !z_.RecMeldung && AufnahmeSpur != 16) {
-        ui.MeldungsBox(core::TextSlot::RecordingEnded, core::kExclamationOk,
-                       core::TextSlot::RecordingEndedTitle);
+        // The engine sets the bit for a full recording memory, keeping what fitted, and for a
+        // take it could not write at all: then the take's file holds not even a header.
+        const bool lost = s.DateiLaenge(AufnahmeDatei) < kTakeHeaderBytes;
+        if (lost)
+            ui.MeldungsBox(core::TextSlot::TakeNotSaved, core::kExclamationOk, core::TextSlot::TakeNotSavedTitle);
+        else
+            ui.MeldungsBox(core::TextSlot::RecordingEnded, core::kExclamationOk,
+                           core::TextSlot::RecordingEndedTitle);
         z_.RecMeldung = true;
     }
     ui.setElementNow(core::elementNumber(core::Element::RecordButton), 0);

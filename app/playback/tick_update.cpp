@@ -3,6 +3,8 @@
 #include "app/core/bound_hooks.h"
 #include "app/core/command_words.h"
 #include "app/core/element_ids.h"
+#include "app/core/message_box.h"
+#include "app/core/text_slots.h"
 #include "app/playback/drums.h"
 #include "app/playback/song_player.h"
 #include "platform/kit/numbers.h"
@@ -141,8 +143,13 @@ void TickUpdate::hyperHandOver() {
         player_.AllStop(core::stop_word::Normal);  // also ends the Hyper player's run
         if (HyperAufnahme) {
             hooks_.WerkzeugBefehl(core::tool_word::HyperOff);
-            fileToolTake("hyper", hooks_.hyperTakeFile(), hooks_.TimeEffektSave,
-                         [this](std::string_view line) { log(line); });
+            const std::string take = hooks_.hyperTakeFile();
+            // The take's file is removed before the recording starts and written whole at its
+            // end or not at all: without a file the take was lost, and the user hears why.
+            if (!take.empty() && !sys::fileExists(take))
+                n_.ui.MeldungsBox(core::TextSlot::TakeNotSaved, core::kExclamationOk,
+                                  core::TextSlot::TakeNotSavedTitle);
+            fileToolTake("hyper", take, hooks_.TimeEffektSave, [this](std::string_view line) { log(line); });
             HyperAufnahme = false;
         }
         HyperZustand = 0;

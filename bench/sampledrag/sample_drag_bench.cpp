@@ -58,6 +58,7 @@ class BenchPorts : public SampleDragPorts {
     void stopRepeat() override {}
     void AllStop() override {}
     bool scratchActive() override { return false; }
+    bool onScratchTool(int32_t, int32_t) override { return false; }
     bool vocoderActive() override { return false; }
     void REffekt(std::string_view, int32_t) override {}
     void LadeEffekt(int32_t) override {}

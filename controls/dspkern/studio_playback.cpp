@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "outside/dspkern/dspkern.h"
@@ -11,14 +12,14 @@
 
 namespace yx::effectstudio {
 
-bool completeTake(sys::FileHandle file, const std::string& name, int64_t dataBytes) {
+bool completeTake(sys::FileHandle file, const std::string& part, const std::string& name, int64_t dataBytes) {
     const auto h = wav::canonicalHeader(wav::pcmFormat(44100, 1, 16), static_cast<uint32_t>(dataBytes));
     const bool written = sys::fileWriteAt(file, 0, h.data(), h.size()) == static_cast<int64_t>(h.size());
     const bool closed = sys::fileClose(file);
-    if (written && closed) return true;
-    sys::debugLog("effect studio: the recording's header could not be written; the take " + name +
-                  " is not kept (" + std::to_string(dataBytes) + " bytes recorded)");
-    if (!sys::deleteFile(name)) sys::debugLog("effect studio: the unfinished take " + name + " could not be deleted");
+    if (written && closed && sys::commitPartFile(part, name)) return true;
+    sys::debugLog("effect studio: the recording could not be completed; the take " + name + " is not kept (" +
+                  std::to_string(dataBytes) + " bytes recorded)");
+    if (!sys::deleteFile(part)) sys::debugLog("effect studio: the unfinished take " + part + " could not be deleted");
     return false;
 }
 
@@ -64,6 +65,7 @@ struct StudioPlayback::Core {
     int32_t blockPosition = 0;
     int32_t blockCounter = 0;
     std::string recordName;  // set while no worker runs
+    std::string recordPart;  // the take's file until it is complete
     sys::FileHandle record{};
     bool recordOpen = false;
     bool recording = false;
@@ -74,14 +76,18 @@ void StudioPlayback::Core::openRecording() {
     recordOpen = recording = false;
     recordedBytes = 0;
     if (recordName.empty()) return;
-    record = sys::fileOpen(recordName, sys::kReadWrite, sys::kShareRead, sys::Disposition::CreateAlways);
-    if (!record) return;
+    // The take takes its name only once complete: an earlier file of that name stays whole
+    // until then, and a take that fails leaves no file that passes for one.
+    const std::optional<std::string> part = sys::createPartFile(recordName);
+    record = part ? sys::fileOpen(*part, sys::kReadWrite, sys::kShareRead, sys::Disposition::OpenExisting) : 0;
     const auto h = wav::canonicalHeader(wav::pcmFormat(44100, 1, 16), 0);
-    if (sys::fileWrite(record, h.data(), h.size()) != static_cast<int64_t>(h.size())) {
-        sys::fileClose(record);
-        sys::debugLog("effect studio: the recording could not be started");
+    if (!record || sys::fileWrite(record, h.data(), h.size()) != static_cast<int64_t>(h.size())) {
+        if (record) sys::fileClose(record);
+        if (part) sys::deleteFile(*part);
+        sys::debugLog("effect studio: the recording into " + recordName + " could not be started");
         return;
     }
+    recordPart = *part;
     recordOpen = recording = true;
 }
 
@@ -100,7 +106,8 @@ void StudioPlayback::Core::appendRecording(const int16_t* s, int32_t bytes) {
 void StudioPlayback::Core::closeRecording() {
     if (!recordOpen) return;
     recordOpen = recording = false;
-    (void)completeTake(record, recordName, recordedBytes);
+    // A take not kept leaves no file under its name; the host, which asked for it, tells the user.
+    completeTake(record, recordPart, recordName, recordedBytes);
 }
 
 void StudioPlayback::Core::blockEnd() {
@@ -159,6 +166,9 @@ void StudioPlayback::Core::piece(int32_t at, int32_t n) {
     if (failed) return;
     peak.store(peakOf(start, static_cast<size_t>(n / 2)), std::memory_order_release);
     appendRecording(start, recorded);
+    // A recording ended by a prepared stop is complete now: it takes its name while the
+    // playback goes on.
+    if (recordOpen && !recording) closeRecording();
 }
 
 void StudioPlayback::Core::pass(bool& started) {

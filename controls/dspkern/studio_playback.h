@@ -27,11 +27,12 @@
 
 namespace yx::effectstudio {
 
-// Completes a recorded take: its header gets the sizes for dataBytes, written over the
-// provisional one, and the file is closed. When that fails the take is reported in the debug
-// log and deleted: with its size fields still 0 it would pass for a whole, empty take. True
-// when the take is kept.
-bool completeTake(sys::FileHandle file, const std::string& name, int64_t dataBytes);
+// Completes a recorded take written into the part file `part` beside `name`: its header gets
+// the sizes for dataBytes, written over the provisional one, the file is closed, flushed and
+// renamed to name. When that fails the take is reported in the debug log and the part is
+// deleted, and whatever file had the name stays as it was (a part with its size fields still
+// 0 would pass for a whole, empty take). True when the take is kept.
+bool completeTake(sys::FileHandle file, const std::string& part, const std::string& name, int64_t dataBytes);
 
 class StudioPlayback {
   public:
@@ -63,7 +64,9 @@ class StudioPlayback {
     bool workerRunning() const { return worker_.running(); }
 
     void setBlockMode(bool on, int32_t blockSize);  // stops first
-    void setRecordFile(std::string windowsPath);     // stops first; empty = no recording
+    // Stops first; empty = no recording. A take that cannot be written leaves no file under
+    // the name (and any earlier file there as it was): the host tells the user.
+    void setRecordFile(std::string windowsPath);
     void prepareRestart(bool on);
     void prepareStop();
     int16_t peak() const;

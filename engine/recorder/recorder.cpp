@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "engine/codec/sample_file.h"
 #include "engine/engine.h"
@@ -289,18 +290,23 @@ void Recorder::writeFinalFile(const std::string& tempName) {
         if (measured > 0) o = (frequency > 0 ? measured * frequency / 44100 : measured) & ~int64_t(7);
         if (measured < 0) skip = (-measured) & ~int64_t(7);
     }
-    sys::Mapping map = sys::mapReadOnly(tempName);
-    const sys::FileHandle out = sys::fileOpen(finalName_, sys::kWrite, sys::kShareRead, sys::Disposition::CreateAlways);
+    if (finalName_.empty()) return;
+    // The take is written beside its name and takes the name only once whole and on the disk:
+    // a take that fails leaves the file that had the name as it was.
+    const std::optional<std::string> part = sys::createPartFile(finalName_);
+    const sys::FileHandle out =
+        part ? sys::fileOpen(*part, sys::kWrite, sys::kShareRead, sys::Disposition::OpenExisting) : 0;
     if (out == 0) {
-        if (map.id != 0) sys::unmap(map);
+        if (part) sys::deleteFile(*part);
+        takeNotSaved("its file could not be created");
         return;
     }
+    sys::Mapping map = sys::mapReadOnly(tempName);
     const int64_t recorded = outputSize_.load(std::memory_order_acquire);
     const WavHeader44 first = makeWavHeader44(uint32_t(std::max<int64_t>(recorded + o - skip, 0)), kOutputMono);
-    sys::fileWrite(out, first.data(), first.size());
+    bool full = sys::fileWrite(out, first.data(), first.size()) != int64_t(first.size());
 
     int64_t written = 0;
-    bool full = false;
     auto put = [&](const void* data, size_t n) {
         const int64_t w = writeFinal(out, data, n);
         written += std::max<int64_t>(w, 0);
@@ -333,10 +339,21 @@ void Recorder::writeFinalFile(const std::string& tempName) {
     if (full) e_.setStatusBits(kStatusDiskFull);
     // The header tells what is on disk.
     const WavHeader44 last = makeWavHeader44(uint32_t(written), kOutputMono);
-    sys::fileWriteAt(out, 0, last.data(), last.size());
+    const bool headed = sys::fileWriteAt(out, 0, last.data(), last.size()) == int64_t(last.size());
     sys::fileSetEnd(out);
-    sys::fileFlush(out);
-    sys::fileClose(out);
+    const bool closed = sys::fileClose(out);
+    // A take cut short by a full disk is kept with the header telling what it holds; one
+    // whose header or name could not be written is not.
+    if (!headed || !closed || !sys::commitPartFile(*part, finalName_)) {
+        sys::deleteFile(*part);
+        takeNotSaved("it could not be completed");
+    }
+}
+
+void Recorder::takeNotSaved(const std::string& why) {
+    // Bit 4 makes the host end the recording and tell the user; the host names the cause.
+    e_.setStatusBits(kStatusDiskFull);
+    e_.platform().debugLog("the take " + finalName_ + " was not saved: " + why);
 }
 
 int32_t Recorder::peak(int32_t which) {

@@ -84,6 +84,7 @@ private:
     bool openInput();
     void release();
     void writeFinalFile(const std::string& tempName);
+    void takeNotSaved(const std::string& why);
 
     Engine& e_;
     mutable std::recursive_mutex m_;

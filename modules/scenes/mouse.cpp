@@ -9,6 +9,8 @@ namespace yx::scenes {
 
 namespace {
 bool has(const std::string& s, const char* word) { return kit::inStr(s, word, kit::Compare::Text) > 0; }
+// The scratch tool's right platter, whose record the live scratch moves.
+constexpr const char* kHeldPlatter = "TURNTABLECENTER_R";
 Long roundedLong(double v) {
     Long out = 0;
     (void)kit::roundToLong(v, out);
@@ -55,6 +57,13 @@ void SceneModule::ElementMouseDown(SceneWindow& window, int, int, float x, float
     AktuelleForm = keep;
     const Long i = FindeElement(x, y);
     SkinElement* e = element(i);
+    // A press on the scratch tool's right platter takes hold of the record, as a DJ's hand
+    // does: live scratching runs (arm down, Live lit) while the button is held.
+    if (e && kit::equalText(e->name, kHeldPlatter)) {
+        module::SplitBefehle(ctx_, "livescratchkey", "", roundedLong(x), roundedLong(y));
+        recordHeld = ctx_.LiveScratchLaeuft;
+        return;
+    }
     if (e) {
         if (has(e->subtyp, "on") && has(e->subtyp, "off")) {
             pressToggle(window, i);
@@ -194,6 +203,11 @@ void SceneModule::ElementMouseUp(SceneWindow& window, int, int, float x, float y
     SliderListe.clear();
     MatrixListe.clear();
     ScrollerListe.clear();
+    // The record held on the platter is let go.
+    if (recordHeld) {
+        recordHeld = false;
+        if (ctx_.LiveScratchLaeuft) module::SplitBefehle(ctx_, "livescratchkey", "", roundedLong(x), roundedLong(y));
+    }
     // A window move ends with the release.
     if (window.loaded())
         if (auto it = moves_.find(window.hwnd()); it != moves_.end()) it->second = MoveState{};

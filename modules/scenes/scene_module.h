@@ -282,6 +282,9 @@ class SceneModule : public module::ModuleHooks {
         std::weak_ptr<SceneWindow> window;
     };
     std::vector<SpringBack> springBacks;
+    // The scratch tool's right record is held by a press on its platter: it scratches under
+    // the mouse until the release.
+    bool recordHeld = false;
     static constexpr Long kPushSpringBackMs = 100;
 
   private:

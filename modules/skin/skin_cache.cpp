@@ -352,7 +352,7 @@ bool SkinStore::ReadRawApplicationFile(std::string_view pfad, SkinApplikation (&
     }
     // Its files are read and rewritten (the scene ini files, the cache itself): a cache whose
     // paths leave the skin's folder is refused whole.
-    if (!applicationPathsConfined(apps, scenes)) {
+    if (!applicationPathsConfined(apps, scenes, sys::folderOf(pfad))) {
         sys::debugLog("ReadRawApplicationFile: refused cache with paths outside the skin folder " + std::string(pfad));
         CacheVeraltet = true;
         return false;
@@ -460,14 +460,23 @@ void SkinStore::LadeApplikation(std::string_view skinPath) {
     }
 }
 
-bool SkinStore::applicationPathsConfined(const SkinApplikation (&anwendung)[2],
-                                         const std::vector<SkinSzene>& szenen) const {
-    for (const SkinApplikation& a : anwendung)
+bool SkinStore::applicationPathsConfined(const SkinApplikation (&anwendung)[2], const std::vector<SkinSzene>& szenen,
+                                         std::string_view skinFolder) const {
+    // What the cache makes the module write stays in the skin's own folder, where the cache
+    // lies: the cache's own name (beside the skin file it names) and the scene ini files. A
+    // cache copied in with one skin thus cannot rewrite another skin's files, nor the
+    // program's.
+    auto inSkinFolder = [&](const std::string& path) { return sys::confinedPath(skinFolder, path, true).has_value(); };
+    for (const SkinApplikation& a : anwendung) {
         for (const std::string* relative : {&a.skinfile, &a.textpath})
             if (!relative->empty() && !sys::confinedJoin(AppPfad, *relative, true)) return false;
-    for (const SkinSzene& s : szenen)
+        if (!a.skinfile.empty() && !AppPfad.empty() && !inSkinFolder(AppPfad + "\\" + a.skinfile)) return false;
+    }
+    for (const SkinSzene& s : szenen) {
         for (const std::string* path : {&s.path, &s.inifile, &s.mask})
             if (!path->empty() && !sys::confinedPath(AppPfad, *path, true)) return false;
+        if (!s.inifile.empty() && !inSkinFolder(s.inifile)) return false;
+    }
     return true;
 }
 

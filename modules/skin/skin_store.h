@@ -193,8 +193,11 @@ class SkinStore {
     // The folder picture paths must stay in: GrafikPfad, or the drive's root while it is unset.
     std::string pictureFolder() const { return GrafikPfad.empty() ? std::string("c:\\") : GrafikPfad; }
     // True when every path of the application records and scenes read from a cache lies
-    // where the description reader would have put it, inside AppPfad.
-    bool applicationPathsConfined(const SkinApplikation (&anwendung)[2], const std::vector<SkinSzene>& szenen) const;
+    // where the description reader would have put it, inside AppPfad, and what the module
+    // writes by them (the cache itself, the scene ini files) inside skinFolder, the cache's
+    // own folder.
+    bool applicationPathsConfined(const SkinApplikation (&anwendung)[2], const std::vector<SkinSzene>& szenen,
+                                  std::string_view skinFolder) const;
     void addToPaintList(const SkinElement& e);
     // While the descriptions are read: the names of each paint list, folded, so a name is
     // looked up instead of compared with every name before it.

@@ -53,8 +53,9 @@ VocoderTool::VocoderTool(scenes::SceneModule& scenes, VocoderLibrary& library, S
     : scenes_(scenes), ctx_(scenes.context()), lib_(library), percent_(std::move(percent)) {}
 
 void VocoderTool::trace(const char* text) {
-    // Tracing asks through the layer's message box, which a headless run answers from its script.
-    if (sys::debugLogEnabled()) ctx_.hooks().messageBox(ctx_, text);
+    // Trace lines go to the debug log like every other trace: a box per library call would
+    // stop the user at each step of the vocoder.
+    if (sys::debugLogEnabled()) sys::debugLog(text);
 }
 
 bool VocoderTool::active(const char* name) {

@@ -58,12 +58,18 @@ bool redirectStaysOn(const std::string& url, const std::string& httpsHost) {
            host == wantedHost && port == wantedPort;
 }
 
+bool redirectAllowed(const std::string& url, const std::string& httpsHost) {
+    if (!httpsHost.empty()) return redirectStaysOn(url, httpsHost);
+    std::string scheme, host, port;
+    return addressParts(url, scheme, host, port) && scheme == "https";
+}
+
 // Lock order: only `m` exists; no handler runs while it is held.
 struct HttpClient::Inside {
     Limits limits;
     Handlers handlers;
     std::string address;
-    std::string redirectHost;  // set before the worker starts; empty: any http or https redirect
+    std::string redirectHost;  // set before the worker starts; empty: any https redirect
 
     mutable std::mutex m;
     std::deque<Event> events;      // guarded by m
@@ -113,12 +119,11 @@ struct HttpClient::Inside {
             return;
         }
         char message[CURL_ERROR_SIZE] = {};
-        // With a redirect host the redirects are followed here, each checked before it is asked for.
-        const bool ownRedirects = !redirectHost.empty();
+        // Redirects are followed here, each checked before it is asked for: a page first asked
+        // for over http may send the download on only to https, where it cannot be altered on
+        // the way.
         curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, ownRedirects ? 0L : 1L);
-        curl_easy_setopt(c, CURLOPT_MAXREDIRS, static_cast<long>(limits.maxRedirects));
+        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.connectTimeoutSeconds));
@@ -140,11 +145,11 @@ struct HttpClient::Inside {
             r = curl_easy_perform(c);
             code = 0;
             curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &code);
-            if (!ownRedirects || r != CURLE_OK || code < 300 || code > 399) break;
+            if (r != CURLE_OK || code < 300 || code > 399) break;
             char* next = nullptr;
             curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &next);
             if (next == nullptr) break;  // a 3xx without a target is the answer itself
-            if (!redirectStaysOn(next, redirectHost)) {
+            if (!redirectAllowed(next, redirectHost)) {
                 refused = next;
                 break;
             }
@@ -164,7 +169,8 @@ struct HttpClient::Inside {
         if (stop.load(std::memory_order_acquire)) return;
         if (!refused.empty()) {
             body.clear();
-            push({Event::Error, kErrorRedirectRefused, 0, "redirect refused (not https on " + redirectHost + "): " + refused});
+            const std::string on = redirectHost.empty() ? std::string() : " on " + redirectHost;
+            push({Event::Error, kErrorRedirectRefused, 0, "redirect refused (not https" + on + "): " + refused});
         } else if (r == CURLE_OK) {
             push({Event::State, 0, 0, {}});
         } else if (tooLarge || (r == CURLE_WRITE_ERROR) || (r == CURLE_ABORTED_BY_CALLBACK)) {

@@ -2,10 +2,12 @@
 // worker thread; its events (progress, error, state) queue up and run on the thread that
 // calls deliverEvents, the user-interface thread.
 //
-// Safe defaults that no caller can loosen: "http" and "https" only (also across
-// redirects), at most 5 redirects, certificates checked, a connect timeout, an abort when
-// the transfer stalls, and a body cap beyond which the transfer aborts. A caller may
-// tighten the redirects further: only to https addresses on one host (the update's). Stops
+// Safe defaults that no caller can loosen: "http" and "https" only, redirects followed
+// only to https (a download the user asked for over http may be sent on to https, never
+// from anywhere to plain http), at most 5 redirects, certificates checked, a connect
+// timeout, an abort when the transfer stalls, and a body cap beyond which the transfer
+// aborts. A caller may tighten the redirects further: only to https addresses on one host
+// (the update's). Stops
 // are cooperative: abort sets a flag that the transfer reads, then waits for the worker.
 #pragma once
 
@@ -55,7 +57,7 @@ class HttpClient {
     void setAddress(const std::string& url);
     // Redirects of the next transfers are followed only when they stay on https and on this
     // host (redirectStaysOn); any other is refused with kErrorRedirectRefused and nothing is
-    // fetched from it. Empty (the default, and after reset): any http or https address.
+    // fetched from it. Empty (the default, and after reset): any https address.
     void setRedirectHost(const std::string& httpsHost);
     // Starts the GET; false (and an error event) when it cannot start.
     bool startGet();

@@ -5,6 +5,7 @@
 #include "outside/Yx_Explorer/explorer_dispatch.h"
 #include "platform/com/component.h"
 #include "platform/gui/draw/gdi.h"
+#include "platform/gui/gui.h"
 #include "platform/kit/text.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
@@ -14,6 +15,7 @@ namespace yx::ctl {
 namespace {
 
 constexpr com::DispId kItemDblClick = explorer::ItemDblClick;
+constexpr uintptr_t kNoteTimer = 1;
 
 // The folder's own path, ".." steps resolved; false when a step leaves the root.
 bool normalise(const std::string& path, std::string& out) {
@@ -30,6 +32,14 @@ bool normalise(const std::string& path, std::string& out) {
     if (parts.empty()) return false;
     out = sys::withTrailingBackslash(kit::join(parts, "\\"));
     return true;
+}
+
+// A name cut to a column's width, its end marked.
+std::string fitted(gdi::HDC dc, const std::string& name, int32_t width) {
+    if (gdi::textExtent(dc, name).cx <= width) return name;
+    std::string cut = name;
+    while (!cut.empty() && gdi::textExtent(dc, cut + "\x85").cx > width) cut.pop_back();
+    return cut + "\x85";
 }
 
 bool below(const std::string& path, const std::string& root) {
@@ -74,6 +84,8 @@ void ExplorerCtrl::describe(com::ClassBuilder<ExplorerCtrl>& c) {
     c.getter<&T::ItemCount>(D::ItemCount, "ItemCount");
     c.method<&T::Item>(D::Item, "Item", {"index"});
     c.method<&T::DblClickItem>(D::DblClickItem, "DblClickItem", {"index"});
+    c.getter<&T::NoteShown>(D::NoteShown, "NoteShown");
+    c.method<&T::HideNote>(D::HideNote, "HideNote");
     c.event(kItemDblClick, "ItemDblClick", {{"strFilename", com::VarType::Bstr}});
 }
 
@@ -105,7 +117,14 @@ com::VBool ExplorerCtrl::SetPath(const std::string& path) {
         p = root_;
     else if (!normalise(path, p) || !below(p, root_))
         return com::VBool{false};
-    if (!sys::folderExists(p)) return com::VBool{false};
+    if (!sys::folderExists(p)) {
+        // The start folder itself is missing: the view says so rather than staying blank.
+        if (path.empty()) {
+            items_.clear();
+            showNote(true);
+        }
+        return com::VBool{false};
+    }
     path_ = p;
     list();
     return com::VBool{true};
@@ -113,7 +132,7 @@ com::VBool ExplorerCtrl::SetPath(const std::string& path) {
 
 void ExplorerCtrl::list() {
     std::vector<std::string> folders, files;
-    for (const sys::DirEntry& e : sys::listFolder(path_ + "*")) {
+    for (const sys::DirEntry& e : sys::listFolder(path_ + "*", sys::ListDetail::NamesAndKinds)) {
         if (e.kind == sys::EntryKind::Folder) {
             folders.push_back(e.name + "\\");
         } else if (e.isFile()) {
@@ -131,13 +150,37 @@ void ExplorerCtrl::list() {
     if (!kit::equalText(path_, root_)) items_.push_back("..\\");
     items_.insert(items_.end(), folders.begin(), folders.end());
     items_.insert(items_.end(), files.begin(), files.end());
-    onPaint();
+    marked_ = -1;
+    first_ = 0;
+    showNote(items_.empty());
 }
 
 std::string ExplorerCtrl::emptyNote() const {
     const std::string folder = path_.empty() ? root_ : path_;
-    if (!sys::folderExists(folder)) return "The folder " + folder + " does not exist yet.";
-    return "No files to show in " + folder;
+    if (!sys::folderExists(folder)) return "This folder does not exist.";
+    std::string types;
+    for (size_t i = 0; i < filters_->patterns.size(); ++i)
+        types += (i == 0 ? "" : i + 1 == filters_->patterns.size() ? " or " : ", ") + filters_->patterns[i];
+    return types.empty() ? "Nothing in this folder." : "No folders and no " + types + " files in this folder.";
+}
+
+void ExplorerCtrl::showNote(bool on) {
+    noteShown_ = on;
+    if (site() && window()) {
+        if (on)
+            site()->setTimer(window(), kNoteTimer, kNoteMs);
+        else
+            site()->killTimer(window(), kNoteTimer);
+    }
+    onPaint();
+}
+
+void ExplorerCtrl::HideNote() {
+    if (noteShown_) showNote(false);
+}
+
+void ExplorerCtrl::onTimer(uintptr_t id) {
+    if (id == kNoteTimer) HideNote();
 }
 
 std::string ExplorerCtrl::Item(int32_t index) {
@@ -156,12 +199,38 @@ void ExplorerCtrl::DblClickItem(int32_t index) {
     raise(kItemDblClick, file);
 }
 
-void ExplorerCtrl::onMouseDown(int, int, int32_t, int32_t y) {
-    lastRow_ = y / kRowHeight;
+int32_t ExplorerCtrl::rowsPerColumn() const {
+    return std::max(1, (std::max(1, bounds().height) - kRowHeight) / kRowHeight);
+}
+
+int32_t ExplorerCtrl::ItemAt(int32_t x, int32_t y) {
+    if (x < 0 || y < kRowHeight || x >= std::max(1, bounds().width)) return -1;
+    const int32_t row = (y - kRowHeight) / kRowHeight;
+    if (row >= rowsPerColumn()) return -1;
+    const int32_t index = first_ + (x / kColumnWidth) * rowsPerColumn() + row;
+    return index < ItemCount() ? index : -1;
+}
+
+void ExplorerCtrl::onMouseDown(int, int, int32_t x, int32_t y) {
+    HideNote();
+    marked_ = ItemAt(x, y);
+    onPaint();
 }
 
 void ExplorerCtrl::onDoubleClick() {
-    DblClickItem(lastRow_);
+    DblClickItem(marked_);
+}
+
+bool ExplorerCtrl::onMessage(uint32_t msg, intptr_t wp, intptr_t, intptr_t& result) {
+    if (msg != gui::WM_MOUSEWHEEL) return false;
+    // A notch pages one column on or back, never past the last column that holds entries.
+    const auto delta = static_cast<int16_t>((static_cast<uint32_t>(wp) >> 16) & 0xFFFF);
+    const int32_t rows = rowsPerColumn();
+    const int32_t last = std::max(0, (ItemCount() - 1) / rows * rows);
+    first_ = std::clamp(first_ + (delta < 0 ? rows : -rows), 0, last);
+    onPaint();
+    result = 0;
+    return true;
 }
 
 void ExplorerCtrl::onPaint() {
@@ -170,15 +239,36 @@ void ExplorerCtrl::onPaint() {
     gdi::SurfacePtr picture = gdi::makeSurface(w, h, 32);
     if (!picture) return;
     gdi::HDC dc = gdi::createSurfaceDC(picture);
-    gdi::HBRUSH brush = gdi::createSolidBrush(static_cast<gdi::ColorRef>(listBackColor_));
-    const gdi::Rect all{0, 0, w, h};
-    gdi::fillRect(dc, all, brush);
+    const auto back = static_cast<gdi::ColorRef>(listBackColor_);
+    gdi::HBRUSH brush = gdi::createSolidBrush(back);
+    gdi::fillRect(dc, gdi::Rect{0, 0, w, h}, brush);
     gdi::deleteObject(brush);
     gdi::setBkMode(dc, gdi::TRANSPARENT);
-    for (size_t i = 0; i < items_.size() && static_cast<int32_t>(i) * kRowHeight < h; ++i)
-        gdi::textOut(dc, 2, static_cast<int32_t>(i) * kRowHeight, items_[i]);
-    // An empty listing says so, rather than leaving a blank box.
-    if (items_.empty()) gdi::textOut(dc, 2, 0, emptyNote());
+    // The heading: the folder as the desktop's file manager names it, and what a click does.
+    const std::string folder = path_.empty() ? root_ : path_;
+    const std::string shown = sys::toNative(folder).value_or(folder);
+    gdi::setTextColor(dc, gdi::rgb(96, 64, 16));
+    gdi::textOut(dc, 4, 0, sys::nativeNameToWindows(shown) + "   (double click: open a folder, hear a file)");
+    gdi::HBRUSH rule = gdi::createSolidBrush(gdi::rgb(160, 128, 80));
+    gdi::fillRect(dc, gdi::Rect{0, kRowHeight - 1, w, kRowHeight}, rule);
+    gdi::deleteObject(rule);
+    gdi::setTextColor(dc, 0);
+    if (items_.empty()) {
+        if (noteShown_) gdi::textOut(dc, 4, kRowHeight + 2, emptyNote());
+    } else {
+        const int32_t rows = rowsPerColumn();
+        for (int32_t i = first_; i < ItemCount(); ++i) {
+            const int32_t column = (i - first_) / rows, row = (i - first_) % rows;
+            const int32_t x = column * kColumnWidth, y = kRowHeight + row * kRowHeight;
+            if (x >= w) break;
+            if (i == marked_) {
+                gdi::HBRUSH mark = gdi::createSolidBrush(gdi::rgb(250, 200, 120));
+                gdi::fillRect(dc, gdi::Rect{x, y, std::min(w, x + kColumnWidth - 4), y + kRowHeight}, mark);
+                gdi::deleteObject(mark);
+            }
+            gdi::textOut(dc, x + 4, y, fitted(dc, items_[static_cast<size_t>(i)], kColumnWidth - 8));
+        }
+    }
     gdi::deleteDC(dc);
     site()->present(window(), *picture, 0, 0);
 }

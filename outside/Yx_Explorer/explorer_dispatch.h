@@ -23,14 +23,17 @@ enum Dispatch : int32_t {
     ItemCount = 8,
     Item = 9,
     DblClickItem = 10,
+    NoteShown = 11,
+    HideNote = 12,
 };
 
 // The member names in id order (id 1 first).
 // clang-format off
-inline constexpr std::array<std::string_view, 10> kMemberNames = {
-    "Filters", "Width", "Height", "ListBackColor", "DataRoot", "SetPath", "Path", "ItemCount", "Item", "DblClickItem"};
+inline constexpr std::array<std::string_view, 12> kMemberNames = {
+    "Filters", "Width", "Height", "ListBackColor", "DataRoot", "SetPath", "Path", "ItemCount", "Item", "DblClickItem",
+    "NoteShown", "HideNote"};
 // clang-format on
-static_assert(kMemberNames.size() == DblClickItem);
+static_assert(kMemberNames.size() == HideNote);
 
 // Event ids.
 enum Event : int32_t {

@@ -248,14 +248,34 @@ struct MenuState {
     bool openingClickEnded = false;
     std::chrono::steady_clock::time_point openingClickEndedAt;
     Point openedAt;  // screen
+    // A press outside closed the menu: it and the rest of its gesture go back to the input
+    // queue once the menu is gone, for the window under the pointer.
+    bool handingBack = false;
+    std::vector<InputEvent> handedBack;
+    uint32_t number = 0;  // the menu's number (countMenuShown)
 };
+
+bool mouseMessage(uint32_t msg) {
+    return msg >= WM_MOUSEMOVE && msg <= WM_MBUTTONUP;
+}
+
+void keepForHandBack(MenuState& s) {
+    const InputEvent* e = routedMouseEvent();
+    if (!e) return;
+    s.handedBack.push_back(*e);
+    if (s.handedBack.size() == 1) s.handedBack.front().handedBackFrom = s.number;
+}
 
 bool selectable(const MenuState& s, int i) { return i >= 0 && i < static_cast<int>(s.items.size()) && s.items[static_cast<size_t>(i)].caption != "-" && s.items[static_cast<size_t>(i)].enabled; }
 
 intptr_t menuProc(MenuState& s, HWND w, uint32_t msg, intptr_t wp, intptr_t lp) {
     Rect all = clientRect(w);
-    // Chosen or cancelled: input queued behind the deciding click or key changes nothing.
-    if (s.result != -2 && msg != WM_PAINT) return defaultProc(w, msg, wp, lp);
+    // Chosen or cancelled: input queued behind the deciding click or key changes nothing,
+    // except the rest of a press outside, which goes on with that press.
+    if (s.result != -2 && msg != WM_PAINT) {
+        if (s.handingBack && mouseMessage(msg)) keepForHandBack(s);
+        return defaultProc(w, msg, wp, lp);
+    }
     const int32_t titleH = s.style.title.empty() ? 0 : s.itemH + 4;
     auto itemAt = [&](Point p) {
         if (p.x < 0 || p.y < 0 || p.x >= all.right || p.y >= all.bottom) return -3;  // outside
@@ -348,7 +368,11 @@ intptr_t menuProc(MenuState& s, HWND w, uint32_t msg, intptr_t wp, intptr_t lp) 
                 return 0;
             }
             s.openingPress = false;
-            if (itemAt(pointFromParam(lp)) == -3) s.result = -1;
+            if (itemAt(pointFromParam(lp)) == -3) {
+                s.result = -1;
+                s.handingBack = true;
+                keepForHandBack(s);
+            }
             return 0;
         }
         case WM_KEYDOWN: {
@@ -377,6 +401,7 @@ int drawnMenu(HWND owner, const std::vector<MenuItem>& items, Point at, const Me
     MenuState s;
     s.items = items;
     s.style = style;
+    s.number = countMenuShown();
     // Opened from a press's handler: that press's release is not a choice.
     s.openingPress = (routedMouseButtons() & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) != 0;
     s.openedAt = routedMousePoint();
@@ -417,11 +442,12 @@ int drawnMenu(HWND owner, const std::vector<MenuItem>& items, Point at, const Me
     // The capture goes back only while the press that held it still holds a button: a menu
     // chosen by a later click would otherwise leave the capture with the window it was
     // opened from, and the first clicks in a dialog the choice opens would go there.
-    if (isWindow(oldCapture) && (routedMouseButtons() & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) != 0)
+    if (isWindow(oldCapture) && !s.handingBack && (routedMouseButtons() & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) != 0)
         setCapture(oldCapture);
     destroyWindow(h);
     gdi::deleteObject(s.font);
     if (isWindow(oldFocus)) setFocus(oldFocus);
+    requeueInput(std::move(s.handedBack));
     return s.result < 0 ? -1 : s.result;
 }
 

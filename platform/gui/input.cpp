@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/gui/draw/image_io.h"
+#include "platform/gui/input_state.h"
 #include "platform/gui/layer.h"
 #include "platform/sys/files.h"
 #include "platform/sys/handles.h"
@@ -17,6 +18,8 @@ namespace detail {
 namespace {
 // Per virtual key: 0x80 held, 0x01 pressed since the previous query.
 std::array<std::atomic<uint8_t>, 256> g_keys{};
+// Per virtual key: how many times it went down.
+std::array<std::atomic<uint32_t>, 256> g_presses{};
 std::atomic<int32_t> g_mouseX{0}, g_mouseY{0};
 std::atomic<int32_t> g_relX{0}, g_relY{0};
 std::atomic<HWND> g_focus{0}, g_capture{0}, g_foreground{0};
@@ -27,6 +30,10 @@ std::atomic<HWND> g_pressWindow{0};
 // The mouse event being routed (user-interface thread only).
 uint32_t g_routedButtons = 0;
 Point g_routedPoint;
+const InputEvent* g_routedEvent = nullptr;
+// The menu that handed back the press being routed (0: none), and the menus shown so far.
+uint32_t g_routingHandedBackFrom = 0;
+std::atomic<uint32_t> g_menusShown{0};
 std::atomic<bool> g_relative{false};
 
 // A second press counts as a double click only when the first was a click in place and the
@@ -101,6 +108,8 @@ uint32_t mouseKeys() {
 
 void setKey(int vk, bool down) {
     if (vk <= 0 || vk > 255) return;
+    const auto at = static_cast<size_t>(vk);
+    if (down && !(g_keys[at].load(std::memory_order_acquire) & 0x80)) g_presses[at].fetch_add(1, std::memory_order_acq_rel);
     if (down) g_keys[static_cast<size_t>(vk)].store(0x81, std::memory_order_release);
     else g_keys[static_cast<size_t>(vk)].fetch_and(static_cast<uint8_t>(~0x80), std::memory_order_acq_rel);
 }
@@ -166,11 +175,28 @@ void routeMouse(uint32_t msg, int32_t x, int32_t y, uint32_t keys) {
 
 uint32_t routedMouseButtons() { return g_routedButtons; }
 Point routedMousePoint() { return g_routedPoint; }
+const InputEvent* routedMouseEvent() { return g_routedEvent; }
+
+uint32_t countMenuShown() { return g_menusShown.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 void routeInput(InputEvent& e) {
-    if (e.kind == InputEvent::MouseMove || e.kind == InputEvent::MouseButton) {
+    const bool mouse = e.kind == InputEvent::MouseMove || e.kind == InputEvent::MouseButton;
+    if (mouse) {
         g_routedButtons = e.buttons;
         g_routedPoint = {e.x, e.y};
+    }
+    // Handlers may pump (a menu's or a dialog's modal loop) and route further events inside.
+    struct Routing {
+        const InputEvent* event;
+        uint32_t handedBackFrom;
+        ~Routing() {
+            g_routedEvent = event;
+            g_routingHandedBackFrom = handedBackFrom;
+        }
+    } outer{g_routedEvent, g_routingHandedBackFrom};
+    if (mouse) {
+        g_routedEvent = &e;
+        g_routingHandedBackFrom = e.b ? e.handedBackFrom : 0;
     }
     switch (e.kind) {
         case InputEvent::Key: {
@@ -391,6 +417,8 @@ void resetInputState() {
     g_pressWindow.store(0);
     g_routedButtons = 0;
     g_routedPoint = {};
+    g_routedEvent = nullptr;
+    g_routingHandedBackFrom = 0;
     g_relX.store(0);
     g_relY.store(0);
     g_relative.store(false);
@@ -438,6 +466,14 @@ HWND setFocus(HWND w) {
     return old;
 }
 HWND getFocus() { return g_focus.load(std::memory_order_acquire); }
+
+uint32_t routingHandedBackFrom() { return g_routingHandedBackFrom; }
+
+uint32_t lastMenuShown() { return g_menusShown.load(std::memory_order_relaxed); }
+
+uint32_t keyPressCount(int vk) {
+    return vk > 0 && vk <= 255 ? g_presses[static_cast<size_t>(vk)].load(std::memory_order_acquire) : 0;
+}
 
 bool textFieldHasKeys() {
     const HWND t = keyTarget();

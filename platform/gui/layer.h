@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/gui/backend.h"
 #include "platform/sys/sync.h"
@@ -36,6 +37,9 @@ struct InputEvent {
     uint32_t buttons = 0;  // mouse key mask when the event happened
     HWND hwnd = 0;
     DropData drop;
+    // A press a popup menu closed on and handed back to the window under it: that menu's
+    // number (0: none).
+    uint32_t handedBackFrom = 0;
 };
 
 struct Queue {
@@ -115,6 +119,12 @@ void bringModalForward();
 // already waits in the queue.
 uint32_t routedMouseButtons();
 Point routedMousePoint();
+// The mouse event being routed now, or null (user-interface thread only).
+const InputEvent* routedMouseEvent();
+// Puts events back at the head of the input queue, in their order, to be routed next.
+void requeueInput(std::vector<InputEvent> events);
+// Counts a popup menu shown and returns its number.
+uint32_t countMenuShown();
 void dropTimers(HWND w);
 void completeSentTo(HWND w);
 void resetInputState();

@@ -1,5 +1,6 @@
 // Message queues, send-and-wait across threads, window timers, the pump and modal loops.
 #include <algorithm>
+#include <iterator>
 
 #include "platform/gui/layer.h"
 #include "platform/sys/clock.h"
@@ -93,6 +94,16 @@ void pushInput(InputEvent e) {
     {
         std::lock_guard<std::mutex> g(q->m);
         q->input.push_back(std::move(e));
+    }
+    q->wake.set();
+}
+
+void requeueInput(std::vector<InputEvent> events) {
+    auto q = uiQueue();
+    if (!q || events.empty()) return;
+    {
+        std::lock_guard<std::mutex> g(q->m);
+        q->input.insert(q->input.begin(), std::make_move_iterator(events.begin()), std::make_move_iterator(events.end()));
     }
     q->wake.set();
 }

@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "platform/kit/encoding.h"
 #include "platform/kit/text.h"
@@ -32,6 +33,7 @@
 #include "platform/sys/lookup_cache.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/save_batch.h"
+#include "platform/sys/write_fault.h"
 
 namespace yx::sys {
 
@@ -281,6 +283,24 @@ FileHandle addHandle(std::shared_ptr<OpenFile> f) {
 }
 
 // Moves all n bytes unless the file ends or fails; at = nullopt uses the handle's position.
+// The first cause a failed write of this thread met since it was last taken.
+thread_local WriteFault t_writeFault = WriteFault::None;
+
+void noteWriteFault(int error) {
+    if (t_writeFault != WriteFault::None) return;
+    switch (error) {
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG: t_writeFault = WriteFault::NoSpace; break;
+        case EROFS: t_writeFault = WriteFault::ReadOnly; break;
+        case EACCES:
+        case EPERM: t_writeFault = WriteFault::NoPermission; break;
+        case ENOENT:
+        case ENOTDIR: t_writeFault = WriteFault::MissingFolder; break;
+        default: break;
+    }
+}
+
 bool writeAll(int fd, const void* buf, size_t n, std::optional<uint64_t> at = std::nullopt) {
     const auto* p = static_cast<const uint8_t*>(buf);
     size_t done = 0;
@@ -288,6 +308,7 @@ bool writeAll(int fd, const void* buf, size_t n, std::optional<uint64_t> at = st
         ssize_t w = at ? pwrite(fd, p + done, n - done, static_cast<off_t>(*at + done))
                        : write(fd, p + done, n - done);
         if (w < 0 && errno == EINTR) continue;
+        if (w < 0) noteWriteFault(errno);
         if (w <= 0) return false;
         done += static_cast<size_t>(w);
     }
@@ -979,6 +1000,7 @@ enum class Flushes { FileAndFolder, None };
 
 bool replaceNative(const std::string& target, const std::function<bool(FileHandle)>& write, SaveBatch* batch,
                    Flushes flushes = Flushes::FileAndFolder) {
+    t_writeFault = WriteFault::None;
     if (target.empty() || !write || !replaceAllowed(target)) return false;
     const std::string folder = nativeFolderOf(target);
     struct stat old {};
@@ -990,13 +1012,19 @@ bool replaceNative(const std::string& target, const std::function<bool(FileHandl
         sib = openNative(name, kReadWrite, kShareNone, Disposition::CreateNew, mode);
         if (!sib && errno != EEXIST) break;
     }
-    if (!sib) return false;
+    if (!sib) {
+        noteWriteFault(errno);
+        return false;
+    }
     if (stat(target.c_str(), &old) == 0) fchmod(sib->fd, old.st_mode & 07777);
     const std::string sibPath = sib->native;
     FileHandle h = addHandle(sib);
     bool ok = h != 0 && write(h);
     if (h) fileClose(h);
-    if (flushes == Flushes::FileAndFolder) ok = ok && fsync(sib->fd) == 0;
+    if (flushes == Flushes::FileAndFolder && ok && fsync(sib->fd) != 0) {
+        noteWriteFault(errno);
+        ok = false;
+    }
     if (ok) {
         std::lock_guard g(shares().m);
         struct stat st {};
@@ -1004,6 +1032,7 @@ bool replaceNative(const std::string& target, const std::function<bool(FileHandl
             stat(target.c_str(), &st) != 0 ||
             (openAllowedLocked(idOf(st), kWrite, kShareReadWrite) && deleteAllowedLocked(idOf(st)));
         ok = targetFree && renameNativeLocked(sibPath, target);
+        if (targetFree && !ok) noteWriteFault(errno);
     }
     sib.reset();
     if (!ok) {
@@ -1121,7 +1150,10 @@ std::optional<std::string> createFileIn(std::string_view windowsFolder, std::str
             if (openHandle) *openHandle = addHandle(std::move(f));
             return win;
         }
-        if (errno != EEXIST) return std::nullopt;
+        if (errno != EEXIST) {
+            noteWriteFault(errno);
+            return std::nullopt;
+        }
     }
     return std::nullopt;
 }
@@ -1146,6 +1178,7 @@ bool isPartFileName(std::string_view name) {
 }
 
 std::optional<std::string> createPartFile(std::string_view target) {
+    t_writeFault = WriteFault::None;
     const std::string folder = folderOf(target);
     const std::string name = fileNameOf(target);
     if (folder.empty() || name.empty()) return std::nullopt;
@@ -1162,7 +1195,10 @@ std::optional<std::string> createPartFile(std::string_view target) {
             if (hadTarget) fchmod(f->fd, old.st_mode & 07777);
             return win;
         }
-        if (errno != EEXIST) return std::nullopt;
+        if (errno != EEXIST) {
+            noteWriteFault(errno);
+            return std::nullopt;
+        }
     }
     return std::nullopt;
 }
@@ -1173,9 +1209,16 @@ bool commitPartFile(std::string_view part, std::string_view target) {
         // The data and its size are on the disk before the name is; the part's times and mode
         // are nothing a reader of the finished file needs.
         auto f = openNative(native, kRead, kShareReadWrite, Disposition::OpenExisting);
-        if (!f || fdatasync(f->fd) != 0) return false;
+        if (!f) return false;
+        if (fdatasync(f->fd) != 0) {
+            noteWriteFault(errno);
+            return false;
+        }
     }
-    if (!renameFile(part, target, true)) return false;
+    if (!renameFile(part, target, true)) {
+        noteWriteFault(errno);
+        return false;
+    }
     syncFolder(nativeFolderOf(native));
     return true;
 }
@@ -1183,6 +1226,10 @@ bool commitPartFile(std::string_view part, std::string_view target) {
 bool startPartWriteBack(std::string_view part) {
     auto f = openNative(nativeOf(part), kRead, kShareReadWrite, Disposition::OpenExisting);
     return f && sync_file_range(f->fd, 0, 0, SYNC_FILE_RANGE_WRITE) == 0;
+}
+
+WriteFault takeWriteFault() {
+    return std::exchange(t_writeFault, WriteFault::None);
 }
 
 WriteFault writeFaultOf(std::string_view path) {

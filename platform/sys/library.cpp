@@ -129,7 +129,7 @@ bool SharedLibrary::load(std::string_view name) {
         return false;
     }
     dlerror();
-    handle_ = dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL);
+    handle_ = dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!handle_) {
         const char* why = dlerror();
         error_ = "cannot load " + *path + ": " + (why ? why : "unknown reason");

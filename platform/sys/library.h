@@ -38,7 +38,9 @@ class SharedLibrary {
     SharedLibrary& operator=(const SharedLibrary&) = delete;
 
     // Resolves name as above and loads it with every symbol bound at once and kept local.
-    // False with error() set when it cannot be found or loaded.
+    // A loaded library is never unmapped, even when freed: threads that ran its code may still
+    // hold its thread-local storage or return through it, and unloading saves nothing worth
+    // that. False with error() set when it cannot be found or loaded.
     bool load(std::string_view name);
     bool loaded() const { return handle_ != nullptr; }
     // The address of an exported symbol, or null (error() says why).
@@ -47,9 +49,10 @@ class SharedLibrary {
     Fn function(const char* exportName) {
         return reinterpret_cast<Fn>(symbol(exportName));
     }
+    // Gives the handle up; the library's code stays mapped (see load).
     void free();
-    // Gives the library up without unloading it: it stays in the process until the end (for
-    // a library one of whose threads may still run).
+    // Gives the library up for a library one of whose threads may still run: it stays in
+    // the process until the end (as every library does, said where it matters).
     void keepForProcess();
     const std::string& path() const { return path_; }
     const std::string& error() const { return error_; }

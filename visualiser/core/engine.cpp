@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <thread>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/gui/gui.h"
+#include "platform/gui/input_state.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/log.h"
 #include "platform/sys/sync.h"
@@ -125,7 +127,10 @@ struct AnimatorEngine::State {
 
     // Held keys of the previous poll (render thread only): presses are their edges.
     struct HeldKeys {
-        bool enter = false, escape = false, space = false, f = false, z = false, lights = false, left = false;
+        // Enter, Escape and Space count by their presses: a tap between two frames is a press.
+        static constexpr uint32_t kNotSeen = UINT32_MAX;
+        uint32_t enter = kNotSeen, escape = kNotSeen, space = kNotSeen;
+        bool f = false, z = false, lights = false, left = false;
         std::array<bool, 256> picture{};
     } held;
     // Automatic mode (render thread only).
@@ -508,6 +513,15 @@ bool pressed(bool& memory, bool down) {
     return edge;
 }
 
+// A press of the key since the previous poll, by the layer's press count, so a key pressed and
+// released between two frames is not missed; the first poll only takes the count.
+bool pressedSince(uint32_t& seen, int vk) {
+    const uint32_t now = gui::initialized() ? gui::keyPressCount(vk) : 0;
+    const bool press = seen != State::HeldKeys::kNotSeen && now != seen;
+    seen = now;
+    return press;
+}
+
 // A set of changed flags, one bit each.
 uint32_t bitOf(AnimatorEngine::Changed which) { return 1u << uint32_t(which); }
 
@@ -522,9 +536,9 @@ uint32_t pollKeys(State& st, const FrameSnapshot& snap) {
     st.pictureRequest.store(0, std::memory_order_relaxed);
     bool motion = false, style = false, colour = false, stereoscope = false, autoKey = false, pace = false, fade = false,
          light = false;
-    if (pressed(h.enter, keyHeld(gui::VK_RETURN)) && fullscreen) st.fullscreenToggle.store(true);
-    const bool escape = pressed(h.escape, keyHeld(gui::VK_ESCAPE));
-    const bool space = pressed(h.space, keyHeld(gui::VK_SPACE));
+    if (pressedSince(h.enter, gui::VK_RETURN) && fullscreen) st.fullscreenToggle.store(true);
+    const bool escape = pressedSince(h.escape, gui::VK_ESCAPE);
+    const bool space = pressedSince(h.space, gui::VK_SPACE);
     if (escape || space) st.leaveFullscreen.store(true);
     for (int d = 1; d <= 10; ++d) {
         const int digit = d % 10;  // 1..9, then 0

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "app/core/command_words.h"
@@ -299,6 +300,74 @@ TEST(ArrangerProgram, AClickOnTheTopBarsMeterLeavesThePlayCursorAndTheRulerMoves
     EXPECT_EQ(barAfterMeter, barBefore) << "a click on the output meter moved the play cursor";
     EXPECT_NE(barAfterRuler, barBefore) << "a click on the ruler below the meter did not move the play cursor";
     EXPECT_GT(barAfterRuler, 0);
+}
+
+// The bar-step buttons of the top bar (and their doubles) move the play cursor a bar, the
+// view staying where it is, as their quick help says; at the first bar "back" keeps it there.
+TEST(ArrangerProgram, TheBarStepButtonsMoveThePlayCursorAsTheirHelpSays) {
+    testing::StageCopy stage;
+    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
+    ASSERT_TRUE(stage.copied()) << stage.root();
+    using core::Element;
+    struct Click {
+        Element button;
+        int32_t cursorAfter;
+    };
+    const Click clicks[] = {{Element::BarForwardButton, 1}, {Element::BarForwardButton2, 2}, {Element::BarForwardButton, 3},
+                            {Element::BarBackButton, 2},     {Element::BarBackButton2, 1},     {Element::BarBackButton, 0},
+                            {Element::BarBackButton, 0}};
+    struct Seen {
+        int32_t cursor = -1, firstBar = -1;
+    };
+    std::vector<Seen> seen;
+    std::vector<std::string> help;
+    size_t next = 0;
+    int32_t passes = 0;
+    std::string failure = "the program never started";
+    ProgramHooks hooks;
+    hooks.everyPass = [&](ui::StartContext& k) {
+        if (next > std::size(clicks) || !k.startup.StartFertig) return;
+        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+        playback::SongPlayer* player = binding ? binding->songPlayer() : nullptr;
+        ArrangerBinding* arranger = binding ? binding->arranger() : nullptr;
+        if (!player || !arranger) return;
+        if (++passes < 3) return;  // the last click's messages are handled
+        passes = 0;
+        if (next == 0) {
+            // The quick help of each: its help element's text in the language file.
+            for (const char* name : {"T_BarBack", "T_BarForward", "T_BarForward2", "T_BarBack2"})
+                help.push_back(k.texts->text(std::string("H_") + name));
+            arranger->view().setCursorTakt(0);
+            arranger->view().HPositionBegrenzen();
+        } else {
+            seen.push_back({player->state().RotTakt, arranger->view().ErsterTakt});
+        }
+        if (next == std::size(clicks)) {
+            ++next;
+            failure.clear();
+            ui::Schluss(k);
+            return;
+        }
+        const gui::Point p = testing::elementCentre(k, core::elementNumber(clicks[next].button));
+        if (p.x < 0) {
+            failure = "no bar-step button " + std::to_string(core::elementNumber(clicks[next].button));
+            next = std::size(clicks) + 1;
+            ui::Schluss(k);
+            return;
+        }
+        gui::headless::click(p.x, p.y);
+        ++next;
+    };
+    EXPECT_EQ(stage.run(hooks), 0);
+    ASSERT_EQ(failure, "");
+    ASSERT_EQ(seen.size(), std::size(clicks));
+    for (size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE("click " + std::to_string(i + 1) + " on " + std::to_string(core::elementNumber(clicks[i].button)));
+        EXPECT_EQ(seen[i].cursor, clicks[i].cursorAfter);
+        EXPECT_EQ(seen[i].firstBar, 0) << "the view moved instead";
+    }
+    ASSERT_EQ(help.size(), 4u);
+    for (const std::string& h : help) EXPECT_NE(h.find("play cursor"), std::string::npos) << h;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <chrono>
 #include <filesystem>
@@ -36,6 +37,7 @@
 #include "app/ui/start/start_context.h"
 #include "platform/gui/draw/image_io.h"
 #include "platform/gui/widgets.h"
+#include "platform/sound/virtual_backend.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/tests/eventually.h"
@@ -854,6 +856,208 @@ TEST_F(Desktop, AClickOnAButtonUnderTheTooltipActsTheFirstTime) {
         keep("clicked");
     });
     EXPECT_EQ(code, 0);
+}
+
+// An open top-bar menu hangs below its button and leaves the other buttons free: one click on
+// the mixer button closes the web menu and opens the mixer; a click on the disk button while
+// the web menu is open opens the disk menu; a click on a menu's own button only closes it.
+TEST_F(Desktop, AClickBesideAnOpenTopBarMenuClosesItAndActsOnWhatItClicked) {
+    const int code = run.run([&] {
+        ASSERT_TRUE(program.started());
+        const int32_t web = core::elementNumber(core::Element::WebButton), disk = core::elementNumber(core::Element::DiskButton);
+        const gdi::Rect globe = program.elementRect(web), diskButton = program.elementRect(disk);
+        const gui::Point mixer = program.element(core::elementNumber(core::Element::MixerButton));
+        ASSERT_FALSE(globe.empty());
+        auto mixerShown = [&] {
+            return run.probe.ask<bool>([&] { return program.k().pages->SeiteAktiv(core::pageBitNumber(core::PageBit::Mixer)); })
+                .value_or(false);
+        };
+        ASSERT_FALSE(mixerShown());
+        const Shot before = keep("start");
+
+        ASSERT_TRUE(click({globe.left + 12, globe.top + 12}));
+        ASSERT_TRUE(eventually([&] { return !desk.popups().empty(); })) << "no web menu";
+        const gdi::Rect menu = desk.popups().front();
+        EXPECT_GE(menu.top, globe.bottom) << "the menu covers the top bar";
+        EXPECT_EQ(menu.left, globe.left);
+        keep("web_menu_open");
+        ASSERT_TRUE(click(mixer));
+        EXPECT_TRUE(eventually([&] { return desk.popups().empty(); })) << "the menu stayed open";
+        EXPECT_TRUE(eventually([&] { return mixerShown(); })) << "one click on the mixer button did not open the mixer";
+        // The mixer lies over the band below the page, which showed the sound list before.
+        const gdi::Rect band = program.elementRect(core::elementNumber(core::Element::SoundGroupFirst));
+        EXPECT_TRUE(eventually([&] { return sameShare(desk.shot(), before, band) < 0.5; })) << "the mixer is not drawn";
+        keep("mixer_open");
+        ASSERT_TRUE(click(mixer));
+        ASSERT_TRUE(eventually([&] { return !mixerShown(); })) << "the mixer did not close";
+
+        // The web menu open, one click on the disk button: the disk menu, under its button.
+        ASSERT_TRUE(click({globe.left + 12, globe.top + 12}));
+        ASSERT_TRUE(eventually([&] { return !desk.popups().empty(); }));
+        ASSERT_TRUE(click({diskButton.left + 10, diskButton.top + 10}));
+        EXPECT_TRUE(eventually([&] {
+            const std::vector<gdi::Rect> shown = desk.popups();
+            return shown.size() == 1 && shown.front().left == diskButton.left;
+        })) << "the disk menu did not open in the web menu's place";
+        keep("disk_menu_open");
+        // A click on the disk button again, away from where it was opened: the menu closes and
+        // does not open again.
+        ASSERT_TRUE(click({diskButton.left + 24, diskButton.top + 24}));
+        EXPECT_TRUE(eventually([&] { return desk.popups().empty(); })) << "the disk menu stayed open";
+        ASSERT_TRUE(run.probe.run([] {}));  // everything the click brought has been handled
+        EXPECT_TRUE(desk.popups().empty()) << "the click on its own button opened the menu again";
+        keep("disk_menu_closed");
+        // Another menu (a sound's context menu) open, one click on the disk button: the disk
+        // menu, although the disk menu was the last one its button closed.
+        const gdi::Rect list = program.elementRect(core::elementNumber(core::Element::SampleList));
+        ASSERT_TRUE(click({list.left + 30, list.top + 16}, 3));
+        ASSERT_TRUE(eventually([&] { return !desk.popups().empty(); })) << "no context menu on the sound";
+        ASSERT_TRUE(click({diskButton.left + 10, diskButton.top + 10}));
+        EXPECT_TRUE(eventually([&] {
+            const std::vector<gdi::Rect> shown = desk.popups();
+            return shown.size() == 1 && shown.front().left == diskButton.left;
+        })) << "the disk menu did not open in the context menu's place";
+        keep("disk_menu_after_context_menu");
+        ASSERT_TRUE(key("Escape"));
+        EXPECT_TRUE(eventually([&] { return desk.popups().empty(); }));
+    });
+    EXPECT_EQ(code, 0);
+}
+
+// New after a song was loaded and played shows a new song: the mix name field empty (and it
+// stays empty when the vocoder opens), the tempo slider and the status back where a song at
+// the base tempo has them (as the start mix at 140 BPM shows them). In the visualiser's full
+// screen the first Esc leaves the full screen, and asks nothing.
+TEST_F(Desktop, NewShowsANewSongAndTheFirstEscLeavesFullScreen) {
+    const int code = run.run([&] {
+        ASSERT_TRUE(program.started());
+        const gdi::Rect name = program.elementRect(core::elementNumber(core::Element::MixNameField));
+        const gdi::Rect status = program.elementRect(core::elementNumber(core::Element::StatusField));
+        const gdi::Rect tempo = program.elementRect(core::elementNumber(core::Element::TempoSlider));
+        ASSERT_FALSE(name.empty());
+        const Shot start = keep("start_mix_at_140");
+        // An empty field shows one colour inside its frame.
+        auto blank = [&](const Shot& s) {
+            const gdi::Rect inner{name.left + 4, name.top + 4, name.right - 4, name.bottom - 4};
+            for (int32_t y = inner.top; y < inner.bottom; ++y)
+                for (int32_t x = inner.left; x < inner.right; ++x)
+                    if (s.at(x, y) != s.at(inner.left, inner.top)) return false;
+            return true;
+        };
+        EXPECT_FALSE(blank(start)) << "the start mix's name is not shown";
+
+        // Open NightDrive (128 BPM) and play it a while.
+        ASSERT_TRUE(key("ctrl+o"));
+        gdi::Rect listed;
+        ASSERT_TRUE(eventually([&] { return !(listed = listedFile("NightDrive.mix")).empty(); }, kStartBound));
+        ASSERT_TRUE(xdotool({"mousemove", std::to_string(listed.left + 20), std::to_string((listed.top + listed.bottom) / 2),
+                             "click", "--repeat", "2", "--delay", "60", "1"}));
+        ASSERT_TRUE(eventually([&] { return songIs("NightDrive.mix"); }));
+        ASSERT_TRUE(eventually([&] { return sameShare(desk.shot(), start, tempo) < 0.95; })) << "the tempo slider did not move";
+        ASSERT_TRUE(key("space"));
+        ASSERT_TRUE(eventually([&] { return program.playing(); }));
+        ASSERT_TRUE(eventually([&] { return sameShare(desk.shot(), start, status) < 0.9; })) << "the status shows no play time";
+        ASSERT_TRUE(key("space"));
+        ASSERT_TRUE(eventually([&] { return !program.playing(); }));
+        keep("night_drive_played");
+
+        // New: the song has not changed, so no question.
+        ASSERT_TRUE(key("ctrl+n"));
+        EXPECT_TRUE(eventually([&] { return songIs(""); })) << "New kept the mix's file";
+        Shot fresh;
+        EXPECT_TRUE(eventually([&] {
+            fresh = desk.shot();
+            return blank(fresh) && sameShare(fresh, start, tempo) > 0.98 && sameShare(fresh, start, status) > 0.98;
+        })) << "name blank " << blank(fresh) << ", tempo as at 140 BPM " << sameShare(fresh, start, tempo)
+            << ", status as at 140 BPM " << sameShare(fresh, start, status);
+        fresh.save("Desktop_NewShowsANewSongAndTheFirstEscLeavesFullScreen_new_song");
+        // The vocoder opens and closes; the name stays blank.
+        const gui::Point vocoder = program.element(core::elementNumber(core::Element::VocoderButton));
+        auto vocoderOpen = [&] {
+            return run.probe.ask<bool>([&] { return program.k().tools.active(playback::Tool::Vocoder); }).value_or(false);
+        };
+        ASSERT_TRUE(click(vocoder));
+        ASSERT_TRUE(eventually(vocoderOpen)) << "the vocoder did not open";
+        keep("vocoder_open");
+        ASSERT_TRUE(key("Escape"));
+        ASSERT_TRUE(eventually([&] { return !vocoderOpen(); })) << "Esc did not close the vocoder";
+        EXPECT_TRUE(eventually([&] { return blank(desk.shot()); })) << "the old mix name came back with the vocoder";
+        keep("vocoder_closed");
+
+        // The visualiser's full screen: the first Esc, after the pointer moved, leaves it.
+        ASSERT_TRUE(click(program.element(core::elementNumber(core::Element::VisualiserButton))));
+        const gui::Point full = program.element(core::elementNumber(core::Element::VisualiserFullScreen));
+        ASSERT_TRUE(eventually([&] {
+            return run.probe.ask<bool>([&] { return program.k().pages->SeiteAktiv(core::pageBitNumber(core::PageBit::Visualiser)); })
+                .value_or(false);
+        }));
+        const Shot page = keep("visualiser_page");
+        ASSERT_TRUE(click(full));
+        auto fullScreen = [&] { return run.probe.ask<bool>([] { return gui::fullScreenOpen(); }).value_or(false); };
+        ASSERT_TRUE(eventually(fullScreen)) << "no full screen";
+        const gdi::Rect diskButton = program.elementRect(core::elementNumber(core::Element::DiskButton));
+        const gdi::Rect topBar{0, diskButton.top, page.width, diskButton.bottom};
+        ASSERT_TRUE(eventually([&] { return sameShare(desk.shot(), page, topBar) < 0.5; })) << "the full screen is not shown";
+        keep("full_screen");
+        ASSERT_TRUE(moveTo({300, 300}));
+        ASSERT_TRUE(moveTo({420, 360}));
+        ASSERT_TRUE(key("Escape"));
+        EXPECT_TRUE(eventually([&] { return !fullScreen(); })) << "the first Esc did not leave the full screen";
+        EXPECT_TRUE(eventually([&] { return sameShare(desk.shot(), page, topBar) > 0.9; })) << "the page is not back";
+        ASSERT_TRUE(run.probe.run([] {}));
+        const Shot back = keep("after_first_esc");
+        EXPECT_FALSE(boxOver(desk, mainWindow(desk, back) ? mainWindow(desk, back)->id : 0)) << "the first Esc asked to quit";
+    });
+    EXPECT_EQ(code, 0);
+}
+
+// The keypad's / * - + play pads 1 to 4 of the start mix without any page shown: each key
+// brings sound where there was silence (what the program plays, as the sound device got it).
+TEST_F(Desktop, TheKeypadOperatorKeysPlayTheirPads) {
+    struct Heard {
+        std::string key;
+        double before = 0, after = 0;  // RMS of the output before and after the key
+    };
+    std::vector<Heard> heard;
+    constexpr size_t kQuarterSecond = 44100 / 4 * 2;  // stereo samples
+    const int code = run.run([&] {
+        ASSERT_TRUE(program.started());
+        // What the device played since the last look.
+        auto take = [&] { return run.probe.ask<std::vector<int16_t>>([] { return snd::virtualBackend().takeRecorded(); }).value_or(std::vector<int16_t>{}); };
+        auto rms = [](const std::vector<int16_t>& v) {
+            double sum = 0;
+            for (int16_t x : v) sum += static_cast<double>(x) * x;
+            return v.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(v.size()));
+        };
+        // Listens until at least `samples` have come, or the bound has passed.
+        auto listen = [&](size_t samples) {
+            std::vector<int16_t> got;
+            (void)eventually([&] {
+                const std::vector<int16_t> more = take();
+                got.insert(got.end(), more.begin(), more.end());
+                return got.size() >= samples;
+            });
+            return got;
+        };
+        // The pad keys sound once the main loop has made its first hundred passes.
+        ASSERT_TRUE(eventually([&] { return run.probe.ask<int32_t>([&] { return int32_t{program.k().loop.SchleifenZaehler}; }).value_or(0) >= 100; }));
+        for (const char* k : {"KP_Divide", "KP_Multiply", "KP_Subtract", "KP_Add"}) {
+            SCOPED_TRACE(k);
+            // The last pad rings out; a quarter second of what the device plays before the key.
+            (void)eventually([&] { return rms(listen(kQuarterSecond)) < 30; });
+            const std::vector<int16_t> before = listen(kQuarterSecond);
+            ASSERT_TRUE(key(k));
+            const std::vector<int16_t> after = listen(4 * kQuarterSecond);
+            ASSERT_GE(after.size(), 4 * kQuarterSecond) << "the device played nothing after the key";
+            heard.push_back({k, rms(before), rms(after)});
+        }
+    });
+    EXPECT_EQ(code, 0);
+    ASSERT_EQ(heard.size(), 4u);
+    for (const Heard& h : heard) {
+        EXPECT_LT(h.before, 30) << h.key << ": not silent before the key";
+        EXPECT_GT(h.after, 300) << h.key << " played nothing";
+    }
 }
 
 TEST_F(Desktop, TheRilo4StartPageShowsItsTopBarAndTracks) {

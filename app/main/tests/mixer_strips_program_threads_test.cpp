@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/command_words.h"
 #include "app/core/element_ids.h"
 #include "app/main/mix_commands_binding.h"
 #include "app/main/page_binding.h"

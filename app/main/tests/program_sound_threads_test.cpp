@@ -16,10 +16,12 @@
 #include "app/main/song_tables.h"
 #include "app/main/tests/demo_sound_run.h"
 #include "app/main/tests/program_harness.h"
+#include "app/main/tests/tool_program.h"
 #include "app/playback/song_player.h"
 #include "app/song/mix_file.h"
 #include "app/song/song_model.h"
 #include "app/ui/start/start_context.h"
+#include "outside/Yx_Explorer/explorer_dispatch.h"
 #include "platform/sound/device.h"
 #include "platform/sound/virtual_backend.h"
 #include "platform/sound/virtual_pacer.h"
@@ -189,6 +191,70 @@ TEST_F(ProgramSound, AMixWithEmbeddedSamplesOpensWholeWhereTheirFolderIsGone) {
     EXPECT_TRUE(fs::exists(fs::path(stage.root()) / "MIXWAVES" / "Tone.wav"));
     const size_t from = static_cast<size_t>(std::max<int64_t>(pacedAtPlay, 0) * 441 / 10);
     EXPECT_NEAR(toneHz(heard, from), 660.0, 660.0 * 0.03) << "the tile's sound is not heard";
+}
+
+}  // namespace
+}  // namespace yx::app
+
+namespace yx::app {
+namespace {
+
+// A double click on a sound file in the Disk group plays it at its own pitch whatever its rate
+// and kind: a 440 Hz tone sox made at 48 kHz, as a WAV and as an MP3 lame made of it, in the
+// user's home folder.
+TEST_F(ProgramSound, TheDiskGroupPlaysAFileOfAnotherRateOrAnMp3AtItsPitch) {
+    if (!wav::testing::soxInstalled()) GTEST_SKIP() << "sox is not installed";
+    const testing::OwnHome home(fs::path(stage.root()) / "home");
+    const std::string tone = (home.folder() / "Tone48.wav").string();
+    ASSERT_EQ(std::system(("sox -n -r 48000 -c 1 -b 16 '" + tone + "' synth 4 sine 440 gain -6 > /dev/null 2>&1").c_str()), 0);
+    std::vector<std::string> files = {"Tone48.wav"};
+    if (std::system(("lame --quiet '" + tone + "' '" + (home.folder() / "Tone48.mp3").string() + "' > /dev/null 2>&1").c_str()) == 0)
+        files.push_back("Tone48.mp3");
+    std::string failure;
+    std::vector<std::vector<int16_t>> heard(files.size());
+    size_t playing = 0;
+    int64_t pacedAtPlay = -1;
+    const auto giveUp = std::chrono::steady_clock::now() + kPatience;
+    hooks.everyPass = [&](ui::StartContext& k) {
+        auto end = [&](std::string why) {
+            failure = std::move(why);
+            k.playbackServices->AllStop(core::stop_word::Normal);
+            ui::Schluss(k);
+        };
+        if (std::chrono::steady_clock::now() > giveUp) return end("gave up");
+        if (!k.startup.StartFertig || !k.audio.AudioBereit) return;
+        playback::ToolSwitch* sw = testing::toolSwitch(k);
+        if (!sw) return end("no tools");
+        if (pacedAtPlay < 0) {
+            k.playbackServices->WerkzeugBefehl(core::tool_word::ExplorerOn);
+            const com::Ref<com::Object>& ex = sw->hostedControl(playback::ToolForm::Ex);
+            if (!ex) return end("no explorer");
+            com::Value count;
+            (void)playback::ToolSwitch::call(ex, ctl::explorer::ItemCount, {}, &count);
+            for (int32_t i = 0; i < count.variant().longOr(0); ++i) {
+                com::Value item;
+                std::string name;
+                if (playback::ToolSwitch::call(ex, ctl::explorer::Item, {i}, &item).isOk() &&
+                    item.variant().toText(name).isOk() && name == files[playing]) {
+                    (void)snd::virtualBackend().takeRecorded();
+                    (void)playback::ToolSwitch::call(ex, ctl::explorer::DblClickItem, {i});
+                    pacedAtPlay = pacer.pacedMs();
+                    return;
+                }
+            }
+            return end(files[playing] + " is not listed");
+        }
+        std::vector<int16_t> more = snd::virtualBackend().takeRecorded();
+        heard[playing].insert(heard[playing].end(), more.begin(), more.end());
+        if (pacer.pacedMs() - pacedAtPlay < kListenMs) return;
+        k.playbackServices->AllStop(core::stop_word::Normal);
+        pacedAtPlay = -1;
+        if (++playing == files.size()) end("");
+    };
+    EXPECT_EQ(stage.run(hooks), 0);
+    EXPECT_EQ(failure, "");
+    for (size_t i = 0; i < files.size(); ++i)
+        EXPECT_NEAR(toneHz(heard[i], 0), 440.0, 440.0 * 0.03) << files[i] << " does not sound at its pitch";
 }
 
 }  // namespace

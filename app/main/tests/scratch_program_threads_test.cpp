@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -14,10 +15,13 @@
 #include <vector>
 
 #include "app/core/command_words.h"
+#include "app/main/page_binding.h"
 #include "app/main/playback_binding.h"
+#include "app/main/song_tables.h"
 #include "app/main/tests/demo_sound_run.h"
 #include "app/main/tests/program_harness.h"
 #include "app/main/tests/tool_program.h"
+#include "app/main/tests/tile_drag.h"
 #include "app/main/tests/tool_scene.h"
 #include "app/playback/song_player.h"
 #include "app/ui/start/start_context.h"
@@ -25,6 +29,7 @@
 #include "platform/gui/headless.h"
 #include "platform/sound/virtual_backend.h"
 #include "platform/sound/virtual_pacer.h"
+#include "platform/sys/files.h"
 
 namespace yx::app {
 namespace {
@@ -208,6 +213,139 @@ TEST_F(ScratchSoundProgram, WithTheSongStoppedLiveRecAndPlayAreHeard) {
     EXPECT_GE(livePeak, kScratchAudiblePeak) << "live scratching was not heard";
     EXPECT_GE(recPeak, kScratchAudiblePeak) << "scratching while recording was not heard";
     EXPECT_GE(playPeak, playedBack()) << "the recorded scratch's Play was not heard (recorded at " << recPeak << ")";
+}
+
+// The share of the sound's energy below about 300 Hz (one channel through two one-pole
+// low-passes at 300 Hz): near 1 for a bass, far lower for a noisy scratch sample.
+double lowShare(const std::vector<int16_t>& stereo) {
+    const double a = std::exp(-2 * M_PI * 300.0 / 44100.0);
+    double y1 = 0, y2 = 0, low = 0, all = 0;
+    for (size_t i = 0; i < stereo.size(); i += 2) {
+        y1 = (1 - a) * stereo[i] + a * y1;
+        y2 = (1 - a) * y1 + a * y2;
+        low += y2 * y2;
+        all += static_cast<double>(stereo[i]) * stereo[i];
+    }
+    return all > 0 ? low / all : 0;
+}
+
+// With the song stopped: Play plays the tool's own sample; a bass sample dragged from the list
+// onto the tool becomes its sample (Play now plays the bass: a far lower spectrum, and nothing
+// went onto the tracks under the tool); a press held on the right platter scratches it while
+// the hand moves, and the release ends it.
+TEST_F(ScratchSoundProgram, ADroppedSamplePlaysAndAHeldPlatterScratchesIt) {
+    enum Step { PlayOwn, HearOwn, ChooseBass, DragBass, PlayBass, HearBass, HoldPlatter, Scratch, Release, Done };
+    gui::HWND scene = 0;
+    int passes = 0, heldPeak = 0;
+    std::vector<int16_t> own, bass;
+    size_t placementsBefore = 0, placementsAfter = 0;
+    std::string waveBefore, waveAfter;  // the tool's work file before and after the drop
+    bool liveWhileHeld = false, liveAfterRelease = true, dragging = false;
+    testing::TileDrag drag;
+    const auto pointerHidden = [] { return gui::currentCursor() == 0; };
+    const auto at = [&](int32_t left, int32_t top, int32_t width, int32_t height) {
+        return testing::toolElementCentre(scene, kScratchSoundSceneUnits, left, top, width, height);
+    };
+    const auto placements = [](ui::StartContext& k) {
+        size_t n = 0;
+        if (auto* tables = dynamic_cast<SongTables*>(k.tableSet); tables && tables->context())
+            for (const song::Spur& t : tables->context()->Spuren) n += static_cast<size_t>(t.Anzahl);
+        return n;
+    };
+    // Play in the scene, then what it plays: two seconds of it, or what came in 400 passes.
+    const auto pressPlay = [&] {
+        (void)scratchHeardPeak();
+        const gui::Point play = at(kScratchButtonLeft + kScratchButtonStep * kScratchPlay, kScratchButtonTop, 56, 24);
+        gui::headless::click(play.x, play.y);
+    };
+    const auto heard = [&](std::vector<int16_t>& into) {
+        const std::vector<int16_t> more = snd::virtualBackend().takeRecorded();
+        into.insert(into.end(), more.begin(), more.end());
+        return into.size() >= 44100 * 2 || passes >= 400;
+    };
+    const testing::ToolOutcome r = runTool(
+        testing::ToolOpening::byCommand("scratch on"), Tool::Scratch, &playback::ToolState::scratchShown,
+        [&](testing::ToolPass& p, int& step) {
+            if (p.k.playbackState.playing()) return p.end("the song played: the test proves nothing of a stopped song");
+            if (++passes < 10 && step != Scratch && !(step == DragBass && dragging)) return;
+            switch (step) {
+                case PlayOwn:
+                    scene = testing::findChildOfClass(p.sw.form(ToolForm::Scratch).hWnd(), "YxFrame");
+                    if (!scene) return p.end("the scratch form holds no scene window");
+                    pressPlay();
+                    break;
+                case HearOwn:
+                    if (!heard(own)) return;
+                    break;
+                case ChooseBass:
+                    if (!testing::clickElement(p.k, core::elementNumber(core::Element::SoundGroupFirst) + 1))
+                        return p.end("no Bass group button");
+                    break;
+                case DragBass: {
+                    // One step of the drag a pass, onto the middle of the tool, over the
+                    // arranger's tracks under it.
+                    if (dragging) {
+                        if (!drag.step()) return;
+                        break;
+                    }
+                    auto* pages = dynamic_cast<PageBinding*>(p.k.pages);
+                    song::ui::SampleList* list = pages ? pages->sampleList() : nullptr;
+                    if (!list) return p.end("no sample list");
+                    placementsBefore = placements(p.k);
+                    if (auto bytes = sys::readWholeFile(p.k.audio.SpielerTemp)) waveBefore.assign(bytes->begin(), bytes->end());
+                    const gui::Point client = gui::screenToClient(p.k.mainWindow->handle(), at(300, 200, 100, 40));
+                    if (!drag.start(p.k, *list, 0, client)) return p.end("the Bass group shows no sample");
+                    dragging = true;
+                    return;
+                }
+                case PlayBass:
+                    placementsAfter = placements(p.k);
+                    if (auto bytes = sys::readWholeFile(p.k.audio.SpielerTemp)) waveAfter.assign(bytes->begin(), bytes->end());
+                    pressPlay();
+                    break;
+                case HearBass:
+                    if (!heard(bass)) return;
+                    break;
+                case HoldPlatter: {
+                    (void)scratchHeardPeak();
+                    const gui::Point platter = at(512, 112, 160, 160);
+                    gui::headless::mouseMove(platter.x, platter.y);
+                    gui::headless::mouseButton(1, true, platter.x, platter.y);
+                    break;
+                }
+                case Scratch:
+                    if (passes == 1 && !pointerHidden()) {
+                        passes = 0;
+                        return;
+                    }
+                    liveWhileHeld = pointerHidden();
+                    gui::headless::relativeMotion(passes % 2 ? -300 : 300, 0);
+                    heldPeak = std::max(heldPeak, scratchHeardPeak());
+                    if (passes < kScratchHandPasses) return;
+                    {
+                        const gui::Point platter = at(512, 112, 160, 160);
+                        gui::headless::mouseButton(1, false, platter.x, platter.y);
+                    }
+                    break;
+                case Release:
+                    liveAfterRelease = pointerHidden();
+                    return p.end("");
+                default: return;
+            }
+            passes = 0;
+            ++step;
+        });
+    ASSERT_EQ(r.failure, "");
+    const double ownLow = lowShare(own), bassLow = lowShare(bass);
+    EXPECT_GT(ownLow, 0) << "the tool's own sample was not heard";
+    EXPECT_GT(bassLow, 0.75) << "Play does not sound like the dropped bass";
+    EXPECT_GT(bassLow, ownLow + 0.2) << "Play sounds as before the drop (low share " << bassLow << " against " << ownLow << ")";
+    EXPECT_EQ(placementsAfter, placementsBefore) << "the sample went onto the tracks under the tool";
+    EXPECT_FALSE(waveAfter.empty());
+    EXPECT_NE(waveAfter, waveBefore) << "the tool's wave is the one from before the drop";
+    EXPECT_TRUE(liveWhileHeld) << "a press held on the platter did not take hold of the record";
+    EXPECT_GE(heldPeak, kScratchAudiblePeak) << "the held platter's scratch was not heard";
+    EXPECT_FALSE(liveAfterRelease) << "the release did not let go of the record";
 }
 
 namespace fs = std::filesystem;

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -338,10 +339,10 @@ TEST_F(VoiceProgram, InTheVimsaEditionTheMatrixButtonOpensTheHyperAndThePadPageH
 }
 
 // The microphone button opens the vocoder's form straight away: the library's calls behind
-// it ask nothing of the user. Only the module's tracing (the "yxlog" marker beside the
-// program, which also switches the debug log on) stops at each library call with a box
-// naming it, and the form opens once those boxes are answered.
-TEST_F(VoiceProgram, TheMicrophoneButtonOpensTheVocoderFormAndOnlyTracingStopsAtItsCalls) {
+// it ask nothing of the user, with or without the module's tracing (the "yxlog" marker beside
+// the program, which also switches the debug log on). Tracing names each library call in the
+// debug log instead.
+TEST_F(VoiceProgram, TheMicrophoneButtonOpensTheVocoderFormAndTracingOnlyWritesTheLog) {
     const int32_t microphone = core::elementNumber(core::Element::VocoderButton);
     for (const bool tracing : {false, true}) {
         SCOPED_TRACE(tracing ? "tracing" : "no tracing");
@@ -357,16 +358,12 @@ TEST_F(VoiceProgram, TheMicrophoneButtonOpensTheVocoderFormAndOnlyTracingStopsAt
             });
         ASSERT_TRUE(r.failure.empty()) << r.failure;
         EXPECT_TRUE(formShown) << "the vocoder is open but its form is not shown";
-        std::vector<std::string> texts;
-        for (const auto& box : boxesBeforeTheForm) texts.push_back(box.text);
-        if (!tracing) {
-            EXPECT_TRUE(texts.empty()) << "the microphone button showed a message box first: " << texts.front();
-        } else {
-            // Each box names a library call, the vocoder's start among them.
-            EXPECT_NE(std::find(texts.begin(), texts.end(), "VOCO_Initialise"), texts.end())
-                << "tracing shows no box at the vocoder's start";
-            for (const std::string& text : texts) EXPECT_EQ(text.rfind("VOCO_", 0), 0u) << text;
-        }
+        EXPECT_TRUE(boxesBeforeTheForm.empty())
+            << "the microphone button showed a message box first: " << boxesBeforeTheForm.front().text;
+        std::ifstream logFile(std::filesystem::path(stage.root()) / "log" / "vdebug.txt", std::ios::binary);
+        const std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(log.find("VOCO_Initialise\r\n") != std::string::npos, tracing)
+            << "the vocoder's start is " << (tracing ? "not " : "") << "in the debug log";
     }
     sys::setDebugLog(false);
 }

@@ -7,9 +7,15 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 #include "app/main/page_binding.h"
 #include "app/main/playback_binding.h"
@@ -19,6 +25,32 @@
 #include "platform/gui/headless.h"
 
 namespace yx::app::testing {
+
+// The home folder of the run (the Disk group browses it): a folder of its own, empty unless
+// the test fills it, put back and removed afterwards.
+class OwnHome {
+  public:
+    explicit OwnHome(std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                                    ("yx-home-" + std::to_string(::getpid())))
+        : folder_(std::move(folder)) {
+        if (const char* h = std::getenv("HOME")) before_ = h;
+        std::filesystem::create_directories(folder_);
+        setenv("HOME", folder_.c_str(), 1);
+    }
+    ~OwnHome() {
+        if (before_) setenv("HOME", before_->c_str(), 1);
+        else unsetenv("HOME");
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
+    OwnHome(const OwnHome&) = delete;
+    OwnHome& operator=(const OwnHome&) = delete;
+    const std::filesystem::path& folder() const { return folder_; }
+
+  private:
+    std::optional<std::string> before_;
+    std::filesystem::path folder_;
+};
 
 inline playback::ToolSwitch* toolSwitch(ui::StartContext& k) {
     auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);

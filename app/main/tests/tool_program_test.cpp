@@ -10,10 +10,12 @@
 #include "app/core/command_words.h"
 #include "app/main/playback_binding.h"
 #include "app/main/tests/program_harness.h"
+#include "app/main/tests/tool_program.h"
 #include "app/playback/tools/tool_switch.h"
 #include "app/ui/start/start_context.h"
 #include "platform/com/classes.h"
 #include "platform/kit/text.h"
+#include "platform/sys/paths.h"
 
 namespace yx::app {
 namespace {
@@ -111,14 +113,15 @@ TEST(ToolProgram, AModuleWhoseClassIsNotRegisteredIsRegisteredAnewAndCreated) {
     EXPECT_TRUE(run.checked);
 }
 
-// A stage as it is built has no data folder: the first start makes it, so the Disk group's
-// explorer opens in it (and says it holds no files, not that it is missing).
-TEST(ToolProgram, TheFirstStartMakesTheDataFolderTheExplorerShows) {
+// A stage as it is built has no data folder: the first start makes it. The Disk group's
+// explorer opens in the user's home folder (here an empty one, so it lists nothing).
+TEST(ToolProgram, TheFirstStartMakesTheDataFolderAndTheExplorerShowsTheHome) {
     testing::StageCopy stage;
     if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
     ASSERT_TRUE(stage.copied()) << stage.root();
     const std::filesystem::path dataFolder = stage.root() + "/d_yaxo3";
     ASSERT_FALSE(std::filesystem::exists(dataFolder));
+    const testing::OwnHome home(stage.root() + "/home");
     bool checked = false;
     ProgramHooks hooks;
     hooks.everyPass = [&](ui::StartContext& k) {
@@ -134,7 +137,7 @@ TEST(ToolProgram, TheFirstStartMakesTheDataFolderTheExplorerShows) {
         ASSERT_TRUE(com::getProperty(*sw.hostedControl(ToolForm::Ex), "Path", path).isOk());
         std::string folder;
         (void)path.variant().toText(folder);
-        EXPECT_TRUE(kit::equalText(folder, "c:\\d_yaxo3\\")) << folder;
+        EXPECT_TRUE(kit::equalText(folder, sys::homeFolder())) << folder;
         ASSERT_TRUE(com::getProperty(*sw.hostedControl(ToolForm::Ex), "ItemCount", count).isOk());
         kit::Long items = -1;
         (void)count.variant().toLong(items);
@@ -151,10 +154,10 @@ TEST(ToolProgram, ArchiveAndExplorerViewsShowTheirHostedControls) {
     testing::StageCopy stage;
     if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
     ASSERT_TRUE(stage.copied()) << stage.root();
-    // The data root with a take of the user's and a file the filters leave out.
-    std::filesystem::create_directories(stage.root() + "/d_yaxo3");
-    std::ofstream(stage.root() + "/d_yaxo3/take.wav") << "x";
-    std::ofstream(stage.root() + "/d_yaxo3/notes.txt") << "x";
+    // The home folder with a take of the user's and a file the filters leave out.
+    const testing::OwnHome home(stage.root() + "/home");
+    std::ofstream(home.folder() / "take.wav") << "x";
+    std::ofstream(home.folder() / "notes.txt") << "x";
     bool checked = false;
     ProgramHooks hooks;
     hooks.everyPass = [&](ui::StartContext& k) {
@@ -185,7 +188,7 @@ TEST(ToolProgram, ArchiveAndExplorerViewsShowTheirHostedControls) {
         ASSERT_TRUE(com::getProperty(*sw.hostedControl(ToolForm::Ex), "Path", path).isOk());
         std::string folder;
         (void)path.variant().toText(folder);
-        EXPECT_TRUE(kit::equalText(folder, k.config.DatenOrdner)) << folder << " / " << k.config.DatenOrdner;
+        EXPECT_TRUE(kit::equalText(folder, sys::homeFolder())) << folder << " / " << sys::homeFolder();
         com::Value count, first;
         ASSERT_TRUE(com::getProperty(*sw.hostedControl(ToolForm::Ex), "ItemCount", count).isOk());
         kit::Long items = 0;

@@ -248,9 +248,10 @@ TEST(VisualiserProgram, OnThePageTheRulerAndThePictureFollowTheSongAndTheArrange
     if (check.skip) GTEST_SKIP() << check.why;
     ASSERT_TRUE(check.ready) << check.why;
 
-    // The song plays from bar 17 (0-based 16) with the view one bar on (the click): the play
-    // bar reaches the ruler's 21st column, where the view pages by 19 bars, at bar 21.
-    constexpr int32_t kStartBar = 16, kSteppedView = 1, kPagingBar = 20, kPagedView = kSteppedView + 19;
+    // The song plays from bar 17 (0-based 16), where the click on bar forward moved the play
+    // cursor from bar 16; the view stays at bar 1, and the play bar reaches the ruler's 20th
+    // column, where the view pages by 19 bars.
+    constexpr int32_t kStartBar = 16, kStartView = 0, kPagingBar = 19, kPagedView = kStartView + 19;
     // Longer than the repeat's first delay (500 ms) and several of its periods (230 ms).
     constexpr int64_t kRepeatWatchMs = 1500;
 
@@ -305,7 +306,7 @@ TEST(VisualiserProgram, OnThePageTheRulerAndThePictureFollowTheSongAndTheArrange
                 const testing::FormPicture picture = testing::formPicture(k);
                 if (picture.pixels.empty()) return end("no visualiser picture");
                 bentInSilence = bentRows(picture);
-                player->placeRedBar(kStartBar);
+                player->placeRedBar(kStartBar - 1);
                 arranger->setLeftBar(0);
                 arranger->arrangerNew();
                 if (!click(core::elementNumber(core::Element::BarForwardButton)))
@@ -358,10 +359,10 @@ TEST(VisualiserProgram, OnThePageTheRulerAndThePictureFollowTheSongAndTheArrange
     };
     EXPECT_EQ(stage.run(hooks), 0);
     EXPECT_EQ(failure, "");
-    EXPECT_EQ(viewAfterStep, kSteppedView) << "one click on bar forward moves the view one bar";
-    EXPECT_EQ(firstPlayBar, kStartBar) << "the song played from the cursor bar";
+    EXPECT_EQ(viewAfterStep, kStartView) << "bar forward moved the view rather than the play cursor";
+    EXPECT_EQ(firstPlayBar, kStartBar) << "the song did not play from the bar one click moved the cursor to";
     EXPECT_EQ(outOfView, 0) << "passes whose play bar lay outside the ruler";
-    EXPECT_EQ(viewsWhilePlaying, (std::set<int32_t>{kSteppedView, kPagedView})) << "the ruler paged once, by 19 bars";
+    EXPECT_EQ(viewsWhilePlaying, (std::set<int32_t>{kStartView, kPagedView})) << "the ruler paged once, by 19 bars";
     EXPECT_EQ(rulerBeforeLeaving, kPagedView);
     // Back on the arranger page while the song plays, the view starts 8 bars before the play bar.
     EXPECT_GE(arrangerAfterLeaving, playBarLeaving - 8) << "the arranger shows the play bar's lead-in";

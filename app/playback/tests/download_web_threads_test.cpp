@@ -112,7 +112,7 @@ TEST_F(DownloadComponentTest, TheRegisteredObjectCarriesTheDownloadFormsTransfer
     EXPECT_FALSE(http.workerAlive());
 
     // The redirect rule passes the dispatch table: a redirect to plain http is refused and
-    // its target never asked for; a reset lifts the rule.
+    // its target never asked for; a reset lifts the host rule, not the https one.
     server.answer("/moved.wav", dartweb::testing::Answer::redirect(server.url("/loops/beat.wav")));
     const int before = server.requests();
     http.reset();
@@ -125,7 +125,11 @@ TEST_F(DownloadComponentTest, TheRegisteredObjectCarriesTheDownloadFormsTransfer
     }));
     EXPECT_EQ(server.requests(), before + 1);
     EXPECT_TRUE(http.body().empty());
-    EXPECT_EQ(form.downloadFromWeb(server.url("/moved.wav"), "c:\\WEBWAVES\\"), "c:\\WEBWAVES\\moved.wav");
+    const int beforeDownload = server.requests();
+    EXPECT_EQ(form.downloadFromWeb(server.url("/moved.wav"), "c:\\WEBWAVES\\"), "");
+    EXPECT_FALSE(root_.existsNative("WEBWAVES/moved.wav"));
+    EXPECT_EQ(root_.readNative("WEBWAVES/beat.wav"), body);
+    EXPECT_EQ(server.requests() - beforeDownload, 2) << "the move was asked for (and retried), its http target never";
 }
 
 TEST_F(DownloadComponentTest, AnUnregisteredObjectFailsTheDownloadCleanly) {

@@ -152,8 +152,9 @@ TEST(DrumRecording, AdjacentLoopBarsBothBecomeGrooves) {
 }
 
 TEST(PadKeys, KeyIndexesMapToPads) {
-    const int expected[17] = {16, 7, 8, 9, 10, 11, 12, 13, 14, 15, 1, 2, 3, 4, 5, 6, 0};
-    for (int i = 0; i <= 16; ++i) EXPECT_EQ(padOfKey(i), expected[i]) << i;
+    // "0".."9", E D C R F V, none, then the keypad's / * - +.
+    const int expected[kPadKeyCount] = {16, 7, 8, 9, 10, 11, 12, 13, 14, 15, 1, 2, 3, 4, 5, 6, 0, 1, 2, 3, 4};
+    for (int i = 0; i < kPadKeyCount; ++i) EXPECT_EQ(padOfKey(i), expected[i]) << i;
 }
 
 struct KeysFixture : RecordingFixture {
@@ -198,6 +199,25 @@ TEST(PadKeys, OneChangePerPassLowerIndexFirstAndAHeldKeyPlaysOnce) {
     x.keys.TastenAbfrage();
     EXPECT_EQ(x.rowsWith("pad16,0,25").size(), 1u);
     EXPECT_EQ(x.rowsWith("passive 400").size(), 1u);
+}
+
+TEST(PadKeys, TheKeypadOperatorsPlayTheFirstFourPads) {
+    struct Case {
+        const char* key;
+        int pad;
+    };
+    for (const Case c : {Case{"/", 1}, Case{"*", 2}, Case{"-", 3}, Case{"+", 4}}) {
+        SCOPED_TRACE(c.key);
+        KeysFixture x;
+        x.desk.held[c.key] = true;
+        x.keys.TastenAbfrage();
+        const std::string pad = std::to_string(c.pad);
+        EXPECT_EQ(x.played(), std::vector<std::string>{"DPlayFile(c:\\temp\\pad" + pad + ",0," + std::to_string(c.pad + 9) + ")"});
+        EXPECT_EQ(x.drums.AktuellesPad, c.pad);
+        x.desk.held[c.key] = false;
+        x.keys.TastenAbfrage();
+        EXPECT_EQ(x.rowsWith("passive " + std::to_string(384 + c.pad)).size(), 1u);
+    }
 }
 
 TEST(PadKeys, ConditionsThatHoldThePlayBack) {

@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 
 #include "app/core/bound_hooks.h"
+#include "app/core/message_box.h"
+#include "app/core/testing/call_rows.h"
+#include "app/core/text_slots.h"
 #include "app/playback/previews.h"
 #include "app/playback/testing/recording_tick_hooks.h"
 #include "app/playback/tests/drum_fixture.h"
 #include "app/playback/tick_update.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -79,14 +83,33 @@ TEST(Previews, MissingOwnFileIsReportedAndNotPlayed) {
     EXPECT_TRUE(x.f.engine.events.empty());
 }
 
+// A WAV in the library's own form: 44-byte header, 16-bit mono at 44.1 kHz, two frames.
+std::string libraryFormWave() {
+    const auto le = [](uint32_t v, int bytes) {
+        std::string s;
+        for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 0xff);
+        return s;
+    };
+    return "RIFF" + le(40, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(44100, 4) + le(88200, 4) +
+           le(2, 2) + le(16, 2) + "data" + le(4, 4) + std::string(4, '\x10');
+}
+
 TEST(Previews, FileByNamePlaysOnTrackZeroToItsEnd) {
     PreviewFixture x;
+    x.root.writeNative("x/a.wav", libraryFormWave());
     x.previews.PlayWaveSample("c:\\x\\a.wav");
     EXPECT_EQ(x.song.library.zustand(0), 99);
     ASSERT_EQ(x.f.engine.events.size(), 1u);
     EXPECT_EQ(x.f.engine.events[0], (fake::PlayEvent{0, 0, 0, 0, 0, 256, 0, 0, 0, "", 0}));
     EXPECT_EQ(x.f.engine.events[0].name, "c:\\x\\a.wav");
     EXPECT_EQ(x.f.engine.events[0].zustand, 99);
+}
+
+TEST(Previews, AFileThatIsNoSoundPlaysNothing) {
+    PreviewFixture x;
+    x.root.writeNative("x/notes.wav", "not a sound");
+    x.previews.PlayWaveSample("c:\\x\\notes.wav");
+    EXPECT_TRUE(x.f.engine.events.empty());
 }
 
 TEST(Previews, StretchPlayModes) {
@@ -311,10 +334,14 @@ TEST(TimerUpdate, HyperHandOver) {
     struct Case {
         std::string file;
         int filed;
+        int notSaved;  // the user is told the take was lost
     };
     x.root.writeNative("temp/small.wav", std::string(199, 'x'));
     x.root.writeNative("temp/take.wav", std::string(200, 'x'));
-    for (const Case& c : {Case{"", 0}, Case{"c:\\temp\\small.wav", 0}, Case{"c:\\temp\\take.wav", 1}}) {
+    const std::string notSavedBox = core::testing::boxRow(core::TextSlot::TakeNotSaved, core::kExclamationOk,
+                                                          core::TextSlot::TakeNotSavedTitle);
+    for (const Case& c : {Case{"", 0, 0}, Case{"c:\\temp\\small.wav", 0, 0}, Case{"c:\\temp\\take.wav", 1, 0},
+                          Case{"c:\\temp\\lost.wav", 0, 1}}) {
         x.f.callLog.clearAll();
         x.takeFile = c.file;
         x.tick.HyperAufnahme = true;
@@ -327,6 +354,7 @@ TEST(TimerUpdate, HyperHandOver) {
         EXPECT_EQ(x.count("StopStart"), 1);
         EXPECT_EQ(x.count("WerkzeugBefehl Hyper off"), 1);
         EXPECT_EQ(x.count("TimeEffektSave hyper"), c.filed) << c.file;
+        EXPECT_EQ(x.count(notSavedBox), c.notSaved) << c.file;
         EXPECT_EQ(x.tick.HyperZustand, 0);
         EXPECT_FALSE(x.tick.HyperAufnahme);
     }

@@ -18,6 +18,8 @@ namespace {
 // The message boxes the cases expect, their text and title slots named.
 const std::string kRecordingEndedBox = yx::core::testing::boxRow(
     yx::core::TextSlot::RecordingEnded, yx::core::kExclamationOk, yx::core::TextSlot::RecordingEndedTitle);
+const std::string kTakeNotSavedBox = yx::core::testing::boxRow(
+    yx::core::TextSlot::TakeNotSaved, yx::core::kExclamationOk, yx::core::TextSlot::TakeNotSavedTitle);
 
 // A take of the track on row `track` while the rows show the first tracks.
 SongPlayer::RecordingTake takeOn(int16_t track) {
@@ -194,12 +196,24 @@ TEST(Transport, RecordingEndImportsLongEnoughFiles) {
 }
 
 TEST(Transport, OutOfRoomIsReportedOnce) {
-    PlayerFixture s;
-    s.f.engine.recStopStatus = 0x10;
-    s.f.songPage.len = [](const std::string&) { return -1; };
-    s.ab.armRecording(takeOn(2));
-    s.ab.AllStop(yx::core::stop_word::Normal);
-    EXPECT_EQ(s.rowsWith("MeldungsBox"), std::vector<std::string>{kRecordingEndedBox});
+    // What the take's file holds after the stop tells a take cut short from one not saved.
+    const struct {
+        const char* name;
+        int32_t length;
+        std::string box;
+    } ends[] = {
+        {"cut short, kept", 10044, kRecordingEndedBox},
+        {"only the reserved empty file", 0, kTakeNotSavedBox},
+        {"no file", -1, kTakeNotSavedBox},
+    };
+    for (const auto& e : ends) {
+        PlayerFixture s;
+        s.f.engine.recStopStatus = 0x10;
+        s.f.songPage.len = [&e](const std::string&) { return e.length; };
+        s.ab.armRecording(takeOn(2));
+        s.ab.AllStop(yx::core::stop_word::Normal);
+        EXPECT_EQ(s.rowsWith("MeldungsBox"), std::vector<std::string>{e.box}) << e.name;
+    }
     // Already reported by the main loop: no second message.
     PlayerFixture m;
     m.f.engine.recStopStatus = 0x10;

@@ -213,6 +213,7 @@ void ToolSwitch::WerkzeugBefehl(std::string_view text) {
         {core::tool_word::ArchiveOff, &ToolSwitch::archivOff},
         {core::tool_word::ExplorerOn, &ToolSwitch::exOn},
         {core::tool_word::ExplorerOff, &ToolSwitch::exOff},
+        {core::tool_word::ExplorerNoteOff, &ToolSwitch::exNoteOff},
     };
     for (const Word& word : kWords)
         if (is(word.text)) (this->*word.run)();
@@ -559,7 +560,8 @@ void ToolSwitch::archivOff() {
 // ---- explorer ----
 
 void ToolSwitch::exOn() {
-    if (st_.explorerShown) return;
+    // The page changed under the shown explorer: a note it showed has had its turn.
+    if (st_.explorerShown) return exNoteOff();
     if (!st_.explorerReady) {
         com::Ref<com::Object>& yxe = control(ToolForm::Ex);
         com::Value filters;
@@ -576,14 +578,26 @@ void ToolSwitch::exOn() {
         call(yxe, explorer::SetPath, {std::string()});
         form(ToolForm::Ex).placeOver(r, n_.pageOffset());
         st_.explorerReady = true;
+    } else {
+        // Shown again: the folder as it is now (the user may have added files meanwhile).
+        com::Ref<com::Object>& yxe = control(ToolForm::Ex);
+        com::Value path;
+        std::string folder;
+        if (call(yxe, explorer::Path, {}, &path).isOk() && path.variant().toText(folder).isOk())
+            call(yxe, explorer::SetPath, {folder});
     }
     form(ToolForm::Ex).setVisible(true);
     attach(ToolForm::Ex);
     st_.explorerShown = true;
 }
 
+void ToolSwitch::exNoteOff() {
+    if (st_.explorerShown) call(control(ToolForm::Ex), explorer::HideNote);
+}
+
 void ToolSwitch::exOff() {
     if (!st_.explorerShown) return;
+    exNoteOff();
     detach(ToolForm::Ex);
     form(ToolForm::Ex).setVisible(false);
     st_.explorerShown = false;

@@ -142,6 +142,7 @@ class ToolSwitch {
     void archivOff();
     void exOn();
     void exOff();
+    void exNoteOff();
     void animatorLoad();
     void animatorOn();
     void animatorOff();

@@ -1,4 +1,5 @@
 #include "app/song/ui/mix_commands.h"
+#include "app/song/ui/write_fault_text.h"
 
 #include <algorithm>
 #include <vector>
@@ -91,10 +92,9 @@ void MixCommands::mixloesch(int32_t modus) {
             return;
     }
     UndoSpeichern();
-    // The new song has no file: nothing the user saves or exports is named after the old one.
-    s_.currentMixFile.clear();
-    MixName.clear();
-    showMixName();
+    // A new song has no file: its name, and what the export, the takes and the visualiser
+    // took from that name, go with it.
+    forgetName();
     port_.resetView();
     s_.SpurenLeeren();
     s_.MixGeaendert = false;
@@ -128,6 +128,12 @@ void MixCommands::mixloesch(int32_t modus) {
 
     s_.Drums.DrumVolume = kNewDrumVolume;
     port_.RDrum(core::engine_drum::DVolume, kNewDrumVolume, 0);
+
+    // A new song starts untitled at the edition's base tempo, and the status field says so
+    // rather than keeping the old song's play time. The composer is the user and stays.
+    s_.Header.Titel.clear();
+    s_.Header.Tempo = s_.ed().BasisTempo;
+    applyTempo();
 }
 
 // ---- open and load -----------------------------------------------------------------------
@@ -246,7 +252,10 @@ void MixCommands::showDrums() {
 bool MixCommands::showMixerAndTempo() {
     port_.MixerReglerSetzen();
     if (port_.pageShown(kPadPage)) port_.DrumEffekteAnzeigen();
+    return applyTempo();
+}
 
+bool MixCommands::applyTempo() {
     const TempoMapping m = tempoMapping(s_.Header.Tempo, s_.ed().BasisTempo);
     s_.Header.Tempo = m.tempo;
     port_.setWert(core::elementNumber(core::Element::TempoSlider), m.s);
@@ -316,23 +325,7 @@ void MixCommands::saveFailed(const std::string& file) {
                            core::slotNumber(core::TextSlot::CannotSaveAfter)};
     std::string text = slot(core::slotNumber(core::TextSlot::CannotSaveBefore)) + " " + file +
                        slot(core::slotNumber(core::TextSlot::CannotSaveAfter));
-    // The reason, when the file system tells it.
-    int reason = 0;
-    switch (sys::writeFaultOf(file)) {
-        case sys::WriteFault::MissingFolder:
-            reason = core::slotNumber(core::TextSlot::SaveNoFolder);
-            break;
-        case sys::WriteFault::ReadOnly:
-            reason = core::slotNumber(core::TextSlot::SaveReadOnly);
-            break;
-        case sys::WriteFault::NoPermission:
-            reason = core::slotNumber(core::TextSlot::SaveNoPermission);
-            break;
-        case sys::WriteFault::NoSpace:
-            reason = core::slotNumber(core::TextSlot::SaveNoSpace);
-            break;
-        case sys::WriteFault::None: break;
-    }
+    const int reason = writeFaultSlot(file);
     if (reason != 0) {
         slots.push_back(reason);
         text += "\r\n" + slot(reason);

@@ -117,6 +117,9 @@ class MixCommands {
     void setVisualiserRecords();
     bool saveProbe(const std::string& file);
     void saveFailed(const std::string& file);
+    // The song's tempo to the tempo slider, the engine, the output stage and the status field;
+    // true when the tempo had to be brought into the slider's range.
+    bool applyTempo();
     // What a loaded song sets beyond its placements: the drum machine's controls, the mixer
     // and the tempo (true when the tempo had to be brought into the edition's range), and
     // the swing switch.

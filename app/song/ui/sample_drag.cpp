@@ -216,8 +216,11 @@ void SampleDrag::SampleDrop(int32_t, int32_t shift, int32_t, int32_t y) {
     SampiAus();
     const int32_t t = r.top, h = r.height();
     const gdi::Rect drum = p_.elementRect(core::elementNumber(core::Element::DrumRow));
-    if (t - h / 2.0 <= drum.top + p_.layoutY()) {
-        if (ctx.ed().Kolbo() && p_.scratchActive()) {
+    // A sample dropped on the open scratch tool goes to its turntable in every edition (not
+    // onto the arranger hidden under the tool, where the user would not see it land).
+    const bool onScratch = p_.scratchActive() && p_.onScratchTool(r.left + r.width() / 2, t + h / 2);
+    if (onScratch || t - h / 2.0 <= drum.top + p_.layoutY()) {
+        if (onScratch || (ctx.ed().Kolbo() && p_.scratchActive())) {
             dropOnTool(t, h);
         } else if (ctx.ed().Rilo4() && p_.vocoderActive()) {
             const int32_t lx = p_.layoutX(), ly = p_.layoutY();

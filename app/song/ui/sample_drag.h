@@ -86,6 +86,8 @@ class SampleDragPorts {
     // ---- playback and the tools ----
     virtual void AllStop() = 0;
     virtual bool scratchActive() = 0;
+    // The point (the main window's client pixels) lies on the open scratch tool's window.
+    virtual bool onScratchTool(int32_t x, int32_t y) = 0;
     virtual bool vocoderActive() = 0;
     virtual void REffekt(std::string_view key, int32_t value) = 0;
     virtual void LadeEffekt(int32_t sample) = 0;

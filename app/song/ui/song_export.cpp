@@ -1,4 +1,5 @@
 #include "app/song/ui/song_export.h"
+#include "app/song/ui/write_fault_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,8 +74,22 @@ std::string SongExport::exportProposal() const {
     return stem.empty() ? std::string() : stem + ".wav";
 }
 
+bool SongExport::refuseEmptySong(int32_t bars) {
+    if (bars > 0) return false;
+    port_.hourglass(false);
+    port_.messageBox(port_.text(core::slotNumber(core::TextSlot::ExportEmptySong)),
+                     core::slotNumber(core::TextSlot::ExportReplaceTitle), core::kExclamationOk);
+    return true;
+}
+
+void SongExport::noteFailure(const std::string& file) {
+    if (failureReason == 0) failureReason = writeFaultSlot(file);
+}
+
 void SongExport::WaveExportStarten() {
     const int32_t bars = songExportBars(ctx_);
+    if (refuseEmptySong(bars)) return;
+    failureReason = 0;
     ExportLaenge = static_cast<int32_t>(std::min<int64_t>(int64_t{bars} * ctx_.ed().TaktBytes, INT32_MAX));
     const int32_t mb = ExportLaenge / 1048576 + 1;
     port_.SetWaveExportSize(mb);
@@ -134,6 +149,7 @@ void SongExport::WaveExportStarten() {
         const std::optional<std::string> wav = exportIntermediateWav();
         if (!wav) {
             port_.log("export: no intermediate WAV in the temp folder");
+            noteFailure(sys::tempFolder() + "export.wav");
             report(true);
             return;
         }
@@ -146,6 +162,7 @@ void SongExport::WaveExportStarten() {
         const std::optional<std::string> part = sys::createPartFile(file);
         if (!part) {
             port_.log("export: cannot write into " + sys::folderOf(file));
+            noteFailure(file);
             report(true);
             return;
         }
@@ -156,9 +173,12 @@ void SongExport::WaveExportStarten() {
 }
 
 bool SongExport::startAviExport(const AviRequest& request, const std::function<void()>& afterFileStart) {
+    if (refuseEmptySong(songExportBars(ctx_))) return false;
+    failureReason = 0;
     const std::optional<std::string> wav = exportIntermediateWav();
     if (!wav) {
         port_.log("export: no intermediate WAV in the temp folder");
+        noteFailure(sys::tempFolder() + "export.wav");
         report(true);
         return false;
     }
@@ -190,6 +210,7 @@ bool SongExport::startOutput(const std::string& file, const std::function<void()
         port_.endExport();
         port_.hourglass(false);
         port_.log("export: the output stage could not start " + file);
+        noteFailure(file);
         sys::deleteFile(file);
         AviExport = false;
         report(true);
@@ -228,8 +249,10 @@ void SongExport::progressPass() {
 }
 
 void SongExport::report(bool failed, const std::string& file) {
-    // A finished export names the file it wrote.
-    const std::string named = failed || file.empty() ? std::string() : "\r\n" + file;
+    // A finished export names the file it wrote; a failed one why, when that is known.
+    std::string named = failed || file.empty() ? std::string() : "\r\n" + file;
+    if (failed && failureReason != 0) named = "\r\n" + port_.text(failureReason);
+    failureReason = 0;
     port_.messageBox(port_.text(failed ? core::slotNumber(core::TextSlot::ExportFailed)
                                        : core::slotNumber(core::TextSlot::ExportDone)) +
                          named,
@@ -264,6 +287,7 @@ void SongExport::StopUndExport(std::string_view modus) {
         // The output stage's own verdict: a file it failed to write is a failed export.
         if (port_.GetExportError() != 0) {
             port_.log("export: the output stage reported an error");
+            noteFailure(AviExport || Mp3Rate > 0 ? ExportDatei : wavTarget);
             ExportAbgebrochen = true;
             finished = false;
         }
@@ -284,6 +308,7 @@ void SongExport::StopUndExport(std::string_view modus) {
                 if (!ExportAbgebrochen && finished && !encodeMp3()) ExportAbgebrochen = true;
             } else if (!ExportAbgebrochen && finished && !sys::commitPartFile(ExportDatei, wavTarget)) {
                 port_.log("export: the finished file could not replace " + wavTarget);
+                noteFailure(wavTarget);
                 ExportAbgebrochen = true;
             }
             sys::deleteFile(ExportDatei);
@@ -327,7 +352,10 @@ bool SongExport::finishAvi() {
     // when whole, so a failed or cancelled export leaves an older video as it was.
     noteExportFolder(sys::folderOf(AviDatei));
     const std::optional<std::string> part = sys::createPartFile(AviDatei);
-    if (!part) port_.log("export: cannot write into " + sys::folderOf(AviDatei));
+    if (!part) {
+        port_.log("export: cannot write into " + sys::folderOf(AviDatei));
+        noteFailure(AviDatei);
+    }
     if (part && port_.progressVisible()) {
         port_.StartWavExport(*part, AviBreite, AviHoehe, AviBilder, true, ExportDatei);
         while (port_.progressVisible()) {
@@ -354,6 +382,7 @@ bool SongExport::finishAvi() {
     if (!part) return false;
     const std::optional<uint64_t> size = sys::fileSizeOf(*part);
     if (result && size && *size > kEmptyAviBytes && sys::commitPartFile(*part, AviDatei)) return true;
+    if (!cancelledByUser) noteFailure(AviDatei);
     sys::deleteFile(*part);
     port_.log("export: the visualiser built no video (status " + std::to_string(last) + ")");
     return false;
@@ -366,10 +395,12 @@ bool SongExport::encodeMp3() {
     const std::optional<std::string> part = sys::createPartFile(mp3Target);
     if (!part) {
         port_.log("export: cannot write into " + sys::folderOf(mp3Target));
+        noteFailure(mp3Target);
         return false;
     }
     if (!port_.MP3Encode(ExportDatei, *part, Mp3Rate) || !sys::commitPartFile(*part, mp3Target)) {
         if (port_.progressCancelled()) cancelledByUser = true;
+        else noteFailure(mp3Target);
         sys::deleteFile(*part);
         return false;
     }

@@ -155,6 +155,8 @@ class SongExport {
     bool soundProgress = false;
     // The user cancelled the running export: nothing is written and no failure is reported.
     bool cancelledByUser = false;
+    // Why the running export failed, when the file system said (a text slot, 0: not known).
+    int failureReason = 0;
 
   private:
     bool startOutput(const std::string& file, const std::function<void()>& afterFileStart = {});
@@ -163,6 +165,10 @@ class SongExport {
     bool finishAvi();
     bool encodeMp3();
     void report(bool failed, const std::string& file = {});
+    // Notes why writing `file` failed, the first cause found, before anything frees space.
+    void noteFailure(const std::string& file);
+    // An empty song has nothing to export: the user is told and nothing starts.
+    bool refuseEmptySong(int32_t bars);
     std::string numberText(int64_t n) const;
     // MixName: the current mix's file name without its folder (empty for a new mix).
     std::string mixName() const;

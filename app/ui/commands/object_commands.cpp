@@ -76,6 +76,14 @@ void ObjectCommands::valuesOff(std::initializer_list<int32_t> onrs) {
     for (int32_t n : onrs) wert(n) = 0;
 }
 
+// The menu hangs below its button rather than at the pointer, so it covers none of the
+// top bar's buttons: a click on one of them closes the menu and reaches that button.
+void ObjectCommands::showMenuBelow(int32_t art, int32_t button) {
+    const pages::ElementEintrag* e = c_.elements.at(button);
+    const int32_t left = e ? e->ZielX() : 0, bottom = e ? e->ZielY() + e->Hoehe() : 0;
+    c_.window.DiskMenueZeigen(art, left + c_.layout.LayoutX, bottom + c_.layout.LayoutY);
+}
+
 void ObjectCommands::scratchOff() {
     if (c_.sound.scratchOn()) c_.play.WerkzeugBefehl(core::tool_word::ScratchOff);
 }
@@ -126,24 +134,24 @@ void ObjectCommands::registerSystemAndPages() {
         c_.window.showHelp();
         passive(elementNumber(E::HelpButton));
     });
-    t.add(E::WebButton, [this](int32_t, const Press& p) {
+    t.add(E::WebButton, [this](int32_t, const Press&) {
         c_.window.hourglass();
         c_.looks.BlendFertig();
         if (c_.edition.Special())
             c_.window.WebSeiteOeffnen(c_.window.text("S_WWWYAXO"));
         else
-            c_.window.DiskMenueZeigen(2, p.x + c_.layout.LayoutX, p.y + c_.layout.LayoutY);
+            showMenuBelow(2, elementNumber(E::WebButton));
         passive(elementNumber(E::WebButton));
         c_.window.normalPointer();
     });
-    t.add(E::DiskButton, [this](int32_t, const Press& p) {
+    t.add(E::DiskButton, [this](int32_t, const Press&) {
         wert(elementNumber(E::DiskButton)) = 0;
         c_.window.hourglass();
         LoeschenAus();
         c_.looks.BlendFertig();
         state.ExternerDialogOffen = true;
         c_.play.AllStop(core::stop_word::Normal);
-        c_.window.DiskMenueZeigen(1, p.x + c_.layout.LayoutX, p.y + c_.layout.LayoutY);
+        showMenuBelow(1, elementNumber(E::DiskButton));
         passive(elementNumber(E::DiskButton));
         c_.window.ZeigeWindow();
     });
@@ -390,7 +398,6 @@ void ObjectCommands::registerTransport() {
     t.add(E::BarBackButton, [this](int32_t, const Press&) {
         state.GehaltenesObjekt = elementNumber(E::BarBackButton);
         c_.looks.BlendFertig();
-        state.TaktWiederholung = true;
         c_.view.TaktZurueck();
     });
     t.add(E::StopButton, [this](int32_t, const Press&) {
@@ -412,7 +419,6 @@ void ObjectCommands::registerTransport() {
     t.add(E::BarForwardButton, [this](int32_t, const Press&) {
         state.GehaltenesObjekt = elementNumber(E::BarForwardButton);
         c_.looks.BlendFertig();
-        state.TaktWiederholung = true;
         c_.view.TaktVor();
     });
     t.add(E::EndButton, [this](int32_t, const Press&) {
@@ -427,11 +433,9 @@ void ObjectCommands::registerTransport() {
     });
     t.add(E::RecordButton, [this](int32_t, const Press&) { record(); });
     t.add(E::BarForwardButton2, [this](int32_t, const Press&) {
-        state.TaktWiederholung = true;
         c_.view.TaktVor();
     });
     t.add(E::BarBackButton2, [this](int32_t, const Press&) {
-        state.TaktWiederholung = true;
         c_.view.TaktZurueck();
     });
     t.add(E::ListUpButton, [this](int32_t, const Press&) { c_.view.ListeHoch(); });

@@ -62,7 +62,6 @@ struct CommandState {
     int32_t GehaltenesObjekt = 0;  // the transport or pad element acting while held
     bool Radiermodus = false;      // erase mode of the arranger
     bool LoopSpielen = false;      // the song plays in loop mode
-    bool TaktWiederholung = false; // the next bar step arms its auto-repeat
     // The row armed last: 0..15 a track's row, 16 the drum row. The armed track itself is
     // PlaybackState::armedTrack (the row shows another track once the rows scroll).
     int32_t AufnahmeZeile = 0;
@@ -119,6 +118,7 @@ class ObjectCommands {
     int32_t mask() { return c_.looks.SeitenMaske(); }
     void open(const char* page) { c_.looks.SzeneAktivieren(page, 0); }
     void close(const char* page) { c_.looks.SzeneAktivieren(page, 2); }
+    void showMenuBelow(int32_t art, int32_t button);
     void scratchOff();
     void startSong(bool loop);
     void record();

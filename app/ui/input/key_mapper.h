@@ -31,8 +31,8 @@ class KeyMapper {
     // TasteGedrueckt: true when either key is held now or was pressed and released since
     // the previous query; asking clears the pressed-since bit of both keys.
     bool TasteGedrueckt(std::string_view name) const;
-    // ClearTasten: asks the sixteen pad keys "0".."9", "E", "D", "C", "R", "F", "V" in this
-    // order and discards the answers.
+    // ClearTasten: asks the pad keys "0".."9", "E", "D", "C", "R", "F", "V" and the keypad's
+    // "/", "*", "-", "+" in this order and discards the answers.
     void ClearTasten() const;
 
   private:
@@ -41,8 +41,9 @@ class KeyMapper {
     AsyncKeyState state_;  // empty: the windows layer's key state, called directly
 };
 
-// The sixteen pad-key names in the order ClearTasten asks them.
-inline constexpr std::string_view kPadKeyNames[16] = {"0", "1", "2", "3", "4", "5", "6", "7",
-                                                      "8", "9", "E", "D", "C", "R", "F", "V"};
+// The pad-key names in the order ClearTasten asks them: the sixteen keys, then the keypad's
+// operators, which play pads as well.
+inline constexpr std::string_view kPadKeyNames[20] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
+                                                      "E", "D", "C", "R", "F", "V", "/", "*", "-", "+"};
 
 }  // namespace yx::ui::input

@@ -66,6 +66,8 @@ void MouseRouting::FMouseDown(int32_t Button, int32_t Shift, int32_t x, int32_t 
     commands::CommandContext& k = c_.commands.context();
     commands::CommandState& st = c_.commands.state;
     if (k.looks.tooltipShown()) k.looks.HilfeTextVerstecken();
+    // A passing note goes at the next press wherever it lands.
+    if (st.ExplorerGruppe) k.play.WerkzeugBefehl(core::tool_word::ExplorerNoteOff);
     if (flag(c_.flags.SplashAktiv)) {
         *c_.flags.SplashAktiv = false;
         return;

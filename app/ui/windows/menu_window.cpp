@@ -1,5 +1,6 @@
 #include "app/ui/windows/menu_window.h"
 
+#include "platform/gui/input_state.h"
 #include "platform/kit/numbers.h"
 
 namespace yx::ui::windows {
@@ -76,6 +77,8 @@ void MenuWindow::presetClick(int index) {
 }
 
 void MenuWindow::DiskMenueZeigen(int32_t art, int32_t x, int32_t y) {
+    // The press that closed this menu, handed on to its own button, only closed it.
+    if (art == MenueArt && shown_ != 0 && gui::routingHandedBackFrom() == shown_) return;
     MenueArt = static_cast<int16_t>(art);
     chosenItem = 0;
     preset.resize(1);
@@ -100,6 +103,7 @@ void MenuWindow::DiskMenueZeigen(int32_t art, int32_t x, int32_t y) {
     }
     if (env_.normalPointer) env_.normalPointer();
     const int chosen = env_.popup ? env_.popup(items, {x, y}, nullptr) : -1;
+    shown_ = gui::lastMenuShown();
     if (chosen >= 0) presetClick(chosen);
 }
 

@@ -74,6 +74,7 @@ class MenuWindow {
   private:
     MenuEnvironment env_;
     gui::HWND w_ = 0;
+    uint32_t shown_ = 0;  // the number of the disk or web menu last shown (gui::lastMenuShown)
     std::array<bool, 4> sortChecked_{true, false, false, false};
 };
 

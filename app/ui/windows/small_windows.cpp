@@ -7,6 +7,7 @@
 #include "platform/gui/widgets.h"
 #include "platform/kit/numbers.h"
 #include "platform/kit/saturating_cast.h"
+#include "platform/sys/paths.h"
 
 namespace yx::ui::windows {
 
@@ -118,12 +119,17 @@ void yxhelp::applyQuick() {
 
 void yxhelp::winhelpClick() {
     const std::string doc = helpDocument(env_);
-    if (doc.empty()) {
-        if (env_.log) env_.log("help: no help document in " + env_.InstallWurzel);
-    } else if (env_.open && !env_.open(doc) && env_.log) {
-        env_.log("help: " + doc + " could not be opened");
-    }
     frame_.close();
+    // A help that does not open says why, with the place to open it by hand: the page's path
+    // as the desktop's file manager and browser name it.
+    auto onDisk = [](const std::string& path) { return sys::toNative(path).value_or(path); };
+    if (doc.empty()) {
+        env_.log("help: no help document in " + env_.InstallWurzel);
+        env_.tell(texts_.ofSlot(core::slotNumber(core::TextSlot::HelpMissing)) + "\r\n" + onDisk(env_.InstallWurzel));
+    } else if (!env_.open(doc)) {
+        env_.log("help: " + doc + " could not be opened");
+        env_.tell(texts_.ofSlot(core::slotNumber(core::TextSlot::HelpNotOpened)) + "\r\n" + onDisk(doc));
+    }
 }
 
 // ---- rename ----

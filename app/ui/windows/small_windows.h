@@ -21,6 +21,8 @@ struct HelpEnvironment {
     // Opens a document with the desktop (the path service translates it).
     std::function<bool(const std::string& path)> open;
     std::function<void(const std::string& line)> log;
+    // Tells the user in the program's message box (under the help window's caption).
+    std::function<void(const std::string& text)> tell;
     bool* SchnellHilfe = nullptr;
     bool* BibliothekGeaendert = nullptr;
 };

@@ -128,11 +128,16 @@ TEST_F(StudioPlaybackThreads, ATakeWhoseHeaderCannotBeWrittenIsReportedAndNotKep
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        root_.writeNative("take.wav", provisional + sound);
-        const sys::FileHandle f = sys::fileOpen("c:\\take.wav", c.access, sys::kShareRead, sys::Disposition::OpenExisting);
+        root_.writeNative("take.wav", "earlier take");
+        root_.writeNative(".take.wav.part", provisional + sound);
+        const sys::FileHandle f =
+            sys::fileOpen("c:\\.take.wav.part", c.access, sys::kShareRead, sys::Disposition::OpenExisting);
         ASSERT_NE(f, 0);
-        EXPECT_EQ(completeTake(f, "c:\\take.wav", static_cast<int64_t>(sound.size())), c.kept);
-        EXPECT_EQ(root_.existsNative("take.wav"), c.kept) << "no take with its sizes still 0 is left behind";
+        EXPECT_EQ(completeTake(f, "c:\\.take.wav.part", "c:\\take.wav", static_cast<int64_t>(sound.size())), c.kept);
+        EXPECT_FALSE(root_.existsNative(".take.wav.part")) << "no take with its sizes still 0 is left behind";
+        if (!c.kept) {
+            EXPECT_EQ(root_.readNative("take.wav"), "earlier take");
+        }
         const auto logBytes = sys::readNativeFile(sys::logFolder() + "/" + sys::kDebugLogName);
         const std::string log = logBytes ? std::string(logBytes->begin(), logBytes->end()) : std::string();
         EXPECT_EQ(log.find("the take c:\\take.wav is not kept") != std::string::npos, !c.kept) << log;
@@ -144,6 +149,17 @@ TEST_F(StudioPlaybackThreads, ATakeWhoseHeaderCannotBeWrittenIsReportedAndNotKep
         EXPECT_EQ(wav.size(), 44 + sound.size());
     }
     sys::setDebugLog(false);
+}
+
+TEST_F(StudioPlaybackThreads, ATakeIntoAFolderThatCannotBeWrittenLeavesNoFileAndPlaysOn) {
+    // A file stands where the take's folder should be, as on a drive that refuses the take.
+    root_.writeNative("blocked", "not a folder");
+    playback_.setRecordFile("c:\\blocked\\take.wav");
+    ASSERT_EQ(playback_.start(), 1);
+    EXPECT_TRUE(eventually([&] { return playback_.playerStarted() && playback_.peak() == kLevel; }));
+    playback_.stop();
+    EXPECT_EQ(root_.readNative("blocked"), "not a folder");
+    EXPECT_FALSE(sys::fileExists("c:\\blocked\\take.wav"));
 }
 
 TEST_F(StudioPlaybackThreads, APreparedRestartFadesTheBlockEnd) {

@@ -2,6 +2,7 @@
 // and the final file with the tempo resampler and the offset compensation.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "engine/player/player.h"
 #include "engine/recorder/tests/recorder_fixture.h"
@@ -235,6 +236,41 @@ TEST_F(RecorderTest, AShortWriteSetsBitFourAndTheHeaderMatchesTheDisk) {
     EXPECT_EQ(out.size(), 44u + 10000u);
     EXPECT_EQ(le32(out, 40), 10000u);
     EXPECT_EQ(le32(out, 4), 10036u);
+}
+
+TEST_F(RecorderTest, ATakeThatCannotBeSavedSetsBitFourAndLeavesTheEarlierTakeIntact) {
+    const std::vector<uint8_t> earlier{'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+    ASSERT_TRUE(sys::writeFileAtomic(final_, earlier.data(), earlier.size()));
+    // A file stands where the take's folder should be: nothing can be created there.
+    ASSERT_TRUE(sys::writeFileAtomic("c:\\blocked", earlier.data(), earlier.size()));
+    const std::string blocked = "c:\\blocked\\take002.wav";
+    struct Case {
+        const char* name;
+        std::string target;
+        std::function<int64_t(sys::FileHandle, const void*, size_t)> write;
+    };
+    const Case cases[] = {
+        {"the folder is a file", blocked, nullptr},
+        {"the header cannot be rewritten", final_,
+         [](sys::FileHandle h, const void* data, size_t n) {
+             // The data goes out; the handle then fails, as on a disk that went away.
+             const int64_t w = sys::fileWrite(h, data, n);
+             sys::fileClose(h);
+             return w;
+         }},
+    };
+    for (const Case& c : cases) {
+        if (c.write) rec().writeFinal = c.write;
+        startRecording(c.target);
+        capture(bytesOf(rampCapture(3072 * 4)));
+        EXPECT_NE(rec().stop() & kStatusDiskFull, 0) << c.name;
+        EXPECT_EQ(fileBytes(final_), earlier) << c.name;
+        EXPECT_FALSE(sys::fileExists(c.target) && c.target != final_) << c.name;
+        // No part file is left beside the take.
+        const auto entries = sys::listFolder("c:\\takes\\*.*");
+        EXPECT_EQ(entries.size(), 1u) << c.name;
+        engine.clearStatusBits(kStatusDiskFull);
+    }
 }
 
 TEST_F(RecorderTest, AnOffsetBeyondTheTempFileReadsNothingPastIt) {

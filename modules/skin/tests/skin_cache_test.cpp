@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -20,7 +21,7 @@ constexpr uint64_t kOldTime = 132'223'104'000'000'000;  // 2020-01-01 00:00:00 U
 // text tables, paint lists of every order.
 constexpr const char* kTwoSceneApp =
     "<SKIN><APPLICATION TITLE=\"xml\" TEXTPATH=\"data\\texts.txt\" QUICKTIPFONTSIZE=\"8\"/><SCENES>"
-    "<mixer PATH=\"data\\mixer.xml\" INIFILE=\"mixer.ini\"><WINDOW WIDTH=\"400\" HEIGHT=\"300\"/></mixer>"
+    "<mixer PATH=\"data\\mixer.xml\" INIFILE=\"data\\mixer.ini\"><WINDOW WIDTH=\"400\" HEIGHT=\"300\"/></mixer>"
     "<tool PATH=\"data\\tool.xml\"/></SCENES></SKIN>";
 constexpr const char* kMixer =
     "<SCENE><BITMAP><back><SOURCEPOSITION WIDTH=\"400\" HEIGHT=\"300\" PATH=\"mixer\\back.bmp\"/>"
@@ -65,6 +66,24 @@ class SkinCache : public SkinFixture {
         s->ReadDBTexte();
         s->ReadXmlFile();
         return s;
+    }
+    using Craft = std::function<void(SkinApplikation (&)[2], std::vector<SkinSzene>&)>;
+    // Two starts leave a fresh application cache; it is then rewritten with the records as
+    // `craft` changes them, under the description's time, as a skin copied in might carry it.
+    void plantCraftedCache(const Craft& craft) {
+        (void)start();
+        (void)start();  // the application cache now carries the description's time
+        SkinApplikation apps[2];
+        std::vector<SkinSzene> scenes;
+        {
+            SkinStore reader;
+            configure(reader);
+            ASSERT_TRUE(reader.ReadRawApplicationFile(kAppCache, apps, scenes));
+        }
+        ASSERT_EQ(scenes.size(), 3u);
+        craft(apps, scenes);
+        ASSERT_TRUE(store_.WriteApplicationToBin(kAppCache, apps, scenes));
+        ASSERT_TRUE(sys::setFileWriteTime(kAppCache, *sys::fileWriteTime(kAppFile)));
     }
     static void configure(SkinStore& s) {
         s.AppPfad = "C:\\Yaxo\\Yaxo";
@@ -392,7 +411,6 @@ std::map<std::string, std::string> filesOutsideTheProgramFolder(const std::strin
 }
 
 TEST_F(SkinCache, ApplicationCacheWithPathsOutsideTheSkinIsRefusedAndRebuilt) {
-    using Craft = std::function<void(SkinApplikation (&)[2], std::vector<SkinSzene>&)>;
     struct Case {
         const char* what;
         Craft craft;
@@ -413,19 +431,7 @@ TEST_F(SkinCache, ApplicationCacheWithPathsOutsideTheSkinIsRefusedAndRebuilt) {
         install();
         writeFile("C:\\Mixes\\victim.ini", "the user's own file");
         writeFile("C:\\Mixes\\victim.xml", "<SCENE/>");
-        (void)start();
-        (void)start();  // the application cache now carries the description's time
-        SkinApplikation apps[2];
-        std::vector<SkinSzene> scenes;
-        {
-            SkinStore reader;
-            configure(reader);
-            ASSERT_TRUE(reader.ReadRawApplicationFile(kAppCache, apps, scenes));
-        }
-        ASSERT_EQ(scenes.size(), 3u);
-        c.craft(apps, scenes);
-        ASSERT_TRUE(store_.WriteApplicationToBin(kAppCache, apps, scenes));
-        ASSERT_TRUE(sys::setFileWriteTime(kAppCache, *sys::fileWriteTime(kAppFile)));
+        ASSERT_NO_FATAL_FAILURE(plantCraftedCache(c.craft));
         if (!c.withDescription) (void)sys::deleteFileRetry(kAppFile, 1, 0);
         const auto before = filesOutsideTheProgramFolder(root_.root());
 
@@ -454,6 +460,37 @@ TEST_F(SkinCache, ApplicationCacheWithPathsOutsideTheSkinIsRefusedAndRebuilt) {
         EXPECT_EQ(documents_, 0) << "everything from the rebuilt caches";
         EXPECT_EQ(third->Szenen, s->Szenen);
         EXPECT_EQ(third->SkinApp[1].skinfile, "data\\1024.xml");
+    }
+}
+
+TEST_F(SkinCache, OneSkinsCacheCannotWriteIntoAnotherSkinsFolder) {
+    // Another skin beside this one in the program folder, with its own cache and scene ini.
+    const std::string otherIni = "C:\\Yaxo\\Yaxo\\other\\scene.ini";
+    const std::string otherCache = "C:\\Yaxo\\Yaxo\\other\\1024.raw";
+    struct Case {
+        const char* what;
+        Craft craft;
+    } cases[] = {
+        {"scene ini in the other skin's folder", [&](auto&, auto& sc) { sc[1].inifile = otherIni; }},
+        {"scene ini in the program folder", [](auto&, auto& sc) { sc[2].inifile = "C:\\Yaxo\\Yaxo\\Yaxo.ini"; }},
+        {"skin file in the other skin's folder", [](auto& a, auto&) { a[1].skinfile = "other\\1024.xml"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        install();
+        writeFile(otherIni, "the other skin's values");
+        writeFile(otherCache, "the other skin's cache");
+        writeFile("C:\\Yaxo\\Yaxo\\Yaxo.ini", "the program's settings");
+        ASSERT_NO_FATAL_FAILURE(plantCraftedCache(c.craft));
+
+        auto s = start();
+        // The scene end writes each scene's ini file; the next start writes what is stale.
+        for (std::size_t i = 1; i < s->Szenen.size(); ++i) s->WriteIniFile(s->Szenen[i].inifile);
+        (void)start();
+        EXPECT_EQ(readFile(otherIni), "the other skin's values");
+        EXPECT_EQ(readFile(otherCache), "the other skin's cache");
+        EXPECT_EQ(readFile("C:\\Yaxo\\Yaxo\\Yaxo.ini"), "the program's settings");
+        EXPECT_EQ(s->SkinApp[1].skinfile, "data\\1024.xml") << "read from the description instead";
     }
 }
 

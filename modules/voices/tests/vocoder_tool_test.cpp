@@ -154,7 +154,7 @@ TEST_F(VocoderModule, SaveReportsThePathAndNeverLeavesAStaleTake) {
     EXPECT_EQ(reports(), 2);
 }
 
-TEST_F(VocoderModule, TracingAsksThroughTheLayersMessageBox) {
+TEST_F(VocoderModule, TracingWritesTheDebugLogAndShowsNoBox) {
     module::testing::RecordingHooks hooks(log_);
     scenes_.setToolHooks(nullptr);
     sys::setDebugLog(true);
@@ -165,7 +165,12 @@ TEST_F(VocoderModule, TracingAsksThroughTheLayersMessageBox) {
     sys::setDebugLog(false);
     ctx_.setHooks(&scenes_);
     scenes_.setToolHooks(tools_.get());
-    EXPECT_EQ(log_, (CallLog{"messageBox VOCO_StopPlayback", "messageBox VOCO_StartPlayback(0)"}));
+    EXPECT_TRUE(log_.empty()) << "a trace asked the user: " << log_.front();
+    const std::string written = root_.readNative("log/vdebug.txt");
+    const size_t stop = written.find("VOCO_StopPlayback\r\n"), start = written.find("VOCO_StartPlayback(0)\r\n");
+    EXPECT_NE(stop, std::string::npos) << written;
+    EXPECT_NE(start, std::string::npos) << written;
+    EXPECT_LT(stop, start) << "the trace lines are out of order";
 }
 
 }  // namespace

@@ -58,24 +58,40 @@ TEST_F(HttpClientTest, ABodyArrivesWithItsStatus) {
     EXPECT_EQ(client.statusCode(), 404);
 }
 
-TEST_F(HttpClientTest, OnlyHttpAndAFewRedirectsAreFollowed) {
-    server.answer("/to-file", testing::Answer::redirect("file:///etc/passwd"));
-    get(server.url("/to-file"));
-    EXPECT_EQ(seen.errors, 1) << "a redirect to another protocol is refused";
-    EXPECT_TRUE(client.body().empty());
+TEST_F(HttpClientTest, OnlyHttpAndRedirectsToHttpsAreFollowed) {
+    // Whatever the target of a redirect, only https is asked for: the others are refused
+    // before anything is fetched from them.
+    server.answer("/plain", testing::Answer(200, "payload"));
+    const struct {
+        const char* what;
+        std::string target;
+    } refusals[] = {
+        {"another protocol", "file:///etc/passwd"},
+        {"plain http on the same server", server.url("/plain")},
+        {"a relative path on plain http", "/plain"},
+        {"plain http elsewhere", "http://elsewhere.test/plain"},
+    };
+    for (const auto& c : refusals) {
+        SCOPED_TRACE(c.what);
+        server.answer("/moved", testing::Answer::redirect(c.target));
+        const int before = server.requests();
+        seen = {};
+        get(server.url("/moved"));
+        EXPECT_EQ(seen.errors, 1);
+        EXPECT_EQ(seen.states, 0);
+        EXPECT_EQ(seen.lastError, kErrorRedirectRefused) << seen.lastText;
+        EXPECT_NE(seen.lastText.find("not https"), std::string::npos) << seen.lastText;
+        EXPECT_TRUE(client.body().empty());
+        EXPECT_EQ(server.requests(), before + 1) << "the refused target was never asked for";
+    }
 
-    for (int i = 0; i < 7; ++i)
-        server.answer("/r" + std::to_string(i), testing::Answer::redirect(server.url("/r" + std::to_string(i + 1))));
-    server.answer("/r7", testing::Answer(200, "end"));
+    // A redirect to https is followed (here to a port where nothing answers: the error is
+    // the connection's, not a refusal).
+    server.answer("/moved", testing::Answer::redirect("https://127.0.0.1:1/file.wav"));
     seen = {};
-    get(server.url("/r0"));
-    EXPECT_EQ(seen.errors, 1) << "seven redirects are too many";
-
-    server.answer("/r3", testing::Answer::redirect(server.url("/r7")));
-    seen = {};
-    get(server.url("/r0"));
-    EXPECT_EQ(seen.states, 1);
-    EXPECT_EQ(bodyText(), "end");
+    get(server.url("/moved"));
+    EXPECT_EQ(seen.errors, 1);
+    EXPECT_NE(seen.lastError, kErrorRedirectRefused) << seen.lastText;
 
     seen = {};
     get("ftp://127.0.0.1/x");
@@ -136,12 +152,12 @@ TEST_F(HttpClientTest, WithARedirectHostOnlyHttpsRedirectsOnItAreFollowed) {
         EXPECT_TRUE(client.body().empty());
         EXPECT_EQ(server.requests(), before + 1) << "the refused target was never asked for";
     }
-    // Without a redirect host (and after a reset) the plain redirect is followed.
-    server.answer("/pkg", testing::Answer::redirect(server.url("/other")));
+    // Without a redirect host (and after a reset) an https redirect elsewhere is followed.
+    server.answer("/pkg", testing::Answer::redirect("https://127.0.0.1:1/other"));
     seen = {};
     get(server.url("/pkg"));
-    EXPECT_EQ(seen.states, 1);
-    EXPECT_EQ(bodyText(), "payload");
+    EXPECT_EQ(seen.errors, 1);
+    EXPECT_NE(seen.lastError, kErrorRedirectRefused) << seen.lastText;
 }
 
 TEST_F(HttpClientTest, AbortEndsTheWorkerAndDropsItsEvents) {

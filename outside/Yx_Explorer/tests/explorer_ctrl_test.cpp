@@ -5,6 +5,7 @@
 #include "outside/Yx_Explorer/explorer_ctrl.h"
 #include "platform/com/tests/hosted_control.h"
 #include "platform/gui/gui.h"
+#include "platform/gui/headless.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/tests/testroot_support.h"
 
@@ -22,6 +23,10 @@ class Explorer : public sys::testing::TestRootFixture {
     }
     void TearDown() override { hosted.stop(); }
     ExplorerCtrl& ctrl() { return *hosted.ctrl; }
+    static void pump() {
+        while (gui::pumpOnce() > 0) {
+        }
+    }
     std::vector<std::string> items() {
         std::vector<std::string> out;
         for (int32_t i = 0; i < ctrl().ItemCount(); ++i) out.push_back(ctrl().Item(i));
@@ -63,38 +68,83 @@ TEST_F(Explorer, ADoubleClickOnAFileRaisesItsPath) {
     EXPECT_EQ((std::vector<std::string>{"c:\\d\\A.WAV"}), raised);
 }
 
-// The pixels of the form that are not the list's background: what the view writes.
+// The pixels of the form below the heading that are not the list's background: what the
+// view writes into its entry area.
 int inkPixels(gui::HWND form, gdi::ColorRef back) {
     for (const gui::HWND child : gui::children(form)) gui::updateWindow(child);
     const gdi::SurfacePtr frame = gui::composeFrame(form);
     if (!frame) return 0;
     int ink = 0;
-    for (int32_t y = 0; y < 40; ++y)
+    for (int32_t y = ExplorerCtrl::kRowHeight; y < 40; ++y)
         for (int32_t x = 0; x < 200; ++x) ink += frame->getColor(x, y) != back ? 1 : 0;
     return ink;
 }
 
-TEST_F(Explorer, AFolderWithNothingToListSaysSoInsteadOfABlankBox) {
+// A folder with nothing to list says why in a note; the note goes when the host hides it (a
+// page or group change) or at the next press on the view, and each new listing says it again.
+TEST_F(Explorer, AFolderWithNothingToListSaysSoForAWhile) {
     constexpr gdi::ColorRef kBack = 0xC0FFFF;
     ctrl().setHeight(40);
     ctrl().setWidth(200);
     ctrl().setListBackColor(static_cast<int32_t>(kBack));
     ctrl().filterList().Add("*.wav");
+    ctrl().filterList().Add("*.mp3");
 
-    ctrl().setDataRoot("c:\\never\\");  // the data folder before anything was saved
+    ctrl().setDataRoot("c:\\never\\");  // a start folder that is not there
     EXPECT_FALSE(ctrl().SetPath(""));
-    EXPECT_EQ("The folder c:\\never\\ does not exist yet.", ctrl().emptyNote());
+    EXPECT_EQ("This folder does not exist.", ctrl().emptyNote());
+    EXPECT_TRUE(ctrl().NoteShown());
     EXPECT_GT(inkPixels(hosted.form, kBack), 20) << "the note is drawn";
 
     ctrl().setDataRoot("c:\\d\\aaa\\");  // holds only a text file
     ASSERT_TRUE(ctrl().SetPath(""));
     EXPECT_EQ(0, ctrl().ItemCount());
-    EXPECT_EQ("No files to show in c:\\d\\aaa\\", ctrl().emptyNote());
+    EXPECT_EQ("No folders and no *.wav or *.mp3 files in this folder.", ctrl().emptyNote());
     EXPECT_GT(inkPixels(hosted.form, kBack), 20);
+    ctrl().HideNote();
+    EXPECT_FALSE(ctrl().NoteShown());
+    EXPECT_EQ(inkPixels(hosted.form, kBack), 0) << "the note stayed on the view";
+
+    ASSERT_TRUE(ctrl().SetPath(""));
+    EXPECT_TRUE(ctrl().NoteShown());
+    gui::headless::click(5, 30);
+    pump();
+    EXPECT_FALSE(ctrl().NoteShown()) << "a press on the view leaves the note";
 
     ctrl().setDataRoot("c:\\d\\");
     ASSERT_TRUE(ctrl().SetPath(""));
     EXPECT_GT(ctrl().ItemCount(), 0);
+    EXPECT_FALSE(ctrl().NoteShown());
+}
+
+// The entries fill columns under the heading; a press marks the entry under it, the wheel
+// pages a column on, and a double click opens what is marked.
+TEST_F(Explorer, EntriesFillColumnsAndThePressedOneOpens) {
+    for (int i = 0; i < 30; ++i) root_.writeNative("many/f" + std::to_string(100 + i) + ".wav", "x");
+    ctrl().setWidth(2 * ExplorerCtrl::kColumnWidth);
+    ctrl().setHeight(ExplorerCtrl::kRowHeight * 11);  // the heading and ten rows
+    ctrl().setDataRoot("c:\\many\\");
+    ASSERT_TRUE(ctrl().SetPath(""));
+    const int32_t row = ExplorerCtrl::kRowHeight;
+    struct Case {
+        int32_t x, y, entry;
+    } cases[] = {{5, row + 2, 0}, {5, row * 10 + 2, 9}, {ExplorerCtrl::kColumnWidth + 5, row + 2, 10},
+                 {5, 4, -1}, {2 * ExplorerCtrl::kColumnWidth + 5, row + 2, -1}};
+    for (const Case& c : cases) EXPECT_EQ(ctrl().ItemAt(c.x, c.y), c.entry) << c.x << "," << c.y;
+    std::vector<std::string> raised;
+    hosted.host->on("ItemDblClick", [&](std::span<com::Value> args) {
+        std::string s;
+        (void)args[0].variant().toText(s);
+        raised.push_back(s);
+    });
+    gui::headless::wheel(5, row + 2, -120);  // one notch down: the second column first
+    pump();
+    EXPECT_EQ(ctrl().ItemAt(5, row + 2), 10);
+    gui::headless::click(5, row * 2 + 2);
+    gui::headless::mouseButton(1, true, 5, row * 2 + 2, 2);
+    gui::headless::mouseButton(1, false, 5, row * 2 + 2);
+    pump();
+    EXPECT_EQ(raised, std::vector<std::string>{"c:\\many\\f111.wav"});
 }
 
 }  // namespace

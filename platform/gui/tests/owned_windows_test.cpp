@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/gui/input_state.h"
 #include "platform/gui/tests/gui_fixture.h"
 
 namespace yx::gui {
@@ -263,17 +264,23 @@ TEST_F(Owned, TheRestOfADoubleClickThatClosedADialogReachesNothingBelow) {
     EXPECT_TRUE(below.got(WM_LBUTTONUP));
 }
 
-// A button window that opens the menu on its press, as the program's disk button does.
+// A window with a button that opens the menu on its press, as the program's disk button does;
+// a press elsewhere on it is counted (and whether a menu handed it on).
 class MenuGestures : public testing::HeadlessGui {
   protected:
     void SetUp() override {
         HeadlessGui::SetUp();
         headless::setDrawnDialogs(true);
         main = topLevel({0, 0, 800, 600}, [this](HWND h, uint32_t m, intptr_t wp, intptr_t lp) -> intptr_t {
-            if (m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN) {
-                const Point at = clientToScreen(h, pointFromParam(lp));
+            const Point at = clientToScreen(h, pointFromParam(lp));
+            const bool onButton = at.x >= 90 && at.x < 110 && at.y >= 90 && at.y < 110;
+            if ((m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN) && onButton) {
                 chosen.push_back(popupMenu(h, items, at, style));
                 return 0;
+            }
+            if (m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN) {
+                pressesBelow.push_back(at);
+                handedBack.push_back(routingHandedBackFrom() != 0);
             }
             if (m == WM_LBUTTONUP) releasesBelow++;
             return defaultProc(h, m, wp, lp);
@@ -288,6 +295,8 @@ class MenuGestures : public testing::HeadlessGui {
     MenuStyle style;
     std::vector<int> chosen;
     int releasesBelow = 0;
+    std::vector<Point> pressesBelow;
+    std::vector<bool> handedBack;
 };
 
 TEST_F(MenuGestures, AClickOpensTheMenuAndItStaysUntilAnItemIsClicked) {
@@ -347,15 +356,25 @@ TEST_F(MenuGestures, ADoubleClickOnTheButtonLeavesTheMenuOpenAsAClickDoes) {
     }
 }
 
+// Escape closes the menu without a choice; so does a click outside it, which then acts on
+// the window under it as if the menu had not been there: its press and its release arrive.
 TEST_F(MenuGestures, EscapeOrAClickOutsideClosesItWithoutAChoice) {
     headless::click(100, 100);
     headless::pressKey(VK_ESCAPE);
     pumpAll();
+    EXPECT_TRUE(pressesBelow.empty());
     headless::click(100, 100);
     headless::click(700, 500);  // outside the menu
     pumpAll();
     EXPECT_EQ(chosen, (std::vector<int>{-1, -1}));
-    EXPECT_EQ(releasesBelow, 0) << "the click that closed the menu does not reach the window below";
+    EXPECT_EQ(pressesBelow, (std::vector<Point>{{700, 500}})) << "the click that closed the menu did not reach the window below";
+    EXPECT_EQ(handedBack, std::vector<bool>{true});
+    EXPECT_EQ(releasesBelow, 1);
+    // The next click below is a plain one.
+    headless::click(600, 400);
+    pumpAll();
+    EXPECT_EQ(handedBack, (std::vector<bool>{true, false}));
+    EXPECT_EQ(releasesBelow, 2);
     // A right press opens it the same way and a right click on an item chooses it.
     headless::mouseButton(2, true, 100, 100);
     headless::mouseButton(2, false, 100, 100);

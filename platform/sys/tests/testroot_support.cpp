@@ -1,7 +1,10 @@
 #include "platform/sys/tests/testroot_support.h"
 
 #include <stdlib.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -57,6 +60,45 @@ std::string ScopedTestRoot::readNative(std::string_view relative) const {
 bool ScopedTestRoot::existsNative(std::string_view relative) const {
     std::error_code ec;
     return fs::exists(native(relative), ec);
+}
+
+}  // namespace yx::sys::testing
+
+namespace yx::sys::testing {
+
+SmallDisk::SmallDisk(size_t bytes) {
+    std::string tmpl = (fs::temp_directory_path() / "yx-disk-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) return;
+    folder_ = tmpl;
+    const std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
+    mounted_ = mount("yx-small-disk", folder_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+}
+
+SmallDisk::~SmallDisk() {
+    if (folder_.empty()) return;
+    if (mounted_) umount2(folder_.c_str(), MNT_DETACH);
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
+}
+
+void SmallDisk::fill(size_t leave) const {
+    std::ofstream out(folder_ + "/filling", std::ios::binary | std::ios::app);
+    const std::string block(4096, 'f');
+    for (;;) {
+        struct statvfs st {};
+        if (statvfs(folder_.c_str(), &st) != 0) return;
+        const size_t free = static_cast<size_t>(st.f_bavail) * st.f_frsize;
+        if (free <= leave) return;
+        const size_t n = std::min(block.size(), free - leave);
+        out.write(block.data(), static_cast<std::streamsize>(n));
+        out.flush();
+        if (!out.good()) return;
+    }
+}
+
+void SmallDisk::unfill() const {
+    std::error_code ec;
+    fs::remove(folder_ + "/filling", ec);
 }
 
 }  // namespace yx::sys::testing

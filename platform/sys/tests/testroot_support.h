@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,29 @@ class ScopedTestRoot {
 
   private:
     std::string root_;
+};
+
+// A small disk of its own for tests of a full drive: a file system of `bytes` (a tmpfs)
+// mounted on a fresh folder and taken away again afterwards. Mounting needs the right to
+// mount; mounted() says whether it worked (a test skips without it).
+class SmallDisk {
+  public:
+    explicit SmallDisk(size_t bytes);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool mounted() const { return mounted_; }
+    // The native folder the disk is mounted on (no trailing "/").
+    const std::string& folder() const { return folder_; }
+    // Fills the disk with a file of its own until no more than `leave` bytes are free.
+    void fill(size_t leave) const;
+    // Removes the filling again.
+    void unfill() const;
+
+  private:
+    std::string folder_;
+    bool mounted_ = false;
 };
 
 class TestRootFixture : public ::testing::Test {

@@ -236,16 +236,24 @@ TEST_F(ToolWords, BoostFormHostsTheOneOutputStageAndPlayDoesNothing) {
     EXPECT_EQ(&second, b.yxe());
 }
 
-TEST_F(ToolWords, ExplorerIsSetUpOnce) {
+// Set up once; shown again it lists its folder afresh (files may have come meanwhile). Its
+// empty-folder note goes when the group changes (hidden) or the page changes (shown on).
+TEST_F(ToolWords, ExplorerIsSetUpOnceAndListsAfreshWhenShownAgain) {
     auto filters = com::makeRef<RecordingObject>("filters", log, explorerFilterMembers());
     n.control(ToolForm::Ex);
     n.controls[ToolForm::Ex]->results["filters"] = com::Value(com::Ref<com::Object>(filters));
+    n.controls[ToolForm::Ex]->results["path"] = com::Value(std::string("c:\\Music\\"));
     s().WerkzeugBefehl(core::tool_word::ExplorerOn);
+    EXPECT_EQ(0, countOf("Yx_Ex.HideNote()"));
+    s().WerkzeugBefehl(core::tool_word::ExplorerOn);  // a page switch with the explorer shown
+    EXPECT_EQ(1, countOf("Yx_Ex.HideNote()"));
     s().WerkzeugBefehl(core::tool_word::ExplorerOff);
+    EXPECT_EQ(2, countOf("Yx_Ex.HideNote()"));
     s().WerkzeugBefehl(core::tool_word::ExplorerOn);
     EXPECT_EQ(3u, filters->calls.size());
     EXPECT_TRUE(inOrder({"filters.Add(*.mp3)", "filters.Add(*.wav)", "filters.Add(*.zul)"}));
     EXPECT_EQ(1, countOf("Yx_Ex.SetPath()"));
+    EXPECT_EQ(1, countOf("Yx_Ex.SetPath(c:\\Music\\)"));
     EXPECT_EQ(1, countOf("Yx_Ex.BackColor(" + std::to_string(255 | 239 << 8 | 208 << 16) + ")"));
 }
 

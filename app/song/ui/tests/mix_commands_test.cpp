@@ -167,6 +167,8 @@ TEST_F(MixCommandsTest, NewMixOnYesTakesTheUndoCopyAndResetsTheMixer) {
     ctx->Drums.DrumVolume = 5;
     ctx->Store->SetMixParameter("Delay", "9");
     commands->MixName = "old.mix";
+    ctx->currentMixFile = "c:\\mix\\old.mix";
+    commands->AnimatorDatei = "c:\\Yaxo\\ANIMATOR\\old";
     port.answers = {core::answerNumber(core::Answer::Yes)};
     port.shownPages = core::pageBitNumber(core::PageBit::Mixer);
     commands->mixloesch(1);
@@ -189,10 +191,18 @@ TEST_F(MixCommandsTest, NewMixOnYesTakesTheUndoCopyAndResetsTheMixer) {
     EXPECT_TRUE(port.saw(valueRow("Regler", Element::MixerVolumeLast, 22800)));
     EXPECT_TRUE(port.saw(valueRow("Regler", Element::TrackSlider, 32767)));
     EXPECT_TRUE(port.saw("RDrum(DVolume,9967,0)"));
-    // Title, composer, tempo and store B stay.
-    EXPECT_EQ(ctx->Header.Titel, "T");
+    // What the new song shows is its own: no file behind it (so no export, take or visualiser
+    // record is named after the old one), no title, the base tempo on the slider, the engine
+    // and the status field.
+    EXPECT_EQ(ctx->currentMixFile, "");
+    EXPECT_EQ(commands->AnimatorDatei, "c:\\Yaxo\\ANIMATOR\\animtemp");
+    EXPECT_EQ(ctx->Header.Titel, "");
+    EXPECT_EQ(ctx->Header.Tempo, 140);
+    EXPECT_TRUE(port.saw(valueRow("Regler", Element::TempoSlider, 16384)));
+    EXPECT_TRUE(port.saw("ASetPitch(6300)"));
+    EXPECT_TRUE(port.saw("Textanzeige(Status=140<177>)"));
+    // The composer (the user) and store B stay.
     EXPECT_EQ(ctx->Header.Autor, "A");
-    EXPECT_EQ(ctx->Header.Tempo, 120);
     EXPECT_NE(ctx->Store->wholeText().find("Delay"), std::string::npos);
 
     // The undo copy holds the song from before.

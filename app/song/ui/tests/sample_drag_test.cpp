@@ -88,6 +88,10 @@ class FakeDragPorts : public SampleDragPorts {
     }
     void AllStop() override { calls.push_back("AllStop"); }
     bool scratchActive() override { return scratch; }
+    bool onScratchTool(int32_t x, int32_t y) override {
+        return x >= scratchTool.left && x < scratchTool.right && y >= scratchTool.top && y < scratchTool.bottom;
+    }
+    gdi::Rect scratchTool{};  // where the open scratch tool's window lies
     bool vocoderActive() override { return vocoder; }
     void REffekt(std::string_view key, int32_t v) override { calls.push_back(std::string(key) + "=" + std::to_string(v)); }
     void LadeEffekt(int32_t s) override { calls.push_back(call("LadeEffekt", {s})); }
@@ -608,6 +612,34 @@ TEST_F(SampleDragTest, ScratchToolGetsTheConvertedSample) {
     dragTo(275, 122);
     EXPECT_TRUE(ports.logged("SetSample(Funky Beat)"));
     EXPECT_EQ(ports.lines.size(), 2u);
+}
+
+// In the other editions a sample dropped on the open scratch tool's window goes to its
+// turntable too; dropped beside the tool it lands on the arranger as ever.
+TEST_F(SampleDragTest, ASampleDroppedOnTheScratchToolGoesToItsTurntableInEveryEdition) {
+    song.library.Name[kSample] = "Funky";
+    song.library.Name2[kSample] = "Beat";
+    struct Case {
+        core::EditionKind edition;
+        gdi::Rect tool;
+        bool toScratch;
+    } cases[] = {
+        {core::EditionKind::Rilo3, {0, 0, 800, 480}, true},
+        {core::EditionKind::Rilo4, {0, 0, 800, 480}, true},
+        {core::EditionKind::Special, {0, 0, 800, 480}, true},
+        {core::EditionKind::Rilo3, {900, 0, 1280, 480}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.edition)) + (c.toScratch ? " on the tool" : " beside it"));
+        for (auto& track : song.Spuren) track.Anzahl = 0;
+        song.ed_ = core::BuildEdition(c.edition);
+        ports.scratch = true;
+        ports.scratchTool = c.tool;
+        ports.calls.clear();
+        dragTo(275, 122);
+        EXPECT_EQ(ports.logged("SetSample(Funky Beat)"), c.toScratch);
+        EXPECT_EQ(positions(3).empty(), c.toScratch) << "the arranger took the sample";
+    }
 }
 
 TEST_F(SampleDragTest, VocoderGetsItsModuleCommandsInOrder) {

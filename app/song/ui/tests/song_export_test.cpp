@@ -93,7 +93,21 @@ class ScriptedExport : public RecordingExportPort {
         writeBytes(file, std::string(44, 'h'));
         return true;
     }
-    int32_t GetExportError() override { return stageError; }
+    // The output stage's next piece meets a disk that is full by then: a real write the system
+    // refuses, after which the disk has room again (the piece is not kept), so only the write
+    // itself tells why.
+    const sys::testing::SmallDisk* fullDisk = nullptr;
+    int32_t GetExportError() override {
+        if (!fullDisk) return stageError;
+        fullDisk->fill(0);
+        const sys::FileHandle piece = sys::fileOpen("x:\\piece", sys::kWrite, sys::kShareNone, sys::Disposition::CreateAlways);
+        const std::string sound(65536, 's');
+        const bool written = piece != 0 && sys::fileWrite(piece, sound.data(), sound.size()) == static_cast<int64_t>(sound.size());
+        if (piece != 0) sys::fileClose(piece);
+        sys::deleteFile("x:\\piece");
+        fullDisk->unfill();
+        return written ? 0 : 1;
+    }
     void beginExport(int32_t len) override {
         RecordingExportPort::beginExport(len);
         running = true;
@@ -238,11 +252,23 @@ TEST_F(SongExportTest, LengthIsTheLastPlacementEndRoundedUpToWholeBars) {
     }
 }
 
+// A song with nothing on its tracks is not exported: the user is told why, before any dialog.
+TEST_F(SongExportTest, AnEmptySongSaysSoAndStartsNothing) {
+    port_.dialogAnswer = "c:\\out\\empty.wav";
+    export_.WaveExportStarten();
+    EXPECT_EQ(port_.messages, std::vector<std::string>{"<283>|41|48"});
+    EXPECT_TRUE(port_.proposals.empty()) << "the export dialog opened";
+    EXPECT_FALSE(port_.calledStarting("ExportFileStart"));
+    EXPECT_FALSE(sys::fileExists("c:\\out\\empty.wav"));
+}
+
 TEST_F(SongExportTest, SizeShownIsWholeMegabytesPlusOne) {
     port_.dialogAnswer = "";
+    place(0, 0, 1);
     export_.WaveExportStarten();
-    EXPECT_EQ(export_.ExportLaenge, 0);
+    EXPECT_EQ(export_.ExportLaenge, 302400);
     EXPECT_TRUE(port_.called("SetWaveExportSize(1)"));
+    for (auto& track : ctx_.Spuren) track.Anzahl = 0;
     place(0, 0, 4);
     export_.WaveExportStarten();
     EXPECT_EQ(export_.ExportLaenge, 1209600);
@@ -342,6 +368,40 @@ TEST_F(SongExportTest, WavExportReplacesTheTargetOnlyWhenWhole) {
         EXPECT_EQ(port_.messages[0], done ? doneNaming("c:\\out\\song.wav") : kFailed);
         EXPECT_FALSE(port_.running);
     }
+}
+
+// A failed export says why, where the system told: the disk was full, the folder went away;
+// without a cause it says only that it stopped.
+TEST_F(SongExportTest, AFailedExportNamesItsReason) {
+    const sys::testing::SmallDisk disk(1 << 20);
+    if (!disk.mounted()) GTEST_SKIP() << "a small disk of its own needs the right to mount";
+    ASSERT_TRUE(sys::mapDrive('x', disk.folder()));
+    struct Case {
+        const char* what;
+        const char* target;
+        bool fullDisk, folderGone;
+        std::string message;
+    } cases[] = {
+        {"the disk filled up", "x:\\song.wav", true, false, "<37>\r\n<45>|38|48"},
+        {"the folder was removed", "c:\\out\\sub\\song.wav", false, true, "<37>\r\n<42>|38|48"},
+        {"no cause known", "c:\\out\\sub\\song.wav", false, false, kFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sys::createFolderTree("c:\\out\\sub\\");
+        port_.stageError = 5;
+        port_.fullDisk = c.fullDisk ? &disk : nullptr;
+        exportTo(c.target);
+        if (c.folderGone) {
+            sys::deleteFile(export_.ExportDatei);
+            ASSERT_TRUE(sys::removeFolder("c:\\out\\sub\\"));
+        }
+        port_.messages.clear();
+        export_.StopUndExport(core::stop_word::Normal);
+        EXPECT_EQ(port_.messages, std::vector<std::string>{c.message});
+        EXPECT_FALSE(sys::fileExists(c.target));
+    }
+    sys::unmapDrive('x');
 }
 
 // Exported files get the user's normal mode (the umask), never owner-only.

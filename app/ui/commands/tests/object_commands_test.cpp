@@ -298,10 +298,11 @@ TEST_F(Commands, PageButtons) {
           "SzeneAktivieren(Matrixbild,0)"}},
         {elementNumber(Element::WebButton), core::EditionKind::Special, pageBitNumber(PageBit::Main),
          {"BlendFertig", "WebSeiteOeffnen(www.example.org)"}},
+        // The menus hang below their buttons (left edge, bottom edge), wherever the press was.
         {elementNumber(Element::WebButton), core::EditionKind::Rilo3, pageBitNumber(PageBit::Main),
-         {"BlendFertig", "DiskMenueZeigen(2,15,27)"}},
+         {"BlendFertig", "DiskMenueZeigen(2,162,58)"}},
         {elementNumber(Element::DiskButton), core::EditionKind::Rilo3, pageBitNumber(PageBit::Main),
-         {"AllStop(Normal)", "DiskMenueZeigen(1,15,27)", callRow("Plotpassiv", Element::DiskButton),
+         {"AllStop(Normal)", "DiskMenueZeigen(1,198,58)", callRow("Plotpassiv", Element::DiskButton),
           "ZeigeWindow"}},
         {elementNumber(Element::NewMixButton), core::EditionKind::Rilo3, pageBitNumber(PageBit::Main),
          {"SzeneAktivieren(Hauptbild,0)", "mixloesch(1)", callRow("Plotpassiv", Element::NewMixButton)}},
@@ -329,6 +330,10 @@ TEST_F(Commands, PageButtons) {
          {"WerkzeugBefehl(ex off)",
           callRow("AktiviereGruppe", elementNumber(Element::DrumGroupFirst) + 1, -1, "")}},
     };
+    place(Element::WebButton, pages::ElementTyp::RollOverButton, 152, 6, 32, 32);
+    place(Element::DiskButton, pages::ElementTyp::RollOverButton, 188, 6, 32, 32);
+    layout.LayoutX = 10;
+    layout.LayoutY = 20;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.onr);
         edition.Kind = c.art;

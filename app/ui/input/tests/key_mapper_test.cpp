@@ -58,18 +58,19 @@ TEST_F(KeyMapperTest, HeldKeyReportsOnEveryPollAPressOnlyOnceAndCallersShareTheO
     EXPECT_FALSE(keys.TasteGedrueckt("4"));
 }
 
-TEST_F(KeyMapperTest, ClearTastenAsksTheSixteenPadKeysInOrderSoEarlierPressesAreNotSeen) {
+TEST_F(KeyMapperTest, ClearTastenAsksEveryPadKeyInOrderSoEarlierPressesAreNotSeen) {
     std::vector<int> asked;
     KeyMapper recording([&asked](int vk) {
         asked.push_back(vk);
         return gui::getAsyncKeyState(vk);
     });
-    for (int vk : {48, 57, 69, 86, 105}) gui::headless::pressKey(vk);
+    for (int vk : {48, 57, 69, 86, 105, 107}) gui::headless::pressKey(vk);
     recording.ClearTasten();
+    // The sixteen pad keys, then the keypad's / * - +.
     const std::vector<int> expected = {48, 96, 49, 97, 50, 98, 51, 99,  52, 100, 53, 101, 54, 102,
-                                       55, 103, 56, 104, 57, 105, 69, 68, 67, 82, 70, 86};
+                                       55, 103, 56, 104, 57, 105, 69, 68, 67, 82, 70, 86, 111, 106, 109, 107};
     EXPECT_EQ(asked, expected);
-    for (const char* name : {"0", "9", "E", "V"}) EXPECT_FALSE(keys.TasteGedrueckt(name)) << name;
+    for (const char* name : {"0", "9", "E", "V", "+"}) EXPECT_FALSE(keys.TasteGedrueckt(name)) << name;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "app/ui/windows/tempo_dialog.h"
 #include "platform/gui/headless.h"
 #include "platform/gui/widgets.h"
+#include "platform/sys/tests/testroot_support.h"
 
 namespace yx::ui::windows {
 namespace {
@@ -136,6 +137,37 @@ TEST_F(SmallWindows, HelpWindowOpensTheDocumentAndKeepsTheQuickHelpSetting) {
     EXPECT_FALSE(help.open());
     EXPECT_FALSE(changed) << "an unchanged box changes nothing";
     EXPECT_TRUE(logged.empty());
+}
+
+// A help that cannot be shown says why, and where the page lies on the disk, once the
+// window has closed.
+TEST_F(SmallWindows, HelpThatDoesNotOpenSaysWhyAndWhereThePageIs) {
+    const sys::testing::ScopedTestRoot root;
+    struct Case {
+        const char* what;
+        bool present, opens;
+        std::vector<std::string> told;
+    } cases[] = {
+        {"opened", true, true, {}},
+        {"no program shows it", true, false, {"slot284\r\n" + root.native("Y/Rilo3.html")}},
+        {"no document", false, false, {"slot285\r\n" + root.native("Y")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> told;
+        HelpEnvironment env;
+        env.InstallWurzel = "c:\\Y\\";
+        env.HilfeDatei = "Rilo3.hlp";
+        env.exists = [&c](const std::string& p) { return c.present && p == "c:\\Y\\Rilo3.html"; };
+        env.open = [&c](const std::string&) { return c.opens; };
+        env.log = [](const std::string&) {};
+        env.tell = [&](const std::string& text) { told.push_back(text); };
+        yxhelp shown(texts, env);
+        shown.load();
+        shown.winhelpClick();
+        EXPECT_FALSE(shown.open());
+        EXPECT_EQ(told, c.told);
+    }
 }
 
 TEST_F(SmallWindows, RenameCaptionsAndButtons) {
