@@ -22,6 +22,7 @@
 #include "app/playback/drums.h"
 #include "app/playback/song_player.h"
 #include "app/playback/testing/fakes.h"
+#include "app/playback/testing/recording_drum_hooks.h"
 #include "app/playback/testing/recording_tick_hooks.h"
 #include "app/playback/tick_update.h"
 #include "app/ui/input/key_mapper.h"
@@ -63,7 +64,7 @@ struct Setup {
           player(song, state,
                  {f.engine, f.endstufe, f.visualiser, f.effectStudio, songPage, f.ui, f.routines, f.routines,
                   f.routines, f.routines, f.routines}),
-          drums(song, stores, state, {f.engine, f.padEffects, f.ui, songPage, f.drumWidgets}) {
+          drums(song, stores, state, {f.engine, f.padEffects, f.ui, songPage, f.drumWidgets}, drumHooks.hooks()) {
         f.engine.recordFrequent = false;
         drums.attachPlayer(&player);
         for (int pad = 1; pad <= 16; ++pad) {
@@ -77,6 +78,7 @@ struct Setup {
     SortingSongPage songPage;
     PlaybackState state;
     ParameterStores stores;
+    RecordingDrumHooks drumHooks;
     SongPlayer player;
     Drums drums;
     KeyDesk desk;
