@@ -35,7 +35,11 @@ class RecordingSeam {
     void invocation(std::string_view name, std::string_view detail = {}) const {
         if (!callLog_) return;
         std::string entry(name);
-        if (!detail.empty()) entry += "(" + std::string(detail) + ")";
+        if (!detail.empty()) {
+            entry += '(';
+            entry += detail;
+            entry += ')';
+        }
         callLog_->enter(std::move(entry));
     }
 

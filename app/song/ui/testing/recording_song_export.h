@@ -27,7 +27,12 @@ class RecordingExportPort : public ExportPort, public core::testing::RecordingSe
         invocation("AGetFree", std::to_string(drive));
         return 0;
     }
-    std::string text(int slot) override { return "<" + std::to_string(slot) + ">"; }
+    std::string text(int slot) override {
+        std::string numbered = "<";
+        numbered += std::to_string(slot);
+        numbered += '>';
+        return numbered;
+    }
     core::Answer messageBox(const std::string& prompt, int titleSlot, uint32_t kind) override {
         invocation("MeldungsBox", prompt + "|" + std::to_string(titleSlot) + "|" + std::to_string(kind));
         return core::Answer::Ok;
