@@ -201,8 +201,10 @@ class SongPlayerBinding : public PlaybackBinding {
         song_ = std::make_unique<SongPage>(*ctx_, *arranger_, p_.sampleList, export_, takes_);
         drums_ = std::make_unique<playback::Drums>(
             *ctx_, k_.parameterStores, k_.playbackState,
-            playback::DrumNeighbours{*ports_.engine, *ports_.padEffects, ui_, *song_, drumWidgets_});
-        drums_->languageText = [this](std::string_view key) { return k_.texts->text(std::string(key)); };
+            playback::DrumNeighbours{*ports_.engine, *ports_.padEffects, ui_, *song_, drumWidgets_},
+            playback::DrumHooks{[this](std::string_view key) { return k_.texts->text(std::string(key)); },
+                                [this](int pad) { recording_->DrumRec(pad); },
+                                [this] { recording_->DrumRec(17); }});
         // An empty bar of the effect studio as long as a bar of this edition's material.
         ports_.effectStudio->SetTaktSamples(ctx_->ed().TaktBytes / 4);
         ab_ = std::make_unique<playback::SongPlayer>(
@@ -248,8 +250,6 @@ class SongPlayerBinding : public PlaybackBinding {
     void createRecordingAndPreviews() {
         const playback::RecordingNeighbours n{*ctx_, *ports_.engine, *song_, ui_, *desk_, drumWidgets_};
         recording_ = std::make_unique<playback::DrumRecording>(*drums_, *ab_, n);
-        drums_->onPadHit = [this](int pad) { recording_->DrumRec(pad); };
-        drums_->onRecordingEnd = [this] { recording_->DrumRec(17); };
         padKeys_ = std::make_unique<playback::PadKeys>(
             *drums_, *recording_, n,
             playback::PadKeys::Conditions{[this] { return k_.loop.SchleifenZaehler; },

@@ -15,6 +15,8 @@ ComponentHttpObject::ComponentHttpObject() {
         return;
     }
     sink_ = com::makeRef<com::EventSink>();
+    // The object raises its events whether or not a form listens yet (its end aborts a
+    // transfer too): one without a listener has nobody to tell.
     sink_->on(dartweb::kWebProgressEvent, [this](std::span<com::Value> a) {
         if (events_.progress && a.size() == 2) events_.progress(a[0].variant().longOr(0), a[1].variant().longOr(0));
     });

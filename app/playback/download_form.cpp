@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 
+#include "app/core/bound_hooks.h"
 #include "platform/kit/text.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
@@ -301,6 +301,14 @@ bool signatureValid(const std::vector<uint8_t>& data, const std::vector<uint8_t>
 
 DownloadForm::DownloadForm(HttpObject& http, DownloadServices services, UpdateSettings settings, bool& updateOffer)
     : http_(http), s_(std::move(services)), settings_(std::move(settings)), UpdateAngebot(updateOffer) {
+    core::requireAll("DownloadServices", {{"playing", s_.playing},
+                                          {"allStop", s_.allStop},
+                                          {"text", s_.text},
+                                          {"askYesNo", s_.askYesNo},
+                                          {"run", s_.run},
+                                          {"log", s_.log},
+                                          {"tell", s_.tell},
+                                          {"now", s_.now}});
     http_.setEvents({[this](int64_t c, int64_t n) { Http1_Progress(c, n); },
                      [this](int32_t n, const std::string& d) { Http1_Error(n, d); }, [this] { Http1_State(); }});
     if (updateConfigured(settings_)) removeUpdateLeftovers();
@@ -310,7 +318,7 @@ bool DownloadForm::startTransfer() {
     http_.reset();
     http_.setAddress(quellpfad);
     if (!redirectHost_.empty() && !http_.keepRedirectsOn(redirectHost_)) {
-        if (s_.log) s_.log("download: the HTTP object cannot keep redirects on " + redirectHost_ + "; nothing fetched");
+        s_.log("download: the HTTP object cannot keep redirects on " + redirectHost_ + "; nothing fetched");
         return false;
     }
     http_.startGet();
@@ -333,7 +341,7 @@ std::optional<std::vector<uint8_t>> DownloadForm::fetch(const std::string& addre
     if (!done_) {
         // The user closed the window, or the transfer was given up.
         http_.abort();
-        if (!failed_ && s_.log) s_.log("download: cancelled " + address);
+        if (!failed_) s_.log("download: cancelled " + address);
         failed_ = true;
         return std::nullopt;
     }
@@ -360,7 +368,7 @@ void DownloadForm::Http1_Error(int32_t number, const std::string& description) {
     if (retried_) {
         failed_ = true;
         http_.abort();
-        if (s_.log) s_.log("download: " + quellpfad + " failed (" + std::to_string(number) + " " + description + ")");
+        s_.log("download: " + quellpfad + " failed (" + std::to_string(number) + " " + description + ")");
         s_.window.Beenden();
         return;
     }
@@ -388,14 +396,14 @@ bool DownloadForm::writeTarget(const std::vector<uint8_t>& body) {
     const std::string name = webFileName(quellpfad);
     const std::string folder = sys::withTrailingBackslash(zielpfad);
     if (name.empty()) {
-        if (s_.log) s_.log("download: the address names no usable file: " + quellpfad);
+        s_.log("download: the address names no usable file: " + quellpfad);
         return false;
     }
     sys::createFolderTree(folder);
     sys::FileHandle h = 0;
     const std::optional<std::string> part = sys::createFileIn(folder, "~web", ".part", &h);
     if (!part) {
-        if (s_.log) s_.log("download: cannot write into " + folder);
+        s_.log("download: cannot write into " + folder);
         return false;
     }
     const bool written = body.empty() || sys::fileWrite(h, body.data(), body.size()) == static_cast<int64_t>(body.size());
@@ -413,7 +421,7 @@ bool DownloadForm::writeTarget(const std::vector<uint8_t>& body) {
         }
     }
     sys::deleteFile(*part);
-    if (s_.log) s_.log("download: could not write " + name + " into " + folder);
+    s_.log("download: could not write " + name + " into " + folder);
     return false;
 }
 
@@ -432,7 +440,7 @@ std::string DownloadForm::updateAddress() const {
 
 void DownloadForm::timerTick() {
     if (!timerOn_) return;
-    if (s_.playing && s_.playing()) return;
+    if (s_.playing()) return;
     if (!UpdateAngebot || !updateConfigured(settings_)) {
         timerOn_ = false;
         return;
@@ -447,19 +455,19 @@ void DownloadForm::OnlineUpdate() {
     if (!UpdateAngebot) return;
     UpdateAngebot = false;
     if (!updateConfigured(settings_)) {
-        if (s_.log) s_.log("update: no update host, package or key is configured");
+        s_.log("update: no update host, package or key is configured");
         return;
     }
-    if (s_.allStop) s_.allStop();
-    const std::string n = s_.text ? s_.text("M_PROGEND_TITLE") : std::string();
-    if (!s_.askYesNo || !s_.askYesNo("Download " + n + " Update?", n + " Online Update")) return;
+    s_.allStop();
+    const std::string n = s_.text("M_PROGEND_TITLE");
+    if (!s_.askYesNo("Download " + n + " Update?", n + " Online Update")) return;
     runUpdate();
 }
 
 void DownloadForm::refuseUpdate(const std::string& line, const std::string& message) {
-    if (s_.log) s_.log("update: " + line);
-    if (message.empty() || !s_.tell) return;
-    const std::string n = s_.text ? s_.text("M_PROGEND_TITLE") : std::string();
+    s_.log("update: " + line);
+    if (message.empty()) return;
+    const std::string n = s_.text("M_PROGEND_TITLE");
     s_.tell(message + " Nothing was started.", n + " Online Update");
 }
 
@@ -474,11 +482,7 @@ void DownloadForm::runUpdate() {
 
     const std::optional<std::vector<uint8_t>> signature = fetch(address + ".sig");
     if (!signature) return refuseUpdate("no signature for the package could be fetched: nothing runs", "");
-    const int64_t now = s_.now ? s_.now()
-                               : std::chrono::duration_cast<std::chrono::seconds>(
-                                     std::chrono::system_clock::now().time_since_epoch())
-                                     .count();
-    const UpdateCheck check = checkUpdateSignature(*signature, settings_, now);
+    const UpdateCheck check = checkUpdateSignature(*signature, settings_, s_.now());
     const UpdateManifest& m = check.manifest;
     switch (check.refusal) {
         case UpdateRefusal::None: break;
@@ -516,8 +520,8 @@ void DownloadForm::runUpdate() {
     if (!native || ::chmod(native->c_str(), S_IRWXU) != 0)
         return refuseUpdate("the package cannot be made executable", "");
     // Once started the program holds its own copy of the file: it is deleted at once.
-    if (!s_.run || !s_.run(*native)) return refuseUpdate("the package did not start", "");
-    if (s_.log) s_.log("update: version " + m.version + " started");
+    if (!s_.run(*native)) return refuseUpdate("the package did not start", "");
+    s_.log("update: version " + m.version + " started");
 }
 
 void DownloadForm::removeUpdateLeftovers() {
@@ -535,7 +539,7 @@ void DownloadForm::removeUpdateLeftovers() {
             continue;
         const std::string_view random = name.substr(stem.size(), 8);
         if (random.find_first_not_of("0123456789abcdef") != std::string_view::npos) continue;
-        if (sys::deleteFile(folder + e.name) && s_.log) s_.log("update: removed the earlier run's " + e.name);
+        if (sys::deleteFile(folder + e.name)) s_.log("update: removed the earlier run's " + e.name);
     }
 }
 

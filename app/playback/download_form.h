@@ -101,8 +101,7 @@ struct DownloadServices {
     std::function<void(const std::string& line)> log;
     // A system message box with OK: why an update was refused.
     std::function<void(const std::string& text, const std::string& title)> tell;
-    // The time in seconds since 1970, UTC, that an update's expiry is checked against (the
-    // system clock when empty).
+    // The time in seconds since 1970, UTC, that an update's expiry is checked against.
     std::function<int64_t()> now;
 };
 
@@ -114,7 +113,8 @@ inline constexpr int32_t kDownloadPumpMs = 20;
 class DownloadForm {
   public:
     // Deletes what an earlier run's update left in the private temp folder (a package that
-    // started, or a run that ended before it could delete its files).
+    // started, or a run that ended before it could delete its files). Throws core::UnboundHook
+    // naming an empty service.
     DownloadForm(HttpObject& http, DownloadServices services, UpdateSettings settings, bool& updateOffer);
 
     // ---- the form's fields and procedures ----

@@ -1,6 +1,7 @@
 // The drum machine's start, preload and stop, and the pad voice and drum-bus settings the
 // engine gets. The engine's own drum-bus effects stay off: pad effects come from the pad
 // rendering.
+#include "app/core/bound_hooks.h"
 #include "app/core/command_words.h"
 #include "app/playback/drums.h"
 #include "app/playback/song_player.h"
@@ -10,8 +11,13 @@ namespace yx::playback {
 
 namespace E = drum_elements;
 
-Drums::Drums(song::SongContext& song, ParameterStores& stores, PlaybackState& state, DrumNeighbours n)
-    : song_(song), stores_(stores), state_(state), n_(n) {}
+Drums::Drums(song::SongContext& song, ParameterStores& stores, PlaybackState& state, DrumNeighbours n,
+             DrumHooks hooks)
+    : song_(song), stores_(stores), state_(state), n_(n), hooks_(std::move(hooks)) {
+    core::requireAll("DrumHooks", {{"languageText", hooks_.languageText},
+                                   {"onPadHit", hooks_.onPadHit},
+                                   {"onRecordingEnd", hooks_.onRecordingEnd}});
+}
 
 void Drums::attachPlayer(SongPlayer* player) { player_ = player; }
 
@@ -116,7 +122,7 @@ void Drums::DrumStop() {
 // The recording's end merges the recorded pad hits. The drum recording plugs in right after
 // the player that calls this is made; no recording can have run before.
 void Drums::DrumRec() {
-    if (onRecordingEnd) onRecordingEnd();
+    hooks_.onRecordingEnd();
 }
 
 void Drums::SetDrumRegler() {

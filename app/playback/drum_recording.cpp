@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/core/bound_hooks.h"
 #include "app/core/element_ids.h"
 #include "app/playback/drums.h"
 #include "app/playback/song_player.h"
@@ -155,7 +156,12 @@ int padOfKey(int index) {
 }
 
 PadKeys::PadKeys(Drums& drums, DrumRecording& recording, RecordingNeighbours n, Conditions c)
-    : drums_(drums), recording_(recording), n_(n), c_(std::move(c)) {}
+    : drums_(drums), recording_(recording), n_(n), c_(std::move(c)) {
+    core::requireAll("PadKeys::Conditions", {{"passes", c_.passes},
+                                             {"scratchActive", c_.scratchActive},
+                                             {"robotActive", c_.robotActive},
+                                             {"visualiserPoll", c_.visualiserPoll}});
+}
 
 void PadKeys::showName(int pad) {
     const std::string& name = n_.song.PadTabelle[size_t(pad)].Name;
@@ -165,10 +171,10 @@ void PadKeys::showName(int pad) {
 
 void PadKeys::TastenAbfrage() {
     if (n_.ui.pageActive(core::PageBit::Visualiser)) {
-        if (c_.visualiserPoll) c_.visualiserPoll();
+        c_.visualiserPoll();
         return;
     }
-    if (n_.song.ed().Vimsa() || (c_.robotActive && c_.robotActive())) return;
+    if (n_.song.ed().Vimsa() || c_.robotActive()) return;
     // Index 16 has no key; the keypad's / * - + follow it.
     static constexpr std::string_view kNames[kPadKeyCount] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "E",
                                                               "D", "C", "R", "F", "V", "",  "/", "*", "-", "+"};
@@ -193,8 +199,8 @@ void PadKeys::TastenAbfrage() {
         if (n_.desk.minimised()) return;
         if (!p.Second.empty() && p.Gerendert == -1) {
             recording_.DrumRec(pad);
-            const bool started = !c_.passes || c_.passes() >= 100;
-            if (started && !(c_.scratchActive && c_.scratchActive())) n_.engine.DPlayFile(p.Second, 0, pad + 9);
+            const bool started = c_.passes() >= 100;
+            if (started && !c_.scratchActive()) n_.engine.DPlayFile(p.Second, 0, pad + 9);
             drums_.AktuellesPad = pad;
         }
         if (n_.ui.pageActive(core::PageBit::Pads)) n_.desk.drawLook(kFirstPadButton + pad, true);

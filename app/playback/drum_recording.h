@@ -74,6 +74,7 @@ int padOfKey(int index);
 
 class PadKeys {
   public:
+    // Each is required: the constructor refuses an empty one by name.
     struct Conditions {
         std::function<int32_t()> passes;        // main-loop passes since start-up (up to 100)
         std::function<bool()> scratchActive;    // the scratch tool is on

@@ -65,9 +65,20 @@ inline constexpr int32_t kFirstVolumeSlider =
 inline constexpr int32_t kFirstPanKnob = 48;                 // Yxpc(48 + pad)
 }  // namespace drum_elements
 
+// What the drums ask of parts made around them; Drums refuses an empty member by name.
+struct DrumHooks {
+    // Language texts by key (empty when unknown).
+    std::function<std::string(std::string_view key)> languageText;
+    // A pad hit on the matrix page is recorded by the drum recording.
+    std::function<void(int pad)> onPadHit;
+    // The recording's end merges the recorded pad hits (DrumRec(17)).
+    std::function<void()> onRecordingEnd;
+};
+
 class Drums : public DrumPort {
   public:
-    Drums(song::SongContext& song, ParameterStores& stores, PlaybackState& state, DrumNeighbours n);
+    Drums(song::SongContext& song, ParameterStores& stores, PlaybackState& state, DrumNeighbours n,
+          DrumHooks hooks);
 
     // The song player whose start bar, loop range, loop table and stop the drums use.
     void attachPlayer(SongPlayer* player);
@@ -78,13 +89,6 @@ class Drums : public DrumPort {
     // Where the chain's constants ("pattern.dat") and the metronome ("metro.zul") are.
     std::string SystemOrdner = "C:\\WINDOWS\\SYSTEM\\";
     std::string programFolder = "c:\\Yaxo\\Yaxo\\";
-    // Language texts by key (empty when unknown).
-    std::function<std::string(std::string_view key)> languageText;
-    // A pad hit on the matrix page is recorded by the drum recording.
-    std::function<void(int pad)> onPadHit;
-    // The recording's end merges the recorded pad hits (DrumRec(17)).
-    std::function<void()> onRecordingEnd;
-
     // ---- pad rendering ----
     void CalcDrum(int item);
     // Renders every pad whose sound changed or was not rendered yet.
@@ -147,6 +151,7 @@ class Drums : public DrumPort {
     ParameterStores& stores_;
     PlaybackState& state_;
     DrumNeighbours n_;
+    DrumHooks hooks_;
     SongPlayer* player_ = nullptr;
     DrumMatrix matrix_;
     StepRow working_{};

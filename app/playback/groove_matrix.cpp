@@ -87,7 +87,7 @@ void Drums::grooveRangeFull(int32_t t, int16_t groove, int imode) {
         working_ = cells;
         if (imode == 0 && n_.ui.pageActive(core::PageBit::Matrix)) n_.widgets.MatrixSetLeds(cells);
     }
-    std::string text = languageText ? languageText("M_GROOVES_FULL") : std::string();
+    std::string text = hooks_.languageText("M_GROOVES_FULL");
     if (text.empty()) text = "No free groove slot left";
     n_.ui.Textanzeige("Status", text);
     if (!mergeRunning || !fullLoggedInMerge_) log("GetTaktLeds: no free groove entry left for bar " + std::to_string(t));
@@ -257,7 +257,7 @@ bool Drums::DrumTextKlick(int32_t, int32_t, int32_t X, int32_t Y) {
             n_.ui.hourglass(false);
         }
         if (!p.Second.empty() && p.Sample > 0) {
-            if (onPadHit) onPadHit(pad);
+            hooks_.onPadHit(pad);
             n_.engine.DPlayFile(p.Second, 0, pad + 9);
             AktuellesPad = pad;
         }

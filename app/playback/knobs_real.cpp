@@ -76,6 +76,7 @@ bool PanKnobArray::create(int32_t index) {
     m.host->on(core::panctrl::kValueChanged, [inside, index](std::span<com::Value> args) {
         float v = 0;
         if (!args.empty()) (void)com::detail::fromValue(args[0], v);
+        // A knob raises this whether or not the mixer listens yet.
         if (inside->changed) inside->changed(index, v);
     });
     if (com::Status st = m.host->create(i_->knobProgId, {0, 0, 1, 1}); st.isFailed()) {

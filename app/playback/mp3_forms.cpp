@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/core/bound_hooks.h"
 #include "outside/zul_kom/zul_kom.h"
 #include "platform/sys/files.h"
 
@@ -18,7 +19,17 @@ bool mp3SourceTooSmall(const std::string& path) {
     return !size || *size <= kSmallestSource;
 }
 
+void requireAll(const Mp3FormServices& services) {
+    core::requireAll("Mp3FormServices",
+                     {{"sleep", services.sleep}, {"deleteFile", services.deleteFile}, {"log", services.log}});
+}
+
 // ---- MP3Encode ----
+
+MP3Encode::MP3Encode(Mp3EncoderPort& front, Mp3FormServices services, bool& abortFlag)
+    : front_(front), s_(std::move(services)), MP3Abbruch(abortFlag) {
+    requireAll(s_);
+}
 
 int32_t MP3Encode::GetProgress() {
     int32_t p = front_.mp3encGetProgress();
@@ -39,7 +50,7 @@ void MP3Encode::StartFile(const std::string& source, const std::string& dest, in
     if (mp3SourceTooSmall(source)) {
         progress_ = kProgressDone;
         MP3Abbruch = true;
-        if (s_.log) s_.log("MP3 encode: no usable source " + source);
+        s_.log("MP3 encode: no usable source " + source);
         return;
     }
     front_.mp3encLoadEncoder();
@@ -51,21 +62,21 @@ void MP3Encode::StartFile(const std::string& source, const std::string& dest, in
         s_.window.showModal(kETimerMs, [this] { ETimer(); });
         if (progress_ < kProgressDone) {
             StopFile();
-            if (s_.deleteFile) s_.deleteFile(dest);
+            s_.deleteFile(dest);
             MP3Abbruch = true;
         }
         windowShown_ = false;
     } else {
         while (GetProgress() < kProgressDone) {
-            if (s_.sleep) s_.sleep(kEncodePollMs);
+            s_.sleep(kEncodePollMs);
         }
     }
     if (MP3Abbruch) return;
     // The wait ends the same way for a finished and a failed job: the front's result tells.
     if (const int32_t result = front_.mp3encGetResult(); result != 0) {
         MP3Abbruch = true;
-        if (s_.deleteFile) s_.deleteFile(dest);
-        if (s_.log) s_.log("MP3 encode: the front reported " + std::to_string(result) + " for " + source);
+        s_.deleteFile(dest);
+        s_.log("MP3 encode: the front reported " + std::to_string(result) + " for " + source);
     }
 }
 
@@ -82,6 +93,11 @@ void MP3Encode::ETimer() {
 }
 
 // ---- MP3Decode ----
+
+MP3Decode::MP3Decode(Mp3DecoderPort& decoder, Mp3FormServices services, bool& abortFlag)
+    : decoder_(decoder), s_(std::move(services)), MP3Abbruch(abortFlag) {
+    requireAll(s_);
+}
 
 void MP3Decode::StopFile() {
     progress_ = kProgressDone;
@@ -102,7 +118,7 @@ void MP3Decode::StartFile(const std::string& source, const std::string& dest, bo
         progress_ = kProgressDone;
         MP3Abbruch = true;
         end_ = End::SourceRefused;
-        if (s_.log) s_.log("MP3 decode: no usable source " + source);
+        s_.log("MP3 decode: no usable source " + source);
         return;
     }
     const int32_t r = decoder_.SoundPlay(source, dest);
@@ -110,7 +126,7 @@ void MP3Decode::StartFile(const std::string& source, const std::string& dest, bo
         progress_ = kProgressDone;
         MP3Abbruch = true;
         end_ = r == 0 ? End::SourceRefused : End::NotWritten;
-        if (s_.log) s_.log("MP3 decode: the decoder did not start (" + std::to_string(r) + ") for " + source);
+        s_.log("MP3 decode: the decoder did not start (" + std::to_string(r) + ") for " + source);
         return;
     }
     if (mitVerlauf) {
@@ -119,7 +135,7 @@ void MP3Decode::StartFile(const std::string& source, const std::string& dest, bo
         s_.window.showModal(kDTimerMs, [this] { DTimer(); });
         if (progress_ < kProgressDone) {
             StopFile();
-            if (s_.deleteFile) s_.deleteFile(dest);
+            s_.deleteFile(dest);
             MP3Abbruch = true;
             end_ = End::Cancelled;
         }
@@ -136,8 +152,8 @@ void MP3Decode::StartFile(const std::string& source, const std::string& dest, bo
     if (const int32_t error = decoder_.SoundGetError(); error != 0) {
         MP3Abbruch = true;
         end_ = error == zulkom::kWriteFailed ? End::NotWritten : End::Broken;
-        if (s_.deleteFile) s_.deleteFile(dest);
-        if (s_.log) s_.log("MP3 decode: decoder error " + std::to_string(error) + " in " + source);
+        s_.deleteFile(dest);
+        s_.log("MP3 decode: decoder error " + std::to_string(error) + " in " + source);
     }
 }
 

@@ -48,14 +48,16 @@ struct Mp3FormServices {
     std::function<void(const std::string& line)> log;
 };
 
+// Throws core::UnboundHook naming the first empty member; both forms check at construction.
+void requireAll(const Mp3FormServices& services);
+
 inline constexpr int32_t kETimerMs = 400;
 inline constexpr int32_t kDTimerMs = 100;
 inline constexpr int32_t kProgressDone = 1000;
 
 class MP3Encode {
   public:
-    MP3Encode(Mp3EncoderPort& front, Mp3FormServices services, bool& abortFlag)
-        : front_(front), s_(std::move(services)), MP3Abbruch(abortFlag) {}
+    MP3Encode(Mp3EncoderPort& front, Mp3FormServices services, bool& abortFlag);
 
     void SetQual(int32_t qual) { quality_ = qual; }
     void StartFile(const std::string& source, const std::string& dest, int32_t speed, bool mitVerlauf);
@@ -76,8 +78,7 @@ class MP3Encode {
 
 class MP3Decode {
   public:
-    MP3Decode(Mp3DecoderPort& decoder, Mp3FormServices services, bool& abortFlag)
-        : decoder_(decoder), s_(std::move(services)), MP3Abbruch(abortFlag) {}
+    MP3Decode(Mp3DecoderPort& decoder, Mp3FormServices services, bool& abortFlag);
 
     // How the last decoding ended, so that a failure can be named: the source was refused
     // (missing, too small, or no MP3 the decoder reads), the WAV could not be written, the

@@ -88,7 +88,8 @@ EngineTempNames readEngineTempNames(EnginePort& engine, const std::function<void
     auto claim = [&](std::string name, int32_t which, bool mayDisable) {
         if (name.empty()) return name;
         if (!taken.insert(name).second) {
-            if (log) log("temp name " + std::to_string(which) + " clashes: " + name + (mayDisable ? " (disabled)" : ""));
+            log("temp name " + std::to_string(which) + " clashes: " + name +
+                (mayDisable ? " (disabled)" : ""));
             if (mayDisable) return std::string();
         }
         return name;

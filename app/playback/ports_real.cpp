@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/core/animator_dispatch.h"
+#include "app/core/bound_hooks.h"
 #include "app/core/editor_dispatch.h"
 #include "app/core/endstufe_dispatch.h"
 #include "engine/zul32d5.h"
@@ -98,6 +99,7 @@ EndstufeControl::EndstufeControl(std::string_view progId) : i_(std::make_unique<
     Inside* inside = i_.get();
     i_->sink->on(core::endstufe::PlaybackBufferFinished, [inside](std::span<com::Value>) {
         std::lock_guard<std::mutex> l(inside->m);
+        // The control raises this also before the song player subscribes and after it goes.
         if (inside->handler) inside->handler();
     });
     i_->cookie = i_->ctrl->connectionPoint()->advise(i_->sink);
@@ -214,7 +216,7 @@ struct HiddenHost {
             return;
         }
         host = std::make_unique<com::ControlHost>(*site, window);
-        if (beforeCreate) beforeCreate(*host);
+        if (beforeCreate) beforeCreate(*host);  // the visualiser front listens to no event
         const com::Status st = given ? host->host(std::move(given), {0, 0, 1, 1}) : host->create(progId, {0, 0, 1, 1});
         if (st.isFailed()) refuse(std::string(st.reason()));
     }
@@ -254,6 +256,7 @@ EffectStudioControl::EffectStudioControl(std::string_view progId, com::Ref<com::
             host.on(ctl::dspkern::BlockEnd, [inside](std::span<com::Value> args) {
                 int32_t block = 0;
                 if (!args.empty()) (void)com::detail::fromValue(args[0], block);
+                // Raised whether or not a tool listens to the studio's blocks yet.
                 if (inside->blockEnd) inside->blockEnd(block);
             });
         },
@@ -435,8 +438,12 @@ int32_t VisualiserFrontControl::window() const {
 
 // ---------------------------------------------------------------- wave editor
 
+EditorControl::EditorControl(std::function<com::Object*()> control) : control_(std::move(control)) {
+    core::requireAll("EditorControl", {{"control", control_}});
+}
+
 void EditorControl::command(int32_t dispid) {
-    com::Object* c = control_ ? control_() : nullptr;
+    com::Object* c = control_();
     if (c == nullptr) return;
     if (dispid == core::editor::FadeIn || dispid == core::editor::FadeOut)
         (void)com::call(*c, dispid, nullptr, 1);
@@ -444,10 +451,10 @@ void EditorControl::command(int32_t dispid) {
         (void)com::call(*c, dispid, nullptr);
 }
 void EditorControl::LoadMix(const std::string& file) {
-    if (com::Object* c = control_ ? control_() : nullptr) (void)com::call(*c, core::editor::LoadMix, nullptr, file);
+    if (com::Object* c = control_()) (void)com::call(*c, core::editor::LoadMix, nullptr, file);
 }
 bool EditorControl::SaveMix(const std::string& file) {
-    com::Object* c = control_ ? control_() : nullptr;
+    com::Object* c = control_();
     if (c == nullptr) return false;
     com::Value r;
     if (!com::call(*c, core::editor::SaveMix, &r, file).isOk()) return false;

@@ -180,7 +180,8 @@ class VisualiserFrontControl : public VisualiserPort {
 class EditorControl : public EditorPort {
   public:
     // The hosted control, looked up at each call (it is created late and may go).
-    explicit EditorControl(std::function<com::Object*()> control) : control_(std::move(control)) {}
+    // `control` answers the hosted editor (null while it is not made); an empty one is refused.
+    explicit EditorControl(std::function<com::Object*()> control);
     void command(int32_t dispid) override;
     void LoadMix(const std::string& file) override;
     bool SaveMix(const std::string& file) override;

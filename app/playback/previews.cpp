@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/core/bound_hooks.h"
 #include "app/core/command_words.h"
 #include "app/core/element_ids.h"
 #include "app/playback/drums.h"
@@ -27,8 +28,15 @@ std::string spokenWordStem(std::string_view waveFile) {
     return std::string(name);
 }
 
-Previews::Previews(Drums& drums, SongPlayer& player, PlaybackState& state, PreviewNeighbours n, PreviewHooks hooks)
-    : drums_(drums), player_(player), state_(state), n_(n), hooks_(std::move(hooks)) {}
+Previews::Previews(Drums& drums, SongPlayer& player, PlaybackState& state, PreviewNeighbours n,
+                   PreviewHooks hooks)
+    : drums_(drums), player_(player), state_(state), n_(n), hooks_(std::move(hooks)) {
+    core::requireAll("PreviewHooks", {{"selection", hooks_.selection},
+                                      {"stopScrollRepeat", hooks_.stopScrollRepeat},
+                                      {"endSampleDrag", hooks_.endSampleDrag},
+                                      {"cancelEditView", hooks_.cancelEditView},
+                                      {"loadStretchSample", hooks_.loadStretchSample}});
+}
 
 void Previews::prepareTrackZero() {
     n_.endstufe.PlaybackStop();
@@ -40,10 +48,10 @@ void Previews::SampleVorhoeren() {
     auto& ui = n_.ui;
     auto& e = n_.engine;
     state_.NachrichtenPause = 24;
-    if (hooks_.stopScrollRepeat) hooks_.stopScrollRepeat();
+    hooks_.stopScrollRepeat();
     ui.hourglass(true);
-    if (hooks_.endSampleDrag) hooks_.endSampleDrag();
-    if (hooks_.cancelEditView) hooks_.cancelEditView();
+    hooks_.endSampleDrag();
+    hooks_.cancelEditView();
     player_.SofortAus(core::stop_word::None);
     if (player_.state().EffektVorhoeren) n_.effectRack.fxOff();
     player_.setRestartCounter(0);
@@ -53,7 +61,7 @@ void Previews::SampleVorhoeren() {
         e.AStop();
     prepareTrackZero();
 
-    const PreviewSelection sel = hooks_.selection ? hooks_.selection() : PreviewSelection{};
+    const PreviewSelection sel = hooks_.selection();
     const int32_t n = sel.sample;
     auto& song = n_.song;
     auto& lib = song.library;
@@ -139,7 +147,7 @@ void Previews::StretchPlay(std::string_view mode) {
         if (stretchLoaded && mode != "neu" && mode != "null") {
             e.RWaveLaden("", 123, 0, 0, 0);
         } else {
-            if (hooks_.loadStretchSample) hooks_.loadStretchSample();
+            hooks_.loadStretchSample();
             stretchLoaded = true;
         }
         stretchPlaying = true;

@@ -36,7 +36,7 @@ struct PreviewSelection {
     int32_t startTrim = 0, endTrim = 0;  // ticks
 };
 
-// Neighbours whose subsystems are elsewhere; unset ones are skipped.
+// Neighbours whose subsystems are elsewhere; Previews refuses an empty member by name.
 struct PreviewHooks {
     std::function<PreviewSelection()> selection;
     std::function<void()> stopScrollRepeat, endSampleDrag, cancelEditView;
@@ -45,7 +45,7 @@ struct PreviewHooks {
 
 class Previews {
   public:
-    Previews(Drums& drums, SongPlayer& player, PlaybackState& state, PreviewNeighbours n, PreviewHooks hooks = {});
+    Previews(Drums& drums, SongPlayer& player, PlaybackState& state, PreviewNeighbours n, PreviewHooks hooks);
     ~Previews();
 
     void SampleVorhoeren();

@@ -15,7 +15,7 @@ void ClockProgressWindow::showModal(int32_t intervalMs, const std::function<void
     int64_t n = 0;
     for (; shown_ && n < maxTicks_; ++n) {
         sys::sleepMs(intervalMs);
-        if (tick) tick();
+        tick();
     }
     // A job that never ended is closed as the user's cancel.
     if (shown_ && n >= maxTicks_) cancelled_ = true;

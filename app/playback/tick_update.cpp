@@ -1,5 +1,6 @@
 #include "app/playback/tick_update.h"
 
+#include "app/core/bound_hooks.h"
 #include "app/core/command_words.h"
 #include "app/core/element_ids.h"
 #include "app/core/message_box.h"
@@ -23,17 +24,48 @@ bool fileToolTake(std::string_view mode, const std::string& file,
                   const std::function<void(std::string_view line)>& log) {
     const auto size = file.empty() ? std::nullopt : sys::fileSizeOf(file);
     if (!size || *size < 200) {
-        if (log)
-            log("take \"" + std::string(mode) + "\" not filed: " +
-                (size ? "only " + std::to_string(*size) + " bytes in " : std::string("no file ")) + file);
+        log("take \"" + std::string(mode) + "\" not filed: " +
+            (size ? "only " + std::to_string(*size) + " bytes in " : std::string("no file ")) + file);
         return false;
     }
-    if (save) save(mode);
-    return static_cast<bool>(save);
+    save(mode);
+    return true;
 }
 
-TickUpdate::TickUpdate(Drums& drums, SongPlayer& player, PlaybackState& state, TickNeighbours n, TickHooks hooks)
-    : drums_(drums), player_(player), state_(state), n_(n), hooks_(std::move(hooks)) {}
+void requireAll(const TickHooks& h) {
+    core::requireAll("TickHooks", {{"groupActivatedAt", h.groupActivatedAt},
+                                   {"draggedGroupButton", h.draggedGroupButton},
+                                   {"activateGroup", h.activateGroup},
+                                   {"selectSample", h.selectSample},
+                                   {"SampleVorhoeren", h.SampleVorhoeren},
+                                   {"PlaybackVolume", h.PlaybackVolume},
+                                   {"StarteHyperPlayer", h.StarteHyperPlayer},
+                                   {"WerkzeugBefehl", h.WerkzeugBefehl},
+                                   {"TimeEffektSave", h.TimeEffektSave},
+                                   {"hyperTakeFile", h.hyperTakeFile},
+                                   {"EffektPlayAlt", h.EffektPlayAlt},
+                                   {"listScrollStep", h.listScrollStep},
+                                   {"arrangerScrollStep", h.arrangerScrollStep},
+                                   {"scrollRepeatArmed", h.scrollRepeatArmed},
+                                   {"scrollRepeatPass", h.scrollRepeatPass},
+                                   {"VolBars", h.VolBars},
+                                   {"KonvertAbfrage", h.KonvertAbfrage},
+                                   {"dragging", h.dragging},
+                                   {"followMouse", h.followMouse},
+                                   {"TaktZurueck", h.TaktZurueck},
+                                   {"TaktVor", h.TaktVor},
+                                   {"HilfeTextZeigen", h.HilfeTextZeigen},
+                                   {"HilfeTextVerstecken", h.HilfeTextVerstecken},
+                                   {"editViewDelay", h.editViewDelay},
+                                   {"openEditView", h.openEditView},
+                                   {"ASetCur", h.ASetCur}});
+}
+
+TickUpdate::TickUpdate(Drums& drums, SongPlayer& player, PlaybackState& state, TickNeighbours n,
+                       TickHooks hooks)
+    : drums_(drums), player_(player), state_(state), n_(n), hooks_(std::move(hooks)) {
+    requireAll(hooks_);
+}
 
 void TickUpdate::TimerUpdate() {
     const int64_t now = n_.desk.nowMs();
@@ -50,14 +82,14 @@ void TickUpdate::TimerUpdate() {
     restart(now);
     if (PassZaehler % 100 == 99 && !drums_.metronomeReady()) drums_.LadeMetro();
     if (PassZaehler % 2 == 0) {
-        if (hooks_.VolBars) hooks_.VolBars();
+        hooks_.VolBars();
         if (stopPointerAt_ > 0 && now >= stopPointerAt_) {
-            if (hooks_.ASetCur) hooks_.ASetCur(1);
+            hooks_.ASetCur(1);
             stopPointerAt_ = 0;
             n_.desk.setMousePosition(n_.desk.mousePosition());
         }
     }
-    if (hooks_.KonvertAbfrage) hooks_.KonvertAbfrage();
+    hooks_.KonvertAbfrage();
     arrangerDuties(now);
 }
 
@@ -65,7 +97,7 @@ void TickUpdate::blink(int64_t now) {
     auto& ui = n_.ui;
     const bool padPage = ui.pageActive(core::PageBit::Pads);
     if (!padPage && !ui.pageActive(core::PageBit::SoundGroups) && !ui.pageActive(core::PageBit::TimeStretch)) return;
-    int32_t candidate = hooks_.draggedGroupButton ? hooks_.draggedGroupButton() : 0;
+    int32_t candidate = hooks_.draggedGroupButton();
     const bool dragged = candidate != 0;
     if (!dragged) {
         const int32_t from = padPage ? 417 : 71, to = padPage ? 422 : 83;
@@ -73,10 +105,10 @@ void TickUpdate::blink(int64_t now) {
             if (ui.elementState(onr) > 0) candidate = onr;
     }
     if (candidate == 0) {
-        if (hooks_.activateGroup) hooks_.activateGroup();
+        hooks_.activateGroup();
         return;
     }
-    const int64_t since = now - (hooks_.groupActivatedAt ? hooks_.groupActivatedAt() : 0);
+    const int64_t since = now - hooks_.groupActivatedAt();
     const int phase = (dragged || ((since % 1200) + 1200) % 1200 < 601) ? 1 : 0;
     if (phase == blinkPhase_ && candidate == blinkCandidate_) return;  // only a change redraws
     blinkPhase_ = phase;
@@ -97,21 +129,21 @@ void TickUpdate::hyperHandOver() {
     if ((!ed.Vimsa() && !ed.Rilo4()) || HyperZustand == 0) return;
     if (HyperZustand >= 1) {
         player_.AllStop(core::stop_word::Normal);
-        if (hooks_.selectSample) hooks_.selectSample(HyperZustand);
-        if (hooks_.SampleVorhoeren) hooks_.SampleVorhoeren();
+        hooks_.selectSample(HyperZustand);
+        hooks_.SampleVorhoeren();
         HyperZustand = 0;
     } else if (HyperZustand == -2) {
         player_.AllStop(core::stop_word::Normal);
-        if (hooks_.StarteHyperPlayer) hooks_.StarteHyperPlayer();
+        hooks_.StarteHyperPlayer();
         HyperZustand = 0;
     } else {
-        if (hooks_.PlaybackVolume) hooks_.PlaybackVolume(0);
+        hooks_.PlaybackVolume(0);
         HyperZustand -= 2;
         if (HyperZustand >= -10) return;
         player_.AllStop(core::stop_word::Normal);  // also ends the Hyper player's run
         if (HyperAufnahme) {
-            if (hooks_.WerkzeugBefehl) hooks_.WerkzeugBefehl(core::tool_word::HyperOff);
-            const std::string take = hooks_.hyperTakeFile ? hooks_.hyperTakeFile() : std::string();
+            hooks_.WerkzeugBefehl(core::tool_word::HyperOff);
+            const std::string take = hooks_.hyperTakeFile();
             // The take's file is removed before the recording starts and written whole at its
             // end or not at all: without a file the take was lost, and the user hears why.
             if (!take.empty() && !sys::fileExists(take))
@@ -163,7 +195,7 @@ void TickUpdate::restart(int64_t now) {
                     ui.elementState(core::elementNumber(core::Element::EffectLoop)) == 1;
                 const bool drumMachine = drums_.running();
                 player_.AllStop(core::stop_word::Normal);
-                if (effectPreview && hooks_.EffektPlayAlt) hooks_.EffektPlayAlt();
+                if (effectPreview) hooks_.EffektPlayAlt();
                 if (drumMachine) drums_.DrumPlay("normal");
             }
             ui.setElementNow(core::elementNumber(core::Element::LoopButton), 1);
@@ -171,16 +203,16 @@ void TickUpdate::restart(int64_t now) {
             ui.hourglass(true);
             player_.PlayInit(core::play_word::Normal);
         }
-    } else if (int16_t* delay = hooks_.editViewDelay ? hooks_.editViewDelay() : nullptr; delay && *delay > 0) {
+    } else if (int16_t* delay = hooks_.editViewDelay(); delay && *delay > 0) {
         // The release that selected a placement asked for the edit view; it opens 11 passes later.
         if (++*delay > 11) {
             *delay = 0;
-            if (hooks_.openEditView) hooks_.openEditView();
+            hooks_.openEditView();
         }
     }
     if (player_.restartCounter() > 0) {
         player_.setRestartCounter(int16_t(player_.restartCounter() + 1));
-        if (player_.restartCounter() > 36 && !(hooks_.scrollRepeatArmed && hooks_.scrollRepeatArmed())) {
+        if (player_.restartCounter() > 36 && !hooks_.scrollRepeatArmed()) {
             ui.hourglass(true);
             player_.PlayInit(core::play_word::Normal);
             player_.setRestartCounter(0);
@@ -191,9 +223,9 @@ void TickUpdate::restart(int64_t now) {
 void TickUpdate::arrangerDuties(int64_t now) {
     auto& ui = n_.ui;
     // A list or arranger moving to its scroll target takes this pass.
-    if (hooks_.listScrollStep && hooks_.listScrollStep()) return;
-    if (hooks_.arrangerScrollStep && hooks_.arrangerScrollStep()) return;
-    if (hooks_.scrollRepeatPass) hooks_.scrollRepeatPass();
+    if (hooks_.listScrollStep()) return;
+    if (hooks_.arrangerScrollStep()) return;
+    hooks_.scrollRepeatPass();
     if (SampleAblageFehler == 2) {
         player_.AllStop(core::stop_word::Normal);
         ui.hourglass(false);
@@ -207,7 +239,7 @@ void TickUpdate::arrangerDuties(int64_t now) {
     // the start) a song started within the first seconds would stop by itself.
     if (PassZaehler % 12 == 0 && !state_.playing()) drums_.AllDrumSet();
 
-    const bool dragging = hooks_.dragging && hooks_.dragging();
+    const bool dragging = hooks_.dragging();
     const WindowPoint m = n_.desk.mousePosition();
     // Edge scroll while dragging: 700 ms in a zone, then every 120 ms.
     int zone = 0;
@@ -224,22 +256,21 @@ void TickUpdate::arrangerDuties(int64_t now) {
     } else if (zone != 0 && now >= nextEdgeScroll_) {
         nextEdgeScroll_ = now + 120;
         if (ui.pageActive(core::PageBit::Main)) {
-            const auto& move = zone < 0 ? hooks_.TaktZurueck : hooks_.TaktVor;
-            if (move) move();
+            (zone < 0 ? hooks_.TaktZurueck : hooks_.TaktVor)();
         }
     }
-    if (dragging && hooks_.followMouse) hooks_.followMouse(m);
+    if (dragging) hooks_.followMouse(m);
     // The tooltip after 600 ms of rest; a move hides it.
     if (!(m == restPoint_)) {
         restPoint_ = m;
         restSince_ = now;
         if (tooltipShown_) {
             tooltipShown_ = false;
-            if (hooks_.HilfeTextVerstecken) hooks_.HilfeTextVerstecken();
+            hooks_.HilfeTextVerstecken();
         }
     } else if (!tooltipShown_ && now - restSince_ > 600 && !n_.desk.leftButtonDown() && !dragging) {
         tooltipShown_ = true;
-        if (hooks_.HilfeTextZeigen) hooks_.HilfeTextZeigen(m);
+        hooks_.HilfeTextZeigen(m);
     }
 }
 

@@ -34,7 +34,7 @@ struct TickNeighbours {
     EffectRackPort& effectRack;
 };
 
-// Neighbours whose subsystems are elsewhere; an unset hook is skipped.
+// Neighbours whose subsystems are elsewhere; TickUpdate refuses an empty member by name.
 struct TickHooks {
     std::function<int64_t()> groupActivatedAt;     // the blink's reference time
     std::function<int32_t()> draggedGroupButton;  // the group button under a dragged sample, 0: none
@@ -69,9 +69,12 @@ struct TickHooks {
     std::function<void(int32_t restore)> ASetCur;  // the engine's pointer
 };
 
+// Throws core::UnboundHook naming the first empty member.
+void requireAll(const TickHooks& hooks);
+
 class TickUpdate {
   public:
-    TickUpdate(Drums& drums, SongPlayer& player, PlaybackState& state, TickNeighbours n, TickHooks hooks = {});
+    TickUpdate(Drums& drums, SongPlayer& player, PlaybackState& state, TickNeighbours n, TickHooks hooks);
 
     void TimerUpdate();
 

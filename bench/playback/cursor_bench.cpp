@@ -9,9 +9,9 @@
 #include <cstring>
 #include <vector>
 
-#include "app/playback/fakes/fakes.h"
 #include "app/playback/mixer_controls.h"
 #include "app/playback/song_player.h"
+#include "app/playback/testing/fakes.h"
 #include "app/playback/window_screen.h"
 #include "outside/Yx_panctrl/knob_face.h"
 #include "platform/gui/gui.h"

@@ -12,7 +12,8 @@
 #include <thread>
 
 #include "app/playback/download_form.h"
-#include "app/playback/fakes/progress_window_fake.h"
+#include "app/playback/testing/progress_window_fake.h"
+#include "app/playback/testing/recording_download_services.h"
 #include "app/playback/web_http.h"
 #include "bench/gui/bench_root.h"
 #include "outside/DartWeb/tests/local_http_server.h"
@@ -53,7 +54,8 @@ void BM_DownloadFormRatio(benchmark::State& state) {
     window.beforeTick = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
     window.maxTicks = 1000000;
     bool offer = false;
-    playback::DownloadForm form(http, {window, {}, {}, {}, {}, {}, {}}, {}, offer);
+    playback::RecordingDownloadServices services;
+    playback::DownloadForm form(http, services.services(window), {}, offer);
 
     using clock = std::chrono::steady_clock;
     double subject = 0, reference = 0;

@@ -17,8 +17,9 @@
 #include <system_error>
 
 #include "app/playback/drums.h"
-#include "app/playback/fakes/fakes.h"
 #include "app/playback/pad_effects_real.h"
+#include "app/playback/testing/fakes.h"
+#include "app/playback/testing/recording_drum_hooks.h"
 #include "content/padfx/pattern_content.h"
 #include "padfx/beatfx.h"
 #include "platform/sys/files.h"
@@ -111,7 +112,8 @@ struct Bench {
     fake::Surface ui;
     fake::SongPage songPage;
     fake::DrumWidgets widgets;
-    Drums drums{song, stores, state, {engine, chain, ui, songPage, widgets}};
+    RecordingDrumHooks hooks;
+    Drums drums{song, stores, state, {engine, chain, ui, songPage, widgets}, hooks.hooks()};
 };
 
 // CalcDrum of one pad with all six effects (the conversion left out: the fake's copy is not

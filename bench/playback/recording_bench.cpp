@@ -20,8 +20,10 @@
 
 #include "app/playback/drum_recording.h"
 #include "app/playback/drums.h"
-#include "app/playback/fakes/fakes.h"
 #include "app/playback/song_player.h"
+#include "app/playback/testing/fakes.h"
+#include "app/playback/testing/recording_drum_hooks.h"
+#include "app/playback/testing/recording_tick_hooks.h"
 #include "app/playback/tick_update.h"
 #include "app/ui/input/key_mapper.h"
 #include "bench/gui/bench_ratio.h"
@@ -62,7 +64,7 @@ struct Setup {
           player(song, state,
                  {f.engine, f.endstufe, f.visualiser, f.effectStudio, songPage, f.ui, f.routines, f.routines,
                   f.routines, f.routines, f.routines}),
-          drums(song, stores, state, {f.engine, f.padEffects, f.ui, songPage, f.drumWidgets}) {
+          drums(song, stores, state, {f.engine, f.padEffects, f.ui, songPage, f.drumWidgets}, drumHooks.hooks()) {
         f.engine.recordFrequent = false;
         drums.attachPlayer(&player);
         for (int pad = 1; pad <= 16; ++pad) {
@@ -76,6 +78,7 @@ struct Setup {
     SortingSongPage songPage;
     PlaybackState state;
     ParameterStores stores;
+    RecordingDrumHooks drumHooks;
     SongPlayer player;
     Drums drums;
     KeyDesk desk;
@@ -89,7 +92,8 @@ void BM_PadKeyPollRatio(benchmark::State& state) {
     gui::initialize(gui::BackendKind::Headless);
     {
         Setup s;
-        PadKeys keys(s.drums, s.recording, s.n, {[] { return 100; }, [] { return false; }, [] { return false; }, {}});
+        PadKeys keys(s.drums, s.recording, s.n,
+                     {[] { return 100; }, [] { return false; }, [] { return false; }, [] {}});
         int plain = 0;
         bench::runWithReference(
             state,
@@ -110,7 +114,10 @@ void BM_PadKeyPollRatio(benchmark::State& state) {
 
 void BM_IdleTimerUpdateRatio(benchmark::State& state) {
     Setup s;
-    TickUpdate tick(s.drums, s.player, s.state, {s.song, s.f.engine, s.f.ui, s.desk, s.f.routines});
+    RecordingTickHooks hooks;
+    hooks.record = false;
+    TickUpdate tick(s.drums, s.player, s.state, {s.song, s.f.engine, s.f.ui, s.desk, s.f.routines},
+                    hooks.hooks());
     fake::Desk& desk = s.desk;
     DeskPort& clock = desk;
     int64_t last = 0;

@@ -8,7 +8,8 @@
 #include "app/ui/start/testing/recording_context.h"
 #include "app/main/song_tables.h"
 #include "app/playback/drums.h"
-#include "app/playback/fakes/fakes.h"
+#include "app/playback/testing/fakes.h"
+#include "app/playback/testing/recording_drum_hooks.h"
 #include "app/song/mix_file.h"
 #include "app/song/song_model.h"
 #include "platform/sys/files.h"
@@ -35,8 +36,9 @@ TEST(DrumStoreTest, ALoadedMixsPadSettingsAreWhatRenderingReadsAndSetKeysAreSave
     ASSERT_TRUE(song::MixDateiLesen(song, "c:\\mix\\a.mix", "c:\\data\\").reachedEnd);
 
     playback::fake::AllCalls f;
+    playback::RecordingDrumHooks hooks;
     playback::Drums drums(song, storeB, k.playbackState,
-                          {f.engine, f.padEffects, f.ui, f.songPage, f.drumWidgets});
+                          {f.engine, f.padEffects, f.ui, f.songPage, f.drumWidgets}, hooks.hooks());
     drums.readTempNames();
     song.library.Pfad[2000] = "c:\\waves\\kick.raw";
     song.library.setZustand(2000, 99);

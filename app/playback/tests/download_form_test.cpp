@@ -11,8 +11,10 @@
 #include <map>
 #include <sstream>
 
+#include "app/core/bound_hooks.h"
 #include "app/playback/download_form.h"
-#include "app/playback/fakes/progress_window_fake.h"
+#include "app/playback/testing/progress_window_fake.h"
+#include "app/playback/testing/recording_download_services.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/process.h"
@@ -519,11 +521,34 @@ TEST(UpdateVersions, ReadAndCompareNumberByNumber) {
     EXPECT_EQ(compareVersions({10}, {9, 99}), 1) << "numbers, not text";
 }
 
+// A composition that forgets one of the form's services fails when the form is built, naming it.
+TEST_F(DownloadFormTest, AnEmptyServiceIsRefusedByName) {
+    struct Case {
+        const char* member;
+        void (*empty)(DownloadServices&);
+    };
+    for (const Case c : {Case{"playing", [](DownloadServices& s) { s.playing = nullptr; }},
+                         Case{"askYesNo", [](DownloadServices& s) { s.askYesNo = nullptr; }},
+                         Case{"run", [](DownloadServices& s) { s.run = nullptr; }},
+                         Case{"tell", [](DownloadServices& s) { s.tell = nullptr; }},
+                         Case{"now", [](DownloadServices& s) { s.now = nullptr; }}}) {
+        DownloadServices s = services();
+        c.empty(s);
+        try {
+            DownloadForm unbound(http, s, {}, offer);
+            ADD_FAILURE() << c.member << " was not refused";
+        } catch (const core::UnboundHook& e) {
+            EXPECT_EQ(std::string(e.what()), "DownloadServices." + std::string(c.member) + " is not connected");
+        }
+    }
+}
+
 TEST(UpdateAddress, IsHttpsWithTheNameEncoded) {
     ScriptedHttp http;
     fakes::ScriptedProgressWindow window;
     bool offer = false;
-    DownloadForm f(http, {window, {}, {}, {}, {}, {}, {}, {}, {}}, kSettings, offer);
+    RecordingDownloadServices services;
+    DownloadForm f(http, services.services(window), kSettings, offer);
     EXPECT_EQ(f.updateAddress(), "https://updates.example.test/up%20date%3Bx.run");
 }
 

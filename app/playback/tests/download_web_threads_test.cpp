@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/playback/download_form.h"
-#include "app/playback/fakes/progress_window_fake.h"
+#include "app/playback/testing/progress_window_fake.h"
+#include "app/playback/testing/recording_download_services.h"
 #include "app/playback/web_http.h"
 #include "outside/DartWeb/tests/local_http_server.h"
 #include "platform/sys/files.h"
@@ -35,11 +36,10 @@ class RealTimeWindow : public fakes::ScriptedProgressWindow {
 
 class DownloadWebTest : public sys::testing::TestRootFixture {
   protected:
-    DownloadWebTest()
-        : form(http, {window, {}, {}, {}, {}, {}, [this](const std::string& l) { logged.push_back(l); }, {}, {}}, {},
-               offer) {}
+    DownloadWebTest() : form(http, services.services(window), {}, offer) {}
 
-    std::vector<std::string> logged;
+    RecordingDownloadServices services;
+    std::vector<std::string>& logged = services.logged;
     dartweb::testing::LocalHttpServer server;
     WebHttpObject http;
     RealTimeWindow window;
@@ -94,7 +94,8 @@ TEST_F(DownloadComponentTest, TheRegisteredObjectCarriesTheDownloadFormsTransfer
     ASSERT_TRUE(com::findClass(dartweb::kWebProgId).has_value());
     ComponentHttpObject http;
     ASSERT_TRUE(http.created()) << http.creation().reason();
-    DownloadForm form(http, {window, {}, {}, {}, {}, {}, {}, {}, {}}, {}, offer);
+    RecordingDownloadServices services;
+    DownloadForm form(http, services.services(window), {}, offer);
 
     std::string body(300000, '\0');
     for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 13);

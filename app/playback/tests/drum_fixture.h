@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/playback/drums.h"
+#include "app/playback/testing/recording_drum_hooks.h"
 #include "app/playback/tests/fixture.h"
 #include "platform/sys/tests/testroot_support.h"
 
@@ -35,7 +36,12 @@ struct DrumFixture : PlayerFixture {
 
     sys::testing::ScopedTestRoot root;
     ParameterStores stores;
-    Drums drums{song, stores, playState, {f.engine, f.padEffects, f.ui, f.songPage, f.drumWidgets}};
+    RecordingDrumHooks drumHooks;
+    Drums drums{song,
+                stores,
+                playState,
+                {f.engine, f.padEffects, f.ui, f.songPage, f.drumWidgets},
+                drumHooks.hooks()};
 };
 
 // n bytes of a decaying pattern (an odd n leaves a last half sample).

@@ -2,6 +2,10 @@
 // groove matrix, the pad-key poll, the recording bar and the drop-pad search.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
+#include "app/core/bound_hooks.h"
 #include "app/core/element_ids.h"
 #include "app/playback/drum_recording.h"
 #include "app/playback/tests/drum_fixture.h"
@@ -166,9 +170,10 @@ struct KeysFixture : RecordingFixture {
     std::vector<std::string> played() const { return rowsWith("DPlayFile("); }
     int32_t passes = 100;
     bool scratch = false, robot = false;
+    int visualiserPolls = 0;
     PadKeys keys{drums, rec, n,
-                 PadKeys::Conditions{[this] { return passes; }, [this] { return scratch; }, [this] { return robot; },
-                                     nullptr}};
+                 PadKeys::Conditions{[this] { return passes; }, [this] { return scratch; },
+                                     [this] { return robot; }, [this] { ++visualiserPolls; }}};
 };
 
 TEST(PadKeys, OneChangePerPassLowerIndexFirstAndAHeldKeyPlaysOnce) {
@@ -245,6 +250,14 @@ TEST(PadKeys, ConditionsThatHoldThePlayBack) {
     vimsa.desk.held["D"] = true;
     vimsa.keys.TastenAbfrage();
     EXPECT_FALSE(vimsa.keys.held(11));
+    // The visualiser page takes the keys for itself: its state is asked instead.
+    KeysFixture visualiser;
+    visualiser.f.ui.seiten = int32_t(core::PageBit::Visualiser);
+    visualiser.desk.held["D"] = true;
+    visualiser.keys.TastenAbfrage();
+    EXPECT_FALSE(visualiser.keys.held(11));
+    EXPECT_TRUE(visualiser.played().empty());
+    EXPECT_EQ(visualiser.visualiserPolls, 1);
 }
 
 TEST(PadKeys, AnUnrenderedPadIsRenderedBeforeItPlays) {
@@ -330,6 +343,50 @@ TEST(RecordingBar, PadUnderADragLightsAndIsRestoredWhenLeft) {
     x.f.callLog.clearAll();
     x.rec.showDropPad(5, "Bass A1");
     EXPECT_TRUE(x.rowsWith("388").empty() && x.rowsWith("389").empty());
+}
+
+// A composition that forgets one of the drums' or the pad keys' neighbours fails when the part
+// is built, naming the member.
+TEST(BoundHooks, DrumsAndPadKeysRefuseAnEmptyHookByName) {
+    struct Case {
+        std::string refusal;
+        std::function<void(KeysFixture&)> build;
+    };
+    const auto drumsWithout = [](void (*empty)(DrumHooks&)) {
+        return [empty](KeysFixture& x) {
+            DrumHooks hooks = x.drumHooks.hooks();
+            empty(hooks);
+            Drums{x.song,
+                  x.stores,
+                  x.playState,
+                  {x.f.engine, x.f.padEffects, x.f.ui, x.f.songPage, x.f.drumWidgets},
+                  hooks};
+        };
+    };
+    const auto keysWithout = [](void (*empty)(PadKeys::Conditions&)) {
+        return [empty](KeysFixture& x) {
+            PadKeys::Conditions c{[] { return 100; }, [] { return false; }, [] { return false; }, [] {}};
+            empty(c);
+            PadKeys{x.drums, x.rec, x.n, c};
+        };
+    };
+    const Case cases[] = {
+        {"DrumHooks.languageText", drumsWithout([](DrumHooks& h) { h.languageText = nullptr; })},
+        {"DrumHooks.onPadHit", drumsWithout([](DrumHooks& h) { h.onPadHit = nullptr; })},
+        {"DrumHooks.onRecordingEnd", drumsWithout([](DrumHooks& h) { h.onRecordingEnd = nullptr; })},
+        {"PadKeys::Conditions.passes", keysWithout([](PadKeys::Conditions& c) { c.passes = nullptr; })},
+        {"PadKeys::Conditions.visualiserPoll",
+         keysWithout([](PadKeys::Conditions& c) { c.visualiserPoll = nullptr; })},
+    };
+    for (const Case& c : cases) {
+        KeysFixture x;
+        try {
+            c.build(x);
+            ADD_FAILURE() << c.refusal << " was not refused";
+        } catch (const core::UnboundHook& e) {
+            EXPECT_EQ(std::string(e.what()), c.refusal + " is not connected");
+        }
+    }
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/playback/song_player.h"
-#include "app/playback/fakes/fakes.h"
+#include "app/playback/testing/fakes.h"
 
 namespace yx::playback::test {
 

@@ -4,8 +4,9 @@
 
 #include <deque>
 
-#include "app/playback/fakes/progress_window_fake.h"
+#include "app/core/bound_hooks.h"
 #include "app/playback/mp3_forms.h"
+#include "app/playback/testing/progress_window_fake.h"
 #include "platform/sys/files.h"
 #include "platform/sys/tests/testroot_support.h"
 
@@ -200,6 +201,26 @@ TEST_F(Mp3FormsTest, ADecodeErrorMidStreamIsAFailureWithAndWithoutAWindow) {
         forms.decode.StartFile("c:\\ten.mp3", "c:\\out.wav", withWindow);
         EXPECT_TRUE(forms.MP3Abbruch) << withWindow;
         EXPECT_FALSE(sys::fileExists("c:\\out.wav")) << withWindow;
+    }
+}
+
+// A composition that forgets one of the forms' services fails when the forms are built, naming it.
+TEST_F(Mp3FormsTest, AnEmptyServiceIsRefusedByName) {
+    struct Case {
+        const char* member;
+        void (*empty)(Mp3FormServices&);
+    };
+    for (const Case c : {Case{"sleep", [](Mp3FormServices& s) { s.sleep = nullptr; }},
+                         Case{"deleteFile", [](Mp3FormServices& s) { s.deleteFile = nullptr; }},
+                         Case{"log", [](Mp3FormServices& s) { s.log = nullptr; }}}) {
+        Mp3FormServices s = services();
+        c.empty(s);
+        try {
+            Mp3Forms unbound{front, decoder, s};
+            ADD_FAILURE() << c.member << " was not refused";
+        } catch (const core::UnboundHook& e) {
+            EXPECT_EQ(std::string(e.what()), "Mp3FormServices." + std::string(c.member) + " is not connected");
+        }
     }
 }
 

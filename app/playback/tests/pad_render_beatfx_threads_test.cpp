@@ -33,7 +33,8 @@ std::string drumHitBytes() {
 struct RealChain : DrumFixture {
     RealChain() {
         drums = std::make_unique<Drums>(song, stores, playState,
-                                        DrumNeighbours{f.engine, chain, f.ui, f.songPage, f.drumWidgets});
+                                        DrumNeighbours{f.engine, chain, f.ui, f.songPage, f.drumWidgets},
+                                        drumHooks.hooks());
         drums->readTempNames();
         stores.SetMixParameter("DrumEcho", "1");
         stores.SetMixParameter("DrumK_SFX_ECHOTIME", "8000");

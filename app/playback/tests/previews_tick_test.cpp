@@ -1,14 +1,17 @@
 // The sample previews and the main loop's housekeeping step.
 #include <gtest/gtest.h>
 
+#include "app/core/bound_hooks.h"
 #include "app/core/message_box.h"
 #include "app/core/testing/call_rows.h"
 #include "app/core/text_slots.h"
 #include "app/playback/previews.h"
-#include "app/playback/tick_update.h"
+#include "app/playback/testing/recording_tick_hooks.h"
 #include "app/playback/tests/drum_fixture.h"
+#include "app/playback/tick_update.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,9 +22,15 @@ struct PreviewFixture : DrumFixture {
     explicit PreviewFixture(song::EditionKind art = song::EditionKind::Rilo3) : DrumFixture(art) {}
     fake::Desk desk{&f.callLog};
     PreviewSelection chosen;
-    Previews previews{drums, ab, playState, {song, f.engine, f.endstufe, f.ui, desk, f.routines},
-                      PreviewHooks{[this] { return chosen; }, nullptr, nullptr, nullptr,
-                                   [this] { f.callLog.enter("LadeEffekt"); }}};
+    std::vector<std::string> arrangerEnds;  // what a preview ended of the arranger's work
+    PreviewHooks previewHooks() {
+        return {[this] { return chosen; }, [this] { arrangerEnds.emplace_back("scroll repeat"); },
+                [this] { arrangerEnds.emplace_back("sample drag"); },
+                [this] { arrangerEnds.emplace_back("edit view"); },
+                [this] { f.callLog.enter("LadeEffekt"); }};
+    }
+    Previews previews{
+        drums, ab, playState, {song, f.engine, f.endstufe, f.ui, desk, f.routines}, previewHooks()};
 };
 
 TEST(Previews, SampleIsPlayedFromItsStartTrimToItsEndTrim) {
@@ -38,6 +47,7 @@ TEST(Previews, SampleIsPlayedFromItsStartTrimToItsEndTrim) {
     EXPECT_LT(x.index("ASetFader(0,0)"), x.index("AStart(176223600)"));
     EXPECT_EQ(x.playState.NachrichtenPause, 24);
     EXPECT_EQ(x.ab.restartCounter(), 0);
+    EXPECT_EQ(x.arrangerEnds, (std::vector<std::string>{"scroll repeat", "sample drag", "edit view"}));
     // A row the list hides (drawn width 0) plays just as long.
     x.song.library.Breite[500] = 0;
     x.previews.SampleVorhoeren();
@@ -179,8 +189,9 @@ struct TickFixture : PreviewFixture {
     std::string takeFile;
     std::vector<WindowPoint> followed;
     int16_t editDelay = 0;
+    RecordingTickHooks bound;
     TickHooks hooks() {
-        TickHooks h;
+        TickHooks h = bound.hooks();
         h.VolBars = [this] { ++volBars; };
         h.scrollRepeatArmed = [this] { return scrollArmed; };
         h.PlaybackVolume = [this](int32_t v) { f.callLog.enter("PlaybackVolume " + std::to_string(v)); };
@@ -440,6 +451,54 @@ TEST(TimerUpdate, StopRestoresTheEnginePointerOnce) {
     EXPECT_EQ(x.count("setCursorPos(321,123)"), 1);
     for (int i = 0; i < 6; ++i) x.pass();
     EXPECT_EQ(x.count("ASetCur"), 1) << "cleared after the restore";
+}
+
+// A composition that forgets one of the preview's or the step's neighbours fails when the part
+// is built, naming the member.
+TEST(BoundHooks, AnEmptyHookIsRefusedByName) {
+    struct Case {
+        std::string refusal;
+        std::function<void(PreviewFixture&)> build;
+    };
+    const auto tickWithout = [](void (*empty)(TickHooks&)) {
+        return [empty](PreviewFixture& x) {
+            RecordingTickHooks bound;
+            TickHooks hooks = bound.hooks();
+            empty(hooks);
+            TickUpdate{x.drums, x.ab, x.playState, {x.song, x.f.engine, x.f.ui, x.desk, x.f.routines}, hooks};
+        };
+    };
+    const auto previewsWithout = [](void (*empty)(PreviewHooks&)) {
+        return [empty](PreviewFixture& x) {
+            PreviewHooks hooks = x.previewHooks();
+            empty(hooks);
+            Previews{x.drums,
+                     x.ab,
+                     x.playState,
+                     {x.song, x.f.engine, x.f.endstufe, x.f.ui, x.desk, x.f.routines},
+                     hooks};
+        };
+    };
+    const Case cases[] = {
+        {"TickHooks.groupActivatedAt", tickWithout([](TickHooks& h) { h.groupActivatedAt = nullptr; })},
+        {"TickHooks.VolBars", tickWithout([](TickHooks& h) { h.VolBars = nullptr; })},
+        {"TickHooks.TaktVor", tickWithout([](TickHooks& h) { h.TaktVor = nullptr; })},
+        {"TickHooks.HilfeTextZeigen", tickWithout([](TickHooks& h) { h.HilfeTextZeigen = nullptr; })},
+        {"TickHooks.ASetCur", tickWithout([](TickHooks& h) { h.ASetCur = nullptr; })},
+        {"PreviewHooks.selection", previewsWithout([](PreviewHooks& h) { h.selection = nullptr; })},
+        {"PreviewHooks.endSampleDrag", previewsWithout([](PreviewHooks& h) { h.endSampleDrag = nullptr; })},
+        {"PreviewHooks.loadStretchSample",
+         previewsWithout([](PreviewHooks& h) { h.loadStretchSample = nullptr; })},
+    };
+    for (const Case& c : cases) {
+        PreviewFixture x;
+        try {
+            c.build(x);
+            ADD_FAILURE() << c.refusal << " was not refused";
+        } catch (const core::UnboundHook& e) {
+            EXPECT_EQ(std::string(e.what()), c.refusal + " is not connected");
+        }
+    }
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 
 #include "app/playback/editor_host.h"
 #include "app/playback/effect_rack.h"
-#include "app/playback/fakes/fakes.h"
 #include "app/playback/output_stage_settings.h"
+#include "app/playback/testing/fakes.h"
 #include "app/playback/testing/recording_effect_rack.h"
 
 namespace yx::playback::testing {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/playback/fakes/fakes.h"
+#include "app/playback/testing/fakes.h"
 #include "app/playback/tools/hyper_host.h"
+#include "app/playback/tools/testing/recording_tool_neighbours.h"
 #include "app/playback/tools/tests/tool_fixture.h"
 #include "app/playback/tools/voice_hosts.h"
-#include "app/playback/tools/testing/recording_tool_neighbours.h"
 
 namespace yx::playback::testing {
 

@@ -2,7 +2,7 @@
 #include "app/core/command_words.h"
 #include "app/core/element_ids.h"
 #include "app/core/testing/call_rows.h"
-#include "app/playback/fakes/fakes.h"
+#include "app/playback/testing/fakes.h"
 #include "app/playback/tools/tests/tool_fixture.h"
 
 namespace yx::playback::testing {

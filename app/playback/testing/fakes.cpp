@@ -1,4 +1,4 @@
-#include "app/playback/fakes/fakes.h"
+#include "app/playback/testing/fakes.h"
 
 #include <algorithm>
 #include <cstring>
