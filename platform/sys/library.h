@@ -37,11 +37,16 @@ class SharedLibrary {
     SharedLibrary(const SharedLibrary&) = delete;
     SharedLibrary& operator=(const SharedLibrary&) = delete;
 
+    // Whether freeing the library may unmap it. By default a loaded library is never unmapped,
+    // even when freed: threads that ran its code may still hold its thread-local storage or
+    // return through it, and unloading saves nothing worth that. A host that stops every
+    // thread of its library before freeing it, and keeps it for the process where it cannot
+    // (keepForProcess), may let it go so that a library the user replaces starts afresh.
+    enum class Unloading { Never, WhenFreed };
+
     // Resolves name as above and loads it with every symbol bound at once and kept local.
-    // A loaded library is never unmapped, even when freed: threads that ran its code may still
-    // hold its thread-local storage or return through it, and unloading saves nothing worth
-    // that. False with error() set when it cannot be found or loaded.
-    bool load(std::string_view name);
+    // False with error() set when it cannot be found or loaded.
+    bool load(std::string_view name, Unloading unloading = Unloading::Never);
     bool loaded() const { return handle_ != nullptr; }
     // The address of an exported symbol, or null (error() says why).
     void* symbol(const char* exportName);
@@ -49,10 +54,9 @@ class SharedLibrary {
     Fn function(const char* exportName) {
         return reinterpret_cast<Fn>(symbol(exportName));
     }
-    // Gives the handle up; the library's code stays mapped (see load).
     void free();
-    // Gives the library up for a library one of whose threads may still run: it stays in
-    // the process until the end (as every library does, said where it matters).
+    // Gives the library up without unloading it: it stays in the process until the end (for
+    // a library one of whose threads may still run).
     void keepForProcess();
     const std::string& path() const { return path_; }
     const std::string& error() const { return error_; }
