@@ -49,7 +49,7 @@ struct AnimatorEngine::ExportState {
     uint64_t wavRead = 0;  // bytes of the data chunk read so far
     bool fed = false;
     int64_t writePosition = 0, endPosition = -1;
-    bool silenceWrapped = false;
+    int64_t boundingBytes = -1;  // the WAV's sound bytes, which bound the frames; none when negative
     std::vector<uint8_t> buffer;
 };
 
@@ -83,8 +83,10 @@ int64_t readWav(ExportState& ex, uint8_t* ring, int64_t at, int64_t bytes) {
 }
 
 // The next-sound-data callback of a WAV export: refills the part of the ring that has been
-// played since the last call, from the WAV while it lasts, then with silence until one ring's
-// length of silence has followed the WAV's end.
+// played since the last call, from the WAV while it lasts, then with silence until the play
+// position has passed the WAV's last byte. (That end is counted in bytes played, not found
+// as a place in the ring: the play position moves a frame's bytes at a time and may step
+// over any one place in the ring on every round.)
 int32_t wavFeeder() {
     ExportState* ex = activeWavExport.load(std::memory_order_acquire);
     if (!ex || !ex->ringPointer || !ex->ringSize) return 0;
@@ -126,10 +128,14 @@ int32_t wavFeeder() {
         if (span[1] <= span[0]) continue;
         sys::clearSharedFrames(ring + span[0], size_t(span[1] - span[0]));
         ex->writePosition = span[1] % n;
-        if (ex->writePosition == 0) ex->silenceWrapped = true;  // the fill reached the ring's end
     }
-    if (!ex->silenceWrapped) return 1;
-    return ex->writePosition < ex->endPosition ? 1 : 0;
+    return ex->played.load(std::memory_order_relaxed) < int64_t(ex->wavData.bytes) ? 1 : 0;
+}
+
+// The most frames a WAV export of `soundBytes` can take at `fps`: its sound, a ring of
+// silence and a frame to spare. A writer past it is stuck and stops rather than fill the disk.
+int64_t wavExportFrameBound(int64_t soundBytes, int64_t ringBytes, int32_t fps) {
+    return (soundBytes + ringBytes) / 4 * fps / 44100 + 2;
 }
 
 // The play time of a WAV export: the song's position at the ring's play position, as
@@ -190,10 +196,16 @@ int32_t AnimatorEngine::runExport(const char* fileName, int32_t width, int32_t h
     ex.played.store(0, std::memory_order_relaxed);
     if (cb.nextSoundData() == 0) return finish(0, nullptr);
 
+    const int64_t frameBound = ex.boundingBytes < 0 ? -1 : wavExportFrameBound(ex.boundingBytes, ringBytes, fps);
     const std::string folder = sys::folderOf(sys::absoluteWindowsPath(target).value_or(target));
     std::vector<uint8_t> sound;
     for (int64_t frame = 0;; ++frame) {
         if (ex.cancel.load(std::memory_order_acquire)) return finish(0, kErrorExportCancelled);
+        if (frameBound >= 0 && frame >= frameBound) {
+            sys::debugLog("animation2: the export passed the " + std::to_string(frameBound) +
+                          " frames its sound needs and stops");
+            return finish(-1, kErrorCantSaveFrame);
+        }
         sys::sleepMs(kExportFramePauseMs);
         renderOffscreenFrame(*scene);
         if (writer.writeFrame(scene->displayed().pixels, size_t(scene->bufferWidth)).isFailed())
@@ -228,6 +240,7 @@ int32_t AnimatorEngine::startExport(const char* fileName, int32_t width, int32_t
     }
     const int choice = codecChoiceOf(rectangle().window);
     export_->cancel.store(false);
+    export_->boundingBytes = -1;  // the host's sound decides when it ends
     return runExport(fileName, width, height, fps, withSound, choice);
 }
 
@@ -253,7 +266,6 @@ int32_t AnimatorEngine::startWavExport(const char* aviName, int32_t width, int32
     ex.fed = false;
     ex.writePosition = 0;
     ex.endPosition = -1;
-    ex.silenceWrapped = false;
     ex.wavRead = 0;
     const Callbacks host = callbacks();
     ex.ringPointer = host.soundPointer;
@@ -284,6 +296,7 @@ int32_t AnimatorEngine::startWavExport(const char* aviName, int32_t width, int32
             } else {
                 e.wavData = *data;
                 e.dataSize.store(int64_t(data->bytes));
+                e.boundingBytes = int64_t(data->bytes);
                 runExport(avi.c_str(), width, height, fps, withSound, choice);
             }
         }

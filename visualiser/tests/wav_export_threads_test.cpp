@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <utility>
 
@@ -76,6 +79,54 @@ TEST_F(WavExport, TheWavFeedsTheRingAndDrivesStatusAndPlayTime) {
         EXPECT_EQ(seen[k].second, std::min<int64_t>(999, consumed * 1000 / dataBytes)) << k;
     }
     EXPECT_EQ(seen[25].first, 1000);  // one second of frames played
+}
+
+// Reads what a command prints; empty when it failed.
+std::string commandOutput(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+        if (::pclose(pipe) != 0) out.clear();
+    }
+    return out;
+}
+
+// The video lasts as long as its song, whatever place in the ring the song's end falls on:
+// a song ending within a frame's sound before the ring's end once made the export run on
+// without end. The song is made by sox and the video's frames counted by ffprobe.
+TEST_F(WavExport, TheVideoLastsAsLongAsTheSongWhereverTheSongEnds) {
+    if (std::system("sox --version > /dev/null 2>&1 && ffprobe -version > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "sox and ffprobe are needed";
+    constexpr int64_t kRingFrames = testing::kRingBytes / 4;
+    const struct {
+        const char* name;
+        int64_t soundFrames;
+        int32_t fps;
+    } cases[] = {
+        {"one sample short of two rings", 2 * kRingFrames - 1, 25},
+        {"one sample short of two rings at 24 frames a second", 2 * kRingFrames - 1, 24},
+        {"half a frame short of three rings", 3 * kRingFrames - 882, 25},
+        {"two whole rings", 2 * kRingFrames, 25},
+        {"shorter than a ring", 20000, 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string wav = root_.native("song.wav"), avi = root_.native("song.avi");
+        ASSERT_EQ(std::system(("sox -r 44100 -c 2 -n -b 16 '" + wav + "' synth " + std::to_string(c.soundFrames) +
+                               "s sine 330 vol 0.5").c_str()),
+                  0);
+        const double seconds = std::stod(commandOutput("soxi -D '" + wav + "'"));
+        headless::answerChoice(0);
+        ASSERT_EQ(engine_.startWavExport("c:\\song.avi", 64, 48, c.fps, 1, "c:\\song.wav"), 0);
+        ASSERT_TRUE(finished());
+        ASSERT_EQ(engine_.exportResult(), 0) << engine_.lastError();
+        const std::string frames = commandOutput("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                                                 "stream=nb_read_frames -of csv=p=0 '" + avi + "'");
+        ASSERT_FALSE(frames.empty());
+        // Whole frames up to the song's end: the last one carries its last sound.
+        EXPECT_EQ(std::stoll(frames), int64_t(std::ceil(seconds * c.fps - 1e-6)));
+    }
 }
 
 TEST_F(WavExport, AWavThatIsNotStereoSixteenBitPcmLeavesNoAvi) {
