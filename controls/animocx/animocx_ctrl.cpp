@@ -188,7 +188,7 @@ com::Bool32 AnimOcxCtrl::loadAnimatorDll(const std::string& path, const std::str
     std::optional<std::string> file = admissibleLibrary(path);
     if (!file) return false;
     auto lib = std::make_unique<AnimatorExports>();
-    if (!lib->library.load(*file, sys::SharedLibrary::Unloading::WhenFreed)) return false;
+    if (!lib->library.load(*file)) return false;
     lib->bind();
     if (lib->animationSetSoundPointerCallback) lib->animationSetSoundPointerCallback(&soundPointerCallback);
     if (lib->animationSetSoundSizeCallback) lib->animationSetSoundSizeCallback(&soundSizeCallback);

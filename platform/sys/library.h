@@ -37,11 +37,10 @@ class SharedLibrary {
     SharedLibrary(const SharedLibrary&) = delete;
     SharedLibrary& operator=(const SharedLibrary&) = delete;
 
-    // Whether freeing the library may unmap it. By default a loaded library is never unmapped,
-    // even when freed: threads that ran its code may still hold its thread-local storage or
-    // return through it, and unloading saves nothing worth that. A host that stops every
-    // thread of its library before freeing it, and keeps it for the process where it cannot
-    // (keepForProcess), may let it go so that a library the user replaces starts afresh.
+    // Whether freeing the library may unmap it. The program never lets a library go: threads
+    // that ran its code may still hold its thread-local storage or return through it, and
+    // unloading saves nothing worth that. A test that loads the library under test again and
+    // again lets it go, so that each load starts from the library's first state.
     enum class Unloading { Never, WhenFreed };
 
     // Resolves name as above and loads it with every symbol bound at once and kept local.

@@ -184,17 +184,17 @@ TEST_F(AnimatorFront, SecondLoadStopsAndCancelsBeforeFreeingTheFirst) {
     EXPECT_FALSE(front_->running());
 }
 
-// A library is never unloaded under a thread of its own: one whose animation did not stop,
-// or whose cancelled export has not ended within the bound, stays loaded for the run.
+// A library is never unloaded under a thread of its own (no library is unmapped once loaded):
+// one whose animation did not stop, or whose cancelled export has not ended within the bound,
+// is given up only after the stop and cancel were asked, and stays mapped for the run.
 TEST_F(AnimatorFront, ALibraryWhoseThreadMayStillRunIsNeverUnloaded) {
     struct Case {
         const char* name;
         int32_t stopResult, exportStatus;
-        bool kept;
     } cases[] = {
-        {"stopped, no export running", 0, 1000, false},
-        {"the animation did not stop", -1, 1000, true},
-        {"the export did not end", 0, 500, true},
+        {"stopped, no export running", 0, 1000},
+        {"the animation did not stop", -1, 1000},
+        {"the export did not end", 0, 500},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -231,7 +231,7 @@ TEST_F(AnimatorFront, ALibraryWhoseThreadMayStillRunIsNeverUnloaded) {
         EXPECT_FALSE(front_->libraryLoaded());
         fake.close();
         void* still = dlopen(native.c_str(), RTLD_NOW | RTLD_NOLOAD);
-        EXPECT_EQ(still != nullptr, c.kept);
+        EXPECT_NE(still, nullptr);
         if (still) dlclose(still);
     }
 }
@@ -355,7 +355,8 @@ TEST_F(AnimatorFront, LibrariesLoadOnlyFromComponentFoldersAndByTheirName) {
         EXPECT_EQ(front_->libraryLoaded(), c.loads);
         EXPECT_EQ(front_->startAnimation().value, c.loads);
         if (!c.loads) {
-            EXPECT_FALSE(stillMapped(native(sys::systemFolder()) + "/libanimation2.so"));
+            // A refused library is never mapped (the good one before it is given up but stays
+            // mapped, as every library the program loads does).
             EXPECT_FALSE(stillMapped(native(outsideFolder) + "/libanimation2.so"));
         }
         ASSERT_TRUE(front_->stopAnimation().value || !c.loads);
