@@ -215,8 +215,8 @@ bool sameSample(const PlayEvent& a, const PlayEvent& b) {
 
 }  // namespace
 
-// Engine thread: the only reader of every track's queue, so the slots between a queue's read
-// and write index are stable here.
+// Engine thread, under the mix lock: the only reader of every track's queue, so the slots
+// between a queue's read and write index are stable here, and the mixer's track states with it.
 bool Renderer::sampleShared(int t, const PlayEvent& ev) const {
     const int tracks = e_.trackCount();
     for (int u = 0; u < tracks; ++u) {
@@ -236,7 +236,6 @@ void Renderer::startEvent(int t) {
     TrackExtra& x = extra_[size_t(t)];
     const int ri = x.readIndex.load(std::memory_order_relaxed);
     const PlayEvent ev = x.events[size_t(ri)];
-    const bool shared = sampleShared(t, ev);
     auto advance = [&] { x.readIndex.store(int16_t((ri + 1) % kEventSlots), std::memory_order_release); };
     uint8_t* window = e_.buffers_.streamBuffer.get() + r.windowStart;
     // The state is read under the mix lock only: once the block below lets go of it, the mixer
@@ -244,6 +243,8 @@ void Renderer::startEvent(int t) {
     bool opened = false;
     {
         EngineLockGuard mix(e_.lock(LockId::Mix));
+        // The other tracks' states and started samples are the mixer's, read under its lock.
+        const bool shared = sampleShared(t, ev);
         r.consumed = 0;
         r.fill = 0;
         r.readOffset = r.windowStart;
