@@ -255,8 +255,10 @@ void waitForInput(int64_t timeoutMs) {
     const int fd = q->wakeFd.load(std::memory_order_acquire);
     uint64_t count = 0;
     if (fd >= 0) (void)!::read(fd, &count, sizeof count);  // what the passes before saw already
-    // A wake set before the descriptor existed, or since the last pump, ends the wait now.
-    if (q->wake.wait(0) == sys::WaitResult::Signaled) return;
+    // Wakes so far stand for what the queue holds now, which is looked at instead: the pump's
+    // own paints set the wake too, and must not end every wait.
+    (void)q->wake.wait(0);
+    if (q->paintAsked.load(std::memory_order_acquire) || quitRequested()) return;
     {
         std::lock_guard<std::mutex> g(q->m);
         if (!q->posted.empty() || !q->sent.empty() || !q->input.empty()) return;

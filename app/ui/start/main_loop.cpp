@@ -17,7 +17,9 @@ using playback::PlayState;
 namespace {
 
 constexpr int64_t kIdlePauseMs = 4;
-constexpr int64_t kPlayingPauseMs = 1;
+// While a song plays the tick waits for input at most this long (the display's next frame
+// and the window timers end it sooner).
+constexpr int64_t kPlayingWaitMs = 8;
 // Once the screen has stood still this long with nothing playing, the loop waits for input
 // (at most kRestingWaitMs) instead of ticking every 4 ms. The delay covers what the tick
 // counts in passes after a user's action (the edit view's opening, the tooltip, the edge
@@ -113,14 +115,14 @@ void SchleifenDurchlauf(const TickServices& s) {
     auto& z = s.state;
     if (s.tables.drumTrackChanged()) w.ReadDrumSpur();
     w.TastenAbfrage();
-    // Idle, the tick sleeps 4 ms. While a song plays it sleeps 1 ms rather than spinning: the
-    // render runs seconds ahead of the output, and a pass each millisecond keeps the pad keys,
-    // the cursor and the frames on time while the processor stays quiet. An export is not
-    // paced by the output: each pass writes the next part, so it passes without a pause. At
-    // rest the tick waits for input, a message, a window timer or a due frame instead.
+    // Idle, the tick sleeps 4 ms. While a song plays it waits for input up to 8 ms: the render
+    // and the output's halves run more than a second ahead, a key or a press ends the wait at
+    // once (the pad keys), and the wait ends at the display's next frame (the cursor). An
+    // export is not paced by the output: each pass writes the next part, so it passes without
+    // a pause. At rest the tick waits for input, a message, a window timer or a due frame.
     if (!w.exporting()) {
         if (z.Spielt == PlayState::Playing)
-            s.clock.pauses(kPlayingPauseMs);
+            s.clock.waitForInput(kPlayingWaitMs);
         else if (atRest(s))
             s.clock.waitForInput(restingWaitMs(s));
         else
