@@ -1,8 +1,10 @@
-// The module library's context, its default seams, the handler registry and the life cycle:
+// The module library's context, the handler registry and the life cycle:
 // the application ini, the mode table, the start, the end and the tick.
 #include "modules/automation/module_context.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "modules/automation/yaxo_main.h"
 #include "modules/skin/procedure_trace.h"
@@ -17,19 +19,26 @@ namespace yx::module {
 
 using skin::ProcedureTrace;
 
-// ---- default seams ----
+// ---- hooks ----
 
-void ModuleHooks::SetButtonState(ModuleContext& ctx, const std::string& element, const std::string& state) {
+void storeButtonState(ModuleContext& ctx, const std::string& element, const std::string& state) {
     if (const Long* i = ctx.store.ButtonCollection.item(element);
         i && *i > 0 && static_cast<std::size_t>(*i) < ctx.store.Buttons.size())
         ctx.store.Buttons[static_cast<std::size_t>(*i)].state = state;
 }
 
-void ModuleHooks::messageBox(ModuleContext& ctx, const std::string& text) {
-    gui::messageBox(0, text, ctx.title, gui::MB_OK);
+void stopUnconnected(std::string_view owner, std::string_view missing) {
+    const std::string text = std::string(owner) + ": used before its " + std::string(missing) + " were connected";
+    sys::debugLog(text);
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::abort();
 }
 
-int16_t ModuleHooks::keyState(int virtualKey) { return gui::getAsyncKeyState(virtualKey); }
+ModuleHooks& ModuleContext::hooks() {
+    // A composition that forgot the hooks is a fault of the build, never a silent skip.
+    if (!hooks_) stopUnconnected("ModuleContext", "hooks");
+    return *hooks_;
+}
 
 // ---- the registry ----
 
@@ -135,11 +144,6 @@ ModuleContext::~ModuleContext() {
     com::Ref<Yaxo_main> last = std::move(ModulInstanz);
     last.reset();
     store.setHostEvents(nullptr);
-}
-
-ModuleContext& libraryContext() {
-    static ModuleContext ctx;
-    return ctx;
 }
 
 // ---- life cycle ----
