@@ -3,8 +3,6 @@
 #include "modules/automation/module_context.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
 #include "modules/automation/yaxo_main.h"
 #include "modules/skin/procedure_trace.h"
@@ -25,13 +23,6 @@ void storeButtonState(ModuleContext& ctx, const std::string& element, const std:
     if (const Long* i = ctx.store.ButtonCollection.item(element);
         i && *i > 0 && static_cast<std::size_t>(*i) < ctx.store.Buttons.size())
         ctx.store.Buttons[static_cast<std::size_t>(*i)].state = state;
-}
-
-void stopUnconnected(std::string_view owner, std::string_view missing) {
-    const std::string text = std::string(owner) + ": used before its " + std::string(missing) + " were connected";
-    sys::debugLog(text);
-    std::fprintf(stderr, "%s\n", text.c_str());
-    std::abort();
 }
 
 ModuleHooks& ModuleContext::hooks() {
@@ -135,15 +126,12 @@ class ModuleContext::StoreEvents : public skin::HostEvents {
     ModuleContext& ctx_;
 };
 
-ModuleContext::ModuleContext() : storeEvents_(std::make_unique<StoreEvents>(*this)) {
-    store.setHostEvents(storeEvents_.get());
-}
+ModuleContext::ModuleContext() : storeEvents_(std::make_unique<StoreEvents>(*this)), store(*storeEvents_) {}
 
 ModuleContext::~ModuleContext() {
     // The stored object goes first, while the rest of the context it may touch still exists.
     com::Ref<Yaxo_main> last = std::move(ModulInstanz);
     last.reset();
-    store.setHostEvents(nullptr);
 }
 
 // ---- life cycle ----

@@ -76,9 +76,7 @@ class ModuleHooks {
     virtual void scratchMouseSpeedFollows(ModuleContext& ctx) = 0;
 };
 
-// A part used before the composition connected what it needs: the message names the owner
-// and the missing member, then the program stops (a composition fault, never a silent skip).
-[[noreturn]] void stopUnconnected(std::string_view owner, std::string_view missing);
+using skin::stopUnconnected;
 
 // The element's state written into the store, as the scenes set a button's state.
 void storeButtonState(ModuleContext& ctx, const std::string& element, const std::string& state);
@@ -112,6 +110,12 @@ Mode modeOf(std::string_view modusWort);
 const char* sceneGroupOf(Mode m);
 
 struct ModuleContext {
+  private:
+    class StoreEvents;
+    // The store's reports to the host, made before the store that reports through them.
+    std::unique_ptr<StoreEvents> storeEvents_;
+
+  public:
     ModuleContext();
     ~ModuleContext();
     ModuleContext(const ModuleContext&) = delete;
@@ -154,9 +158,7 @@ struct ModuleContext {
     std::string title = "Yaxo_m01";
 
   private:
-    class StoreEvents;
     ModuleHooks* hooks_ = nullptr;
-    std::unique_ptr<StoreEvents> storeEvents_;
 };
 
 // The context of this loaded library, shared by all its objects: defined where each build

@@ -9,11 +9,11 @@ namespace yx::scenes {
 ValueParts::ValueParts(ModuleContext& ctx, SceneModule& scenes) : ctx_(ctx), scenes_(scenes) { clearMatrixRows(); }
 
 ValueParts::~ValueParts() {
-    if (ctx_.store.sceneHooks() == this) ctx_.store.setSceneHooks(nullptr);
+    ctx_.store.disconnectScenes(*this);
 }
 
 void ValueParts::install() {
-    ctx_.store.setSceneHooks(this);
+    ctx_.store.connectScenes(*this);
     registerRows();
 }
 
