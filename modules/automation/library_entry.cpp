@@ -73,6 +73,10 @@ class ModuleLibrary {
                                                         return specialWindow(subtyp);
                                                     }});
         if (!refused.empty()) module::stopUnconnected(YX_MODULE_NAME, refused);
+        // Every class member that hands over to a part has its part in this build.
+        std::string members;
+        for (const std::string& m : ctx.registry.membersWithoutHandler()) members += (members.empty() ? "" : ", ") + m;
+        if (!members.empty()) module::stopUnconnected(YX_MODULE_NAME, "class members " + members);
     }
     ~ModuleLibrary() {
         // The stored object goes while every part it may call still exists.

@@ -81,6 +81,13 @@ const CommandHandler* CommandRegistry::command(int row) const {
     return &commands_[static_cast<std::size_t>(row)];
 }
 
+std::vector<std::string> CommandRegistry::membersWithoutHandler() const {
+    std::vector<std::string> missing;
+    for (std::string_view m : kDelegatedMembers)
+        if (!member(m)) missing.emplace_back(m);
+    return missing;
+}
+
 const MemberHandler* CommandRegistry::member(std::string_view name) const {
     for (const auto& [n, h] : members_)
         if (kit::equalText(n, name)) return &h;

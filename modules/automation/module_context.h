@@ -97,6 +97,9 @@ class CommandRegistry {
     bool registerMember(std::string_view name, MemberHandler handler);
     const CommandHandler* command(int row) const;
     const MemberHandler* member(std::string_view name) const;
+    // The delegated members no part has registered, in declaration order: a composed
+    // library answers every one.
+    std::vector<std::string> membersWithoutHandler() const;
 
   private:
     std::vector<CommandHandler> commands_;
