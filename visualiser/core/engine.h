@@ -187,11 +187,18 @@ class AnimatorEngine {
                       int codecChoice);
     bool exportThreadRunning() const;
     static std::shared_ptr<ExportState> newExportState();
+    // A fresh export state in place of the last one, whose thread has ended (the free-space
+    // query stays).
+    void renewExportState();
 
     bool setUpScene();
     void endFullScreen();
     bool stopRenderThread();  // false when the thread had to be abandoned
     bool abandonedThreadRunning();
+    // Whether the engine runs (with or without a render thread) or an abandoned or export thread does.
+    bool threadsRunning();
+    // The engine's state as constructed, but for the host's callbacks, window and rectangle.
+    void startAfresh();
     void ensureMessageWindow();
     int32_t notStarted();
 
