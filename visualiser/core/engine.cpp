@@ -1456,7 +1456,7 @@ int32_t AnimatorEngine::checkForSongInfo(const char* baseName) {
     if (!baseName) return 0;
     const std::string name = std::string(baseName) + ".yxa";
     {
-        std::lock_guard lock(st.recordMutex);
+        const auto held = holdRecords();
         if (name == st.songInfoFile) return st.songInfoOpen.load() ? 1 : 0;
     }
     const sys::FileHandle f = sys::fileOpen(name, sys::kRead, sys::kShareReadWrite | sys::kShareDelete,
@@ -1479,7 +1479,7 @@ int32_t AnimatorEngine::startRecord(const char* baseName) {
     const int64_t t = playTimeNow(st);
     std::string entries;
     {
-        std::lock_guard lock(st.recordMutex);
+        const auto held = holdRecords();
         if (st.recording.load() && t >= 0) queueEntryLocked(st, t);
         entries.swap(st.pendingEntries);
         st.recording.store(true, std::memory_order_release);
@@ -1496,7 +1496,7 @@ int32_t AnimatorEngine::stopRecord() {
     }
     const int64_t t = playTimeNow(st);
     {
-        std::lock_guard lock(st.recordMutex);
+        const auto held = holdRecords();
         if (st.recording.load() && t >= 0) queueEntryLocked(st, t);
         st.recording.store(false);
         st.somethingChanged.store(false);

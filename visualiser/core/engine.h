@@ -145,7 +145,7 @@ class AnimatorEngine {
     // the calling thread, which must be the user-interface thread; false while a render
     // thread runs. The engine then counts as running without a thread until stop().
     bool stepFrame();
-    // The record mutex, taken as the host's record exports take it (a test holds it across
+    // The record mutex as the host's record exports take it (a test holds it this way across
     // frames of the render thread).
     std::unique_lock<std::timed_mutex> holdRecords();
     int64_t framesRendered() const;
