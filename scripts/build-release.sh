@@ -8,5 +8,6 @@ cd "$(dirname "$0")/.."
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=pch_defines,time_macros
 # The demo library's made sounds, shared by every build of this checkout (made once).
 export YX_DEMO_CACHE="$PWD/build/demo-cache"
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DYX_TESTS=OFF "$@" >/dev/null
+# Warnings are errors here as in the sanitizer builds: the tree builds without any with GCC 12.
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DYX_TESTS=OFF -DYX_WERROR=ON "$@" >/dev/null
 cmake --build build/release -j "${JOBS:-$(nproc)}"
