@@ -147,6 +147,7 @@ class SongPlayerBinding : public PlaybackBinding {
         tools.HyperZustand = tick_->HyperZustand;
         tools.HyperAufnahme = tick_->HyperAufnahme;
     }
+    int64_t timerDueInMs() override { return tick_ ? tick_->blinkDueInMs() : -1; }
     void PlayUpdate(int startphase) override {
         if (ab_) ab_->PlayUpdate(startphase);
     }
