@@ -147,8 +147,6 @@ class Program {
         // The mix commands and the arranger's editing; the start loads its start mix with them.
         mixCommands_.setSampleList(&sampleList_);
         mixCommands_.setDialogs(dialogLibrary_.get(), dialogControl_.get());
-        // Made now, so a song service the composition left out stops the start, named.
-        mixCommands_.commands();
         arranger_->mixName = [this] {
             song::ui::MixCommands* c = mixCommands_.commands();
             return c ? c->MixName : std::string();
@@ -175,6 +173,9 @@ class Program {
     }
 
     int run() {
+        // The mix commands are made before the start (after a test has handed in its dialogs),
+        // so a song service the composition left out stops the start, named.
+        mixCommands_.commands();
         if (hooks_.beforeStart) hooks_.beforeStart(k_);  // an observer: the program's own run has none
         // Without a sound card nothing else moves the virtual device: a started song would
         // stand still. The pacer moves it in real time (a test's virtual clock moves it too).
