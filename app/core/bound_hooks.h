@@ -3,28 +3,12 @@
 // instead of doing nothing at a user's click.
 #pragma once
 
-#include <initializer_list>
-#include <string_view>
-
 #include "platform/kit/required.h"
 
 namespace yx::core {
 
 using UnboundHook = kit::UnboundHook;
-
-// One member of a hook struct: its name and whether it holds a callable.
-struct HookEntry {
-    template <class F>
-    HookEntry(std::string_view memberName, const F& hook)
-        : name(memberName), bound(static_cast<bool>(hook)) {}
-    std::string_view name;
-    bool bound;
-};
-
-// Throws UnboundHook "<owner>.<member> is not connected" for the first empty member.
-inline void requireAll(std::string_view owner, std::initializer_list<HookEntry> hooks) {
-    for (const HookEntry& h : hooks)
-        if (!h.bound) throw UnboundHook(owner, h.name);
-}
+using kit::HookEntry;
+using kit::requireAll;
 
 }  // namespace yx::core

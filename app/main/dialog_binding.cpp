@@ -37,6 +37,8 @@ HostedDialogControl::HostedDialogControl() : i_(std::make_unique<Inside>()) {
     i_->host->on(dialogs::disp::MixFileIsSelected, [this](std::span<com::Value> args) {
         std::string file;
         if (!args.empty()) (void)com::detail::fromValue(args[0], file);
+        // The mix commands set it when they are made, at the program's composition; a
+        // control hosted alone (the dialog tests) has no open command to serve.
         if (MixFileIsSelected) MixFileIsSelected(file);
     });
     if (com::Status st = i_->host->create(kDialogControlProgId, {0, 0, 1, 1}); st.isFailed()) refuse(st.reason());

@@ -1,6 +1,7 @@
 #include "app/main/engine_binding.h"
 
 #include "engine/zul32d5.h"
+#include "platform/kit/required.h"
 
 namespace yx::app {
 
@@ -8,12 +9,14 @@ namespace {
 
 class Zul32d5 : public ui::EngineServices {
   public:
-    explicit Zul32d5(std::function<void()> afterAInit) : afterAInit_(std::move(afterAInit)) {}
+    explicit Zul32d5(std::function<void()> afterAInit) : afterAInit_(std::move(afterAInit)) {
+        kit::requireHook(afterAInit_, "engineBinding", "afterAInit");
+    }
     int32_t ATyp(int32_t code) override { return ::ATyp(code); }
     int32_t ADevice(int32_t v) override { return ::ADevice(v); }
     int32_t AInit(int32_t mainWindow) override {
         const int32_t status = ::AInit(mainWindow);
-        if (afterAInit_) afterAInit_();
+        afterAInit_();
         return status;
     }
     std::string AGetString(int32_t which) override {

@@ -9,7 +9,8 @@
 
 namespace yx::app {
 
-// afterAInit runs right after each AInit (the player hands the engine its loop table there).
-std::unique_ptr<ui::EngineServices> engineBinding(std::function<void()> afterAInit = {});
+// afterAInit runs right after each AInit (the player hands the engine its loop table there);
+// an empty one is refused (kit::UnboundHook).
+std::unique_ptr<ui::EngineServices> engineBinding(std::function<void()> afterAInit);
 
 }  // namespace yx::app

@@ -12,6 +12,7 @@
 #include "app/song/mix_file.h"
 #include "app/song/song_model.h"
 #include "platform/kit/number_text.h"
+#include "platform/kit/required.h"
 #include "platform/kit/text.h"
 #include "platform/sys/files.h"
 #include "platform/sys/log.h"
@@ -29,8 +30,11 @@ constexpr std::string_view kDefaultDataFolder = "c:\\d_yaxo3\\";
 
 class SongLibrary : public LibraryBinding {
   public:
-    SongLibrary(ui::StartContext& k, SongTables& tables, MixCommandsBinding* mixes)
-        : k_(k), tables_(tables), mixes_(mixes) {}
+    SongLibrary(ui::StartContext& k, SongTables& tables, std::function<int32_t(intptr_t)> vbCallBack,
+                MixCommandsBinding* mixes)
+        : k_(k), tables_(tables), vbCallBack_(std::move(vbCallBack)), mixes_(mixes) {
+        kit::requireHook(vbCallBack_, "libraryBinding", "vbCallBack");
+    }
 
     std::string DatenPfadSetzen() override {
         std::string dataFolder(kDefaultDataFolder);
@@ -165,9 +169,8 @@ class SongLibrary : public LibraryBinding {
         song::SongContext* ctx = ctxRef();
         return ctx && ctx->library.valid(n) ? ctx->library.zustandAddress(n) : nullptr;
     }
-    // (Without the dialog library there is no import dialog to preview in.)
     void VB_CallBack(void (*callback)(const char*)) override {
-        if (vbCallBack_) vbCallBack_(reinterpret_cast<intptr_t>(callback));
+        vbCallBack_(reinterpret_cast<intptr_t>(callback));
     }
 
     void setSampleList(SampleListBinding* list) override { sampleList_ = list; }
@@ -175,7 +178,6 @@ class SongLibrary : public LibraryBinding {
     void HPositionBegrenzen() override {
         if (arranger_) arranger_->HPositionBegrenzen();
     }
-    void setDialogCallback(std::function<int32_t(intptr_t)> vbCallBack) override { vbCallBack_ = std::move(vbCallBack); }
 
     void ArchiveSchliessen() override {
         if (song::SongContext* ctx = ctxRef()) song::ArchiveSchliessen(*ctx);
@@ -263,8 +265,10 @@ class SongLibrary : public LibraryBinding {
 
 }  // namespace
 
-std::unique_ptr<LibraryBinding> libraryBinding(ui::StartContext& k, SongTables& tables, MixCommandsBinding* mixes) {
-    return std::make_unique<SongLibrary>(k, tables, mixes);
+std::unique_ptr<LibraryBinding> libraryBinding(ui::StartContext& k, SongTables& tables,
+                                               std::function<int32_t(intptr_t)> vbCallBack,
+                                               MixCommandsBinding* mixes) {
+    return std::make_unique<SongLibrary>(k, tables, std::move(vbCallBack), mixes);
 }
 
 }  // namespace yx::app

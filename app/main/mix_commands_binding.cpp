@@ -190,6 +190,8 @@ struct MixCommandsBinding::Inside {
         song::DialogLibrary& lib = library ? *library : noLibrary;
         song::DialogControl& ctl = control ? *control : noControl;
         commands = std::make_unique<sui::MixCommands>(*ctx, port, lib, ctl);
+        // The mix commands bring "new mix", the last of the song's services.
+        song::requireAll(ctx->svc);
         editing = std::make_unique<sui::ArrangerEditingCommands>(
             *editor, *commands, [this](int32_t bits) {
                 // The page mask holds single bits; a mask is shown when any of its bits is.

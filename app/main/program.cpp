@@ -95,7 +95,9 @@ class Program {
           engineSeat_(seat(k_.engine, *engine_)),
           mixCommands_(k_, tables_, *player_, *pages_, *dialogControl_),
           arranger_(arrangerWiring(k_, *pages_, sampleList_, *player_)),
-          library_(libraryBinding(k_, tables_, &mixCommands_)),
+          library_(libraryBinding(
+              k_, tables_, [this](intptr_t routine) { return dialogLibrary_->VB_CallBack(routine); },
+              &mixCommands_)),
           librarySeat_(seat(k_.librarySvc, *library_)),
           installation_(installationBinding(k_.config.ed)),
           installationSeat_(seat(k_.installation, *installation_)),
@@ -151,7 +153,6 @@ class Program {
         };
         library_->setSampleList(&sampleList_);
         library_->setArranger(arranger_.get());
-        library_->setDialogCallback([this](intptr_t routine) { return dialogLibrary_->VB_CallBack(routine); });
         // The sample drag: list presses arm it, the routing moves and drops it, the timer
         // finds the group button and pad under it, and the drag window's drops are imported
         // (web addresses through the download form).
@@ -162,6 +163,7 @@ class Program {
             return form ? form->downloadFromWeb(url, folder) : std::string();
         };
 
+        // Observers a test hands in; the program's own run passes none.
         if (hooks.sampleList) hooks.sampleList(sampleList_);
         if (hooks.windows) hooks.windows(windows_);
         if (hooks.sampleDrag) hooks.sampleDrag(sampleDrag_);
@@ -171,7 +173,10 @@ class Program {
     }
 
     int run() {
-        if (hooks_.beforeStart) hooks_.beforeStart(k_);
+        // The mix commands are made before the start (after a test has handed in its dialogs),
+        // so a song service the composition left out stops the start, named.
+        mixCommands_.commands();
+        if (hooks_.beforeStart) hooks_.beforeStart(k_);  // an observer: the program's own run has none
         // Without a sound card nothing else moves the virtual device: a started song would
         // stand still. The pacer moves it in real time (a test's virtual clock moves it too).
         snd::VirtualPacer ownPacer;
@@ -186,7 +191,7 @@ class Program {
         // the sound device is free when the program ends.
         k_.soundSvc->stopAll();
         if (paced) pacer.stop();
-        if (hooks_.afterRun) hooks_.afterRun(k_);
+        if (hooks_.afterRun) hooks_.afterRun(k_);  // an observer: the program's own run has none
         return rc;
     }
 

@@ -83,7 +83,7 @@ const std::string* EmbeddingMap::locate(std::string_view savedPath) const {
 
 bool MixSamplesAuspacken(SongContext& ctx, ByteSource& q, uint64_t position, std::string_view folderIn,
                          EmbeddingMap& nameMap) {
-    if (ctx.svc.hourglass) ctx.svc.hourglass(true);
+    ctx.svc.hourglass(true);
     nameMap.entryList.clear();
     std::string ordner = sys::withTrailingBackslash(folderIn);
     if (!sys::folderExists(ordner)) sys::createFolderTree(ordner);
@@ -103,7 +103,7 @@ bool MixSamplesAuspacken(SongContext& ctx, ByteSource& q, uint64_t position, std
         if (freeSpace >= 0 && byteSize > freeSpace) {
             Message m;
             m.slots = {core::slotNumber(core::TextSlot::NoRoomForSamples)};
-            m.text = ctx.svc.textSlot ? ctx.svc.textSlot(m.slots[0]) : "";
+            m.text = ctx.svc.textSlot(m.slots[0]);
             m.titleSlot = core::slotNumber(core::TextSlot::NoRoomForSamplesTitle);
             sendMessage(ctx, m);
             break;
@@ -119,7 +119,7 @@ bool MixSamplesAuspacken(SongContext& ctx, ByteSource& q, uint64_t position, std
         if (!picked) continue;
         if (!nameMap.locate(pfad)) nameMap.entryList.emplace_back(pfad, *picked);
     }
-    if (ctx.svc.hourglass) ctx.svc.hourglass(false);
+    ctx.svc.hourglass(false);
     return intact;
 }
 

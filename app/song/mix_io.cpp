@@ -180,14 +180,7 @@ int32_t DateiLaenge(std::string_view path) {
 }
 
 int32_t FreierPlatz(const SongContext& ctx, std::string_view path) {
-    std::optional<uint64_t> freeSpace;
-    if (ctx.svc.freeBytes) {
-        freeSpace = ctx.svc.freeBytes(std::string(path));
-    } else {
-        std::string p(path);
-        if (p.size() == 1) p += ":\\";
-        freeSpace = sys::driveFreeBytes(std::string_view(p));
-    }
+    const std::optional<uint64_t> freeSpace = ctx.svc.freeBytes(std::string(path));
     if (!freeSpace) return -1;
     uint64_t usable = *freeSpace > 16777216u ? *freeSpace - 16777216u : 0;
     return static_cast<int32_t>(std::min<uint64_t>(usable, INT32_MAX));

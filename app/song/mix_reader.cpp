@@ -29,7 +29,7 @@ void messageBox(SongContext& ctx, std::vector<int> slots, std::string text, int 
 }
 
 std::string slotText(const SongContext& ctx, int slot) {
-    return ctx.svc.textSlot ? ctx.svc.textSlot(slot) : std::string();
+    return ctx.svc.textSlot(slot);
 }
 
 void reportDamaged(SongContext& ctx) {
@@ -337,7 +337,7 @@ ReadResult readOld(SongContext& ctx, MixReader& r, std::string_view folderIn) {
     const Edition& ed = ctx.ed();
     Reading l(ctx, r, true);
     l.ordner = sys::joinPath(folderIn, "MIXWAVES\\");
-    if (ctx.svc.mixDelete) ctx.svc.mixDelete();
+    ctx.svc.mixDelete();
     ctx.SpurenLeeren();
     r.i32();
     r.i16();

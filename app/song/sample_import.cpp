@@ -95,9 +95,7 @@ int16_t SampleImportieren(SongContext& ctx, std::string pfad, std::string name, 
     }
     if (!regular) return 0;
     ctx.LetzterImportOrdner = sys::folderOf(pfad);
-    int32_t len = ctx.svc.openWaveLength ? ctx.svc.openWaveLength(file.handle(), file.size())
-                  : ctx.svc.waveLength       ? ctx.svc.waveLength(pfad)
-                                            : 0;
+    int32_t len = ctx.svc.openWaveLength(file.handle(), file.size());
     file.close();
     if (len <= 9) {
         if (tooShort) *tooShort = true;

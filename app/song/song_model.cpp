@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/core/bound_hooks.h"
 #include "platform/kit/numbers.h"
 #include "platform/kit/saturating_cast.h"
 #include "platform/kit/text.h"
@@ -90,7 +91,17 @@ std::string SimpleMixParameterStore::get(std::string_view key) const {
 }
 
 void sendMessage(SongContext& ctx, const Message& m) {
-    if (ctx.svc.messageBox) ctx.svc.messageBox(m);
+    ctx.svc.messageBox(m);
+}
+
+void requireAll(const SongServices& s) {
+    core::requireAll("SongServices", {{"textSlot", s.textSlot},
+                                      {"messageBox", s.messageBox},
+                                      {"waveLength", s.waveLength},
+                                      {"openWaveLength", s.openWaveLength},
+                                      {"freeBytes", s.freeBytes},
+                                      {"mixDelete", s.mixDelete},
+                                      {"hourglass", s.hourglass}});
 }
 
 // --- context ---------------------------------------------------------------------------

@@ -148,13 +148,15 @@ struct Message {
     int icon = 0;
 };
 
-// Everything the song side asks of its surroundings.
+// Everything the song side asks of its surroundings. The program's composition fills every
+// member but the save sink and checks them with requireAll once it has; the song side then
+// calls them without asking whether they are there.
 struct SongServices {
     std::function<std::string(int slot)> textSlot;                    // language texts
     std::function<void(const Message&)> messageBox;                      // message box
     std::function<int32_t(const std::string& path)> waveLength;        // length as 44.1 kHz 16-bit stereo bytes
     // The same length read from a file already open (a sys file handle) of the given size;
-    // lets an import look at its file once. Unset: waveLength by path.
+    // lets an import look at its file once.
     std::function<int32_t(int32_t handle, int64_t size)> openWaveLength;
     std::function<std::optional<uint64_t>(const std::string& path)> freeBytes;  // 64-bit free space
     std::function<void()> mixDelete;                                // "new mix" without question
@@ -162,6 +164,10 @@ struct SongServices {
     std::string creatorText;                                        // creator text written into mixes
     std::function<std::unique_ptr<ByteSink>(int32_t handle)> fileSink;  // save sink (default: the file)
 };
+
+// Throws kit::UnboundHook "SongServices.<member> is not connected" for the first empty
+// member (the save sink, which has a default, apart).
+void requireAll(const SongServices& services);
 
 class SongContext {
   public:

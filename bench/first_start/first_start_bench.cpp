@@ -19,6 +19,7 @@
 #include "app/song/mix_file.h"
 #include "app/song/services/paths.h"
 #include "app/song/song_model.h"
+#include "app/song/testing/complete_services.h"
 #include "app/ui/start/start_context.h"
 
 namespace {
@@ -62,6 +63,7 @@ PlainLoad loadLibraryAndStartMix(const ui::StartContext& k, const std::string& m
     PlainLoad r;
     auto t0 = Clock::now();
     song::SongContext ctx(k.config.ed);
+    ctx.svc = song::testing::completeServices();
     ctx.WindowsOrdner = k.config.WindowsOrdner;
     ctx.YaxoOrdner = k.config.YaxoOrdner;
     ctx.LibHeader.DatenOrdner = k.config.DatenOrdner;

@@ -19,6 +19,7 @@
 
 #include "app/song/mix_file.h"
 #include "app/song/song_model.h"
+#include "app/song/testing/complete_services.h"
 #include "bench/gui/bench_ratio.h"
 #include "bench/gui/bench_root.h"
 #include "platform/sys/files.h"
@@ -30,15 +31,10 @@ namespace {
 using namespace yx::song;
 
 
-// The data size from the first 80 bytes, as the engine's length query reads it.
-int32_t headerLength(const std::string& path) {
-    const std::optional<std::string> native = yx::sys::toNative(path);
-    if (!native) return 0;
-    const int fd = ::open(native->c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 0;
+// The data size from the first 80 bytes of an open file, as the engine's length query reads it.
+int32_t headerLength(int32_t handle, int64_t) {
     uint8_t b[80];
-    const ssize_t n = ::read(fd, b, sizeof b);
-    ::close(fd);
+    const int64_t n = yx::sys::fileReadAt(handle, 0, b, sizeof b);
     if (n <= 0) return 0;
     const yx::wav::HeaderInfo h = yx::wav::readHeader(std::span<const uint8_t>(b, static_cast<size_t>(n)));
     return h.status == yx::wav::HeaderStatus::Ok ? static_cast<int32_t>(h.dataSize) : 0;
@@ -47,7 +43,8 @@ int32_t headerLength(const std::string& path) {
 void BM_SampleImportRatio(benchmark::State& state) {
     yx::bench::useTempRoot("yx-importbench", {"c:\\in\\"});
     auto ctx = std::make_unique<SongContext>(BuildEdition(EditionKind::Rilo3));
-    ctx->svc.waveLength = headerLength;
+    ctx->svc = yx::song::testing::completeServices();
+    ctx->svc.openWaveLength = headerLength;
     Bibliothek& b = ctx->library;
     // 2790 rows of the user range in use, each with its own path and names.
     constexpr int32_t kInUse = 2790;

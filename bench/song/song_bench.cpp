@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "app/song/mix_file.h"
+#include "app/song/testing/complete_services.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 
@@ -46,8 +47,8 @@ std::unique_ptr<SongContext> ctxRef() {
         ctx->library.Takte[n] = 1;
         ctx->library.setZustand(n, 2);
     }
+    ctx->svc = yx::song::testing::completeServices();
     ctx->svc.freeBytes = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 40); };
-    ctx->svc.waveLength = [](const std::string& p) { return DateiLaenge(p); };
     return ctx;
 }
 

@@ -14,15 +14,16 @@
 #include "platform/kit/text.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/library.h"
+#include "platform/sys/log.h"
 #include "visualiser/include/animation_exports.h"
 
 namespace yx::ctl {
 
-// The library's exports the front binds, each typed from its one declaration. The list
-// gives every slot's field name and export name at once. A visualiser library may lack some
-// of them: a missing export leaves its slot empty, and each call through a slot checks it
-// (the call then fails or does nothing, the others still work).
-#define YX_ANIMATOR_EXPORTS(X)                                                                                \
+// The library's exports the front binds, each typed from its one declaration. The lists
+// give every slot's field name and export name at once. A visualiser library must have
+// every required export: one that lacks any is refused when it loads, naming the export, so
+// no call through a slot asks whether it is there.
+#define YX_ANIMATOR_REQUIRED_EXPORTS(X)                                                                       \
     X(animationNewPicture) X(animationGetLastError) X(animationSetSoundPointerCallback)                       \
     X(animationSetSoundSizeCallback) X(animationSetGetPlayTimeCallback) X(animationSetNextSoundDataCallback)  \
     X(animationStartup) X(animationStart) X(animationStop) X(animationSetPause) X(animationKill)              \
@@ -34,18 +35,29 @@ namespace yx::ctl {
     X(animationIsFullscreen) X(animationIsStateChanged) X(animationIsMotionChanged) X(animationIsColorChanged) \
     X(animationIsStyleChanged) X(animationIsAutoChanged) X(animationGetAutoState) X(animationIsGridChanged)   \
     X(animationIsStereoscopeChanged) X(animationIsFadeChanged) X(animationIsPaceChanged)                      \
-    X(animationIsFullscreenChanged) X(animationGetExportResult) X(animationKeyRequestsTaken)
+    X(animationIsFullscreenChanged)
+// Later additions an older library lacks: the export's result and the taken key requests.
+// Their callers answer as that library would ("no result", "runs no animation").
+#define YX_ANIMATOR_LATER_EXPORTS(X) X(animationGetExportResult) X(animationKeyRequestsTaken)
 
 struct AnimatorExports {
     sys::SharedLibrary library;
 #define YX_ANIMATOR_SLOT(name) decltype(&::name) name = nullptr;
-    YX_ANIMATOR_EXPORTS(YX_ANIMATOR_SLOT)
+    YX_ANIMATOR_REQUIRED_EXPORTS(YX_ANIMATOR_SLOT)
+    YX_ANIMATOR_LATER_EXPORTS(YX_ANIMATOR_SLOT)
 #undef YX_ANIMATOR_SLOT
 
-    void bind() {
+    // Binds every slot; the name of the first required export the library lacks ("" none).
+    std::string bind() {
 #define YX_ANIMATOR_BIND(name) name = library.function<decltype(&::name)>(#name);
-        YX_ANIMATOR_EXPORTS(YX_ANIMATOR_BIND)
+        YX_ANIMATOR_REQUIRED_EXPORTS(YX_ANIMATOR_BIND)
+        YX_ANIMATOR_LATER_EXPORTS(YX_ANIMATOR_BIND)
 #undef YX_ANIMATOR_BIND
+#define YX_ANIMATOR_CHECK(name) \
+    if (!name) return #name;
+        YX_ANIMATOR_REQUIRED_EXPORTS(YX_ANIMATOR_CHECK)
+#undef YX_ANIMATOR_CHECK
+        return {};
     }
 };
 
@@ -162,9 +174,9 @@ void AnimOcxCtrl::releaseLibrary() {
     // A library is never unloaded under a thread of its own: the animation must stop and an
     // export end first. A library that cannot tell, or whose thread did not end within the
     // bound, stays loaded for the rest of the run.
-    bool quiet = lib_->animationStop && lib_->animationStop() == 0;
+    bool quiet = lib_->animationStop() == 0;
     if (exportStarted_) {
-        if (lib_->animationCancelExport) lib_->animationCancelExport();
+        lib_->animationCancelExport();
         quiet = quiet && exportEnded();
     }
     running_ = false;
@@ -174,7 +186,6 @@ void AnimOcxCtrl::releaseLibrary() {
 }
 
 bool AnimOcxCtrl::exportEnded() {
-    if (!lib_->animationGetExportStatus) return false;
     const int64_t deadline = sys::nowMs() + kExportEndWaitMs;
     while (lib_->animationGetExportStatus() != kExportFinished) {
         if (sys::nowMs() >= deadline) return false;
@@ -189,20 +200,24 @@ com::Bool32 AnimOcxCtrl::loadAnimatorDll(const std::string& path, const std::str
     if (!file) return false;
     auto lib = std::make_unique<AnimatorExports>();
     if (!lib->library.load(*file)) return false;
-    lib->bind();
-    if (lib->animationSetSoundPointerCallback) lib->animationSetSoundPointerCallback(&soundPointerCallback);
-    if (lib->animationSetSoundSizeCallback) lib->animationSetSoundSizeCallback(&soundSizeCallback);
-    if (lib->animationSetGetPlayTimeCallback) lib->animationSetGetPlayTimeCallback(&playTimeCallback);
-    if (lib->animationSetNextSoundDataCallback) lib->animationSetNextSoundDataCallback(&nextSoundDataCallback);
-    if (lib->animationSetWindow) lib->animationSetWindow(0);
-    if (lib->animationSetDimension) lib->animationSetDimension(0, 0, 1, 2);
-    if (lib->animationStartup) lib->animationStartup();
+    if (const std::string missing = lib->bind(); !missing.empty()) {
+        // Never started, the refused library has no thread of its own to unload under.
+        sys::debugLog("LoadAnimatorDll: " + *file + " lacks the export " + missing + ", not loaded");
+        return false;
+    }
+    lib->animationSetSoundPointerCallback(&soundPointerCallback);
+    lib->animationSetSoundSizeCallback(&soundSizeCallback);
+    lib->animationSetGetPlayTimeCallback(&playTimeCallback);
+    lib->animationSetNextSoundDataCallback(&nextSoundDataCallback);
+    lib->animationSetWindow(0);
+    lib->animationSetDimension(0, 0, 1, 2);
+    lib->animationStartup();
     lib_ = std::move(lib);
     return true;
 }
 
 com::Bool32 AnimOcxCtrl::startAnimation() {
-    if (!lib_ || !lib_->animationSetWindow || !lib_->animationSetDimension || !lib_->animationStart) return false;
+    if (!lib_) return false;
     if (running_) return true;
     lib_->animationSetWindow(window());
     if (lib_->animationSetDimension(0, 0, bounds().width, bounds().height) != 0) return false;
@@ -214,7 +229,7 @@ com::Bool32 AnimOcxCtrl::startAnimation() {
 com::Bool32 AnimOcxCtrl::stopAnimation() {
     if (!lib_) return false;
     if (running_) {
-        if (!lib_->animationStop || lib_->animationStop() != 0) return false;
+        if (lib_->animationStop() != 0) return false;
         running_ = false;
         if (site() && window() != 0) site()->invalidate(window());
     }
@@ -223,7 +238,7 @@ com::Bool32 AnimOcxCtrl::stopAnimation() {
 
 com::Bool32 AnimOcxCtrl::setFullScreen(int32_t) {
     // A toggle whatever the argument says.
-    if (!running_ || !lib_ || !lib_->animationFullscreen) return false;
+    if (!running_ || !lib_) return false;
     lib_->animationFullscreen();
     return true;
 }
@@ -232,7 +247,7 @@ com::Bool32 AnimOcxCtrl::setKey(int16_t key) {
     // Also while the animation is stopped: the library takes the key at its next frame, so
     // the colour set the host chooses right after loading reaches a video exported before
     // the page ever ran.
-    if (!lib_ || !lib_->animationSetKey) return false;
+    if (!lib_) return false;
     // The front's letters differ from the library's for these four commands.
     switch (key) {
         case 'A': key = 'F'; break;
@@ -246,50 +261,47 @@ com::Bool32 AnimOcxCtrl::setKey(int16_t key) {
 }
 
 com::Bool32 AnimOcxCtrl::loadPictureFile(const std::string& fileName, int16_t key) {
-    return lib_ && lib_->animationNewPicture && nameFits(fileName) &&
-           lib_->animationNewPicture(fileName.c_str(), key) == 0;
+    return lib_ && nameFits(fileName) && lib_->animationNewPicture(fileName.c_str(), key) == 0;
 }
 
 com::Bool32 AnimOcxCtrl::loadColourTableFile(const std::string& fileName, int16_t key) {
-    return lib_ && lib_->animationAddColorTable && nameFits(fileName) &&
-           lib_->animationAddColorTable(fileName.c_str(), key) == 0;
+    return lib_ && nameFits(fileName) && lib_->animationAddColorTable(fileName.c_str(), key) == 0;
 }
 
-com::Bool32 AnimOcxCtrl::setPace(int32_t pace) { return lib_ && lib_->animationSetPace && lib_->animationSetPace(pace) == 0; }
-com::Bool32 AnimOcxCtrl::setFade(int32_t fade) { return lib_ && lib_->animationSetFade && lib_->animationSetFade(fade) == 0; }
+com::Bool32 AnimOcxCtrl::setPace(int32_t pace) { return lib_ && lib_->animationSetPace(pace) == 0; }
+com::Bool32 AnimOcxCtrl::setFade(int32_t fade) { return lib_ && lib_->animationSetFade(fade) == 0; }
 
 com::Bool32 AnimOcxCtrl::startRecord(const std::string& fileName) {
-    return lib_ && lib_->animationStartRecord && nameFits(fileName) &&
-           lib_->animationStartRecord(fileName.c_str()) == 0;
+    return lib_ && nameFits(fileName) && lib_->animationStartRecord(fileName.c_str()) == 0;
 }
 
 com::Bool32 AnimOcxCtrl::exportAvi(const std::string& fileName, int32_t width, int32_t height, int32_t fps,
                                    int32_t sound) {
-    if (!lib_ || !lib_->animationStartExport || !nameFits(fileName)) return false;
+    if (!lib_ || !nameFits(fileName)) return false;
     exportStarted_ = true;
     return lib_->animationStartExport(fileName.c_str(), width, height, fps, sound) == 0;
 }
 
 com::Bool32 AnimOcxCtrl::setKeyReceive(int32_t enable) {
-    if (!lib_ || !lib_->animationKeys) return false;
+    if (!lib_) return false;
     lib_->animationKeys(enable);
     return true;
 }
 
 com::Bool32 AnimOcxCtrl::clearPictures() {
-    if (!lib_ || !lib_->animationClearPictures) return false;
+    if (!lib_) return false;
     lib_->animationClearPictures();
     return true;
 }
 
 com::Bool32 AnimOcxCtrl::setSongInfo(const std::string& recordFile) {
-    if (!lib_ || !lib_->animationSetSongInfo || !nameFits(recordFile)) return false;
+    if (!lib_ || !nameFits(recordFile)) return false;
     lib_->animationSetSongInfo(recordFile.c_str());
     return true;
 }
 
 com::Bool32 AnimOcxCtrl::deleteRecord() {
-    return lib_ && lib_->animationDeleteRecord && lib_->animationDeleteRecord() == 0;
+    return lib_ && lib_->animationDeleteRecord() == 0;
 }
 
 void AnimOcxCtrl::setPlayTime(int32_t ms) { gPlayTime.store(ms, std::memory_order_relaxed); }
@@ -300,39 +312,39 @@ void AnimOcxCtrl::setSoundPointer(std::intptr_t address, int32_t bytes) {
 }
 
 com::Bool32 AnimOcxCtrl::isStateChanged() {
-    return lib_ && lib_->animationIsStateChanged && lib_->animationIsStateChanged() != 0;
+    return lib_ && lib_->animationIsStateChanged() != 0;
 }
 
 int32_t AnimOcxCtrl::getColorChange() {
-    if (!lib_ || !lib_->animationIsColorChanged) return 0;
+    if (!lib_) return 0;
     const int32_t c = lib_->animationIsColorChanged();
     if (c == kUnchanged) return kUnchanged;
     const size_t at = c > 0 && c < 256 ? kColourKeys.find(static_cast<char>(c)) : std::string_view::npos;
     return at == std::string_view::npos ? kUnchanged : static_cast<int32_t>(at) + 1;
 }
 
-int32_t AnimOcxCtrl::getWaveChange() { return lib_ && lib_->animationIsStyleChanged ? lib_->animationIsStyleChanged() : 0; }
+int32_t AnimOcxCtrl::getWaveChange() { return lib_ ? lib_->animationIsStyleChanged() : 0; }
 
 int32_t AnimOcxCtrl::getEffChange() {
-    if (!lib_ || !lib_->animationIsMotionChanged) return 0;
+    if (!lib_) return 0;
     // The front numbers the motions 1..10 with the library's 0 as 10.
     const int32_t m = lib_->animationIsMotionChanged();
     return m == 0 ? 10 : m == 10 ? 0 : m;
 }
 
-int32_t AnimOcxCtrl::getFadeChange() { return lib_ && lib_->animationIsFadeChanged ? lib_->animationIsFadeChanged() : 0; }
-int32_t AnimOcxCtrl::getPaceChange() { return lib_ && lib_->animationIsPaceChanged ? lib_->animationIsPaceChanged() : 0; }
+int32_t AnimOcxCtrl::getFadeChange() { return lib_ ? lib_->animationIsFadeChanged() : 0; }
+int32_t AnimOcxCtrl::getPaceChange() { return lib_ ? lib_->animationIsPaceChanged() : 0; }
 
 std::string AnimOcxCtrl::getLastError() {
-    if (!lib_ || !lib_->animationGetLastError) return {};
+    if (!lib_) return {};
     const char* text = lib_->animationGetLastError();
     return text ? std::string(text) : std::string();
 }
 
 int32_t AnimOcxCtrl::getStereoscopeChange() {
-    return lib_ && lib_->animationIsStereoscopeChanged ? lib_->animationIsStereoscopeChanged() : 0;
+    return lib_ ? lib_->animationIsStereoscopeChanged() : 0;
 }
-int32_t AnimOcxCtrl::getAutoChange() { return lib_ && lib_->animationIsAutoChanged ? lib_->animationIsAutoChanged() : 0; }
+int32_t AnimOcxCtrl::getAutoChange() { return lib_ ? lib_->animationIsAutoChanged() : 0; }
 
 com::Bool32 AnimOcxCtrl::isStateChangedExtended(std::string& type, int32_t& value) {
     if (!lib_) return false;
@@ -358,37 +370,37 @@ com::Bool32 AnimOcxCtrl::isStateChangedExtended(std::string& type, int32_t& valu
 }
 
 com::Bool32 AnimOcxCtrl::stopRecord() {
-    if (!lib_ || !lib_->animationStopRecord) return false;
+    if (!lib_) return false;
     lib_->animationStopRecord();
     return true;
 }
 
 com::Bool32 AnimOcxCtrl::startWavExport(const std::string& aviName, int32_t width, int32_t height, int32_t fps,
                                         int32_t sound, const std::string& wavName) {
-    if (!lib_ || !lib_->animationStartWavExport || !namesFit({&aviName, &wavName})) return false;
+    if (!lib_ || !namesFit({&aviName, &wavName})) return false;
     exportStarted_ = true;
     return lib_->animationStartWavExport(aviName.c_str(), width, height, fps, sound, wavName.c_str()) == 0;
 }
 
 com::Bool32 AnimOcxCtrl::cancelExport() {
-    return lib_ && lib_->animationCancelExport && lib_->animationCancelExport() == 0;
+    return lib_ && lib_->animationCancelExport() == 0;
 }
 
 int32_t AnimOcxCtrl::getExportStatus() {
-    return lib_ && lib_->animationGetExportStatus ? lib_->animationGetExportStatus() : 0;
+    return lib_ ? lib_->animationGetExportStatus() : 0;
 }
 
 int32_t AnimOcxCtrl::checkForSongInfo(const std::string& recordFile) {
-    if (!lib_ || !lib_->animationCheckForSonginfo || !nameFits(recordFile)) return 0;
+    if (!lib_ || !nameFits(recordFile)) return 0;
     return lib_->animationCheckForSonginfo(recordFile.c_str());
 }
 
 com::Bool32 AnimOcxCtrl::mergeRecordFiles(const std::string& src1, const std::string& src2, const std::string& dest) {
-    return lib_ && lib_->animationMergeRecordFiles && namesFit({&src1, &src2, &dest}) &&
+    return lib_ && namesFit({&src1, &src2, &dest}) &&
            lib_->animationMergeRecordFiles(src1.c_str(), src2.c_str(), dest.c_str()) == 0;
 }
 
-int32_t AnimOcxCtrl::getAutoState() { return lib_ && lib_->animationGetAutoState ? lib_->animationGetAutoState() : 0; }
+int32_t AnimOcxCtrl::getAutoState() { return lib_ ? lib_->animationGetAutoState() : 0; }
 
 int32_t AnimOcxCtrl::getExportResult() {
     // A library without the export: 0, and the host judges by status and file size.
@@ -403,7 +415,7 @@ int32_t AnimOcxCtrl::keyRequestsTaken() {
 // ---- window events ----
 
 void AnimOcxCtrl::onSize(int32_t width, int32_t height) {
-    if (!running_ || !lib_ || !lib_->animationStop || !lib_->animationSetDimension || !lib_->animationStart) return;
+    if (!running_ || !lib_) return;
     lib_->animationStop();
     lib_->animationSetDimension(0, 0, width, height);
     // A library that does not start again leaves the control not running.

@@ -3,6 +3,7 @@
 // instead of running with an operation that silently does nothing.
 #pragma once
 
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -19,6 +20,21 @@ class UnboundHook : public std::logic_error {
 template <class Hook>
 void requireHook(const Hook& hook, std::string_view owner, std::string_view member) {
     if (!static_cast<bool>(hook)) throw UnboundHook(owner, member);
+}
+
+// One member of a hook struct: its name and whether it holds a callable.
+struct HookEntry {
+    template <class F>
+    HookEntry(std::string_view memberName, const F& hook)
+        : name(memberName), bound(static_cast<bool>(hook)) {}
+    std::string_view name;
+    bool bound;
+};
+
+// Throws UnboundHook "<owner>.<member> is not connected" for the first empty member.
+inline void requireAll(std::string_view owner, std::initializer_list<HookEntry> hooks) {
+    for (const HookEntry& h : hooks)
+        if (!h.bound) throw UnboundHook(owner, h.name);
 }
 
 }  // namespace yx::kit

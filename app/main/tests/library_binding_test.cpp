@@ -23,7 +23,7 @@ class LibraryBindingTest : public sys::testing::TestRootFixture {
         k.config.BibliothekWurzel = "c:\\";
         SongTables& songTables = *k.adopt(std::make_unique<SongTables>(&k.parameterStores.MixParameter, k.config.ed));
         k.tableSet = &songTables;
-        k.librarySvc = k.adopt(libraryBinding(k, songTables));
+        k.librarySvc = k.adopt(libraryBinding(k, songTables, [](intptr_t) { return int32_t{0}; }));
         ctx = songTables.context();
         ASSERT_NE(ctx, nullptr);
         ASSERT_TRUE(sys::createFolderTree("c:\\Yaxo\\zul\\"));

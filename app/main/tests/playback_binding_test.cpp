@@ -106,7 +106,7 @@ class PlaybackBindingTest : public com::testing::ComRoot {
         k.config.BibliothekWurzel = "c:\\";
         SongTables& songTables = *k.adopt(std::make_unique<SongTables>(&k.parameterStores.MixParameter, k.config.ed));
         k.tableSet = &songTables;
-        k.librarySvc = k.adopt(libraryBinding(k, songTables));
+        k.librarySvc = k.adopt(libraryBinding(k, songTables, [](intptr_t) { return int32_t{0}; }));
         pages = pageBinding(k, songTables);
         sampleList = std::make_unique<SampleListBinding>(k, songTables, *pages);
         dialogControl = dialogBinding();

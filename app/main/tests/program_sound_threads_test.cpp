@@ -45,6 +45,24 @@ constexpr auto kPatience = std::chrono::seconds(120);
 
 class ProgramSound : public testing::DemoSoundRun {};
 
+// The end of a sound run: the song stops and the program quits, the reason kept ("" when all
+// went as expected); a run that waited past kPatience is ended as given up.
+class SoundRunEnd {
+  public:
+    explicit SoundRunEnd(std::string& failure)
+        : failure_(failure), giveUp_(std::chrono::steady_clock::now() + kPatience) {}
+    void operator()(ui::StartContext& k, std::string why) const {
+        failure_ = std::move(why);
+        k.playbackServices->AllStop(core::stop_word::Normal);
+        ui::Schluss(k);
+    }
+    bool waitedTooLong() const { return std::chrono::steady_clock::now() > giveUp_; }
+
+  private:
+    std::string& failure_;
+    std::chrono::steady_clock::time_point giveUp_;
+};
+
 TEST_F(ProgramSound, TheStartMixIsHeardForAsLongAsTheProgramRuns) {
     std::string failure, log;
     std::vector<int16_t> heard;  // what the device played since the run began
@@ -145,17 +163,14 @@ TEST_F(ProgramSound, AMixWithEmbeddedSamplesOpensWholeWhereTheirFolderIsGone) {
     size_t placed = 0;
     std::string extractedTo;
     int64_t pacedAtPlay = -1;
-    const auto giveUp = std::chrono::steady_clock::now() + kPatience;
+    const SoundRunEnd ending(failure);
     hooks.everyPass = [&](ui::StartContext& k) {
-        auto end = [&](std::string why) {
-            failure = std::move(why);
-            k.playbackServices->AllStop(core::stop_word::Normal);
-            ui::Schluss(k);
-        };
-        if (std::chrono::steady_clock::now() > giveUp) return end("gave up");
+        auto end = [&](std::string why) { ending(k, std::move(why)); };
+        if (ending.waitedTooLong()) return end("gave up");
         auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         auto* tables = dynamic_cast<SongTables*>(k.tableSet);
-        if (!k.startup.StartFertig || !binding || !tables || !tables->context() || !binding->songPlayer()) return;
+        if (!k.startup.StartFertig || !binding || !tables || !tables->context() || !binding->songPlayer())
+            return;
         song::SongContext& s = *tables->context();
         if (pacedAtPlay < 0) {
             // The user's machine: the sample imported from its folder onto three bars, the
@@ -181,7 +196,8 @@ TEST_F(ProgramSound, AMixWithEmbeddedSamplesOpensWholeWhereTheirFolderIsGone) {
         }
         std::vector<int16_t> more = snd::virtualBackend().takeRecorded();
         heard.insert(heard.end(), more.begin(), more.end());
-        if (pacer.pacedMs() - pacedAtPlay >= kListenMs && testing::soundsFrom(heard, pacedAtPlay)) return end("");
+        if (pacer.pacedMs() - pacedAtPlay >= kListenMs && testing::soundsFrom(heard, pacedAtPlay))
+            return end("");
         if (pacer.pacedMs() - pacedAtPlay >= kListenLongestMs) return end("nothing was heard");
     };
     EXPECT_EQ(stage.run(hooks), 0);
@@ -214,14 +230,10 @@ TEST_F(ProgramSound, TheDiskGroupPlaysAFileOfAnotherRateOrAnMp3AtItsPitch) {
     std::vector<std::vector<int16_t>> heard(files.size());
     size_t playing = 0;
     int64_t pacedAtPlay = -1;
-    const auto giveUp = std::chrono::steady_clock::now() + kPatience;
+    const SoundRunEnd ending(failure);
     hooks.everyPass = [&](ui::StartContext& k) {
-        auto end = [&](std::string why) {
-            failure = std::move(why);
-            k.playbackServices->AllStop(core::stop_word::Normal);
-            ui::Schluss(k);
-        };
-        if (std::chrono::steady_clock::now() > giveUp) return end("gave up");
+        auto end = [&](std::string why) { ending(k, std::move(why)); };
+        if (ending.waitedTooLong()) return end("gave up");
         if (!k.startup.StartFertig || !k.audio.AudioBereit) return;
         playback::ToolSwitch* sw = testing::toolSwitch(k);
         if (!sw) return end("no tools");

@@ -1,9 +1,11 @@
 // The small windows in the running program, headless on a copy of the demo stage: a drop
 // without a drag-over and a followed drag reach the drop handler, F1 opens the help window
 // whose help button asks the desktop for the HTML help, the disk button shows the disk menu,
-// the tempo fields open the tempo dialog; the default edition opens no debug window.
+// the tempo fields open the tempo dialog; the default edition opens no debug window; the help
+// window's quick-help box shows the switch.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,17 +16,19 @@
 #include "app/main/input_binding.h"
 #include "app/main/page_binding.h"
 #include "app/main/sample_drag_binding.h"
+#include "app/main/song_tables.h"
 #include "app/main/tests/program_harness.h"
 #include "app/main/tests/window_watcher.h"
 #include "app/main/windows_binding.h"
 #include "app/ui/start/start_context.h"
 #include "app/ui/windows/debug_window.h"
-#include "app/ui/windows/small_windows.h"
 #include "app/ui/windows/program_look.h"
+#include "app/ui/windows/small_windows.h"
 #include "app/ui/windows/tempo_dialog.h"
 #include "platform/gui/headless.h"
 #include "platform/gui/widgets.h"
 #include "platform/sys/process.h"
+#include "platform/sys/tests/eventually.h"
 
 namespace yx::app {
 namespace {
@@ -238,6 +242,52 @@ TEST(WindowsProgram, DebugMarkerOpensTheDebugWindowInAnotherEdition) {
             EXPECT_EQ(caption, "Debug");
             EXPECT_TRUE(topmost) << "the debug window does not stay in front";
         }
+    }
+}
+
+// The help window shows the user's quick-help switch: its box is drawn checked while quick
+// help is on and empty while it is off, as the window reports it and as its pixels show.
+TEST(WindowsProgram, TheHelpWindowsQuickHelpBoxShowsTheSwitch) {
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "quick help on" : "quick help off");
+        testing::StageCopy stage;
+        if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
+        ASSERT_TRUE(stage.copied()) << stage.root();
+        WindowWatcher watcher;
+        bool asked = false, reported = !on;
+        std::chrono::steady_clock::time_point askedAt;
+        gdi::ColorRef boxCentre = 0, boxGround = 1;
+        ProgramHooks hooks;
+        hooks.everyPass = [&](ui::StartContext& k) {
+            if (!k.startup.StartFertig) return;
+            if (!asked) {
+                static_cast<SongTables&>(*k.tableSet).context()->LibHeader.SchnellHilfe = on;
+                watcher.start("yxhelp", [&](gui::HWND w) {
+                    const gui::HWND box = childWithId(w, ui::windows::yxhelp::kQuick);
+                    reported = gui::widgets::isChecked(box);
+                    gui::updateWindow(box);
+                    if (const gdi::SurfacePtr drawn = gui::composeFrame(box)) {
+                        // The box is 13 pixels square at the left, centred in height; a check
+                        // fills its middle.
+                        const int32_t top = (drawn->height - 13) / 2;
+                        boxCentre = drawn->getColor(6, top + 6);
+                        boxGround = drawn->getColor(3, top + 2);
+                    }
+                    gui::headless::pressKey(gui::VK_ESCAPE);
+                });
+                gui::headless::pressKey(gui::VK_F1);
+                asked = true;
+                askedAt = std::chrono::steady_clock::now();
+                return;
+            }
+            if (watcher.done || std::chrono::steady_clock::now() - askedAt > yx::testing::kEventuallyBound)
+                ui::Schluss(k);
+        };
+        EXPECT_EQ(stage.run(hooks), 0);
+        ASSERT_TRUE(watcher.done) << "the help window did not open";
+        EXPECT_EQ(reported, on);
+        EXPECT_EQ(boxCentre != boxGround, on)
+            << "the box's middle is " << (boxCentre == boxGround ? "empty" : "filled");
     }
 }
 

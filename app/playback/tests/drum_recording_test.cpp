@@ -7,6 +7,7 @@
 
 #include "app/core/bound_hooks.h"
 #include "app/core/element_ids.h"
+#include "app/core/testing/refused_hooks.h"
 #include "app/playback/drum_recording.h"
 #include "app/playback/tests/drum_fixture.h"
 
@@ -348,10 +349,7 @@ TEST(RecordingBar, PadUnderADragLightsAndIsRestoredWhenLeft) {
 // A composition that forgets one of the drums' or the pad keys' neighbours fails when the part
 // is built, naming the member.
 TEST(BoundHooks, DrumsAndPadKeysRefuseAnEmptyHookByName) {
-    struct Case {
-        std::string refusal;
-        std::function<void(KeysFixture&)> build;
-    };
+    using Case = core::testing::RefusalCase<KeysFixture>;
     const auto drumsWithout = [](void (*empty)(DrumHooks&)) {
         return [empty](KeysFixture& x) {
             DrumHooks hooks = x.drumHooks.hooks();
@@ -378,15 +376,7 @@ TEST(BoundHooks, DrumsAndPadKeysRefuseAnEmptyHookByName) {
         {"PadKeys::Conditions.visualiserPoll",
          keysWithout([](PadKeys::Conditions& c) { c.visualiserPoll = nullptr; })},
     };
-    for (const Case& c : cases) {
-        KeysFixture x;
-        try {
-            c.build(x);
-            ADD_FAILURE() << c.refusal << " was not refused";
-        } catch (const core::UnboundHook& e) {
-            EXPECT_EQ(std::string(e.what()), c.refusal + " is not connected");
-        }
-    }
+    core::testing::expectEachRefusedByName(cases);
 }
 
 }  // namespace

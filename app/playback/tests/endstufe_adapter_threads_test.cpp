@@ -8,6 +8,7 @@
 
 #include "app/playback/ports_real.h"
 #include "app/playback/tests/fixture.h"
+#include "app/song/testing/complete_services.h"
 #include "platform/com/classes.h"
 #include "platform/com/tests/com_fixture.h"
 
@@ -22,6 +23,7 @@ TEST_F(EndstufeAdapter, FeedSetUpStartsTheStageAndTheWorkerTakesPartsInRingOrder
     ASSERT_TRUE(stageRef.present());
     fake::AllCalls f;
     song::SongContext song(song::BuildEdition(song::EditionKind::Rilo3));
+    song.svc = song::testing::completeServices();
     PlaybackState z;
     SongPlayer ab(song, z,
                   {f.engine, stageRef, f.visualiser, f.effectStudio, f.songPage, f.ui, f.routines, f.routines,

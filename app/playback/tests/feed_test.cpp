@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/playback/tests/fixture.h"
+#include "app/song/testing/complete_services.h"
 #include "platform/sys/clock.h"
 
 using namespace yx::playback;
@@ -105,6 +106,7 @@ TEST(Feed, HandlerHandsOnOnlyRenderedRingPartsInOrderAndCountsTheWaits) {
 TEST(Feed, ThePlayerWithdrawsItsLoopTableFromTheEngineWhenItGoes) {
     fake::AllCalls f;
     yx::song::SongContext model(yx::song::BuildEdition(EditionKind::Rilo3));
+    model.svc = yx::song::testing::completeServices();
     PlaybackState playState;
     {
         SongPlayer ab(model, playState,

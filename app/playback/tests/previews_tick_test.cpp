@@ -4,6 +4,7 @@
 #include "app/core/bound_hooks.h"
 #include "app/core/message_box.h"
 #include "app/core/testing/call_rows.h"
+#include "app/core/testing/refused_hooks.h"
 #include "app/core/text_slots.h"
 #include "app/playback/previews.h"
 #include "app/playback/testing/recording_tick_hooks.h"
@@ -456,10 +457,7 @@ TEST(TimerUpdate, StopRestoresTheEnginePointerOnce) {
 // A composition that forgets one of the preview's or the step's neighbours fails when the part
 // is built, naming the member.
 TEST(BoundHooks, AnEmptyHookIsRefusedByName) {
-    struct Case {
-        std::string refusal;
-        std::function<void(PreviewFixture&)> build;
-    };
+    using Case = core::testing::RefusalCase<PreviewFixture>;
     const auto tickWithout = [](void (*empty)(TickHooks&)) {
         return [empty](PreviewFixture& x) {
             RecordingTickHooks bound;
@@ -490,15 +488,7 @@ TEST(BoundHooks, AnEmptyHookIsRefusedByName) {
         {"PreviewHooks.loadStretchSample",
          previewsWithout([](PreviewHooks& h) { h.loadStretchSample = nullptr; })},
     };
-    for (const Case& c : cases) {
-        PreviewFixture x;
-        try {
-            c.build(x);
-            ADD_FAILURE() << c.refusal << " was not refused";
-        } catch (const core::UnboundHook& e) {
-            EXPECT_EQ(std::string(e.what()), c.refusal + " is not connected");
-        }
-    }
+    core::testing::expectEachRefusedByName(cases);
 }
 
 }  // namespace

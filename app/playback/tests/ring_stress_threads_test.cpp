@@ -27,6 +27,7 @@
 #include "app/playback/ports_real.h"
 #include "app/playback/tests/fixture.h"
 #include "app/playback/tests/integration_song.h"
+#include "app/song/testing/complete_services.h"
 #include "controls/endstufe/output_stage.h"
 #include "controls/endstufe/tests/fake_host.h"
 #include "engine/zul32d5.h"
@@ -170,6 +171,7 @@ TEST_F(RingStress, AStarvedOutputPlaysTheSongWholeWithOnlyDeclaredSilences) {
     DirectStage stage(20261214);
     fake::AllCalls f;
     song::SongContext song(song::BuildEdition(song::EditionKind::Rilo3));
+    song.svc = song::testing::completeServices();
     PlaybackState z;
     SongPlayer player(song, z,
                       {engine, stage, f.visualiser, f.effectStudio, f.songPage, f.ui, f.routines, f.routines,

@@ -15,6 +15,7 @@
 
 #include "app/song/library_state.h"
 #include "app/song/song_model.h"
+#include "app/song/testing/complete_services.h"
 
 namespace {
 
@@ -57,7 +58,10 @@ std::array<std::unique_ptr<SongContext>, 3>& contexts(yx::core::EditionKind art)
     static std::array<std::unique_ptr<SongContext>, 3> sets[2];
     auto& set = sets[art == yx::core::EditionKind::Rilo4 ? 1 : 0];
     if (!set[0])
-        for (auto& c : set) c = std::make_unique<SongContext>(yx::core::BuildEdition(art));
+        for (auto& c : set) {
+            c = std::make_unique<SongContext>(yx::core::BuildEdition(art));
+            c->svc = yx::song::testing::completeServices();
+        }
     for (auto& c : set) empty(*c);
     return set;
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/song/mix_file.h"
+#include "app/song/testing/complete_services.h"
 #include "fuzz/harness_files.h"
 #include "platform/sys/paths.h"
 
@@ -16,8 +17,7 @@ const std::string& fuzzRoot() { return fuzzing::harnessRoot("songfuzz"); }
 std::unique_ptr<SongContext> fuzzContext(EditionKind art) {
     fuzzRoot();
     auto ctx = std::make_unique<SongContext>(BuildEdition(art));
-    ctx->svc.waveLength = [](const std::string& path) { return DateiLaenge(path); };
-    ctx->svc.freeBytes = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 30); };
+    ctx->svc = testing::completeServices();
     ctx->svc.creatorText = "fuzz";
     Bibliothek& b = ctx->library;
     for (int32_t n = 1; n < kDrumFrom; ++n) {

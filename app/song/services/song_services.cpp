@@ -50,18 +50,18 @@ ServicePlatform ServicePlatform::system() {
 }
 
 Services::Services(ServicePlatform p) : p_(std::move(p)) {
-    kit::requireHook(p_.now, "ServicePlatform", "now");
-    kit::requireHook(p_.pauses, "ServicePlatform", "pauses");
-    kit::requireHook(p_.fileThere, "ServicePlatform", "fileThere");
-    kit::requireHook(p_.remove, "ServicePlatform", "remove");
-    kit::requireHook(p_.driveKind, "ServicePlatform", "driveKind");
-    kit::requireHook(p_.freeBytes, "ServicePlatform", "freeBytes");
-    kit::requireHook(p_.tempFolderOf, "ServicePlatform", "tempFolderOf");
-    kit::requireHook(p_.systemFolderOf, "ServicePlatform", "systemFolderOf");
-    kit::requireHook(p_.launch, "ServicePlatform", "launch");
-    kit::requireHook(p_.probe, "ServicePlatform", "probe");
-    kit::requireHook(p_.logFile, "ServicePlatform", "logFile");
-    kit::requireHook(p_.warning, "ServicePlatform", "warning");
+    kit::requireAll("ServicePlatform", {{"now", p_.now},
+                                        {"pauses", p_.pauses},
+                                        {"fileThere", p_.fileThere},
+                                        {"remove", p_.remove},
+                                        {"driveKind", p_.driveKind},
+                                        {"freeBytes", p_.freeBytes},
+                                        {"tempFolderOf", p_.tempFolderOf},
+                                        {"systemFolderOf", p_.systemFolderOf},
+                                        {"launch", p_.launch},
+                                        {"probe", p_.probe},
+                                        {"logFile", p_.logFile},
+                                        {"warning", p_.warning}});
 }
 
 void Services::LogSchreiben(std::string_view text) {

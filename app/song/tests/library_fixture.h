@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/song/song_model.h"
+#include "app/song/testing/complete_services.h"
 #include "app/song/tests/song_fixture.h"
 #include "platform/sys/files.h"
 #include "platform/sys/tests/testroot_support.h"
@@ -18,6 +19,7 @@ class SampleLibraryTest : public sys::testing::TestRootFixture {
     }
     std::unique_ptr<SongContext> ctxRef(EditionKind art = EditionKind::Rilo3) {
         auto ctx = std::make_unique<SongContext>(BuildEdition(art));
+        ctx->svc = testing::completeServices();
         ctx->WindowsOrdner = "c:\\WINDOWS\\";
         ctx->YaxoOrdner = "c:\\Yaxo\\";
         return ctx;

@@ -166,9 +166,6 @@ TEST_F(EmbedTest, FreeSpaceIs64BitMinusAReserve) {
         ctx->svc.freeBytes = [f](const std::string&) { return f.freeSpace; };
         EXPECT_EQ(FreierPlatz(*ctx, "c:\\"), f.expected);
     }
-    ctx->svc.freeBytes = nullptr;
-    EXPECT_GE(FreierPlatz(*ctx, "c"), 0);
-    EXPECT_GE(FreierPlatz(*ctx, "c:\\"), 0);
 }
 
 TEST_F(EmbedTest, AnUnknownFreeSpaceRefusesNothing) {

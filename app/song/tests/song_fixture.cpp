@@ -1,5 +1,6 @@
 #include "app/song/tests/song_fixture.h"
 
+#include "app/song/testing/complete_services.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 
@@ -7,12 +8,9 @@ namespace yx::song::testing {
 
 std::unique_ptr<SongContext> newContext(const Edition& ed, Environment& env) {
     auto ctx = std::make_unique<SongContext>(ed);
-    ctx->svc.textSlot = [](int slot) { return "<" + std::to_string(slot) + ">"; };
-    ctx->svc.messageBox = [&env](const Message& m) { env.messageLog.push_back(m); };
-    ctx->svc.waveLength = [](const std::string& path) { return DateiLaenge(path); };
+    ctx->svc = completeServices(&env.messageLog);
     ctx->svc.freeBytes = [&env](const std::string&) { return std::optional<uint64_t>(env.freeBytes); };
     ctx->svc.mixDelete = [&env] { ++env.mixDeleteCalls; };
-    ctx->svc.creatorText = "Made here";
     ctx->TaktBreite = 40;
     return ctx;
 }

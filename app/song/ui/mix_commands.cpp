@@ -266,7 +266,7 @@ bool MixCommands::applyTempo() {
     port_.showField(
         "Status",
         std::to_string(m.tempo) +
-            (s_.svc.textSlot ? s_.svc.textSlot(core::slotNumber(core::TextSlot::TempoUnit)) : std::string()));
+            s_.svc.textSlot(core::slotNumber(core::TextSlot::TempoUnit)));
     return m.changed;
 }
 
@@ -320,7 +320,7 @@ bool MixCommands::saveProbe(const std::string& file) {
 }
 
 void MixCommands::saveFailed(const std::string& file) {
-    auto slot = [this](int n) { return s_.svc.textSlot ? s_.svc.textSlot(n) : std::string(); };
+    auto slot = [this](int n) { return s_.svc.textSlot(n); };
     std::vector<int> slots{core::slotNumber(core::TextSlot::CannotSaveBefore),
                            core::slotNumber(core::TextSlot::CannotSaveAfter)};
     std::string text = slot(core::slotNumber(core::TextSlot::CannotSaveBefore)) + " " + file +

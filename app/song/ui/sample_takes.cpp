@@ -391,7 +391,7 @@ int16_t SampleTakes::Wav2Bpm(int16_t sample) {
     if (ctx_.library.valid(sample)) {
         if (const auto loc = ArchiveForRow(ctx_, sample, ArchivePurpose::Measure)) {
             if (loc->handle == 0)
-                f = ctx_.svc.waveLength ? ctx_.svc.waveLength(std::string(loc->path)) : 0;
+                f = ctx_.svc.waveLength(std::string(loc->path));
             else
                 f = port_.BWaveDauer(loc->handle, loc->offset);
         }

@@ -1,82 +1,15 @@
 #include "app/ui/windows/menu_window.h"
 
+#include "app/core/bound_hooks.h"
 #include "platform/gui/input_state.h"
-#include "platform/kit/numbers.h"
-#include "platform/kit/required.h"
 
 namespace yx::ui::windows {
 
 MenuWindow::MenuWindow(MenuEnvironment env) : env_(std::move(env)) {
-    kit::requireHook(env_.popup, "MenuEnvironment", "popup");
-    kit::requireHook(env_.text, "MenuEnvironment", "text");
-    kit::requireHook(env_.presetstart, "MenuEnvironment", "presetstart");
-    kit::requireHook(env_.normalPointer, "MenuEnvironment", "normalPointer");
-}
-
-MenuWindow::~MenuWindow() {
-    if (w_ && gui::isWindow(w_)) gui::destroyWindow(w_);
-}
-
-gui::HWND MenuWindow::hwnd() {
-    if (w_ && gui::isWindow(w_)) return w_;
-    gui::CreateParams p;
-    p.className = "Menu";
-    p.rect = {0, 0, 1, 1};
-    p.style = gui::WS_POPUP;
-    p.exStyle = gui::WS_EX_TOOLWINDOW;
-    w_ = gui::createWindow(p);
-    return w_;
-}
-
-void MenuWindow::load() {
-    const gui::HWND w = hwnd();
-    if (env_.DialogModus && *env_.DialogModus > 0) {
-        // Placed where a 600 x 530 dialog is centred, itself 10 x 10 twips.
-        const gdi::Size screen = gui::screenSize();
-        const int32_t side = static_cast<int32_t>(kit::vbRound(10.0 / gui::kTwipsPerPixel));
-        if (w) gui::moveWindow(w, (screen.cx - 600) / 2, (screen.cy - 530) / 2, side, side, false);
-        const int16_t request = *env_.DialogModus;
-        if (request == kMixSaveDialog || request == kWaveExportDialog || request == kWaveImportDialog) {
-            if (env_.openDialog) env_.openDialog(request, w);
-            *env_.DialogModus = kNoDialog;
-        }
-        if (env_.ExternerDialogOffen) *env_.ExternerDialogOffen = false;
-        if (env_.ClearTasten) env_.ClearTasten();
-        if (env_.ZeigeWindow) env_.ZeigeWindow();
-    }
-    if (env_.RWaveParam) env_.RWaveParam(50, 0);
-}
-
-void MenuWindow::sortClick(int item) {
-    if (item < 0 || item >= static_cast<int>(kSortModes.size())) return;
-    sortChecked_.fill(false);
-    sortChecked_[static_cast<size_t>(item)] = true;
-    if (env_.SortierModus) *env_.SortierModus = kSortModes[static_cast<size_t>(item)];
-    if (env_.sorting) env_.sorting(-1);
-}
-
-void MenuWindow::samplenameClick() {
-    if (env_.msgname) env_.msgname();
-}
-
-void MenuWindow::deleteSampleClick() {
-    if (env_.imloe) env_.imloe();
-    env_.normalPointer();
-}
-
-std::pair<int, int> MenuWindow::hypmenu(gui::Point at, const std::array<std::string, 9>& captions,
-                                        const std::array<std::vector<std::string>, 8>& items) {
-    std::vector<gui::MenuItem> menu;
-    for (size_t i = 0; i < captions.size(); ++i) {
-        gui::MenuItem sub{captions[i]};
-        if (i < items.size())
-            for (const std::string& c : items[i]) sub.children.push_back(gui::MenuItem{c});
-        menu.push_back(std::move(sub));
-    }
-    int child = -1;
-    const int chosen = env_.popup(menu, at, &child);
-    if (chosen < 0 || child < 0) return {-1, -1};
-    return {chosen, child};
+    core::requireAll("MenuEnvironment", {{"popup", env_.popup},
+                                         {"text", env_.text},
+                                         {"presetstart", env_.presetstart},
+                                         {"normalPointer", env_.normalPointer}});
 }
 
 void MenuWindow::presetClick(int index) {

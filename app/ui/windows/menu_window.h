@@ -1,28 +1,18 @@
-// The hidden menu window Menu: it serves a pending dialog request when it loads, holds the
-// sample list's context menu (its sort, rename and delete items), the Hyper menus and the
-// preset items of the disk and web menus that DiskMenueZeigen shows.
+// The menu window Menu: the preset items of the disk and web menus that DiskMenueZeigen shows,
+// each handed to presetstart when chosen.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/gui/gui.h"
 
 namespace yx::ui::windows {
 
-// DialogModus: the pending dialog request.
-enum : int16_t { kNoDialog = 0, kMixSaveDialog = 2, kWaveExportDialog = 3, kWaveImportDialog = 4 };
-// The sort modes of the sort items, in item order.
-inline constexpr std::array<int16_t, 4> kSortModes{1, 2, 4, 8};
-
-// popup, text, presetstart and normalPointer serve the disk, web and Hyper menus the program
-// shows: the window refuses to be built without them. The rest serve the load step and the
-// sample list items, which the program reaches through the sample list's own context menu and
-// the mix commands' dialogs; they are left out there.
+// Every hook serves the disk and web menus the program shows: the window refuses to be built
+// without one of them.
 struct MenuEnvironment {
     bool special = false, rilo4 = false;  // the edition
     // Shows a popup menu at a screen point: the chosen index and submenu item, or -1.
@@ -30,42 +20,15 @@ struct MenuEnvironment {
     std::function<std::string(std::string_view key)> text;
     std::function<void(int16_t Nummer)> presetstart;
     std::function<void()> normalPointer;
-    // The dialog library's modal dialogs by request (2 save mix, 3 WAV export, 4 import).
-    std::function<void(int16_t request, gui::HWND owner)> openDialog;
-    int16_t* DialogModus = nullptr;
-    bool* ExternerDialogOffen = nullptr;
-    std::function<void()> ClearTasten;
-    std::function<void()> ZeigeWindow;
-    std::function<void(int32_t nr, int32_t wert)> RWaveParam;
-    // The sample list: sort mode, sorting, rename and delete of the selected entry.
-    int16_t* SortierModus = nullptr;
-    std::function<void(int16_t modus)> sorting;
-    std::function<void()> msgname;
-    std::function<void()> imloe;
 };
 
 class MenuWindow {
   public:
     // Refuses an environment without popup, text, presetstart or normalPointer (kit::UnboundHook).
     explicit MenuWindow(MenuEnvironment env);
-    ~MenuWindow();
     MenuWindow(const MenuWindow&) = delete;
     MenuWindow& operator=(const MenuWindow&) = delete;
 
-    // Loading the window: serves DialogModus, then always ends the engine's preview.
-    void load();
-    gui::HWND hwnd();
-
-    // dm1: the sort items (0 import order, 1 alphabetical, 2 harmonic, 3 language).
-    void sortClick(int item);
-    const std::array<bool, 4>& sortChecked() const { return sortChecked_; }
-    void samplenameClick();
-    void deleteSampleClick();
-
-    // hypmenu: nine submenus, the first eight holding one item array each; the chosen
-    // (submenu, item) or (-1, -1).
-    std::pair<int, int> hypmenu(gui::Point at, const std::array<std::string, 9>& captions,
-                                const std::array<std::vector<std::string>, 8>& items);
     // hypreset: the preset items; the chosen one goes to presetstart.
     void presetClick(int index);
 
@@ -78,9 +41,7 @@ class MenuWindow {
 
   private:
     MenuEnvironment env_;
-    gui::HWND w_ = 0;
     uint32_t shown_ = 0;  // the number of the disk or web menu last shown (gui::lastMenuShown)
-    std::array<bool, 4> sortChecked_{true, false, false, false};
 };
 
 }  // namespace yx::ui::windows

@@ -20,6 +20,7 @@
 #include "app/song/library_state.h"
 #include "app/song/library_table.h"
 #include "app/song/mix_file.h"
+#include "app/song/testing/complete_services.h"
 #include "content/samples/catalogue.h"
 #include "content/samples/mixes.h"
 #include "content/samples/speech.h"
@@ -565,6 +566,7 @@ class DemoMixes : public sys::testing::TestRootFixture {
   protected:
     std::unique_ptr<song::SongContext> context(EditionKind art, int16_t style = 1) {
         auto ctx = std::make_unique<song::SongContext>(demo::editionFor(art));
+        ctx->svc = song::testing::completeServices();
         if (art == EditionKind::Special) ctx->setStyle(style);
         ctx->svc.waveLength = [](const std::string& path) {
             const auto b = sys::readWholeFile(path).value_or(std::vector<uint8_t>{});

@@ -5,6 +5,7 @@
 
 #include "app/song/archives.h"
 #include "app/song/library_table.h"
+#include "app/song/testing/complete_services.h"
 #include "content/samples/mixes.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
@@ -18,6 +19,7 @@ std::vector<uint8_t> readBytes(const fs::path& p) { return sys::readNativeFile(p
 StageLibrary openStage(const fs::path& stage, song::EditionKind art) {
     StageLibrary s;
     s.ctx = std::make_unique<song::SongContext>(demo::editionFor(art));
+    s.ctx->svc = song::testing::completeServices();
     song::SongContext& ctx = *s.ctx;
     const std::string before = sys::configuredRoot();
     if (!sys::configureRoot(stage.string())) return s;

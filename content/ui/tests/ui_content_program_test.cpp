@@ -24,6 +24,7 @@
 #include "app/ui/widgets_api/grafik_fx.h"
 #include "content/ui/ui_table.h"
 #include "platform/gui/headless.h"
+#include "platform/sys/tests/eventually.h"
 
 namespace yx::content::ui {
 namespace {
@@ -95,7 +96,9 @@ TEST_P(QuickHelpSwitch, RestingTheMouseOnAnElementShowsItsQuickHelpOnlyWhenSwitc
     bool hiddenAfterMove = false, shownWhileOff = false;
     int64_t restSince = 0;
     int settled = 0;
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+    // Each step waits for its condition from the moment the one before it acted.
+    Step waitingIn = Step::Start;
+    auto waitingSince = std::chrono::steady_clock::now();
     app::ProgramHooks hooks;
     hooks.everyPass = [&](yx::ui::StartContext& k) {
         if (step == Step::Done) return;
@@ -104,7 +107,13 @@ TEST_P(QuickHelpSwitch, RestingTheMouseOnAnElementShowsItsQuickHelpOnlyWhenSwitc
             step = Step::Done;
             yx::ui::Schluss(k);
         };
-        if (std::chrono::steady_clock::now() > giveUp) return end("gave up in step " + std::to_string(int(step)));
+        if (step != waitingIn) {
+            waitingIn = step;
+            waitingSince = std::chrono::steady_clock::now();
+        } else if (step != Step::Start &&
+                   std::chrono::steady_clock::now() - waitingSince > yx::testing::kEventuallyBound) {
+            return end("gave up in step " + std::to_string(int(step)));
+        }
         auto& pages = static_cast<app::PageBinding&>(*k.pages);
         if (!k.startup.StartFertig || !pages.drawing().queue().BlendWarteschlange().empty()) {
             settled = 0;

@@ -14,7 +14,9 @@
 #include "controls/animocx/tests/animator_front_fixture.h"
 #include "platform/gui/gui.h"
 #include "platform/sys/clock.h"
+#include "platform/sys/files.h"
 #include "platform/sys/library.h"
+#include "platform/sys/log.h"
 
 namespace yx::ctl {
 namespace {
@@ -176,8 +178,7 @@ TEST_F(AnimatorFront, SecondLoadStopsAndCancelsBeforeFreeingTheFirst) {
     ASSERT_TRUE(front_->startAnimation().value);
     ASSERT_TRUE(front_->startWavExport("c:\\a.avi", 64, 48, 25, 1, "c:\\a.wav").value);
     fake_.clear();
-    testing::FakeAnimation second;
-    const std::string other = placeFake(YX_FAKE_ANIMATION_PARTIAL, sys::programFolder());
+    const std::string other = placeFake(YX_FAKE_ANIMATION_OLDER, sys::programFolder());
     ASSERT_TRUE(front_->loadAnimatorDll(other, "").value);
     EXPECT_EQ(fake_.calls(),
               (std::vector<std::string>{"animationStop()", "animationCancelExport()", "animationGetExportStatus()"}));
@@ -278,19 +279,35 @@ TEST_F(AnimatorFront, WithoutLibraryEveryCallFailsOrReadsNothing) {
     EXPECT_EQ(type, "kept");
 }
 
-TEST_F(AnimatorFront, MissingExportsFailAndTheOthersWork) {
-    loadFake(YX_FAKE_ANIMATION_PARTIAL);
+// A library without one of the exports every visualiser library has is refused when it loads,
+// the export named in the debug log: nothing of it is called and no library is loaded.
+TEST_F(AnimatorFront, ALibraryLackingAnExportIsRefusedNamingIt) {
+    sys::setDebugLog(true);
+    const std::string path = placeFake(YX_FAKE_ANIMATION_PARTIAL, sys::systemFolder());
+    ASSERT_TRUE(fake_.open(path));
+    EXPECT_FALSE(front_->loadAnimatorDll(path, "").value);
+    sys::setDebugLog(false);
+    EXPECT_FALSE(front_->libraryLoaded());
+    EXPECT_FALSE(front_->startAnimation().value);
+    EXPECT_TRUE(fake_.calls().empty()) << fake_.calls().front();
+    const auto log = sys::readWholeFile("c:\\log\\vdebug.txt");
+    ASSERT_TRUE(log);
+    EXPECT_NE(std::string(log->begin(), log->end()).find("lacks the export animationSetPace"),
+              std::string::npos);
+}
+
+// An older library without the later additions loads; their calls answer as such a library
+// would and the others work.
+TEST_F(AnimatorFront, AnOlderLibraryLoadsWithoutTheLaterExports) {
+    loadFake(YX_FAKE_ANIMATION_OLDER);
     ASSERT_TRUE(front_->startAnimation().value);
     fake_.script("animationIsStyleChanged", 4);
-    EXPECT_FALSE(front_->setPace(500).value);
-    EXPECT_EQ(front_->getColorChange(), 0);
-    EXPECT_EQ(front_->getPaceChange(), 0);
     EXPECT_EQ(front_->getExportResult(), 0) << "the host then judges by status and file size";
     EXPECT_EQ(front_->keyRequestsTaken(), -1) << "as a library that runs no animation";
-    EXPECT_TRUE(front_->setFade(500).value);
+    EXPECT_TRUE(front_->setPace(500).value);
     EXPECT_EQ(front_->getWaveChange(), 4);
     EXPECT_EQ(front_->getLastError(), "fake error");
-    EXPECT_TRUE(callsInOrder(fake_.calls(), {"animationSetFade(500)", "animationIsStyleChanged()"}));
+    EXPECT_TRUE(callsInOrder(fake_.calls(), {"animationSetPace(500)", "animationIsStyleChanged()"}));
 }
 
 TEST_F(AnimatorFront, LongNamesAreRefusedWithoutCallingTheLibrary) {

@@ -181,10 +181,14 @@ FAKE_CHANGED(animationIsFadeChanged)
 FAKE_CHANGED(animationIsFullscreenChanged)
 
 #ifndef FAKE_PARTIAL
-// The partial variant lacks these: pace, the colour query, the pace query and the result.
+// The partial variant lacks these: pace, the colour query and the pace query.
 ANIMATION_API int32_t animationSetPace(int32_t v) { return record("animationSetPace", n(v)); }
 FAKE_CHANGED(animationIsColorChanged)
 FAKE_CHANGED(animationIsPaceChanged)
+#endif
+#if !defined(FAKE_PARTIAL) && !defined(FAKE_OLDER)
+// The older variant (and the partial one) lacks the later additions: the export's result and
+// the taken key requests.
 FAKE_CALL0(animationGetExportResult)
 FAKE_CALL0(animationKeyRequestsTaken)
 #endif

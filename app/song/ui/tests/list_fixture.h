@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/song/testing/complete_services.h"
 #include "app/song/ui/sample_list.h"
 
 namespace yx::song::ui::testing {
@@ -100,6 +101,7 @@ struct RecordingPorts : ListWindow, TileDrawing, ListSliders, ListDialogs, ListM
 class ListTest : public ::testing::Test {
   protected:
     explicit ListTest(Edition ed = core::BuildEdition(core::EditionKind::Rilo3)) : ctx_(std::make_unique<SongContext>(ed)) {
+        ctx_->svc = song::testing::completeServices();
         ctx_->TaktBreite = 10;
         ctx_->ed_.MaxSampleTakte = 4;  // tiles drawn at most 40 wide
         list_ = std::make_unique<SampleList>(*ctx_, SampleListPorts{&fake_, &fake_, &fake_, &fake_, &fake_, &fake_});

@@ -10,6 +10,7 @@
 #include "app/core/element_ids.h"
 #include "app/core/testing/call_rows.h"
 #include "app/song/mix_file.h"
+#include "app/song/testing/complete_services.h"
 #include "app/song/ui/testing/recording_sample_takes.h"
 #include "platform/kit/text.h"
 #include "platform/soundfile/testing/outside_files.h"
@@ -116,8 +117,7 @@ class TakesTest : public ::testing::Test {
   protected:
     TakesTest() : ctx_(core::BuildEdition(core::EditionKind::Rilo3)), takes_(ctx_, port_, stretch_) {
         port_.setCallLog(&port_.log);
-        ctx_.svc.waveLength = [](const std::string& p) { return DateiLaenge(p); };
-        ctx_.svc.textSlot = [](int s) { return "<" + std::to_string(s) + ">"; };
+        ctx_.svc = song::testing::completeServices();
     }
     sys::testing::ScopedTestRoot root_;
     SongContext ctx_;

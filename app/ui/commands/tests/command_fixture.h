@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/commands/object_commands.h"
 #include "app/playback/testing/recording_playback_services.h"
+#include "app/song/testing/complete_services.h"
+#include "app/ui/commands/object_commands.h"
 #include "app/ui/commands/testing/recording_command_ports.h"
 #include "app/ui/start/testing/recording_seams.h"
 
@@ -149,6 +150,7 @@ struct CommandFixture : ::testing::Test {
         for (core::testing::RecordingSeam* s : std::initializer_list<core::testing::RecordingSeam*>{&play, &engine, &looks, &window, &view, &sound})
             s->setCallLog(&log);
         play.state = &playback;
+        song.svc = song::testing::completeServices();
         song.Header.Pan.assign(33, 128);
         song.Header.Mute.assign(33, 0);
         song.Header.Solo.assign(33, 0);

@@ -1,10 +1,10 @@
-// The menu window's load with and without a dialog request, its sort items and Hyper
-// submenus, the disk and web menus, the debug window, and the windows that refuse to be built
-// without what they call.
+// The disk and web menus of the menu window, the debug window, and the windows that refuse
+// to be built without what they call.
 #include <gtest/gtest.h>
 
 #include <functional>
 
+#include "app/core/testing/refused_hooks.h"
 #include "app/ui/windows/debug_window.h"
 #include "app/ui/windows/menu_window.h"
 #include "app/ui/windows/small_windows.h"
@@ -27,18 +27,6 @@ class MenuWindowTest : public ::testing::Test {
         env.text = [](std::string_view k) { return std::string(k); };
         env.presetstart = [this](int16_t n) { calls.push_back("presetstart(" + std::to_string(n) + ")"); };
         env.normalPointer = [] {};
-        env.openDialog = [this](int16_t r, gui::HWND owner) {
-            calls.push_back("dialog(" + std::to_string(r) + (owner && owner == ownerSeen() ? ",menu)" : ")"));
-        };
-        env.DialogModus = &dialogMode;
-        env.ExternerDialogOffen = &external;
-        env.ClearTasten = [this] { calls.push_back("ClearTasten"); };
-        env.ZeigeWindow = [this] { calls.push_back("ZeigeWindow"); };
-        env.RWaveParam = [this](int32_t n, int32_t v) {
-            calls.push_back("RWaveParam(" + std::to_string(n) + "," + std::to_string(v) + ")");
-        };
-        env.SortierModus = &sortMode;
-        env.sorting = [this](int16_t m) { calls.push_back("sorting(" + std::to_string(m) + ")"); };
     }
     void TearDown() override {
         window.reset();
@@ -49,54 +37,11 @@ class MenuWindowTest : public ::testing::Test {
         window = std::make_unique<MenuWindow>(env);
         return *window;
     }
-    gui::HWND ownerSeen() { return window ? window->hwnd() : 0; }
 
     MenuEnvironment env;
     std::unique_ptr<MenuWindow> window;
     std::vector<std::string> calls;
-    int16_t dialogMode = 0, sortMode = 1;
-    bool external = true;
 };
-
-TEST_F(MenuWindowTest, LoadServesTheDialogRequestThenEndsThePreview) {
-    MenuWindow& m = make();
-    m.load();
-    EXPECT_EQ(calls, std::vector<std::string>{"RWaveParam(50,0)"}) << "without a request only the preview ends";
-    EXPECT_TRUE(external);
-    calls.clear();
-    dialogMode = kWaveExportDialog;
-    m.load();
-    EXPECT_EQ(calls, (std::vector<std::string>{"dialog(3,menu)", "ClearTasten", "ZeigeWindow", "RWaveParam(50,0)"}));
-    EXPECT_EQ(dialogMode, 0);
-    EXPECT_FALSE(external);
-    const gui::Rect r = gui::windowRect(m.hwnd());
-    EXPECT_EQ(r.left, (1280 - 600) / 2);
-    EXPECT_EQ(r.top, (1024 - 530) / 2);
-    EXPECT_EQ(r.width(), 1) << "10 twips";
-}
-
-TEST_F(MenuWindowTest, SortItemsAndHyperSubmenus) {
-    MenuWindow& m = make();
-    EXPECT_TRUE(m.sortChecked()[0]) << "import order is checked at start";
-    m.sortClick(1);
-    EXPECT_EQ(m.sortChecked(), (std::array<bool, 4>{false, true, false, false}));
-    EXPECT_EQ(sortMode, 2);
-    EXPECT_EQ(calls, std::vector<std::string>{"sorting(-1)"});
-    m.sortClick(3);
-    EXPECT_EQ(sortMode, 8);
-
-    std::array<std::string, 9> captions{"a", "b", "c", "d", "e", "f", "g", "h", "i"};
-    std::array<std::vector<std::string>, 8> items;
-    items[2] = {"c0", "c1", "c2"};
-    gui::headless::answerMenu(2, 1);
-    EXPECT_EQ(m.hypmenu({5, 5}, captions, items), (std::pair<int, int>{2, 1}));
-    gui::headless::answerMenu(8);
-    EXPECT_EQ(m.hypmenu({5, 5}, captions, items), (std::pair<int, int>{-1, -1}));
-    const auto shown = gui::headless::shownMenus();
-    ASSERT_EQ(shown.size(), 2u);
-    ASSERT_EQ(shown[0].size(), 9u);
-    EXPECT_EQ(shown[0][2].children.size(), 3u);
-}
 
 TEST_F(MenuWindowTest, DiskAndWebMenusByEdition) {
     struct Case {
@@ -175,35 +120,31 @@ TEST_F(MenuWindowTest, WindowsRefuseAMissingHookByName) {
         return h;
     };
     const auto debugEnv = [&flag] { return R3Form::Environment{[] {}, [](int32_t) {}, &flag}; };
-    struct Case {
-        const char* missing;
-        std::function<void()> build;
+    using Case = core::testing::RefusalCase<>;
+    using core::testing::NoFixture;
+    const auto menuWithout = [this](void (*empty)(MenuEnvironment&)) {
+        return [this, empty](NoFixture&) {
+            MenuEnvironment e = env;
+            empty(e);
+            MenuWindow m(e);
+        };
     };
     const Case cases[] = {
-        {"MenuEnvironment.popup", [&] { env.popup = nullptr; MenuWindow m(env); }},
-        {"MenuEnvironment.text", [&] { env.text = nullptr; MenuWindow m(env); }},
-        {"MenuEnvironment.presetstart", [&] { env.presetstart = nullptr; MenuWindow m(env); }},
-        {"MenuEnvironment.normalPointer", [&] { env.normalPointer = nullptr; MenuWindow m(env); }},
-        {"R3Form::Environment.Schluss", [&] { auto e = debugEnv(); e.Schluss = nullptr; R3Form f(e); }},
-        {"R3Form::Environment.EndeMeldung", [&] { auto e = debugEnv(); e.EndeMeldung = nullptr; R3Form f(e); }},
-        {"R3Form::Environment.DebugAktiv", [&] { auto e = debugEnv(); e.DebugAktiv = nullptr; R3Form f(e); }},
-        {"HelpEnvironment.exists", [&] { auto h = help(); h.exists = nullptr; yxhelp w(texts, h); }},
-        {"HelpEnvironment.open", [&] { auto h = help(); h.open = nullptr; yxhelp w(texts, h); }},
-        {"HelpEnvironment.log", [&] { auto h = help(); h.log = nullptr; yxhelp w(texts, h); }},
-        {"HelpEnvironment.tell", [&] { auto h = help(); h.tell = nullptr; yxhelp w(texts, h); }},
-        {"Msg.msgok", [&] { Msg m(texts, nullptr); }},
-        {"VBVerlauf::showModal.tick", [&] { VBVerlauf v(texts); v.Starten("x"); v.showModal(1, nullptr); }},
+        {"MenuEnvironment.popup", menuWithout([](MenuEnvironment& e) { e.popup = nullptr; })},
+        {"MenuEnvironment.text", menuWithout([](MenuEnvironment& e) { e.text = nullptr; })},
+        {"MenuEnvironment.presetstart", menuWithout([](MenuEnvironment& e) { e.presetstart = nullptr; })},
+        {"MenuEnvironment.normalPointer", menuWithout([](MenuEnvironment& e) { e.normalPointer = nullptr; })},
+        {"R3Form::Environment.Schluss", [&](NoFixture&) { auto e = debugEnv(); e.Schluss = nullptr; R3Form f(e); }},
+        {"R3Form::Environment.EndeMeldung", [&](NoFixture&) { auto e = debugEnv(); e.EndeMeldung = nullptr; R3Form f(e); }},
+        {"R3Form::Environment.DebugAktiv", [&](NoFixture&) { auto e = debugEnv(); e.DebugAktiv = nullptr; R3Form f(e); }},
+        {"HelpEnvironment.exists", [&](NoFixture&) { auto h = help(); h.exists = nullptr; yxhelp w(texts, h); }},
+        {"HelpEnvironment.open", [&](NoFixture&) { auto h = help(); h.open = nullptr; yxhelp w(texts, h); }},
+        {"HelpEnvironment.log", [&](NoFixture&) { auto h = help(); h.log = nullptr; yxhelp w(texts, h); }},
+        {"HelpEnvironment.tell", [&](NoFixture&) { auto h = help(); h.tell = nullptr; yxhelp w(texts, h); }},
+        {"Msg.msgok", [&](NoFixture&) { Msg m(texts, nullptr); }},
+        {"VBVerlauf::showModal.tick", [&](NoFixture&) { VBVerlauf v(texts); v.Starten("x"); v.showModal(1, nullptr); }},
     };
-    const MenuEnvironment full = env;
-    for (const Case& c : cases) {
-        env = full;
-        try {
-            c.build();
-            ADD_FAILURE() << c.missing << " was accepted";
-        } catch (const kit::UnboundHook& e) {
-            EXPECT_EQ(std::string(e.what()), std::string(c.missing) + " is not connected");
-        }
-    }
+    core::testing::expectEachRefusedByName(cases);
 }
 
 }  // namespace
