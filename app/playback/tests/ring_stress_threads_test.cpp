@@ -148,6 +148,35 @@ class DirectStage final : public EndstufePort {
     ctl::OutputStage stage;
 };
 
+// The song player over the real engine and a stage of its own, with the test song made.
+struct SongOnStage {
+    explicit SongOnStage(std::optional<uint32_t> starveSeed)
+        : stage(starveSeed),
+          engine(stage),
+          song(song::BuildEdition(song::EditionKind::Rilo3)),
+          player(song, z,
+                 {engine, stage, f.visualiser, f.effectStudio, f.songPage, f.ui, f.routines, f.routines, f.routines,
+                  f.routines, f.routines}) {
+        f.songPage.onStop = [this](std::string_view) { player.stopAndExportCore(); };
+        player.handLoopTable();
+        test::createSong(song);
+    }
+    // One pass of the main loop's tick while playing.
+    void tick() {
+        player.PlayBufferUpdate();
+        engine.DPlayUpdate();
+        if (z.Spielt == PlayState::Playing) player.PlayUpdate(0);
+        sys::sleepMs(1);
+    }
+
+    DirectStage stage;
+    Zul32d5Engine engine;
+    fake::AllCalls f;
+    song::SongContext song;
+    PlaybackState z;
+    SongPlayer player;
+};
+
 class RingStress : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -170,17 +199,10 @@ class RingStress : public ::testing::Test {
 
 TEST_F(RingStress, AStarvedOutputPlaysTheSongWholeWithOnlyDeclaredSilences) {
     const Reference ref = expected();
-    DirectStage stage(20261214);
-    Zul32d5Engine engine(stage);
-    fake::AllCalls f;
-    song::SongContext song(song::BuildEdition(song::EditionKind::Rilo3));
-    PlaybackState z;
-    SongPlayer player(song, z,
-                      {engine, stage, f.visualiser, f.effectStudio, f.songPage, f.ui, f.routines, f.routines,
-                       f.routines, f.routines, f.routines});
-    f.songPage.onStop = [&player](std::string_view) { player.stopAndExportCore(); };
-    player.handLoopTable();
-    test::createSong(song);
+    SongOnStage run(20261214);
+    DirectStage& stage = run.stage;
+    PlaybackState& z = run.z;
+    SongPlayer& player = run.player;
 
     {
         FastDevice device;
@@ -191,10 +213,7 @@ TEST_F(RingStress, AStarvedOutputPlaysTheSongWholeWithOnlyDeclaredSilences) {
         const auto giveUp = std::chrono::steady_clock::now() + kPatience;
         while (z.Spielt == PlayState::Playing) {
             ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "the song never ended";
-            player.PlayBufferUpdate();
-            engine.DPlayUpdate();
-            if (z.Spielt == PlayState::Playing) player.PlayUpdate(0);
-            sys::sleepMs(1);
+            run.tick();
         }
     }
     EXPECT_TRUE(player.state().SongEndeErreicht);
@@ -283,33 +302,21 @@ TEST_F(RingStress, AnEngineStopFromAnyCallerNeverClearsThePartTheStagePlays) {
     };
     for (const StopPath& path : paths) {
         SCOPED_TRACE(path.what);
-        DirectStage stage(std::nullopt);
-        Zul32d5Engine engine(stage);
-        fake::AllCalls f;
-        song::SongContext song(song::BuildEdition(song::EditionKind::Rilo3));
-        PlaybackState z;
-        SongPlayer player(song, z,
-                          {engine, stage, f.visualiser, f.effectStudio, f.songPage, f.ui, f.routines, f.routines,
-                           f.routines, f.routines, f.routines});
-        f.songPage.onStop = [&player](std::string_view) { player.stopAndExportCore(); };
-        player.handLoopTable();
-        test::createSong(song);
+        SongOnStage run(std::nullopt);
+        DirectStage& stage = run.stage;
+        Zul32d5Engine& engine = run.engine;
+        PlaybackState& z = run.z;
+        SongPlayer& player = run.player;
         {
             FastDevice device;
             (void)vb_.takeRecorded();
             player.PlayInit("Normal");
             ASSERT_EQ(z.Spielt, PlayState::Playing);
             const auto giveUp = std::chrono::steady_clock::now() + kPatience;
-            const auto tick = [&] {
-                player.PlayBufferUpdate();
-                engine.DPlayUpdate();
-                if (z.Spielt == PlayState::Playing) player.PlayUpdate(0);
-                sys::sleepMs(1);
-            };
             // Two bars into the song, with the stage reading the ring part after part.
             while (z.Spielt == PlayState::Playing && stage.GetPlayTime() < 2 * test::kBar) {
                 ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "the song never got going";
-                tick();
+                run.tick();
             }
             ASSERT_EQ(z.Spielt, PlayState::Playing);
             path.stop(player, engine);
@@ -319,7 +326,7 @@ TEST_F(RingStress, AnEngineStopFromAnyCallerNeverClearsThePartTheStagePlays) {
             const int64_t stoppedAt = vb_.frameClock();
             while (z.Spielt == PlayState::Playing && vb_.frameClock() < stoppedAt + 2 * kRingTeilBytes / 4) {
                 ASSERT_LT(std::chrono::steady_clock::now(), giveUp);
-                tick();
+                run.tick();
             }
             player.AllStop(core::stop_word::Normal);
         }
