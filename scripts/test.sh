@@ -17,7 +17,7 @@ export CTEST_OUTPUT_ON_FAILURE=1
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-# CI's builds fail on any new warning (a user's build only warns).
+# CI's builds fail on any new warning, as the release build does.
 WERROR=-DYX_WERROR=ON
 # Seconds since the start, printed after each phase (docs/design.md records them).
 SECONDS=0

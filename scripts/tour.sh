@@ -6,12 +6,9 @@
 # test program is added to that build; the program and the stage are the run command's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-JOBS=$(nproc)
-export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=pch_defines,time_macros
-export YX_DEMO_CACHE="$PWD/build/demo-cache"
+JOBS=${JOBS:-$(nproc)}
 export CTEST_OUTPUT_ON_FAILURE=1
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DYX_TESTS=ON -DYX_BENCH=ON >/dev/null
-cmake --build build/release -j "$JOBS" --target command_tour_program_tests
+TARGETS=command_tour_program_tests JOBS="$JOBS" scripts/build-release.sh -DYX_TESTS=ON -DYX_BENCH=ON
 # The run command configures the tree without tests again (-DYX_TESTS=OFF) when it runs.
 # The shards mostly wait on the running program (its pacer, exports, settling passes): all
 # 25 together spent about 7 processor-minutes in 36 minutes of shard time. So three run per

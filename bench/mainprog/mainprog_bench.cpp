@@ -108,7 +108,7 @@ void BM_HeadlessStartToFirstTick(benchmark::State& state) {
     double start = 0, mainWindow = 0;
     for (auto _ : state) {
         ui::RecordingStartContext k;
-        k.config.Kommandozeile = "d";
+        k.config.Kommandozeile.assign(1, 'd');
         k.clockSvc = std::make_unique<WithoutSleep>();
         k.mainWindow = k.adopt(std::make_unique<ui::GuiWindow>([&k] { ui::UnloadHandler(k); }));
         auto w = std::make_unique<StopAfterPasses>();

@@ -164,7 +164,9 @@ void BM_Extract50MB(benchmark::State& state) {
         yx::sys::createFolderTree("c:\\src\\");
         std::vector<uint8_t> d(kSize, static_cast<uint8_t>(i));
         yx::sys::writeFileAtomic(p, d.data(), d.size());
-        int16_t nr = SampleImportieren(*ctx, p, "s" + std::to_string(i), "", 0, 12);
+        std::string name = "s";
+        name += std::to_string(i);
+        int16_t nr = SampleImportieren(*ctx, p, name, "", 0, 12);
         ctx->PlatzierungEinfuegen(0, i * 128, nr);
     }
     MixDateiSchreiben(*ctx, "c:\\big.mix", -1);

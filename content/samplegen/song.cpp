@@ -40,7 +40,9 @@ Song makeSong(int tracks, int seconds, uint32_t seed) {
         SongSample s;
         s.zul = zul;
         s.format = f;
-        s.name = "s" + std::to_string(i) + (zul ? ".zul" : ".wav");
+        s.name = "s";
+        s.name += std::to_string(i);
+        s.name += zul ? ".zul" : ".wav";
         if (zul) {
             s.bytes = makeZul(mono, s.name);
         } else {

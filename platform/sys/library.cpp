@@ -120,7 +120,7 @@ SharedLibrary& SharedLibrary::operator=(SharedLibrary&& other) noexcept {
     return *this;
 }
 
-bool SharedLibrary::load(std::string_view name, Unloading unloading) {
+bool SharedLibrary::load(std::string_view name) {
     free();
     error_.clear();
     auto path = resolveLibraryPath(name);
@@ -129,7 +129,7 @@ bool SharedLibrary::load(std::string_view name, Unloading unloading) {
         return false;
     }
     dlerror();
-    handle_ = dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL | (unloading == Unloading::Never ? RTLD_NODELETE : 0));
+    handle_ = dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!handle_) {
         const char* why = dlerror();
         error_ = "cannot load " + *path + ": " + (why ? why : "unknown reason");

@@ -37,15 +37,11 @@ class SharedLibrary {
     SharedLibrary(const SharedLibrary&) = delete;
     SharedLibrary& operator=(const SharedLibrary&) = delete;
 
-    // Whether freeing the library may unmap it. The program never lets a library go: threads
-    // that ran its code may still hold its thread-local storage or return through it, and
-    // unloading saves nothing worth that. A test that loads the library under test again and
-    // again lets it go, so that each load starts from the library's first state.
-    enum class Unloading { Never, WhenFreed };
-
     // Resolves name as above and loads it with every symbol bound at once and kept local.
-    // False with error() set when it cannot be found or loaded.
-    bool load(std::string_view name, Unloading unloading = Unloading::Never);
+    // False with error() set when it cannot be found or loaded. Freeing never unmaps it:
+    // threads that ran its code may still hold its thread-local storage or return through it,
+    // and unloading saves nothing worth that.
+    bool load(std::string_view name);
     bool loaded() const { return handle_ != nullptr; }
     // The address of an exported symbol, or null (error() says why).
     void* symbol(const char* exportName);

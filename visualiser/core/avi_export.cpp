@@ -162,6 +162,13 @@ int codecChoiceOf(gui::HWND owner) {
 
 std::shared_ptr<AnimatorEngine::ExportState> AnimatorEngine::newExportState() { return std::make_shared<ExportState>(); }
 
+void AnimatorEngine::renewExportState() {
+    export_->thread.join(kStopWaitMs);
+    auto fresh = newExportState();
+    fresh->freeSpace = std::move(export_->freeSpace);
+    export_ = std::move(fresh);
+}
+
 int32_t AnimatorEngine::runExport(const char* fileName, int32_t width, int32_t height, int32_t fps, int32_t withSound,
                                   int codecChoice) {
     ExportState& ex = *export_;

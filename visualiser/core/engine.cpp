@@ -96,6 +96,7 @@ struct AnimatorEngine::State {
 
     std::atomic<bool> running{false}, animate{false};
     bool setupNeeded = true, firstSetup = true;  // host thread only
+    bool startedSinceStartup = false;             // host thread only
 
     // Target window and rectangle: host thread (the user-interface thread) only.
     int32_t window = 0;
@@ -1038,7 +1039,36 @@ bool AnimatorEngine::setUpScene() {
     return ok;
 }
 
+bool AnimatorEngine::threadsRunning() {
+    return s_->running.load() || s_->run || abandonedThreadRunning() || exportThreadRunning();
+}
+
+void AnimatorEngine::startAfresh() {
+    std::shared_ptr<State> old = s_;
+    // The record being written keeps what was queued for it.
+    old->recording.store(false);
+    closeRecordStreams(*old);
+    const int32_t mw = old->messageWindow.exchange(0);
+    if (mw && gui::initialized() && gui::isWindow(mw)) gui::destroyWindow(mw);
+    auto fresh = std::make_shared<State>(old->seed);
+    fresh->soundPointer.store(old->soundPointer.load());
+    fresh->soundSize.store(old->soundSize.load());
+    fresh->playTime.store(old->playTime.load());
+    fresh->nextSoundData.store(old->nextSoundData.load());
+    fresh->hook = old->hook;
+    s_ = std::move(fresh);
+    setWindow(old->window);
+    setDimension(old->x, old->y, old->width, old->height);
+    renewExportState();
+}
+
 int32_t AnimatorEngine::startup() {
+    // The host's first call after loading the library. A library stays in the process once
+    // loaded, so a host that gave it up and loads it again would meet the visual state, the
+    // records and the scene of the last use: after a use the library starts from the state a
+    // first load has, keeping what the host handed over just before (callbacks, window,
+    // rectangle). Never under a thread of the library, which co-owns what it uses.
+    if (s_->startedSinceStartup && !threadsRunning()) startAfresh();
     ensureMessageWindow();
     if (!s_->firstSetup) return 0;
     setUpScene();
@@ -1072,6 +1102,7 @@ int32_t AnimatorEngine::start() {
     }
     ensureMessageWindow();
     if (!st.scene) setUpScene();
+    st.startedSinceStartup = true;
     if (!st.run) {
         auto run = std::make_shared<Run>();
         std::shared_ptr<State> state = s_;
@@ -1436,7 +1467,7 @@ int32_t AnimatorEngine::checkForSongInfo(const char* baseName) {
     if (!baseName) return 0;
     const std::string name = std::string(baseName) + ".yxa";
     {
-        std::lock_guard lock(st.recordMutex);
+        const auto held = holdRecords();
         if (name == st.songInfoFile) return st.songInfoOpen.load() ? 1 : 0;
     }
     const sys::FileHandle f = sys::fileOpen(name, sys::kRead, sys::kShareReadWrite | sys::kShareDelete,
@@ -1459,7 +1490,7 @@ int32_t AnimatorEngine::startRecord(const char* baseName) {
     const int64_t t = playTimeNow(st);
     std::string entries;
     {
-        std::lock_guard lock(st.recordMutex);
+        const auto held = holdRecords();
         if (st.recording.load() && t >= 0) queueEntryLocked(st, t);
         entries.swap(st.pendingEntries);
         st.recording.store(true, std::memory_order_release);
@@ -1476,7 +1507,7 @@ int32_t AnimatorEngine::stopRecord() {
     }
     const int64_t t = playTimeNow(st);
     {
-        std::lock_guard lock(st.recordMutex);
+        const auto held = holdRecords();
         if (st.recording.load() && t >= 0) queueEntryLocked(st, t);
         st.recording.store(false);
         st.somethingChanged.store(false);
@@ -1522,6 +1553,7 @@ bool AnimatorEngine::stepFrame() {
         st.setupNeeded = false;
     }
     ensureMessageWindow();
+    st.startedSinceStartup = true;
     st.running.store(true, std::memory_order_release);
     st.animate.store(true, std::memory_order_release);
     serveRequests(st, *st.scene);

@@ -145,7 +145,7 @@ class AnimatorEngine {
     // the calling thread, which must be the user-interface thread; false while a render
     // thread runs. The engine then counts as running without a thread until stop().
     bool stepFrame();
-    // The record mutex, taken as the host's record exports take it (a test holds it across
+    // The record mutex as the host's record exports take it (a test holds it this way across
     // frames of the render thread).
     std::unique_lock<std::timed_mutex> holdRecords();
     int64_t framesRendered() const;
@@ -187,11 +187,18 @@ class AnimatorEngine {
                       int codecChoice);
     bool exportThreadRunning() const;
     static std::shared_ptr<ExportState> newExportState();
+    // A fresh export state in place of the last one, whose thread has ended (the free-space
+    // query stays).
+    void renewExportState();
 
     bool setUpScene();
     void endFullScreen();
     bool stopRenderThread();  // false when the thread had to be abandoned
     bool abandonedThreadRunning();
+    // Whether the engine runs (with or without a render thread) or an abandoned or export thread does.
+    bool threadsRunning();
+    // The engine's state as constructed, but for the host's callbacks, window and rectangle.
+    void startAfresh();
     void ensureMessageWindow();
     int32_t notStarted();
 

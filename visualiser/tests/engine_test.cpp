@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/sys/tests/testroot_support.h"
 #include "visualiser/core/engine.h"
@@ -91,6 +92,48 @@ TEST(Engine, FirstSetUpIsForTheFrontsOneByTwoFrame) {
     EXPECT_EQ(e.scene(), scene);
     EXPECT_EQ(e.kill(), 0);
     EXPECT_FALSE(e.scene()->ready());
+}
+
+// The pixels of the first frames an engine shows after the host's loading sequence
+// (window, rectangle, start-up), each frame rendered on this thread.
+std::vector<uint32_t> firstFrames(AnimatorEngine& e) {
+    constexpr int32_t kWidth = 64, kHeight = 48, kFrames = 6;
+    e.setWindow(0);
+    e.setDimension(0, 0, kWidth, kHeight);
+    EXPECT_EQ(e.startup(), 0);
+    std::vector<uint32_t> pixels;
+    for (int i = 0; i < kFrames; ++i) {
+        EXPECT_TRUE(e.stepFrame());
+        const FrameBuffer& shown = e.scene()->displayed();
+        pixels.insert(pixels.end(), shown.pixels, shown.pixels + size_t(kWidth) * kHeight);
+    }
+    return pixels;
+}
+
+// The library stays in the process once loaded, so a host that gives it up and loads it
+// again reaches the same engine: its start-up starts it from the state of a first load, and
+// the first frames are those of a fresh engine, whatever the last use switched.
+TEST(Engine, AHostLoadingTheLibraryAgainGetsTheFirstFramesOfAFreshLoad) {
+    constexpr uint32_t kSeed = 11;
+    AnimatorEngine fresh(kSeed);
+    const std::vector<uint32_t> expected = firstFrames(fresh);
+
+    AnimatorEngine used(kSeed);
+    ASSERT_EQ(firstFrames(used), expected);
+    for (int32_t key : {'W', '3', 'F'}) {
+        used.setKey(key);
+        ASSERT_TRUE(used.stepFrame());
+    }
+    used.setFade(300);
+    used.setPace(800);
+    ASSERT_TRUE(used.stepFrame());
+    ASSERT_NE(used.style(), 1);
+    ASSERT_EQ(used.motion(), 3);
+    ASSERT_EQ(used.stop(), 0);
+    EXPECT_EQ(firstFrames(used), expected);
+    EXPECT_EQ(used.style(), 1);
+    EXPECT_EQ(used.motion(), 1);
+    EXPECT_EQ(used.fade(), 4000);
 }
 
 TEST(Engine, SetUpRefusesSizesOutsideOneTo8192WithTheSceneMessage) {

@@ -67,7 +67,7 @@ const char* const kAllExports[] = {
 
 TEST(Animation2Library, ExportsAllFiftySevenNames) {
     yx::sys::SharedLibrary lib;
-    ASSERT_TRUE(lib.load(ANIMATION2_PATH, yx::sys::SharedLibrary::Unloading::WhenFreed)) << lib.error();
+    ASSERT_TRUE(lib.load(ANIMATION2_PATH)) << lib.error();
     EXPECT_EQ(std::size(kAllExports), 57u);
     for (const char* name : kAllExports) EXPECT_NE(lib.symbol(name), nullptr) << name;
     auto lastError = lib.function<decltype(&animationGetLastError)>("animationGetLastError");

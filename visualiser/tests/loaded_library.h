@@ -26,7 +26,7 @@ struct LoadedLibrary {
 
     // Loads the library and binds every slot: "" or what failed.
     std::string load(const char* path) {
-        if (!library.load(path, sys::SharedLibrary::Unloading::WhenFreed)) return library.error();
+        if (!library.load(path)) return library.error();
         std::string missing;
 #define YX_TESTED_BIND(name)                                           \
     name = library.function<decltype(&::name)>(#name);                 \

@@ -29,8 +29,9 @@ bool isExportSoundName(std::string_view name) {
 }
 
 std::string listPath() {
-    const std::string temp = sys::tempFolder();
-    return temp.empty() ? std::string() : temp + std::string(kFolderList);
+    std::string path = sys::tempFolder();
+    if (!path.empty()) path += kFolderList;
+    return path;
 }
 
 std::vector<std::string> notedFolders() {

@@ -17,7 +17,7 @@ namespace yx::ctl::testing {
 class FakeAnimation {
   public:
     bool open(const std::string& windowsPath) {
-        if (!lib_.load(windowsPath, sys::SharedLibrary::Unloading::WhenFreed)) return false;
+        if (!lib_.load(windowsPath)) return false;
         log_ = lib_.function<const char* (*)()>("fakeLog");
         clear_ = lib_.function<void (*)()>("fakeClear");
         setResult_ = lib_.function<void (*)(const char*, int32_t)>("fakeSetResult");
