@@ -9,7 +9,9 @@ namespace {
 
 class Zul32d5 : public ui::EngineServices {
   public:
-    explicit Zul32d5(std::function<void()> afterAInit) : afterAInit_(std::move(afterAInit)) {
+    Zul32d5(std::function<void()> afterAInit, std::function<void()> stopOutputStage)
+        : afterAInit_(std::move(afterAInit)), stopOutputStage_(std::move(stopOutputStage)) {
+        kit::requireHook(stopOutputStage_, "engineBinding", "stopOutputStage");
         kit::requireHook(afterAInit_, "engineBinding", "afterAInit");
     }
     int32_t ATyp(int32_t code) override { return ::ATyp(code); }
@@ -26,7 +28,12 @@ class Zul32d5 : public ui::EngineServices {
     }
     int32_t ASelectMic() override { return ::ASelectMic(); }
     int32_t ASetPfad(const std::string& ordner) override { return ::ASetPfad(ordner.c_str()); }
-    int32_t AStop() override { return ::AStop(); }
+    // The engine's stop clears its ring, which the output stage reads while it plays: the
+    // stage stops first, whichever command, preview, start or shut-down stops the engine.
+    int32_t AStop() override {
+        stopOutputStage_();
+        return ::AStop();
+    }
     int32_t ADSoff() override { return ::ADSoff(); }
     int32_t AMitte(int32_t trk, int32_t pan) override { return ::AMitte(trk, pan); }
     int32_t RWaveParam(int32_t id, int32_t wert) override { return ::RWaveParam(id, wert); }
@@ -57,12 +64,14 @@ class Zul32d5 : public ui::EngineServices {
 
   private:
     std::function<void()> afterAInit_;
+    std::function<void()> stopOutputStage_;
 };
 
 }  // namespace
 
-std::unique_ptr<ui::EngineServices> engineBinding(std::function<void()> afterAInit) {
-    return std::make_unique<Zul32d5>(std::move(afterAInit));
+std::unique_ptr<ui::EngineServices> engineBinding(std::function<void()> stopOutputStage,
+                                                  std::function<void()> afterAInit) {
+    return std::make_unique<Zul32d5>(std::move(afterAInit), std::move(stopOutputStage));
 }
 
 }  // namespace yx::app

@@ -9,8 +9,10 @@
 
 namespace yx::app {
 
-// afterAInit runs right after each AInit (the player hands the engine its loop table there);
-// an empty one is refused (kit::UnboundHook).
-std::unique_ptr<ui::EngineServices> engineBinding(std::function<void()> afterAInit);
+// stopOutputStage stops the output stage, which every AStop does before the engine clears the
+// ring the stage reads; afterAInit runs right after each AInit (the player hands the engine
+// its loop table there). An empty one is refused (kit::UnboundHook).
+std::unique_ptr<ui::EngineServices> engineBinding(std::function<void()> stopOutputStage,
+                                                  std::function<void()> afterAInit);
 
 }  // namespace yx::app

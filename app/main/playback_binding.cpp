@@ -391,8 +391,8 @@ class SongPlayerBinding : public PlaybackBinding {
 
 PlaybackPorts realPorts() {
     PlaybackPorts p;
-    p.engine = std::make_unique<playback::Zul32d5Engine>();
     p.endstufe = std::make_unique<playback::EndstufeControl>(kEndstufeProgId);
+    p.engine = std::make_unique<playback::Zul32d5Engine>(*p.endstufe);
     p.effectStudio = std::make_unique<playback::EffectStudioControl>(kDspkernProgId);
     p.visualiser = std::make_unique<playback::VisualiserFrontControl>(core::animator::kHostProgId);
     p.padEffects = realPadEffects();

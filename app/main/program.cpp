@@ -88,10 +88,11 @@ class Program {
           playerSeat_(seat(k_.playbackServices, *player_)),
           // The player makes the arranger view at the first AInit; the wiring plugs its
           // neighbours in at once.
-          engine_(engineBinding([this] {
-              player_->afterAInit();
-              arranger_->arranger();
-          })),
+          engine_(engineBinding([this] { player_->PlaybackStop(); },
+                                [this] {
+                                    player_->afterAInit();
+                                    arranger_->arranger();
+                                })),
           engineSeat_(seat(k_.engine, *engine_)),
           mixCommands_(k_, tables_, *player_, *pages_, *dialogControl_),
           arranger_(arrangerWiring(k_, *pages_, sampleList_, *player_)),

@@ -30,7 +30,10 @@ int32_t Zul32d5Engine::APlay(int32_t sampleId, int32_t handle, int32_t handle2, 
 }
 int32_t Zul32d5Engine::AStart(int32_t limit) { return ::AStart(limit); }
 int32_t Zul32d5Engine::APos(int32_t limit) { return ::APos(limit); }
-int32_t Zul32d5Engine::AStop() { return ::AStop(); }
+int32_t Zul32d5Engine::AStop() {
+    stage_.PlaybackStop();
+    return ::AStop();
+}
 int32_t Zul32d5Engine::RTimer() { return ::RTimer(); }
 int32_t Zul32d5Engine::DPlayUpdate() { return ::DPlayUpdate(); }
 int32_t Zul32d5Engine::AGetTime(int32_t voice) { return ::AGetTime(voice); }

@@ -19,8 +19,11 @@ class ControlHost;
 
 namespace yx::playback {
 
+// The engine library's exports. Its stop clears the ring the output stage reads while it
+// plays, so the stage given here is stopped first on every stop, whoever asks for it.
 class Zul32d5Engine : public EnginePort {
   public:
+    explicit Zul32d5Engine(EndstufePort& stage) : stage_(stage) {}
     int32_t APlay(int32_t sampleId, int32_t handle, int32_t handle2, int32_t dataLength, int32_t dataOffset,
                   int16_t* stateWord, char* fileName, int32_t track, int32_t start, int32_t length, int32_t skip,
                   int32_t volume) override;
@@ -50,6 +53,9 @@ class Zul32d5Engine : public EnginePort {
     int32_t DPlayFileCheck(int32_t voice) override;
     int32_t RWaveLaden(const std::string& fileName, int32_t mode, int32_t handle, int32_t offset,
                        int32_t length) override;
+
+  private:
+    EndstufePort& stage_;
 };
 
 // The output stage by ProgID ("YX_ENDSTUFE2Lib.Yx_Endstufe2" as the boost form hosts it).

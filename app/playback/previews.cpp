@@ -38,6 +38,12 @@ Previews::Previews(Drums& drums, SongPlayer& player, PlaybackState& state, Previ
                                       {"loadStretchSample", hooks_.loadStretchSample}});
 }
 
+void Previews::stopEngine() {
+    // The stage stops before the engine clears its ring: no part is copied while it is cleared.
+    n_.endstufe.PlaybackStop();
+    n_.engine.AStop();
+}
+
 void Previews::prepareTrackZero() {
     n_.endstufe.PlaybackStop();
     n_.engine.AMitte(0, 128);
@@ -58,7 +64,7 @@ void Previews::SampleVorhoeren() {
     if (state_.playing())
         player_.AllStop(core::stop_word::Normal);
     else
-        e.AStop();
+        stopEngine();
     prepareTrackZero();
 
     const PreviewSelection sel = hooks_.selection();
@@ -110,7 +116,7 @@ Previews::~Previews() {
 void Previews::PlayWaveSample(const std::string& pfad) {
     auto& e = n_.engine;
     drums_.DrumStop();
-    e.AStop();
+    stopEngine();
     prepareTrackZero();
     e.REffekt(core::engine_effect::DrumMute, 1);
     // The engine plays the library's wave form: any other sound file (another rate, an MP3)

@@ -61,6 +61,7 @@ class Previews {
     bool stretchLoaded = false, stretchPlaying = false;
 
   private:
+    void stopEngine();
     void prepareTrackZero();
     void log(std::string_view line) { n_.ui.log(line); }
 

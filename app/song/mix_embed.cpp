@@ -1,10 +1,12 @@
 // Extraction of the user samples embedded in a mix. Names come from the file, so each is
 // reduced to a bare file name and confined to the extraction folder.
 #include <algorithm>
+#include <cerrno>
 
 #include "app/core/text_slots.h"
 #include "app/song/mix_file.h"
 #include "platform/kit/text.h"
+#include "platform/sys/files.h"
 #include "platform/sys/log.h"
 #include "platform/sys/paths.h"
 
@@ -21,23 +23,22 @@ bool nameAllowed(std::string_view name) {
     return true;
 }
 
-// Whether the file at ziel holds exactly the size bytes at pos of the source.
-bool sameContent(const std::string& ziel, ByteSource& q, uint64_t pos, uint64_t byteSize) {
-    FileSource f(ziel);
-    if (!f.isOpen() || f.byteSize() != byteSize) return false;
+// Whether the open file holds exactly the size bytes at pos of the source.
+bool sameContent(sys::FileHandle f, ByteSource& q, uint64_t pos, uint64_t byteSize) {
+    if (sys::fileSize(f).value_or(0) != byteSize) return false;
     std::vector<uint8_t> a(kPiece), b(kPiece);
     for (uint64_t o = 0; o < byteSize;) {
         size_t n = static_cast<size_t>(std::min<uint64_t>(kPiece, byteSize - o));
-        if (q.readFrom(pos + o, a.data(), n) != n || f.readFrom(o, b.data(), n) != n) return false;
+        if (q.readFrom(pos + o, a.data(), n) != n || sys::fileReadAt(f, o, b.data(), n) != static_cast<int64_t>(n))
+            return false;
         if (!std::equal(a.begin(), a.begin() + static_cast<long>(n), b.begin())) return false;
         o += n;
     }
     return true;
 }
 
-bool writeData(const std::string& ziel, ByteSource& q, uint64_t pos, uint64_t byteSize) {
-    sys::FileHandle h = sys::fileOpen(ziel, sys::kWrite, sys::kShareNone, sys::Disposition::CreateNew);
-    if (h == 0) return false;
+// Fills the file just created at ziel (open as h, closed here); a failed copy leaves no file.
+bool writeData(sys::FileHandle h, const std::string& ziel, ByteSource& q, uint64_t pos, uint64_t byteSize) {
     std::vector<uint8_t> buffer(kPiece);
     bool ok = true;
     for (uint64_t o = 0; ok && o < byteSize;) {
@@ -52,7 +53,9 @@ bool writeData(const std::string& ziel, ByteSource& q, uint64_t pos, uint64_t by
 }
 
 // The file that receives (or already holds) the data: the name itself, else name0.ext,
-// name1.ext, ... ; a file with equal content is reused.
+// name1.ext, ... ; a file with equal content is reused. The folder may have come with the mix
+// from elsewhere: every name is opened beneath it, so a name that is a link (or a folder) is
+// neither read nor written through but passed over like a file of other content.
 std::optional<std::string> storeTarget(const std::string& ordner, const std::string& name, ByteSource& q,
                                        uint64_t pos, uint64_t byteSize) {
     // Stem and extension come from the name only, never from the folder part.
@@ -63,11 +66,21 @@ std::optional<std::string> storeTarget(const std::string& ordner, const std::str
         std::string candidate = k < 0 ? name : stem + std::to_string(k) + extension;
         auto ziel = sys::confinedJoin(ordner, candidate);
         if (!ziel) return std::nullopt;
-        if (sys::fileExists(*ziel)) {
-            if (sameContent(*ziel, q, pos, byteSize)) return candidate;
+        if (const sys::FileHandle there = sys::fileOpenBeneath(ordner, *ziel, sys::kRead, sys::kShareReadWrite,
+                                                                sys::Disposition::OpenExisting)) {
+            const bool same = sameContent(there, q, pos, byteSize);
+            sys::fileClose(there);
+            if (same) return candidate;
             continue;
         }
-        if (writeData(*ziel, q, pos, byteSize)) return candidate;
+        const sys::FileHandle fresh =
+            sys::fileOpenBeneath(ordner, *ziel, sys::kWrite, sys::kShareNone, sys::Disposition::CreateNew);
+        if (fresh != 0) return writeData(fresh, *ziel, q, pos, byteSize) ? std::optional(candidate) : std::nullopt;
+        // Taken by something that is no file of ours to read: the next name.
+        if (errno == EEXIST || errno == ELOOP || errno == EISDIR) {
+            sys::debugLog("mix load: embedded sample name taken by a link or folder: " + *ziel);
+            continue;
+        }
         return std::nullopt;
     }
     return std::nullopt;

@@ -138,6 +138,10 @@ void SkinStore::LoescheDatei(std::string_view pfad) {
     sys::deleteFileRetry(pfad, 81, 10);
 }
 
+std::string SkinStore::moduleFolderOf(std::string_view file) const {
+    return !AppPfad.empty() && sys::confinedPath(AppPfad, file, true) ? AppPfad : sys::folderOf(file);
+}
+
 std::string SkinStore::confinedToApp(std::string_view value, std::string_view what) const {
     if (value.empty()) return {};
     auto joined = sys::confinedJoin(AppPfad, value, true);

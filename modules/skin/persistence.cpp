@@ -115,7 +115,9 @@ void SkinStore::SetPersistenz(const std::string& name, const std::string& wert) 
 void SkinStore::ReadIniFile(std::string_view pfad) {
     const ProcedureTrace trace("ReadIniFile");
     if (pfad.empty()) return;
-    auto bytes = sys::readWholeFile(pfad);
+    // Scene ini files come with the skin: read only from inside the module folder, never
+    // through a link shipped there.
+    auto bytes = sys::readFileBeneath(moduleFolderOf(pfad), pfad);
     if (!bytes) return;
     kit::TextInput in(std::string(bytes->begin(), bytes->end()));
     std::string* targets[] = {&PersistenzGlobal,  &PersistenzMix,     &PersistenzPreset,        &PersistenzGruppe1,
@@ -134,7 +136,9 @@ void SkinStore::WriteIniFile(std::string_view pfad) {
                                  &PersistenzEQ2, &PersistenzHyper})
         out.print(*s);
     const std::string& bytes = out.bytes();
-    bool ok = sys::atomicReplace(pfad, [&](sys::FileHandle h) {
+    // A link shipped in the skin at this name is replaced by the saved file, never written
+    // through.
+    bool ok = sys::atomicReplaceBeneath(moduleFolderOf(pfad), pfad, [&](sys::FileHandle h) {
         return sys::fileWrite(h, bytes.data(), bytes.size()) == static_cast<int64_t>(bytes.size());
     });
     if (!ok) sys::debugLog("WriteIniFile: could not write " + std::string(pfad));

@@ -2,11 +2,13 @@
 // every record naming that path, and the scenes' target copies that the cross-fades draw
 // into. Each picture is counted by the records holding it and freed with the last.
 #include <algorithm>
+#include <cerrno>
 
 #include "modules/skin/procedure_trace.h"
 #include "modules/skin/skin_store.h"
 #include "outside/loadimage/loadimage.h"
 #include "platform/kit/text.h"
+#include "platform/sys/files.h"
 #include "platform/sys/log.h"
 
 namespace yx::skin {
@@ -83,12 +85,21 @@ const SkinBitmap* SkinStore::sharePicture(SkinBitmap& b, const std::vector<SkinB
 }
 
 void SkinStore::loadPictureFile(SkinBitmap& b, Long& w, Long& h) {
-    const std::string file = GrafikPfad + b.path;
-    switch (kindOf(b.path)) {
+    // The picture is opened beneath the graphics folder (never through a link shipped with the
+    // skin) and the loader reads that very file.
+    const sys::FileHandle held = sys::fileOpenBeneath(pictureFolder(), pictureFolder() + b.path, sys::kRead, sys::kShareReadWrite,
+                                                      sys::Disposition::OpenExisting);
+    // A missing picture goes to the loader by name, which fails as for any missing file; one
+    // reached through a link is not read at all.
+    const bool missing = !held && errno == ENOENT;
+    const std::string file = held ? sys::fileReopenPath(held) : missing ? pictureFolder() + b.path : std::string();
+    if (file.empty()) sys::debugLog("skin: picture refused, it leads out of its folder: " + b.path);
+    switch (kindOf(b.path)) {  // an empty name fails in the loader as a missing file does
         case PictureKind::Bmp: loader_->LoadRGBBitmap(file, w, h, b.rowbytes, b.pixels, b.handle); break;
         case PictureKind::Jpeg: loader_->LoadRGBJPEG(file, w, h, b.rowbytes, b.pixels, b.handle); break;
         case PictureKind::Other: break;  // nothing is loaded, yet the record counts as loaded
     }
+    if (held) sys::fileClose(held);
     holdPicture(b.handle);
 }
 

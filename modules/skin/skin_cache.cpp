@@ -103,7 +103,10 @@ class CacheWriter {
         for (const auto& column : t.columns)
             for (const std::string& cell : column) (*this)(cell);
     }
-    bool save(std::string_view path) const { return sys::writeFileAtomic(path, out_.data(), out_.size()); }
+    // Caches lie in the skin's folders below the module folder; a link there is replaced.
+    bool save(std::string_view folder, std::string_view path) const {
+        return sys::writeFileAtomicBeneath(folder, path, out_.data(), out_.size());
+    }
 
   private:
     void u32(uint32_t v) {
@@ -114,15 +117,17 @@ class CacheWriter {
 
 // A whole file in a buffer of its own size: a cache is large and read once, straight
 // through, so it is not grown piece by piece.
-std::optional<std::vector<uint8_t>> readCacheFile(std::string_view path) {
-    sys::FileHandle f = sys::fileOpen(path, sys::kRead, sys::kShareReadWrite, sys::Disposition::OpenExisting);
+// Read from beneath the module folder, never through a link.
+std::optional<std::vector<uint8_t>> readCacheFile(std::string_view folder, std::string_view path) {
+    sys::FileHandle f =
+        sys::fileOpenBeneath(folder, path, sys::kRead, sys::kShareReadWrite, sys::Disposition::OpenExisting);
     if (!f) return std::nullopt;
     std::optional<std::vector<uint8_t>> out;
     auto size = sys::fileSize(f);
     if (!size || *size > (uint64_t{1} << 30)) {
         // Not sized up front: the platform's growing read decides.
         sys::fileClose(f);
-        return sys::readWholeFile(path);
+        return sys::readFileBeneath(folder, path);
     }
     {
         std::vector<uint8_t> bytes(static_cast<std::size_t>(*size));
@@ -145,8 +150,9 @@ std::optional<std::vector<uint8_t>> readCacheFile(std::string_view path) {
 class CacheReader {
   public:
     // Loads the file and checks the header; lastIndex is the table's checked last index.
-    bool open(std::string_view path, CacheKind kind, std::size_t leastRecordBytes, std::size_t extraBytes) {
-        auto bytes = readCacheFile(path);
+    bool open(std::string_view folder, std::string_view path, CacheKind kind, std::size_t leastRecordBytes,
+              std::size_t extraBytes) {
+        auto bytes = readCacheFile(folder, path);
         if (!bytes) return false;
         data_ = std::move(*bytes);
         return header(data_.data(), data_.size(), kind, leastRecordBytes, extraBytes, lastIndex);
@@ -251,8 +257,9 @@ std::string replaceTail(std::string_view path, std::size_t n, std::string_view b
     return out;
 }
 
-bool headerOk(std::string_view path, CacheKind kind, std::size_t leastRecordBytes, std::size_t extraBytes) {
-    sys::FileHandle f = sys::fileOpen(path, sys::kRead, sys::kShareRead, sys::Disposition::OpenExisting);
+bool headerOk(std::string_view folder, std::string_view path, CacheKind kind, std::size_t leastRecordBytes,
+              std::size_t extraBytes) {
+    sys::FileHandle f = sys::fileOpenBeneath(folder, path, sys::kRead, sys::kShareRead, sys::Disposition::OpenExisting);
     if (!f) return false;
     uint8_t head[kHeaderBytes];
     bool ok = sys::fileRead(f, head, sizeof head) == static_cast<int64_t>(sizeof head);
@@ -305,8 +312,8 @@ bool SkinStore::CheckDbFiles(std::string_view anwendungsDatei, const std::vector
     const ProcedureTrace trace("CheckDbFiles");
     const std::string elements = elementCachePath(), bitmaps = bitmapCachePath();
     auto cachesUsable = [&] {
-        return headerOk(elements, CacheKind::Elements, kElementBytes, 0) &&
-               headerOk(bitmaps, CacheKind::Bitmaps, kBitmapBytes, 0);
+        return headerOk(moduleFolderOf(elements), elements, CacheKind::Elements, kElementBytes, 0) &&
+               headerOk(moduleFolderOf(bitmaps), bitmaps, CacheKind::Bitmaps, kBitmapBytes, 0);
     };
     bool r = false;
     for (std::size_t i = 1; i < szenen.size(); ++i) {
@@ -328,7 +335,7 @@ bool SkinStore::WriteApplicationToBin(std::string_view pfad, const SkinApplikati
     visitApplication(out, anwendung[0]);
     visitApplication(out, anwendung[1]);
     for (const SkinSzene& s : szenen) visitScene(out, s);
-    bool ok = out.save(pfad);
+    bool ok = out.save(moduleFolderOf(pfad), pfad);
     sys::debugLog(std::string("WriteApplicationToBin: ") + std::string(pfad) + (ok ? "" : " (not written)"));
     return ok;
 }
@@ -339,7 +346,7 @@ bool SkinStore::ReadRawApplicationFile(std::string_view pfad, SkinApplikation (&
     CacheReader in;
     SkinApplikation apps[2];
     std::vector<SkinSzene> scenes;
-    bool ok = in.open(pfad, CacheKind::Application, kSceneBytes, 2 * kApplicationBytes);
+    bool ok = in.open(moduleFolderOf(pfad), pfad, CacheKind::Application, kSceneBytes, 2 * kApplicationBytes);
     if (ok) {
         visitApplication(in, apps[0]);
         visitApplication(in, apps[1]);
@@ -378,14 +385,14 @@ bool SkinStore::WriteBitmapsToBin(std::string_view pfad, const std::vector<SkinB
         unloaded.loaded = 0;
         visitBitmap(out, unloaded);
     }
-    return out.save(pfad);
+    return out.save(moduleFolderOf(pfad), pfad);
 }
 
 bool SkinStore::ReadBinToBitmaps(std::string_view pfad, std::vector<SkinBitmap>& tabelle) {
     const ProcedureTrace trace("ReadBinToBitmaps");
     CacheReader in;
     std::vector<SkinBitmap> table;
-    if (!in.open(pfad, CacheKind::Bitmaps, kBitmapBytes, 0) ||
+    if (!in.open(moduleFolderOf(pfad), pfad, CacheKind::Bitmaps, kBitmapBytes, 0) ||
         !readTable(in, table, [](CacheReader& io, SkinBitmap& b) {
             visitBitmap(io, b);
             b.loaded = 0;  // no picture outlives the process, whatever a damaged cache says
@@ -409,14 +416,14 @@ bool SkinStore::WriteButtonsToBin(std::string_view pfad, const std::vector<SkinE
     sys::debugLog("WriteButtonsToBin: " + std::string(pfad));
     CacheWriter out(CacheKind::Elements, tabelle.size() - 1);
     for (const SkinElement& e : tabelle) visitElement(out, e);
-    return out.save(pfad);
+    return out.save(moduleFolderOf(pfad), pfad);
 }
 
 bool SkinStore::ReadBinToButtons(std::string_view pfad, std::vector<SkinElement>& tabelle) {
     const ProcedureTrace trace("ReadBinToButtons");
     sys::debugLog("ReadBinToButtons: " + std::string(pfad));
     CacheReader in;
-    if (!in.open(pfad, CacheKind::Elements, kElementBytes, 0) ||
+    if (!in.open(moduleFolderOf(pfad), pfad, CacheKind::Elements, kElementBytes, 0) ||
         !readTable(in, tabelle, [](CacheReader& io, SkinElement& e) { visitElement(io, e); }))
         return false;
     // A name already in its scene's list stays once: the tick paints each entry.

@@ -197,6 +197,10 @@ class SkinStore {
     std::string confinedToApp(std::string_view value, std::string_view what) const;
     // The folder picture paths must stay in: GrafikPfad, or the drive's root while it is unset.
     std::string pictureFolder() const { return GrafikPfad.empty() ? std::string("c:\\") : GrafikPfad; }
+    // The folder the module's own files (scene ini files, caches) are read and written beneath:
+    // AppPfad for a file inside it (where the skin reader and the cache check keep them), else
+    // the file's own folder.
+    std::string moduleFolderOf(std::string_view file) const;
     // True when every path of the application records and scenes read from a cache lies
     // where the description reader would have put it, inside AppPfad, and what the module
     // writes by them (the cache itself, the scene ini files) inside skinFolder, the cache's

@@ -219,14 +219,15 @@ SkinResult loadSkinFile(std::string_view windowsPath) {
     }
     SkinResult r = parseSkin(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
                              sys::folderOf(windowsPath));
-    if (r.skin) loadPictures(*r.skin);
+    if (r.skin) loadPictures(*r.skin, sys::folderOf(windowsPath));
     return r;
 }
 
-void loadPictures(Skin& skin) {
+void loadPictures(Skin& skin, std::string_view skinFolder) {
     for (SkinPart& p : skin.parts) {
         if (p.picture.empty()) continue;
-        p.pictureSurface = gdi::loadPictureFile(p.picture);
+        if (const auto bytes = sys::readFileBeneath(skinFolder, p.picture))
+            p.pictureSurface = gdi::readPicture(bytes->data(), bytes->size());
     }
 }
 

@@ -91,8 +91,9 @@ struct SkinResult {
 SkinResult parseSkin(std::string_view bytes, std::string_view skinFolder);
 // Reads a skin file and loads its pictures.
 SkinResult loadSkinFile(std::string_view windowsPath);
-// Loads every part's picture; an unreadable one leaves the part flat-coloured.
-void loadPictures(Skin& skin);
+// Loads every part's picture from beneath the skin's folder (never through a link shipped with
+// the skin); an unreadable one leaves the part flat-coloured.
+void loadPictures(Skin& skin, std::string_view skinFolder);
 
 // Draws one part at its rectangle (fill, picture, border, text centred on one line).
 struct PartState {

@@ -27,6 +27,7 @@
 
 #include "platform/kit/encoding.h"
 #include "platform/kit/text.h"
+#include "platform/sys/beneath.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/file_calls.h"
 #include "platform/sys/handles.h"
@@ -219,12 +220,15 @@ std::shared_ptr<OpenFile> recordOpenedLocked(int fd, const std::string& native, 
     return f;
 }
 
-// Opens a native path under the share rules. The file is opened without O_TRUNC and only
-// truncated once the share check passed, so a refused open never destroys data.
-std::shared_ptr<OpenFile> openNative(const std::string& native, uint32_t access, uint32_t share,
-                                     Disposition disp, mode_t createMode = 0666) {
-    if (native.empty() || (access & kReadWrite) == 0) return nullptr;
-    int flags = openFlags(access);
+// Opens `name` in the folder open as dirFd (AT_FDCWD with a whole native path) under the share
+// rules; `native` is its native path, for the record and the lookup tables. The file is opened
+// without O_TRUNC and only truncated once the share check passed, so a refused open never
+// destroys data. Without followLinks a link at the name is refused like any other entry that
+// is not a regular file.
+std::shared_ptr<OpenFile> openAt(int dirFd, const std::string& name, const std::string& native, uint32_t access,
+                                 uint32_t share, Disposition disp, mode_t createMode, bool followLinks) {
+    if (native.empty() || name.empty() || (access & kReadWrite) == 0) return nullptr;
+    int flags = openFlags(access) | (followLinks ? 0 : O_NOFOLLOW);
     switch (disp) {
         case Disposition::OpenExisting:
         case Disposition::TruncateExisting:
@@ -240,14 +244,17 @@ std::shared_ptr<OpenFile> openNative(const std::string& native, uint32_t access,
     std::lock_guard g(shares().m);
     struct stat before {};
     file_calls::count(file_calls::Kind::Lookup);
-    bool existed = stat(native.c_str(), &before) == 0;
+    bool existed = fstatat(dirFd, name.c_str(), &before, followLinks ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
     // Only regular files: opening a pipe or device could block with the table locked.
-    if (existed && !S_ISREG(before.st_mode)) return nullptr;
+    if (existed && !S_ISREG(before.st_mode)) {
+        errno = S_ISLNK(before.st_mode) ? ELOOP : EISDIR;
+        return nullptr;
+    }
     if (existed && (access & kWrite) && readOnlyMode(before)) return nullptr;
     std::optional<OwnNameChange> creating;
     if (!existed && (flags & O_CREAT)) creating.emplace(native);
     file_calls::count(file_calls::Kind::Open);
-    int fd = open(native.c_str(), flags, createMode);
+    int fd = openat(dirFd, name.c_str(), flags, createMode);
     if (fd < 0) return nullptr;
     if (creating) creating->added();
     auto f = recordOpenedLocked(fd, native, access, share);
@@ -258,6 +265,12 @@ std::shared_ptr<OpenFile> openNative(const std::string& native, uint32_t access,
     }
     f->opener = registerLocked(f->fid, access, share);
     return f;
+}
+
+// Opens a native path (links followed) under the share rules.
+std::shared_ptr<OpenFile> openNative(const std::string& native, uint32_t access, uint32_t share,
+                                     Disposition disp, mode_t createMode = 0666) {
+    return openAt(AT_FDCWD, native, native, access, share, disp, createMode, true);
 }
 
 // Opens an existing file for reading by its native name with two file calls: the open and
@@ -527,6 +540,12 @@ bool fileFlush(FileHandle h) {
 std::string fileNativePath(FileHandle h) {
     auto f = fileTable().get(h);
     return f ? f->native : std::string();
+}
+
+std::string fileReopenPath(FileHandle h) {
+    auto f = fileTable().get(h);
+    if (!f) return {};
+    return fromNative("/proc/self/fd/" + std::to_string(f->fd)).value_or(std::string());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -949,13 +968,18 @@ std::vector<DirEntry> listFolder(std::string_view pattern, ListDetail detail) {
 namespace {
 
 // A write to the target would be refused while another handle holds it without write
-// sharing; a replace is refused in the same case.
-bool replaceAllowed(const std::string& target) {
+// sharing; a replace is refused in the same case. A link at the name is no file of the
+// program's: the replace takes its place.
+bool replaceAllowed(int dirFd, const std::string& name) {
     struct stat st {};
-    if (stat(target.c_str(), &st) != 0) return true;
+    if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st.st_mode)) return true;
     if (S_ISDIR(st.st_mode) || readOnlyMode(st)) return false;
     std::lock_guard g(shares().m);
     return openAllowedLocked(idOf(st), kWrite, kShareReadWrite) && deleteAllowedLocked(idOf(st));
+}
+
+bool replaceAllowed(const std::string& target) {
+    return replaceAllowed(AT_FDCWD, target);
 }
 
 }  // namespace
@@ -998,25 +1022,33 @@ bool holdsBytes(const std::string& native, const void* data, size_t n) {
 // the folder after it; a work file is only renamed into place.
 enum class Flushes { FileAndFolder, None };
 
-bool replaceNative(const std::string& target, const std::function<bool(FileHandle)>& write, SaveBatch* batch,
-                   Flushes flushes = Flushes::FileAndFolder) {
+// The replace itself, in the folder open as dirFd (native path `folder`): the sibling is
+// created exclusively beside `name`, filled, flushed, and renamed over the name, whatever
+// entry the name holds (a link is replaced, not written through).
+bool replaceIn(int dirFd, const std::string& folder, const std::string& name,
+               const std::function<bool(FileHandle)>& write, SaveBatch* batch, Flushes flushes) {
     t_writeFault = WriteFault::None;
-    if (target.empty() || !write || !replaceAllowed(target)) return false;
-    const std::string folder = nativeFolderOf(target);
+    if (name.empty() || !write || !replaceAllowed(dirFd, name)) return false;
+    const std::string target = folder + "/" + name;
     struct stat old {};
-    mode_t mode = stat(target.c_str(), &old) == 0 ? (old.st_mode & 0777) : 0666;
+    const auto regularTarget = [&] {
+        return fstatat(dirFd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
+    };
+    mode_t mode = regularTarget() ? (old.st_mode & 0777) : 0666;
     std::shared_ptr<OpenFile> sib;
+    std::string sibName;
     for (int i = 0; i < 16 && !sib; ++i) {
         // Hidden, beside the target, short enough for any name length the target may have.
-        std::string name = folder + "/." + nativeNameOf(target).substr(0, 200) + "." + randomHex(6) + ".tmp";
-        sib = openNative(name, kReadWrite, kShareNone, Disposition::CreateNew, mode);
+        sibName = "." + name.substr(0, 200) + "." + randomHex(6) + ".tmp";
+        sib = openAt(dirFd, sibName, folder + "/" + sibName, kReadWrite, kShareNone, Disposition::CreateNew, mode,
+                     false);
         if (!sib && errno != EEXIST) break;
     }
     if (!sib) {
         noteWriteFault(errno);
         return false;
     }
-    if (stat(target.c_str(), &old) == 0) fchmod(sib->fd, old.st_mode & 07777);
+    if (regularTarget()) fchmod(sib->fd, old.st_mode & 07777);
     const std::string sibPath = sib->native;
     FileHandle h = addHandle(sib);
     bool ok = h != 0 && write(h);
@@ -1028,24 +1060,60 @@ bool replaceNative(const std::string& target, const std::function<bool(FileHandl
     if (ok) {
         std::lock_guard g(shares().m);
         struct stat st {};
-        bool targetFree =
-            stat(target.c_str(), &st) != 0 ||
-            (openAllowedLocked(idOf(st), kWrite, kShareReadWrite) && deleteAllowedLocked(idOf(st)));
-        ok = targetFree && renameNativeLocked(sibPath, target);
-        if (targetFree && !ok) noteWriteFault(errno);
+        bool targetFree = fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st.st_mode) ||
+                          (openAllowedLocked(idOf(st), kWrite, kShareReadWrite) && deleteAllowedLocked(idOf(st)));
+        if (targetFree) {
+            const FolderStamp stamp = stampBeforeOwnChange(folder);
+            ok = renameat(dirFd, sibName.c_str(), dirFd, name.c_str()) == 0;
+            if (ok)
+                applyOwnChange(stamp, sibName, name);
+            else
+                noteWriteFault(errno);
+        } else {
+            ok = false;
+        }
     }
     sib.reset();
     if (!ok) {
         const OwnNameChange change(sibPath);
-        if (unlink(sibPath.c_str()) == 0) change.removed();
+        if (unlinkat(dirFd, sibName.c_str(), 0) == 0) change.removed();
         return false;
     }
     if (flushes == Flushes::None) return true;
     if (batch)
         batch->addFolder(folder);
     else
-        syncFolder(folder);
+        fsync(dirFd);
     return true;
+}
+
+// A descriptor closed when it goes out of scope.
+struct FolderFd {
+    explicit FolderFd(int f) : fd(f) {}
+    FolderFd(const FolderFd&) = delete;
+    FolderFd& operator=(const FolderFd&) = delete;
+    ~FolderFd() {
+        if (fd >= 0) {
+            file_calls::count(file_calls::Kind::Close);
+            close(fd);
+        }
+    }
+    int fd;
+};
+
+// A save of a target the user named: its folder is reached as the path says, links and all.
+bool replaceNative(const std::string& target, const std::function<bool(FileHandle)>& write, SaveBatch* batch,
+                   Flushes flushes = Flushes::FileAndFolder) {
+    t_writeFault = WriteFault::None;
+    if (target.empty() || !write || !replaceAllowed(target)) return false;
+    const std::string folder = nativeFolderOf(target);
+    file_calls::count(file_calls::Kind::Open);
+    const FolderFd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.fd < 0) {
+        noteWriteFault(errno);
+        return false;
+    }
+    return replaceIn(dir.fd, folder == "/" ? std::string() : folder, nativeNameOf(target), write, batch, flushes);
 }
 
 }  // namespace
@@ -1093,8 +1161,7 @@ bool writeWorkFileAtomicIfChanged(std::string_view path, const void* data, size_
 
 namespace {
 
-std::optional<std::vector<uint8_t>> readWholeNative(const std::string& native) {
-    auto f = openNative(native, kRead, kShareReadWrite, Disposition::OpenExisting);
+std::optional<std::vector<uint8_t>> readWholeOpen(const std::shared_ptr<OpenFile>& f) {
     if (!f) return std::nullopt;
     // Read straight into a buffer of the file's size, then on in steps for whatever the file
     // grew by meanwhile (a file being written, or one whose size the system does not know).
@@ -1117,11 +1184,82 @@ std::optional<std::vector<uint8_t>> readWholeNative(const std::string& native) {
     }
 }
 
+std::optional<std::vector<uint8_t>> readWholeNative(const std::string& native) {
+    return readWholeOpen(openNative(native, kRead, kShareReadWrite, Disposition::OpenExisting));
+}
+
+// A path inside a content folder reached beneath it: the folder that holds it, open, with its
+// native path, and its name there.
+struct ReachedBeneath {
+    std::unique_ptr<FolderFd> folder;
+    std::string nativeFolder;
+    std::string name;
+    std::string native() const { return nativeFolder + "/" + name; }
+};
+
+// The names are looked up without regard to case as everywhere; the kernel then opens the
+// folders below the content folder refusing links, so nothing found by name leads out of it.
+std::optional<ReachedBeneath> reachBeneath(std::string_view windowsFolder, std::string_view path) {
+    const std::string folder = withTrailingBackslash(windowsFolder);
+    const std::optional<std::string> joined = folder.empty() ? std::nullopt : confinedPath(folder, path, true);
+    const std::optional<std::string> root = joined ? toNative(folder) : std::nullopt;
+    const std::optional<std::string> native = root ? toNative(*joined) : std::nullopt;
+    const std::string prefix = root ? (*root == "/" ? *root : *root + "/") : std::string();
+    if (!native || native->size() <= prefix.size() || native->compare(0, prefix.size(), prefix) != 0) {
+        errno = EXDEV;
+        return std::nullopt;
+    }
+    const std::string relative = native->substr(prefix.size());
+    const size_t slash = relative.rfind('/');
+    file_calls::count(file_calls::Kind::Open);
+    const FolderFd rootFd(open(root->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (rootFd.fd < 0) return std::nullopt;
+    ReachedBeneath r;
+    r.folder = std::make_unique<FolderFd>(
+        beneath::openFolder(rootFd.fd, slash == std::string::npos ? std::string_view() : std::string_view(relative).substr(0, slash)));
+    if (r.folder->fd < 0) return std::nullopt;
+    r.nativeFolder = nativeFolderOf(*native);
+    r.name = slash == std::string::npos ? relative : relative.substr(slash + 1);
+    return r;
+}
+
+std::shared_ptr<OpenFile> openBeneath(std::string_view folder, std::string_view path, uint32_t access,
+                                      uint32_t share, Disposition disp) {
+    const std::optional<ReachedBeneath> r = reachBeneath(folder, path);
+    if (!r) return nullptr;
+    return openAt(r->folder->fd, r->name, r->native(), access, share, disp, 0666, false);
+}
+
 }  // namespace
 
 std::optional<std::vector<uint8_t>> readWholeFile(std::string_view path) { return readWholeNative(nativeOf(path)); }
 
 std::optional<std::vector<uint8_t>> readNativeFile(const std::string& nativePath) { return readWholeNative(nativePath); }
+
+FileHandle fileOpenBeneath(std::string_view folder, std::string_view path, uint32_t access, uint32_t share,
+                           Disposition disp) {
+    return addHandle(openBeneath(folder, path, access, share, disp));
+}
+
+std::optional<std::vector<uint8_t>> readFileBeneath(std::string_view folder, std::string_view path) {
+    return readWholeOpen(openBeneath(folder, path, kRead, kShareReadWrite, Disposition::OpenExisting));
+}
+
+bool atomicReplaceBeneath(std::string_view folder, std::string_view path,
+                          const std::function<bool(FileHandle)>& write) {
+    t_writeFault = WriteFault::None;
+    const std::optional<ReachedBeneath> r = reachBeneath(folder, path);
+    if (!r) {
+        noteWriteFault(errno);
+        return false;
+    }
+    return replaceIn(r->folder->fd, r->nativeFolder, r->name, write, nullptr, Flushes::FileAndFolder);
+}
+
+bool writeFileAtomicBeneath(std::string_view folder, std::string_view path, const void* data, size_t n) {
+    return atomicReplaceBeneath(folder, path,
+                                [&](FileHandle h) { return fileWrite(h, data, n) == static_cast<int64_t>(n); });
+}
 
 std::optional<std::string> createTempFile(std::string_view prefix, std::string_view ext,
                                           FileHandle* openHandle) {

@@ -63,6 +63,10 @@ std::optional<uint64_t> fileSizeAtOpen(FileHandle h);
 bool fileSetEnd(FileHandle h);  // truncate or extend to the current position
 bool fileFlush(FileHandle h);
 std::string fileNativePath(FileHandle h);
+// A Windows path that opens the very file h holds while h is open, whatever happens to the
+// file's name meanwhile: for a reader that takes a path (a picture loader) given a file opened
+// beneath a content folder.
+std::string fileReopenPath(FileHandle h);
 
 // Whole-path operations.
 bool fileExists(std::string_view path);
@@ -120,7 +124,9 @@ bool wildcardMatch(std::string_view pattern, std::string_view name);  // case-in
 
 // Saves that cannot lose the old file: writes a sibling created exclusively under a random
 // name in the target's folder, lets `write` fill it, flushes, and renames it over the target.
-// On any failure (including write returning false) the old file is untouched.
+// On any failure (including write returning false) the old file is untouched. The target is
+// one the user named, so a link there is saved through into the file it names (a link the
+// user made on purpose); saves into content folders use atomicReplaceBeneath instead.
 bool atomicReplace(std::string_view path, const std::function<bool(FileHandle)>& write);
 bool writeFileAtomic(std::string_view path, const void* data, size_t n);
 // The same replace for work files: files the program makes again each time it needs them,
@@ -136,6 +142,21 @@ std::optional<std::vector<uint8_t>> readWholeFile(std::string_view path);
 // The same for a file named by its native path, for the build's tools and the tests (the
 // program itself names its files by Windows paths).
 std::optional<std::vector<uint8_t>> readNativeFile(const std::string& nativePath);
+
+// Files of a content folder: a folder whose files came from elsewhere (a skin a user copied
+// in, the samples a mix brought along, visualiser pictures, anything downloaded). `path` is a
+// Windows path inside `folder` (subfolders allowed; names found without regard to case, as
+// everywhere), and the kernel resolves it beneath the folder: no "..", and no symbolic link
+// below the folder, the last name included, is followed. A link shipped in such a folder
+// therefore never leads out of it: an open or read of it fails, and a save replaces the link
+// with the saved file (what the link named is left as it was). Everything else is as for
+// fileOpen, readWholeFile and atomicReplace. The folder itself may be a link the user made.
+FileHandle fileOpenBeneath(std::string_view folder, std::string_view path, uint32_t access, uint32_t share,
+                           Disposition disp);
+std::optional<std::vector<uint8_t>> readFileBeneath(std::string_view folder, std::string_view path);
+bool atomicReplaceBeneath(std::string_view folder, std::string_view path,
+                          const std::function<bool(FileHandle)>& write);
+bool writeFileAtomicBeneath(std::string_view folder, std::string_view path, const void* data, size_t n);
 
 // Creates a file exclusively in the private temp folder with the given prefix and
 // extension; returns its Windows path (and the open handle when wanted).

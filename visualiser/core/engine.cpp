@@ -375,8 +375,9 @@ struct RecordLoads {
 };
 
 // A picture an entry names, as a file of a folder the host's pictures lie in (the record
-// holds full paths, and records are user data); nullopt when no such file exists.
-std::optional<std::string> confinedRecordPicture(State& st, const std::string& recorded) {
+// holds full paths, and records are user data), with that folder; nullopt when no such file
+// exists. The file is opened beneath the folder, so a link there never counts.
+std::optional<std::pair<std::string, std::string>> confinedRecordPicture(State& st, const std::string& recorded) {
     std::vector<std::string> folders;
     {
         std::lock_guard lock(st.mutex);
@@ -388,8 +389,14 @@ std::optional<std::string> confinedRecordPicture(State& st, const std::string& r
     }
     const std::string name = sys::fileNameOf(recorded);
     for (const std::string& folder : folders) {
-        std::optional<std::string> path = sys::confinedJoin(folder, name);
-        if (path && sys::fileExists(*path)) return path;
+        const std::optional<std::string> path = sys::confinedJoin(folder, name);
+        const sys::FileHandle there = path ? sys::fileOpenBeneath(folder, *path, sys::kRead, sys::kShareReadWrite,
+                                                                  sys::Disposition::OpenExisting)
+                                           : 0;
+        if (there) {
+            sys::fileClose(there);
+            return std::pair(folder, *path);
+        }
     }
     return std::nullopt;
 }
@@ -398,8 +405,9 @@ void runRecordLoads(State& st, Scene& scene, const RecordLoads& loads) {
     // An entry's colour set brings the spectrum and oscilloscope tables only.
     if (loads.colour && !loads.colourBase.empty()) loadColourSet(loads.colourBase, false, scene.colours, scene.message);
     if (loads.picture) {
-        if (std::optional<std::string> path = confinedRecordPicture(st, *loads.picture)) {
-            scene.picture.pending = std::move(*path);
+        if (auto found = confinedRecordPicture(st, *loads.picture)) {
+            scene.picture.pendingFolder = std::move(found->first);
+            scene.picture.pending = std::move(found->second);
             scene.picture.countdown = 2;
         } else {
             scene.picture.pending.clear();
@@ -784,6 +792,7 @@ void keyStep(State& st, Scene& scene) {
     }
     if (pk) {
         scene.picture.pending = pictureName;
+        scene.picture.pendingFolder.clear();
         scene.picture.countdown = 2;
     }
     // 9. Pace, 20 host units a frame; each change rebuilds the index map.
@@ -817,8 +826,10 @@ void keyStep(State& st, Scene& scene) {
     // waits here and goes in with a later frame.
     if (!scene.picture.pending.empty()) {
         st.pictureToRecord = scene.picture.pending;
-        loadPicture(scene.picture.pending, viewOf(scene, scene.frames[2].pixels), scene.picture, scene.message);
+        loadPicture(scene.picture.pending, viewOf(scene, scene.frames[2].pixels), scene.picture, scene.message,
+                    scene.picture.pendingFolder);
         scene.picture.pending.clear();
+        scene.picture.pendingFolder.clear();
     }
     if (!st.pictureToRecord.empty()) {
         std::unique_lock lock(st.recordMutex, std::defer_lock);

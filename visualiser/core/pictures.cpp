@@ -94,9 +94,12 @@ namespace {
 
 // A picture file's bytes, nullopt when it cannot be opened or is longer than the limit
 // (read in blocks up to one byte past it, whatever size the file claims).
-std::optional<std::vector<uint8_t>> readPictureFile(const std::string& path) {
+std::optional<std::vector<uint8_t>> readPictureFile(const std::string& path, const std::string& folder = {}) {
     if (path.empty()) return std::nullopt;
-    const sys::FileHandle f = sys::fileOpen(path, sys::kRead, sys::kShareReadWrite, sys::Disposition::OpenExisting);
+    const sys::FileHandle f =
+        folder.empty()
+            ? sys::fileOpen(path, sys::kRead, sys::kShareReadWrite, sys::Disposition::OpenExisting)
+            : sys::fileOpenBeneath(folder, path, sys::kRead, sys::kShareReadWrite, sys::Disposition::OpenExisting);
     if (!f) return std::nullopt;
     constexpr size_t kBlock = size_t(1) << 16;
     std::vector<uint8_t> bytes;
@@ -115,8 +118,9 @@ std::optional<std::vector<uint8_t>> readPictureFile(const std::string& path) {
 
 }  // namespace
 
-bool loadPicture(const std::string& path, const FrameView& c, PictureLayer& layer, std::string& message) {
-    const auto bytes = readPictureFile(path);
+bool loadPicture(const std::string& path, const FrameView& c, PictureLayer& layer, std::string& message,
+                 const std::string& folder) {
+    const auto bytes = readPictureFile(path, folder);
     if (!bytes) return false;  // cannot be opened (or too long): nothing happens
     const gdi::SurfacePtr picture = gdi::readPicture(bytes->data(), bytes->size());
     if (!picture) {

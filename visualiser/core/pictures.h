@@ -42,12 +42,17 @@ struct PictureLayer {
     int width = 0, height = 0;
     int countdown = 0;
     std::string pending;  // the picture name the next key step loads
+    // The folder a picture named by a record lies in, which it is read beneath (never through a
+    // link there); empty for a picture the host named itself.
+    std::string pendingFolder;
 };
 
 // Reads the picture (at most kMaxPictureFileBytes) through the window layer's reader and
 // resamples it into c (rows of `stride` pixels, w x h). False, with nothing changed, when it
 // cannot be read or fitted.
-bool loadPicture(const std::string& path, const FrameView& c, PictureLayer& layer, std::string& message);
+// With `folder` given the file is read beneath it.
+bool loadPicture(const std::string& path, const FrameView& c, PictureLayer& layer, std::string& message,
+                 const std::string& folder = {});
 // Each channel of a becomes the larger of its own and the centred picture's.
 void layPictureOver(const FrameView& a, const FrameView& c, const PictureLayer& layer);
 

@@ -57,7 +57,8 @@ TEST(BoundHooks, EachOwnerRefusesAnEmptyHookByName) {
         {"SongServices.mixDelete", songWithout([](song::SongServices& s) { s.mixDelete = nullptr; })},
         {"SongServices.hourglass", songWithout([](song::SongServices& s) { s.hourglass = nullptr; })},
         {"libraryBinding.vbCallBack", [](Owners& o) { libraryBinding(o.k, o.tables, {}); }},
-        {"engineBinding.afterAInit", [](Owners&) { engineBinding({}); }},
+        {"engineBinding.stopOutputStage", [](Owners&) { engineBinding({}, [] {}); }},
+        {"engineBinding.afterAInit", [](Owners&) { engineBinding([] {}, {}); }},
         {"MenuEnvironment.popup", menuWithout([](ui::windows::MenuEnvironment& e) { e.popup = nullptr; })},
         {"MenuEnvironment.text", menuWithout([](ui::windows::MenuEnvironment& e) { e.text = nullptr; })},
         {"MenuEnvironment.presetstart",
@@ -73,7 +74,7 @@ TEST(BoundHooks, CompleteHooksAreTaken) {
     Owners o;
     EXPECT_NO_THROW(song::requireAll(song::testing::completeServices()));
     EXPECT_NO_THROW(libraryBinding(o.k, o.tables, [](intptr_t) { return int32_t{0}; }));
-    EXPECT_NO_THROW(engineBinding([] {}));
+    EXPECT_NO_THROW(engineBinding([] {}, [] {}));
     EXPECT_NO_THROW(ui::windows::MenuWindow menu{fullMenu()});
 }
 

@@ -49,7 +49,7 @@ struct Counter {
 
 class CountingEngine : public playback::Zul32d5Engine {
   public:
-    explicit CountingEngine(Counter& z) : z_(z) {}
+    CountingEngine(Counter& z, playback::EndstufePort& stage) : Zul32d5Engine(stage), z_(z) {}
     int32_t APlay(int32_t sampleId, int32_t handle, int32_t handle2, int32_t dataLength, int32_t dataOffset,
                   int16_t* stateWord, char* fileName, int32_t track, int32_t start, int32_t length, int32_t skip,
                   int32_t volume) override {
@@ -112,9 +112,9 @@ class PlaybackBindingTest : public com::testing::ComRoot {
         dialogControl = dialogBinding();
         auto playback = playbackBinding({k, songTables, *pages, *sampleList, dialogs, *dialogControl, progress}, [this] {
             PlaybackPorts ports = realPorts();
-            ports.engine = std::make_unique<CountingEngine>(counter);
             auto stage = std::make_unique<CountingEndstufe>(counter);
             outputStage = stage.get();
+            ports.engine = std::make_unique<CountingEngine>(counter, *stage);
             ports.endstufe = std::move(stage);
             return ports;
         });
@@ -124,7 +124,7 @@ class PlaybackBindingTest : public com::testing::ComRoot {
         laterParts.push_back(binding->bindSampleDrag([] { return static_cast<song::ui::SampleDrag*>(nullptr); }));
         laterParts.push_back(binding->bindDragStep([] { return 0; }));
         k.playbackServices = player.get();
-        k.engine = k.adopt(engineBinding([this] { binding->afterAInit(); }));
+        k.engine = k.adopt(engineBinding([this] { binding->PlaybackStop(); }, [this] { binding->afterAInit(); }));
         ctx = songTables.context();
         ASSERT_NE(ctx, nullptr);
     }

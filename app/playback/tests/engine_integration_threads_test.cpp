@@ -107,8 +107,8 @@ class PlaybackRun {
         return afterEnd;
     }
 
-    Zul32d5Engine engine;
     Capture stageRef;
+    Zul32d5Engine engine{stageRef};
     fake::AllCalls f;
     song::SongContext song;
     PlaybackState z;

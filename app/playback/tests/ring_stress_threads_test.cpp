@@ -18,7 +18,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -117,11 +119,13 @@ class StarvedOutput final : public snd::StreamOutput {
     std::chrono::steady_clock::time_point calmUntil_{};
 };
 
-// The output stage itself as the song player's port.
+// The output stage itself as the song player's port; with a seed its output is starved.
 class DirectStage final : public EndstufePort {
   public:
-    explicit DirectStage(uint32_t seed)
-        : stage([seed] { return std::unique_ptr<snd::StreamOutput>(new StarvedOutput(seed)); }) {}
+    explicit DirectStage(std::optional<uint32_t> seed)
+        : stage([seed] {
+              return seed ? std::unique_ptr<snd::StreamOutput>(new StarvedOutput(*seed)) : snd::deviceOutput()();
+          }) {}
     void SetPlaybackBufferlen(int32_t frames) override { stage.setPlaybackBufferlen(frames); }
     void PlaybackStart() override { stage.playbackStart(); }
     void PlaybackStop() override { stage.playbackStop(); }
@@ -143,6 +147,36 @@ class DirectStage final : public EndstufePort {
     void SetEqualizerGain(int32_t, double) override {}
 
     ctl::OutputStage stage;
+};
+
+// The song player over the real engine and a stage of its own, with the test song made.
+struct SongOnStage {
+    explicit SongOnStage(std::optional<uint32_t> starveSeed)
+        : stage(starveSeed),
+          engine(stage),
+          song(song::BuildEdition(song::EditionKind::Rilo3)),
+          player(song, z,
+                 {engine, stage, f.visualiser, f.effectStudio, f.songPage, f.ui, f.routines, f.routines, f.routines,
+                  f.routines, f.routines}) {
+        song.svc = song::testing::completeServices();
+        f.songPage.onStop = [this](std::string_view) { player.stopAndExportCore(); };
+        player.handLoopTable();
+        test::createSong(song);
+    }
+    // One pass of the main loop's tick while playing.
+    void tick() {
+        player.PlayBufferUpdate();
+        engine.DPlayUpdate();
+        if (z.Spielt == PlayState::Playing) player.PlayUpdate(0);
+        sys::sleepMs(1);
+    }
+
+    DirectStage stage;
+    Zul32d5Engine engine;
+    fake::AllCalls f;
+    song::SongContext song;
+    PlaybackState z;
+    SongPlayer player;
 };
 
 class RingStress : public ::testing::Test {
@@ -167,18 +201,10 @@ class RingStress : public ::testing::Test {
 
 TEST_F(RingStress, AStarvedOutputPlaysTheSongWholeWithOnlyDeclaredSilences) {
     const Reference ref = expected();
-    Zul32d5Engine engine;
-    DirectStage stage(20261214);
-    fake::AllCalls f;
-    song::SongContext song(song::BuildEdition(song::EditionKind::Rilo3));
-    song.svc = song::testing::completeServices();
-    PlaybackState z;
-    SongPlayer player(song, z,
-                      {engine, stage, f.visualiser, f.effectStudio, f.songPage, f.ui, f.routines, f.routines,
-                       f.routines, f.routines, f.routines});
-    f.songPage.onStop = [&player](std::string_view) { player.stopAndExportCore(); };
-    player.handLoopTable();
-    test::createSong(song);
+    SongOnStage run(20261214);
+    DirectStage& stage = run.stage;
+    PlaybackState& z = run.z;
+    SongPlayer& player = run.player;
 
     {
         FastDevice device;
@@ -189,10 +215,7 @@ TEST_F(RingStress, AStarvedOutputPlaysTheSongWholeWithOnlyDeclaredSilences) {
         const auto giveUp = std::chrono::steady_clock::now() + kPatience;
         while (z.Spielt == PlayState::Playing) {
             ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "the song never ended";
-            player.PlayBufferUpdate();
-            engine.DPlayUpdate();
-            if (z.Spielt == PlayState::Playing) player.PlayUpdate(0);
-            sys::sleepMs(1);
+            run.tick();
         }
     }
     EXPECT_TRUE(player.state().SongEndeErreicht);
@@ -258,6 +281,73 @@ TEST_F(RingStress, AStarvedOutputPlaysTheSongWholeWithOnlyDeclaredSilences) {
     }
     RecordProperty("gaps", int(gaps.size()));
     RecordProperty("gapBytes", std::to_string(stage.stage.gapBytes()));
+}
+
+// Whatever stops the engine while the stage plays the song (the player's stop, or a bare
+// engine stop as an effect rack command, a preview, the start and the shut-down make while
+// the song plays on): the ring is cleared only once the stage no longer reads it. What the
+// device heard is the song up to the stop and silence after it, with no part the clear tore,
+// and the stage's reading never races the clear.
+TEST_F(RingStress, AnEngineStopFromAnyCallerNeverClearsThePartTheStagePlays) {
+    const Reference ref = expected();
+    struct StopPath {
+        const char* what;
+        std::function<void(SongPlayer&, EnginePort&)> stop;
+    };
+    const StopPath paths[] = {
+        {"the player's stop", [](SongPlayer& p, EnginePort&) { p.AllStop(core::stop_word::Normal); }},
+        {"a bare engine stop while the song plays on", [](SongPlayer&, EnginePort& e) { e.AStop(); }},
+        {"an engine stop with its voices, as a take's stop", [](SongPlayer&, EnginePort& e) {
+             e.AStop();
+             e.ADSoff();
+         }},
+    };
+    for (const StopPath& path : paths) {
+        SCOPED_TRACE(path.what);
+        SongOnStage run(std::nullopt);
+        DirectStage& stage = run.stage;
+        Zul32d5Engine& engine = run.engine;
+        PlaybackState& z = run.z;
+        SongPlayer& player = run.player;
+        {
+            FastDevice device;
+            (void)vb_.takeRecorded();
+            player.PlayInit("Normal");
+            ASSERT_EQ(z.Spielt, PlayState::Playing);
+            const auto giveUp = std::chrono::steady_clock::now() + kPatience;
+            // Two bars into the song, with the stage reading the ring part after part.
+            while (z.Spielt == PlayState::Playing && stage.GetPlayTime() < 2 * test::kBar) {
+                ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "the song never got going";
+                run.tick();
+            }
+            ASSERT_EQ(z.Spielt, PlayState::Playing);
+            path.stop(player, engine);
+            EXPECT_FALSE(stage.stage.workerRunning()) << "the stage still reads the ring the engine cleared";
+            // The main loop goes on for as long as the stage takes to play a ring part or two;
+            // then the song is stopped as the user would.
+            const int64_t stoppedAt = vb_.frameClock();
+            while (z.Spielt == PlayState::Playing && vb_.frameClock() < stoppedAt + 2 * kRingTeilBytes / 4) {
+                ASSERT_LT(std::chrono::steady_clock::now(), giveUp);
+                run.tick();
+            }
+            player.AllStop(core::stop_word::Normal);
+        }
+        const std::vector<int16_t> heard = vb_.takeRecorded();
+        const auto first = std::find_if(heard.begin(), heard.end(), [](int16_t v) { return v != 0; });
+        ASSERT_NE(first, heard.end()) << "nothing was heard";
+        const size_t start = size_t(first - heard.begin()) & ~size_t(1);
+        // The song sample for sample up to where the sound ended, then nothing.
+        size_t frame = 0;
+        while (start + 2 * frame + 1 < heard.size() && frame < ref.leftCh.size() &&
+               heard[start + 2 * frame] == ref.leftCh[frame] && heard[start + 2 * frame + 1] == ref.rightCh[frame])
+            ++frame;
+        EXPECT_GE(frame, size_t(2 * test::kBar / 4)) << "the song was cut before the stop";
+        size_t loudAfter = 0;
+        for (size_t i = start + 2 * frame; i < heard.size(); ++i) loudAfter += heard[i] != 0;
+        // A sample that merely equals the song by chance ends the run one frame late: the
+        // rest must be silent all the same.
+        EXPECT_EQ(loudAfter, 0u) << "sound after the song broke off at frame " << frame;
+    }
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ class Metronome {
 // with the clock running free.
 class ClockedEngine : public Zul32d5Engine {
   public:
-    explicit ClockedEngine(Metronome& t) : t_(t) {}
+    ClockedEngine(Metronome& t, EndstufePort& stage) : Zul32d5Engine(stage), t_(t) {}
     int32_t AStart(int32_t limit) override {
         return t_.freeSpace([&] { return Zul32d5Engine::AStart(limit); });
     }
@@ -154,7 +154,7 @@ class SongEndstufe : public com::testing::ComRoot {
 
 class OutputStageRun {
   public:
-    explicit OutputStageRun(Metronome& t) : takt(t), engine(t), song(song::BuildEdition(song::EditionKind::Rilo3)) {
+    explicit OutputStageRun(Metronome& t) : takt(t), engine(t, stageRef), song(song::BuildEdition(song::EditionKind::Rilo3)) {
         ab = std::make_unique<SongPlayer>(
             song, z,
             PlayerNeighbours{engine, stageRef, f.visualiser, f.effectStudio, f.songPage, f.ui, f.routines,
@@ -224,8 +224,8 @@ class OutputStageRun {
     }
 
     Metronome& takt;
-    ClockedEngine engine;
     EndstufeControl stageRef;
+    ClockedEngine engine;
     fake::AllCalls f;
     song::SongContext song;
     PlaybackState z;

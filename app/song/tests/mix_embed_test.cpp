@@ -107,6 +107,52 @@ TEST_F(EmbedTest, ExistingFilesAreReusedOnlyWithEqualContent) {
     }
 }
 
+// The extraction folder may have come from elsewhere with links in it: a name that is a link
+// is passed over like a file of other content, and what it names stays as it was.
+TEST_F(EmbedTest, EmbeddedSamplesNeverGoThroughALinkInTheFolder) {
+    namespace fs = std::filesystem;
+    const std::string sample = "RIFF sample bytes";
+    struct Case {
+        const char* what;
+        const char* target;  // below the root
+        bool folder;
+        const char* outsideBytes;  // nullptr: the link names nothing
+    };
+    const Case cases[] = {{"a link to a file of the same content", "home/kick.wav", false, "RIFF sample bytes"},
+                          {"a link to a file of other content", "home/kick.wav", false, "the user's own"},
+                          {"a link to a missing file", "home/new.wav", false, nullptr},
+                          {"a link to a folder", "home", true, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root_.native("home"));
+        fs::remove_all(*sys::toNative(ctx->MixWavesOrdner));
+        sys::createFolderTree(ctx->MixWavesOrdner);
+        fs::create_directories(root_.native("home"));
+        if (c.outsideBytes) root_.writeNative(c.target, c.outsideBytes);
+        const std::string link = *sys::toNative(ctx->MixWavesOrdner + "kick.wav");
+        if (c.folder)
+            fs::create_directory_symlink(root_.native(c.target), link);
+        else
+            fs::create_symlink(root_.native(c.target), link);
+
+        EmbeddingMap nameMap;
+        auto fileText = withList({{"c:\\any\\kick.wav", sample}});
+        StoreSource quelle(fileText);
+        ASSERT_TRUE(MixSamplesAuspacken(*ctx, quelle, withList({}).size() - 3, ctx->MixWavesOrdner, nameMap));
+        ASSERT_NE(nameMap.locate("c:\\any\\kick.wav"), nullptr);
+        EXPECT_EQ(*nameMap.locate("c:\\any\\kick.wav"), "kick0.wav");
+        EXPECT_FALSE(fs::is_symlink(*sys::toNative(ctx->MixWavesOrdner + "kick0.wav")));
+        auto content = testing::readFile(ctx->MixWavesOrdner + "kick0.wav");
+        EXPECT_EQ(std::string(content.begin(), content.end()), sample);
+        EXPECT_TRUE(fs::is_symlink(link));
+        if (c.outsideBytes)
+            EXPECT_EQ(root_.readNative(c.target), c.outsideBytes) << "the linked file is unchanged";
+        else
+            EXPECT_EQ(std::distance(fs::directory_iterator(root_.native("home")), fs::directory_iterator()), 0)
+                << "nothing was made outside";
+    }
+}
+
 TEST_F(EmbedTest, SameNameFromTwoFoldersGivesTwoSamples) {
     int16_t a = importSample("c:\\a\\kick.wav", std::string(20000, 'a'), "A");
     int16_t b = importSample("c:\\b\\kick.wav", std::string(20000, 'b'), "B");
