@@ -371,18 +371,20 @@ class SongPlayerBinding : public PlaybackBinding {
         tools.HyperAufnahme = tick.HyperAufnahme;
     }
     void PlayUpdate(int startphase) override { parts("PlayUpdate").songPlayer().PlayUpdate(startphase); }
-    // The close question and the keyboard's quick stop come during the start-up too, before
-    // the engine started: nothing plays then, so there is nothing to stop.
+    // The shut-down, the close question and the keyboard's quick stop come during the start-up
+    // too, before the engine started: nothing plays then, so there is nothing to stop.
     void AllStop(std::string_view modus) override {
         if (playing_) playing_->songPlayer().AllStop(modus);
     }
     void SofortAus(std::string_view modus) override {
         if (playing_) playing_->songPlayer().SofortAus(modus);
     }
+    void PlaybackStop() override {
+        if (playing_) playing_->songPlayer().PlaybackStop();
+    }
     void PlayInit(std::string_view modus) override { parts("PlayInit").songPlayer().PlayInit(modus); }
     void RotPlayRestart() override { parts("RotPlayRestart").songPlayer().RotPlayRestart(); }
     void TaktAufNull() override { parts("TaktAufNull").songPlayer().TaktAufNull(); }
-    void PlaybackStop() override { parts("PlaybackStop").songPlayer().PlaybackStop(); }
 
     // The tool and view switch, the tools' ticks and their ends (the switch exists from the
     // start).

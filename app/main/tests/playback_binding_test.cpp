@@ -379,9 +379,11 @@ TEST_F(PlaybackBindingTest, APartUsedBeforeTheEngineStartsOrAPortLeftOutEndsTheP
     EXPECT_FALSE(binding->engineStarted());
     EXPECT_DEATH((void)binding->playing(), "the playing parts used before the engine started");
     EXPECT_DEATH(binding->PlayInit(core::play_word::Normal), "PlayInit used before the engine started");
-    // What a user reaches during the start-up stops nothing, and asks nothing of the parts.
+    // What a user or the shut-down reaches during the start-up stops nothing, and asks nothing
+    // of the parts.
     binding->AllStop(core::stop_word::Normal);
     binding->SofortAus(core::stop_word::QuickSliderOnly);
+    binding->PlaybackStop();
     EXPECT_FALSE(binding->engineStarted());
 
     struct Case {
