@@ -23,6 +23,7 @@
 
 #include "bench/gui/bench_ratio.h"
 #include "modules/scenes/scene_module.h"
+#include "modules/scenes/testing/quiet_parts.h"
 #include "platform/gui/headless.h"
 #include "platform/sys/clock.h"
 
@@ -85,7 +86,7 @@ skin::SkinBitmap record(const std::string& name, const Picture& p, int32_t left,
 struct Bench {
     Bench() {
         gui::initialize(gui::BackendKind::Headless);
-        ctx.setHooks(&scenes);
+        (void)scenes.connect(quiet.parts());
     }
     ~Bench() {
         window.reset();
@@ -129,6 +130,7 @@ struct Bench {
         scenes.AktuelleForm = window;
     }
 
+    scenes::testing::QuietParts quiet;
     module::ModuleContext ctx;
     SceneModule scenes{ctx};
     std::shared_ptr<SceneWindow> window;

@@ -19,6 +19,7 @@
 
 #include "bench/gui/bench_ratio.h"
 #include "modules/automation/testing/recording_hooks.h"
+#include "modules/scenes/testing/quiet_parts.h"
 #include "modules/scenes/value_parts.h"
 #include "platform/gui/headless.h"
 #include "platform/kit/text.h"
@@ -31,6 +32,8 @@ using kit::Long;
 // A context with the scenes, the value parts and a class object reporting to a fake form;
 // no scene window, so a moving tick costs its arithmetic and its report.
 struct Stage {
+    scenes::testing::QuietParts quiet;
+    scenes::testing::FakeSpecialAnswers special;
     module::ModuleContext ctx;
     scenes::SceneModule scenes{ctx};
     scenes::ValueParts parts{ctx, scenes};
@@ -42,8 +45,11 @@ struct Stage {
     Stage() {
         (void)form->idOfName("EventFunction", formEventId);
         gui::initialize(gui::BackendKind::Headless);
-        ctx.setHooks(&scenes);
         parts.install();
+        parts.connect(special);
+        scenes::SceneParts connected = quiet.parts();
+        connected.values = &parts;
+        (void)scenes.connect(connected);
         obj = module::testing::hostedObject(ctx, "c:\\m", form);
         form->onEvent = [this](std::string&, std::string&, std::string&) {
             if (form->events.size() > 64) form->events.clear();

@@ -22,6 +22,8 @@
 #include "bench/gui/bench_ratio.h"
 #include "modules/scratch/scratch_tool.h"
 #include "modules/scratch/testing/linked_libraries.h"
+#include "modules/scratch/testing/scratch_fakes.h"
+#include "modules/scenes/testing/quiet_parts.h"
 #include "outside/scratch/flow.h"
 #include "platform/gui/gui.h"
 #include "platform/sound/wave_file.h"
@@ -117,9 +119,15 @@ void BM_LiveTickRatio(benchmark::State& state) {
     {
         module::ModuleContext ctx;
         scenes::SceneModule scenes(ctx);
-        ctx.setHooks(&scenes);
-        scratchtool::ScratchTool tool(ctx, scenes, std::make_unique<scratchtool::testing::LinkedLibraries>(176400 * 10));
+        scratchtool::testing::QuietValues values;
+        scratchtool::testing::KeptNameBindings names;
+        scratchtool::ScratchTool tool(ctx, scenes, values, names,
+                                      std::make_unique<scratchtool::testing::LinkedLibraries>(176400 * 10));
         tool.install();
+        scenes::testing::QuietParts quiet;
+        scenes::SceneParts parts = quiet.parts();
+        parts.scratch = &tool;
+        (void)scenes.connect(parts);
         skin::SkinElement e;
         e.name = "YX_SCRATCH";
         e.width = 400;

@@ -29,6 +29,7 @@
 
 #include "bench/gui/bench_ratio.h"
 #include "modules/skin/skin_store.h"
+#include "modules/skin/testing/quiet_seams.h"
 #include "outside/xmldom/document.h"
 #include "platform/gui/draw/image_io.h"
 #include "platform/sys/files.h"
@@ -82,7 +83,7 @@ void writeSkin() {
 
 template <skin::DocumentReach Reach>
 [[gnu::noinline]] void readWithStore() {
-    skin::SkinStore store;
+    skin::testing::StandaloneStore store;
     store.setDocumentFactory(inProcess());
     store.setDocumentReach(Reach);
     store.AppPfad = "c:\\bench";
@@ -157,7 +158,7 @@ skin::SkinStore* configured(skin::SkinStore& store, bool withCaches) {
 }
 
 [[gnu::noinline]] void loadFromCaches() {
-    skin::SkinStore store;
+    skin::testing::StandaloneStore store;
     configured(store, true)->LadeApplikation("c:\\bench\\app.xml");
     store.ReadXmlFile();
     if (store.CacheVeraltet) std::abort();  // the comparison would be meaningless
@@ -165,7 +166,7 @@ skin::SkinStore* configured(skin::SkinStore& store, bool withCaches) {
 }
 
 [[gnu::noinline]] void loadFromXml() {
-    skin::SkinStore store;
+    skin::testing::StandaloneStore store;
     configured(store, false)->ReadXmlApplicationFile("c:\\bench\\app.xml");
     store.ReadXmlFile();
     benchmark::DoNotOptimize(store.Buttons.size());
@@ -179,7 +180,7 @@ void BM_SkinFromCachesRatio(benchmark::State& state) {
     // Two starts make every cache current: the first writes them, the second stamps the
     // application cache.
     for (int i = 0; i < 2; ++i) {
-        skin::SkinStore warm;
+        skin::testing::StandaloneStore warm;
         configured(warm, true)->LadeApplikation("c:\\bench\\app.xml");
         warm.ReadXmlFile();
     }
@@ -207,7 +208,7 @@ void writePictures() {
 void BM_ScenePicturesRatio(benchmark::State& state) {
     ensureRoot();
     writePictures();
-    skin::SkinStore store;
+    skin::testing::StandaloneStore store;
     store.GrafikPfad = "c:\\bench\\";
     for (int i = 0; i < kPictures; ++i) {
         skin::SkinBitmap b;
@@ -240,7 +241,7 @@ void BM_ScenePicturesRatio(benchmark::State& state) {
 BENCHMARK(BM_ScenePicturesRatio)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_GetWertRatio(benchmark::State& state) {
-    skin::SkinStore store;
+    skin::testing::StandaloneStore store;
     skin::SkinElement e;
     e.name = "eq";
     e.startwert = 7;
@@ -261,7 +262,7 @@ void BM_GetWertRatio(benchmark::State& state) {
 BENCHMARK(BM_GetWertRatio)->UseManualTime();
 
 void BM_SetEintragRatio(benchmark::State& state) {
-    skin::SkinStore store;
+    skin::testing::StandaloneStore store;
     std::string base;
     for (int i = 0; i < 500; ++i) base += "knob" + std::to_string(i) + "#\xB0_#" + std::to_string(i) + "%\xB0_%";
     std::string mine = base, plain = base;

@@ -22,6 +22,7 @@
 #include "bench/gui/bench_ratio.h"
 #include "modules/automation/testing/recording_hooks.h"
 #include "modules/automation/yaxo_main.h"
+#include "modules/scenes/testing/quiet_parts.h"
 #include "modules/special/special_windows.h"
 #include "modules/voices/testing/voice_fakes.h"
 #include "platform/com/classes.h"
@@ -52,6 +53,7 @@ class QuietEqualiser : public special::EqualiserCalls {
 };
 
 struct Stage {
+    scenes::testing::QuietParts quiet;
     module::ModuleContext ctx;
     scenes::SceneModule scenes{ctx};
     scenes::ValueParts values{ctx, scenes};
@@ -66,7 +68,6 @@ struct Stage {
         gui::initialize(gui::BackendKind::Headless);
         gui::headless::setScreenSize(1280, 960);
         sys::createFolderTree(kModuleFolder);
-        ctx.setHooks(&scenes);
         values.install();
         obj = module::testing::hostedObject(ctx, kModuleFolder, form);
         ctx.store.AppPfad = kModuleFolder;
@@ -79,6 +80,10 @@ struct Stage {
         p.style = gui::WS_VISIBLE;
         scene = gui::createWindow(p);
         windows = std::make_unique<special::SpecialWindows>(values, std::move(equaliser));
+        scenes::SceneParts parts = quiet.parts();
+        parts.values = &values;
+        parts.specialWindows = [this](const std::string& subtyp) { return windows->specialWindow(subtyp); };
+        (void)scenes.connect(parts);
     }
     static special::EqualiserFactory quietEqualiser() {
         return [](gui::HWND, special::EqualiserEvents) { return std::make_unique<QuietEqualiser>(); };

@@ -18,6 +18,7 @@
 #include "modules/automation/testing/recording_hooks.h"
 #include "modules/automation/yaxo_main.h"
 #include "modules/scenes/scene_module.h"
+#include "modules/scenes/testing/quiet_parts.h"
 #include "modules/scenes/value_parts.h"
 #include "outside/xmldom/document.h"
 #include "platform/gui/draw/image_io.h"
@@ -43,6 +44,8 @@ class UnshownSpecialWindow : public SpecialWindow {
   public:
     void init(SceneWindow&, HWND, const std::string&) override {}
     void Start() override {}
+    void close() override {}
+    HWND hwnd() const override { return 0; }
 };
 
 // Whether a program-folder file is needed to show `tool` at `k`: every file but the other
@@ -87,6 +90,8 @@ gdi::SurfacePtr sceneShot(const skins::Tool& tool, const skins::SkinClass& k, co
     gdi::SurfacePtr frame;
     {
         sys::VirtualClock clock(100000);
+        yx::scenes::testing::QuietParts quiet;
+        yx::scenes::testing::FakeSpecialAnswers special;
         yx::module::ModuleContext ctx;
         SceneModule scenes(ctx);
         ValueParts values(ctx, scenes);
@@ -94,10 +99,12 @@ gdi::SurfacePtr sceneShot(const skins::Tool& tool, const skins::SkinClass& k, co
             out = yx::com::Ref<yx::com::Object>(yx::com::makeRef<yx::xmldom::Document>());
             return yx::kit::Status::ok();
         });
-        scenes.setSpecialWindowFactory(
-            [](const std::string&) { return std::make_shared<UnshownSpecialWindow>(); });
-        ctx.setHooks(&scenes);
         values.install();
+        values.connect(special);
+        yx::scenes::SceneParts parts = quiet.parts();
+        parts.values = &values;
+        parts.specialWindows = [](const std::string&) { return std::make_shared<UnshownSpecialWindow>(); };
+        if (!scenes.connect(parts).empty()) return nullptr;
         auto form = yx::com::makeRef<yx::module::testing::FakeHostForm>();
         auto obj = yx::module::testing::hostedObject(ctx, folder, form);
         const int32_t w = skins::scaled(tool.width, k.unit), h = skins::scaled(tool.height, k.unit);

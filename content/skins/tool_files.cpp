@@ -6,6 +6,7 @@
 #include "modules/scenes/value_parts.h"
 #include "modules/scratch/scratch_tool.h"
 #include "modules/skin/skin_store.h"
+#include "modules/skin/testing/quiet_seams.h"
 #include "outside/scratch/flow.h"
 
 namespace yx::content::skins {
@@ -68,7 +69,7 @@ bool startsActive(const std::string& name) {
 // string is the module's own matrix string of the melody's cells.
 std::string startPattern() {
     const Tool& hyper = toolOf("hyper");
-    skin::SkinStore store;
+    skin::testing::StandaloneStore store;
     std::string preset;
     for (const Element& e : hyper.elements) {
         if (attribute(e.attributes, "PERSISTENT") != "Preset") continue;

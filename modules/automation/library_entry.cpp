@@ -1,18 +1,16 @@
 // The library entries of one build of the module library: its class under the build's
-// ProgID, and its version record. The ProgID and the library name are build parameters.
+// ProgID, its version record, and the one place the build's parts are made and connected.
+// The ProgID and the library name are build parameters.
+#include <cstdlib>
+
 #include "modules/automation/yaxo_main.h"
 #include "modules/scenes/scene_module.h"
 #include "modules/scenes/value_parts.h"
-#ifdef YX_WITH_SCRATCH_TOOL
 #include "modules/scratch/scratch_tool.h"
-#endif
-#ifdef YX_MODULE_VOICES
-#include "modules/voices/voice_tools.h"
-#endif
-#ifdef YX_MODULE_SPECIAL
 #include "modules/special/special_windows.h"
-#endif
+#include "modules/voices/voice_tools.h"
 #include "platform/com/component.h"
+#include "platform/kit/text.h"
 #include "platform/sys/version.h"
 
 #ifndef YX_MODULE_NAME
@@ -26,49 +24,97 @@ YX_COM_CLASS(yx::module::Yaxo_main, {.progId = YX_MODULE_NAME ".Yaxo_main",
 YX_COM_LIBRARY();
 YX_VERSION_RECORD(yx::module::kVersionMajor, yx::module::kVersionMinor, 0, yx::module::kVersionRevision);
 
-// Message boxes of this build carry its name as their title.
-[[maybe_unused]] static const bool yx_module_titled = (yx::module::libraryContext().title = YX_MODULE_NAME, true);
-
-// This build's scenes serve its context from the start.
-[[maybe_unused]] static const bool yx_module_scenes = (yx::scenes::libraryScenes(), true);
-
-#ifdef YX_WITH_SCRATCH_TOOL
-// The scratch tool's members, command rows, window and scene steps, over the scenes.
-[[maybe_unused]] static const bool yx_module_scratch = (yx::scratchtool::libraryScratchTool(), true);
-#endif
-#ifdef YX_MODULE_VOICES
-// The wave views, the vocoder and the robot voice serve this build's scenes.
-[[maybe_unused]] static const bool yx_module_voices = (yx::voices::libraryVoiceTools(), true);
-#endif
-
-// The sliders, scrollers, step matrix and preset files serve this build's scenes, over the
-// tools' scene steps; the scratch tool sets its scrollers and level meter through them.
-[[maybe_unused]] static const bool yx_module_values = (yx::scenes::libraryValueParts(), true);
-#ifdef YX_WITH_SCRATCH_TOOL
 namespace {
-class ScratchValues : public yx::scratchtool::ValueElements {
+
+using namespace yx;
+using kit::Long;
+
+// The scratch tool sets its scrollers and level meter through the value parts.
+class ScratchValues : public scratchtool::ValueElements {
   public:
-    void SetzeScrollerWert(const std::string& e, yx::kit::Long v) override {
-        (void)yx::scenes::libraryValueParts().SetzeScrollerWert(e, v);
+    explicit ScratchValues(scenes::ValueParts& values) : values_(values) {}
+    void SetzeScrollerWert(const std::string& e, Long v) override { (void)values_.SetzeScrollerWert(e, v); }
+    void SetScrollerProzent(const std::string& e, Long v) override { (void)values_.SetScrollerProzent(e, v); }
+    void ZeigePegel(Long index, Long promille) override { values_.ZeigePegel(index, promille); }
+
+  private:
+    scenes::ValueParts& values_;
+};
+
+// The scratch window binds the module's one name display like the other special windows.
+class ScratchNames : public scratchtool::NameDisplayBinder {
+  public:
+    explicit ScratchNames(special::SpecialWindows& windows) : windows_(windows) {}
+    void bindNameDisplay(const std::string& related) override { windows_.bindNameDisplay(related); }
+
+  private:
+    special::SpecialWindows& windows_;
+};
+
+// The sound tools read their scrollers as the value parts read them (either orientation).
+voices::VoiceToolParts voiceParts(scenes::ValueParts& values) {
+    voices::VoiceToolParts parts;
+    parts.scrollerPercent = [&values](const std::string& name, Long& promille) {
+        return values.GetScrollerProzent(name, promille);
+    };
+    return parts;
+}
+
+// Everything this build is made of, each part given what it needs as it is built: the
+// context, its scenes (the context's hooks), the value parts, the special windows, the
+// scratch tool and the sound tools. The scenes' own steps are connected once all exist.
+class ModuleLibrary {
+  public:
+    ModuleLibrary() {
+        ctx.title = YX_MODULE_NAME;  // message boxes of this build carry its name
+        values.install();
+        scratch.install();
+        const std::string refused = scenes.connect({&values, &scratch, &voices, [this](const std::string& subtyp) {
+                                                        return specialWindow(subtyp);
+                                                    }});
+        if (!refused.empty()) module::stopUnconnected(YX_MODULE_NAME, refused);
+        // Every class member that hands over to a part has its part in this build.
+        std::string members;
+        for (const std::string& m : ctx.registry.membersWithoutHandler()) members += (members.empty() ? "" : ", ") + m;
+        if (!members.empty()) module::stopUnconnected(YX_MODULE_NAME, "class members " + members);
     }
-    void SetScrollerProzent(const std::string& e, yx::kit::Long v) override {
-        (void)yx::scenes::libraryValueParts().SetScrollerProzent(e, v);
+    ~ModuleLibrary() {
+        // The stored object goes while every part it may call still exists.
+        ctx.ModulInstanz.reset();
     }
-    void ZeigePegel(yx::kit::Long index, yx::kit::Long promille) override {
-        yx::scenes::libraryValueParts().ZeigePegel(index, promille);
+    ModuleLibrary(const ModuleLibrary&) = delete;
+    ModuleLibrary& operator=(const ModuleLibrary&) = delete;
+
+    module::ModuleContext ctx;
+    scenes::SceneModule scenes{ctx};
+    scenes::ValueParts values{ctx, scenes};
+    special::SpecialWindows windows{values, special::hostedEqualiser()};
+    ScratchValues scratchValues{values};
+    ScratchNames scratchNames{windows};
+    scratchtool::ScratchTool scratch{ctx, scenes, scratchValues, scratchNames, scratchtool::loadedLibraries()};
+    voices::VoiceTools voices{scenes, voiceParts(values)};
+
+  private:
+    // Each special sub-type is made by the one part that owns it; a sub-type no part knows
+    // gets no window (the scene paint leaves its slot empty).
+    std::shared_ptr<scenes::SpecialWindow> specialWindow(const std::string& subtyp) {
+        if (auto w = windows.specialWindow(subtyp)) return w;
+        if (auto w = scratch.specialWindow(subtyp)) return w;
+        return voices.specialWindow(subtyp);
     }
 };
-ScratchValues scratchValues;
-[[maybe_unused]] const bool yx_module_scratch_values =
-    (yx::scratchtool::libraryScratchTool().setValueElements(&scratchValues), true);
+
+ModuleLibrary& library() {
+    static ModuleLibrary composed;
+    return composed;
+}
+
 }  // namespace
-#endif
-#ifdef YX_MODULE_SPECIAL
-// The equaliser view, the text fields and the sample list serve this build's scenes.
-[[maybe_unused]] static const bool yx_module_special = (yx::special::librarySpecialWindows(), true);
-#endif
-#if defined(YX_MODULE_SPECIAL) && defined(YX_WITH_SCRATCH_TOOL)
-// The scratch window binds the module's one name display like the other special windows.
-[[maybe_unused]] static const bool yx_module_scratch_name = (yx::scratchtool::libraryScratchTool().setNameDisplay(
-    [](const std::string& related) { yx::special::librarySpecialWindows().bindNameDisplay(related); }), true);
-#endif
+
+namespace yx::module {
+
+ModuleContext& libraryContext() { return library().ctx; }
+
+Yaxo_main::Yaxo_main() : Yaxo_main(libraryContext()) {}
+
+}  // namespace yx::module

@@ -1,4 +1,4 @@
-// The module library's context, its default seams, the handler registry and the life cycle:
+// The module library's context, the handler registry and the life cycle:
 // the application ini, the mode table, the start, the end and the tick.
 #include "modules/automation/module_context.h"
 
@@ -17,19 +17,19 @@ namespace yx::module {
 
 using skin::ProcedureTrace;
 
-// ---- default seams ----
+// ---- hooks ----
 
-void ModuleHooks::SetButtonState(ModuleContext& ctx, const std::string& element, const std::string& state) {
+void storeButtonState(ModuleContext& ctx, const std::string& element, const std::string& state) {
     if (const Long* i = ctx.store.ButtonCollection.item(element);
         i && *i > 0 && static_cast<std::size_t>(*i) < ctx.store.Buttons.size())
         ctx.store.Buttons[static_cast<std::size_t>(*i)].state = state;
 }
 
-void ModuleHooks::messageBox(ModuleContext& ctx, const std::string& text) {
-    gui::messageBox(0, text, ctx.title, gui::MB_OK);
+ModuleHooks& ModuleContext::hooks() {
+    // A composition that forgot the hooks is a fault of the build, never a silent skip.
+    if (!hooks_) stopUnconnected("ModuleContext", "hooks");
+    return *hooks_;
 }
-
-int16_t ModuleHooks::keyState(int virtualKey) { return gui::getAsyncKeyState(virtualKey); }
 
 // ---- the registry ----
 
@@ -81,6 +81,13 @@ const CommandHandler* CommandRegistry::command(int row) const {
     return &commands_[static_cast<std::size_t>(row)];
 }
 
+std::vector<std::string> CommandRegistry::membersWithoutHandler() const {
+    std::vector<std::string> missing;
+    for (std::string_view m : kDelegatedMembers)
+        if (!member(m)) missing.emplace_back(m);
+    return missing;
+}
+
 const MemberHandler* CommandRegistry::member(std::string_view name) const {
     for (const auto& [n, h] : members_)
         if (kit::equalText(n, name)) return &h;
@@ -126,20 +133,12 @@ class ModuleContext::StoreEvents : public skin::HostEvents {
     ModuleContext& ctx_;
 };
 
-ModuleContext::ModuleContext() : storeEvents_(std::make_unique<StoreEvents>(*this)) {
-    store.setHostEvents(storeEvents_.get());
-}
+ModuleContext::ModuleContext() : storeEvents_(std::make_unique<StoreEvents>(*this)), store(*storeEvents_) {}
 
 ModuleContext::~ModuleContext() {
     // The stored object goes first, while the rest of the context it may touch still exists.
     com::Ref<Yaxo_main> last = std::move(ModulInstanz);
     last.reset();
-    store.setHostEvents(nullptr);
-}
-
-ModuleContext& libraryContext() {
-    static ModuleContext ctx;
-    return ctx;
 }
 
 // ---- life cycle ----

@@ -5,9 +5,9 @@
 //
 // What later parts of the library add (scenes, sliders, matrix, special windows, tools)
 // reaches the core in two ways: ModuleHooks, the scene and tool routines the life cycle and
-// the owned command rows call (each default does nothing or the least that keeps the module
-// usable), and CommandRegistry, where a part registers the handler of a command row or of a
-// class member it carries out. Everything runs on the host's user-interface thread.
+// the owned command rows call (connected once by whoever composes the library, before the
+// first call), and CommandRegistry, where a part registers the handler of a command row or
+// of a class member it carries out. Everything runs on the host's user-interface thread.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -28,58 +28,58 @@ using kit::Long;
 class Yaxo_main;
 struct ModuleContext;
 
-// The scene, window and tool routines the core calls. Defaults: SetButtonState writes the
-// element's state into the store, the key state and the message box come from the windows
-// layer, everything else does nothing.
+// The scene, window and tool routines the core calls. The running library's scenes fill
+// every one; testing/ has recording ones for the core's own tests.
 class ModuleHooks {
   public:
     virtual ~ModuleHooks() = default;
     // ---- scenes ----
-    virtual void LadeSkin(ModuleContext& ctx, const std::string& skinordner) {}
-    virtual void StarteSzenen(ModuleContext& ctx, const std::string& gruppe) {}
-    virtual void BeendeSzenen(ModuleContext& ctx, const std::string& gruppe) {}
-    virtual void SzenenTick(ModuleContext& ctx) {}
-    virtual Long SzenenBreite(ModuleContext& ctx, const std::string& szene) { return 0; }
-    virtual Long SzenenHoehe(ModuleContext& ctx, const std::string& szene) { return 0; }
-    virtual Long GetSzenenHwnd(ModuleContext& ctx) { return 0; }
-    virtual void SetButtonState(ModuleContext& ctx, const std::string& element, const std::string& state);
-    virtual void PaintElement(ModuleContext& ctx, const std::string& element) {}
+    virtual void LadeSkin(ModuleContext& ctx, const std::string& skinordner) = 0;
+    virtual void StarteSzenen(ModuleContext& ctx, const std::string& gruppe) = 0;
+    virtual void BeendeSzenen(ModuleContext& ctx, const std::string& gruppe) = 0;
+    virtual void SzenenTick(ModuleContext& ctx) = 0;
+    virtual Long SzenenBreite(ModuleContext& ctx, const std::string& szene) = 0;
+    virtual Long SzenenHoehe(ModuleContext& ctx, const std::string& szene) = 0;
+    virtual Long GetSzenenHwnd(ModuleContext& ctx) = 0;
+    virtual void SetButtonState(ModuleContext& ctx, const std::string& element, const std::string& state) = 0;
+    virtual void PaintElement(ModuleContext& ctx, const std::string& element) = 0;
     // The step matrix: the lit row of every step and view set to -1; view and active views read.
-    virtual void clearMatrixRows(ModuleContext& ctx) {}
-    virtual void LeseMatrixView(ModuleContext& ctx) {}
-    virtual void LeseMatrixAktiv(ModuleContext& ctx) {}
+    virtual void clearMatrixRows(ModuleContext& ctx) = 0;
+    virtual void LeseMatrixView(ModuleContext& ctx) = 0;
+    virtual void LeseMatrixAktiv(ModuleContext& ctx) = 0;
     // ---- windows ----
     // Closes the special windows, the current form and the application's scene window left
     // by an earlier object of this library.
-    virtual void closeLeftoverWindows(ModuleContext& ctx) {}
+    virtual void closeLeftoverWindows(ModuleContext& ctx) = 0;
     // The application's scene window at (0, 0) as a child of `hwnd`, then `hwnd` updated.
-    virtual void attachSceneWindow(ModuleContext& ctx, Long hwnd) {}
-    virtual void showCurrentForm(ModuleContext& ctx) {}
+    virtual void attachSceneWindow(ModuleContext& ctx, Long hwnd) = 0;
+    virtual void showCurrentForm(ModuleContext& ctx) = 0;
     // The keyboard focus to the special window that shows the element.
-    virtual void focusElementWindow(ModuleContext& ctx, const std::string& element) {}
-    virtual void minimizeCurrentForm(ModuleContext& ctx) {}
+    virtual void focusElementWindow(ModuleContext& ctx, const std::string& element) = 0;
+    virtual void minimizeCurrentForm(ModuleContext& ctx) = 0;
     // BewegeFenster with the current form's window and the command's position.
-    virtual void BewegeFenster(ModuleContext& ctx, Long x, Long y) {}
+    virtual void BewegeFenster(ModuleContext& ctx, Long x, Long y) = 0;
     // The screen's pointer: 0 default, 11 hourglass, 99 the empty custom cursor.
-    virtual void setMousePointer(ModuleContext& ctx, int pointer) {}
-    virtual void messageBox(ModuleContext& ctx, const std::string& text);
+    virtual void setMousePointer(ModuleContext& ctx, int pointer) = 0;
+    virtual void messageBox(ModuleContext& ctx, const std::string& text) = 0;
     // GetAsyncKeyState of the windows layer.
-    virtual int16_t keyState(int virtualKey);
+    virtual int16_t keyState(int virtualKey) = 0;
     // ---- tools ----
-    virtual void vocoderStart(ModuleContext& ctx) {}
-    virtual void vocoderEnd(ModuleContext& ctx) {}
-    virtual void vocoderStopPlayback(ModuleContext& ctx) {}
-    virtual void vocoderReinitialise(ModuleContext& ctx) {}
-    virtual void speechOutputEnd(ModuleContext& ctx) {}
-    virtual void robotVoiceEnd(ModuleContext& ctx) {}
-    // The robot voice's reset after the scene tick noticed the end of an output.
-    virtual void robotVoiceReset(ModuleContext& ctx) {}
-    // The tools' timed steps, at the start of each scene tick.
-    virtual void toolTick(ModuleContext& ctx) {}
-    virtual void scratchWindowEnd(ModuleContext& ctx) {}
+    virtual void vocoderStart(ModuleContext& ctx) = 0;
+    virtual void vocoderEnd(ModuleContext& ctx) = 0;
+    virtual void vocoderStopPlayback(ModuleContext& ctx) = 0;
+    virtual void vocoderReinitialise(ModuleContext& ctx) = 0;
+    virtual void speechOutputEnd(ModuleContext& ctx) = 0;
+    virtual void robotVoiceEnd(ModuleContext& ctx) = 0;
+    virtual void scratchWindowEnd(ModuleContext& ctx) = 0;
     // The scratch window's SetMouseSpeedScratch(ScratchMausSpeed), then PaintTempFadenFlow.
-    virtual void scratchMouseSpeedFollows(ModuleContext& ctx) {}
+    virtual void scratchMouseSpeedFollows(ModuleContext& ctx) = 0;
 };
+
+using skin::stopUnconnected;
+
+// The element's state written into the store, as the scenes set a button's state.
+void storeButtonState(ModuleContext& ctx, const std::string& element, const std::string& state);
 
 // A command row's work: the value (the dispatcher's own copy) and the command's position.
 using CommandHandler = std::function<void(ModuleContext& ctx, const std::string& value, Long x, Long y)>;
@@ -97,6 +97,9 @@ class CommandRegistry {
     bool registerMember(std::string_view name, MemberHandler handler);
     const CommandHandler* command(int row) const;
     const MemberHandler* member(std::string_view name) const;
+    // The delegated members no part has registered, in declaration order: a composed
+    // library answers every one.
+    std::vector<std::string> membersWithoutHandler() const;
 
   private:
     std::vector<CommandHandler> commands_;
@@ -110,13 +113,26 @@ Mode modeOf(std::string_view modusWort);
 const char* sceneGroupOf(Mode m);
 
 struct ModuleContext {
+  private:
+    class StoreEvents;
+    // The store's reports to the host, made before the store that reports through them.
+    std::unique_ptr<StoreEvents> storeEvents_;
+
+  public:
     ModuleContext();
     ~ModuleContext();
     ModuleContext(const ModuleContext&) = delete;
     ModuleContext& operator=(const ModuleContext&) = delete;
 
-    void setHooks(ModuleHooks* hooks) { hooks_ = hooks ? hooks : &defaultHooks_; }
-    ModuleHooks& hooks() { return *hooks_; }
+    // The scene and tool routines of this context, given by whoever composes the library
+    // (once, before the first call; a test may give others later). A context used before it
+    // stops the program with a message that names the missing hooks.
+    void connect(ModuleHooks& hooks) { hooks_ = &hooks; }
+    // Hooks going away leave the context unconnected (a later use stops with its name).
+    void disconnect(ModuleHooks& hooks) {
+        if (hooks_ == &hooks) hooks_ = nullptr;
+    }
+    ModuleHooks& hooks();
     Mode mode() const { return modeOf(ModusWort); }
 
     skin::SkinStore store;  // AppPfad is ModulOrdner, GrafikPfad Grafikordner, DatenPfad Skinordner
@@ -145,13 +161,11 @@ struct ModuleContext {
     std::string title = "Yaxo_m01";
 
   private:
-    class StoreEvents;
-    ModuleHooks defaultHooks_;
-    ModuleHooks* hooks_ = &defaultHooks_;
-    std::unique_ptr<StoreEvents> storeEvents_;
+    ModuleHooks* hooks_ = nullptr;
 };
 
-// The context of this loaded library, shared by all its objects.
+// The context of this loaded library, shared by all its objects: defined where each build
+// of the library composes its parts.
 ModuleContext& libraryContext();
 
 // ---- life cycle ----

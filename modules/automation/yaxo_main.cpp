@@ -153,8 +153,6 @@ com::Status Yaxo_main::invoke(com::DispId id, unsigned kind, std::span<com::Valu
 
 // ---- creation and destruction ----
 
-Yaxo_main::Yaxo_main() : Yaxo_main(libraryContext()) {}
-
 Yaxo_main::Yaxo_main(ModuleContext& ctx) : ctx_(ctx) {
     ctx_.store.SetzeAppPfad();
     if (!ctx_.store.AppPfad.empty()) sys::enableDebugLogIfMarker(ctx_.store.AppPfad);

@@ -20,6 +20,11 @@ void FadeLibrary::SetParam(const char* name, int32_t value) { ::SetParam(name, v
 void FadeLibrary::Blend(float t) { ::Blend(t); }
 void FadeLibrary::End() { ::End(); }
 
+FadeLibrary& linkedFade() {
+    static FadeLibrary linked;
+    return linked;
+}
+
 // ---- states ----
 
 void SceneModule::SetButtonState(SceneWindow& window, const std::string& elementName, const std::string& state) {
@@ -34,7 +39,7 @@ void SceneModule::SetButtonState(ModuleContext& ctx, const std::string& name, co
     if (std::shared_ptr<SceneWindow> w = AktuelleForm; w && w->loaded())
         SetButtonState(*w, name, state);
     else
-        ModuleHooks::SetButtonState(ctx, name, state);
+        module::storeButtonState(ctx, name, state);
 }
 
 // ---- the fade ----

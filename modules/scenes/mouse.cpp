@@ -45,11 +45,11 @@ void SceneModule::ElementMouseDown(SceneWindow& window, int, int, float x, float
     std::shared_ptr<SceneWindow> keep = window.shared_from_this();
     if (LiveCursorAn) {
         if (ctx_.LiveScratchLaeuft)
-            parts().StopLiveScratch();
+            scratch().StopLiveScratch();
         else if (ctx_.RecScratchLaeuft)
-            parts().StopRecScratch();
+            scratch().StopRecScratch();
         else
-            parts().SetzeMauszeigerNormal();
+            scratch().SetzeMauszeigerNormal();
         SetButtonState(window, "table_arm_R", "passive");
         return;
     }
@@ -71,7 +71,7 @@ void SceneModule::ElementMouseDown(SceneWindow& window, int, int, float x, float
             pressSlider(i, x, y);
         } else if (kit::equalText(e->subtyp, "matrix")) {
             (void)MatrixListe.add(i, e->name);
-            parts().MatrixKlick(i);
+            values().MatrixKlick(i);
         } else if (kit::equalText(e->subtyp, "scroller")) {
             pressScroller(i, x, y);
         }

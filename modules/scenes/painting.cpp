@@ -254,7 +254,7 @@ void SceneModule::ZeichneSzenenElemente(SceneWindow& window, Long szene) {
             SkinElement* e = i ? element(*i) : nullptr;
             if (!e) continue;
             if (l == 2 && kit::equalText(e->subtyp, "scroller")) {
-                parts().ZeichneScroller(window, *i);
+                values().ZeichneScroller(window, *i);
                 continue;
             }
             SkinBitmap* p = sourcePictureMutable(isState(e->state, "active") ? e->active : e->passive);
@@ -262,7 +262,7 @@ void SceneModule::ZeichneSzenenElemente(SceneWindow& window, Long szene) {
             if (p->loaded == 0) store().LoadSource(*p);
             if (kit::equalText(e->subtyp, "slider") || kit::equalText(e->subtyp, "turn") ||
                 (l == 2 && kit::equalText(e->subtyp, "volumeslider")))
-                parts().SetzeReglerPhase(*i, *p);
+                values().SetzeReglerPhase(*i, *p);
             if ((e = element(*i)) != nullptr) BlitElement(window, *p, *e, 0, 0);
         }
     }
@@ -275,10 +275,10 @@ void SceneModule::ZeichneSzenenElemente(SceneWindow& window, Long szene) {
         if (isSharedSpecial(subtyp)) {
             std::string key = kit::lcase(subtyp);
             auto it = sharedSpecial_.find(key);
-            if (it == sharedSpecial_.end() && specialFactory_) it = sharedSpecial_.emplace(key, specialFactory_(subtyp)).first;
-            if (it != sharedSpecial_.end()) w = it->second;
-        } else if (specialFactory_) {
-            w = specialFactory_(subtyp);
+            if (it == sharedSpecial_.end()) it = sharedSpecial_.emplace(key, specialWindowFactory()(subtyp)).first;
+            w = it->second;
+        } else {
+            w = specialWindowFactory()(subtyp);
         }
         SpezialFenster.push_back(w);
         const auto slot = static_cast<Long>(SpezialFenster.size() - 1);
@@ -287,7 +287,6 @@ void SceneModule::ZeichneSzenenElemente(SceneWindow& window, Long szene) {
             w->Start();
         }
         if (i < store().Buttons.size()) store().Buttons[i].specialindex = slot;
-        if (kit::equalText(subtyp, "Yx_Equilizer")) parts().equaliserStarted(static_cast<Long>(i));
     }
     // The commands of elements shown active. A close request at paint would end the tool as
     // soon as it shows: "close" is never run here, and its element is shown passive.

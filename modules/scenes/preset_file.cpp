@@ -88,8 +88,8 @@ void ValueParts::LadePresetDatei(const std::string& path) {
     }
     LeseMatrixView();
     LeseMatrixAktiv();
-    if (st.ButtonCollection.exists("YX_SAMPLELIST") && sampleListEntry)
-        if (std::optional<std::string> text = sampleListEntry()) {
+    if (st.ButtonCollection.exists("YX_SAMPLELIST"))
+        if (std::optional<std::string> text = special().chosenEntry()) {
             std::string word = "YaxoBefehl", setNameWord = "SetzeName";
             module::raiseEvent(ctx_, word, setNameWord, *text);
         }

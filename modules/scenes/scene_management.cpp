@@ -10,7 +10,51 @@ namespace yx::scenes {
 
 using skin::ProcedureTrace;
 
-SceneModule::SceneModule(ModuleContext& ctx) : ctx_(ctx) {}
+SceneModule::SceneModule(ModuleContext& ctx) : ctx_(ctx), fade_(&linkedFade()) { ctx.connect(*this); }
+
+std::string missingParts(const SceneParts& parts) {
+    std::string missing;
+    auto note = [&](bool given, const char* name) {
+        if (!given) missing += (missing.empty() ? "" : ", ") + std::string(name);
+    };
+    note(parts.values != nullptr, "values");
+    note(parts.scratch != nullptr, "scratch");
+    note(parts.tools != nullptr, "tools");
+    note(static_cast<bool>(parts.specialWindows), "specialWindows");
+    return missing;
+}
+
+std::string SceneModule::connect(SceneParts parts) {
+    std::string missing = missingParts(parts);
+    if (!missing.empty()) return "SceneModule: missing " + missing;
+    parts_ = std::move(parts);
+    return {};
+}
+
+// The parts are connected once, right after the scenes are built; a scene used before that
+// is a fault of the composition and stops with its name.
+ValueSteps& SceneModule::values() {
+    if (!parts_) module::stopUnconnected("SceneModule", "value steps");
+    return *parts_->values;
+}
+ScratchSteps& SceneModule::scratch() {
+    if (!parts_) module::stopUnconnected("SceneModule", "scratch steps");
+    return *parts_->scratch;
+}
+ToolSteps& SceneModule::tools() {
+    if (!parts_) module::stopUnconnected("SceneModule", "tool steps");
+    return *parts_->tools;
+}
+const SpecialWindowFactory& SceneModule::specialWindowFactory() {
+    if (!parts_) module::stopUnconnected("SceneModule", "special windows");
+    return parts_->specialWindows;
+}
+
+void SceneModule::messageBox(ModuleContext& ctx, const std::string& text) {
+    gui::messageBox(0, text, ctx.title, gui::MB_OK);
+}
+
+int16_t SceneModule::keyState(int virtualKey) { return gui::getAsyncKeyState(virtualKey); }
 
 SceneModule::~SceneModule() {
     // Windows go first: their procedures point back here.
@@ -19,17 +63,8 @@ SceneModule::~SceneModule() {
     if (AktuelleForm) AktuelleForm->unload();
     for (long i = 1; i <= FensterListe.count(); ++i)
         if (auto* f = FensterListe.item(i); f && *f && (*f)->AForm) (*f)->AForm->unload();
-    if (&ctx_.hooks() == this) ctx_.setHooks(nullptr);
+    ctx_.disconnect(*this);
     for (auto& [key, font] : fonts_) gdi::deleteObject(font);
-}
-
-SceneModule& libraryScenes() {
-    static SceneModule& scenes = [] () -> SceneModule& {
-        static SceneModule s(module::libraryContext());
-        module::libraryContext().setHooks(&s);
-        return s;
-    }();
-    return scenes;
 }
 
 // ---- helpers ----

@@ -3,8 +3,10 @@
 // window registry and the pointer-following move, element painting, the scene tick, the
 // mouse on scenes and the buttons with their cross-fades.
 //
-// One SceneModule serves one ModuleContext and is installed as its ModuleHooks, so the life
-// cycle, the dispatcher and the class reach the scenes through the hooks they already call.
+// One SceneModule serves one ModuleContext and connects itself as its ModuleHooks, so the
+// life cycle, the dispatcher and the class reach the scenes through the hooks they already
+// call. The parts built on the scenes (value elements, scratch tool, sound tools, special
+// windows) are connected once with connect(), which refuses a set with a member missing.
 // Everything runs on the host's user-interface thread; nothing is locked and nothing runs on
 // its own: all timed behaviour happens in SzenenTick. Member names that mirror the module's
 // own procedures and variables keep those names so each rule can be traced.
@@ -12,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,8 +44,8 @@ class SpecialWindow {
     virtual ~SpecialWindow() = default;
     virtual void init(SceneWindow& window, HWND hwnd, const std::string& elementName) = 0;
     virtual void Start() = 0;
-    virtual void close() {}
-    virtual HWND hwnd() const { return 0; }
+    virtual void close() = 0;
+    virtual HWND hwnd() const = 0;
 };
 // Makes a special window of a sub-type; null for a sub-type it does not know.
 using SpecialWindowFactory = std::function<std::shared_ptr<SpecialWindow>(const std::string& subtyp)>;
@@ -51,7 +54,7 @@ using SpecialWindowFactory = std::function<std::shared_ptr<SpecialWindow>(const 
 // false when they are empty or no number.
 bool hexColour(std::string_view digits, gdi::ColorRef& out);
 
-// The picture cross-fade's eight calls. The default is the linked fader library.
+// The picture cross-fade's eight calls, made on the linked fader library.
 class FadeLibrary {
   public:
     virtual ~FadeLibrary() = default;
@@ -64,39 +67,71 @@ class FadeLibrary {
     virtual void Blend(float t);
     virtual void End();
 };
+// The linked fader library, one per loaded module library.
+FadeLibrary& linkedFade();
 
-// The element steps that belong to the sliders, scrollers, step matrix, equaliser and tools.
-// The scenes call them at the places their rules name; each default does nothing.
-class ElementParts {
+// The steps of the value elements (sliders, knobs, scrollers and the step matrix) that the
+// scenes call at the places their rules name.
+class ValueSteps {
   public:
-    virtual ~ElementParts() = default;
+    virtual ~ValueSteps() = default;
     // ---- tick steps ----
-    virtual void AktualisiereTaktleiste() {}
-    virtual void MatrixZiehen(Long index) {}
-    virtual void LiveScratchTick() {}
-    virtual void AnimiereTurntableL(Long item) {}
-    virtual void RufeScratchControl(Long index) {}
-    virtual void ZieheRegler(Long index) {}
-    virtual void ZieheScroller(Long index) {}
-    virtual void RobotVoiceZuruecksetzen() {}
+    virtual void AktualisiereTaktleiste() = 0;
+    virtual void MatrixZiehen(Long index) = 0;
+    virtual void ZieheRegler(Long index) = 0;
+    virtual void ZieheScroller(Long index) = 0;
     // ---- mouse and painting ----
-    virtual void SetzeReglerZeiger(Long index) {}
-    virtual void SetzeReglerPhase(Long index, SkinBitmap& picture) {}
-    virtual void ZeichneScroller(SceneWindow& window, Long index) {}
-    virtual void MatrixKlick(Long index) {}
-    virtual void StopLiveScratch() {}
-    virtual void StopRecScratch() {}
-    virtual void SetzeMauszeigerNormal() {}
-    // The equaliser view is started: its stored band values go to it.
-    virtual void equaliserStarted(Long index) {}
-    // ---- tool steps the module library's hooks reach ----
-    virtual void scratchWindowEnd() {}
-    virtual void scratchMouseSpeedFollows() {}
+    virtual void SetzeReglerZeiger(Long index) = 0;
+    virtual void SetzeReglerPhase(Long index, SkinBitmap& picture) = 0;
+    virtual void ZeichneScroller(SceneWindow& window, Long index) = 0;
+    virtual void MatrixKlick(Long index) = 0;
     // ---- the step matrix at a mode start ----
-    virtual void clearMatrixRows() {}
-    virtual void LeseMatrixView() {}
-    virtual void LeseMatrixAktiv() {}
+    virtual void clearMatrixRows() = 0;
+    virtual void LeseMatrixView() = 0;
+    virtual void LeseMatrixAktiv() = 0;
 };
+
+// The scratch tool's steps in the scene tick, the mouse and the module's end.
+class ScratchSteps {
+  public:
+    virtual ~ScratchSteps() = default;
+    virtual void LiveScratchTick() = 0;
+    virtual void AnimiereTurntableL(Long item) = 0;
+    virtual void RufeScratchControl(Long index) = 0;
+    virtual void StopLiveScratch() = 0;
+    virtual void StopRecScratch() = 0;
+    virtual void SetzeMauszeigerNormal() = 0;
+    virtual void scratchWindowEnd() = 0;
+    // The scratch window's SetMouseSpeedScratch(ScratchMausSpeed), then PaintTempFadenFlow.
+    virtual void scratchMouseSpeedFollows() = 0;
+};
+
+// The sound tools' routines (vocoder and robot voice) that the core and the scene tick reach.
+class ToolSteps {
+  public:
+    virtual ~ToolSteps() = default;
+    virtual void vocoderStart() = 0;
+    virtual void vocoderEnd() = 0;
+    virtual void vocoderStopPlayback() = 0;
+    virtual void vocoderReinitialise() = 0;
+    virtual void speechOutputEnd() = 0;
+    virtual void robotVoiceEnd() = 0;
+    // The robot voice's reset after the scene tick noticed the end of an output.
+    virtual void robotVoiceReset() = 0;
+    // The tools' timed steps, at the start of each scene tick.
+    virtual void toolTick() = 0;
+};
+
+// What a scene module needs from the parts built on it. Every member must be given.
+struct SceneParts {
+    ValueSteps* values = nullptr;
+    ScratchSteps* scratch = nullptr;
+    ToolSteps* tools = nullptr;
+    SpecialWindowFactory specialWindows;
+};
+// The names of the members of `parts` left empty ("values", "scratch", "tools",
+// "specialWindows"), joined by ", "; empty when every one is given.
+std::string missingParts(const SceneParts& parts);
 
 // The scene form YaxoForm1: never shown, it holds the visible scene window.
 struct SceneForm {
@@ -147,6 +182,7 @@ class SceneWindow : public std::enable_shared_from_this<SceneWindow> {
 
 class SceneModule : public module::ModuleHooks {
   public:
+    // Connects itself as the context's hooks; the cross-fades go to the linked fader library.
     explicit SceneModule(ModuleContext& ctx);
     ~SceneModule() override;
     SceneModule(const SceneModule&) = delete;
@@ -154,15 +190,15 @@ class SceneModule : public module::ModuleHooks {
 
     ModuleContext& context() { return ctx_; }
     skin::SkinStore& store() { return ctx_.store; }
-    void setSpecialWindowFactory(SpecialWindowFactory f) { specialFactory_ = std::move(f); }
-    const SpecialWindowFactory& specialWindowFactory() const { return specialFactory_; }
-    // Null restores the linked library.
-    void setFadeLibrary(FadeLibrary* f) { fade_ = f ? f : &defaultFade_; }
-    // Null restores the parts that do nothing.
-    void setElementParts(ElementParts* p) { parts_ = p ? p : &defaultParts_; }
-    ElementParts& parts() { return *parts_; }
-    // The vocoder's and the robot voice's routines go to `tools`; null: they do nothing.
-    void setToolHooks(module::ModuleHooks* tools) { tools_ = tools; }
+    // The parts built on these scenes, all at once. Refused when one is missing: the answer
+    // names the missing members ("" when connected) and nothing changes.
+    [[nodiscard]] std::string connect(SceneParts parts);
+    const SpecialWindowFactory& specialWindowFactory();
+    // The cross-fades go to `f` (a test's recording one, or linkedFade()).
+    void setFadeLibrary(FadeLibrary& f) { fade_ = &f; }
+    ValueSteps& values();
+    ScratchSteps& scratch();
+    ToolSteps& tools();
 
     // ---- hooks of the module library ----
     void LadeSkin(ModuleContext& ctx, const std::string& skinordner) override;
@@ -181,17 +217,19 @@ class SceneModule : public module::ModuleHooks {
     void minimizeCurrentForm(ModuleContext& ctx) override;
     void BewegeFenster(ModuleContext& ctx, Long x, Long y) override;
     void setMousePointer(ModuleContext& ctx, int pointer) override;
-    void scratchWindowEnd(ModuleContext&) override { parts().scratchWindowEnd(); }
-    void scratchMouseSpeedFollows(ModuleContext&) override { parts().scratchMouseSpeedFollows(); }
-    void vocoderStart(ModuleContext& c) override { if (tools_) tools_->vocoderStart(c); }
-    void vocoderEnd(ModuleContext& c) override { if (tools_) tools_->vocoderEnd(c); }
-    void vocoderStopPlayback(ModuleContext& c) override { if (tools_) tools_->vocoderStopPlayback(c); }
-    void vocoderReinitialise(ModuleContext& c) override { if (tools_) tools_->vocoderReinitialise(c); }
-    void speechOutputEnd(ModuleContext& c) override { if (tools_) tools_->speechOutputEnd(c); }
-    void robotVoiceEnd(ModuleContext& c) override { if (tools_) tools_->robotVoiceEnd(c); }
-    void clearMatrixRows(ModuleContext&) override { parts().clearMatrixRows(); }
-    void LeseMatrixView(ModuleContext&) override { parts().LeseMatrixView(); }
-    void LeseMatrixAktiv(ModuleContext&) override { parts().LeseMatrixAktiv(); }
+    void messageBox(ModuleContext& ctx, const std::string& text) override;
+    int16_t keyState(int virtualKey) override;
+    void scratchWindowEnd(ModuleContext&) override { scratch().scratchWindowEnd(); }
+    void scratchMouseSpeedFollows(ModuleContext&) override { scratch().scratchMouseSpeedFollows(); }
+    void vocoderStart(ModuleContext&) override { tools().vocoderStart(); }
+    void vocoderEnd(ModuleContext&) override { tools().vocoderEnd(); }
+    void vocoderStopPlayback(ModuleContext&) override { tools().vocoderStopPlayback(); }
+    void vocoderReinitialise(ModuleContext&) override { tools().vocoderReinitialise(); }
+    void speechOutputEnd(ModuleContext&) override { tools().speechOutputEnd(); }
+    void robotVoiceEnd(ModuleContext&) override { tools().robotVoiceEnd(); }
+    void clearMatrixRows(ModuleContext&) override { values().clearMatrixRows(); }
+    void LeseMatrixView(ModuleContext&) override { values().LeseMatrixView(); }
+    void LeseMatrixAktiv(ModuleContext&) override { values().LeseMatrixAktiv(); }
 
     // ---- scene management ----
     void LadeApplikation(const std::string& skinPath);
@@ -337,16 +375,9 @@ class SceneModule : public module::ModuleHooks {
     std::map<HWND, MoveState> moves_;
 
     ModuleContext& ctx_;
-    SpecialWindowFactory specialFactory_;
+    FadeLibrary* fade_;
+    std::optional<SceneParts> parts_;
     std::map<std::string, std::shared_ptr<SpecialWindow>> sharedSpecial_;
-    FadeLibrary defaultFade_;
-    FadeLibrary* fade_ = &defaultFade_;
-    ElementParts defaultParts_;
-    ElementParts* parts_ = &defaultParts_;
-    module::ModuleHooks* tools_ = nullptr;
 };
-
-// The scenes of this loaded library, installed as the hooks of its context.
-SceneModule& libraryScenes();
 
 }  // namespace yx::scenes

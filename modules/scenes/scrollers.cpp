@@ -75,7 +75,7 @@ void ValueParts::ZieheScroller(Long index) {
             return;
         e->startwert = moved;
         if (d != 0) ZeichneScroller(index);
-        if (scrolleListe) scrolleListe(index);
+        special().ScrolleListe(index);
         if (!(e = element(index))) return;
         if (!e->functionname.empty()) {
             std::string word = e->functionname;

@@ -12,7 +12,7 @@ void SceneModule::SzenenTick(ModuleContext&) { SzenenTick(); }
 void SceneModule::SzenenTick() {
     // 1.
     const Long t = now();
-    if (tools_) tools_->toolTick(ctx_);
+    tools().toolTick();
     // 2. The end of a speech output, handled once.
     if (SprachausgabeLaeuft) {
         SpracheLief = true;
@@ -30,8 +30,7 @@ void SceneModule::SzenenTick() {
             std::string b = "YaxoBefehl", v1 = word, v2 = store().AppPfad + "\\voice.wav";
             module::raiseEvent(ctx_, b, v1, v2);
         }
-        parts().RobotVoiceZuruecksetzen();
-        if (tools_) tools_->robotVoiceReset(ctx_);
+        tools().robotVoiceReset();
         setMousePointer(ctx_, 0);
     }
     // 3. The quick-tip clock.
@@ -55,7 +54,8 @@ void SceneModule::SzenenTick() {
             form->HideQuickTip();
         }
     }
-    ElementParts& p = parts();
+    ValueSteps& p = values();
+    ScratchSteps& sc = scratch();
     // 4.
     if (ctx_.TaktleisteLaeuft) p.AktualisiereTaktleiste();
     // 5. Each forward walk takes its count once; an entry gone meanwhile is skipped.
@@ -66,11 +66,11 @@ void SceneModule::SzenenTick() {
     };
     walk(MatrixListe, [&](Long i) { p.MatrixZiehen(i); });
     // 6.
-    if (LiveCursorAn) p.LiveScratchTick();
+    if (LiveCursorAn) sc.LiveScratchTick();
     // 7.
-    walk(DrehListe, [&](Long i) { p.AnimiereTurntableL(i); });
+    walk(DrehListe, [&](Long i) { sc.AnimiereTurntableL(i); });
     // 8.
-    walk(ScratchControlListe, [&](Long i) { p.RufeScratchControl(i); });
+    walk(ScratchControlListe, [&](Long i) { sc.RufeScratchControl(i); });
     // 9.
     if (ctx_.TaktleisteLaeuft) walk(store().VolumeSliderCollection, [&](Long i) { SetzeVolumeSlider(i); });
     // 10.
@@ -86,7 +86,7 @@ void SceneModule::SzenenTick() {
 
 void SceneModule::runSpringBacks() {
     const Long t = now();
-    if (tools_) tools_->toolTick(ctx_);
+    tools().toolTick();
     std::vector<SpringBack> due;
     for (auto it = springBacks.begin(); it != springBacks.end();) {
         if (static_cast<int64_t>(t) - it->pressedAt >= kPushSpringBackMs) {
@@ -113,7 +113,7 @@ void SceneModule::SetzeVolumeSlider(Long index) {
     if (kit::roundToLong(v, value).isFailed()) return;
     e->startwert = value;
     const std::string name = e->name;
-    parts().SetzeReglerZeiger(index);
+    values().SetzeReglerZeiger(index);
     if (std::shared_ptr<SceneWindow> w = AktuelleForm) PaintElement(*w, name, 0, 0);
 }
 

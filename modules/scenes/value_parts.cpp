@@ -9,15 +9,19 @@ namespace yx::scenes {
 ValueParts::ValueParts(ModuleContext& ctx, SceneModule& scenes) : ctx_(ctx), scenes_(scenes) { clearMatrixRows(); }
 
 ValueParts::~ValueParts() {
-    if (&scenes_.parts() == this) scenes_.setElementParts(next_ == &noParts_ ? nullptr : next_);
-    ctx_.store.setSceneHooks(nextHooks_ == &noHooks_ ? nullptr : nextHooks_);
+    ctx_.store.disconnectScenes(*this);
 }
 
-void ValueParts::install(ElementParts* next) {
-    next_ = next && next != this ? next : &noParts_;
-    scenes_.setElementParts(this);
-    ctx_.store.setSceneHooks(this);
+void ValueParts::install() {
+    ctx_.store.connectScenes(*this);
     registerRows();
+}
+
+SpecialAnswers& ValueParts::special() {
+    // Connected right after the special windows are built; a question before that is a
+    // fault of the composition.
+    if (!special_) module::stopUnconnected("ValueParts", "special windows");
+    return *special_;
 }
 
 SkinElement* ValueParts::element(Long index) {
@@ -103,12 +107,6 @@ void ValueParts::registerRows() {
         LadePresetDatei(text(a));
         return kit::Variant();
     });
-}
-
-ValueParts& libraryValueParts() {
-    static ValueParts parts(module::libraryContext(), libraryScenes());
-    [[maybe_unused]] static const bool installed = (parts.install(&libraryScenes().parts()), true);
-    return parts;
 }
 
 }  // namespace yx::scenes

@@ -2,10 +2,10 @@
 // and level meters (sliders.cpp), scrollers (scrollers.cpp), the step matrix with its step
 // display (step_matrix.cpp) and the preset files (preset_file.cpp).
 //
-// One ValueParts serves one SceneModule. It is installed over the element parts already
-// there (the steps it does not own go on to them), as the skin store's scene hooks (the
-// equaliser and special-control hooks go on to the ones set with setNextSceneHooks), and
-// on the context's registry (the command rows and class members it carries out). Procedure
+// One ValueParts serves one SceneModule: it is the scenes' value steps, the skin store's
+// scene hooks (the equaliser, special-control and sample-list questions go on to the
+// special windows connected with connect()), and it carries out command rows and class
+// members registered on the context's registry. Procedure
 // and variable names keep the module's own names (ZieheRegler, HyperZellen,
 // AktualisiereTaktleiste) so each rule can be traced. Everything runs on the host's
 // user-interface thread.
@@ -29,24 +29,35 @@ using kit::Status;
 // value is not finite or leaves the 32-bit range (the statement fails).
 std::optional<Long> roundedValue(double v);
 
-class ValueParts : public ElementParts, public skin::SceneHooks {
+// What the special windows answer for the value parts: the equaliser element's bands, the
+// special control of a scene, the sample list a scroller's drag drives and the text of the
+// list's chosen entry (none when nothing is chosen, for the preset load).
+class SpecialAnswers {
+  public:
+    virtual ~SpecialAnswers() = default;
+    virtual std::string EQWerteZuString(Long index) = 0;
+    virtual void SetzeEQWerte(const std::string& werte) = 0;
+    virtual skin::SpecialControl* specialControl(Long specialindex) = 0;
+    virtual void ScrolleListe(Long scrollerIndex) = 0;
+    virtual std::optional<std::string> chosenEntry() = 0;
+};
+
+class ValueParts : public ValueSteps, public skin::SceneHooks {
   public:
     ValueParts(ModuleContext& ctx, SceneModule& scenes);
     ~ValueParts() override;
     ValueParts(const ValueParts&) = delete;
     ValueParts& operator=(const ValueParts&) = delete;
 
-    // Takes the scene steps (keeping `next` for the others), becomes the store's scene hooks
-    // and registers the command rows and members.
-    void install(ElementParts* next = nullptr);
-    void setNextSceneHooks(skin::SceneHooks* next) { nextHooks_ = next ? next : &noHooks_; }
-    skin::SceneHooks* nextSceneHooks() const { return nextHooks_ == &noHooks_ ? nullptr : nextHooks_; }
+    // Becomes the store's scene hooks and registers the command rows and members.
+    void install();
+    // The special windows built on these parts (once, before the first question).
+    void connect(SpecialAnswers& special) { special_ = &special; }
+    void disconnect(SpecialAnswers& special) {
+        if (special_ == &special) special_ = nullptr;
+    }
+    SpecialAnswers& special();
     SceneModule& scenes() { return scenes_; }
-    // The sample list's part, set by the special windows (modules/special): the list a
-    // scroller's drag step drives (ScrolleListe) and the text of the list's chosen entry,
-    // none when nothing is chosen (for the preset load). Empty: nothing happens.
-    std::function<void(Long scrollerIndex)> scrolleListe;
-    std::function<std::optional<std::string>()> sampleListEntry;
     // The level flicker's [0, 1) source is this sequence / 32768.
     void seedRandom(uint32_t seed) { random_.seed(seed); }
 
@@ -117,17 +128,6 @@ class ValueParts : public ElementParts, public skin::SceneHooks {
     // equaliser element is applied.
     void LadePresetDatei(const std::string& path);
 
-    // ---- the other scene steps go on ----
-    void LiveScratchTick() override { next_->LiveScratchTick(); }
-    void AnimiereTurntableL(Long item) override { next_->AnimiereTurntableL(item); }
-    void RufeScratchControl(Long index) override { next_->RufeScratchControl(index); }
-    void RobotVoiceZuruecksetzen() override { next_->RobotVoiceZuruecksetzen(); }
-    void StopLiveScratch() override { next_->StopLiveScratch(); }
-    void StopRecScratch() override { next_->StopRecScratch(); }
-    void SetzeMauszeigerNormal() override { next_->SetzeMauszeigerNormal(); }
-    void equaliserStarted(Long index) override { next_->equaliserStarted(index); }
-    void scratchWindowEnd() override { next_->scratchWindowEnd(); }
-    void scratchMouseSpeedFollows() override { next_->scratchMouseSpeedFollows(); }
     void clearMatrixRows() override;
 
     // ---- the skin store's scene hooks ----
@@ -137,9 +137,9 @@ class ValueParts : public ElementParts, public skin::SceneHooks {
     }
     void LeseMatrixGeometrie(const std::string& name) override { LeseMatrixGeometrie(HyperMatrix, HyperZellen, name); }
     void ZeigeMatrixView() override { ZeigeMatrixView(AktuelleAnsicht); }
-    std::string EQWerteZuString(Long index) override { return nextHooks_->EQWerteZuString(index); }
-    void SetzeEQWerte(const std::string& werte) override { nextHooks_->SetzeEQWerte(werte); }
-    skin::SpecialControl* specialControl(Long i) override { return nextHooks_->specialControl(i); }
+    std::string EQWerteZuString(Long index) override { return special().EQWerteZuString(index); }
+    void SetzeEQWerte(const std::string& werte) override { special().SetzeEQWerte(werte); }
+    skin::SpecialControl* specialControl(Long i) override { return special().specialControl(i); }
 
   private:
     void registerRows();
@@ -158,10 +158,7 @@ class ValueParts : public ElementParts, public skin::SceneHooks {
 
     ModuleContext& ctx_;
     SceneModule& scenes_;
-    ElementParts noParts_;
-    ElementParts* next_ = &noParts_;
-    skin::SceneHooks noHooks_;
-    skin::SceneHooks* nextHooks_ = &noHooks_;
+    SpecialAnswers* special_ = nullptr;
     kit::RandSequence random_;
     // The "Hyper" string as the last drag tick left it, while the cells have changed only
     // through the drag since (false after any other change of the cells).
@@ -176,8 +173,5 @@ class ValueParts : public ElementParts, public skin::SceneHooks {
     };
     mutable GridMemo gridMemo_;
 };
-
-// The value parts of this loaded library, installed over its scenes.
-ValueParts& libraryValueParts();
 
 }  // namespace yx::scenes

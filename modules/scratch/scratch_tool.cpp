@@ -14,11 +14,12 @@ Long argLong(std::span<kit::Variant> args, std::size_t i) { return i < args.size
 std::string argText(std::span<kit::Variant> args, std::size_t i) { return i < args.size() ? args[i].textOr("") : ""; }
 }  // namespace
 
-ScratchTool::ScratchTool(ModuleContext& ctx, SceneModule& scenes, std::unique_ptr<ScratchLibraries> lib)
+ScratchTool::ScratchTool(ModuleContext& ctx, SceneModule& scenes, ValueElements& values, NameDisplayBinder& names,
+                         std::unique_ptr<ScratchLibraries> lib)
     : ctx_(ctx),
       scenes_(scenes),
-      lib_(lib ? std::move(lib) : loadedLibraries()),
-      services_{ctx, scenes, *lib_, &defaultValues_, {}},
+      lib_(std::move(lib)),
+      services_{ctx, scenes, *lib_, values, names},
       turntables_(services_),
       window_(std::make_shared<yx_Scratch>(services_, turntables_)) {
     turntables_.setWindow(window_.get());
@@ -28,27 +29,16 @@ ScratchTool::~ScratchTool() {
     // The scenes may still hold the window: it must not reach the services going now.
     window_->detach();
     turntables_.setWindow(nullptr);
-    if (&scenes_.parts() == this) scenes_.setElementParts(next_ == &noParts_ ? nullptr : next_);
 }
 
-void ScratchTool::install(scenes::ElementParts* next, scenes::SpecialWindowFactory nextFactory) {
-    next_ = next && next != this ? next : &noParts_;
-    scenes_.setElementParts(this);
-    std::weak_ptr<yx_Scratch> w = window_;
-    scenes_.setSpecialWindowFactory(
-        [w, nextFactory = std::move(nextFactory)](const std::string& subtyp) -> std::shared_ptr<scenes::SpecialWindow> {
-            if (kit::equalText(subtyp, "Yx_Scratch")) return w.lock();
-            return nextFactory ? nextFactory(subtyp) : nullptr;
-        });
+void ScratchTool::install() {
     registerMembers();
     registerCommands();
 }
 
-ScratchTool& libraryScratchTool() {
-    static ScratchTool tool(module::libraryContext(), scenes::libraryScenes(), nullptr);
-    [[maybe_unused]] static const bool installed =
-        (tool.install(&scenes::libraryScenes().parts(), scenes::libraryScenes().specialWindowFactory()), true);
-    return tool;
+std::shared_ptr<scenes::SpecialWindow> ScratchTool::specialWindow(const std::string& subtyp) {
+    if (kit::equalText(subtyp, "Yx_Scratch")) return window_;
+    return nullptr;
 }
 
 void ScratchTool::StopLiveScratch() { window_->StopLiveScratch(); }

@@ -3,8 +3,8 @@
 // live and recorded scratching, play and save), the Turntables module (platters, tone arms,
 // the crossfader, volume and mouse-speed scrollers, the sample name, the level meter, the
 // pointer and the live-scratch step) and ScratchTool, which joins them to a module context:
-// it registers the scratch members and command rows, makes the scenes' "Yx_Scratch" window
-// and takes the scratch steps of the scene tick and mouse.
+// it registers the scratch members and command rows, holds the scenes' "Yx_Scratch" window
+// and is the scratch steps of the scene tick and mouse.
 //
 // Everything runs on the host's user-interface thread; the live voice and the recorder run
 // their own threads inside the outside libraries. Procedure and variable names that mirror
@@ -30,14 +30,21 @@ using module::ModuleContext;
 using scenes::SceneModule;
 using scenes::SceneWindow;
 
-// The value elements' steps the turntables use (the scrollers and the level meter). The
-// default does nothing.
+// The value elements' steps the turntables use (the scrollers and the level meter).
 class ValueElements {
   public:
     virtual ~ValueElements() = default;
-    virtual void SetzeScrollerWert(const std::string& element, Long wert) {}
-    virtual void SetScrollerProzent(const std::string& element, Long wert) {}
-    virtual void ZeigePegel(Long index, Long promille) {}
+    virtual void SetzeScrollerWert(const std::string& element, Long wert) = 0;
+    virtual void SetScrollerProzent(const std::string& element, Long wert) = 0;
+    virtual void ZeigePegel(Long index, Long promille) = 0;
+};
+
+// The module's one name display, which the scratch window binds to the element its
+// `related` value names, as the other special windows do.
+class NameDisplayBinder {
+  public:
+    virtual ~NameDisplayBinder() = default;
+    virtual void bindNameDisplay(const std::string& related) = 0;
 };
 
 class Turntables;
@@ -51,10 +58,8 @@ struct ScratchServices {
     ModuleContext& ctx;
     SceneModule& scenes;
     ScratchLibraries& lib;
-    ValueElements* values;
-    // Binds the module's name display to the element a special window names as `related`;
-    // empty in a build without special windows.
-    std::function<void(const std::string& related)> bindNameDisplay;
+    ValueElements& values;
+    NameDisplayBinder& names;
 };
 
 // Flow smoothing: the records scaled in time by `factor`, resampled onto a 10 ms grid and
@@ -237,23 +242,22 @@ class Turntables {
 };
 
 // The scratch tool of one module context: its window and turntables, its members and
-// command rows registered, its scene steps installed. The scene steps it does not own go
-// on to the parts that were installed before.
-class ScratchTool : public scenes::ElementParts {
+// command rows registered, the scratch steps of its scenes.
+class ScratchTool : public scenes::ScratchSteps {
   public:
-    ScratchTool(ModuleContext& ctx, SceneModule& scenes, std::unique_ptr<ScratchLibraries> lib);
+    // `lib` (never null) is the outside libraries: loadedLibraries() in the program.
+    ScratchTool(ModuleContext& ctx, SceneModule& scenes, ValueElements& values, NameDisplayBinder& names,
+                std::unique_ptr<ScratchLibraries> lib);
     ~ScratchTool() override;
     ScratchTool(const ScratchTool&) = delete;
     ScratchTool& operator=(const ScratchTool&) = delete;
 
-    // Registers the members and command rows, takes the scene steps (keeping `next` for the
-    // others) and makes the "Yx_Scratch" window for the scenes (other sub-types go to
-    // `nextFactory`).
-    void install(scenes::ElementParts* next = nullptr, scenes::SpecialWindowFactory nextFactory = {});
-    void setValueElements(ValueElements* v) { services_.values = v ? v : &defaultValues_; }
-    void setNameDisplay(std::function<void(const std::string& related)> bind) { services_.bindNameDisplay = std::move(bind); }
+    // Registers the members and command rows.
+    void install();
 
     yx_Scratch& window() { return *window_; }
+    // The window for a "Yx_Scratch" element; null for every other sub-type.
+    std::shared_ptr<scenes::SpecialWindow> specialWindow(const std::string& subtyp);
     Turntables& turntables() { return turntables_; }
     ScratchLibraries& libraries() { return *lib_; }
 
@@ -264,16 +268,6 @@ class ScratchTool : public scenes::ElementParts {
     void StopLiveScratch() override;
     void StopRecScratch() override;
     void SetzeMauszeigerNormal() override { turntables_.SetzeMauszeigerNormal(); }
-    void AktualisiereTaktleiste() override { next_->AktualisiereTaktleiste(); }
-    void MatrixZiehen(Long index) override { next_->MatrixZiehen(index); }
-    void ZieheRegler(Long index) override { next_->ZieheRegler(index); }
-    void ZieheScroller(Long index) override { next_->ZieheScroller(index); }
-    void RobotVoiceZuruecksetzen() override { next_->RobotVoiceZuruecksetzen(); }
-    void SetzeReglerZeiger(Long index) override { next_->SetzeReglerZeiger(index); }
-    void SetzeReglerPhase(Long index, skin::SkinBitmap& picture) override { next_->SetzeReglerPhase(index, picture); }
-    void ZeichneScroller(SceneWindow& window, Long index) override { next_->ZeichneScroller(window, index); }
-    void MatrixKlick(Long index) override { next_->MatrixKlick(index); }
-    void equaliserStarted(Long index) override { next_->equaliserStarted(index); }
     void scratchWindowEnd() override;
     void scratchMouseSpeedFollows() override;
 
@@ -284,15 +278,9 @@ class ScratchTool : public scenes::ElementParts {
     ModuleContext& ctx_;
     SceneModule& scenes_;
     std::unique_ptr<ScratchLibraries> lib_;
-    ValueElements defaultValues_;
     ScratchServices services_;
     Turntables turntables_;
     std::shared_ptr<yx_Scratch> window_;
-    scenes::ElementParts noParts_;
-    scenes::ElementParts* next_ = &noParts_;
 };
-
-// The scratch tool of this loaded library, installed over its scenes.
-ScratchTool& libraryScratchTool();
 
 }  // namespace yx::scratchtool

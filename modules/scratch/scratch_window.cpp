@@ -121,7 +121,7 @@ void yx_Scratch::init(SceneWindow& window, gui::HWND hwnd, const std::string& el
     // The name display, as every special window binds it: the last with a `related` value wins.
     std::string related;
     (void)s_.ctx.store.GetWert(ElementName, "related").toText(related);
-    if (!related.empty() && s_.bindNameDisplay) s_.bindNameDisplay(related);
+    if (!related.empty()) s_.names.bindNameDisplay(related);
 }
 
 void yx_Scratch::Start() {

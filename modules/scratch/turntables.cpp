@@ -47,7 +47,7 @@ void Turntables::setPlatter(const std::string& name, const std::string& wert) {
     if (!v) return;
     e->startwert = *v;
     const Long i = indexOf(name);
-    s_.scenes.parts().SetzeReglerZeiger(i);
+    s_.scenes.values().SetzeReglerZeiger(i);
     if (std::shared_ptr<SceneWindow> form = s_.scenes.AktuelleForm) s_.scenes.PaintElementDirekt(*form, name, 0, 0);
 }
 
@@ -137,9 +137,9 @@ std::optional<Long> Turntables::ScratchMausSpeed() {
     return *v < 50 ? *v * 8 + 100 : *v * 10;
 }
 
-void Turntables::SetzeFaderScroller(Long wert) { s_.values->SetzeScrollerWert("FADER_SCROLLER", wert); }
-void Turntables::SetzeSampleVolumenScroller(Long wert) { s_.values->SetScrollerProzent("SAMPLEVOL_SCROLLER", wert); }
-void Turntables::SetzeMausSpeedScroller(Long wert) { s_.values->SetzeScrollerWert("MOUSESPEED_SCROLLER", wert); }
+void Turntables::SetzeFaderScroller(Long wert) { s_.values.SetzeScrollerWert("FADER_SCROLLER", wert); }
+void Turntables::SetzeSampleVolumenScroller(Long wert) { s_.values.SetScrollerProzent("SAMPLEVOL_SCROLLER", wert); }
+void Turntables::SetzeMausSpeedScroller(Long wert) { s_.values.SetzeScrollerWert("MOUSESPEED_SCROLLER", wert); }
 
 void Turntables::SetScratchMouseSpeed(Long& m) {
     if (window_) window_->SetMouseSpeedScratch(m);
@@ -164,7 +164,7 @@ void Turntables::ZeigeScratchSampleName(const std::string& name) {
 void Turntables::ZeigeScratchPegel(Long promille) {
     const Long i = indexOf("SCRATCH_PEGEL_METER");
     if (i == 0) return;
-    s_.values->ZeigePegel(i, promille);
+    s_.values.ZeigePegel(i, promille);
 }
 
 void Turntables::MauszeigerUnsichtbar() { s_.ctx.hooks().setMousePointer(s_.ctx, 99); }

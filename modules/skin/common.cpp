@@ -1,6 +1,8 @@
 // The skin file set, the resolution choice and the shared small routines.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 #include "modules/skin/procedure_trace.h"
 #include "modules/skin/skin_store.h"
@@ -41,15 +43,22 @@ kit::Status scaleSkinValue(Long skinUnit, Long& v) {
     return kit::Status::ok();
 }
 
-SkinStore::SkinStore() : SkinStore(nullptr, nullptr) {}
+SkinStore::SkinStore(HostEvents& events) : events_(events) { SkinApp[0] = SkinApp[1] = SkinApplikation{}; }
 
-SkinStore::SkinStore(HostEvents* events, SceneHooks* hooks)
-    : events_(events ? events : &defaultEvents_), hooks_(hooks ? hooks : &defaultHooks_) {
-    SkinApp[0] = SkinApp[1] = SkinApplikation{};
+SkinStore::SkinStore(HostEvents& events, SceneHooks& hooks) : SkinStore(events) { hooks_ = &hooks; }
+
+void stopUnconnected(std::string_view owner, std::string_view missing) {
+    const std::string text = std::string(owner) + ": used before its " + std::string(missing) + " were connected";
+    sys::debugLog(text);
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::abort();
 }
 
-void SkinStore::setHostEvents(HostEvents* events) { events_ = events ? events : &defaultEvents_; }
-void SkinStore::setSceneHooks(SceneHooks* hooks) { hooks_ = hooks ? hooks : &defaultHooks_; }
+SceneHooks& SkinStore::hooks() {
+    // A composition that forgot the scenes is a fault of the build, never a silent skip.
+    if (!hooks_) stopUnconnected("SkinStore", "scene hooks");
+    return *hooks_;
+}
 
 void SkinStore::SetzeAppPfad() {
     com::ComHost* host = com::attachedHost();

@@ -114,7 +114,7 @@ void SkinStore::UebertragePersistenz(std::string_view kategorie, std::string_vie
         else if (button)
             SetPersistenz(name, Buttons[static_cast<std::size_t>(index)].state);
         else if (equaliser)
-            SetPersistenz(name, hooks_->EQWerteZuString(index));
+            SetPersistenz(name, hooks().EQWerteZuString(index));
         return;
     }
     if (!(slider || button || equaliser || sampleList)) return;
@@ -130,10 +130,10 @@ void SkinStore::UebertragePersistenz(std::string_view kategorie, std::string_vie
     } else if (button) {
         e.state = stored;
     } else if (equaliser) {
-        hooks_->SetzeEQWerte(stored + "$%$" + name);
+        hooks().SetzeEQWerte(stored + "$%$" + name);
     } else if (sampleList) {
         Long entry = 0;
-        SpecialControl* control = hooks_->specialControl(e.specialindex);
+        SpecialControl* control = hooks().specialControl(e.specialindex);
         if (control && toLongValue(kit::Variant::string(stored), entry)) control->SetListEntryActive(entry);
     }
 }

@@ -99,7 +99,7 @@ std::string SkinStore::GetPersistenz(const std::string& name) {
     const ProcedureTrace trace("GetPersistenz");
     const std::string* s = categoryString(categoryOf(name));
     std::string wert = s ? GetEintrag(*s, name) : std::string();
-    events_->raise("get", name, wert);
+    events_.raise("get", name, wert);
     return wert;
 }
 
@@ -108,7 +108,7 @@ void SkinStore::SetPersistenz(const std::string& name, const std::string& wert) 
     std::string kategorie = categoryOf(name);
     std::string* s = categoryString(kategorie);
     if (!s) return;
-    if (kit::equalText(kategorie, "Preset")) events_->raise(name, wert, "");
+    if (kit::equalText(kategorie, "Preset")) events_.raise(name, wert, "");
     SetEintrag(*s, name, wert);
 }
 

@@ -1,9 +1,10 @@
 // What the skin store calls in the code around it: the host's event sink and the scene
-// routines. Each default does nothing, so the store runs before the scenes and the
-// automation class exist; testing/recording_seams.h records every call for tests.
+// routines. The module library's context and value parts fill them; testing/ has recording
+// ones and quiet ones for a store read on its own.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/kit/numbers.h"
 
@@ -11,11 +12,15 @@ namespace yx::skin {
 
 using kit::Long;
 
+// A part used before the composition connected what it needs: the message names the owner
+// and the missing member, then the program stops (a composition fault, never a silent skip).
+[[noreturn]] void stopUnconnected(std::string_view owner, std::string_view missing);
+
 // The automation class's report to its host (EventAuslösen): a command word and two values.
 class HostEvents {
   public:
     virtual ~HostEvents() = default;
-    virtual void raise(const std::string& befehl, const std::string& wert1, const std::string& wert2) {}
+    virtual void raise(const std::string& befehl, const std::string& wert1, const std::string& wert2) = 0;
 };
 
 // A special control of a scene (the sample list), reached through an element's specialindex.
@@ -30,19 +35,19 @@ class SceneHooks {
   public:
     virtual ~SceneHooks() = default;
     // Sets a slider's or knob's pointer position from its value.
-    virtual void SetzeReglerZeiger(Long index) {}
+    virtual void SetzeReglerZeiger(Long index) = 0;
     // Fills the step matrix from its persistence string.
-    virtual void MatrixAusString(const std::string& hyper) {}
+    virtual void MatrixAusString(const std::string& hyper) = 0;
     // Prepares the matrix display for the named matrix element.
-    virtual void LeseMatrixGeometrie(const std::string& matrixElement) {}
+    virtual void LeseMatrixGeometrie(const std::string& matrixElement) = 0;
     // Shows the step matrix's current view.
-    virtual void ZeigeMatrixView() {}
+    virtual void ZeigeMatrixView() = 0;
     // The equaliser element's ten band values joined by "$%$".
-    virtual std::string EQWerteZuString(Long index) { return {}; }
+    virtual std::string EQWerteZuString(Long index) = 0;
     // Applies stored band values: the values, "$%$" and the element's name.
-    virtual void SetzeEQWerte(const std::string& werte) {}
+    virtual void SetzeEQWerte(const std::string& werte) = 0;
     // The special control of a scene by its number; null when there is none.
-    virtual SpecialControl* specialControl(Long specialindex) { return nullptr; }
+    virtual SpecialControl* specialControl(Long specialindex) = 0;
 };
 
 // The picture loader (the outside library loadimage): decodes a BMP or JPEG file into

@@ -584,9 +584,9 @@ void SkinStore::CompleteElement(Long index) {
         UebertragePersistenz("preset", PersistenzPreset, index);
         UebertragePersistenz("presetspecial", PersistenzPresetSpecial, index);
     } else if (isWord(category, "hyper")) {
-        hooks_->MatrixAusString(PersistenzHyper);
-        hooks_->LeseMatrixGeometrie("Hyperfeld");
-        hooks_->ZeigeMatrixView();
+        hooks().MatrixAusString(PersistenzHyper);
+        hooks().LeseMatrixGeometrie("Hyperfeld");
+        hooks().ZeigeMatrixView();
     }
     if (index >= static_cast<Long>(Buttons.size())) return;
     // Volume sliders are listed on both paths: the scene tick walks this list.
@@ -603,7 +603,7 @@ void SkinStore::CompleteElement(Long index) {
             }
         }
     }
-    if (isWord(at().subtyp, "slider") || isWord(at().subtyp, "turn")) hooks_->SetzeReglerZeiger(index);
+    if (isWord(at().subtyp, "slider") || isWord(at().subtyp, "turn")) hooks().SetzeReglerZeiger(index);
 }
 
 void SkinStore::fillBitmapCollection(IndexCollection& coll, const std::vector<SkinBitmap>& tabelle) {

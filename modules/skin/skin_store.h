@@ -47,12 +47,17 @@ kit::Status scaleSkinValue(Long skinUnit, Long& v);
 
 class SkinStore {
   public:
-    SkinStore();
-    explicit SkinStore(HostEvents* events, SceneHooks* hooks = nullptr);
+    // `events` is the host's event sink. The scene hooks are given here, or connected once
+    // the scenes exist; a store that reaches them before stops the program naming them.
+    explicit SkinStore(HostEvents& events);
+    SkinStore(HostEvents& events, SceneHooks& hooks);
 
     // ---- seams ----
-    void setHostEvents(HostEvents* events);
-    void setSceneHooks(SceneHooks* hooks);
+    void connectScenes(SceneHooks& hooks) { hooks_ = &hooks; }
+    void disconnectScenes(SceneHooks& hooks) {
+        if (hooks_ == &hooks) hooks_ = nullptr;
+    }
+    // The connected scene hooks; null before.
     SceneHooks* sceneHooks() const { return hooks_; }
     // How XML documents are created (default: "microsoft.xmldom" through the component model).
     void setDocumentFactory(DocumentFactory factory) { documentFactory_ = std::move(factory); }
@@ -215,10 +220,10 @@ class SkinStore {
     // Rebuilds TargetPathCollection over the loaded targets.
     void indexTargetPaths();
 
-    HostEvents defaultEvents_;
-    SceneHooks defaultHooks_;
-    HostEvents* events_;
-    SceneHooks* hooks_;
+    SceneHooks& hooks();
+
+    HostEvents& events_;
+    SceneHooks* hooks_ = nullptr;
     DocumentFactory documentFactory_;
     DocumentReach documentReach_ = DocumentReach::Typed;
     PictureLoader defaultLoader_;

@@ -231,7 +231,7 @@ void SampleList::scrollerStep() {
         if (kit::clng(v, start).isOk()) s.SetWert("SCROLLER1", "startwert", kit::Variant(start));
     }
     const Long* i = s.ButtonCollection.item("SCROLLER1");
-    if (i && owner_.scenes().AktuelleForm) owner_.scenes().parts().ZeichneScroller(*owner_.scenes().AktuelleForm, *i);
+    if (i && owner_.scenes().AktuelleForm) owner_.scenes().values().ZeichneScroller(*owner_.scenes().AktuelleForm, *i);
 }
 
 void SampleList::ScrollList(Long scrollerIndex) {

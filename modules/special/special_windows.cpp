@@ -25,12 +25,8 @@ class HostedEqualiser : public EqualiserCalls {
   public:
     explicit HostedEqualiser(HWND window) : host_(site_, window) {}
     bool create(EqualiserEvents events) {
-        host_.on(equalizer::GotFocus, [f = events.gotFocus](std::span<com::Value>) {
-            if (f) f();
-        });
-        host_.on(equalizer::SliderChanged, [f = events.sliderChanged](std::span<com::Value>) {
-            if (f) f();
-        });
+        host_.on(equalizer::GotFocus, [f = events.gotFocus](std::span<com::Value>) { f(); });
+        host_.on(equalizer::SliderChanged, [f = events.sliderChanged](std::span<com::Value>) { f(); });
         return host_.create(equalizer::kProgId, {0, 0, 1, 1}).isOk();
     }
     void setBand(int16_t band, float value) override { (void)host_.call(equalizer::SetBand, nullptr, band, value); }
@@ -85,30 +81,24 @@ EqualiserFactory hostedEqualiser() {
 SpecialWindows::SpecialWindows(scenes::ValueParts& values, EqualiserFactory equaliser)
     : values_(values),
       scenes_(values.scenes()),
-      equaliserFactory_(equaliser ? std::move(equaliser) : hostedEqualiser()),
+      equaliserFactory_(std::move(equaliser)),
       eq_(std::make_shared<EqualiserView>(*this)),
       list_(std::make_shared<SampleList>(*this)) {
-    values.setNextSceneHooks(this);
-    values.scrolleListe = [this](Long i) { ScrolleListe(i); };
-    values.sampleListEntry = [this] { return chosenEntry(); };
-    scenes_.setSpecialWindowFactory(
-        [this, before = scenes_.specialWindowFactory()](const std::string& subtyp) -> std::shared_ptr<scenes::SpecialWindow> {
-            if (isSubtype(subtyp, "Yx_Equilizer")) return eq_;
-            if (isSubtype(subtyp, "Yx_Samplelist")) return list_;
-            if (isSubtype(subtyp, "Yx_TextFeld")) return std::make_shared<TextField>(*this);
-            return before ? before(subtyp) : nullptr;
-        });
+    values.connect(*this);
     registerRows();
 }
 
 SpecialWindows::~SpecialWindows() {
-    if (values_.nextSceneHooks() == this) {
-        values_.setNextSceneHooks(nullptr);
-        values_.scrolleListe = nullptr;
-        values_.sampleListEntry = nullptr;
-    }
+    values_.disconnect(*this);
     eq_->close();
     list_->close();
+}
+
+std::shared_ptr<scenes::SpecialWindow> SpecialWindows::specialWindow(const std::string& subtyp) {
+    if (isSubtype(subtyp, "Yx_Equilizer")) return eq_;
+    if (isSubtype(subtyp, "Yx_Samplelist")) return list_;
+    if (isSubtype(subtyp, "Yx_TextFeld")) return std::make_shared<TextField>(*this);
+    return nullptr;
 }
 
 void SpecialWindows::registerRows() {
@@ -128,12 +118,6 @@ void SpecialWindows::registerRows() {
         SetzeEQWerte(std::string(*slot));
     });
     r.registerCommand("FillList", [this](module::ModuleContext&, const std::string& wert, Long, Long) { FillList(wert); });
-    // Outside the robot voice a list click is only reported; a row registered before keeps
-    // its own work.
-    for (const char* w : {"Listclick", "Listdblclick"}) {
-        const module::CommandHandler* before = r.command(module::commandRow(w));
-        if (!before || !*before) r.registerCommand(w, [](module::ModuleContext&, const std::string&, Long, Long) {});
-    }
     r.registerMember("SetVimsaSample", [this](module::ModuleContext&, std::span<kit::Variant> a) {
         std::string name;
         if (!a.empty()) (void)a[0].toText(name);
@@ -260,11 +244,6 @@ void SpecialWindows::pointerMoved(const std::string& elementName, float x, float
     scenes_.QuicktipElement = *store().ButtonCollection.item(elementName);
     scenes_.LetzteMausX = sx;
     scenes_.LetzteMausY = sy;
-}
-
-SpecialWindows& librarySpecialWindows() {
-    static SpecialWindows windows(scenes::libraryValueParts());
-    return windows;
 }
 
 // ---- the equaliser view Yx_EQ ----

@@ -4,9 +4,9 @@
 //
 // One SpecialWindows serves one scene module through its value parts: it makes the windows
 // for the scene paint (one equaliser view and one list per module, one text field per
-// element), answers the equaliser and list hooks that the value parts (the skin store's
-// scene hooks) pass on, drives the list from a scroller's drag, and carries out the command rows SetEQPreset,
-// eqsliderchange, GetEQPersistenz, FillList, Listclick and Listdblclick. Everything runs on
+// element), answers the equaliser and list questions that the value parts (the skin store's
+// scene hooks) pass on, drives the list from a scroller's drag, and carries out the command
+// rows SetEQPreset, eqsliderchange, GetEQPersistenz and FillList. Everything runs on
 // the host's user-interface thread. Member names that are interfaces or name a rule
 // (AddEntry, ScrollList, SetListEntryActive, SetzeEQWerte, MeldungGesperrt) keep them.
 #pragma once
@@ -186,13 +186,13 @@ class SampleList : public scenes::SpecialWindow, public voices::ListWindow, publ
 
 // ---- the module's special windows ----
 
-// The tail of the store's scene hook chain: the store calls the value parts, which pass the
-// equaliser and special-control hooks on to these windows.
-class SpecialWindows : public skin::SceneHooks {
+// The store calls the value parts, which pass the equaliser, special-control and sample-list
+// questions on to these windows.
+class SpecialWindows : public scenes::SpecialAnswers {
   public:
-    // Joins `values` (its next scene hooks, its sample-list slots); an empty factory uses
-    // the hosted control.
-    explicit SpecialWindows(scenes::ValueParts& values, EqualiserFactory equaliser = {});
+    // Connects itself to `values`; `equaliser` makes the equaliser control (hostedEqualiser()
+    // in the program).
+    SpecialWindows(scenes::ValueParts& values, EqualiserFactory equaliser);
     ~SpecialWindows() override;
     SpecialWindows(const SpecialWindows&) = delete;
     SpecialWindows& operator=(const SpecialWindows&) = delete;
@@ -202,6 +202,8 @@ class SpecialWindows : public skin::SceneHooks {
     EqualiserView& equaliserView() { return *eq_; }
     SampleList& sampleList() { return *list_; }
     const EqualiserFactory& equaliserFactory() const { return equaliserFactory_; }
+    // The window of an equaliser, sample list or text field element; null for other sub-types.
+    std::shared_ptr<scenes::SpecialWindow> specialWindow(const std::string& subtyp);
 
     // ---- Equilizer ----
     void SetzeEQWerte(const std::string& werte) override;
@@ -209,10 +211,10 @@ class SpecialWindows : public skin::SceneHooks {
     void ZeigeEQWerte(const std::string& name);
     void MerkeEQPreset(const std::string& werte);
     // ---- List ----
-    void ScrolleListe(Long scrollerIndex);
+    void ScrolleListe(Long scrollerIndex) override;
     void FillList(const std::string& wert);
     // The text of the list's chosen entry; none when nothing is chosen.
-    std::optional<std::string> chosenEntry();
+    std::optional<std::string> chosenEntry() override;
     skin::SpecialControl* specialControl(Long specialindex) override;
     // ---- name display ----
     NameDisplay Namensanzeige;
@@ -233,8 +235,5 @@ class SpecialWindows : public skin::SceneHooks {
 
 // The element record of a name; null when none.
 skin::SkinElement* elementNamed(skin::SkinStore& store, const std::string& name);
-
-// The special windows of this loaded library, installed on its scenes.
-SpecialWindows& librarySpecialWindows();
 
 }  // namespace yx::special

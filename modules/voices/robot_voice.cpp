@@ -367,7 +367,7 @@ Status RobotVoice::SetzeScrollerBegrenzt(const std::string& name, Long wert) {
     if (!s) return Status::failed(kNoElement);
     s->startwert = std::clamp(wert, s->pointermin, std::max(s->pointermin, s->pointermax));
     const Long* i = ctx_.store.ButtonCollection.item(name);
-    if (scenes_.AktuelleForm && i) scenes_.parts().ZeichneScroller(*scenes_.AktuelleForm, *i);
+    if (scenes_.AktuelleForm && i) scenes_.values().ZeichneScroller(*scenes_.AktuelleForm, *i);
     return Status::ok();
 }
 

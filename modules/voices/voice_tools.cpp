@@ -20,16 +20,19 @@ std::string text(std::span<kit::Variant> args, std::size_t i) {
 
 VoiceTools::VoiceTools(scenes::SceneModule& scenes, VoiceToolParts parts)
     : scenes_(scenes),
+      drawing_(parts.drawing ? *parts.drawing : linkedWaveDrawing()),
       vocoder_(scenes, parts.vocoder ? *parts.vocoder : linkedVocoder(), parts.scrollerPercent),
       robot_(scenes, parts.robot.speechForm || parts.robot.dialogControl ? std::move(parts.robot) : hostedRobotVoiceParts(),
              std::move(parts.scrollerPercent)) {
-    scenes.setSpecialWindowFactory(
-        waveViewFactory(scenes, parts.drawing ? *parts.drawing : linkedWaveDrawing(), scenes.specialWindowFactory()));
-    scenes.setToolHooks(this);
     registerRows();
 }
 
-VoiceTools::~VoiceTools() { scenes_.setToolHooks(nullptr); }
+VoiceTools::~VoiceTools() = default;
+
+std::shared_ptr<scenes::SpecialWindow> VoiceTools::specialWindow(const std::string& subtyp) {
+    if (kit::equalText(subtyp, "Yx_WaveShow")) return std::make_shared<WaveView>(scenes_, drawing_);
+    return nullptr;
+}
 
 void VoiceTools::registerRows() {
     module::ModuleContext& ctx = scenes_.context();
@@ -59,17 +62,11 @@ void VoiceTools::registerRows() {
     rows({"savevoicefile"}, [this](auto&, auto&, auto, auto) { (void)robot_.SprachDateiSpeichernDialog(); });
     // The core runs this row only in the mode ROBOTVOICE, with the name without ".mix".
     rows({"mixname"}, [this](auto&, const std::string& wert, auto, auto) { robot_.ZeigeRobotSampleName(wert); });
-    // The list rows serve other modes too: a handler registered before keeps them.
-    for (const char* w : {"Listclick", "Listdblclick"}) {
-        const module::CommandHandler* before = r.command(module::commandRow(w));
-        module::CommandHandler previous = before ? *before : module::CommandHandler();
-        r.registerCommand(w, [this, previous](module::ModuleContext& c, const std::string& wert, Long x, Long y) {
-            if (c.mode() == Mode::RobotVoice)
-                (void)robot_.WaehleStimme();
-            else if (previous)
-                previous(c, wert, x, y);
-        });
-    }
+    // A list click chooses a voice in the robot voice; in every other mode the click is only
+    // reported to the host, which the dispatcher does before any row runs.
+    rows({"Listclick", "Listdblclick"}, [this](module::ModuleContext& c, auto&, auto, auto) {
+        if (c.mode() == Mode::RobotVoice) (void)robot_.WaehleStimme();
+    });
     // ---- class members ----
     r.registerMember("LoadShowWave", [this](auto&, std::span<kit::Variant> a) {
         vocoder_.LadeVocoderWelle(text(a, 0), text(a, 1));
@@ -99,18 +96,6 @@ void VoiceTools::registerRows() {
         robot_.ZeigeRobotSampleName(text(a, 0));
         return kit::Variant();
     });
-}
-
-VoiceTools& libraryVoiceTools() {
-    // The scrollers are read as the library's value parts read them (either orientation).
-    static VoiceTools tools(scenes::libraryScenes(), [] {
-        VoiceToolParts parts;
-        parts.scrollerPercent = [](const std::string& name, Long& promille) {
-            return scenes::libraryValueParts().GetScrollerProzent(name, promille);
-        };
-        return parts;
-    }());
-    return tools;
 }
 
 }  // namespace yx::voices

@@ -1,6 +1,6 @@
 // The sound tools of one module library build: the wave views, the vocoder and the robot
-// voice, installed on a scene module (special windows, tool routines) and on its context's
-// registry (command rows and class members).
+// voice, the tool steps of a scene module, with their command rows and class members on
+// its context's registry.
 #pragma once
 #include <memory>
 
@@ -17,27 +17,31 @@ struct VoiceToolParts {
     RobotVoiceParts robot;             // empty factories: the hosted controls
 };
 
-class VoiceTools : public module::ModuleHooks {
+class VoiceTools : public scenes::ToolSteps {
   public:
+    // Registers the command rows and class members.
     VoiceTools(scenes::SceneModule& scenes, VoiceToolParts parts = {});
     ~VoiceTools() override;
 
     RobotVoice& robot() { return robot_; }
     VocoderTool& vocoder() { return vocoder_; }
+    // A wave view for a "Yx_WaveShow" element; null for every other sub-type.
+    std::shared_ptr<scenes::SpecialWindow> specialWindow(const std::string& subtyp);
 
-    void vocoderStart(module::ModuleContext&) override { vocoder_.VocoderInit(); }
-    void vocoderEnd(module::ModuleContext&) override { vocoder_.VocoderEnde(); }
-    void vocoderStopPlayback(module::ModuleContext&) override { vocoder_.VocoderStop(); }
-    void vocoderReinitialise(module::ModuleContext&) override { vocoder_.VocoderReInit(); }
-    void speechOutputEnd(module::ModuleContext&) override { (void)robot_.StoppeSprache(); }
-    void robotVoiceEnd(module::ModuleContext&) override { robot_.end(); }
-    void robotVoiceReset(module::ModuleContext&) override { robot_.RobotVoiceZuruecksetzen(); }
-    void toolTick(module::ModuleContext&) override { robot_.tick(); }
+    void vocoderStart() override { vocoder_.VocoderInit(); }
+    void vocoderEnd() override { vocoder_.VocoderEnde(); }
+    void vocoderStopPlayback() override { vocoder_.VocoderStop(); }
+    void vocoderReinitialise() override { vocoder_.VocoderReInit(); }
+    void speechOutputEnd() override { (void)robot_.StoppeSprache(); }
+    void robotVoiceEnd() override { robot_.end(); }
+    void robotVoiceReset() override { robot_.RobotVoiceZuruecksetzen(); }
+    void toolTick() override { robot_.tick(); }
 
   private:
     void registerRows();
 
     scenes::SceneModule& scenes_;
+    WaveDrawing& drawing_;
     VocoderTool vocoder_;
     RobotVoice robot_;
 };
@@ -45,8 +49,5 @@ class VoiceTools : public module::ModuleHooks {
 // The hosted controls of the running program: the speech control and the dialog control,
 // each created by its ProgID on a hidden form of its own.
 RobotVoiceParts hostedRobotVoiceParts();
-
-// The tools of this loaded library, installed on its scenes.
-VoiceTools& libraryVoiceTools();
 
 }  // namespace yx::voices

@@ -163,12 +163,4 @@ WaveView* waveViewOf(scenes::SceneModule& scenes, const std::string& elementName
     return specialWindowAs<WaveView>(scenes, elementName);
 }
 
-scenes::SpecialWindowFactory waveViewFactory(scenes::SceneModule& scenes, WaveDrawing& drawing,
-                                             scenes::SpecialWindowFactory next) {
-    return [&scenes, &drawing, next = std::move(next)](const std::string& subtyp) -> std::shared_ptr<scenes::SpecialWindow> {
-        if (kit::equalText(subtyp, "Yx_WaveShow")) return std::make_shared<WaveView>(scenes, drawing);
-        return next ? next(subtyp) : nullptr;
-    };
-}
-
 }  // namespace yx::voices

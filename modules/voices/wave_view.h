@@ -74,8 +74,4 @@ class WaveView : public scenes::SpecialWindow {
 // The wave view of an element (by its special slot); null when the element has none.
 WaveView* waveViewOf(scenes::SceneModule& scenes, const std::string& elementName);
 
-// A factory that makes wave views for "Yx_WaveShow" and leaves every other sub-type to `next`.
-scenes::SpecialWindowFactory waveViewFactory(scenes::SceneModule& scenes, WaveDrawing& drawing,
-                                             scenes::SpecialWindowFactory next);
-
 }  // namespace yx::voices

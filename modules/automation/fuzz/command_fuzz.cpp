@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     testing::CallLog log;
     testing::RecordingHooks hooks(log);
     ModuleContext ctx;
-    ctx.setHooks(&hooks);
+    ctx.connect(hooks);
     ctx.ModusWort = modes[size ? data[0] % 7 : 0];
     addElement(ctx, "PLAY", "active", "deactivatebutton%&%pushactivebutton", "REC%&%scratch_stift");
     addElement(ctx, "REC", "passive");

@@ -40,8 +40,9 @@ class RecordingHooks : public ModuleHooks {
     }
     void SetButtonState(ModuleContext& ctx, const std::string& e, const std::string& st) override {
         log_.push_back("SetButtonState " + e + " " + st);
-        ModuleHooks::SetButtonState(ctx, e, st);
+        storeButtonState(ctx, e, st);
     }
+    Long GetSzenenHwnd(ModuleContext&) override { return 0; }
     void PaintElement(ModuleContext&, const std::string& e) override { log_.push_back("PaintElement " + e); }
     void clearMatrixRows(ModuleContext&) override { log_.push_back("clearMatrixRows"); }
     void LeseMatrixView(ModuleContext&) override { log_.push_back("LeseMatrixView"); }

@@ -2,6 +2,10 @@
 // members the class carries out itself, creation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "modules/automation/tests/module_fixture.h"
 #include "platform/kit/text.h"
 #include "platform/sys/log.h"
@@ -127,6 +131,19 @@ TEST_F(ModuleInterface, DelegatedMembersReachTheirHandlerAndHandBackByReference)
     Value r;
     ASSERT_TRUE(com::callName(*obj_, "GetMatrixWert", &r, kit::Long(3)).isOk());
     EXPECT_EQ(r.variant().longOr(-9), 0);
+}
+
+TEST_F(ModuleInterface, TheMembersWithoutAHandlerAreNamedUntilAPartTakesThem) {
+    const std::vector<std::string> before = ctx_.registry.membersWithoutHandler();
+    ASSERT_EQ(before.size(), 37u);
+    EXPECT_EQ(before.front(), "SetSpeed");
+    ASSERT_TRUE(ctx_.registry.registerMember("setspeed", [](ModuleContext&, std::span<kit::Variant>) {
+        return kit::Variant();
+    }));
+    const std::vector<std::string> after = ctx_.registry.membersWithoutHandler();
+    EXPECT_EQ(after.size(), 36u);
+    EXPECT_EQ(std::count(after.begin(), after.end(), "SetSpeed"), 0);
+    EXPECT_EQ(after.front(), "GetMatrixWert");
 }
 
 TEST_F(ModuleInterface, CreationSwitchesTracingOnByMarkerAndClosesLeftoverWindows) {

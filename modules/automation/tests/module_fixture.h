@@ -21,7 +21,7 @@ class ModuleFixture : public sys::testing::TestRootFixture {
   protected:
     ModuleFixture() {
         sys::createFolderTree(kModuleFolder);
-        ctx_.setHooks(&hooks_);
+        ctx_.connect(hooks_);
         obj_ = hostedObject(ctx_, kModuleFolder, form_);
         log_.clear();
     }

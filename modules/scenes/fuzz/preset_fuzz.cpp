@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fuzz/harness_files.h"
+#include "modules/scenes/testing/quiet_parts.h"
 #include "modules/scenes/value_parts.h"
 
 namespace {
@@ -33,9 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzing::placeInput(path, data, size);
     module::ModuleContext ctx;
     scenes::SceneModule scenes(ctx);
-    ctx.setHooks(&scenes);
     scenes::ValueParts parts(ctx, scenes);
     parts.install();
+    scenes::testing::FakeSpecialAnswers special;
+    parts.connect(special);
+    scenes::testing::QuietParts quiet;
+    scenes::SceneParts connected = quiet.parts();
+    connected.values = &parts;
+    if (!scenes.connect(connected).empty()) __builtin_trap();
     addElement(ctx, "s1", "slider", "", "Preset");
     addElement(ctx, "dial", "turn", "", "Preset");
     addElement(ctx, "view2", "onoff", "passive", "Preset", "SetViewMatrix");

@@ -102,7 +102,8 @@ class RecordingFade : public FadeLibrary {
     CallLog& log_;
 };
 
-class RecordingParts : public ElementParts {
+// The value and scratch steps, recorded.
+class RecordingParts : public ValueSteps, public ScratchSteps {
   public:
     explicit RecordingParts(CallLog& log) : log_(log) {}
     void AktualisiereTaktleiste() override { log_.push_back("AktualisiereTaktleiste"); }
@@ -112,10 +113,36 @@ class RecordingParts : public ElementParts {
     void RufeScratchControl(Long i) override { log_.push_back("RufeScratchControl " + kit::cstr(i)); }
     void ZieheRegler(Long i) override { log_.push_back("ZieheRegler " + kit::cstr(i)); }
     void ZieheScroller(Long i) override { log_.push_back("ZieheScroller " + kit::cstr(i)); }
-    void RobotVoiceZuruecksetzen() override { log_.push_back("RobotVoiceZuruecksetzen"); }
     void SetzeReglerZeiger(Long i) override { log_.push_back("SetzeReglerZeiger " + kit::cstr(i)); }
     void ZeichneScroller(SceneWindow&, Long i) override { log_.push_back("ZeichneScroller " + kit::cstr(i)); }
     void MatrixKlick(Long i) override { log_.push_back("MatrixKlick " + kit::cstr(i)); }
+    // Steps the scene tests do not look at.
+    void SetzeReglerPhase(Long, SkinBitmap&) override {}
+    void clearMatrixRows() override {}
+    void LeseMatrixView() override {}
+    void LeseMatrixAktiv() override {}
+    void StopLiveScratch() override {}
+    void StopRecScratch() override {}
+    void SetzeMauszeigerNormal() override {}
+    void scratchWindowEnd() override {}
+    void scratchMouseSpeedFollows() override {}
+
+  private:
+    CallLog& log_;
+};
+
+// The sound tools' steps: the robot voice's reset recorded, the rest (every tick) quiet.
+class RecordingTools : public ToolSteps {
+  public:
+    explicit RecordingTools(CallLog& log) : log_(log) {}
+    void robotVoiceReset() override { log_.push_back("robotVoiceReset"); }
+    void vocoderStart() override {}
+    void vocoderEnd() override {}
+    void vocoderStopPlayback() override {}
+    void vocoderReinitialise() override {}
+    void speechOutputEnd() override {}
+    void robotVoiceEnd() override {}
+    void toolTick() override {}
 
   private:
     CallLog& log_;

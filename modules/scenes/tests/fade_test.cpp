@@ -7,8 +7,8 @@ namespace {
 
 class SceneFade : public SceneFixture {
   protected:
-    SceneFade() { scenes_.setFadeLibrary(&fade_); }
-    ~SceneFade() override { scenes_.setFadeLibrary(nullptr); }
+    SceneFade() { scenes_.setFadeLibrary(fade_); }
+    ~SceneFade() override { scenes_.setFadeLibrary(linkedFade()); }
     // The pointer rolls over "roll" and leaves it; then one step at 300 ms sets the linked
     // library's mode (its first map is built in the mode it held before).
     void rollOverAndLeave() {

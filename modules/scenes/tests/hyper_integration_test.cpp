@@ -2,6 +2,7 @@
 // drawn in two views with drags, read back step by step through GetMatrixWert, kept by a
 // preset across a reset, and played by the step display with the host's play time.
 #include "modules/scenes/testing/hyper_fixture_skin.h"
+#include "modules/scenes/testing/quiet_parts.h"
 #include "modules/scenes/tests/scene_fixture.h"
 #include "modules/scenes/value_parts.h"
 
@@ -13,6 +14,8 @@ class HyperScene : public SceneFixture {
     HyperScene() {
         writeHyperFixtureSkin(kSceneModuleFolder);
         values_.install();
+        values_.connect(special_);
+        EXPECT_EQ(scenes_.connect({&values_, &parts_, &tools_, specials_.factory()}), "");
         values_.seedRandom(3);
     }
     // The scene pixel at the centre of a grid cell.
@@ -65,6 +68,7 @@ class HyperScene : public SceneFixture {
                                                       [&](const std::string& e) { return e.rfind(prefix, 0) == 0; }));
     }
 
+    FakeSpecialAnswers special_;
     ValueParts values_{ctx_, scenes_};
 };
 

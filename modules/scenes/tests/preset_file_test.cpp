@@ -93,7 +93,7 @@ TEST_F(PresetFiles, LoadReportsStatesRunsListsOnceAndSendsNoCommands) {
     at(off).persistent = "Preset";
     const Long other = addButton("other", "passive");
     addButton("YX_SAMPLELIST");
-    parts_.sampleListEntry = [] { return std::optional<std::string>("kick.wav"); };
+    special_.entry = "kick.wav";
     ctx_.store.PersistenzPreset.clear();
     ctx_.store.SetPersistenz("tog", "active");
     ctx_.store.SetPersistenz("quiet", "passive");

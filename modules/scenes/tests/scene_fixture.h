@@ -28,9 +28,7 @@ class SceneFixture : public sys::testing::TestRootFixture {
         gui::headless::setScreenSize(screen.cx, screen.cy);
         writeFixtureSkin(kSceneModuleFolder);
         ctx_.store.setDocumentFactory(skin::testing::inProcessDocuments());
-        scenes_.setSpecialWindowFactory(specials_.factory());
-        scenes_.setElementParts(&parts_);
-        ctx_.setHooks(&scenes_);
+        EXPECT_EQ(scenes_.connect({&parts_, &parts_, &tools_, specials_.factory()}), "");
         obj_ = module::testing::hostedObject(ctx_, kSceneModuleFolder, form_);
         gui::CreateParams p;
         p.rect = {hostOrigin_.x, hostOrigin_.y, hostOrigin_.x + 800, hostOrigin_.y + 600};
@@ -119,6 +117,7 @@ class SceneFixture : public sys::testing::TestRootFixture {
     CallLog log_;
     FakeSpecialWindows specials_{log_, {}};
     RecordingParts parts_{log_};
+    RecordingTools tools_{log_};
     module::ModuleContext ctx_;
     SceneModule scenes_{ctx_};
     com::Ref<module::Yaxo_main> obj_;

@@ -75,8 +75,7 @@ TEST_F(Scrollers, StepCommandsMoveTwoPixelsWithinTheLimits) {
 
 TEST_F(Scrollers, DragFollowsThePointerWithTheGrabOffsetAndLatchesAtTheEnds) {
     const Long h = scroller("horizontal");
-    std::vector<Long> listed;
-    parts_.scrolleListe = [&](Long i) { listed.push_back(i); };
+    const std::vector<Long>& listed = special_.scrolled;
     at(h).functionname = "meldung";
     at(h).functionvalue = "moved";
     // The press at 155 (done by the mouse handling) leaves the grab offset 5.

@@ -71,7 +71,7 @@ TEST_F(SceneTick, TheEndOfASpeechOutputIsReportedOnce) {
         tick();
         tick();
         EXPECT_EQ(events(), c.events);
-        EXPECT_EQ(std::count(log_.begin(), log_.end(), "RobotVoiceZuruecksetzen"), 1);
+        EXPECT_EQ(std::count(log_.begin(), log_.end(), "robotVoiceReset"), 1);
         EXPECT_EQ(scenes_.screenPointer, 0);
     }
 }

@@ -9,6 +9,7 @@
 
 #include "modules/automation/testing/recording_hooks.h"
 #include "modules/automation/yaxo_main.h"
+#include "modules/scenes/testing/quiet_parts.h"
 #include "modules/scenes/value_parts.h"
 #include "platform/gui/headless.h"
 #include "platform/sys/tests/testroot_support.h"
@@ -20,8 +21,11 @@ class ValueFixture : public sys::testing::TestRootFixture {
     ValueFixture() {
         gui::initialize(gui::BackendKind::Headless);
         gui::headless::clearRecords();
-        ctx_.setHooks(&scenes_);
         parts_.install();
+        parts_.connect(special_);
+        scenes::SceneParts p = quiet_.parts();
+        p.values = &parts_;
+        EXPECT_EQ(scenes_.connect(p), "");
         parts_.seedRandom(7);
         obj_ = module::testing::hostedObject(ctx_, "c:\\Yaxo\\Module", form_);
     }
@@ -81,6 +85,8 @@ class ValueFixture : public sys::testing::TestRootFixture {
         module::BefehlAusfuehren(ctx_, w, value);
     }
 
+    QuietParts quiet_;
+    FakeSpecialAnswers special_;
     module::ModuleContext ctx_;
     SceneModule scenes_{ctx_};
     ValueParts parts_{ctx_, scenes_};

@@ -124,4 +124,19 @@ class RecordingValues : public ValueElements {
     CallLog& log_;
 };
 
+// Scrollers and a level meter that show nothing.
+class QuietValues : public ValueElements {
+  public:
+    void SetzeScrollerWert(const std::string&, Long) override {}
+    void SetScrollerProzent(const std::string&, Long) override {}
+    void ZeigePegel(Long, Long) override {}
+};
+
+// The name display's bindings, kept in order.
+class KeptNameBindings : public NameDisplayBinder {
+  public:
+    void bindNameDisplay(const std::string& related) override { bound.push_back(related); }
+    std::vector<std::string> bound;
+};
+
 }  // namespace yx::scratchtool::testing

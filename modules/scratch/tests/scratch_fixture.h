@@ -15,6 +15,7 @@
 #include "modules/automation/yaxo_main.h"
 #include "modules/scenes/scene_module.h"
 #include "modules/scratch/scratch_tool.h"
+#include "modules/scenes/testing/quiet_parts.h"
 #include "modules/scratch/testing/scratch_fakes.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/headless.h"
@@ -35,10 +36,12 @@ class ScratchFixture : public sys::testing::TestRootFixture {
         if (virtualClock) clock_.emplace(10000);
         gui::initialize(gui::BackendKind::Headless);
         sys::createFolderTree(kScratchModuleFolder);
-        ctx_.setHooks(&scenes_);
-        tool_ = std::make_unique<ScratchTool>(ctx_, scenes_, std::unique_ptr<ScratchLibraries>(lib_));
+        tool_ = std::make_unique<ScratchTool>(ctx_, scenes_, values_, names_, std::unique_ptr<ScratchLibraries>(lib_));
         tool_->install();
-        tool_->setValueElements(&values_);
+        scenes::SceneParts parts = quiet_.parts();
+        parts.scratch = tool_.get();
+        parts.specialWindows = [this](const std::string& subtyp) { return tool_->specialWindow(subtyp); };
+        EXPECT_EQ(scenes_.connect(parts), "");
         obj_ = module::testing::hostedObject(ctx_, kScratchModuleFolder, form_);
         ctx_.ModusWort = "SCRATCH";
         // The fixture scene.
@@ -125,6 +128,8 @@ class ScratchFixture : public sys::testing::TestRootFixture {
     std::optional<sys::VirtualClock> clock_;
     CallLog log_;
     RecordingValues values_{log_};
+    KeptNameBindings names_;
+    scenes::testing::QuietParts quiet_;
     module::ModuleContext ctx_;
     scenes::SceneModule scenes_{ctx_};
     RecordingLibraries* lib_;

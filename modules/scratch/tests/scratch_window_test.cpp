@@ -34,16 +34,12 @@ TEST_F(ScratchWindowTest, StartPlacesTheWindowOverItsElementAndTheThreadInTheMid
 }
 
 TEST_F(ScratchWindowTest, InitBindsTheNameDisplayOnlyToARelatedElement) {
-    std::vector<std::string> bound;
-    tool_->setNameDisplay([&bound](const std::string& related) { bound.push_back(related); });
+    const std::vector<std::string>& bound = names_.bound;
     window().init(*scenes_.AktuelleForm, scene(), "YX_SCRATCH");
     EXPECT_TRUE(bound.empty()) << "an element without a related name bound the display";
     setValue("YX_SCRATCH", "related", "SCRATCH_SAMPLENAME");
     window().init(*scenes_.AktuelleForm, scene(), "YX_SCRATCH");
     EXPECT_EQ(bound, std::vector<std::string>{"SCRATCH_SAMPLENAME"});
-    // A build without special windows has no display to bind.
-    tool_->setNameDisplay({});
-    window().init(*scenes_.AktuelleForm, scene(), "YX_SCRATCH");
     EXPECT_EQ(window().ElementName, "YX_SCRATCH");
 }
 
@@ -115,7 +111,7 @@ TEST_F(ScratchWindowTest, TheDurationIsReadOncePerFile) {
         }
     };
     auto* counting = new Counting(reads);
-    ScratchTool tool(ctx_, scenes_, std::unique_ptr<ScratchLibraries>(counting));
+    ScratchTool tool(ctx_, scenes_, values_, names_, std::unique_ptr<ScratchLibraries>(counting));
     tool.window().SetWavFile("c:\\w.wav");
     for (int i = 0; i < 5; ++i) tool.window().PaintActualFaden(i * 10);
     EXPECT_EQ(counting->n, 1);

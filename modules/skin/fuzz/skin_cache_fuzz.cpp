@@ -10,6 +10,7 @@
 
 #include "fuzz/harness_files.h"
 #include "modules/skin/skin_store.h"
+#include "modules/skin/testing/quiet_seams.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ void configure(yx::skin::SkinStore& store) {
 
 // Each of the three readers alone on one file.
 void readEach(const std::string& path) {
-    yx::skin::SkinStore store;
+    yx::skin::testing::StandaloneStore store;
     configure(store);
     store.Szenen.resize(2);
     store.Szenen[1].name = "Main";
@@ -56,7 +57,7 @@ void readEach(const std::string& path) {
 
 // The module's start on a skin of caches only, then the scene end's ini files.
 void startFromCaches() {
-    yx::skin::SkinStore store;
+    yx::skin::testing::StandaloneStore store;
     configure(store);
     store.LadeApplikation(store.DatenPfad);
     store.ReadDBTexte();

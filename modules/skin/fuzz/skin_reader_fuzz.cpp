@@ -10,6 +10,7 @@
 
 #include "fuzz/harness_files.h"
 #include "modules/skin/skin_store.h"
+#include "modules/skin/testing/quiet_seams.h"
 #include "outside/xmldom/document.h"
 
 namespace {
@@ -35,7 +36,7 @@ void placePicture() {
 }
 
 void start(bool lastStart) {
-    yx::skin::SkinStore store;
+    yx::skin::testing::StandaloneStore store;
     store.setDocumentFactory([](yx::com::Ref<yx::com::Object>& out) {
         out = yx::com::Ref<yx::com::Object>(yx::com::makeRef<yx::xmldom::Document>());
         return yx::kit::Status::ok();

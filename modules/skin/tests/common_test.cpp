@@ -39,7 +39,7 @@ TEST_F(Resolution, ClassFollowsScreenAndInstalledFolders) {
         std::string graphics = "C:\\g" + std::to_string(++n);
         for (const char* f : c.installed) writeFile(graphics + "\\" + kit::lcase(f) + "\\YAXO.BMP", "x");
         gui::headless::setScreenSize(c.width, c.height);
-        SkinStore s;
+        StandaloneStore s;
         s.DatenPfad = "C:\\Prog\\data\\";
         std::string path = graphics;
         s.WaehleGrafikAufloesung(path);

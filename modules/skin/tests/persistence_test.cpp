@@ -83,7 +83,7 @@ TEST_F(Persistence, IniFileRoundTripKeepsTheDegreeSignAsOneByte) {
     EXPECT_EQ(file.substr(0, entry("e1", "11").size() + 2), entry("e1", "11") + "\r\n");
     EXPECT_EQ(std::count(file.begin(), file.end(), '\xB0'), 20);
 
-    SkinStore fresh;
+    StandaloneStore fresh;
     fresh.ReadIniFile("c:\\prog\\SCENE.INI");
     EXPECT_EQ(fresh.PersistenzGlobal, store_.PersistenzGlobal);
     EXPECT_EQ(fresh.PersistenzEQ1, store_.PersistenzEQ1);

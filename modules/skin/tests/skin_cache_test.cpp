@@ -56,7 +56,7 @@ class SkinCache : public SkinFixture {
     }
     // A fresh store as the module's start leaves it: application, texts and tables.
     std::unique_ptr<SkinStore> start() {
-        auto s = std::make_unique<SkinStore>(&events_, &hooks_);
+        auto s = std::make_unique<SkinStore>(events_, hooks_);
         s->setDocumentFactory([this](com::Ref<com::Object>& out) {
             ++documents_;
             return inProcessDocuments()(out);
@@ -76,7 +76,7 @@ class SkinCache : public SkinFixture {
         SkinApplikation apps[2];
         std::vector<SkinSzene> scenes;
         {
-            SkinStore reader;
+            StandaloneStore reader;
             configure(reader);
             ASSERT_TRUE(reader.ReadRawApplicationFile(kAppCache, apps, scenes));
         }
@@ -185,7 +185,7 @@ TEST_F(SkinCache, TablesComeBackFieldForField) {
     scenes[2].name = "Other";
     scenes[2].lastelements = {""};
     ASSERT_TRUE(store_.WriteApplicationToBin("C:\\c\\app.raw", apps, scenes));
-    SkinStore fresh;
+    StandaloneStore fresh;
     ASSERT_TRUE(fresh.ReadRawApplicationFile("C:\\c\\app.raw", fresh.SkinApp, fresh.Szenen));
     EXPECT_EQ(fresh.SkinApp[1], apps[1]);
     EXPECT_EQ(fresh.Szenen, scenes);
@@ -263,7 +263,7 @@ TEST_F(SkinCache, ApplicationSourceFollowsTheFileTimes) {
             writeFile(kAppFile, kTwoSceneApp);
             ASSERT_TRUE(sys::setFileWriteTime(kAppFile, base));
         }
-        SkinStore s;
+        StandaloneStore s;
         s.setDocumentFactory(inProcessDocuments());
         configure(s);
         s.LadeApplikation(kAppFile);
@@ -506,7 +506,7 @@ TEST_F(SkinCache, PictureCacheWithPathsOutsideTheGraphicsFolderIsRefusedAndRebui
         crafted[1].path = path;
         ASSERT_TRUE(store_.WriteBitmapsToBin(kBitmapCache, crafted));
         ASSERT_TRUE(sys::setFileWriteTime(kBitmapCache, *sys::fileWriteTime(kAppFile)));
-        SkinStore reader;
+        StandaloneStore reader;
         configure(reader);
         reader.GrafikPfad = "C:\\Yaxo\\Yaxo\\";
         EXPECT_FALSE(reader.ReadBinToBitmaps(kBitmapCache, reader.Bitmaps));

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "modules/skin/skin_store.h"
+#include "modules/skin/testing/quiet_seams.h"
 #include "modules/skin/testing/recording_seams.h"
 #include "outside/xmldom/document.h"
 #include "platform/sys/files.h"
@@ -35,7 +36,7 @@ inline std::string readFile(std::string_view windowsPath) {
 
 class SkinFixture : public ::testing::Test {
   protected:
-    SkinFixture() : events_(log_), hooks_(log_), store_(&events_, &hooks_) {
+    SkinFixture() : events_(log_), hooks_(log_), store_(events_, hooks_) {
         store_.setDocumentFactory(inProcessDocuments());
         store_.AppPfad = "C:\\Prog";
     }

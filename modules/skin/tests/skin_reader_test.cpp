@@ -36,7 +36,7 @@ TEST_F(SkinFixture, ApplicationFileGivesRecordsScenesAndConfinedPaths) {
 TEST_F(SkinFixture, MissingOrBrokenFilesGiveEmptyTables) {
     for (const char* text : {"", "<SKIN><APPLICATION TITLE=\"x\"", "\xFF\xFE<\x00"}) {
         writeFile("C:\\Prog\\bad.xml", text);
-        SkinStore s;
+        StandaloneStore s;
         s.setDocumentFactory(inProcessDocuments());
         s.AppPfad = "C:\\Prog";
         s.ReadXmlApplicationFile("C:\\Prog\\bad.xml");

@@ -119,17 +119,17 @@ TEST_F(SampleListTest, ScrollerFollowsTheListAndTheListTheScroller) {
     const Long scroller = *ctx_.store.ButtonCollection.item("SCROLLER1");
     for (auto [start, top] : cases) {
         element("SCROLLER1").startwert = start;
-        values_.scrolleListe(scroller);
+        values_.special().ScrolleListe(scroller);
         EXPECT_EQ(list_->topIndex(), top) << start;
     }
     element("SCROLLER1").orientation = "horizontal";
     element("SCROLLER1").startwert = 10;
-    values_.scrolleListe(scroller);
+    values_.special().ScrolleListe(scroller);
     EXPECT_EQ(list_->topIndex(), 10) << "a horizontal scroller does not scroll the list";
     element("SCROLLER1").orientation = "vertical";
     element("SCROLLER1").pointerheight = 200;
     element("SCROLLER1").startwert = 150;
-    values_.scrolleListe(scroller);
+    values_.special().ScrolleListe(scroller);
     EXPECT_EQ(list_->topIndex(), 0) << "a head filling the track";
 
     Long thirty = 30;
@@ -139,10 +139,10 @@ TEST_F(SampleListTest, ScrollerFollowsTheListAndTheListTheScroller) {
 }
 
 TEST_F(SampleListTest, ScrollerDragInTheSceneScrollsTheList) {
-    // The store's scene hooks are the value parts, which pass the list's hooks on to these
-    // windows: one chain.
+    // The store's scene hooks are the value parts, which pass the list's questions on to
+    // these windows.
     EXPECT_EQ(ctx_.store.sceneHooks(), &values_);
-    EXPECT_EQ(values_.nextSceneHooks(), windows_.get());
+    EXPECT_EQ(&values_.special(), windows_.get());
     element("YX_SAMPLELIST").height = 200;
     list_->Start();
     ASSERT_EQ(list_->Zeilen, 10);

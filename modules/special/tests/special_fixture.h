@@ -11,6 +11,7 @@
 
 #include "modules/automation/testing/recording_hooks.h"
 #include "modules/automation/yaxo_main.h"
+#include "modules/scenes/testing/quiet_parts.h"
 #include "modules/special/special_windows.h"
 #include "modules/voices/testing/voice_fakes.h"
 #include "platform/kit/number_text.h"
@@ -49,7 +50,6 @@ class SpecialFixture : public sys::testing::TestRootFixture {
         gui::initialize(gui::BackendKind::Headless);
         gui::headless::setScreenSize(1280, 960);
         sys::createFolderTree(kModuleFolder);
-        ctx_.setHooks(&scenes_);
         values_.install();
         obj_ = module::testing::hostedObject(ctx_, kModuleFolder, form_);
         ctx_.store.AppPfad = kModuleFolder;
@@ -63,6 +63,10 @@ class SpecialFixture : public sys::testing::TestRootFixture {
             events_ = std::move(ev);
             return c;
         });
+        scenes::SceneParts parts = quiet_.parts();
+        parts.values = &values_;
+        parts.specialWindows = [this](const std::string& subtyp) { return windows_->specialWindow(subtyp); };
+        EXPECT_EQ(scenes_.connect(parts), "");
     }
     ~SpecialFixture() override {
         scenes_.SpezialFenster.assign(1, nullptr);
@@ -105,6 +109,7 @@ class SpecialFixture : public sys::testing::TestRootFixture {
 
     sys::VirtualClock clock_{100000};
     std::vector<std::string> log_;
+    scenes::testing::QuietParts quiet_;
     module::ModuleContext ctx_;
     scenes::SceneModule scenes_{ctx_};
     scenes::ValueParts values_{ctx_, scenes_};

@@ -8,6 +8,7 @@
 
 #include "fuzz/harness_files.h"
 #include "modules/automation/testing/recording_hooks.h"
+#include "modules/scenes/testing/quiet_parts.h"
 #include "modules/voices/testing/voice_fakes.h"
 #include "modules/voices/voice_tools.h"
 #include "platform/gui/gui.h"
@@ -28,7 +29,6 @@ struct RobotScene {
     RobotScene() {
         gui::initialize(gui::BackendKind::Headless);
         gui::headless::setScreenSize(1280, 960);
-        ctx.setHooks(&scenes);
         obj = module::testing::hostedObject(ctx, kModuleFolder, form);
         ctx.ModusWort = "ROBOTVOICE";
         auto& s = ctx.store;
@@ -61,6 +61,9 @@ struct RobotScene {
         };
         p.robot.dialogControl = [this]() -> std::unique_ptr<ControlCalls> { return std::make_unique<FakeControl>(log); };
         tools = std::make_unique<VoiceTools>(scenes, std::move(p));
+        scenes::SceneParts parts = quiet.parts();
+        parts.tools = tools.get();
+        if (!scenes.connect(parts).empty()) __builtin_trap();
     }
     void place(const std::string& name, std::shared_ptr<scenes::SpecialWindow> w) {
         scenes.SpezialFenster.push_back(std::move(w));
@@ -79,6 +82,7 @@ struct RobotScene {
     std::shared_ptr<FakeTextField> text = std::make_shared<FakeTextField>();
     std::shared_ptr<FakeList> list = std::make_shared<FakeList>();
     std::unique_ptr<VoiceTools> tools;
+    scenes::testing::QuietParts quiet;
 };
 
 }  // namespace

@@ -115,6 +115,8 @@ class FakeTextField : public scenes::SpecialWindow, public TextFieldWindow {
   public:
     void init(scenes::SceneWindow&, scenes::HWND, const std::string&) override {}
     void Start() override {}
+    void close() override {}
+    scenes::HWND hwnd() const override { return 0; }
     std::string text() const override { return value; }
     void setText(const std::string& t) override { value = t; }
     std::string selectedText() const override { return selection; }
@@ -128,6 +130,8 @@ class FakeList : public scenes::SpecialWindow, public ListWindow {
   public:
     void init(scenes::SceneWindow&, scenes::HWND, const std::string&) override {}
     void Start() override {}
+    void close() override {}
+    scenes::HWND hwnd() const override { return 0; }
     void AddEntry(const std::string& t) override { entries.push_back(t); }
     Long listIndex() const override { return index; }
     void setListIndex(Long i) override { index = i; }

@@ -37,11 +37,16 @@ class RobotFixture : public VoiceFixture {
         place("ROBOT_VOICELIST", list_);
         install(parts());
     }
-    ~RobotFixture() override { tools_.reset(); }
+    ~RobotFixture() override {
+        connectParts(nullptr);
+        tools_.reset();
+    }
     // The tools with these parts, in place of the ones before.
     void install(VoiceToolParts p) {
+        connectParts(nullptr);
         tools_.reset();
         tools_ = std::make_unique<VoiceTools>(scenes_, std::move(p));
+        connectParts(tools_.get());
         robot_ = &tools_->robot();
     }
     void place(const std::string& name, std::shared_ptr<scenes::SpecialWindow> w) {

@@ -34,10 +34,15 @@ class VocoderFixture : public VoiceFixture {
         install(parts());
         log_.clear();
     }
-    ~VocoderFixture() override { tools_.reset(); }
+    ~VocoderFixture() override {
+        connectParts(nullptr);
+        tools_.reset();
+    }
     void install(VoiceToolParts p) {
+        connectParts(nullptr);
         tools_.reset();
         tools_ = std::make_unique<VoiceTools>(scenes_, std::move(p));
+        connectParts(tools_.get());
         tool_ = &tools_->vocoder();
     }
     VoiceToolParts parts() {

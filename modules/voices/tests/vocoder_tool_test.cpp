@@ -156,15 +156,13 @@ TEST_F(VocoderModule, SaveReportsThePathAndNeverLeavesAStaleTake) {
 
 TEST_F(VocoderModule, TracingWritesTheDebugLogAndShowsNoBox) {
     module::testing::RecordingHooks hooks(log_);
-    scenes_.setToolHooks(nullptr);
     sys::setDebugLog(true);
-    ctx_.setHooks(&hooks);
+    ctx_.connect(hooks);
     log_.clear();
     tool_->VocoderStop();
     tool_->VocoderSpielen();
     sys::setDebugLog(false);
-    ctx_.setHooks(&scenes_);
-    scenes_.setToolHooks(tools_.get());
+    ctx_.connect(scenes_);
     EXPECT_TRUE(log_.empty()) << "a trace asked the user: " << log_.front();
     const std::string written = root_.readNative("log/vdebug.txt");
     const size_t stop = written.find("VOCO_StopPlayback\r\n"), start = written.find("VOCO_StartPlayback(0)\r\n");

@@ -9,7 +9,9 @@
 
 #include "modules/automation/testing/recording_hooks.h"
 #include "modules/automation/yaxo_main.h"
+#include "modules/scenes/testing/quiet_parts.h"
 #include "modules/voices/testing/voice_fakes.h"
+#include "modules/voices/voice_tools.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/files.h"
 #include "platform/sys/tests/testroot_support.h"
@@ -24,7 +26,7 @@ class VoiceFixture : public sys::testing::TestRootFixture {
         gui::initialize(gui::BackendKind::Headless);
         gui::headless::setScreenSize(1280, 960);
         sys::createFolderTree(kVoiceModuleFolder);
-        ctx_.setHooks(&scenes_);
+        connectParts(nullptr);
         obj_ = module::testing::hostedObject(ctx_, kVoiceModuleFolder, form_);
         gui::CreateParams p;
         p.rect = {0, 0, 800, 600};
@@ -39,6 +41,15 @@ class VoiceFixture : public sys::testing::TestRootFixture {
         gui::clearQuit();
     }
 
+    // The scenes' parts: quiet ones, with `tools` (its steps and wave views) when given.
+    void connectParts(VoiceTools* tools) {
+        scenes::SceneParts p = quiet_.parts();
+        if (tools) {
+            p.tools = tools;
+            p.specialWindows = [tools](const std::string& subtyp) { return tools->specialWindow(subtyp); };
+        }
+        EXPECT_EQ(scenes_.connect(p), "");
+    }
     // The view of a "Yx_WaveShow" element, in a slot of its own, initialised and started.
     WaveView& showView(const std::string& name, WaveDrawing& drawing) {
         auto v = std::make_shared<WaveView>(scenes_, drawing);
@@ -57,6 +68,7 @@ class VoiceFixture : public sys::testing::TestRootFixture {
     sys::VirtualClock clock_{100000};
     CallLog log_;
     FakeWaveDrawing fake_{log_};  // outlives the views
+    scenes::testing::QuietParts quiet_;
     module::ModuleContext ctx_;
     scenes::SceneModule scenes_{ctx_};
     scenes::SceneWindow sceneWindow_{scenes_};

@@ -1,0 +1,91 @@
+// How the module library's parts are joined: a scene module takes the parts built on it all
+// at once and refuses a set with one missing, naming it; a context, a scene module or value
+// parts used before they are connected end the process naming what is missing, so a
+// composition that forgets a part never runs on with a step that silently does nothing.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "modules/automation/yaxo_main.h"
+#include "modules/scenes/scene_module.h"
+#include "modules/scenes/testing/quiet_parts.h"
+#include "modules/scenes/value_parts.h"
+#include "platform/gui/headless.h"
+
+namespace yx::scenes::testing {
+namespace {
+
+TEST(SceneConnections, ASetWithAPartMissingIsRefusedNamingIt) {
+    struct Case {
+        const char* refusal;
+        std::function<void(SceneParts&)> leaveOut;
+    } cases[] = {
+        {"SceneModule: missing values", [](SceneParts& p) { p.values = nullptr; }},
+        {"SceneModule: missing scratch", [](SceneParts& p) { p.scratch = nullptr; }},
+        {"SceneModule: missing tools", [](SceneParts& p) { p.tools = nullptr; }},
+        {"SceneModule: missing specialWindows", [](SceneParts& p) { p.specialWindows = nullptr; }},
+        {"SceneModule: missing values, scratch, tools, specialWindows", [](SceneParts& p) { p = SceneParts{}; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        module::ModuleContext ctx;
+        SceneModule scenes(ctx);
+        QuietParts quiet;
+        SceneParts parts = quiet.parts();
+        c.leaveOut(parts);
+        EXPECT_EQ(scenes.connect(parts), c.refusal);
+        EXPECT_EQ(scenes.connect(quiet.parts()), "") << "a whole set is taken";
+    }
+}
+
+using ConnectionsDeathTest = ::testing::Test;
+
+TEST_F(ConnectionsDeathTest, APartUsedBeforeItIsConnectedEndsTheProcessNamingWhatIsMissing) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    gui::initialize(gui::BackendKind::Headless);
+    struct Case {
+        const char* message;
+        std::function<void()> use;
+    } cases[] = {
+        // A context nobody gave scenes to, at the host's YaxoInit.
+        {"ModuleContext: used before its hooks were connected",
+         [] {
+             module::ModuleContext ctx;
+             std::string ini;
+             module::MainInit(ctx, ini);
+         }},
+        // A context whose scenes are gone, at the next pass of the host's loop.
+        {"ModuleContext: used before its hooks were connected",
+         [] {
+             module::ModuleContext ctx;
+             { SceneModule gone(ctx); }
+             (void)module::MainLoop(ctx);
+         }},
+        // Scenes whose parts were refused, at their first tick.
+        {"SceneModule: used before its tool steps were connected",
+         [] {
+             module::ModuleContext ctx;
+             SceneModule scenes(ctx);
+             (void)scenes.connect(SceneParts{});
+             scenes.SzenenTick();
+         }},
+        // Value parts without special windows, when a preset stores the equaliser element.
+        {"ValueParts: used before its special windows were connected",
+         [] {
+             module::ModuleContext ctx;
+             SceneModule scenes(ctx);
+             ValueParts values(ctx, scenes);
+             values.install();
+             (void)ctx.store.sceneHooks()->EQWerteZuString(1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_DEATH(c.use(), c.message);
+    }
+    gui::shutdown();
+}
+
+}  // namespace
+}  // namespace yx::scenes::testing
