@@ -150,13 +150,9 @@ class WidgetEditView : public sui::EditViewPort {
 class DrumGroove : public sui::GroovePort {
   public:
     explicit DrumGroove(PlaybackBinding& player) : player_(player) {}
-    void SetTaktLeds(int32_t bar) override {
-        if (playback::Drums* d = player_.drums()) d->SetTaktLeds(bar);
-    }
-    bool DrumDoppelTest(int32_t sample) override {
-        playback::Drums* d = player_.drums();
-        return d && d->DrumDoppelTest(sample);
-    }
+    // The view is made with the drums, when the engine starts.
+    void SetTaktLeds(int32_t bar) override { player_.playing().drums().SetTaktLeds(bar); }
+    bool DrumDoppelTest(int32_t sample) override { return player_.playing().drums().DrumDoppelTest(sample); }
 
   private:
     PlaybackBinding& player_;
@@ -197,7 +193,7 @@ class Wiring : public ArrangerWiring {
           toPages_(pages.plugs().arranger.connect([this] { return this; })),
           toList_(list.arranger.connect([this] { return this; })) {}
     ~Wiring() override {
-        if (plugged_ && plugged_ == player_.arranger()) {
+        if (plugged_) {  // the player, made before the wiring, still holds the view
             plugged_->setPage(nullptr);
             plugged_->setSampleList(nullptr);
             plugged_->setEditView(nullptr);
@@ -216,7 +212,8 @@ class Wiring : public ArrangerWiring {
   private:
     // The view with this program's neighbours and child windows plugged in (once).
     ArrangerBinding* plugged() {
-        ArrangerBinding* a = player_.arranger();
+        // The view is made with the player's parts when the engine starts.
+        ArrangerBinding* a = player_.engineStarted() ? &player_.playing().arranger() : nullptr;
         if (!a || a == plugged_) return a;
         a->setPage(&page_);
         a->setSampleList(&tiles_);

@@ -61,57 +61,51 @@ void callScratch(PlaybackBinding& player, playback::scratch_member::Dispatch mem
 // ---- sound ----
 
 void SoundAdapter::LadeMetro() {
-    if (playback::Drums* d = drums()) d->LadeMetro();
+    drums().LadeMetro();
 }
 void SoundAdapter::DrumRec(int32_t mode) {
-    if (playback::DrumRecording* r = recording()) r->DrumRec(mode);
+    recording().DrumRec(mode);
 }
 void SoundAdapter::RecZeichne(int32_t x, int32_t row) {
-    if (playback::DrumRecording* r = recording()) r->RecZeichne(x, row);
+    recording().RecZeichne(x, row);
 }
 void SoundAdapter::Effektstop(std::string_view mode) {
-    if (RackBinding* r = rack()) r->rack().Effektstop(mode);
+    rack().rack().Effektstop(mode);
 }
 void SoundAdapter::TimeEffektSave(std::string_view mode) {
-    if (auto* t = takes()) t->TimeEffektSave(mode);
+    takes().TimeEffektSave(mode);
 }
 std::string SoundAdapter::recordTarget() {
-    const song::ui::SampleTakes* t = takes();
-    return t ? t->AufnahmeZiel : std::string();
+    return takes().AufnahmeZiel;
 }
 bool SoundAdapter::SetRegler(int32_t handle) {
-    playback::MixerControls* c = p.player.mixerControls();
-    return c && c->SetRegler(handle);
+    return playing().mixerControls().SetRegler(handle);
 }
 void SoundAdapter::GetTaktLeds(int32_t bar, int32_t mode) {
-    if (playback::Drums* d = drums()) d->GetTaktLeds(bar, mode);
+    drums().GetTaktLeds(bar, mode);
 }
 void SoundAdapter::PlayMatrix() {
-    if (playback::Drums* d = drums()) d->PlayMatrix();
+    drums().PlayMatrix();
 }
 // A groove name field of the matrix page plays its pad: -1 when a field took the press.
 int32_t SoundAdapter::DrumTextKlick(int32_t b, int32_t s, int32_t x, int32_t y) {
-    playback::Drums* d = drums();
-    return d && d->DrumTextKlick(b, s, x, y) ? -1 : 0;
+    return drums().DrumTextKlick(b, s, x, y) ? -1 : 0;
 }
 void SoundAdapter::SampleVorhoeren() {
     p.player.selectPreviewSample(previewSample ? *previewSample : 0);
-    if (playback::Previews* pv = previews()) pv->SampleVorhoeren();
+    previews().SampleVorhoeren();
 }
 bool SoundAdapter::KonvertFrage() {
-    auto* t = takes();
-    if (!t || !t->KonvertAktiv) return false;
-    t->KonvertFrage();
-    return t->KonvertAktiv;
+    song::ui::SampleTakes& t = takes();
+    if (!t.KonvertAktiv) return false;
+    t.KonvertFrage();
+    return t.KonvertAktiv;
 }
-bool SoundAdapter::conversionPending() {
-    auto* t = takes();
-    return t && t->KonvertAktiv;
-}
+bool SoundAdapter::conversionPending() { return takes().KonvertAktiv; }
 // The stop button ends the visualiser's recording: the host's flag and the player's copy.
 void SoundAdapter::stopVisualiserRecording() {
-    if (MediaForms* media = this->media()) media->visualiser().AnimatorAufnahme = false;
-    if (playback::SongPlayer* player = p.player.songPlayer()) player->setAnimatorAufnahme(false);
+    media().visualiser().AnimatorAufnahme = false;
+    playing().songPlayer().setAnimatorAufnahme(false);
 }
 void SoundAdapter::handHyperSampleAgain() {
     if (!m.hyperSample.empty()) callHyper(p.player, playback::module_member::SetVimsaSample, {m.hyperSample});
@@ -126,8 +120,7 @@ bool SoundAdapter::scratchOn() { return p.k.tools.active(playback::Tool::Scratch
 bool SoundAdapter::hyperOn() { return p.k.tools.active(playback::Tool::Hyper); }
 std::string SoundAdapter::AufnahmeTemp() { return p.k.audio.AufnahmeTemp; }
 int32_t SoundAdapter::mixerScroll() {
-    const playback::MixerControls* c = p.player.mixerControls();
-    return c ? c->mixerOffset : 0;
+    return playing().mixerControls().mixerOffset;
 }
 
 // ---- keys ----
@@ -141,35 +134,30 @@ bool KeyAdapter::rubberBandVisible() {
     return v && v->Modus == song::ui::kBand && v->trackView().Rahmen && v->trackView().Rahmen->visible();
 }
 int32_t KeyAdapter::RingTeilZaehler() {
-    playback::SongPlayer* player = p.player.songPlayer();
-    return player ? player->ringPartsFed() : 0;
+    return playing().songPlayer().ringPartsFed();
 }
 // What counts as playing besides the song: the time-stretch preview, the effect preview and
 // the drum machine or pad preview.
 bool KeyAdapter::previewPlays() {
-    const playback::Previews* previews = this->previews();
-    const playback::SongPlayer* player = p.player.songPlayer();
-    const playback::Drums* drums = this->drums();
-    return (previews && previews->stretchPlaying) || (player && player->state().EffektVorhoeren) ||
-           (drums && (drums->running() || drums->previewing()));
+    const playback::Drums& d = drums();
+    return previews().stretchPlaying || playing().songPlayer().state().EffektVorhoeren || d.running() ||
+           d.previewing();
 }
 bool KeyAdapter::visualiserRecording() {
-    MediaForms* media = this->media();
-    return media && media->visualiser().AnimatorAufnahme;
+    return media().visualiser().AnimatorAufnahme;
 }
 // A bar step by key: the arranger's edge scroll waits again, and the buttons' repeat ends (the
 // key repeats by the keyboard's own repeat).
 void KeyAdapter::resetAutoScroll() {
-    if (playback::TickUpdate* t = p.player.tickUpdate()) t->resetEdgeScroll();
+    playing().tickUpdate().resetEdgeScroll();
     if (song::ui::ArrangerView* v = view()) v->stopRepeat();
 }
 void KeyAdapter::refresh() { p.pages.update(); }
 void KeyAdapter::WaveImport(int32_t) {
-    if (auto* t = takes()) t->WaveImport();
+    takes().WaveImport();
 }
 int32_t KeyAdapter::playBar() {
-    const playback::SongPlayer* player = p.player.songPlayer();
-    return player ? player->state().SpielTakt : 0;
+    return playing().songPlayer().state().SpielTakt;
 }
 void KeyAdapter::setViewStart(int32_t tick) {
     if (song::ui::ArrangerView* v = view()) v->setErsterTakt(tick / song::kTicksPerBar);
@@ -181,7 +169,7 @@ void KeyAdapter::MixOeffnen() {
     if (song::ui::MixCommands* c = mixes()) c->MixOeffnen();
 }
 void KeyAdapter::WaveExportStarten() {
-    if (auto* e = p.player.songExport()) e->WaveExportStarten();
+    playing().songExport().WaveExportStarten();
 }
 void KeyAdapter::AuswahlAusschneiden() {
     if (song::ArrangerEditor* e = editor()) e->AuswahlAusschneiden(song::kClipboardName);
@@ -206,7 +194,7 @@ void KeyAdapter::AuswahlAufheben() {
     if (song::ArrangerEditor* e = editor()) e->AuswahlAufheben();
 }
 void KeyAdapter::SelectAll() {
-    if (RackBinding* r = rack()) r->editor().SelectAll();
+    rack().editor().SelectAll();
 }
 
 // ---- release: the drag, the tools' samples, the menus and the time-stretch sample ----
@@ -250,7 +238,7 @@ std::string ReleaseAdapter::ProgrammPfad() { return p.k.config.ProgrammPfad; }
 std::string ReleaseAdapter::SpielerTemp() { return p.k.audio.SpielerTemp; }
 void ReleaseAdapter::setToolSample(int32_t sample) { p.player.tools().tools().state().ScratchSample = sample; }
 void ReleaseAdapter::LadeEffekt(int32_t sample) {
-    if (RackBinding* r = rack()) r->rack().LadeEffekt(sample);
+    rack().rack().LadeEffekt(sample);
 }
 void ReleaseAdapter::InitScratch(const std::string& work, const std::string& a, const std::string& b, int32_t from,
                                  int32_t to) {
@@ -266,17 +254,17 @@ void ReleaseAdapter::SetVimsaSample(const std::string& name) {
 // The sample under time-stretch: its number for the stretch and the conversion, its name for
 // the page's field.
 void ReleaseAdapter::setStretchSample(int32_t sample, const std::string& name) {
-    if (song::ui::SampleTakes* t = takes()) t->ZeitQuelle = static_cast<int16_t>(sample);
+    takes().ZeitQuelle = static_cast<int16_t>(sample);
     p.pages.drawing().state().stretchSample = name;
 }
 void ReleaseAdapter::Wav2Bpm(int32_t sample) {
-    if (song::ui::SampleTakes* t = takes()) t->Wav2Bpm(static_cast<int16_t>(sample));
+    takes().Wav2Bpm(static_cast<int16_t>(sample));
 }
 void ReleaseAdapter::setEffectSample(int32_t sample) {
-    if (RackBinding* r = rack()) r->chooseEffectSample(sample);
+    rack().chooseEffectSample(sample);
 }
 void ReleaseAdapter::markNewEffectSample() {
-    if (RackBinding* r = rack()) r->sample().freshOpen = true;
+    rack().sample().freshOpen = true;
 }
 void ReleaseAdapter::SampleKontextMenue(int32_t x, int32_t y) {
     if (song::ui::SampleList* l = list()) l->SampleKontextMenue(x, y);
@@ -289,10 +277,10 @@ void ReleaseAdapter::MixSpeichernUnter() {
     if (song::ui::MixCommands* c = mixes()) c->MixSpeichernUnter();
 }
 void ReleaseAdapter::WaveImport(int32_t) {
-    if (auto* t = takes()) t->WaveImport();
+    takes().WaveImport();
 }
 void ReleaseAdapter::WaveExportStarten() {
-    if (auto* e = p.player.songExport()) e->WaveExportStarten();
+    playing().songExport().WaveExportStarten();
 }
 // The dialog control's load dialog with a title and a filter: true with the chosen file.
 bool ReleaseAdapter::StartLoadDialog(const std::string& title, const std::string& filter, std::string& file) {
@@ -306,50 +294,49 @@ bool ReleaseAdapter::StartLoadDialog(const std::string& title, const std::string
 // ---- rack: effects, drums, settings, time-stretch, visualiser, tools, styles ----
 
 void RackAdapter::EffektEinstellen(int32_t onr) {
-    if (RackBinding* r = rack()) r->rack().EffektEinstellen(onr);
+    rack().rack().EffektEinstellen(onr);
 }
 void RackAdapter::BoostEinstellen(const std::string& onr) {
-    if (RackBinding* r = rack()) r->booster().BoostEinstellen(onr);
+    rack().booster().BoostEinstellen(onr);
 }
 void RackAdapter::EditorBefehl(int32_t onr) {
-    if (RackBinding* r = rack()) r->editor().EditorBefehl(onr);
+    rack().editor().EditorBefehl(onr);
 }
 void RackAdapter::EffektPlay(std::string_view modus) {
-    if (RackBinding* r = rack()) r->rack().EffektPlay(modus);
+    rack().rack().EffektPlay(modus);
 }
 void RackAdapter::StretchPlay(std::string_view modus) {
-    if (playback::Previews* pv = previews()) pv->StretchPlay(modus);
+    previews().StretchPlay(modus);
 }
 void RackAdapter::clearEffectWave() {
-    if (RackBinding* r = rack()) r->sample().GeladenesSample = 0;
+    rack().sample().GeladenesSample = 0;
 }
 void RackAdapter::CalcDrum(int32_t pad) {
-    if (playback::Drums* d = drums()) d->CalcDrum(pad);
+    drums().CalcDrum(pad);
 }
 void RackAdapter::DrumPlay(std::string_view modus) {
-    if (playback::Drums* d = drums()) d->DrumPlay(modus);
+    drums().DrumPlay(modus);
 }
 void RackAdapter::DrumStop() {
-    if (playback::Drums* d = drums()) d->DrumStop();
+    drums().DrumStop();
 }
 void RackAdapter::DrumNeuberechnung() {
-    if (playback::Drums* d = drums()) d->DrumNeuberechnung();
+    drums().DrumNeuberechnung();
 }
 void RackAdapter::DrumNeuberechnung2() {
-    if (playback::Drums* d = drums()) d->DrumNeuberechnung2();
+    drums().DrumNeuberechnung2();
 }
 void RackAdapter::SetTaktLeds(int32_t bar) {
-    if (playback::Drums* d = drums()) d->SetTaktLeds(bar);
+    drums().SetTaktLeds(bar);
 }
 void RackAdapter::clearMatrixBar(int32_t bar) {
-    if (playback::Drums* d = drums()) d->matrix().clearRow(bar);
+    drums().matrix().clearRow(bar);
 }
 bool RackAdapter::drumMachineRuns() {
-    const playback::Drums* d = drums();
-    return d && d->running();
+    return drums().running();
 }
 void RackAdapter::setLastPad(int32_t pad) {
-    if (playback::Drums* d = drums()) d->AktuellesPad = pad;
+    drums().AktuellesPad = pad;
 }
 void RackAdapter::SetMixParameter(const std::string& key, const std::string& value) {
     p.k.parameterStores.SetMixParameter(key, value);
@@ -367,31 +354,29 @@ void RackAdapter::setStretchBatch(bool on) { m.stretchBatch = on; }
 // Every list tile queues its sample when it is selected, 0 otherwise.
 void RackAdapter::queueSelectedForConversion() {
     song::ui::SampleList* l = list();
-    song::ui::SampleTakes* t = takes();
-    if (!l || !t) return;
+    if (!l) return;
     std::vector<int16_t> queued(static_cast<size_t>(std::max<int32_t>(l->KachelAnzahl, 0)), 0);
     for (size_t i = 0; i < queued.size() && i < l->KachelAuswahl.size(); ++i)
         if (l->KachelAuswahl[i]) queued[i] = l->KachelSample[i];
-    t->KonvertListe = std::move(queued);
+    takes().KonvertListe = std::move(queued);
 }
 void RackAdapter::startBatchConversion() {
-    if (song::ui::SampleTakes* t = takes()) t->startConversion(t->KonvertListe);
+    takes().startConversion(takes().KonvertListe);
 }
 void RackAdapter::AnimatorBefehl(int32_t onr) {
-    if (MediaForms* media = this->media()) media->visualiser().AnimatorBefehl(onr);
+    media().visualiser().AnimatorBefehl(onr);
     // Full screen arms the keys' Esc guard: the next Esc ends full screen and nothing else.
     if (onr == core::elementNumber(core::Element::VisualiserFullScreen))
         p.pages.scene().state().visualiserFullScreenGuard = true;
 }
 bool RackAdapter::visualiserPollRuns() {
-    MediaForms* media = this->media();
-    return media && media->visualiser().AnimatorAbfrage;
+    return media().visualiser().AnimatorAbfrage;
 }
 void RackAdapter::SetKey(int32_t key) {
-    if (MediaForms* media = this->media()) media->SetKey(key);
+    media().SetKey(key);
 }
 void RackAdapter::LoadPictureFile(const std::string& file, int32_t key) {
-    if (MediaForms* media = this->media()) media->LoadPictureFile(file, key);
+    media().LoadPictureFile(file, key);
 }
 // The tool switch's own state: a tool button's value says nothing about it.
 bool RackAdapter::vocoderOn() { return p.player.tools().tools().state().vocoderShown; }

@@ -76,7 +76,7 @@ class PageSliders : public playback::SliderWidgetPort {
 // recording's.
 class ArrangerCursor : public playback::CursorViewPort {
   public:
-    ArrangerCursor(ArrangerBinding& arranger, PlaybackBinding& playback) : arranger_(arranger), playback_(playback) {}
+    ArrangerCursor(ArrangerBinding& arranger, PlayingParts& playing) : arranger_(arranger), playing_(playing) {}
     playback::CursorGeometry geometry() override {
         const auto& a = arranger_.view().trackView();
         return {a.UrsprungX, a.UrsprungY, a.ZeilenHoehe + a.ZeilenAbstand, a.ZeilenHoehe, a.TaktBreite, a.DrumY};
@@ -90,13 +90,11 @@ class ArrangerCursor : public playback::CursorViewPort {
         arranger_.view().TaktNummerZeichnen(column, normal);
     }
     void TaktNeu() override { arranger_.view().TaktNeu(); }
-    void RecZeichne(int32_t x, int32_t row) override {
-        if (playback::DrumRecording* r = playback_.drumRecording()) r->RecZeichne(x, row);
-    }
+    void RecZeichne(int32_t x, int32_t row) override { playing_.drumRecording().RecZeichne(x, row); }
 
   private:
     ArrangerBinding& arranger_;
-    PlaybackBinding& playback_;
+    PlayingParts& playing_;
 };
 
 // Where the arranger's scroll sliders want the view: the housekeeping step moves it there.
@@ -134,12 +132,8 @@ class SliderRoutines : public playback::SliderRoutinesPort {
         w->SEDraw(0);
         return true;
     }
-    void EffektEinstellen(int32_t onr) override {
-        if (RackBinding* r = p_.playback.rack()) r->rack().EffektEinstellen(onr);
-    }
-    void BoostEinstellen(std::string_view onr) override {
-        if (RackBinding* r = p_.playback.rack()) r->booster().BoostEinstellen(onr);
-    }
+    void EffektEinstellen(int32_t onr) override { p_.playing.rack().rack().EffektEinstellen(onr); }
+    void BoostEinstellen(std::string_view onr) override { p_.playing.rack().booster().BoostEinstellen(onr); }
     void DrumNeuberechnung2() override { p_.drums.DrumNeuberechnung2(); }
     // The wave editor on its form (hosted once "Editor on" made it; no editor, no scroll).
     ScrollX GetScrollPosX() override {
@@ -159,15 +153,9 @@ class SliderRoutines : public playback::SliderRoutinesPort {
     bool visualiserOn() override { return k_.playbackState.AnimatorAn; }
     void SetFade(int32_t permille) override { callVisualiserFront(&p_.front, core::animator::SetFade, {com::Value(permille)}); }
     void SetPace(int32_t permille) override { callVisualiserFront(&p_.front, core::animator::SetPace, {com::Value(permille)}); }
-    // A tempo slider moved while no stretch preview plays starts one; before the first start
-    // there is no preview player.
-    bool stretchPlaying() override {
-        const playback::Previews* previews = p_.playback.previews();
-        return previews && previews->stretchPlaying;
-    }
-    void StretchPlay(std::string_view mode) override {
-        if (playback::Previews* previews = p_.playback.previews()) previews->StretchPlay(mode);
-    }
+    // A tempo slider moved while no stretch preview plays starts one.
+    bool stretchPlaying() override { return p_.playing.previews().stretchPlaying; }
+    void StretchPlay(std::string_view mode) override { p_.playing.previews().StretchPlay(mode); }
     // The scratch server's left turntable follows the song tempo.
     void SetPitchSpeed(int32_t permille) override {
         playback::ToolSwitch::call(p_.tools.tools().module(playback::Tool::Scratch),
@@ -211,7 +199,7 @@ class BoundControls : public ControlsBinding {
         : p_(p),
           widgets_(k, p.pages),
           screen_([&k] { return k.mainWindow ? k.mainWindow->handle() : 0; }, widgets_, meterDraw()),
-          view_(p.arranger, p.playback),
+          view_(p.arranger, p.playing),
           routines_(k, p_, targets_),
           knobs_(makeKnobs(k)),
           cursor_{view_, screen_, widgets_},

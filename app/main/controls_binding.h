@@ -28,6 +28,7 @@ namespace yx::app {
 class ArrangerBinding;
 class PageBinding;
 class PlaybackBinding;
+class PlayingParts;
 class SampleListBinding;
 class ToolHost;
 
@@ -57,8 +58,10 @@ struct ControlsParts {
     playback::Drums& drums;
     playback::VisualiserPort& front;
     ToolHost& tools;
-    // The effect rack, the output stage, the recording bar and the input routing's busy
-    // pointer, reached through the program's playback binding.
+    // The effect rack, the previews and the recording bar, made with the controls in one step
+    // (reached when the sliders are used, once all are made).
+    PlayingParts& playing;
+    // The input routing's busy pointer, reached through the program's playback binding.
     PlaybackBinding& playback;
 };
 

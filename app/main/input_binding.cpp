@@ -31,6 +31,7 @@ ui::input::StartFlags startFlags(ui::StartContext& k) {
 struct InputBinding::Inside {
     explicit Inside(const InputParts& p)
         : k(p.k),
+          player(p.player),
           window(p, memory),
           looks(p, memory),
           view(p, memory),
@@ -62,7 +63,17 @@ struct InputBinding::Inside {
         view.routing = &routing;
     }
 
+    // Until the engine has started, the start-up's splash is all the window shows and nothing
+    // a page would reach exists yet: a press or a key only ends the splash. True when the
+    // input was taken so.
+    bool beforeEngine(bool endsSplash) {
+        if (player.engineStarted()) return false;
+        if (endsSplash) k.startup.SplashAktiv = false;
+        return true;
+    }
+
     ui::StartContext& k;
+    PlaybackBinding& player;
     InputMemory memory;
     WindowAdapter window;
     LooksAdapter looks;
@@ -84,6 +95,7 @@ InputBinding::InputBinding(const InputParts& parts) : in_(std::make_unique<Insid
 InputBinding::~InputBinding() = default;
 
 bool InputBinding::mouse(const core::MouseEvent& e) {
+    if (in_->beforeEngine(e.down && e.button != 0 && !e.doubleClick)) return true;
     ui::input::MouseRouting& r = in_->routing;
     if (e.doubleClick) r.doubleClick();
     else if (e.button == 0) r.move(e.held, e.shift, e.x, e.y);
@@ -93,6 +105,7 @@ bool InputBinding::mouse(const core::MouseEvent& e) {
 }
 
 bool InputBinding::drop(const gui::DropData& d, bool dragOver) {
+    if (in_->beforeEngine(false)) return false;
     const ui::input::DragData data{d.files, d.text};
     if (dragOver) return in_->routing.dragOver(data);
     if (!in_->k.startup.StartFertig) return false;
@@ -104,6 +117,7 @@ bool InputBinding::drop(const gui::DropData& d, bool dragOver) {
 
 void InputBinding::keyPreview(int32_t& code, int32_t shift, bool character) {
     if (gui::textFieldHasKeys() && !ui::input::KeyRouting::passesTextField(code, character)) return;
+    if (in_->beforeEngine(!character)) return;
     if (character) in_->keyRouting.keyPress(code);
     else in_->keyRouting.keyDown(code, shift);
 }

@@ -32,11 +32,9 @@ class Previews;
 namespace yx::app {
 
 class MediaForms;
+class PlayingParts;
 class RackBinding;
 
-// The parts' accessors the adapters share: each answers nullptr while its part does not exist
-// yet (the player and what it makes exist from the engine's first AInit on; the arranger view
-// with them).
 // What the ports remember between commands: the sample last handed to the Hyper tool (handed
 // again when the tool opens), the time-stretch page's batch mode (several list samples were
 // dragged onto it) and how the web archive was opened.
@@ -46,6 +44,9 @@ struct InputMemory {
     bool archiveOpenedByButton = false;  // opened by its button, not from the web menu
 };
 
+// The accessors the adapters share. The song model's parts answer nullptr while they do not
+// exist yet (the arranger view until the engine's first AInit, the mix commands and the list
+// until the song model).
 class InputReach {
   public:
     InputReach(const InputParts& parts, InputMemory& memory) : p(parts), m(memory) {}
@@ -56,12 +57,15 @@ class InputReach {
     song::ui::SampleList* list() const;
     song::ui::MixCommands* mixes() const;
     song::ArrangerEditor* editor() const;
-    song::ui::SampleTakes* takes() const;
-    playback::Drums* drums() const;
-    playback::Previews* previews() const;
-    playback::DrumRecording* recording() const;
-    RackBinding* rack() const;
-    MediaForms* media() const;
+    // The parts made at the engine's first AInit: the input reaches the commands only once the
+    // engine has started (InputBinding), so they are there.
+    PlayingParts& playing() const;
+    song::ui::SampleTakes& takes() const;
+    playback::Drums& drums() const;
+    playback::Previews& previews() const;
+    playback::DrumRecording& recording() const;
+    RackBinding& rack() const;
+    MediaForms& media() const;
 };
 
 // The main window, boxes and files.

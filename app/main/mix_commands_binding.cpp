@@ -47,7 +47,7 @@ class ProgramMixPort final : public sui::MixCommandPort {
         if (k_.playbackServices) k_.playbackServices->AllStop(mode);
     }
     void DrumEffekteAnzeigen() override {
-        if (RackBinding* r = player_.rack()) r->rack().DrumEffekteAnzeigen();
+        playing().rack().rack().DrumEffekteAnzeigen();
     }
     void showField(std::string_view field, std::string_view text) override {
         if (k_.pages) k_.pages->Textanzeige(std::string(field), std::string(text), 0);
@@ -58,23 +58,15 @@ class ProgramMixPort final : public sui::MixCommandPort {
     bool pageShown(int32_t bit) override { return k_.pages && k_.pages->SeiteAktiv(bit); }
 
     void resetView() override {
-        if (sui::ArrangerView* v = view()) {
-            v->setErsterTakt(0);
-            v->setCursorTakt(0);
-        }
+        view().setErsterTakt(0);
+        view().setCursorTakt(0);
     }
     void setErsteSpur(int32_t t) override {
-        if (sui::ArrangerView* v = view()) v->ErsteSpur = static_cast<int16_t>(t);
+        view().ErsteSpur = static_cast<int16_t>(t);
     }
-    void HPositionBegrenzen() override {
-        if (sui::ArrangerView* v = view()) v->HPositionBegrenzen();
-    }
-    void AlleSpurenNeu() override {
-        if (sui::ArrangerView* v = view()) v->AlleSpurenNeu();
-    }
-    void ZSpuren() override {
-        if (sui::ArrangerView* v = view()) v->ZSpuren();
-    }
+    void HPositionBegrenzen() override { view().HPositionBegrenzen(); }
+    void AlleSpurenNeu() override { view().AlleSpurenNeu(); }
+    void ZSpuren() override { view().ZSpuren(); }
     void setWert(int32_t onr, int32_t value) override {
         if (k_.pages) k_.pages->setValue(onr, value);
     }
@@ -97,17 +89,13 @@ class ProgramMixPort final : public sui::MixCommandPort {
     }
     // The song's pitch; the player hands it to the engine as it plays.
     void ASetPitch(int32_t p) override {
-        if (playback::SongPlayer* s = player_.songPlayer()) s->setPitch(p);
+        playing().songPlayer().setPitch(p);
     }
-    void SetPlaybackRate(int32_t hz) override {
-        if (playback::EndstufePort* stage = player_.outputStage()) stage->SetPlaybackRate(hz);
-    }
-    void SpurNummernAktualisieren() override {
-        if (playback::MixerControls* c = player_.mixerControls()) c->SpurNummernZeigen();
-    }
+    void SetPlaybackRate(int32_t hz) override { playing().outputStage().SetPlaybackRate(hz); }
+    void SpurNummernAktualisieren() override { playing().mixerControls().SpurNummernZeigen(); }
     // The visualiser's recording ends with the mix it belonged to.
     void AnimatorAufnahmeStop() override {
-        if (MediaForms* m = player_.media()) m->visualiser().AnimatorAufnahmeStop();
+        playing().media().visualiser().AnimatorAufnahmeStop();
     }
     // The user's arranger background picture again, and the rows drawn over it.
     void SetzeHintergrund() override { pages_.drawing().SetzeHintergrund(); }
@@ -118,20 +106,12 @@ class ProgramMixPort final : public sui::MixCommandPort {
     int32_t styleNumber() override { return k_.config.ed.StilNummer; }
     void loadDialogHost() override { dialogHost_.loadHost(); }
     void unloadDialogHost() override { dialogHost_.unloadHost(); }
-    void ReadDrumSpur() override {
-        if (playback::Drums* d = player_.drums()) d->ReadDrumSpur();
-    }
+    void ReadDrumSpur() override { playing().drums().ReadDrumSpur(); }
     // The mixer's sliders and pan knobs, and in the special edition the speaker switches a
     // track sounds through, from the loaded song.
-    void MixerReglerSetzen() override {
-        if (playback::MixerControls* c = player_.mixerControls()) c->MixerReglerSetzen();
-    }
-    void SetDrumRegler() override {
-        if (playback::Drums* d = player_.drums()) d->SetDrumRegler();
-    }
-    void ZeigeDrums() override {
-        if (playback::Drums* d = player_.drums()) d->ZeigeDrums();
-    }
+    void MixerReglerSetzen() override { playing().mixerControls().MixerReglerSetzen(); }
+    void SetDrumRegler() override { playing().drums().SetDrumRegler(); }
+    void ZeigeDrums() override { playing().drums().ZeigeDrums(); }
     void SampleListeAufbauen() override {
         if (list) list->rebuildGroupPage();
     }
@@ -145,10 +125,9 @@ class ProgramMixPort final : public sui::MixCommandPort {
     intptr_t dialogOwner() override { return k_.mainWindow ? k_.mainWindow->handle() : 0; }
 
   private:
-    sui::ArrangerView* view() {
-        ArrangerBinding* a = player_.arranger();
-        return a ? &a->view() : nullptr;
-    }
+    // The songs load once the engine has started (the start mix after its first AInit).
+    PlayingParts& playing() { return player_.playing(); }
+    sui::ArrangerView& view() { return playing().arranger().view(); }
 
     ui::StartContext& k_;
     PlaybackBinding& player_;
@@ -204,8 +183,10 @@ struct MixCommandsBinding::Inside {
         return true;
     }
 
+    // The commands exist from the song model on, which may come before the engine starts; the
+    // arranger view they edit is made when it starts.
     void attachView() {
-        ArrangerBinding* a = player.arranger();
+        ArrangerBinding* a = player.engineStarted() ? &player.playing().arranger() : nullptr;
         if (a == attached) return;
         attached = a;
         editing->attach(a ? &a->view() : nullptr);

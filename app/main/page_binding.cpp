@@ -101,19 +101,19 @@ class ProgramSceneServices : public ui::scene::SceneServices {
         if (k_.playbackServices) k_.playbackServices->WerkzeugBefehl(befehl);
     }
     void PanReglerAufbauen(std::string_view was) override {
-        if (playback::MixerControls* c = controls()) c->PanReglerAufbauen(was);
+        controls().PanReglerAufbauen(was);
     }
     void SpurNummernZeigen() override {
-        if (playback::MixerControls* c = controls()) c->SpurNummernZeigen();
+        controls().SpurNummernZeigen();
     }
     void Effektstop(std::string_view modus) override {
-        if (RackBinding* r = rack()) r->rack().Effektstop(modus);
+        rack().rack().Effektstop(modus);
     }
     void EffektStudioInit() override {
-        if (RackBinding* r = rack()) r->rack().EffektStudioInit();
+        rack().rack().EffektStudioInit();
     }
     void DrumEffekteAnzeigen() override {
-        if (RackBinding* r = rack()) r->rack().DrumEffekteAnzeigen();
+        rack().rack().DrumEffekteAnzeigen();
     }
     intptr_t REffekt(std::string_view word, intptr_t value) override {
         return k_.engine ? k_.engine->REffekt(word, value) : 0;
@@ -138,19 +138,19 @@ class ProgramSceneServices : public ui::scene::SceneServices {
 
     // ---- the drums ----
     void ZeigeDrums() override {
-        if (playback::Drums* d = drums()) d->ZeigeDrums();
+        drums().ZeigeDrums();
     }
     void SetDrumRegler() override {
-        if (playback::Drums* d = drums()) d->SetDrumRegler();
+        drums().SetDrumRegler();
     }
     void CalcDrum() override {
-        if (playback::Drums* d = drums()) d->renderStale();
+        drums().renderStale();
     }
     void DrumPlay(std::string_view modus) override {
-        if (playback::Drums* d = drums()) d->DrumPlay(modus);
+        drums().DrumPlay(modus);
     }
     void DrumStop() override {
-        if (playback::Drums* d = drums()) d->DrumStop();
+        drums().DrumStop();
     }
     // The drum track's pan of the song (MixKopf.Pan(16)).
     int32_t drumPan() override {
@@ -166,23 +166,20 @@ class ProgramSceneServices : public ui::scene::SceneServices {
 
     // ---- the player ----
     bool RecModus() override {
-        const playback::SongPlayer* p = player() ? player()->songPlayer() : nullptr;
-        return p && p->state().AufnahmeAktiv;
+        return playing().songPlayer().state().AufnahmeAktiv;
     }
     int32_t playBar() override {
-        const playback::SongPlayer* p = player() ? player()->songPlayer() : nullptr;
-        return p ? p->state().SpielTakt : 0;
+        return playing().songPlayer().state().SpielTakt;
     }
     bool stretchPreview() override {
-        const playback::Previews* p = player() ? player()->previews() : nullptr;
-        return p && p->stretchPlaying;
+        return playing().previews().stretchPlaying;
     }
     void endStretchPreview() override {
-        if (playback::Previews* p = player() ? player()->previews() : nullptr) p->stretchPlaying = false;
+        playing().previews().stretchPlaying = false;
     }
     int32_t CheckForSongInfo(const std::string& datei) override {
-        PlaybackBinding* p = player();
-        return p ? callVisualiserFront(p->visualiser(), core::animator::CheckForSongInfo, {com::Value(datei)}).value_or(0) : 0;
+        return callVisualiserFront(&playing().visualiser(), core::animator::CheckForSongInfo, {com::Value(datei)})
+            .value_or(0);
     }
 
     // ---- the mix commands ----
@@ -252,16 +249,12 @@ class ProgramSceneServices : public ui::scene::SceneServices {
     }
 
   private:
-    PlaybackBinding* player() { return plugs_.player(); }
-    playback::MixerControls* controls() {
-        PlaybackBinding* p = player();
-        return p ? p->mixerControls() : nullptr;
-    }
-    RackBinding* rack() {
-        PlaybackBinding* p = player();
-        return p ? p->rack() : nullptr;
-    }
-    playback::Drums* drums() { return player() ? player()->drums() : nullptr; }
+    // The page engine reaches the player's parts from the pages it shows once the engine has
+    // started.
+    PlayingParts& playing() { return plugs_.player()->playing(); }
+    playback::MixerControls& controls() { return playing().mixerControls(); }
+    RackBinding& rack() { return playing().rack(); }
+    playback::Drums& drums() { return playing().drums(); }
     song::ui::ArrangerView* view() {
         ArrangerWiring* w = plugs_.arranger();
         ArrangerBinding* a = w ? w->arranger() : nullptr;

@@ -26,12 +26,13 @@ song::ui::ArrangerView* InputReach::view() const {
 song::ui::SampleList* InputReach::list() const { return p.sampleList.list(); }
 song::ui::MixCommands* InputReach::mixes() const { return p.mixCommands.commands(); }
 song::ArrangerEditor* InputReach::editor() const { return p.mixCommands.editor(); }
-song::ui::SampleTakes* InputReach::takes() const { return p.player.sampleTakes(); }
-playback::Drums* InputReach::drums() const { return p.player.drums(); }
-playback::Previews* InputReach::previews() const { return p.player.previews(); }
-playback::DrumRecording* InputReach::recording() const { return p.player.drumRecording(); }
-RackBinding* InputReach::rack() const { return p.player.rack(); }
-MediaForms* InputReach::media() const { return p.player.media(); }
+PlayingParts& InputReach::playing() const { return p.player.playing(); }
+song::ui::SampleTakes& InputReach::takes() const { return playing().sampleTakes(); }
+playback::Drums& InputReach::drums() const { return playing().drums(); }
+playback::Previews& InputReach::previews() const { return playing().previews(); }
+playback::DrumRecording& InputReach::recording() const { return playing().drumRecording(); }
+RackBinding& InputReach::rack() const { return playing().rack(); }
+MediaForms& InputReach::media() const { return playing().media(); }
 
 // ---- the window ----
 
@@ -86,25 +87,22 @@ int32_t LooksAdapter::SchriftX(int32_t font) {
 
 // RecModus is the player's: a recording started by the record button runs until AllStop.
 bool LooksAdapter::recModus() {
-    const playback::SongPlayer* player = p.player.songPlayer();
-    return player && player->state().AufnahmeAktiv;
+    return playing().songPlayer().state().AufnahmeAktiv;
 }
 // The record button arms the player with the take the recording writes: the commands' record
 // row (16 the drum track), the armed track, the cursor bar and the take file the recording's
 // TimeEffektSave chose.
 void LooksAdapter::setRecModus(bool on) {
-    playback::SongPlayer* player = p.player.songPlayer();
-    if (!on || !player || !commands) return;
+    if (!on || !commands) return;
     playback::SongPlayer::RecordingTake take;
     take.track = commands->state.AufnahmeZeile;
     take.takeTrack = p.k.playbackState.armedTrack;
     take.bar = commands->context().view.CursorTakt();
-    if (const song::ui::SampleTakes* t = takes()) {
-        take.file = t->AufnahmeZiel;
-        take.name = t->AufnahmeName;
-        take.name2 = t->AufnahmeName2;
-    }
-    player->armRecording(take);
+    const song::ui::SampleTakes& t = takes();
+    take.file = t.AufnahmeZiel;
+    take.name = t.AufnahmeName;
+    take.name2 = t.AufnahmeName2;
+    playing().songPlayer().armRecording(take);
 }
 
 void LooksAdapter::Textanzeige(std::string_view field, const std::string& text, int32_t index) {

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "app/core/animator_dispatch.h"
 #include "app/main/arranger_binding.h"
@@ -51,205 +55,120 @@ ui::commands::ReleaseCommands* PlaybackBinding::releaseCommands() const {
 
 namespace {
 
+// A gap in the composition the playback side finds: it is named on the error stream and the
+// process ends, so the gap is found, never skipped.
+[[noreturn]] void incomplete(const std::string& what) {
+    std::fprintf(stderr, "r_yaxo3d: the program is incomplete: %s\n", what.c_str());
+    std::abort();
+}
+[[noreturn]] void usedBeforeStart(std::string_view use) {
+    incomplete(std::string(use) + " used before the engine started");
+}
+
 std::unique_ptr<playback::PadEffectsPort> realPadEffects() { return std::make_unique<playback::BeatfxPadEffects>(); }
 
-class SongPlayerBinding : public PlaybackBinding {
+// What the playing parts take from the binding that makes them: the parts made before the
+// engine started, and the binding's own pieces that exist from the start.
+struct PlayingNeighbours {
+    const PlaybackParts& parts;
+    song::SongContext& song;
+    PlaybackBinding& binding;
+    WindowSurface& ui;
+    Mp3Window& mp3;
+    ToolHost& tools;
+    // The sample the previews play when asked (the binding keeps it from the start).
+    const int32_t& previewSample;
+    const core::Slot<int32_t()>& dragStep;
+    const core::Slot<song::ui::SampleDrag*()>& sampleDrag;
+};
+
+// The parts made at the first AInit, in this order; each goes before what it uses, and all
+// are there once the constructor has returned.
+class Playing final : public PlayingParts {
   public:
-    SongPlayerBinding(const PlaybackParts& parts, PortFactory ports)
-        : p_(parts),
-          k_(parts.k),
-          factory_(std::move(ports)),
-          ui_(parts.k),
-          mp3_(parts.progress),
-          toolHost_(toolHost(parts.k, *this, parts.pages, parts.dialogControl)),
-          drumWidgets_(parts.pages, controls_),
-          routines_(*toolHost_, parts.pages, rack_, media_) {
-        for (const core::SlotBase* slot : std::initializer_list<const core::SlotBase*>{&dragStep_, &sampleDrag_, &input_})
-            k_.requiredPlugs.require(*slot);
-    }
-
-    ~SongPlayerBinding() override {
-        toolHost_->tools().boost().setStage(nullptr);
-        if (ab_) ctx_->Archive.engineStopped = nullptr;  // the song context outlives the player
-        // The engine may outlive the drums: it reads no freed matrix.
-        if (drums_) ports_.engine->RpDrum("Adrum", nullptr, 0);
-    }
-
-    void afterAInit() override {
-        if (ab_ == nullptr && factory_) create();
-        if (ab_) ab_->handLoopTable();
-        if (drums_) {
-            drums_->readTempNames();
-            k_.audio.clickPreviewTemp = drums_->tempNames().clickPreview;
-            k_.audio.spokenPreviewTemp = drums_->tempNames().spokenPreview;
-            if (k_.svc && !k_.svc->SystemOrdner.empty()) drums_->SystemOrdner = k_.svc->SystemOrdner;
-            drums_->programFolder = k_.config.ProgrammPfad;
-            ports_.engine->RpDrum("Adrum", drums_->matrix().address(), 0);
-        }
-    }
-
-    playback::SongPlayer* songPlayer() const override { return ab_.get(); }
-    playback::EffectStudioPort* effectStudio() const override { return ports_.effectStudio.get(); }
-    playback::VisualiserPort* visualiser() const override { return ports_.visualiser.get(); }
-    playback::EndstufePort* outputStage() const override { return ab_ ? ports_.endstufe.get() : nullptr; }
-    playback::Drums* drums() const override { return drums_.get(); }
-    playback::Previews* previews() const override { return previews_.get(); }
-    playback::TickUpdate* tickUpdate() const override { return tick_.get(); }
-    playback::DrumRecording* drumRecording() const override { return recording_.get(); }
-    playback::MixerControls* mixerControls() const override { return controls_ ? &controls_->controls() : nullptr; }
-    RackBinding* rack() const override { return rack_.get(); }
-    ArrangerBinding* arranger() const override { return arranger_.get(); }
-    song::ui::SongExport* songExport() const override { return export_.get(); }
-    song::ui::SampleTakes* sampleTakes() const override { return takes_.get(); }
-    MediaForms* media() const override { return media_.get(); }
-    ToolHost& tools() override { return *toolHost_; }
-    void selectPreviewSample(int32_t sample) override { previewSample_ = sample; }
-
-    void setStyle(int16_t style) override {
-        k_.config.ed.StilNummer = style;
-        core::SetSpeed(k_.config.ed);
-        song::SongContext* model = ctx_ ? ctx_ : p_.tables.context();
-        if (model != nullptr) model->setStyle(style);
-        if (!ab_) return;  // the player and the studio take the bar when they are made
-        ab_->takeBarLength();
-        ports_.effectStudio->SetTaktSamples(ctx_->ed().TaktBytes / 4);
-        // The time-stretch tempos start from the new base tempo.
-        if (ctx_->ed().Special()) k_.playbackState.stretch = {ctx_->ed().BasisTempo, ctx_->ed().BasisTempo};
-    }
-
-    // ---- the playback services ----
-    // Before the first AInit the player and its parts do not exist: nothing plays and no
-    // page of theirs can be shown, so each call below then does nothing (a slider answers
-    // false, the counts 0).
-    void ReadDrumSpur() override {
-        if (drums_) drums_->ReadDrumSpur();
-    }
-    void TastenAbfrage() override {
-        if (padKeys_) padKeys_->TastenAbfrage();
-    }
-    void PlayBufferUpdate() override {
-        if (ab_) ab_->PlayBufferUpdate();
-    }
-    bool exporting() const override {
-        const playback::SongPlayer* player = songPlayer();
-        return player && player->state().ExportAktiv;
-    }
-    void TimerUpdate() override {
-        if (media_) media_->pass();
-        if (export_) export_->progressPass();
-        if (!tick_) return;
-        // The Hyper's state word and recording flag live with the tool switch; the tick
-        // serves them.
-        playback::ToolState& tools = toolHost_->tools().state();
-        tick_->HyperZustand = tools.HyperZustand;
-        tick_->HyperAufnahme = tools.HyperAufnahme;
-        tick_->TimerUpdate();
-        tools.HyperZustand = tick_->HyperZustand;
-        tools.HyperAufnahme = tick_->HyperAufnahme;
-    }
-    int64_t timerDueInMs() override { return tick_ ? tick_->blinkDueInMs() : -1; }
-    void PlayUpdate(int startphase) override {
-        if (ab_) ab_->PlayUpdate(startphase);
-    }
-    void AllStop(std::string_view modus) override {
-        if (ab_) ab_->AllStop(modus);
-    }
-    void PlayInit(std::string_view modus) override {
-        if (ab_) ab_->PlayInit(modus);
-    }
-    void SofortAus(std::string_view modus) override {
-        if (ab_) ab_->SofortAus(modus);
-    }
-    void RotPlayRestart() override {
-        if (ab_) ab_->RotPlayRestart();
-    }
-    void TaktAufNull() override {
-        if (ab_) ab_->TaktAufNull();
-    }
-    void PlaybackStop() override {
-        if (ab_) ab_->PlaybackStop();
-    }
-
-    // The tool and view switch, the tools' ticks and their ends (the switch exists from the
-    // start).
-    void WerkzeugBefehl(std::string_view befehl) override { toolHost_->WerkzeugBefehl(befehl); }
-    void MainLoop(playback::Tool w) override { toolHost_->MainLoop(w); }
-    void QuitTool(playback::Tool w) override { toolHost_->tools().quit(w); }
-    void ReleaseTool(playback::Tool w) override { toolHost_->tools().release(w); }
-    void DeAktiviereHyper() override { toolHost_->tools().DeAktiviereHyper(); }
-    // A key for a tool that plays by keys: the scratch server's "keyevent" (the only tool whose
-    // object has one); a key for another tool, or one the server does not take, is logged.
-    void toolKey(playback::Tool w, int32_t keyCode) override {
-        const bool taken = w == playback::Tool::Scratch &&
-                           !playback::ToolSwitch::call(toolHost_->tools().module(w),
-                                                       playback::scratch_member::keyevent, {keyCode})
-                                .isFailed();
-        if (!taken && sys::debugLogEnabled())
-            sys::debugLog(std::string("tools: keyevent not taken by the ") + playback::toolName(w) + " module");
-    }
-
-  private:
-    void create() {
-        ctx_ = p_.tables.context();
-        if (ctx_ == nullptr) return;
-        ports_ = factory_();
-        factory_ = nullptr;
-        if (!ports_.engine || !ports_.endstufe || !ports_.effectStudio || !ports_.visualiser || !ports_.padEffects) {
-            sys::debugLog("playback: the port factory left a port out; the player is not made");
-            return;
-        }
-        arranger_ = arrangerBinding(*ctx_, k_.playbackState, [this] { return ab_.get(); });
-        song_ = std::make_unique<SongPage>(*ctx_, *arranger_, p_.sampleList, export_, takes_);
+    Playing(const PlayingNeighbours& n, PlaybackPorts ports)
+        : n_(n),
+          p_(n.parts),
+          k_(n.parts.k),
+          ctx_(n.song),
+          ports_(std::move(ports)),
+          arranger_(arrangerBinding(ctx_, k_.playbackState, [this] { return ab_.get(); })),
+          song_(ctx_, *arranger_, p_.sampleList, export_, takes_),
+          drumWidgets_(p_.pages, controls_),
+          routines_(n.tools, p_.pages, rack_, media_) {
         drums_ = std::make_unique<playback::Drums>(
-            *ctx_, k_.parameterStores, k_.playbackState,
-            playback::DrumNeighbours{*ports_.engine, *ports_.padEffects, ui_, *song_, drumWidgets_},
+            ctx_, k_.parameterStores, k_.playbackState,
+            playback::DrumNeighbours{*ports_.engine, *ports_.padEffects, n_.ui, song_, drumWidgets_},
             playback::DrumHooks{[this](std::string_view key) { return k_.texts->text(std::string(key)); },
                                 [this](int pad) { recording_->DrumRec(pad); },
                                 [this] { recording_->DrumRec(17); }});
         // An empty bar of the effect studio as long as a bar of this edition's material.
-        ports_.effectStudio->SetTaktSamples(ctx_->ed().TaktBytes / 4);
+        ports_.effectStudio->SetTaktSamples(ctx_.ed().TaktBytes / 4);
         ab_ = std::make_unique<playback::SongPlayer>(
-            *ctx_, k_.playbackState,
+            ctx_, k_.playbackState,
             playback::PlayerNeighbours{*ports_.engine, *ports_.endstufe, *ports_.visualiser, *ports_.effectStudio,
-                                       *song_, ui_, *drums_, routines_, routines_, routines_, routines_});
+                                       song_, n_.ui, *drums_, routines_, routines_, routines_, routines_});
         drums_->attachPlayer(ab_.get());
-        toolHost_->attachStudio();
-        toolHost_->tools().boost().setStage(ports_.endstufe.get());
         controls_ = controlsBinding(
-            k_, ControlsParts{*ctx_, *ab_, *ports_.engine, *ports_.endstufe, ui_, *song_, routines_, *arranger_,
-                              p_.pages, p_.sampleList, *drums_, *ports_.visualiser, *toolHost_, *this});
+            k_, ControlsParts{ctx_, *ab_, *ports_.engine, *ports_.endstufe, n_.ui, song_, routines_, *arranger_,
+                              p_.pages, p_.sampleList, *drums_, *ports_.visualiser, n_.tools, *this, n_.binding});
         ab_->attachCursor(controls_->cursor());
         desk_ = std::make_unique<WindowDesk>(k_, p_.pages, *arranger_);
         createRecordingAndPreviews();
         createTick();
         exportPort_ = std::make_unique<ProgramExport>(ExportParts{k_, *ab_, *ports_.endstufe, *ports_.visualiser,
-                                                                  *tick_, p_.dialogs, p_.progress, mp3_.forms(),
-                                                                  *toolHost_, sampleDrag_});
-        export_ = std::make_unique<song::ui::SongExport>(*ctx_, *exportPort_);
-        takePort_ = std::make_unique<ProgramTakes>(TakeParts{k_, *ctx_, *ports_.engine, *ports_.effectStudio, *this,
-                                                             p_.dialogs, p_.pages, p_.sampleList, mp3_.forms(),
-                                                             *toolHost_});
-        takes_ = std::make_unique<song::ui::SampleTakes>(*ctx_, *takePort_, k_.playbackState.stretch);
-        media_ = mediaForms(MediaParts{k_, *ctx_, *ab_, *ports_.endstufe, *ports_.visualiser, *export_, p_.progress,
-                                       mp3_.forms(), p_.dialogControl});
-        rack_ = rackBinding(RackParts{k_, p_.pages, *ctx_, *ports_.engine, *ports_.effectStudio, *ports_.endstufe, *toolHost_,
-                                      *ab_, *drums_, *previews_});
+                                                                  *tick_, p_.dialogs, p_.progress, n_.mp3.forms(),
+                                                                  n_.tools, n_.sampleDrag});
+        export_ = std::make_unique<song::ui::SongExport>(ctx_, *exportPort_);
+        takePort_ = std::make_unique<ProgramTakes>(TakeParts{k_, ctx_, *ports_.engine, *ports_.effectStudio,
+                                                             n_.binding, *this, p_.dialogs, p_.pages, p_.sampleList,
+                                                             n_.mp3.forms(), n_.tools});
+        takes_ = std::make_unique<song::ui::SampleTakes>(ctx_, *takePort_, k_.playbackState.stretch);
+        media_ = mediaForms(MediaParts{k_, ctx_, *ab_, *ports_.endstufe, *ports_.visualiser, *export_, p_.progress,
+                                       n_.mp3.forms(), p_.dialogControl});
+        rack_ = rackBinding(RackParts{k_, p_.pages, ctx_, *ports_.engine, *ports_.effectStudio, *ports_.endstufe,
+                                      n_.tools, *ab_, *drums_, *previews_});
         // A sample's length as the engine reads it (0 when unreadable).
-        if (!ctx_->svc.waveLength)
-            ctx_->svc.waveLength = [](const std::string& path) { return ::AWaveDauer(path.c_str()); };
-        if (!ctx_->svc.openWaveLength)
-            ctx_->svc.openWaveLength = [](int32_t h, int64_t size) {
+        if (!ctx_.svc.waveLength)
+            ctx_.svc.waveLength = [](const std::string& path) { return ::AWaveDauer(path.c_str()); };
+        if (!ctx_.svc.openWaveLength)
+            ctx_.svc.openWaveLength = [](int32_t h, int64_t size) {
                 return ::BWaveDauer(h, 0, static_cast<int32_t>(std::min<int64_t>(size, INT32_MAX)));
             };
         // Archives may be reopened only while the engine plays nothing: no song, no preview.
-        ctx_->Archive.engineStopped = [this] {
+        ctx_.Archive.engineStopped = [this] {
             return k_.playbackState.Spielt == playback::PlayState::Stopped && !ab_->state().EffektVorhoeren &&
                    !ab_->state().EffektPlayerLaeuft;
         };
     }
 
+    ~Playing() override {
+        ctx_.Archive.engineStopped = nullptr;  // the song context outlives the player
+        // The engine may outlive the drums: it reads no freed matrix.
+        ports_.engine->RpDrum("Adrum", nullptr, 0);
+    }
+
+    playback::SongPlayer& songPlayer() override { return *ab_; }
+    playback::EffectStudioPort& effectStudio() override { return *ports_.effectStudio; }
+    playback::VisualiserPort& visualiser() override { return *ports_.visualiser; }
+    playback::EndstufePort& outputStage() override { return *ports_.endstufe; }
+    playback::Drums& drums() override { return *drums_; }
+    playback::Previews& previews() override { return *previews_; }
+    playback::DrumRecording& drumRecording() override { return *recording_; }
+    playback::TickUpdate& tickUpdate() override { return *tick_; }
+    playback::MixerControls& mixerControls() override { return controls_->controls(); }
+    RackBinding& rack() override { return *rack_; }
+    ArrangerBinding& arranger() override { return *arranger_; }
+    song::ui::SongExport& songExport() override { return *export_; }
+    song::ui::SampleTakes& sampleTakes() override { return *takes_; }
+    MediaForms& media() override { return *media_; }
+    playback::PadKeys& padKeys() { return *padKeys_; }
+    playback::EnginePort& engine() { return *ports_.engine; }
+    song::SongContext& song() { return ctx_; }
+
+  private:
     void createRecordingAndPreviews() {
-        const playback::RecordingNeighbours n{*ctx_, *ports_.engine, *song_, ui_, *desk_, drumWidgets_};
+        const playback::RecordingNeighbours n{ctx_, *ports_.engine, song_, n_.ui, *desk_, drumWidgets_};
         recording_ = std::make_unique<playback::DrumRecording>(*drums_, *ab_, n);
         padKeys_ = std::make_unique<playback::PadKeys>(
             *drums_, *recording_, n,
@@ -258,7 +177,7 @@ class SongPlayerBinding : public PlaybackBinding {
                                           [this] { return k_.tools.active(playback::Tool::Robot); },
                                           [this] { media_->visualiser().AnimatorZustandAbfragen(); }});
         playback::PreviewHooks hooks;
-        hooks.selection = [this] { return playback::PreviewSelection{previewSample_, 0, 0}; };
+        hooks.selection = [this] { return playback::PreviewSelection{n_.previewSample, 0, 0}; };
         // The preview ends what the arranger was doing: its scroll repeat, a pending sample
         // edit view and the drag picture of a sample drag.
         hooks.stopScrollRepeat = [this] { arranger_->view().stopRepeat(); };
@@ -266,29 +185,29 @@ class SongPlayerBinding : public PlaybackBinding {
         // The time-stretch source sample into the engine's sample player.
         hooks.loadStretchSample = [this] { rack_->rack().LadeEffekt(takes_->ZeitQuelle); };
         hooks.endSampleDrag = [this] {
-            song::ui::SampleDrag* drag = sampleDrag_();
+            song::ui::SampleDrag* drag = n_.sampleDrag();
             if (drag) drag->SampiAus();  // no drag before the sample drag is made
         };
         previews_ = std::make_unique<playback::Previews>(
             *drums_, *ab_, k_.playbackState,
-            playback::PreviewNeighbours{*ctx_, *ports_.engine, *ports_.endstufe, ui_, *desk_, routines_}, hooks);
+            playback::PreviewNeighbours{ctx_, *ports_.engine, *ports_.endstufe, n_.ui, *desk_, routines_}, hooks);
     }
 
     void createTick() {
         playback::TickHooks h;
-        h.selectSample = [this](int32_t sample) { previewSample_ = sample; };
+        h.selectSample = [this](int32_t sample) { n_.binding.selectPreviewSample(sample); };
         h.SampleVorhoeren = [this] { previews_->SampleVorhoeren(); };
-        h.WerkzeugBefehl = [this](std::string_view word) { WerkzeugBefehl(word); };
+        h.WerkzeugBefehl = [this](std::string_view word) { n_.tools.WerkzeugBefehl(word); };
         h.EffektPlayAlt = [this] { rack_->rack().EffektPlay("alt"); };
         h.VolBars = [this] { controls_->controls().VolBars(); };
-        h.draggedGroupButton = [this] { return dragStep_(); };
+        h.draggedGroupButton = [this] { return n_.dragStep(); };
         // The blink's group: a group page without a chosen button gets the current group's.
         h.activateGroup = [this] { p_.pages.scene().reactivateGroup(); };
         h.groupActivatedAt = [this] { return p_.pages.scene().state().BlinkStart; };
         // The quick help of the element under a resting mouse, and its end when it moves.
         h.HilfeTextZeigen = [this](playback::WindowPoint m) { p_.pages.showQuickHelp(m.x, m.y); };
         h.HilfeTextVerstecken = [this] { p_.pages.hideQuickHelp(); };
-        h.StarteHyperPlayer = [this] { toolHost_->hyper().StarteHyperPlayer(); };
+        h.StarteHyperPlayer = [this] { n_.tools.hyper().StarteHyperPlayer(); };
         h.PlaybackVolume = [this](int32_t volume) { ports_.effectStudio->PlaybackVolume(volume); };
         h.hyperTakeFile = [this] { return k_.audio.WerkdateiNeu; };
         h.TimeEffektSave = [this](std::string_view mode) { takes_->TimeEffektSave(mode); };
@@ -328,7 +247,8 @@ class SongPlayerBinding : public PlaybackBinding {
         h.openEditView = [this] { openEditView(); };
         h.ASetCur = [this](int32_t restore) { k_.engine->ASetCur(restore); };
         tick_ = std::make_unique<playback::TickUpdate>(
-            *drums_, *ab_, k_.playbackState, playback::TickNeighbours{*ctx_, *ports_.engine, ui_, *desk_, routines_}, h);
+            *drums_, *ab_, k_.playbackState, playback::TickNeighbours{ctx_, *ports_.engine, n_.ui, *desk_, routines_},
+            h);
     }
 
     // The sample edit view over the arranger's selected placement: its strip at the placement's
@@ -338,14 +258,14 @@ class SongPlayerBinding : public PlaybackBinding {
         if (!w) return;  // no widget object: the view cannot be drawn
         const song::ui::ArrangerView& v = arranger_->view();
         const int32_t t = v.BearbeiteteSpur, i = v.BearbeitetePlatzierung;
-        if (!ctx_->trackValid(t) || i < 0 || i >= song::kMaxPlacements) return;
-        const song::Platzierung& pl = ctx_->Spuren[size_t(t)].Slots[size_t(i)];
-        if (!ctx_->library.valid(pl.SampleNr)) return;
+        if (!ctx_.trackValid(t) || i < 0 || i >= song::kMaxPlacements) return;
+        const song::Platzierung& pl = ctx_.Spuren[size_t(t)].Slots[size_t(i)];
+        if (!ctx_.library.valid(pl.SampleNr)) return;
         const song::ui::SpurenAnsicht& a = v.trackView();
         ui::widgets::SampleEditArea area;
         area.ZielX = kit::saturatingCast<int32_t>(std::round(a.UrsprungX + v.p() * (pl.Pos - a.LinkerTick)));
         area.ZielY = v.rowTop(t);
-        area.SampleBreite = int32_t(ctx_->library.Takte[size_t(pl.SampleNr)]) * a.TaktBreite;
+        area.SampleBreite = int32_t(ctx_.library.Takte[size_t(pl.SampleNr)]) * a.TaktBreite;
         area.SampleHoehe = a.ZeilenHoehe;
         area.PixelProTakt = a.TaktBreite;
         area.AnfangsOffset = pl.Links;
@@ -357,18 +277,13 @@ class SongPlayerBinding : public PlaybackBinding {
         w->SEEditInit(area);
     }
 
-    const PlaybackParts p_;
+    const PlayingNeighbours n_;
+    const PlaybackParts& p_;
     ui::StartContext& k_;
-    PortFactory factory_;
-    song::SongContext* ctx_ = nullptr;
+    song::SongContext& ctx_;
     PlaybackPorts ports_;
-    WindowSurface ui_;
-    Mp3Window mp3_;
-    std::unique_ptr<ToolHost> toolHost_;
-    int32_t previewSample_ = 0;
-    // Made at the first AInit, in this order; each goes before what it uses.
     std::unique_ptr<ArrangerBinding> arranger_;
-    std::unique_ptr<SongPage> song_;
+    SongPage song_;
     PageDrumWidgets drumWidgets_;
     PlayerRoutines routines_;
     std::unique_ptr<playback::Drums> drums_;
@@ -385,6 +300,147 @@ class SongPlayerBinding : public PlaybackBinding {
     std::unique_ptr<song::ui::SampleTakes> takes_;
     std::unique_ptr<MediaForms> media_;
     std::unique_ptr<RackBinding> rack_;
+};
+
+class SongPlayerBinding : public PlaybackBinding {
+  public:
+    SongPlayerBinding(const PlaybackParts& parts, PortFactory ports)
+        : p_(parts),
+          k_(parts.k),
+          factory_(std::move(ports)),
+          ui_(parts.k),
+          mp3_(parts.progress),
+          toolHost_(toolHost(parts.k, *this, parts.pages, parts.dialogControl)) {
+        for (const core::SlotBase* slot : std::initializer_list<const core::SlotBase*>{&dragStep_, &sampleDrag_, &input_})
+            k_.requiredPlugs.require(*slot);
+    }
+
+    ~SongPlayerBinding() override {
+        toolHost_->tools().boost().setStage(nullptr);
+        playing_.reset();  // before the tool switch the parts use
+    }
+
+    void afterAInit() override {
+        if (!playing_) create();
+        playing_->songPlayer().handLoopTable();
+        playback::Drums& drums = playing_->drums();
+        drums.readTempNames();
+        k_.audio.clickPreviewTemp = drums.tempNames().clickPreview;
+        k_.audio.spokenPreviewTemp = drums.tempNames().spokenPreview;
+        if (k_.svc && !k_.svc->SystemOrdner.empty()) drums.SystemOrdner = k_.svc->SystemOrdner;
+        drums.programFolder = k_.config.ProgrammPfad;
+        playing_->engine().RpDrum("Adrum", drums.matrix().address(), 0);
+    }
+
+    bool engineStarted() const override { return playing_ != nullptr; }
+    PlayingParts& playing() const override { return parts("the playing parts"); }
+    ToolHost& tools() override { return *toolHost_; }
+    void selectPreviewSample(int32_t sample) override { previewSample_ = sample; }
+
+    // The style buttons are on a page, shown once the engine has started.
+    void setStyle(int16_t style) override {
+        Playing& p = parts("setStyle");
+        k_.config.ed.StilNummer = style;
+        core::SetSpeed(k_.config.ed);
+        song::SongContext& song = p.song();
+        song.setStyle(style);
+        p.songPlayer().takeBarLength();
+        p.effectStudio().SetTaktSamples(song.ed().TaktBytes / 4);
+        // The time-stretch tempos start from the new base tempo.
+        if (song.ed().Special()) k_.playbackState.stretch = {song.ed().BasisTempo, song.ed().BasisTempo};
+    }
+
+    // ---- the playback services: the main loop and the commands run once the engine has
+    // started ----
+    void ReadDrumSpur() override { parts("ReadDrumSpur").drums().ReadDrumSpur(); }
+    void TastenAbfrage() override { parts("TastenAbfrage").padKeys().TastenAbfrage(); }
+    void PlayBufferUpdate() override { parts("PlayBufferUpdate").songPlayer().PlayBufferUpdate(); }
+    bool exporting() const override { return parts("exporting").songPlayer().state().ExportAktiv; }
+    void TimerUpdate() override {
+        Playing& p = parts("TimerUpdate");
+        p.media().pass();
+        p.songExport().progressPass();
+        // The Hyper's state word and recording flag live with the tool switch; the tick
+        // serves them.
+        playback::TickUpdate& tick = p.tickUpdate();
+        playback::ToolState& tools = toolHost_->tools().state();
+        tick.HyperZustand = tools.HyperZustand;
+        tick.HyperAufnahme = tools.HyperAufnahme;
+        tick.TimerUpdate();
+        tools.HyperZustand = tick.HyperZustand;
+        tools.HyperAufnahme = tick.HyperAufnahme;
+    }
+    int64_t timerDueInMs() override { return parts("timerDueInMs").tickUpdate().blinkDueInMs(); }
+    void PlayUpdate(int startphase) override { parts("PlayUpdate").songPlayer().PlayUpdate(startphase); }
+    // The shut-down, the close question and the keyboard's quick stop come during the start-up
+    // too, before the engine started: nothing plays then, so there is nothing to stop.
+    void AllStop(std::string_view modus) override {
+        if (playing_) playing_->songPlayer().AllStop(modus);
+    }
+    void SofortAus(std::string_view modus) override {
+        if (playing_) playing_->songPlayer().SofortAus(modus);
+    }
+    void PlaybackStop() override {
+        if (playing_) playing_->songPlayer().PlaybackStop();
+    }
+    void PlayInit(std::string_view modus) override { parts("PlayInit").songPlayer().PlayInit(modus); }
+    void RotPlayRestart() override { parts("RotPlayRestart").songPlayer().RotPlayRestart(); }
+    void TaktAufNull() override { parts("TaktAufNull").songPlayer().TaktAufNull(); }
+
+    // The tool and view switch, the tools' ticks and their ends (the switch exists from the
+    // start).
+    void WerkzeugBefehl(std::string_view befehl) override { toolHost_->WerkzeugBefehl(befehl); }
+    void MainLoop(playback::Tool w) override { toolHost_->MainLoop(w); }
+    void QuitTool(playback::Tool w) override { toolHost_->tools().quit(w); }
+    void ReleaseTool(playback::Tool w) override { toolHost_->tools().release(w); }
+    void DeAktiviereHyper() override { toolHost_->tools().DeAktiviereHyper(); }
+    // A key for a tool that plays by keys: the scratch server's "keyevent" (the only tool whose
+    // object has one); a key for another tool, or one the server does not take, is logged.
+    void toolKey(playback::Tool w, int32_t keyCode) override {
+        const bool taken = w == playback::Tool::Scratch &&
+                           !playback::ToolSwitch::call(toolHost_->tools().module(w),
+                                                       playback::scratch_member::keyevent, {keyCode})
+                                .isFailed();
+        if (!taken && sys::debugLogEnabled())
+            sys::debugLog(std::string("tools: keyevent not taken by the ") + playback::toolName(w) + " module");
+    }
+
+  private:
+    Playing& parts(std::string_view use) const {
+        if (!playing_) usedBeforeStart(use);
+        return *playing_;
+    }
+
+    // The playing parts over the song context of the tables and the ports; a composition
+    // without either cannot play and does not start.
+    void create() {
+        song::SongContext* ctx = p_.tables.context();
+        if (ctx == nullptr) incomplete("the song tables have no song context when the engine starts");
+        PlaybackPorts ports = factory_();
+        factory_ = nullptr;
+        const std::pair<bool, const char*> given[] = {{ports.engine != nullptr, "the engine port"},
+                                                      {ports.endstufe != nullptr, "the output stage port"},
+                                                      {ports.effectStudio != nullptr, "the effect studio port"},
+                                                      {ports.visualiser != nullptr, "the visualiser port"},
+                                                      {ports.padEffects != nullptr, "the pad effects port"}};
+        for (const auto& [there, port] : given)
+            if (!there) incomplete(std::string("the port factory left out ") + port);
+        playback::EndstufePort& stage = *ports.endstufe;
+        playing_ = std::make_unique<Playing>(
+            PlayingNeighbours{p_, *ctx, *this, ui_, mp3_, *toolHost_, previewSample_, dragStep_, sampleDrag_},
+            std::move(ports));
+        toolHost_->attachStudio();
+        toolHost_->tools().boost().setStage(&stage);
+    }
+
+    const PlaybackParts p_;
+    ui::StartContext& k_;
+    PortFactory factory_;
+    WindowSurface ui_;
+    Mp3Window mp3_;
+    std::unique_ptr<ToolHost> toolHost_;
+    int32_t previewSample_ = 0;
+    std::unique_ptr<Playing> playing_;
 };
 
 }  // namespace

@@ -89,39 +89,53 @@ struct PlaybackParts {
     playback::ProgressWindow& progress;
 };
 
-// The playback seam as the composition root holds it: the shared services, and each feature's
-// own binding (nullptr before the first AInit) for the callers of that feature.
-class PlaybackBinding : public playback::PlaybackServices {
+// The parts made at the engine's first AInit, built whole in one step: the player over the
+// song context and the ports, and everything that plays, draws or saves with it. Only what
+// runs once the engine has started reaches them, so each is always there.
+class PlayingParts {
   public:
-    // For the engine seam's AInit hook: makes the player once (over the song context of the
-    // tables) and hands the engine its loop table.
-    virtual void afterAInit() = 0;
-    // The parts made at the first AInit; nullptr before it.
-    virtual playback::SongPlayer* songPlayer() const = 0;
+    virtual ~PlayingParts() = default;
+    virtual playback::SongPlayer& songPlayer() = 0;
     // The one effect studio the player stops and the hosts share.
-    virtual playback::EffectStudioPort* effectStudio() const = 0;
+    virtual playback::EffectStudioPort& effectStudio() = 0;
     // The one visualiser front the player feeds and the visualiser host shows.
-    virtual playback::VisualiserPort* visualiser() const = 0;
+    virtual playback::VisualiserPort& visualiser() = 0;
     // The one output stage the player drives (hosted on the form Yx_Boost).
-    virtual playback::EndstufePort* outputStage() const = 0;
+    virtual playback::EndstufePort& outputStage() = 0;
     // The drums (pad rendering, drum machine, groove matrix).
-    virtual playback::Drums* drums() const = 0;
-    virtual playback::Previews* previews() const = 0;
-    virtual playback::DrumRecording* drumRecording() const = 0;
+    virtual playback::Drums& drums() = 0;
+    virtual playback::Previews& previews() = 0;
+    virtual playback::DrumRecording& drumRecording() = 0;
     // The timer's per-tick update.
-    virtual playback::TickUpdate* tickUpdate() const = 0;
+    virtual playback::TickUpdate& tickUpdate() = 0;
     // The sliders, the mixer, the pan knobs and the meters.
-    virtual playback::MixerControls* mixerControls() const = 0;
+    virtual playback::MixerControls& mixerControls() = 0;
     // The effect rack, the booster, the wave editor host on the effect page and the effect
     // page's sample.
-    virtual RackBinding* rack() const = 0;
+    virtual RackBinding& rack() = 0;
     // The arranger view the player's song port moves.
-    virtual ArrangerBinding* arranger() const = 0;
+    virtual ArrangerBinding& arranger() = 0;
     // The song export and the imports and takes.
-    virtual song::ui::SongExport* songExport() const = 0;
-    virtual song::ui::SampleTakes* sampleTakes() const = 0;
+    virtual song::ui::SongExport& songExport() = 0;
+    virtual song::ui::SampleTakes& sampleTakes() = 0;
     // The visualiser host, the MP3 forms and the download form.
-    virtual MediaForms* media() const = 0;
+    virtual MediaForms& media() = 0;
+};
+
+// The playback seam as the composition root holds it: the shared services, the parts made at
+// the engine's first AInit and the tool switch.
+class PlaybackBinding : public playback::PlaybackServices {
+  public:
+    // For the engine seam's AInit hook: makes the playing parts once (over the song context of
+    // the tables) and hands the engine its loop table.
+    virtual void afterAInit() = 0;
+    // Whether the engine has started and the playing parts are made. Only the entries a user
+    // reaches during the start-up, before the engine starts (a key or press on the splash,
+    // the window's close), ask.
+    virtual bool engineStarted() const = 0;
+    // The parts made at the first AInit, for what runs once the engine has started; a use
+    // before is a gap in the composition and ends the process naming it.
+    virtual PlayingParts& playing() const = 0;
     // The tool and view switch (WerkzeugBefehl, the host forms and the tool modules); made
     // with the binding.
     virtual ToolHost& tools() = 0;

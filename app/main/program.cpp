@@ -160,7 +160,7 @@ class Program {
         sampleDrag_.attachTo(windows_);
         sampleDrag_.setMixCommands(&mixCommands_);
         sampleDrag_.downloadFromWeb = [this](const std::string& url, const std::string& folder) {
-            playback::DownloadForm* form = player_->media() ? player_->media()->download() : nullptr;
+            playback::DownloadForm* form = player_->playing().media().download();
             return form ? form->downloadFromWeb(url, folder) : std::string();
         };
 

@@ -165,7 +165,7 @@ class ProgramDragPorts : public sui::SampleDragPorts {
     }
     // The sample converted into the tool work file SpielerTemp (the effect page's loader).
     void LadeEffekt(int32_t sample) override {
-        if (RackBinding* r = player_.rack()) r->rack().LadeEffekt(sample);
+        player_.playing().rack().rack().LadeEffekt(sample);
     }
     void RWaveStop() override {
         if (k_.engine) k_.engine->RWaveStop();
@@ -191,9 +191,8 @@ class ProgramDragPorts : public sui::SampleDragPorts {
 
     int16_t SampleImportieren(const std::string& pfad, const std::string& name, const std::string& name2,
                               int16_t herkunft, int16_t gruppe) override {
-        if (sui::SampleTakes* t = player_.sampleTakes()) return std::max<int16_t>(t->SampleImportieren(pfad, name, name2, herkunft, gruppe), 0);
-        sui::SampleList* l = list_.list();
-        return l ? song::SampleImportieren(l->songContext(), pfad, name, name2, herkunft, gruppe) : 0;
+        return std::max<int16_t>(
+            player_.playing().sampleTakes().SampleImportieren(pfad, name, name2, herkunft, gruppe), 0);
     }
     std::string downloadFromWeb(const std::string& url, const std::string& folder) override {
         return download_ ? download_(url, folder) : std::string();
@@ -261,8 +260,8 @@ sui::SampleDrag* SampleDragBinding::drag() {
         if (!l) return nullptr;
         in_->drag = std::make_unique<sui::SampleDrag>(*l, in_->ports,
                                                       sui::SampleDragQuestions{[this] {
-                                                                                   sui::SampleTakes* t = in_->player.sampleTakes();
-                                                                                   if (t && t->KonvertAktiv) t->KonvertFrage();
+                                                                                   sui::SampleTakes& t = in_->player.playing().sampleTakes();
+                                                                                   if (t.KonvertAktiv) t.KonvertFrage();
                                                                                },
                                                                                [this] {
                                                                                    closeExternalDialog();
@@ -307,19 +306,19 @@ void SampleDragBinding::DropEreignis() {
 
 int32_t SampleDragBinding::timerStep() {
     sui::SampleDrag* d = drag();
-    playback::DrumRecording* rec = in_->player.drumRecording();
+    playback::DrumRecording& rec = in_->player.playing().drumRecording();
     if (!d || !d->SampiAktiv) {
-        if (rec) rec->showDropPad(0, {});  // the drag ended: the pad it lit shows its own again
+        rec.showDropPad(0, {});  // the drag ended: the pad it lit shows its own again
         return 0;
     }
     d->timerStep();
     sui::PictureBox* s = in_->ports.sampi();
-    if (rec && !(s && s->visible() && in_->ports.pageShown(sui::kPadPage))) rec->showDropPad(0, {});
-    if (s && s->visible() && rec && in_->ports.pageShown(sui::kPadPage)) {
+    if (!(s && s->visible() && in_->ports.pageShown(sui::kPadPage))) rec.showDropPad(0, {});
+    if (s && s->visible() && in_->ports.pageShown(sui::kPadPage)) {
         // The pad under the pointer, which the user aims with.
         const std::optional<sui::PagePoint> at = d->pointerOnPage();
-        if (at) rec->DropPadSuchen(at->x, at->y);
-        d->DropPad = at ? static_cast<int16_t>(rec->dropPad()) : sui::kNoTarget;
+        if (at) rec.DropPadSuchen(at->x, at->y);
+        d->DropPad = at ? static_cast<int16_t>(rec.dropPad()) : sui::kNoTarget;
         if (d->DropPad >= 1 && d->DropPad <= 16) {
             d->PadHover = d->DropPad;
             song::SongContext& ctx = in_->list.list()->songContext();
@@ -330,10 +329,10 @@ int32_t SampleDragBinding::timerStep() {
             pending.Name = std::string(kit::trim(name + " " + ctx.library.Name2[n]));
             pending.Sample = d->ZiehSample;
             pending.SampleName = ctx.library.Datei[n];
-            rec->showDropPad(d->DropPad, pending.Name);
+            rec.showDropPad(d->DropPad, pending.Name);
         } else {
             d->PadHover = 0;
-            rec->showDropPad(0, {});
+            rec.showDropPad(0, {});
         }
     }
     return d->DropGruppe == sui::kNoTarget

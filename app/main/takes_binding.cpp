@@ -121,8 +121,7 @@ int32_t ProgramTakes::tilesDrawn() {
 
 // The sample opened on the effect page and its name as the page shows it.
 int32_t ProgramTakes::EffektSampleNr() {
-    RackBinding* r = p_.services.rack();
-    return r ? r->sample().EffektSampleNr : 0;
+    return p_.playing.rack().sample().EffektSampleNr;
 }
 
 std::string ProgramTakes::effectSampleName() {
@@ -140,15 +139,10 @@ song::ui::RenderResult ProgramTakes::RenderFile(const std::string& source, const
 
 intptr_t ProgramTakes::REffekt(std::string_view word, intptr_t value) { return p_.engine.REffekt(word, value); }
 
-// The time-stretch preview plays the stretched sample anew; before the first start there is
-// no preview player and nothing to play.
-void ProgramTakes::StretchPlay(std::string_view mode) {
-    if (playback::Previews* previews = p_.services.previews()) previews->StretchPlay(mode);
-}
+// The time-stretch preview plays the stretched sample anew.
+void ProgramTakes::StretchPlay(std::string_view mode) { p_.playing.previews().StretchPlay(mode); }
 
-void ProgramTakes::Effektstop(std::string_view mode) {
-    if (RackBinding* r = p_.services.rack()) r->rack().Effektstop(mode);
-}
+void ProgramTakes::Effektstop(std::string_view mode) { p_.playing.rack().rack().Effektstop(mode); }
 
 std::string ProgramTakes::SpielerTemp() { return p_.k.audio.SpielerTemp; }
 

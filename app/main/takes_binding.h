@@ -21,6 +21,7 @@ namespace yx::app {
 
 class PageBinding;
 class PlaybackBinding;
+class PlayingParts;
 class SampleListBinding;
 class ToolHost;
 
@@ -29,8 +30,10 @@ struct TakeParts {
     song::SongContext& song;
     playback::EnginePort& engine;
     playback::EffectStudioPort& studio;
-    // The playback side's stop, effect stop, effect sample and previews (the program's binding).
+    // The playback side's stop (the program's binding), and its effect stop, effect sample and
+    // previews, made with the takes in one step.
     PlaybackBinding& services;
+    PlayingParts& playing;
     song::DialogLibrary& dialogs;
     PageBinding& pages;
     SampleListBinding& sampleList;

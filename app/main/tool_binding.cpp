@@ -153,26 +153,16 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
     std::string GetEinstellung(std::string_view name) override { return k_.parameterStores.GetEinstellung(name); }
     // The song's visualiser record and the output stage's animator ring, which the
     // visualiser draws from.
-    std::string AnimatorDatei() override { return player() ? player()->state().AnimatorDatei : std::string(); }
+    std::string AnimatorDatei() override { return player().state().AnimatorDatei; }
     std::pair<intptr_t, int32_t> animatorBuffer() override {
-        playback::EndstufePort* stage = playback_.outputStage();
-        if (!stage) return {0, 0};  // no output stage before the first AInit
-        return {stage->GetAnimatorBuffer(), stage->GetAnimatorBufferLen()};
+        playback::EndstufePort& stage = playback_.playing().outputStage();
+        return {stage.GetAnimatorBuffer(), stage.GetAnimatorBufferLen()};
     }
     std::string workFile() override { return k_.audio.SpielerTemp; }
-    int32_t EffektSampleNr() override {
-        RackBinding* r = playback_.rack();
-        return r ? r->sample().EffektSampleNr : 0;
-    }
-    void LadeEffekt(int32_t sample) override {
-        if (RackBinding* r = playback_.rack()) r->rack().LadeEffekt(sample);
-    }
-    void EffektStudioInit() override {
-        if (RackBinding* r = playback_.rack()) r->rack().EffektStudioInit();
-    }
-    void BoostEQSetzen() override {
-        if (RackBinding* r = playback_.rack()) r->booster().BoostEQSetzen();
-    }
+    int32_t EffektSampleNr() override { return rack().sample().EffektSampleNr; }
+    void LadeEffekt(int32_t sample) override { rack().rack().LadeEffekt(sample); }
+    void EffektStudioInit() override { rack().rack().EffektStudioInit(); }
+    void BoostEQSetzen() override { rack().booster().BoostEQSetzen(); }
     // The web view takes https addresses only and refuses (and logs) anything else.
     std::string archiveAddress() override { return YX_ARCHIVE_ADDRESS; }
 
@@ -214,11 +204,11 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
         releaseControl(f);
         playback::HostForm& form = tools->form(f);
         if (f == ToolForm::Fx)
-            if (auto* studio = dynamic_cast<playback::EffectStudioControl*>(playback_.effectStudio());
+            if (auto* studio = dynamic_cast<playback::EffectStudioControl*>(&playback_.playing().effectStudio());
                 studio && studio->host())
                 return com::Ref<com::Object>(studio->host()->object());
         if (f == ToolForm::Animator)
-            if (auto* front = dynamic_cast<playback::VisualiserFrontControl*>(playback_.visualiser());
+            if (auto* front = dynamic_cast<playback::VisualiserFrontControl*>(&playback_.playing().visualiser());
                 front && front->host() && front->host()->object()) {
                 if (front->window() && form.hWnd()) {
                     visualiserWindow_ = front->window();
@@ -237,13 +227,11 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
         // The equaliser's bands moved: the rack of the effect and pad pages, or the booster.
         if (f == ToolForm::Eq)
             host->on(equalizer::SliderChanged, [this](std::span<com::Value>) {
-                if (RackBinding* r = playback_.rack()) {
-                    if (pageShown(core::pageBitNumber(core::PageBit::Effect)) ||
-                        pageShown(core::pageBitNumber(core::PageBit::Pads)))
-                        r->rack().EffektEinstellen(-1);
-                    else if (pageShown(core::pageBitNumber(core::PageBit::OutputStage)))
-                        r->booster().BoostEinstellen("EQ");
-                }
+                if (pageShown(core::pageBitNumber(core::PageBit::Effect)) ||
+                    pageShown(core::pageBitNumber(core::PageBit::Pads)))
+                    rack().rack().EffektEinstellen(-1);
+                else if (pageShown(core::pageBitNumber(core::PageBit::OutputStage)))
+                    rack().booster().BoostEinstellen("EQ");
                 sleepMs(10);
             });
         // A double click on a file in the explorer plays it at once.
@@ -309,13 +297,15 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
     void AktiviereScratch() override { voices->AktiviereScratch(); }
     std::string workFileCopy() override { return k_.audio.WerkdateiNeu; }
     void deleteFile(const std::string& file) override { (void)sys::deleteFile(file); }
-    playback::EffectStudioPort* effectStudio() override { return playback_.effectStudio(); }
-    playback::SongPlayer* player() { return playback_.songPlayer(); }
-    bool hyperPlayerRunning() override { return player() && player()->state().HyperPlayerLaeuft; }
-    bool effectPlayerRunning() override { return player() && player()->state().EffektPlayerLaeuft; }
-    bool effectPreviewRunning() override { return player() && player()->state().EffektVorhoeren; }
+    playback::EffectStudioPort* effectStudio() override { return &playback_.playing().effectStudio(); }
+    // The tools run once the engine has started: their parts are there.
+    playback::SongPlayer& player() { return playback_.playing().songPlayer(); }
+    RackBinding& rack() { return playback_.playing().rack(); }
+    bool hyperPlayerRunning() override { return player().state().HyperPlayerLaeuft; }
+    bool effectPlayerRunning() override { return player().state().EffektPlayerLaeuft; }
+    bool effectPreviewRunning() override { return player().state().EffektVorhoeren; }
     void setPlayersRunning(bool on) override {
-        if (player()) player()->setHyperPlayerRunning(on);
+        player().setHyperPlayerRunning(on);
         tools->state().HyperPlayerLaeuft = tools->state().EffektPlayerLaeuft = on;
     }
     song::SongContext* song() {
@@ -330,15 +320,12 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
     }
     std::string hyperPresetFolder() override { return k_.config.InstallWurzel + "HYPER\\"; }
     void TimeEffektSave(std::string_view mode) override {
-        // The takes are made at the first AInit, before any tool can be switched on.
-        if (song::ui::SampleTakes* takes = playback_.sampleTakes()) takes->TimeEffektSave(mode);
+        playback_.playing().sampleTakes().TimeEffektSave(mode);
     }
     int32_t songTempo() override { return song() ? song()->Header.Tempo : 140; }
     int32_t baseTempo() override { return song() ? song()->ed().BasisTempo : 140; }
     bool songPlaying() override { return k_.playbackState.Spielt == playback::PlayState::Playing; }
-    void setSongLevel(int32_t level) override {
-        if (player()) player()->setSongLevel(level);
-    }
+    void setSongLevel(int32_t level) override { player().setSongLevel(level); }
 
     playback::ToolSwitch* tools = nullptr;
     playback::HyperHost* hyper = nullptr;
@@ -361,21 +348,18 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
         ui::commands::ReleaseCommands* r = playback_.releaseCommands();
         if (r == nullptr) return;
         // The release opens the preview sample: the row the take was just filed as.
-        if (song::ui::SampleTakes* takes = playback_.sampleTakes(); takes && r->VorhoerSample)
-            *r->VorhoerSample = static_cast<int16_t>(takes->VorhoerSample);
+        if (r->VorhoerSample)
+            *r->VorhoerSample = static_cast<int16_t>(playback_.playing().sampleTakes().VorhoerSample);
         r->RoboterAnfrage = true;
         r->OUpKlick(onr, {});
     }
     void PlayWaveSample(const std::string& file) override {
-        if (playback::Previews* p = playback_.previews()) p->PlayWaveSample(file);
+        playback_.playing().previews().PlayWaveSample(file);
     }
     void clearPreviewSample() override { playback_.selectPreviewSample(0); }
     void repaintMain() override { k_.pages->update(); }
-    // ALautSet(Hauptlautstaerke): the master volume the master slider set (the sliders are
-    // made at the first AInit; before it no voice can have changed the volume).
-    void restoreMainVolume() override {
-        if (playback::MixerControls* c = playback_.mixerControls()) k_.engine->ALautSet(c->Hauptlautstaerke);
-    }
+    // ALautSet(Hauptlautstaerke): the master volume the master slider set.
+    void restoreMainVolume() override { k_.engine->ALautSet(playback_.playing().mixerControls().Hauptlautstaerke); }
     // The Hyper's preset dialogs on the dialog control of Yx_OS.
     std::string openFileDialog(const std::string& title, const std::string& filter, const std::string& folder) override {
         dialogs_.SetWindowTitle(title);

@@ -11,6 +11,7 @@
 #include "app/main/playback_binding.h"
 #include "app/main/tool_binding.h"
 #include "app/main/tests/program_harness.h"
+#include "app/main/tests/playback_reach.h"
 #include "app/ui/start/start_context.h"
 #include "platform/gui/headless.h"
 
@@ -66,7 +67,7 @@ TEST(BoosterProgram, ClicksOnTheBoosterPageChangeTheOutputStageSettings) {
                 if (auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices)) {
                     playback::BoostForm& boost = binding->tools().tools().boost();
                     seen.boostHostsThePlayersStage =
-                        boost.yxe() != nullptr && boost.yxe() == binding->outputStage();
+                        boost.yxe() != nullptr && boost.yxe() == reach(binding).outputStage();
                 }
                 break;
             case 2: seen.compressorOn = s.GetMixParameter("BoostCompressorLED"); break;

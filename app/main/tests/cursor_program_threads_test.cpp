@@ -51,7 +51,7 @@ TEST_F(CursorProgram, TheStartMixMovesTheCursorTheTempoSliderRetunesItAndItEndsA
         auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         auto* tables = dynamic_cast<SongTables*>(k.tableSet);
         auto* pages = dynamic_cast<PageBinding*>(k.pages);
-        playback::SongPlayer* player = binding ? binding->songPlayer() : nullptr;
+        playback::SongPlayer* player = binding ? reach(binding).songPlayer() : nullptr;
         if (player == nullptr || tables == nullptr || !tables->context() || pages == nullptr)
             return end("the program has no song player or page tables");
         if (std::chrono::steady_clock::now() > giveUp) return end("the song did not get far enough in time");
@@ -87,7 +87,7 @@ TEST_F(CursorProgram, TheStartMixMovesTheCursorTheTempoSliderRetunesItAndItEndsA
                     if (!mixerControlsOf(k)->SetRegler(e->ReglerNr - 1)) return end("SetRegler refused the slider");
                 }
                 tempo = tables->context()->Header.Tempo;
-                if (ArrangerBinding* a = binding->arranger()) barWidth = a->view().TaktBreite();
+                if (ArrangerBinding* a = reach(binding).arranger()) barWidth = a->view().TaktBreite();
                 pitch = st.PitchWert;
                 held = st.StatusHaltenBis > 0;
                 step = Step::Tempo;

@@ -29,6 +29,7 @@
 #include "app/main/song_tables.h"
 #include "app/main/tests/xvfb_desktop.h"
 #include "app/main/arranger_binding.h"
+#include "app/main/tests/playback_reach.h"
 #include "app/playback/tools/tool_switch.h"
 #include "app/song/ui/sample_list.h"
 #include "app/song/ui/song_export.h"
@@ -144,7 +145,7 @@ struct Program {
     }
     song::ui::ArrangerView* arranger() {
         auto* binding = dynamic_cast<PlaybackBinding*>(k().playbackServices);
-        ArrangerBinding* a = binding ? binding->arranger() : nullptr;
+        ArrangerBinding* a = binding ? reach(binding).arranger() : nullptr;
         return a ? &a->view() : nullptr;
     }
 };

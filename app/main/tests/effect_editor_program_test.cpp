@@ -62,7 +62,7 @@ TEST(EffectEditorProgram, AChosenSampleOpensInTheEditorAndACutAndUndoRewriteTheW
         if (std::chrono::steady_clock::now() > giveUp) return end("gave up");
         if (!k.startup.StartFertig) return;
         auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
-        ArrangerBinding* arranger = player ? player->arranger() : nullptr;
+        ArrangerBinding* arranger = player ? reach(player).arranger() : nullptr;
         if (!arranger) return end("no arranger");
         playback::ToolSwitch& sw = player->tools().tools();
         switch (step) {

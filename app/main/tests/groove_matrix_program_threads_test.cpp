@@ -18,6 +18,7 @@
 #include "app/main/tests/demo_sound_run.h"
 #include "app/main/tests/program_harness.h"
 #include "app/main/tests/staged_program.h"
+#include "app/main/tests/playback_reach.h"
 #include "app/playback/drums.h"
 #include "app/playback/song_player.h"
 #include "app/ui/draw/blend_queue.h"
@@ -73,7 +74,7 @@ TEST_F(GrooveMatrixProgram, AVisitPlaysNothingAndARowsButtonPlaysItsSoundOnce) {
         const int64_t now = pacer.pacedMs();
         switch (phase) {
             case Phase::StartUp: {
-                if (!k.startup.StartFertig || !k.audio.AudioBereit || k.loop.SchleifenZaehler < 100 || !binding->drums())
+                if (!k.startup.StartFertig || !k.audio.AudioBereit || k.loop.SchleifenZaehler < 100 || !reach(binding).drums())
                     return;
                 (void)snd::virtualBackend().takeRecorded();
                 const gui::Point p = testing::elementCentre(k, core::elementNumber(core::Element::MatrixButton));
@@ -102,7 +103,7 @@ TEST_F(GrooveMatrixProgram, AVisitPlaysNothingAndARowsButtonPlaysItsSoundOnce) {
             }
             case Phase::Listen:
                 if (anySound(snd::virtualBackend().takeRecorded())) {
-                    heardPads.push_back(binding->drums()->AktuellesPad);
+                    heardPads.push_back(reach(binding).drums()->AktuellesPad);
                     since = now;
                     phase = Phase::DieAway;
                 } else if (now - since > kRowHeardMs) {

@@ -23,6 +23,7 @@
 #include "app/main/tests/demo_sound_run.h"
 #include "app/main/tests/program_harness.h"
 #include "app/main/tests/tool_scene.h"
+#include "app/main/tests/playback_reach.h"
 #include "app/playback/song_player.h"
 #include "app/playback/tools/hyper_host.h"
 #include "app/ui/start/start_context.h"
@@ -127,7 +128,7 @@ TEST_F(HyperProgram, HyperOnAndPlayStartsTheStudioBlockByBlockIntoTheDevice) {
             k.playbackServices->AllStop(core::stop_word::Normal);
             ui::Schluss(k);
         };
-        if (binding == nullptr || binding->songPlayer() == nullptr) return end("the program has no song player");
+        if (binding == nullptr || reach(binding).songPlayer() == nullptr) return end("the program has no song player");
         playback::ToolSwitch& sw = binding->tools().tools();
         if (phase == 0) {
             phase = 1;
@@ -157,7 +158,7 @@ TEST_F(HyperProgram, HyperOnAndPlayStartsTheStudioBlockByBlockIntoTheDevice) {
             (void)snd::virtualBackend().takeRecorded();  // what the device played before PLAY
             return;
         }
-        const auto& st = binding->songPlayer()->state();
+        const auto& st = reach(binding).songPlayer()->state();
         studioPlaying = studioPlaying || (st.HyperPlayerLaeuft && st.EffektPlayerLaeuft);
         blocks = binding->tools().hyper().blockCounter();
         listener.take();

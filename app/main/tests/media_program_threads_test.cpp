@@ -14,6 +14,7 @@
 #include "app/main/playback_binding.h"
 #include "app/main/windows_binding.h"
 #include "app/main/tests/program_harness.h"
+#include "app/main/tests/playback_reach.h"
 #include "app/ui/start/start_context.h"
 #include "outside/DartWeb/tests/local_http_server.h"
 #include "platform/com/classes.h"
@@ -66,7 +67,7 @@ TEST(MediaProgram, AnMp3RoundTripAndAWebSoundThroughTheRunningProgram) {
     hooks.everyPass = [&](ui::StartContext& k) {
         if (r.ran || !k.audio.AudioBereit) return;
         auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
-        MediaForms* media = binding ? binding->media() : nullptr;
+        MediaForms* media = binding ? reach(binding).media() : nullptr;
         if (!media) return;
         r.ran = true;
         const std::string folder = k.config.YaxoOrdner;

@@ -23,6 +23,7 @@
 #include "app/main/tests/box_answers.h"
 #include "app/main/tests/program_harness.h"
 #include "app/main/tests/staged_program.h"
+#include "app/main/tests/playback_reach.h"
 #include "app/song/arranger_editing.h"
 #include "app/song/file_dialogs.h"
 #include "app/song/mix_file.h"
@@ -112,7 +113,7 @@ TEST_F(MixCommandsProgram, EditSaveOpenDragAndUndo) {
         if (end.outlasted(k, "before the first step") || !k.startup.StartFertig) return;
         auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         auto* tables = dynamic_cast<SongTables*>(k.tableSet);
-        ArrangerBinding* arranger = player ? player->arranger() : nullptr;
+        ArrangerBinding* arranger = player ? reach(player).arranger() : nullptr;
         song::ui::MixCommands* commands = mixes ? mixes->commands() : nullptr;
         song::ArrangerEditor* editor = mixes ? mixes->editor() : nullptr;
         song::ui::ArrangerEditingCommands* editing = mixes ? mixes->editing() : nullptr;

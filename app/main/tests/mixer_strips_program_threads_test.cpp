@@ -19,6 +19,7 @@
 #include "app/main/song_tables.h"
 #include "app/main/tests/demo_sound_run.h"
 #include "app/main/tests/program_harness.h"
+#include "app/main/tests/playback_reach.h"
 #include "app/playback/mixer_controls.h"
 #include "app/song/mix_file.h"
 #include "app/song/song_model.h"
@@ -148,10 +149,10 @@ TEST_F(MixerStripsProgram, EveryStripShowsAndSetsItsOwnTrackInEveryScrollPositio
         auto* tables = dynamic_cast<SongTables*>(k.tableSet);
         auto* playback = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         ui::widgets::Grafik_FX* widgets = pages.widgetObject();
-        if (!tables || !tables->context() || !playback || !playback->mixerControls() || !widgets || !mixes)
+        if (!tables || !tables->context() || !playback || !reach(playback).mixerControls() || !widgets || !mixes)
             return end("the program lacks its song, mixer or widgets");
         song::SongContext& song = *tables->context();
-        playback::MixerControls& mixer = *playback->mixerControls();
+        playback::MixerControls& mixer = *reach(playback).mixerControls();
         const core::Layout& l = k.config.layout;
         // The value a slider element's widget shows (-1 when its page does not show it).
         auto shownValue = [&](int32_t onr) {

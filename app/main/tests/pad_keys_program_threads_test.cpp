@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "app/core/command_words.h"
+#include "app/main/input_binding.h"
 #include "app/main/playback_binding.h"
 #include "app/main/song_tables.h"
 #include "app/main/tests/demo_sound_run.h"
 #include "app/main/tests/program_harness.h"
+#include "app/main/tests/playback_reach.h"
 #include "app/playback/drum_recording.h"
 #include "app/playback/drums.h"
 #include "app/playback/previews.h"
@@ -71,7 +73,7 @@ TEST_F(ProgramPadKeys, EAndOnePlayTheStartMixsPadsOnceEach) {
                 phase = Phase::StartUp;
                 return;
             case Phase::StartUp:
-                if (k.loop.SchleifenZaehler < 100 || binding->drums() == nullptr) return;
+                if (k.loop.SchleifenZaehler < 100 || reach(binding).drums() == nullptr) return;
                 (void)snd::virtualBackend().takeRecorded();
                 since = pacer.pacedMs();
                 phase = Phase::DieAway;  // first: the device is silent with nothing playing
@@ -109,7 +111,7 @@ TEST_F(ProgramPadKeys, EAndOnePlayTheStartMixsPadsOnceEach) {
                     phase = Phase::Press;
                     return;
                 }
-                if (binding->drums()->AktuellesPad != pads[key])
+                if (reach(binding).drums()->AktuellesPad != pads[key])
                     return end("the current pad is not pad " + std::to_string(pads[key]));
                 if (++key == 2) return end("");
                 phase = Phase::Press;
@@ -123,6 +125,70 @@ TEST_F(ProgramPadKeys, EAndOnePlayTheStartMixsPadsOnceEach) {
     EXPECT_TRUE(silentBefore);
     EXPECT_EQ(heardCount[0], 1);
     EXPECT_EQ(heardCount[1], 1);
+}
+
+// A pad key and presses that come before the engine has started (the start-up's splash) take
+// nothing of the parts the start makes: nothing sounds and the start goes on. Once the engine
+// has started, the same key plays its pad.
+TEST_F(ProgramPadKeys, APadKeyBeforeTheEngineStartsSoundsNothingAndAfterItPlaysThePad) {
+    enum class Phase { StartUp, Silence, Press, Listen, Done } phase = Phase::StartUp;
+    InputBinding* input = nullptr;
+    bool startedBefore = true, heard = false;
+    std::string failure;
+    int64_t since = 0;
+    const auto giveUp = std::chrono::steady_clock::now() + kPadKeyPatience;
+    hooks.input = [&](InputBinding& in) { input = &in; };
+    hooks.beforeStart = [&](ui::StartContext& k) {
+        startedBefore = playbackOf(k)->engineStarted();
+        int32_t code = 'E';
+        input->keyPreview(code, 0, false);
+        code = 'E';
+        input->keyPreview(code, 0, true);
+        const core::MouseEvent press{640, 512, 1, true, 0, 1}, release{640, 512, 1, false, 0, 0},
+            move{600, 400, 0, true, 0, 0};
+        for (const core::MouseEvent& e : {move, press, release}) input->mouse(e);
+    };
+    hooks.everyPass = [&](ui::StartContext& k) {
+        auto end = [&](std::string why) {
+            failure = std::move(why);
+            phase = Phase::Done;
+            gui::headless::keyUp('E');
+            ui::Schluss(k);
+        };
+        if (phase == Phase::Done) return;
+        if (std::chrono::steady_clock::now() > giveUp) return end("gave up in phase " + std::to_string(int(phase)));
+        PlaybackBinding* binding = playbackOf(k);
+        switch (phase) {
+            case Phase::StartUp:
+                if (k.loop.SchleifenZaehler < 100 || reach(binding).drums() == nullptr) return;
+                since = pacer.pacedMs();
+                phase = Phase::Silence;
+                return;
+            case Phase::Silence:
+                // What came before the engine left nothing to sound.
+                if (anySound(snd::virtualBackend().takeRecorded())) return end("sound before the key after the start");
+                if (pacer.pacedMs() - since >= 1000) phase = Phase::Press;
+                return;
+            case Phase::Press:
+                gui::headless::keyDown('E');
+                since = pacer.pacedMs();
+                phase = Phase::Listen;
+                return;
+            case Phase::Listen:
+                if (anySound(snd::virtualBackend().takeRecorded())) {
+                    heard = true;
+                    if (reach(binding).drums()->AktuellesPad != 1) return end("the current pad is not pad 1");
+                    return end("");
+                }
+                if (pacer.pacedMs() - since > kPadHeardMs) return end("pad 1 was not heard");
+                return;
+            case Phase::Done: return;
+        }
+    };
+    EXPECT_EQ(stage.run(hooks), 0);
+    EXPECT_FALSE(startedBefore) << "the keys came after the engine had started";
+    EXPECT_TRUE(failure.empty()) << failure;
+    EXPECT_TRUE(heard);
 }
 
 // A pad recording in a loop range of two bars (bars 2 and 3): pad keys pressed in the first
@@ -166,27 +232,27 @@ TEST_F(ProgramPadKeys, PadHitsInALoopRangeBecomeGroovesOfTheLoopsBars) {
                 phase = Phase::StartUp;
                 return;
             case Phase::StartUp: {
-                if (k.loop.SchleifenZaehler < 100 || binding->drums() == nullptr || binding->songPlayer() == nullptr)
+                if (k.loop.SchleifenZaehler < 100 || reach(binding).drums() == nullptr || reach(binding).songPlayer() == nullptr)
                     return;
-                playback::Drums& drums = *binding->drums();
+                playback::Drums& drums = *reach(binding).drums();
                 for (int pad = 1; pad <= 16; ++pad) drums.CalcDrum(pad);
                 padFilesBefore = padFiles(song);
                 // The loop's bars start without steps, so every recorded hit shows.
                 drums.matrix().setSteps(2, {});
                 drums.matrix().setSteps(3, {});
                 for (int bar = 0; bar < playback::kSongBars; ++bar) before.push_back(drums.matrix().steps(bar));
-                playback::SongPlayer& player = *binding->songPlayer();
+                playback::SongPlayer& player = *reach(binding).songPlayer();
                 player.setLoopSwitch(true);
                 player.setLoopRange(3, 4);
                 player.placeRedBar(2);
                 player.armRecording({playback::kPadTrack, 2, "", "", ""});
                 binding->PlayInit("RecMode");
-                binding->drumRecording()->DrumRec(0);
+                reach(binding).drumRecording()->DrumRec(0);
                 phase = Phase::Recording;
                 return;
             }
             case Phase::Recording: {
-                playback::SongPlayer& player = *binding->songPlayer();
+                playback::SongPlayer& player = *reach(binding).songPlayer();
                 if (k.playbackState.Spielt != playback::PlayState::Playing) return end("the recording stopped by itself");
                 const int64_t bar = player.state().TaktBytes;
                 const int64_t at = int64_t(player.state().SpielPosition.toDouble());
@@ -200,7 +266,7 @@ TEST_F(ProgramPadKeys, PadHitsInALoopRangeBecomeGroovesOfTheLoopsBars) {
                 // Pad 1 inside one of the loop's bars in the first pass (or the second: while the
                 // engine's play time still reads 0, as at the recorder's start, a hit is dropped),
                 // pad 7 inside the other bar two passes later.
-                const playback::DrumRecording& rec = *binding->drumRecording();
+                const playback::DrumRecording& rec = *reach(binding).drumRecording();
                 auto recordedBar = [&](int pad) {
                     for (int b : {2, 3})
                         if (rec.DrumAufnahme(b)[size_t(pad - 1)] != 0) return b;
@@ -217,13 +283,13 @@ TEST_F(ProgramPadKeys, PadHitsInALoopRangeBecomeGroovesOfTheLoopsBars) {
                     if (pass > 1) return end("pad 1 was not recorded in the first two passes");
                     if (inside) gui::headless::keyDown(heldKey = 'E');
                 } else if (firstHit && pass == firstPass + 1 && !clicked) {
-                    binding->previews()->MausWavePlay(1);
+                    reach(binding).previews()->MausWavePlay(1);
                     clicked = true;
                 } else if (firstHit && pass == firstPass + 2 && !thirdHit && inside &&
                            int(inPass / bar) + 2 != firstBar) {
                     gui::headless::keyDown(heldKey = '1');
                 } else if (pass > firstPass + 2 || pass >= 5) {
-                    playback::Drums& drums = *binding->drums();
+                    playback::Drums& drums = *reach(binding).drums();
                     binding->AllStop(core::stop_word::Normal);
                     for (int b = 0; b < playback::kSongBars; ++b) {
                         if (drums.matrix().steps(b) == before[size_t(b)]) continue;

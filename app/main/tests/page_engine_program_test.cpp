@@ -17,6 +17,7 @@
 #include "app/playback/song_player.h"
 #include "app/main/tests/page_stage.h"
 #include "app/main/tests/program_harness.h"
+#include "app/main/tests/playback_reach.h"
 #include "app/ui/draw/testing/sheet_pictures.h"
 #include "app/ui/pages/tests/page_fakes.h"
 #include "app/ui/start/start_context.h"
@@ -214,7 +215,7 @@ TEST_F(PageEngineProgram, ThePlayButtonLightsThroughTheSongPlayersSurface) {
     gdi::ColorRef before = 0, restarted = 0;
     bool played = false, pageActive = false;
     int playValue = -1;
-    const auto player = [](ui::StartContext& k) { return dynamic_cast<PlaybackBinding&>(*k.playbackServices).songPlayer(); };
+    const auto player = [](ui::StartContext& k) { return reach(dynamic_cast<PlaybackBinding&>(*k.playbackServices)).songPlayer(); };
     run.checks.push_back([&](ui::StartContext& k, PageBinding&, const gdi::Surface& f) {
         layout = k.config.layout;
         before = f.getColor(layout.LayoutX + 12, layout.LayoutY + 4);

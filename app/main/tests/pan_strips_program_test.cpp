@@ -10,6 +10,7 @@
 #include "app/main/page_binding.h"
 #include "app/main/playback_binding.h"
 #include "app/main/tests/program_harness.h"
+#include "app/main/tests/playback_reach.h"
 #include "app/playback/mixer_controls.h"
 #include "app/ui/start/start_context.h"
 
@@ -42,7 +43,7 @@ StripSeen stripsOf(const std::string& title) {
         if (!k.startup.StartFertig) return;
         auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         auto* pages = dynamic_cast<PageBinding*>(k.pages);
-        playback::MixerControls* controls = binding ? binding->mixerControls() : nullptr;
+        playback::MixerControls* controls = binding ? reach(binding).mixerControls() : nullptr;
         if (!controls || !pages) return end("the program has no knobs");
         playback::PanKnobPort& knobs = controls->knobs();
         for (int which : {0, 1}) r.strips[which] = knobs.strip(which);

@@ -22,6 +22,7 @@
 #include "app/song/file_dialogs.h"
 #include "app/main/song_tables.h"
 #include "app/main/playback_binding.h"
+#include "app/main/tests/playback_reach.h"
 #include "app/playback/song_player.h"
 #include "app/playback/ports_real.h"
 #include "app/song/mix_file.h"
@@ -149,7 +150,7 @@ class PlaybackBindingTest : public com::testing::ComRoot {
         k.config.DatenOrdner = k.librarySvc->DatenPfadSetzen();
         ui::AudioInit(k);
         ASSERT_TRUE(k.audio.AudioBereit);
-        ab = binding->songPlayer();
+        ab = reach(binding).songPlayer();
         ASSERT_NE(ab, nullptr);
         ui::StartBibliothek(k, "aktiviere");
         ASSERT_NE(ctx->Archive.HauptArchiv, 0);
@@ -211,7 +212,7 @@ int32_t asLong(const com::Value& v) {
 TEST_F(PlaybackBindingTest, TheEffectStudioIsTheRealControlAndAllStopStopsIt) {
     sys::setDebugLog(true);
     starten();
-    auto* studio = dynamic_cast<playback::EffectStudioControl*>(binding->effectStudio());
+    auto* studio = dynamic_cast<playback::EffectStudioControl*>(reach(binding).effectStudio());
     ASSERT_NE(studio, nullptr);
     ASSERT_TRUE(studio->present());
     com::ControlHost* host = studio->host();
@@ -270,7 +271,7 @@ TEST_F(PlaybackBindingTest, TheEffectStudioIsTheRealControlAndAllStopStopsIt) {
 // here.
 TEST_F(PlaybackBindingTest, AStyleSetsTheBarOfThePlayerAndTheEffectStudio) {
     starten();
-    auto* studio = dynamic_cast<playback::EffectStudioControl*>(binding->effectStudio());
+    auto* studio = dynamic_cast<playback::EffectStudioControl*>(reach(binding).effectStudio());
     ASSERT_NE(studio, nullptr);
     com::ControlHost* host = studio->host();
     ASSERT_NE(host, nullptr);
@@ -311,7 +312,7 @@ TEST_F(PlaybackBindingTest, AStyleSetsTheBarOfThePlayerAndTheEffectStudio) {
 // thread reads the output stage's animator ring and rising play times of the song.
 TEST_F(PlaybackBindingTest, TheVisualiserFrontFollowsTheSongOnceStarted) {
     starten();
-    auto* front = dynamic_cast<playback::VisualiserFrontControl*>(binding->visualiser());
+    auto* front = dynamic_cast<playback::VisualiserFrontControl*>(reach(binding).visualiser());
     ASSERT_NE(front, nullptr);
     ASSERT_TRUE(front->present());
     EXPECT_NE(front->window(), 0) << "a windowed control, hosted";
@@ -369,6 +370,47 @@ TEST_F(PlaybackBindingTest, TheVisualiserFrontFollowsTheSongOnceStarted) {
     fake.close();
 }
 #endif
+
+// The parts made at the engine's start are there whole once it has started, and reached by
+// nothing before: a composition that uses them too early ends the program naming the use,
+// and so does a port factory that leaves a port out, naming the port.
+TEST_F(PlaybackBindingTest, APartUsedBeforeTheEngineStartsOrAPortLeftOutEndsTheProgramNamingIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_FALSE(binding->engineStarted());
+    EXPECT_DEATH((void)binding->playing(), "the playing parts used before the engine started");
+    EXPECT_DEATH(binding->PlayInit(core::play_word::Normal), "PlayInit used before the engine started");
+    // What a user or the shut-down reaches during the start-up stops nothing, and asks nothing
+    // of the parts.
+    binding->AllStop(core::stop_word::Normal);
+    binding->SofortAus(core::stop_word::QuickSliderOnly);
+    binding->PlaybackStop();
+    EXPECT_FALSE(binding->engineStarted());
+
+    struct Case {
+        const char* port;
+        std::function<void(PlaybackPorts&)> leaveOut;
+    };
+    const Case cases[] = {
+        {"the engine port", [](PlaybackPorts& p) { p.engine.reset(); }},
+        {"the output stage port", [](PlaybackPorts& p) { p.endstufe.reset(); }},
+        {"the effect studio port", [](PlaybackPorts& p) { p.effectStudio.reset(); }},
+        {"the visualiser port", [](PlaybackPorts& p) { p.visualiser.reset(); }},
+        {"the pad effects port", [](PlaybackPorts& p) { p.padEffects.reset(); }},
+    };
+    SongTables& songTables = dynamic_cast<SongTables&>(*k.tableSet);
+    for (const Case& c : cases) {
+        auto partial = playbackBinding({k, songTables, *pages, *sampleList, dialogs, *dialogControl, progress}, [&c] {
+            PlaybackPorts ports = realPorts();
+            c.leaveOut(ports);
+            return ports;
+        });
+        EXPECT_DEATH(partial->afterAInit(), std::string("the port factory left out ") + c.port) << c.port;
+    }
+
+    starten();
+    EXPECT_TRUE(binding->engineStarted());
+    EXPECT_EQ(&binding->playing().songPlayer(), ab);
+}
 
 }  // namespace
 }  // namespace yx::app

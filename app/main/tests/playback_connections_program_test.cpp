@@ -78,7 +78,7 @@ Parts partsOf(ui::StartContext& k) {
     Parts p;
     p.player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
     p.pages = dynamic_cast<PageBinding*>(k.pages);
-    p.arranger = p.player ? p.player->arranger() : nullptr;
+    p.arranger = p.player ? reach(p.player).arranger() : nullptr;
     return p;
 }
 
@@ -220,7 +220,7 @@ TEST_F(PlaybackConnectionsProgram, TheEffectPageZoomsItsEditorAndSavesItsSampleR
                     return end("no zoom slider on the effect page");
                 if (com::call(*editor, core::editor::GetZoom, &z).isFailed()) return end("no zoom from the editor");
                 zoomAfter = z.variant().doubleOr(-1);
-                song::ui::SampleTakes& takes = *p.player->sampleTakes();
+                song::ui::SampleTakes& takes = *reach(p.player).sampleTakes();
                 takes.VorhoerSample = 0;
                 takes.TimeEffektSave("effekt");
                 row = takes.VorhoerSample;  // the new library row
@@ -397,7 +397,7 @@ TEST_F(PlaybackConnectionsProgram, TheRobotVoicesEffectSaveOpensItsTakeOnTheEffe
         if (!p || std::chrono::steady_clock::now() > giveUp) {
             failure = "the program has no playback side";
         } else {
-            song::ui::SampleTakes& takes = *p.player->sampleTakes();
+            song::ui::SampleTakes& takes = *reach(p.player).sampleTakes();
             takes.VorhoerSample = 0;
             // What the robot voice's module reports after its FX button wrote the take.
             p.player->tools().tools().robotEvent("YaxoBefehl", "fxsave", "C:\\Yaxo\\Yaxo\\carrier.wav");

@@ -14,6 +14,7 @@
 
 #include "app/main/arranger_binding.h"
 #include "app/main/tests/song_at_tempo.h"
+#include "app/main/tests/playback_reach.h"
 #include "app/song/ui/arranger_view.h"
 #include "platform/sound/virtual_backend.h"
 
@@ -152,7 +153,7 @@ TEST_F(RecordingProgram, TheArmStaysWithItsTrackWhenTheRowsScroll) {
     enum Step { Arm, Armed, Scroll, Recording, Stopped, ScrollBack };
     std::vector<int32_t> armedLit, scrolledLit, backLit;
     int32_t takeTrack = -1, takesOnTrack23 = -1;
-    auto firstTrack = [](ui::StartContext& k) { return playbackOf(k)->arranger()->view().ErsteSpur; };
+    auto firstTrack = [](ui::StartContext& k) { return reach(playbackOf(k)).arranger()->view().ErsteSpur; };
     auto slideTracks = [](ui::StartContext& k, int32_t v) {
         auto* pages = dynamic_cast<PageBinding*>(k.pages);
         const ui::pages::ElementEintrag* e = pages->pages().element(core::elementNumber(core::Element::TrackSlider));

@@ -39,6 +39,7 @@
 #include "app/main/tests/program_harness.h"
 #include "app/main/tests/staged_program.h"
 #include "app/main/tests/tile_drag.h"
+#include "app/main/tests/playback_reach.h"
 #include "app/song/arranger_editing.h"
 #include "app/song/file_dialogs.h"
 #include "app/song/ui/arranger_view.h"
@@ -104,7 +105,7 @@ TEST_F(SampleDragProgram, ListTileAndOutsideFileLandOnTheirTracks) {
         if (end.outlasted(k, "in step " + std::to_string(int(step))) || !k.startup.StartFertig) return;
         auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         song::ui::SampleList* list = listBinding ? listBinding->list() : nullptr;
-        ArrangerBinding* arranger = player ? player->arranger() : nullptr;
+        ArrangerBinding* arranger = player ? reach(player).arranger() : nullptr;
         if (!list || !arranger) return end(k, "no list or arranger");
         song::ui::ArrangerView& view = arranger->view();
         const song::ui::SpurenAnsicht& a = view.trackView();
@@ -189,7 +190,7 @@ TEST_P(SampleDragUndo, CtrlZTakesTheDroppedPlacementBack) {
         if (end.outlasted(k, "in step " + std::to_string(int(step))) || !k.startup.StartFertig) return;
         auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         song::ui::SampleList* list = listBinding ? listBinding->list() : nullptr;
-        ArrangerBinding* arranger = player ? player->arranger() : nullptr;
+        ArrangerBinding* arranger = player ? reach(player).arranger() : nullptr;
         if (!list || !arranger) return end(k, "no list or arranger");
         song::ui::ArrangerView& view = arranger->view();
         const song::ui::SpurenAnsicht& a = view.trackView();
@@ -399,7 +400,7 @@ class SongScript {
 
     ArrangerBinding* arranger(ui::StartContext& k) {
         auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
-        return player ? player->arranger() : nullptr;
+        return player ? reach(player).arranger() : nullptr;
     }
     song::SongContext& song(ui::StartContext&) { return listBinding->list()->songContext(); }
     // The window point on the dropped track's row at tick, dx pixels right of its bar's start.
@@ -776,7 +777,7 @@ TEST_F(SampleDragProgram, ListTileDroppedOnAPadGivesThatPadItsSample) {
             return;
         auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         song::ui::SampleList* list = listBinding ? listBinding->list() : nullptr;
-        ArrangerBinding* arranger = player ? player->arranger() : nullptr;
+        ArrangerBinding* arranger = player ? reach(player).arranger() : nullptr;
         song::ui::SampleDrag* d = dragBinding ? dragBinding->drag() : nullptr;
         if (!list || !arranger || !d) return end(k, "no list, arranger or drag");
         auto& pages = static_cast<PageBinding&>(*k.pages);

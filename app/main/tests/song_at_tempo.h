@@ -71,7 +71,7 @@ class SongAtTempoRun : public DemoSoundRun {
             if (!ready) {
                 auto* tables = dynamic_cast<SongTables*>(k.tableSet);
                 if (!k.startup.StartFertig || !k.audio.AudioBereit || !tables || !tables->context()) return;
-                if (!input_ || !mixes_ || !mixes_->commands() || !playbackOf(k) || !playbackOf(k)->songPlayer())
+                if (!input_ || !mixes_ || !mixes_->commands() || !playbackOf(k) || !reach(playbackOf(k)).songPlayer())
                     return finish_(k, "the program has no input, mix commands or player");
                 boxes = std::make_unique<BoxAnswers>();
                 ready = true;
@@ -86,7 +86,7 @@ class SongAtTempoRun : public DemoSoundRun {
     void finish(ui::StartContext& k) { finish_(k, ""); }
 
     static song::SongContext& songOf(ui::StartContext& k) { return *dynamic_cast<SongTables*>(k.tableSet)->context(); }
-    static playback::SongPlayer& playerOf(ui::StartContext& k) { return *playbackOf(k)->songPlayer(); }
+    static playback::SongPlayer& playerOf(ui::StartContext& k) { return *reach(playbackOf(k)).songPlayer(); }
 
     // The song the user opens: nothing but `sample` at the starts of `bars` (0-based) on the
     // first track, at `tempo`, written as a mix and loaded as a user loads one.

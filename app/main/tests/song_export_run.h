@@ -18,6 +18,7 @@
 #include "app/main/song_tables.h"
 #include "app/main/tests/box_answers.h"
 #include "app/main/tests/demo_sound_run.h"
+#include "app/main/tests/playback_reach.h"
 #include "app/song/song_model.h"
 #include "app/song/ui/song_export.h"
 #include "app/ui/start/start_context.h"
@@ -73,7 +74,7 @@ class SongExportProgram : public testing::DemoSoundRun {
             if (phase == WaitForStart) {
                 auto* tables = dynamic_cast<SongTables*>(k.tableSet);
                 if (!k.startup.StartFertig || !k.audio.AudioBereit || !tables || !tables->context()) return;
-                if (!binding || !binding->songExport()) return end(k, "the program has no export");
+                if (!binding || !reach(binding).songExport()) return end(k, "the program has no export");
                 song::SongContext& s = *tables->context();
                 cutToOpening(s);
                 bars = song::ui::songExportBars(s);
@@ -95,7 +96,7 @@ class SongExportProgram : public testing::DemoSoundRun {
     // What a run that gave up was doing: the export's state, playback and the focused window.
     static std::string whereItStands(ui::StartContext& k, PlaybackBinding* binding) {
         std::string s = " (";
-        if (const song::ui::SongExport* e = binding ? binding->songExport() : nullptr)
+        if (const song::ui::SongExport* e = binding ? reach(binding).songExport() : nullptr)
             s += "stopping " + std::to_string(e->StopLaeuft) + ", avi " + std::to_string(e->AviExport) + ", ";
         s += "playing " + std::to_string(int(k.playbackState.Spielt));
         const gui::HWND focus = gui::getFocus();

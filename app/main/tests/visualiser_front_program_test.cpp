@@ -6,6 +6,7 @@
 #include "app/core/panbitmaps_dispatch.h"
 #include "app/main/playback_binding.h"
 #include "app/main/tests/program_harness.h"
+#include "app/main/tests/playback_reach.h"
 #include "app/playback/ports_real.h"
 #include "app/ui/start/start_context.h"
 #include "platform/com/classes.h"
@@ -24,7 +25,7 @@ TEST(VisualiserFrontProgram, ThePlayersVisualiserIsTheFrontAndBothControlsAreReg
         checked = true;
         auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         ASSERT_NE(binding, nullptr);
-        auto* front = dynamic_cast<playback::VisualiserFrontControl*>(binding->visualiser());
+        auto* front = dynamic_cast<playback::VisualiserFrontControl*>(reach(binding).visualiser());
         ASSERT_NE(front, nullptr);
         EXPECT_TRUE(front->present());
         EXPECT_FALSE(front->active()) << "nothing started the animation";

@@ -23,6 +23,7 @@
 #include "app/playback/song_player.h"
 #include "app/main/tests/program_harness.h"
 #include "app/main/tests/visualiser_picture.h"
+#include "app/main/tests/playback_reach.h"
 #include "app/playback/ports_real.h"
 #include "app/playback/tools/tool_switch.h"
 #include "app/ui/start/start_context.h"
@@ -147,7 +148,7 @@ TEST(VisualiserProgram, TheFrontDrawsTheStartMixOnThePageAndStopsWithIt) {
                 r.animatorOn = true;
                 r.rendersWhileShown = vis::testing::renderThreads();
                 if (auto* b = dynamic_cast<PlaybackBinding*>(k.playbackServices)) {
-                    auto* front = dynamic_cast<playback::VisualiserFrontControl*>(b->visualiser());
+                    auto* front = dynamic_cast<playback::VisualiserFrontControl*>(reach(b).visualiser());
                     const gui::HWND form = b->tools().tools().form(playback::ToolForm::Animator).hWnd();
                     r.frontFillsForm = front && front->window() && gui::windowRect(front->window()) == gui::windowRect(form);
                 }
@@ -270,8 +271,8 @@ TEST(VisualiserProgram, OnThePageTheRulerAndThePictureFollowTheSongAndTheArrange
     const auto giveUp = std::chrono::steady_clock::now() + kVisPatience;
     hooks.everyPass = [&](ui::StartContext& k) {
         auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
-        playback::SongPlayer* player = binding ? binding->songPlayer() : nullptr;
-        ArrangerBinding* arranger = binding ? binding->arranger() : nullptr;
+        playback::SongPlayer* player = binding ? reach(binding).songPlayer() : nullptr;
+        ArrangerBinding* arranger = binding ? reach(binding).arranger() : nullptr;
         auto end = [&](std::string why) {
             failure = std::move(why);
             k.playbackServices->AllStop(core::stop_word::Normal);

@@ -13,6 +13,7 @@
 #include "app/main/song_tables.h"
 #include "app/main/tests/program_harness.h"
 #include "app/main/tests/widget_pages.h"
+#include "app/main/tests/playback_reach.h"
 #include "app/playback/song_player.h"
 #include "app/song/mix_file.h"
 #include "app/song/song_model.h"
@@ -60,11 +61,11 @@ TEST(WidgetsSound, TheOutputLevelBarsMoveWithTheStartMixAndGoUnlitAtTheStop) {
             started = true;
             auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
             auto* tables = dynamic_cast<SongTables*>(k.tableSet);
-            if (binding == nullptr || tables == nullptr || binding->songPlayer() == nullptr || !tables->context())
+            if (binding == nullptr || tables == nullptr || reach(binding).songPlayer() == nullptr || !tables->context())
                 return end("the program has no song player");
             if (!song::MixDateiLesen(*tables->context(), "c:\\mix\\Start.mix", k.config.DatenOrdner).reachedEnd)
                 return end("the start mix does not load");
-            binding->songPlayer()->PlayInit("Normal");
+            reach(binding).songPlayer()->PlayInit("Normal");
             return;
         }
         if (!k.playbackState.playing()) return end("the song stopped by itself");

@@ -16,6 +16,7 @@
 #include "app/main/song_tables.h"
 #include "app/main/tests/page_views.h"
 #include "app/main/tests/program_harness.h"
+#include "app/main/tests/playback_reach.h"
 #include "app/playback/mixer_controls.h"
 #include "app/ui/pages/page_context.h"
 #include "app/ui/scene/page_scene.h"
@@ -197,7 +198,7 @@ TEST(UiContentProgram, TheRilo4MixerShows24StripsAndSlider1928ScrollsThem) {
         auto& pages = static_cast<app::PageBinding&>(*k.pages);
         auto* playback = dynamic_cast<app::PlaybackBinding*>(k.playbackServices);
         yx::ui::widgets::Grafik_FX* w = pages.widgetObject();
-        playback::MixerControls* controls = playback ? playback->mixerControls() : nullptr;
+        playback::MixerControls* controls = playback ? reach(playback).mixerControls() : nullptr;
         if (!k.startup.StartFertig || !w || !controls) return;
         if (!pages.drawing().queue().BlendWarteschlange().empty()) {
             settled = 0;
