@@ -16,6 +16,7 @@
 #include "language/langinfo.h"
 #include "outside/scratch/flow.h"
 #include "modules/automation/module_context.h"
+#include "modules/skin/testing/quiet_seams.h"
 #include "modules/skin/tests/skin_fixture.h"
 #include "platform/gui/draw/image_io.h"
 #include "platform/gui/headless.h"
@@ -99,6 +100,7 @@ class DemoSkinsTest : public sys::testing::TestRootFixture {
     void load(const Tool& t, const SkinClass& k) {
         gui::headless::setScreenSize(k.width, k.width * 3 / 4);
         ctx_ = std::make_unique<module::ModuleContext>();
+        ctx_->store.connectScenes(sceneHooks_);  // the skins are read, no scene runs
         ctx_->store.setDocumentFactory(skin::testing::inProcessDocuments());
         ctx_->store.AppPfad = kProgram;
         module::ReadApllicationIni(*ctx_, windowsPath(t.ini));
@@ -125,6 +127,7 @@ class DemoSkinsTest : public sys::testing::TestRootFixture {
     }
     std::map<std::string, gdi::SurfacePtr> files_;
 
+    skin::testing::QuietSceneHooks sceneHooks_;
     std::unique_ptr<module::ModuleContext> ctx_;
 };
 

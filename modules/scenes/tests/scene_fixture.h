@@ -12,6 +12,7 @@
 #include "modules/scenes/scene_module.h"
 #include "modules/scenes/testing/fixture_skin.h"
 #include "modules/scenes/testing/scene_fakes.h"
+#include "modules/skin/testing/quiet_seams.h"
 #include "modules/skin/tests/skin_fixture.h"
 #include "platform/gui/headless.h"
 #include "platform/sys/clock.h"
@@ -28,6 +29,8 @@ class SceneFixture : public sys::testing::TestRootFixture {
         gui::headless::setScreenSize(screen.cx, screen.cy);
         writeFixtureSkin(kSceneModuleFolder);
         ctx_.store.setDocumentFactory(skin::testing::inProcessDocuments());
+        // The value parts are recorded here, so the skin reader's scene steps go nowhere.
+        ctx_.store.connectScenes(storeHooks_);
         EXPECT_EQ(scenes_.connect({&parts_, &parts_, &tools_, specials_.factory()}), "");
         obj_ = module::testing::hostedObject(ctx_, kSceneModuleFolder, form_);
         gui::CreateParams p;
@@ -118,6 +121,7 @@ class SceneFixture : public sys::testing::TestRootFixture {
     FakeSpecialWindows specials_{log_, {}};
     RecordingParts parts_{log_};
     RecordingTools tools_{log_};
+    skin::testing::QuietSceneHooks storeHooks_;
     module::ModuleContext ctx_;
     SceneModule scenes_{ctx_};
     com::Ref<module::Yaxo_main> obj_;
