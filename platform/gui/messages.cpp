@@ -1,7 +1,4 @@
 // Message queues, send-and-wait across threads, window timers, the pump and modal loops.
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <iterator>
 
@@ -10,24 +7,6 @@
 
 namespace yx::gui {
 namespace detail {
-
-Queue::~Queue() {
-    if (const int fd = wakeFd.load(std::memory_order_acquire); fd >= 0) ::close(fd);
-}
-
-void Queue::signal() {
-    wake.set();
-    if (const int fd = wakeFd.load(std::memory_order_acquire); fd >= 0) {
-        const uint64_t one = 1;
-        (void)!::write(fd, &one, sizeof one);
-    }
-}
-
-namespace {
-std::atomic<uint64_t> g_activity{0};
-}  // namespace
-
-void countActivity() { g_activity.fetch_add(1, std::memory_order_relaxed); }
 
 namespace {
 std::atomic<bool> g_quit{false};
@@ -92,19 +71,13 @@ int fireTimers(const std::shared_ptr<Queue>& q) {
     return n;
 }
 
-// The wait until the next window timer is due (kInfinite: none).
-int64_t timersDueInMs(const std::shared_ptr<Queue>& q) {
+void waitIdle(const std::shared_ptr<Queue>& q) {
     int64_t timeout = sys::kInfinite;
-    const int64_t now = sys::nowMs();
+    int64_t now = sys::nowMs();
     for (const Timer& t : q->timers) {
-        const int64_t d = std::max<int64_t>(t.due - now, 0);
+        int64_t d = std::max<int64_t>(t.due - now, 0);
         timeout = timeout == sys::kInfinite ? d : std::min(timeout, d);
     }
-    return timeout;
-}
-
-void waitIdle(const std::shared_ptr<Queue>& q) {
-    int64_t timeout = timersDueInMs(q);
     int slice = backend() ? backend()->pollSliceMs() : -1;
     if (slice >= 0) timeout = timeout == sys::kInfinite ? slice : std::min<int64_t>(timeout, slice);
     // A frame held back for the display's refresh is presented when it is due.
@@ -122,7 +95,7 @@ void pushInput(InputEvent e) {
         std::lock_guard<std::mutex> g(q->m);
         q->input.push_back(std::move(e));
     }
-    q->signal();
+    q->wake.set();
 }
 
 void requeueInput(std::vector<InputEvent> events) {
@@ -132,11 +105,11 @@ void requeueInput(std::vector<InputEvent> events) {
         std::lock_guard<std::mutex> g(q->m);
         q->input.insert(q->input.begin(), std::make_move_iterator(events.begin()), std::make_move_iterator(events.end()));
     }
-    q->signal();
+    q->wake.set();
 }
 
 void wakeUi() {
-    if (auto q = uiQueue()) q->signal();
+    if (auto q = uiQueue()) q->wake.set();
 }
 
 void dropTimers(HWND h) {
@@ -173,7 +146,7 @@ bool postMessage(HWND h, uint32_t msg, intptr_t wp, intptr_t lp) {
         std::lock_guard<std::mutex> g(q->m);
         q->posted.push_back(Msg{h, msg, wp, lp});
     }
-    q->signal();
+    q->wake.set();
     return true;
 }
 
@@ -187,7 +160,7 @@ intptr_t sendMessage(HWND h, uint32_t msg, intptr_t wp, intptr_t lp) {
         std::lock_guard<std::mutex> g(q->m);
         q->sent.push_back(s);
     }
-    q->signal();
+    q->wake.set();
     s->done.wait(sys::kInfinite);
     return s->result;
 }
@@ -230,45 +203,9 @@ int pumpOnce() {
     }
     n += serveSent(q);
     n += fireTimers(q);
-    if (ui && n > 0) countActivity();
     paintPending(q);
     presentDirty();
     return n;
-}
-
-uint64_t activityCount() { return g_activity.load(std::memory_order_relaxed); }
-
-void waitForInput(int64_t timeoutMs) {
-    auto q = currentQueue();
-    if (q != uiQueue()) {
-        sys::sleepMs(timeoutMs);
-        return;
-    }
-    int64_t timeout = timeoutMs;
-    for (const int64_t due : {timersDueInMs(q), presentDueInMs()})
-        if (due != sys::kInfinite) timeout = std::min(timeout, due);
-    if (timeout <= 0) return;
-    if (q->wakeFd.load(std::memory_order_acquire) < 0) {
-        const int fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-        if (fd >= 0) q->wakeFd.store(fd, std::memory_order_release);
-    }
-    const int fd = q->wakeFd.load(std::memory_order_acquire);
-    uint64_t count = 0;
-    if (fd >= 0) (void)!::read(fd, &count, sizeof count);  // what the passes before saw already
-    // Wakes so far stand for what the queue holds now, which is looked at instead: the pump's
-    // own paints set the wake too, and must not end every wait.
-    (void)q->wake.wait(0);
-    if (q->paintAsked.load(std::memory_order_acquire) || quitRequested()) return;
-    {
-        std::lock_guard<std::mutex> g(q->m);
-        if (!q->posted.empty() || !q->sent.empty() || !q->input.empty()) return;
-    }
-    if (fd < 0 || !backend() || !backend()->waitForDisplay(timeout, fd)) {
-        q->wake.wait(timeout);
-        return;
-    }
-    (void)!::read(fd, &count, sizeof count);
-    (void)q->wake.wait(0);
 }
 
 bool runModal(const std::function<bool()>& done) {
