@@ -9,8 +9,8 @@ cd "$(dirname "$0")/.."
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=pch_defines,time_macros
 # The demo library's made sounds, shared by every build of this checkout (made once).
 export YX_DEMO_CACHE="$PWD/build/demo-cache"
-# CI sets YX_WERROR=ON so that a new warning fails it (the tree builds without any with GCC 12);
-# a user's build only warns, so another compiler's new warning does not stop the program.
+# YX_WERROR=ON makes warnings errors; by default the release build only warns (GCC 12 still
+# warns at -O3 about string copies it cannot bound), so a compiler's warning never stops a user.
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DYX_TESTS=OFF -DYX_WERROR="${YX_WERROR:-OFF}" "$@" >/dev/null
 targets=()
 for target in ${TARGETS:-}; do targets+=(--target "$target"); done

@@ -4,7 +4,7 @@
 #   plain  Release without tests or benchmarks, in build/release (scripts/run.sh then adds
 #          only the benchmarks to it);
 #   fuzz   scripts/fuzz.sh's clang and libFuzzer build of the fuzz targets, in build/fuzz.
-# With no argument both are built, else the one named. Under CI (YX_WERROR=ON) the plain build fails on any compiler warning, the fuzz build always.
+# With no argument both are built, else the one named. The fuzz build fails on any compiler warning; the plain one with YX_WERROR=ON.
 # Every link item must name a target (CMAKE_LINK_LIBRARIES_ONLY_TARGETS), so a target that
 # links a library only another configuration defines already fails when generated.
 set -euo pipefail
