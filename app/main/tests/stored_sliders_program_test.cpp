@@ -57,7 +57,7 @@ std::string runSteps(const testing::StageCopy& stage, const std::vector<std::str
     std::string failure = "the program never started";
     bool done = false;
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (done || !k.startup.StartFertig) return;
         std::string why;
         const bool finished = step(k, why);
@@ -66,7 +66,7 @@ std::string runSteps(const testing::StageCopy& stage, const std::vector<std::str
         failure = why;
         done = true;
         ui::Schluss(k);
-    };
+    });
     const int exitCode = stage.run(hooks, options);
     if (failure.empty() && exitCode != 0) failure = "the program ended with " + std::to_string(exitCode);
     return failure;
@@ -138,7 +138,7 @@ TEST(StoredSlidersProgram, AMixOpenedOnThePadPagePutsItsDrumEffectSettingsOnTheR
 
     MixCommandsBinding* mixes = nullptr;
     ProgramHooks hooks;
-    hooks.mixCommands = [&](MixCommandsBinding& m) { mixes = &m; };
+    hooks.mixCommands.subscribe([&](MixCommandsBinding& m) { mixes = &m; });
     enum class Phase { MakeMix, OpenPage, Read } phase = Phase::MakeMix;
     PageOpener padPage(Element::PadsButton, core::PageBit::Pads);
     std::vector<Shown> before, after;
