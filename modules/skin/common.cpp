@@ -1,8 +1,6 @@
 // The skin file set, the resolution choice and the shared small routines.
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 #include "modules/skin/procedure_trace.h"
 #include "modules/skin/skin_store.h"
