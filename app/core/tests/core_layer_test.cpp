@@ -72,6 +72,15 @@ std::string quotedInclude(const std::string& line) {
     return line.substr(open + 1, close - open - 1);
 }
 
+// Calls f(line number, header) for each quoted include of the file.
+template <class F>
+void forEachInclude(const fs::path& file, F&& f) {
+    std::ifstream in(file);
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number)
+        if (const std::string header = quotedInclude(line); !header.empty()) f(number, header);
+}
+
 // Every include in the tree under `root` that reaches a layer above its file's, as
 // "file:line includes header", plus every source folder that has no layer.
 std::vector<std::string> upwardIncludes(const fs::path& root) {
@@ -92,14 +101,11 @@ std::vector<std::string> upwardIncludes(const fs::path& root) {
             const std::string file = relative.generic_string();
             if (!entry.is_regular_file() || !isSource(entry.path()) || isTest(relative)) continue;
             if (layerOf(file) != &layer) continue;  // a nested folder with a layer of its own
-            std::ifstream in(entry.path());
-            std::string line;
-            for (int number = 1; std::getline(in, line); ++number) {
-                const std::string header = quotedInclude(line);
+            forEachInclude(entry.path(), [&](int number, const std::string& header) {
                 const Layer* target = layerOf(header);
                 if (target != nullptr && target->height > layer.height)
                     found.push_back(file + ":" + std::to_string(number) + " includes " + header);
-            }
+            });
         }
     }
     return found;
@@ -116,15 +122,11 @@ std::vector<std::string> featureIncludesFromOutside(const fs::path& root) {
             if (!entry.is_regular_file() || !isSource(entry.path())) continue;
             const std::string file = entry.path().lexically_relative(root).generic_string();
             if (std::find(kFeatureList.begin(), kFeatureList.end(), file) != kFeatureList.end()) continue;
-            std::ifstream in(entry.path());
-            std::string line;
-            for (int number = 1; std::getline(in, line); ++number) {
-                const std::string header = quotedInclude(line);
+            forEachInclude(entry.path(), [&](int number, const std::string& header) {
                 const Layer* target = layerOf(header);
-                if (target == nullptr || !target->feature) continue;
-                if (file.substr(0, target->folder.size()) != target->folder)
+                if (target != nullptr && target->feature && file.substr(0, target->folder.size()) != target->folder)
                     found.push_back(file + ":" + std::to_string(number) + " includes " + header);
-            }
+            });
         }
     }
     return found;
