@@ -132,7 +132,7 @@ class ToolProgram : public ::testing::Test {
         int step = 0;
         const auto giveUp = std::chrono::steady_clock::now() + kToolPatience;
         ProgramHooks hooks;
-        hooks.everyPass = [&](ui::StartContext& k) {
+        hooks.everyPass.subscribe([&](ui::StartContext& k) {
             if (!k.startup.StartFertig) return;
             playback::ToolSwitch* sw = toolSwitch(k);
             if (!sw) {
@@ -164,9 +164,9 @@ class ToolProgram : public ::testing::Test {
             if (!opened) r.layoutWidth = k.config.layout.LayoutBreite;
             opened = true;
             steps(pass, step);
-        };
+        });
         if (screen.width > 0) {
-            hooks.beforeStart = [screen](ui::StartContext&) { gui::headless::setScreenSize(screen.width, screen.height); };
+            hooks.beforeStart.subscribe([screen](ui::StartContext&) { gui::headless::setScreenSize(screen.width, screen.height); });
         }
         EXPECT_EQ(stage.run(hooks, options), 0);
         if (screen.width > 0) gui::headless::setScreenSize(kHeadlessScreen.width, kHeadlessScreen.height);
