@@ -132,6 +132,8 @@ int32_t Engine::param(int id) const {
 }
 void Engine::setParam(int id, int32_t v) {
     if (id >= 0 && id < kParamCount) params_[size_t(id)].store(v, std::memory_order_relaxed);
+    // A resting engine thread starts rendering by itself now, not when its rest runs out.
+    if (id == kParamSelfRender && v == 1) platform_.wakeSleeper();
 }
 int32_t Engine::result(int id) const {
     return (id >= 0 && id < kResultCount) ? results_[size_t(id)].load(std::memory_order_relaxed) : 0;
