@@ -236,10 +236,6 @@ private:
 
     bool sdl_ = false;
     SDL_AudioDeviceID dev_ = 0;
-    std::mutex restLock_;
-    std::condition_variable restWake_;
-    bool playAsked_ = false;  // a buffer started since the callback last looked
-    bool closing_ = false;
 };
 
 class SdlWaveOut final : public WaveOut {
