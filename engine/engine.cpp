@@ -37,6 +37,10 @@ constexpr std::array<int32_t, 25> kPitchSteps = {32768, 31097, 29188, 27553, 260
                                                  19479, 18393, 17357, 16384, 15548, 14594, 13777, 13010, 12270,
                                                  11581, 10931, 10320, 9739,  9196,  8678,  8192};
 constexpr int32_t kLookAheads[] = {150000, 350000, 550000, 800000};
+// The engine thread's wait between passes while nothing streams: short while a voice plays or
+// the engine renders itself, long at rest (a request or a starting voice ends it at once).
+constexpr int64_t kIdleWaitMs = 6;
+constexpr int64_t kRestingWaitMs = 100;
 
 bool reached(uint32_t done, uint32_t wanted) { return int32_t(done - wanted) >= 0; }
 
@@ -128,6 +132,8 @@ int32_t Engine::param(int id) const {
 }
 void Engine::setParam(int id, int32_t v) {
     if (id >= 0 && id < kParamCount) params_[size_t(id)].store(v, std::memory_order_relaxed);
+    // A resting engine thread starts rendering by itself now, not when its rest runs out.
+    if (id == kParamSelfRender && v == 1) platform_.wakeSleeper();
 }
 int32_t Engine::result(int id) const {
     return (id >= 0 && id < kResultCount) ? results_[size_t(id)].load(std::memory_order_relaxed) : 0;
@@ -307,7 +313,10 @@ void Engine::refillPass() {
         return;
     }
     if (!streaming_.load(std::memory_order_acquire)) {
-        idleWait(6);  // a start or stop asked for ends it
+        // A start or stop asked for ends the wait, and so does a voice that starts; with no
+        // voice to refill and nothing rendering itself the thread rests longer.
+        const bool busy = param(kParamSelfRender) == 1 || voices_->anyActive();
+        idleWait(busy ? kIdleWaitMs : kRestingWaitMs);
         return;
     }
     {

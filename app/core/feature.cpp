@@ -86,6 +86,12 @@ void FeatureRegistry::tick() {
     });
 }
 
+bool FeatureRegistry::wantsSteadyTicks() const {
+    for (const auto& e : entries_)
+        if (e->registered && e->active && !e->feature->ticksOnItsOwnClock()) return true;
+    return false;
+}
+
 Feature* FeatureRegistry::keyTaker(const KeyEvent& k) {
     Feature* taker = nullptr;
     walk(byInput_, [&k, &taker](Entry& e) {

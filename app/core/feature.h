@@ -38,6 +38,9 @@ class Feature {
     virtual void deactivated() {}
     // One pass of the main loop's tick (only while active).
     virtual void tick() {}
+    // True when the feature's tick keeps its own time (it only looks at the clock), so the
+    // loop may tick it less often while nothing moves; a tool's loop wants every tick.
+    virtual bool ticksOnItsOwnClock() const { return false; }
     // Input routed while active; true when the feature took it (routing stops there).
     virtual bool key(const KeyEvent&) { return false; }
     virtual bool mouse(const MouseEvent&) { return false; }
@@ -91,6 +94,8 @@ class FeatureRegistry {
 
     // The loop's tick: every active feature in tick order.
     void tick();
+    // Whether an active feature wants every tick of the loop (see ticksOnItsOwnClock).
+    bool wantsSteadyTicks() const;
     // A key to the active features in input order, until one takes it: the feature that took
     // it (nullptr when none did).
     Feature* keyTaker(const KeyEvent& e);

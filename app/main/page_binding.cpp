@@ -359,6 +359,10 @@ void PageBinding::Blender() {
     if (attached_) drawing_.Blender();
 }
 
+int64_t PageBinding::blendStepDueInMs() {
+    return attached_ ? drawing_.blendStepDueInMs() : -1;
+}
+
 void PageBinding::Plotpassiv(int onr) {
     if (attach()) drawing_.Plotpassiv(onr);
 }

@@ -363,6 +363,7 @@ class SongPlayerBinding : public PlaybackBinding {
         tools.HyperZustand = tick.HyperZustand;
         tools.HyperAufnahme = tick.HyperAufnahme;
     }
+    int64_t timerDueInMs() override { return parts("timerDueInMs").tickUpdate().blinkDueInMs(); }
     void PlayUpdate(int startphase) override { parts("PlayUpdate").songPlayer().PlayUpdate(startphase); }
     // The shut-down, the close question and the keyboard's quick stop come during the start-up
     // too, before the engine started: nothing plays then, so there is nothing to stop.

@@ -54,6 +54,9 @@ class PlaybackServices {
     virtual void TastenAbfrage() = 0;
     virtual void PlayBufferUpdate() = 0;
     virtual void TimerUpdate() = 0;
+    // Milliseconds until TimerUpdate next changes something by the clock alone (the blinking
+    // group button); -1 when nothing waits for a time.
+    virtual int64_t timerDueInMs() = 0;
     // A WAV export through the output stage runs: the main loop then passes without a pause.
     virtual bool exporting() const = 0;
     virtual void PlayUpdate(int startphase) = 0;

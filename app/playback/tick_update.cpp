@@ -93,8 +93,15 @@ void TickUpdate::TimerUpdate() {
     arrangerDuties(now);
 }
 
+int64_t TickUpdate::blinkDueInMs() const {
+    if (!blinking_) return -1;
+    const int64_t phase = (((n_.desk.nowMs() - hooks_.groupActivatedAt()) % 1200) + 1200) % 1200;
+    return phase < 601 ? 601 - phase : 1200 - phase;
+}
+
 void TickUpdate::blink(int64_t now) {
     auto& ui = n_.ui;
+    blinking_ = false;
     const bool padPage = ui.pageActive(core::PageBit::Pads);
     if (!padPage && !ui.pageActive(core::PageBit::SoundGroups) && !ui.pageActive(core::PageBit::TimeStretch)) return;
     int32_t candidate = hooks_.draggedGroupButton();
@@ -109,6 +116,7 @@ void TickUpdate::blink(int64_t now) {
         return;
     }
     const int64_t since = now - hooks_.groupActivatedAt();
+    blinking_ = !dragged;
     const int phase = (dragged || ((since % 1200) + 1200) % 1200 < 601) ? 1 : 0;
     if (phase == blinkPhase_ && candidate == blinkCandidate_) return;  // only a change redraws
     blinkPhase_ = phase;

@@ -77,6 +77,8 @@ class TickUpdate {
     TickUpdate(Drums& drums, SongPlayer& player, PlaybackState& state, TickNeighbours n, TickHooks hooks);
 
     void TimerUpdate();
+    // Milliseconds until the blinking group button changes its look; -1 when none blinks.
+    int64_t blinkDueInMs() const;
 
     // The song's stop notes its time; a later full pass restores the engine's pointer.
     void noteStop() { stopPointerAt_ = n_.desk.nowMs(); }
@@ -107,6 +109,7 @@ class TickUpdate {
     int32_t blinkLit_ = 0;
     int blinkPhase_ = -1;  // -1 unknown, 0 off, 1 on
     int32_t blinkCandidate_ = 0;
+    bool blinking_ = false;  // the last pass found a button that blinks by the clock
     int edgeZone_ = 0;
     int64_t nextEdgeScroll_ = 0;
     WindowPoint restPoint_{-1, -1};

@@ -254,10 +254,13 @@ TEST_F(EngineFrame, FreshStartClearsLatenessAndSetsTheRecordingBudget) {
 TEST_F(EngineFrame, PassRefillsOnlyWhileStreaming) {
     engine.init(0);
     engine.setPassObserver(&log);
-    int before = platform.sleeps.load();
-    engine.runPass();
-    EXPECT_EQ(platform.sleeps.load() - before, 1);  // 6 ms idle sleep
-    EXPECT_EQ(platform.clockMs.load() % 1000, 6);
+    // Nothing streams, plays or renders: a pass rests 100 ms (a request or a voice ends it).
+    const auto passTakes = [this] {
+        const int64_t before = platform.clockMs.load();
+        engine.runPass();
+        return platform.clockMs.load() - before;
+    };
+    EXPECT_EQ(passTakes(), 100);
     EXPECT_EQ(log.refills, 0);
     engine.start(1);
     engine.runPass();  // the start itself
@@ -269,6 +272,23 @@ TEST_F(EngineFrame, PassRefillsOnlyWhileStreaming) {
     engine.setParam(kParamSelfRender, 1);
     engine.runPass();
     EXPECT_EQ(log.renders, 1);
+}
+
+// A resting engine thread takes up its own rendering at once when it is switched on, and then
+// passes every 6 ms while it renders by itself.
+TEST_F(EngineFrame, SwitchingSelfRenderOnEndsTheRest) {
+    engine.init(0);
+    engine.setPassObserver(&log);
+    const auto passTakes = [this] {
+        const int64_t before = platform.clockMs.load();
+        engine.runPass();
+        return platform.clockMs.load() - before;
+    };
+    EXPECT_EQ(passTakes(), 100);
+    engine.setParam(kParamSelfRender, 1);
+    EXPECT_EQ(passTakes(), 0);
+    EXPECT_EQ(log.renders, 1);
+    EXPECT_EQ(passTakes(), 6);
 }
 
 TEST_F(EngineFrame, ExitStopsThePassesAndEndFinishesWithoutThread) {

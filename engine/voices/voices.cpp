@@ -193,12 +193,21 @@ int32_t Voices::start(int32_t voice) {
             r.active = true;
         }
     }
+    // A resting engine thread takes up the new voice's refills now.
+    if (created == Result::Ok) engine_.platform().wakeSleeper();
     if (created != Result::Ok) {
         failed(voice, kFailCreate, "buffer creation");
         return engine_.status();
     }
     engine_.clearStatusBits(kStatusNoSound);
     return engine_.status();
+}
+
+bool Voices::anyActive() {
+    EngineLockGuard vs(engine_.lock(LockId::VoiceStream));
+    for (int v = 1; v <= kLastVoice; ++v)
+        if (voices_[size_t(v)].active) return true;
+    return false;
 }
 
 int32_t Voices::closeAll() {

@@ -184,6 +184,8 @@ public:
     // ---- state shared with other areas ----
     bool running() const { return running_.load(std::memory_order_acquire); }
     bool tableFilled() const { return tableFilled_.load(std::memory_order_acquire); }
+    // Whether any voice plays (its stream wants refills).
+    bool anyActive();
     void setRecordOnly(bool on) { recordOnly_.store(on, std::memory_order_release); }
     bool recordOnly() const { return recordOnly_.load(std::memory_order_acquire); }
     // "SetPlayTime": the host's play position while the engine is host-fed.

@@ -50,6 +50,10 @@ public:
     virtual void closeFullScreen() = 0;
     // Longest wait between polls while idle (-1: events wake the queue themselves).
     virtual int pollSliceMs() const = 0;
+    // Waits up to timeoutMs until the display may have input or wakeFd becomes readable;
+    // false when the backend has no connection to watch (the caller then waits on the
+    // queue's own wake).
+    virtual bool waitForDisplay(int64_t timeoutMs, int wakeFd) { (void)timeoutMs, (void)wakeFd; return false; }
     // The window's icon: top-down 0xAARRGGBB pixels (a backend without icons ignores it).
     virtual void setIcon(HWND w, int32_t width, int32_t height, const std::vector<uint32_t>& argb) {}
     // Brings a shown top-level window to the top and gives it the input focus.

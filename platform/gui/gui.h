@@ -228,6 +228,8 @@ bool framePending(HWND topLevel);
 // while the frame presented last is younger than a refresh period (the change would wait for
 // the next refresh, and a change drawn meanwhile would cover it before it is seen).
 bool frameDueNow(HWND w);
+// Milliseconds until frameDueNow(w) turns true (0 when it is now).
+int64_t frameDueInMs(HWND w);
 
 // ---- messages ----
 struct Msg {
@@ -246,6 +248,13 @@ intptr_t dispatchMessage(const Msg& m);
 // Yields to window messages once: sent messages, posted messages, due timers, input,
 // paints and presentation. Returns the number of messages handled.
 int pumpOnce();
+// On the user-interface thread: waits up to timeoutMs for something a pump would handle
+// (display input, a message or input from another thread, a due window timer, a frame held
+// for the refresh). Elsewhere it sleeps timeoutMs.
+void waitForInput(int64_t timeoutMs);
+// Grows with everything the pump handled on the user-interface thread: input routed,
+// messages handled, timers fired.
+uint64_t activityCount();
 // Pumps (waiting when idle) until done() is true or quit was requested. Sent messages and
 // timers keep being served. Returns false when quit ended the loop.
 bool runModal(const std::function<bool()>& done);

@@ -49,11 +49,21 @@ struct Queue {
     std::deque<InputEvent> input;
     std::vector<Timer> timers;  // UI thread only
     sys::Event wake{false};
+    // The wake as a file descriptor (an eventfd, made when a wait first needs one), so a
+    // wait can also watch the display connection; -1 until then.
+    std::atomic<int> wakeFd{-1};
+    // Wakes a wait on this queue: the event, and the descriptor when there is one.
+    void signal();
+    ~Queue();
     // Set when a window of this queue may need painting (invalidated, or shown with an
     // invalid area kept while hidden); the pump's paint pass walks the tree only then.
     std::atomic<bool> paintAsked{true};
     std::thread::id owner = std::this_thread::get_id();
 };
+
+// Counts what the pump handled on the user-interface thread (input routed, messages,
+// timers): a count that stands still says nothing came from outside.
+void countActivity();
 
 struct Window {
     HWND id = 0;

@@ -1,4 +1,7 @@
 // Message queues, send-and-wait across threads, window timers, the pump and modal loops.
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <iterator>
 
@@ -7,6 +10,24 @@
 
 namespace yx::gui {
 namespace detail {
+
+Queue::~Queue() {
+    if (const int fd = wakeFd.load(std::memory_order_acquire); fd >= 0) ::close(fd);
+}
+
+void Queue::signal() {
+    wake.set();
+    if (const int fd = wakeFd.load(std::memory_order_acquire); fd >= 0) {
+        const uint64_t one = 1;
+        (void)!::write(fd, &one, sizeof one);
+    }
+}
+
+namespace {
+std::atomic<uint64_t> g_activity{0};
+}  // namespace
+
+void countActivity() { g_activity.fetch_add(1, std::memory_order_relaxed); }
 
 namespace {
 std::atomic<bool> g_quit{false};
@@ -71,13 +92,19 @@ int fireTimers(const std::shared_ptr<Queue>& q) {
     return n;
 }
 
-void waitIdle(const std::shared_ptr<Queue>& q) {
+// The wait until the next window timer is due (kInfinite: none).
+int64_t timersDueInMs(const std::shared_ptr<Queue>& q) {
     int64_t timeout = sys::kInfinite;
-    int64_t now = sys::nowMs();
+    const int64_t now = sys::nowMs();
     for (const Timer& t : q->timers) {
-        int64_t d = std::max<int64_t>(t.due - now, 0);
+        const int64_t d = std::max<int64_t>(t.due - now, 0);
         timeout = timeout == sys::kInfinite ? d : std::min(timeout, d);
     }
+    return timeout;
+}
+
+void waitIdle(const std::shared_ptr<Queue>& q) {
+    int64_t timeout = timersDueInMs(q);
     int slice = backend() ? backend()->pollSliceMs() : -1;
     if (slice >= 0) timeout = timeout == sys::kInfinite ? slice : std::min<int64_t>(timeout, slice);
     // A frame held back for the display's refresh is presented when it is due.
@@ -95,7 +122,7 @@ void pushInput(InputEvent e) {
         std::lock_guard<std::mutex> g(q->m);
         q->input.push_back(std::move(e));
     }
-    q->wake.set();
+    q->signal();
 }
 
 void requeueInput(std::vector<InputEvent> events) {
@@ -105,11 +132,11 @@ void requeueInput(std::vector<InputEvent> events) {
         std::lock_guard<std::mutex> g(q->m);
         q->input.insert(q->input.begin(), std::make_move_iterator(events.begin()), std::make_move_iterator(events.end()));
     }
-    q->wake.set();
+    q->signal();
 }
 
 void wakeUi() {
-    if (auto q = uiQueue()) q->wake.set();
+    if (auto q = uiQueue()) q->signal();
 }
 
 void dropTimers(HWND h) {
@@ -146,7 +173,7 @@ bool postMessage(HWND h, uint32_t msg, intptr_t wp, intptr_t lp) {
         std::lock_guard<std::mutex> g(q->m);
         q->posted.push_back(Msg{h, msg, wp, lp});
     }
-    q->wake.set();
+    q->signal();
     return true;
 }
 
@@ -160,7 +187,7 @@ intptr_t sendMessage(HWND h, uint32_t msg, intptr_t wp, intptr_t lp) {
         std::lock_guard<std::mutex> g(q->m);
         q->sent.push_back(s);
     }
-    q->wake.set();
+    q->signal();
     s->done.wait(sys::kInfinite);
     return s->result;
 }
@@ -203,9 +230,45 @@ int pumpOnce() {
     }
     n += serveSent(q);
     n += fireTimers(q);
+    if (ui && n > 0) countActivity();
     paintPending(q);
     presentDirty();
     return n;
+}
+
+uint64_t activityCount() { return g_activity.load(std::memory_order_relaxed); }
+
+void waitForInput(int64_t timeoutMs) {
+    auto q = currentQueue();
+    if (q != uiQueue()) {
+        sys::sleepMs(timeoutMs);
+        return;
+    }
+    int64_t timeout = timeoutMs;
+    for (const int64_t due : {timersDueInMs(q), presentDueInMs()})
+        if (due != sys::kInfinite) timeout = std::min(timeout, due);
+    if (timeout <= 0) return;
+    if (q->wakeFd.load(std::memory_order_acquire) < 0) {
+        const int fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        if (fd >= 0) q->wakeFd.store(fd, std::memory_order_release);
+    }
+    const int fd = q->wakeFd.load(std::memory_order_acquire);
+    uint64_t count = 0;
+    if (fd >= 0) (void)!::read(fd, &count, sizeof count);  // what the passes before saw already
+    // Wakes so far stand for what the queue holds now, which is looked at instead: the pump's
+    // own paints set the wake too, and must not end every wait.
+    (void)q->wake.wait(0);
+    if (q->paintAsked.load(std::memory_order_acquire) || quitRequested()) return;
+    {
+        std::lock_guard<std::mutex> g(q->m);
+        if (!q->posted.empty() || !q->sent.empty() || !q->input.empty()) return;
+    }
+    if (fd < 0 || !backend() || !backend()->waitForDisplay(timeout, fd)) {
+        q->wake.wait(timeout);
+        return;
+    }
+    (void)!::read(fd, &count, sizeof count);
+    (void)q->wake.wait(0);
 }
 
 bool runModal(const std::function<bool()>& done) {

@@ -118,6 +118,7 @@ public:
     void presentFullScreen(const gdi::Surface& s) override { inner_->presentFullScreen(s); }
     void closeFullScreen() override { inner_->closeFullScreen(); }
     int pollSliceMs() const override { return inner_->pollSliceMs(); }
+    bool waitForDisplay(int64_t timeoutMs, int wakeFd) override { return inner_->waitForDisplay(timeoutMs, wakeFd); }
     void setIcon(HWND w, int32_t width, int32_t height, const std::vector<uint32_t>& argb) override {
         inner_->setIcon(w, width, height, argb);
     }

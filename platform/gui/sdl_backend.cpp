@@ -4,6 +4,8 @@
 #include <SDL.h>
 #include <poll.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <map>
 #include <set>
@@ -329,6 +331,22 @@ public:
         fs_ = nullptr;
     }
     int pollSliceMs() const override { return 10; }
+    bool waitForDisplay(int64_t timeoutMs, int wakeFd) override {
+        const int timeout = static_cast<int>(std::min<int64_t>(timeoutMs, 60'000));
+        if (!connection_.display) {
+            // Off X11 SDL's input has no descriptor to watch: the wait is cut into slices.
+            pollfd p{wakeFd, POLLIN, 0};
+            (void)::poll(&p, 1, std::min(timeout, pollSliceMs()));
+            return true;
+        }
+        // A request since the last pump (whose reply may have brought events) or events Xlib
+        // holds: the next pass pumps at once. Otherwise the pump's XPending has flushed every
+        // request, and the connection turns readable when the server sends something.
+        if (x11NextRequest(connection_) != requestAfterPump_ || x11QueuedEvents(connection_) > 0) return true;
+        pollfd p[2] = {{connection_.fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+        (void)::poll(p, 2, timeout);
+        return true;
+    }
 
 private:
     // SDL's pump reads the display connection several times even when nothing came; a pass

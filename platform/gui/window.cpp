@@ -1014,7 +1014,7 @@ bool invalidateRect(HWND h, const Rect* r) {
     w->invalid = gdi::unite(w->invalid, r ? gdi::intersect(*r, all) : all);
     if (!w->invalid.empty() && w->queue) {
         w->queue->paintAsked.store(true, std::memory_order_release);
-        w->queue->wake.set();
+        w->queue->signal();
     }
     return true;
 }
@@ -1087,6 +1087,15 @@ bool frameDueNow(HWND h) {
     std::lock_guard<std::recursive_mutex> g(treeLock());
     auto w = window(topLevelOf(h));
     return !w || sys::nowMs() - w->lastPresentMs >= period;
+}
+
+int64_t frameDueInMs(HWND h) {
+    Backend* b = backend();
+    const int64_t period = b ? b->refreshPeriodMs() : 0;
+    if (period <= 0) return 0;
+    std::lock_guard<std::recursive_mutex> g(treeLock());
+    auto w = window(topLevelOf(h));
+    return w ? std::max<int64_t>(w->lastPresentMs + period - sys::nowMs(), 0) : 0;
 }
 
 intptr_t defaultProc(HWND h, uint32_t msg, intptr_t, intptr_t) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 
@@ -83,6 +84,11 @@ class SdlOutput final : public Output {
 public:
     SdlOutput() : Output(kDeviceRate) {}
     ~SdlOutput() override {
+        {
+            std::lock_guard<std::mutex> g(restLock_);
+            closing_ = true;
+        }
+        restWake_.notify_all();
         if (dev_) {
             SDL_CloseAudioDevice(dev_);  // waits for a running callback
             gCallbackFrames.store(0, std::memory_order_relaxed);
@@ -126,6 +132,13 @@ public:
         return std::min(start + elapsed, mixed);
     }
     WaveFormat format() const override { return pcmFormat(kDeviceRate, 2, 16); }
+    void playStarted() override {
+        {
+            std::lock_guard<std::mutex> g(restLock_);
+            playAsked_ = true;
+        }
+        restWake_.notify_all();
+    }
     Result setFormat(const WaveFormat& f) override {
         return f == pcmFormat(kDeviceRate, 2, 16) ? Result::Ok : Result::Unsupported;
     }
@@ -142,10 +155,28 @@ private:
             self->timeMs_ = now;
         }
         self->mixer_.mix(reinterpret_cast<int16_t*>(stream), frames);
+        self->restWhileSilent();
     }
+
+    // Once no buffer has played for kRestAfterFrames (the device has played out the silence
+    // after the last sound), the callback waits until a buffer starts: the device thread stops
+    // waking for each period of silence. The clock stands still meanwhile; a stopped buffer's
+    // position does not move, and a start begins at the first frame mixed after the wake.
+    void restWhileSilent() {
+        std::unique_lock<std::mutex> g(restLock_);
+        if (!playAsked_ && mixer_.silentFrames() >= kRestAfterFrames)
+            restWake_.wait(g, [this] { return playAsked_ || closing_; });
+        if (playAsked_) mixer_.markPlaying();
+        playAsked_ = false;
+    }
+    static constexpr int64_t kRestAfterFrames = kDeviceRate;  // one second
 
     bool sdl_ = false;
     SDL_AudioDeviceID dev_ = 0;
+    std::mutex restLock_;
+    std::condition_variable restWake_;
+    bool playAsked_ = false;  // a buffer started since the callback last looked
+    bool closing_ = false;
     // When the last callback started and at which frame; held for two words at a time.
     mutable SpinLock clockLock_;
     int64_t start_ = 0;

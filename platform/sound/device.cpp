@@ -222,22 +222,25 @@ Result Buffer::play(bool looping) {
     const int64_t next = out_->mixer().mixedEnd();
     const uint32_t rate = out_->mixer().rate();
     BufferCore& c = *core_;
-    std::lock_guard<SpinLock> g(c.spin);
-    detail::Segment& s = c.seg;
-    const int64_t at = std::max(next, c.claimed);
-    if (s.playing) {
-        s.pos = positionAt(s, at, rate, c.end);
-        if (s.pos >= c.end) s.pos = 0;
-        s.prevRate = s.rate;
-    } else {
-        if (s.pos >= c.end) s.pos = 0;  // a finished one-shot starts again from the top
-        s.prevRate = 0;                 // nothing moved before the start
+    {
+        std::lock_guard<SpinLock> g(c.spin);
+        detail::Segment& s = c.seg;
+        const int64_t at = std::max(next, c.claimed);
+        if (s.playing) {
+            s.pos = positionAt(s, at, rate, c.end);
+            if (s.pos >= c.end) s.pos = 0;
+            s.prevRate = s.rate;
+        } else {
+            if (s.pos >= c.end) s.pos = 0;  // a finished one-shot starts again from the top
+            s.prevRate = 0;                 // nothing moved before the start
+        }
+        s.base = at;
+        s.rate = c.rate;
+        s.playing = true;
+        s.looping = looping;
+        ++c.gen;
     }
-    s.base = at;
-    s.rate = c.rate;
-    s.playing = true;
-    s.looping = looping;
-    ++c.gen;
+    out_->playStarted();
     return Result::Ok;
 }
 

@@ -126,7 +126,7 @@ uint32_t mixFrames(const std::atomic<uint64_t>* src, uint32_t frames, uint64_t e
 
 }  // namespace
 
-void MixerCore::mixBuffer(BufferCore& b, int64_t first, uint32_t n, uint32_t deviceRate) {
+bool MixerCore::mixBuffer(BufferCore& b, int64_t first, uint32_t n, uint32_t deviceRate) {
     Segment seg;
     uint64_t gen;
     float gl, gr;
@@ -138,7 +138,7 @@ void MixerCore::mixBuffer(BufferCore& b, int64_t first, uint32_t n, uint32_t dev
         gl = b.gainL;
         gr = b.gainR;
     }
-    if (!seg.playing) return;
+    if (!seg.playing) return false;
 
     // A start placed inside this block (never the case with the outputs here, which
     // start buffers at the first unmixed frame) begins at its own frame.
@@ -184,6 +184,7 @@ void MixerCore::mixBuffer(BufferCore& b, int64_t first, uint32_t n, uint32_t dev
     }
     std::lock_guard<SpinLock> g(b.spin);
     if (b.gen == gen) b.seg = next;
+    return true;
 }
 
 void MixerCore::mix(int16_t* out, uint32_t frames) {
@@ -195,10 +196,12 @@ void MixerCore::mix(int16_t* out, uint32_t frames) {
         const uint32_t n = frames < kBlock ? frames : kBlock;
         const int64_t first = mixedEnd_.load(std::memory_order_relaxed);
         std::memset(acc_, 0, sizeof(float) * 2 * n);
+        bool playing = false;
         for (auto& slot : slots_) {
             BufferCore* b = slot.load(std::memory_order_seq_cst);
-            if (b) mixBuffer(*b, first, n, deviceRate);
+            if (b) playing |= mixBuffer(*b, first, n, deviceRate);
         }
+        if (playing) lastPlayingEnd_.store(first + n, std::memory_order_relaxed);
         if (out) {
             for (uint32_t i = 0; i < n; ++i) {
                 out[2 * i] = saturate(acc_[2 * i] * ml);

@@ -97,6 +97,11 @@ public:
     void mix(int16_t* out, uint32_t frames);
     int64_t mixedEnd() const { return mixedEnd_.load(std::memory_order_acquire); }
     void resetClock() { mixedEnd_.store(0, std::memory_order_release); }
+    // Frames mixed since the last block in which a buffer played (a wake counts as one).
+    int64_t silentFrames() const {
+        return mixedEnd_.load(std::memory_order_acquire) - lastPlayingEnd_.load(std::memory_order_relaxed);
+    }
+    void markPlaying() { lastPlayingEnd_.store(mixedEnd_.load(std::memory_order_acquire), std::memory_order_relaxed); }
 
     uint32_t rate() const { return rate_.load(std::memory_order_relaxed); }
     void setRate(uint32_t r) { rate_.store(r, std::memory_order_relaxed); }
@@ -106,11 +111,13 @@ public:
     }
 
 private:
-    void mixBuffer(BufferCore& b, int64_t first, uint32_t n, uint32_t deviceRate);
+    // False when the buffer does not play.
+    bool mixBuffer(BufferCore& b, int64_t first, uint32_t n, uint32_t deviceRate);
 
     std::atomic<BufferCore*> slots_[kSlots] = {};
     std::atomic<uint64_t> mixSeq_{0};  // odd while a mix runs
     std::atomic<int64_t> mixedEnd_{0};
+    std::atomic<int64_t> lastPlayingEnd_{0};
     std::atomic<uint32_t> rate_;
     std::atomic<float> masterL_{1.0f}, masterR_{1.0f};
     float acc_[2 * kBlock];
@@ -126,6 +133,9 @@ public:
     virtual int64_t nowFrame() const = 0;
     virtual WaveFormat format() const = 0;
     virtual Result setFormat(const WaveFormat& f) = 0;
+
+    // A buffer starts playing: an output resting in silence takes up its work again.
+    virtual void playStarted() {}
 
     void deviceOpened() { devices_.fetch_add(1, std::memory_order_relaxed); }
     void deviceClosed() { devices_.fetch_sub(1, std::memory_order_relaxed); }

@@ -286,12 +286,13 @@ TEST_F(PageEngineProgram, TheStartGroupsButtonIsDrawnChosenAndBlinks) {
             settled = 0;
             return;
         }
-        // A loaded machine may leave long gaps between passes: a pass counts only after two
-        // earlier passes of the same phase, so the timer has already drawn the phase's look.
+        // A pass shows the frame its start presented, drawn by the pass before: a pass counts
+        // once the one before it ran in the same phase with no fade left, so the timer and the
+        // fade had drawn the phase's final look.
         const bool litPhase = (k.clockSvc->now() - s.BlinkStart) % 1200 < 601;
         if (litPhase != lastPhaseLit) settled = 0;
         lastPhaseLit = litPhase;
-        if (++settled < 3) return;
+        if (++settled < 2) return;
         chosen = s.BlinkGruppe;
         for (int32_t onr = core::elementNumber(core::Element::SoundGroupFirst);
              onr <= core::elementNumber(core::Element::SoundGroupLast); ++onr)

@@ -16,6 +16,7 @@ class RecordingPlaybackServices : public PlaybackServices, public core::testing:
     void TastenAbfrage() override { invocation("TastenAbfrage"); }
     void PlayBufferUpdate() override { invocation("PlayBufferUpdate"); }
     void TimerUpdate() override { invocation("TimerUpdate"); }
+    int64_t timerDueInMs() override { return -1; }
     bool exporting() const override { return exportRuns; }
     bool exportRuns = false;
     void PlayUpdate(int startphase) override { invocation("PlayUpdate", std::to_string(startphase)); }

@@ -186,8 +186,16 @@ void ElementDrawing::Blender() {
     // The display shows at most one frame per refresh: a step is taken on the tick whose
     // frame reaches the display, never drawn to be covered by the next one unseen.
     if (queue_.BlendWarteschlange().empty() || (window_ && !gui::frameDueNow(window_))) return;
-    const BlendStep s = queue_.NaechsterBlendSchritt(services_.now());
+    lastBlendStepMs_ = services_.now();
+    const BlendStep s = queue_.NaechsterBlendSchritt(lastBlendStepMs_);
     BlendZeichne(s.onr, s.prozent, s.look);
+}
+
+int64_t ElementDrawing::blendStepDueInMs() const {
+    if (queue_.BlendWarteschlange().empty()) return -1;
+    // The display's next frame; on a display without a refresh period, a step per 60 Hz frame.
+    const int64_t frame = window_ ? gui::frameDueInMs(window_) : 0;
+    return std::max(frame, lastBlendStepMs_ + kUnpacedFadeStepMs - services_.now());
 }
 
 void ElementDrawing::BlendFertig() {

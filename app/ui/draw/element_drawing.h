@@ -104,6 +104,9 @@ class ElementDrawing {
     void drawLookNow(int32_t item, int32_t wert);
     void BlendZeichne(int32_t onr, int32_t prozent, int32_t typ);
     void Blender();
+    // Milliseconds until Blender draws its next step; -1 when no fade runs.
+    int64_t blendStepDueInMs() const;
+    static constexpr int64_t kUnpacedFadeStepMs = 16;
     void BlendFertig();
     const BlendQueue& queue() const { return queue_; }
 
@@ -158,6 +161,7 @@ class ElementDrawing {
 
     DrawState state_;
     BlendQueue queue_;
+    int64_t lastBlendStepMs_ = 0;  // when Blender drew its last step
     gui::HWND window_ = 0, tooltip_ = 0, sampi_ = 0;
     std::string tooltipText_;
     int16_t fontMemory_ = 0;  // font number + 1; 0 = none set

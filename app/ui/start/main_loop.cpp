@@ -1,4 +1,6 @@
 // The main loop, its tick and the shut-down.
+#include <algorithm>
+
 #include "app/core/command_words.h"
 #include "app/playback/playback_services.h"
 #include "app/song/services/paths.h"
@@ -15,7 +17,15 @@ using playback::PlayState;
 namespace {
 
 constexpr int64_t kIdlePauseMs = 4;
-constexpr int64_t kPlayingPauseMs = 1;
+// While a song plays the tick waits for input at most this long (the display's next frame
+// and the window timers end it sooner).
+constexpr int64_t kPlayingWaitMs = 8;
+// Once the screen has stood still this long with nothing playing, the loop waits for input
+// (at most kRestingWaitMs) instead of ticking every 4 ms. The delay covers what the tick
+// counts in passes after a user's action (the edit view's opening, the tooltip, the edge
+// scroll's first step).
+constexpr int64_t kSettleMs = 1000;
+constexpr int64_t kRestingWaitMs = 100;
 
 // The quit flag, after a session end has run the shut-down: a signal or the system's quit
 // request ends the program without a question (nobody is there to answer it).
@@ -59,13 +69,44 @@ void Loop(StartContext& k) {
 }
 
 TickServices tickServices(StartContext& k) {
-    return {*k.engine,   *k.playbackServices, *k.pages, *k.texts, *k.tableSet, *k.clockSvc,
-            k.features, k.playbackState,     k.audio,   k.loop};
+    return {*k.engine,  *k.playbackServices, *k.pages, *k.texts, *k.tableSet, *k.clockSvc,
+            k.features, k.playbackState,     k.audio,  k.loop,  k.rest};
 }
 
 void SchleifenDurchlauf(StartContext& k) {
     SchleifenDurchlauf(tickServices(k));
 }
+
+namespace {
+
+// True when nothing the user sees or hears can move without new input: nothing plays,
+// records or exports, no tool ticks, and the window pump has done nothing (no input,
+// message, timer or frame) for kSettleMs.
+bool atRest(const TickServices& s) {
+    const uint64_t activity = s.clock.activity();
+    const int64_t now = s.clock.now();
+    if (activity != s.rest.activitySeen || s.rest.stillSince < 0) {
+        s.rest.activitySeen = activity;
+        s.rest.stillSince = now;
+        return false;
+    }
+    const auto& z = s.state;
+    if (z.Spielt != PlayState::Stopped || z.Aufnahme || z.NachrichtenPause > 0 || s.features.wantsSteadyTicks()) {
+        s.rest.stillSince = now;
+        return false;
+    }
+    return now - s.rest.stillSince >= kSettleMs;
+}
+
+// The rest's wait ends in time for the next cross-fade step and the blink's next look.
+int64_t restingWaitMs(const TickServices& s) {
+    int64_t wait = kRestingWaitMs;
+    for (const int64_t due : {s.pages.blendStepDueInMs(), s.playback.timerDueInMs()})
+        if (due >= 0) wait = std::min(wait, due);
+    return wait;
+}
+
+}  // namespace
 
 void SchleifenDurchlauf(const TickServices& s) {
     if (!s.audio.AudioBereit) return;
@@ -73,11 +114,19 @@ void SchleifenDurchlauf(const TickServices& s) {
     auto& z = s.state;
     if (s.tables.drumTrackChanged()) w.ReadDrumSpur();
     w.TastenAbfrage();
-    // Idle, the tick sleeps 4 ms. While a song plays it sleeps 1 ms rather than spinning: the
-    // render runs seconds ahead of the output, and a pass each millisecond keeps the pad keys,
-    // the cursor and the frames on time while the processor stays quiet. An export is not
-    // paced by the output: each pass writes the next part, so it passes without a pause.
-    if (!w.exporting()) s.clock.pauses(z.Spielt == PlayState::Playing ? kPlayingPauseMs : kIdlePauseMs);
+    // Idle, the tick sleeps 4 ms. While a song plays it waits for input up to 8 ms: the render
+    // and the output's halves run more than a second ahead, a key or a press ends the wait at
+    // once (the pad keys), and the wait ends at the display's next frame (the cursor). An
+    // export is not paced by the output: each pass writes the next part, so it passes without
+    // a pause. At rest the tick waits for input, a message, a window timer or a due frame.
+    if (!w.exporting()) {
+        if (z.Spielt == PlayState::Playing)
+            s.clock.waitForInput(kPlayingWaitMs);
+        else if (atRest(s))
+            s.clock.waitForInput(restingWaitMs(s));
+        else
+            s.clock.pauses(kIdlePauseMs);
+    }
     w.PlayBufferUpdate();
     s.engine.DPlayUpdate();
     w.TimerUpdate();

@@ -1,5 +1,6 @@
 #include "app/ui/start/seams.h"
 
+#include "platform/gui/gui.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/process.h"
 
@@ -11,6 +12,14 @@ int64_t ClockServices::now() {
 
 void ClockServices::pauses(int64_t ms) {
     sys::sleepMs(ms);
+}
+
+void ClockServices::waitForInput(int64_t ms) {
+    gui::waitForInput(ms);
+}
+
+uint64_t ClockServices::activity() {
+    return gui::activityCount();
 }
 
 InstanceLock InstanceServices::lockGuard(const std::string& name) {

@@ -153,6 +153,8 @@ class PageServices {
     virtual void elementStarts(bool rilo3) = 0;
     virtual void appendHelpText(int onr, const std::string& suffix) = 0;
     virtual void Blender() = 0;
+    // Milliseconds until Blender draws its next cross-fade step; -1 when no fade runs.
+    virtual int64_t blendStepDueInMs() = 0;
     virtual void ClearTasten() = 0;
     virtual void Plotpassiv(int onr) = 0;
     virtual void setValue(int onr, int wert) = 0;
@@ -284,6 +286,10 @@ class ClockServices {
     virtual ~ClockServices() = default;
     virtual int64_t now();
     virtual void pauses(int64_t ms);
+    // Waits up to ms for input, a message, a window timer or a frame that is due.
+    virtual void waitForInput(int64_t ms);
+    // Grows with everything the window pump does (input, messages, timers, frames).
+    virtual uint64_t activity();
 };
 
 // The single-instance lock keyed by the root, with the "come forward" request.

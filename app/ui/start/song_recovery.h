@@ -55,6 +55,7 @@ class SongRecovery final : public core::Feature {
 
     std::string_view name() const override { return "Song recovery"; }
     void tick() override;
+    bool ticksOnItsOwnClock() const override { return true; }
     // The shut-down after a normal exit: the user saved the song or gave it up, so nothing is
     // kept. After keepNow (a session end) the kept song stays.
     void shutDown() override;

@@ -83,6 +83,13 @@ struct LoopState {
     int64_t LoopStart = 0;
 };
 
+// When the main loop may wait for input instead of ticking: the pump has stood still (no
+// input, message, timer or frame) since stillSince.
+struct RestWatch {
+    uint64_t activitySeen = 0;
+    int64_t stillSince = -1;
+};
+
 // Written by the start sequence.
 struct StartupState {
     bool SplashAktiv = false;
@@ -115,6 +122,7 @@ struct StartContext {
     StartConfig config;
     AudioState audio;
     LoopState loop;
+    RestWatch rest;
     StartupState startup;
 
     playback::ParameterStores parameterStores;
@@ -222,6 +230,7 @@ struct TickServices {
     playback::PlaybackState& state;
     AudioState& audio;
     const LoopState& loop;
+    RestWatch& rest;
 };
 TickServices tickServices(StartContext& k);
 void SchleifenDurchlauf(const TickServices& s);

@@ -56,6 +56,46 @@ TEST_F(UiThread, TimerFiresInAModalLoopOnTheVirtualClock) {
     EXPECT_FALSE(killTimer(w, 5));
 }
 
+// The main loop's wait at rest: it lasts until the next window timer is due, or until input
+// arrives from another thread, whichever comes first; a long bound never delays either.
+TEST_F(UiThread, AWaitForInputEndsAtTheNextTimerOrAtInputFromAnotherThread) {
+    struct Case {
+        const char* what;
+        bool timer;  // else a key from another thread ends the wait
+        int64_t endsAt;
+    };
+    for (const Case& c : {Case{"timer", true, 1080}, Case{"key", false, 1000}}) {
+        SCOPED_TRACE(c.what);
+        sys::VirtualClock clock(1000);
+        int timers = 0, keys = 0;
+        HWND w = topLevel({0, 0, 50, 50}, [&](HWND h, uint32_t m, intptr_t wp, intptr_t lp) {
+            if (m == WM_TIMER) ++timers;
+            if (m == WM_KEYDOWN) ++keys;
+            return defaultProc(h, m, wp, lp);
+        });
+        setFocus(w);
+        if (c.timer) {
+            ASSERT_TRUE(setTimer(w, 5, 80));
+        }
+        pumpOnce();
+        std::thread driver([&] {
+            clock.waitForSleepers(1);
+            if (c.timer)
+                clock.advance(80);
+            else
+                headless::pressKey('A');
+        });
+        waitForInput(60'000);
+        EXPECT_EQ(sys::nowMs(), c.endsAt);
+        pumpOnce();  // a key from another thread waits until the pump has taken it
+        driver.join();
+        EXPECT_EQ(timers, c.timer ? 1 : 0);
+        EXPECT_EQ(keys, c.timer ? 0 : 1);
+        if (c.timer) killTimer(w, 5);
+        destroyWindow(w);
+    }
+}
+
 // A display that refreshes every 17 ms: a window changing on every pass gets one frame per
 // period, and the change made right after a frame is shown once its period has passed.
 TEST_F(UiThread, ARefreshPeriodPacesTheFramesAndAWaitingLoopWakesForTheNext) {

@@ -136,6 +136,7 @@ class RecordingPageServices : public PageServices, public core::testing::Recordi
     void elementStarts(bool rilo3) override { invocation("ElementStarts"); }
     void appendHelpText(int onr, const std::string& suffix) override { invocation("HilfeTextAnhaengen", suffix); }
     void Blender() override { invocation("Blender"); }
+    int64_t blendStepDueInMs() override { return -1; }
     void ClearTasten() override { invocation("ClearTasten"); }
     void Plotpassiv(int onr) override { invocation("Plotpassiv", std::to_string(onr)); }
     void setValue(int onr, int wert) override { invocation("Wert", std::to_string(onr) + "=" + std::to_string(wert)); }

@@ -44,7 +44,9 @@ class FakePlayback : public yx::playback::RecordingPlaybackServices {
         invocation("TimerUpdate");
         if (onTimer) onTimer();
     }
+    int64_t timerDueInMs() override { return timerDue; }
     std::function<void()> onTimer;
+    int64_t timerDue = -1;
 };
 
 // A view the program shows as a feature (the visualiser's): the shut-down closes it first.
@@ -84,10 +86,10 @@ TEST(Tick, FlagCombinationsGiveTheirCallSequences) {
     const Case cases[] = {
         {"no audio", [](LoopSetup& a) { a.k.audio.AudioBereit = false; }, {}},
         {"idle", [](LoopSetup&) {}, quiet},
-        // While a song plays the tick sleeps a shorter while instead of spinning.
+        // While a song plays the tick waits for input a shorter while.
         {"playing",
          [](LoopSetup& a) { a.k.playbackState.Spielt = PlayState::Playing; },
-         {"TastenAbfrage", "Sleep(1)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "PlayUpdate(0)", "Blender"}},
+         {"TastenAbfrage", "WaitForInput(8)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "PlayUpdate(0)", "Blender"}},
         {"drum track changed",
          [](LoopSetup& a) { a.k.tableSet->markDrumTrackChanged(); },
          {"ReadDrumSpur", "TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate",
@@ -97,7 +99,7 @@ TEST(Tick, FlagCombinationsGiveTheirCallSequences) {
              a.k.playbackState.Spielt = PlayState::Playing;
              a.playbackState->onTimer = [&a] { a.k.audio.AudioBereit = false; };
          },
-         {"TastenAbfrage", "Sleep(1)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate"}},
+         {"TastenAbfrage", "WaitForInput(8)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate"}},
         {"recording",
          [](LoopSetup& a) { a.k.playbackState.Aufnahme = true; },
          {"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "ARecTimer",
@@ -125,6 +127,38 @@ TEST(Tick, FlagCombinationsGiveTheirCallSequences) {
     }
 }
 
+// A tick a second after the last input, message or timer, with nothing playing, waits for
+// input instead of sleeping 4 ms: as long as nothing is due, or until the blink's next look.
+TEST(Tick, AtRestTheTickWaitsForInput) {
+    struct Case {
+        const char* name;
+        std::function<void(LoopSetup&)> meanwhile;  // between the first tick and the second
+        const char* secondWait;
+    };
+    const Case cases[] = {
+        {"a second with nothing from outside", [](LoopSetup&) {}, "WaitForInput(100)"},
+        {"the blink's next look due sooner", [](LoopSetup& a) { a.playbackState->timerDue = 30; },
+         "WaitForInput(30)"},
+        {"input came meanwhile", [](LoopSetup& a) { ++a.clockSvc->inputs; }, "Sleep(4)"},
+        {"a song plays", [](LoopSetup& a) { a.k.playbackState.Spielt = PlayState::Playing; }, "WaitForInput(8)"},
+        {"recording", [](LoopSetup& a) { a.k.playbackState.Aufnahme = true; }, "Sleep(4)"},
+        {"a tool is shown", [](LoopSetup& a) { a.k.tools.activate(Tool::Scratch); }, "Sleep(4)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopSetup a;
+        a.k.audio.AudioBereit = true;
+        a.clockSvc->zeit = 5000;
+        SchleifenDurchlauf(a.k);
+        a.clockSvc->zeit += 1000;
+        c.meanwhile(a);
+        a.log.clearAll();
+        SchleifenDurchlauf(a.k);
+        ASSERT_GE(a.log.lineList().size(), 2u);
+        EXPECT_EQ(a.log.lineList()[1], c.secondWait);
+    }
+}
+
 TEST(Tick, EngineEndedRecordingStopsAndTellsTheUser) {
     LoopSetup a;
     a.k.audio.AudioBereit = true;
@@ -132,8 +166,8 @@ TEST(Tick, EngineEndedRecordingStopsAndTellsTheUser) {
     a.k.playbackState.Spielt = PlayState::Playing;
     a.engine->recStatus = 0x10 | 0x2;
     SchleifenDurchlauf(a.k);
-    EXPECT_EQ(a.log.lineList(), (V{"TastenAbfrage", "Sleep(1)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate",
-                                 "PlayUpdate(0)", "ARecTimer", "AllStop(Normal)", "MeldungsBox(T14/48/T15)", "Blender"}));
+    EXPECT_EQ(a.log.lineList(), (V{"TastenAbfrage", "WaitForInput(8)", "PlayBufferUpdate", "DPlayUpdate",
+                                 "TimerUpdate", "PlayUpdate(0)", "ARecTimer", "AllStop(Normal)", "MeldungsBox(T14/48/T15)", "Blender"}));
     EXPECT_TRUE(a.k.playbackState.RecMeldung);
     EXPECT_EQ(a.k.audio.LetzterRecStatus, 0x12);
 }

@@ -28,7 +28,14 @@ class FakeClock : public ClockServices {
         if (ms > 0) log_.enter("Sleep(" + std::to_string(ms) + ")");
         zeit += ms;
     }
+    // Nothing comes: the wait lasts its whole bound.
+    void waitForInput(int64_t ms) override {
+        log_.enter("WaitForInput(" + std::to_string(ms) + ")");
+        zeit += ms;
+    }
+    uint64_t activity() override { return inputs; }
     int64_t zeit = 0;
+    uint64_t inputs = 0;  // what the window pump handled so far
 
   private:
     CallLog& log_;
