@@ -61,7 +61,7 @@ std::string foldUmlauts(std::string_view s) {
 bool identStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool identChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
-// The words of an identifier: "clearClickedBarCell" -> clear, geklickte, takt, zelle;
+// The words of an identifier: "clearGeklickteTaktZelle" -> clear, geklickte, takt, zelle;
 // "FARBE_FX_Set" -> farbe, fx, set; "HTTPServer" -> http, server.
 std::vector<std::string> wordsOf(std::string_view name) {
     std::vector<std::string> words;
@@ -274,22 +274,22 @@ TEST(Names, TheCheckFindsInventedNamesAndKeepsTheSystemsOwn) {
     WordLists lists;
     lists.systemNames = {"callbackanmelden", "namenrot", "szeneaktivieren", "effektplay"};
     lists.germanWords = {"abmelden", "anmelden", "namen", "rot", "takt", "zelle", "geklickte", "szene", "aktivieren",
-                         "fehl", "beim", "effekt", "alt", "values", "loeschen"};
+                         "fehl", "beim", "effekt", "alt", "werte", "loeschen"};
     lists.allowedNames = {{"effektplayalt", "a stored key of the mix format"}};
     struct Case {
         std::string_view source;
         std::vector<std::string> found;
     };
     const std::vector<Case> cases{
-        {"void unregisterCallbacks();", {"unregisterCallbacks"}},              // invented beside a system name
+        {"void CallbackAbmelden();", {"CallbackAbmelden"}},              // invented beside a system name
         {"void CallbackAnmelden();", {}},                                // the system's own
-        {"void showNamesInRed(bool on);", {"showNamesInRed"}},                 // an English wrapper of one
-        {"int clearClickedBarCell;", {"clearClickedBarCell"}},   // wholly invented
+        {"void setNamenRot(bool on);", {"setNamenRot"}},                 // an English wrapper of one
+        {"int clearGeklickteTaktZelle;", {"clearGeklickteTaktZelle"}},   // wholly invented
         {"constexpr int kSzeneAktivieren = 3;", {}},                     // a named constant of one
         {"int namenRot_;", {}},                                          // a member that holds one
         {"log(\"Fehl beim Rec-Start\");", {"Fehl", "beim"}},             // a log text
         {"log(\"Spur l\\xF6schen\"); // SzeneAktivieren", {"loeschen"}},  // a folded umlaut; a comment
-        {"std::string values; // the values", {"values"}},
+        {"std::string werte; // the values", {"werte"}},
         {"int effektPlayAlt = 0x1F;", {}},                              // allowed; digits are no names
         {"void BM_SzeneAktivierenRatio();", {}},                         // a benchmark of a system procedure
         {"void BM_TaktZelleRatio();", {"BM_TaktZelleRatio"}},            // a benchmark of an invented one
