@@ -102,14 +102,14 @@ class Playing final : public PlayingParts {
             playback::DrumNeighbours{*ports_.engine, *ports_.padEffects, n_.ui, song_, drumWidgets_},
             playback::DrumHooks{[this](std::string_view key) { return k_.texts->text(std::string(key)); },
                                 [this](int pad) { recording_->DrumRec(pad); },
-                                [this] { recording_->DrumRec(17); }});
+                                [this] { recording_->DrumRec(17); }},
+            [this]() -> playback::SongPlayer& { return *ab_; });
         // An empty bar of the effect studio as long as a bar of this edition's material.
         ports_.effectStudio->SetTaktSamples(ctx_.ed().TaktBytes / 4);
         ab_ = std::make_unique<playback::SongPlayer>(
             ctx_, k_.playbackState,
             playback::PlayerNeighbours{*ports_.engine, *ports_.endstufe, *ports_.visualiser, *ports_.effectStudio,
                                        song_, n_.ui, *drums_, routines_, routines_, routines_, routines_});
-        drums_->attachPlayer(ab_.get());
         controls_ = controlsBinding(
             k_, ControlsParts{ctx_, *ab_, *ports_.engine, *ports_.endstufe, n_.ui, song_, routines_, arranger_,
                               p_.pages, p_.sampleList, *drums_, *ports_.visualiser, n_.tools, *this, n_.binding});
