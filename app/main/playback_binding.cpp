@@ -312,7 +312,8 @@ class SongPlayerBinding : public PlaybackBinding {
           ui_(parts.k),
           mp3_(parts.progress),
           toolHost_(toolHost(parts.k, *this, parts.pages, parts.dialogControl)) {
-        for (const core::SlotBase* slot : std::initializer_list<const core::SlotBase*>{&arranger_, &dragStep_, &sampleDrag_, &input_})
+        for (const core::SlotBase* slot :
+             std::initializer_list<const core::SlotBase*>{&arranger_, &dragStep_, &sampleDrag_, &input_})
             k_.requiredPlugs.require(*slot);
     }
 
