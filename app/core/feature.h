@@ -1,5 +1,5 @@
-// A feature of the main program (a page, a tool host, the visualiser host, the editor host,
-// the effect rack...) and the registry the main loop, the input routing and the shut-down
+// A feature of the main program (a page, a tool host, a view, the editor host, the effect
+// rack...) and the registry the main loop, the input routing and the shut-down
 // iterate. A feature registers itself with its place in each of those orders; nothing in
 // the loop names it.
 #pragma once

@@ -367,7 +367,7 @@ void RackAdapter::AnimatorBefehl(int32_t onr) {
     media().visualiser().AnimatorBefehl(onr);
     // Full screen arms the keys' Esc guard: the next Esc ends full screen and nothing else.
     if (onr == core::elementNumber(core::Element::VisualiserFullScreen))
-        p.pages.scene().state().visualiserFullScreenGuard = true;
+        p.pages.scene().state().escGuard = true;
 }
 bool RackAdapter::visualiserPollRuns() {
     return media().visualiser().AnimatorAbfrage;

@@ -59,7 +59,7 @@ struct InputBinding::Inside {
         releases.VorhoerSample = &routing.VorhoerSample;
         releases.LetzteTasteZeit = &keyRouting.LetzteTasteZeit;
         // One Esc guard: the page engine's, which every page switch clears.
-        keyRouting.escGuardSource = &p.pages.scene().state().visualiserFullScreenGuard;
+        keyRouting.escGuardSource = &p.pages.scene().state().escGuard;
         view.routing = &routing;
     }
 

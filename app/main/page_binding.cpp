@@ -6,7 +6,6 @@
 #include "app/main/arranger_binding.h"
 #include "app/main/arranger_wiring.h"
 #include "app/main/input_binding.h"
-#include "app/main/media_binding.h"
 #include "app/main/playback_binding.h"
 #include "app/main/rack_binding.h"
 #include "app/playback/drums.h"
@@ -177,19 +176,11 @@ class ProgramSceneServices : public ui::scene::SceneServices {
     void endStretchPreview() override {
         playing().previews().stretchPlaying = false;
     }
-    int32_t CheckForSongInfo(const std::string& datei) override {
-        return callVisualiserFront(&playing().visualiser(), core::animator::CheckForSongInfo, {com::Value(datei)})
-            .value_or(0);
-    }
 
     // ---- the mix commands ----
     std::string MixName() override {
         const song::ui::MixCommands* c = plugs_.mixCommands();
         return c ? c->MixName : std::string();
-    }
-    std::string AnimatorDatei() override {
-        const song::ui::MixCommands* c = plugs_.mixCommands();
-        return c ? c->AnimatorDatei : std::string();
     }
 
     // ---- the object commands ----

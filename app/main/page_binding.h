@@ -39,9 +39,9 @@ struct PagePlugs {
     // The arranger.
     core::Slot<ArrangerWiring&()> arranger{"page engine: arranger"};
     core::Slot<song::ui::SampleList*()> sampleList{"page engine: sample list"};
-    // The player and its parts (drums, previews, visualiser front).
+    // The player and its parts (drums, previews).
     core::Slot<PlaybackBinding*()> player{"page engine: player"};
-    // The mix commands: the mix name and the song's visualiser record.
+    // The mix commands: the mix name.
     core::Slot<song::ui::MixCommands*()> mixCommands{"page engine: mix commands"};
     // The main window's input: the object commands' state and the release commands.
     core::Slot<InputBinding*()> input{"page engine: input"};

@@ -19,6 +19,7 @@
 #include "app/main/arranger_wiring.h"
 #include "app/main/controls_binding.h"
 #include "app/main/engine_binding.h"
+#include "app/main/feature_list.h"
 #include "app/main/input_binding.h"
 #include "app/main/installation_binding.h"
 #include "app/main/library_binding.h"
@@ -96,6 +97,7 @@ class Program {
                                 })),
           engineSeat_(seat(k_.engine, *engine_)),
           mixCommands_(k_, tables_, *player_, *pages_, *arranger_, *dialogControl_),
+          features_({k_.features, pages_->scene(), *player_, mixCommands_}),
           library_(libraryBinding(
               k_, tables_, [this](intptr_t routine) { return dialogLibrary_->VB_CallBack(routine); },
               &mixCommands_)),
@@ -227,6 +229,7 @@ class Program {
     std::unique_ptr<ui::EngineServices> engine_;
     core::Connection engineSeat_;
     MixCommandsBinding mixCommands_;
+    FeatureList features_;
     std::unique_ptr<LibraryBinding> library_;
     core::Connection librarySeat_;
     std::unique_ptr<ui::InstallationServices> installation_;

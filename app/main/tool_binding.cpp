@@ -400,43 +400,22 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
     gui::HWND visualiserWindow_ = 0, visualiserHome_ = 0;
 };
 
-// The visualiser's view as a feature of the main loop: active while it is shown, and
-// switched off first at the shut-down ("animator off").
-class VisualiserView : public core::Feature {
-  public:
-    explicit VisualiserView(ToolHost& tools) : tools_(tools) {}
-    std::string_view name() const override { return "Animator"; }
-    void closeView() override { tools_.WerkzeugBefehl(core::tool_word::AnimatorOff); }
-
-  private:
-    ToolHost& tools_;
-};
-
 class ProgramToolHost : public ToolHost {
   public:
     ProgramToolHost(ui::StartContext& k, PlaybackBinding& playback, PageBinding& pages, HostedDialogControl& dialogs)
         : k_(k), neighbours_(k, playback, pages, dialogs), switch_(neighbours_), hyper_(switch_, neighbours_),
-          voices_(switch_, neighbours_), view_(*this) {
+          voices_(switch_, neighbours_) {
         neighbours_.tools = &switch_;
         neighbours_.hyper = &hyper_;
         neighbours_.voices = &voices_;
-        k_.features.add(view_);
     }
-    ~ProgramToolHost() override {
-        k_.features.remove(view_);
-        neighbours_.closeControls();
-    }
+    ~ProgramToolHost() override { neighbours_.closeControls(); }
 
     playback::ToolSwitch& tools() override { return switch_; }
-    // The visualiser's flag of the playback state and its feature follow the switch.
+    // The visualiser's flag of the playback state follows the switch.
     void WerkzeugBefehl(std::string_view befehl) override {
         switch_.WerkzeugBefehl(befehl);
-        const bool shown = switch_.state().visualiserShown;
-        k_.playbackState.AnimatorAn = shown;
-        if (shown)
-            k_.features.activate(view_);
-        else
-            k_.features.deactivate(view_);
+        k_.playbackState.AnimatorAn = switch_.state().visualiserShown;
     }
     playback::HyperHost& hyper() override { return hyper_; }
     playback::VoiceHosts& voices() override { return voices_; }
@@ -454,7 +433,6 @@ class ProgramToolHost : public ToolHost {
     playback::ToolSwitch switch_;
     playback::HyperHost hyper_;
     playback::VoiceHosts voices_;
-    VisualiserView view_;
 };
 
 }  // namespace

@@ -1,7 +1,5 @@
 // The tool and view switch bound into the program: the page engine, the transport, the
 // engine seam, the component model and the main loop's tool features as its neighbours.
-// The visualiser's view is a feature of the main loop too: while it is shown the shut-down
-// switches it off through the feature registry.
 #pragma once
 
 #include <functional>

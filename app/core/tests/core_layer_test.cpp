@@ -2,8 +2,11 @@
 // below it, never of one above. From the bottom: the platform; the libraries on the platform
 // alone (engine, pad effects, visualiser, dialogs, wave editor); the stand-ins for outside
 // libraries; the controls, modules, utilities and the language chooser; then the main
-// program's core, song model, (content generators,) playback, user interface and wiring.
-// Tests and benchmarks sit above everything and are not checked.
+// program's core, song model, (content generators,) playback, user interface, the features
+// and the wiring. Tests and benchmarks sit above everything and are not checked.
+//
+// A feature's folder is its own: no file outside it includes its headers, tests and
+// benchmarks included, except the list of features that makes them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +26,7 @@ namespace fs = std::filesystem;
 struct Layer {
     std::string_view folder;  // relative to the source root, with a trailing "/"
     int height;               // a file may include headers of this height and lower
+    bool feature = false;     // a feature's folder: its headers are its own
 };
 
 // Longer folders come before the folders that hold them.
@@ -31,8 +35,12 @@ constexpr std::array kLayers{
     Layer{"visualiser/", 1},    Layer{"dialogs/", 1},      Layer{"editorctrl/", 1}, Layer{"outside/", 2},
     Layer{"utils/", 3},         Layer{"controls/", 3},     Layer{"modules/", 3},    Layer{"language/", 3},
     Layer{"app/core/", 4},      Layer{"app/song/", 5},     Layer{"content/", 6},    Layer{"app/playback/", 7},
-    Layer{"app/ui/", 8},        Layer{"app/main/", 9},     Layer{"app/", 9},
+    Layer{"app/ui/", 8},        Layer{"app/visualiser_page/", 9, true},
+    Layer{"app/main/", 10},     Layer{"app/", 10},
 };
+
+// The files that make the features, the one place outside a feature that names its headers.
+constexpr std::array<std::string_view, 2> kFeatureList{"app/main/feature_list.h", "app/main/feature_list.cpp"};
 
 // Top folders that hold no product code, or only code above every layer.
 constexpr std::array<std::string_view, 4> kUnlayered{"bench", "cmake", "docs", "scripts"};
@@ -64,6 +72,15 @@ std::string quotedInclude(const std::string& line) {
     return line.substr(open + 1, close - open - 1);
 }
 
+// Calls f(line number, header) for each quoted include of the file.
+template <class F>
+void forEachInclude(const fs::path& file, F&& f) {
+    std::ifstream in(file);
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number)
+        if (const std::string header = quotedInclude(line); !header.empty()) f(number, header);
+}
+
 // Every include in the tree under `root` that reaches a layer above its file's, as
 // "file:line includes header", plus every source folder that has no layer.
 std::vector<std::string> upwardIncludes(const fs::path& root) {
@@ -84,14 +101,32 @@ std::vector<std::string> upwardIncludes(const fs::path& root) {
             const std::string file = relative.generic_string();
             if (!entry.is_regular_file() || !isSource(entry.path()) || isTest(relative)) continue;
             if (layerOf(file) != &layer) continue;  // a nested folder with a layer of its own
-            std::ifstream in(entry.path());
-            std::string line;
-            for (int number = 1; std::getline(in, line); ++number) {
-                const std::string header = quotedInclude(line);
+            forEachInclude(entry.path(), [&](int number, const std::string& header) {
                 const Layer* target = layerOf(header);
                 if (target != nullptr && target->height > layer.height)
                     found.push_back(file + ":" + std::to_string(number) + " includes " + header);
-            }
+            });
+        }
+    }
+    return found;
+}
+
+// Every include of a feature's header from a file outside the feature's folder and outside the
+// list of features, as "file:line includes header".
+std::vector<std::string> featureIncludesFromOutside(const fs::path& root) {
+    std::vector<std::string> found;
+    for (const auto& top : fs::directory_iterator(root)) {
+        const std::string name = top.path().filename().string();
+        if (!top.is_directory() || name.front() == '.' || !fs::exists(top.path() / "CMakeLists.txt")) continue;
+        for (const auto& entry : fs::recursive_directory_iterator(top.path())) {
+            if (!entry.is_regular_file() || !isSource(entry.path())) continue;
+            const std::string file = entry.path().lexically_relative(root).generic_string();
+            if (std::find(kFeatureList.begin(), kFeatureList.end(), file) != kFeatureList.end()) continue;
+            forEachInclude(entry.path(), [&](int number, const std::string& header) {
+                const Layer* target = layerOf(header);
+                if (target != nullptr && target->feature && file.substr(0, target->folder.size()) != target->folder)
+                    found.push_back(file + ":" + std::to_string(number) + " includes " + header);
+            });
         }
     }
     return found;
@@ -101,6 +136,33 @@ TEST(Layers, NoIncludePointsUp) {
     const fs::path source = YX_SOURCE_DIR;
     ASSERT_TRUE(fs::is_directory(source / "app" / "core"));
     EXPECT_EQ(upwardIncludes(source), std::vector<std::string>{});
+    EXPECT_EQ(featureIncludesFromOutside(source), std::vector<std::string>{});
+}
+
+// The feature check on a small tree: a feature's own files, its tests and the list of
+// features may name its headers; nothing else may, a test or a benchmark neither.
+TEST(Layers, TheCheckReportsAFeatureIncludedFromOutsideItsFolder) {
+    yx::sys::testing::ScopedTestRoot tree;
+    const auto source = [&](std::string_view path, std::string_view includes) {
+        tree.writeNative(path, includes);
+    };
+    source("app/CMakeLists.txt", "");
+    source("bench/CMakeLists.txt", "");
+    source("app/visualiser_page/page.h", "#include \"app/ui/scene/page_scene.h\"\n");
+    source("app/visualiser_page/page.cpp", "#include \"app/visualiser_page/page.h\"\n");
+    source("app/visualiser_page/tests/page_test.cpp", "#include \"app/visualiser_page/page.h\"\n");
+    source("app/main/feature_list.cpp", "#include \"app/visualiser_page/page.h\"\n");
+    source("app/main/tool_binding.cpp", "#include \"app/ui/scene/page_scene.h\"\n#include \"app/visualiser_page/page.h\"\n");
+    source("app/ui/scene/tests/scene_test.cpp", "#include \"app/visualiser_page/page.h\"\n");
+    source("bench/page_bench.cpp", "// a bench\n#include \"app/visualiser_page/page.h\"\n");
+
+    std::vector<std::string> found = featureIncludesFromOutside(tree.root());
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<std::string>{
+                         "app/main/tool_binding.cpp:2 includes app/visualiser_page/page.h",
+                         "app/ui/scene/tests/scene_test.cpp:1 includes app/visualiser_page/page.h",
+                         "bench/page_bench.cpp:2 includes app/visualiser_page/page.h",
+                     }));
 }
 
 // The check on a small tree: what it must report and what it must let pass.

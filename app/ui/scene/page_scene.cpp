@@ -30,12 +30,6 @@ bool isSlider(int16_t typ) {
     return typ == kSliderTypes[0] || typ == kSliderTypes[1];
 }
 
-// The file-name part of a path ("\" or "/" separated).
-std::string fileNamePart(const std::string& path) {
-    const size_t cut = path.find_last_of("\\/");
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 }  // namespace
 
 int32_t tempoSliderValue(int32_t b, int32_t t) { return core::stretchSliderValue(t, b); }
@@ -81,7 +75,8 @@ void PageScene::releasePictures() {
 // A page's own steps of the switch: its word, its bit in the mask, its page button lit when
 // it is switched in as the main page, its choice (the mask and the buttons) and its steps as
 // the main page switched in, each with its number in the switch (the overlays have none:
-// overlayChange draws their pictures).
+// overlayChange draws their pictures), and its line in the page file as a main page (0 for
+// an overlay).
 struct PageScene::PageSwitch {
     struct Step {
         int32_t number = 0;
@@ -90,6 +85,7 @@ struct PageScene::PageSwitch {
     std::string_view name;
     int32_t bit;
     int32_t mainButton;
+    int32_t pageLine;
     void (PageScene::*choose)(int32_t NeuerZustand);
     std::array<Step, 3> switchedIn;
 };
@@ -97,58 +93,70 @@ struct PageScene::PageSwitch {
 std::span<const PageScene::PageSwitch> PageScene::pageSwitches() {
     using S = PageScene;
     static constexpr PageSwitch kPages[] = {
-        {"Hauptbild", pageBitNumber(PageBit::Main), 0, &S::chooseMainPage,
+        {"Hauptbild", pageBitNumber(PageBit::Main), 0, 1, &S::chooseMainPage,
          {{{15, &S::mainPageRows}, {17, &S::mainPageDrawn}, {31, &S::mainPageLast}}}},
-        {"Matrixbild", pageBitNumber(PageBit::Matrix), elementNumber(E::MatrixButton), &S::chooseMatrix,
+        {"Matrixbild", pageBitNumber(PageBit::Matrix), elementNumber(E::MatrixButton), 6, &S::chooseMatrix,
          {{{16, &S::matrixRows}, {22, &S::matrixShown}}}},
-        {"Padbild", pageBitNumber(PageBit::Pads), elementNumber(E::PadsButton), &S::choosePads,
+        {"Padbild", pageBitNumber(PageBit::Pads), elementNumber(E::PadsButton), 3, &S::choosePads,
          {{{8, &S::padsEntering}, {21, &S::padsShown}}}},
-        {"Effektbild", pageBitNumber(PageBit::Effect), elementNumber(E::EffectButton), &S::chooseEffect,
+        {"Effektbild", pageBitNumber(PageBit::Effect), elementNumber(E::EffectButton), 7, &S::chooseEffect,
          {{{8, &S::effectEntering}, {20, &S::effectShown}}}},
-        {"Animatorbild", pageBitNumber(PageBit::Visualiser), elementNumber(E::VisualiserButton),
-         &S::chooseVisualiser, {{{30, &S::visualiserShown}}}},
-        {"Mixerbild", pageBitNumber(PageBit::Mixer), 0, &S::chooseMixer, {}},
-        {"Boostbild", pageBitNumber(PageBit::OutputStage), 0, &S::chooseOutputStage, {}},
-        {"TimeStretchbild", pageBitNumber(PageBit::TimeStretch), 0, &S::chooseStretch, {}},
+        {"Mixerbild", pageBitNumber(PageBit::Mixer), 0, 0, &S::chooseMixer, {}},
+        {"Boostbild", pageBitNumber(PageBit::OutputStage), 0, 0, &S::chooseOutputStage, {}},
+        {"TimeStretchbild", pageBitNumber(PageBit::TimeStretch), 0, 0, &S::chooseStretch, {}},
     };
     return kPages;
 }
 
+void PageScene::addPage(PageSteps& page) {
+    if (std::find(addedPages_.begin(), addedPages_.end(), &page) == addedPages_.end()) addedPages_.push_back(&page);
+}
+
+void PageScene::removePage(PageSteps& page) { std::erase(addedPages_, &page); }
+
 void PageScene::runPageSteps(int32_t first, int32_t last) {
-    for (int32_t number = first; number <= last; ++number)
+    for (int32_t number = first; number <= last; ++number) {
         for (const PageSwitch& p : pageSwitches())
             for (const PageSwitch::Step& step : p.switchedIn)
                 if (step.number == number && step.run && SeiteAktiv(p.bit)) (this->*step.run)();
+        for (PageSteps* page : addedPages_)
+            if (SeiteAktiv(page->bit())) page->switchedIn(*this, number);
+    }
+}
+
+std::vector<int32_t> PageScene::mainPageBits() const {
+    std::vector<int32_t> bits;
+    for (const PageSwitch& p : pageSwitches())
+        if (p.pageLine != 0) bits.push_back(p.bit);
+    for (const PageSteps* page : addedPages_) bits.push_back(page->bit());
+    return bits;
+}
+
+std::vector<int32_t> PageScene::mainPageButtons() const {
+    std::vector<int32_t> buttons;
+    for (const PageSwitch& p : pageSwitches())
+        if (p.mainButton != 0) buttons.push_back(p.mainButton);
+    for (const PageSteps* page : addedPages_) buttons.push_back(page->button());
+    return buttons;
 }
 
 // ---- the pages chosen ----
 
 void PageScene::chooseMatrix(int32_t) {
-    mainPageStep(elementNumber(E::MatrixButton), elementNumber(E::MatrixButtonRilo4),
-                 {pageBitNumber(PageBit::Effect), pageBitNumber(PageBit::Pads),
-                  pageBitNumber(PageBit::Visualiser), pageBitNumber(PageBit::Main)},
+    mainPageStep(elementNumber(E::MatrixButton), elementNumber(E::MatrixButtonRilo4), pageBitNumber(PageBit::Matrix),
                  core::effect_stop_word::Effect);
 }
 
 void PageScene::choosePads(int32_t) {
-    mainPageStep(elementNumber(E::PadsButton), 0,
-                 {pageBitNumber(PageBit::Effect), pageBitNumber(PageBit::Matrix),
-                  pageBitNumber(PageBit::Visualiser), pageBitNumber(PageBit::Main)},
-                 core::effect_stop_word::Always);
+    mainPageStep(elementNumber(E::PadsButton), 0, pageBitNumber(PageBit::Pads), core::effect_stop_word::Always);
 }
 
 void PageScene::chooseEffect(int32_t) {
-    mainPageStep(elementNumber(E::EffectButton), 0,
-                 {pageBitNumber(PageBit::Pads), pageBitNumber(PageBit::Matrix),
-                  pageBitNumber(PageBit::Visualiser), pageBitNumber(PageBit::Main)},
-                 core::effect_stop_word::Always);
+    mainPageStep(elementNumber(E::EffectButton), 0, pageBitNumber(PageBit::Effect), core::effect_stop_word::Always);
 }
 
-void PageScene::chooseVisualiser(int32_t) {
-    mainPageStep(elementNumber(E::VisualiserButton), 0,
-                 {pageBitNumber(PageBit::Pads), pageBitNumber(PageBit::Matrix), pageBitNumber(PageBit::Main),
-                  pageBitNumber(PageBit::Effect)},
-                 {});
+void PageScene::chooseMainPage(int32_t button, int32_t bit, std::optional<std::string_view> stopWord) {
+    mainPageStep(button, 0, bit, stopWord);
 }
 
 void PageScene::chooseMainPage(int32_t) {
@@ -159,12 +167,9 @@ void PageScene::chooseMainPage(int32_t) {
         services_.Effektstop(core::effect_stop_word::Effect);
     }
     SPlus(pageBitNumber(PageBit::Main));
-    for (int32_t bit : {pageBitNumber(PageBit::Pads), pageBitNumber(PageBit::Matrix),
-                        pageBitNumber(PageBit::Visualiser), pageBitNumber(PageBit::Effect)})
-        SMinus(bit);
-    for (int32_t b : {elementNumber(E::MatrixButton), elementNumber(E::PadsButton),
-                      elementNumber(E::EffectButton), elementNumber(E::VisualiserButton)})
-        setWert(b, 0);
+    for (int32_t bit : mainPageBits())
+        if (bit != pageBitNumber(PageBit::Main)) SMinus(bit);
+    for (int32_t b : mainPageButtons()) setWert(b, 0);
 }
 
 void PageScene::chooseMixer(int32_t NeuerZustand) {
@@ -195,30 +200,22 @@ void PageScene::chooseStretch(int32_t NeuerZustand) {
             SMinus(bit);
 }
 
-void PageScene::mainPageStep(int32_t button, int32_t otherButton, const int32_t (&others)[4],
-                             std::string_view effektstop) {
+void PageScene::mainPageStep(int32_t button, int32_t otherButton, int32_t bit,
+                             std::optional<std::string_view> effektstop) {
     services_.SofortAus(core::stop_word::None);
-    const bool animator = button == core::elementNumber(core::Element::VisualiserButton);
-    if (!animator) {
+    if (effektstop) {
         if (services_.RecModus()) {
             services_.AllStop(core::stop_word::Normal);
         } else {
-            services_.Effektstop(effektstop);
+            services_.Effektstop(*effektstop);
         }
     }
-    const int32_t bit =
-        button == core::elementNumber(core::Element::MatrixButton)   ? pageBitNumber(PageBit::Matrix)
-        : button == core::elementNumber(core::Element::PadsButton)   ? pageBitNumber(PageBit::Pads)
-        : button == core::elementNumber(core::Element::EffectButton) ? pageBitNumber(PageBit::Effect)
-                                                                     : pageBitNumber(PageBit::Visualiser);
     const bool on = wert(button) != 0 || (otherButton != 0 && wert(otherButton) != 0);
     if (on) {
-        for (int32_t other : others) SMinus(other);
+        for (int32_t other : mainPageBits())
+            if (other != bit) SMinus(other);
         SPlus(bit);
-        for (int32_t b : {core::elementNumber(core::Element::EffectButton),
-                          core::elementNumber(core::Element::PadsButton),
-                          core::elementNumber(core::Element::MatrixButton),
-                          core::elementNumber(core::Element::VisualiserButton)})
+        for (int32_t b : mainPageButtons())
             if (b != button) setWert(b, 0);
     } else {
         SMinus(bit);
@@ -327,27 +324,6 @@ void PageScene::effectShown() {
         name.empty() ? services_.textSlot(core::slotNumber(core::TextSlot::DropSampleHint)) : name, 0);
     setStatusText();
     services_.EffektStudioInit();
-}
-
-void PageScene::visualiserShown() {
-    // 30.
-    for (int32_t i = 1; i <= 8; ++i)
-        drawing_.Textanzeige("BildNamen", fileNamePart(services_.GetEinstellung("bild" + std::to_string(i))),
-                             i - 1);
-    if (edition_.Rilo3() || edition_.Special())
-        for (int32_t b = elementNumber(E::PictureFirst); b <= elementNumber(E::PictureLast); ++b)
-            drawing_.Plotaktiv2(b);
-    drawing_.BlendFertig();
-    setStatusText();
-    drawing_.updateWindow();
-    services_.WerkzeugBefehl(core::tool_word::AnimatorOn);
-    if (services_.CheckForSongInfo(services_.AnimatorDatei()) == 1) {
-        setWert(elementNumber(E::VisualiserRecordExists), 2);
-        drawing_.Plotaktiv2(elementNumber(E::VisualiserRecordExists));
-    } else {
-        setWert(elementNumber(E::VisualiserRecordExists), 0);
-    }
-    drawing_.BlendFertig();
 }
 
 void PageScene::overlayStep(int32_t button, int32_t bit, int32_t NeuerZustand, int32_t closeA, int32_t bitA,
@@ -503,15 +479,22 @@ void PageScene::tempoSliders(bool stretchCall) {
 void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
     draw::DrawState& d = drawing_.state();
     // 1.
-    state_.visualiserFullScreenGuard = false;
+    state_.escGuard = false;
     services_.pointer(true);
     ++d.ZeichenTiefe;
     drawing_.BlendFertig();
     // 2-5. The page named is chosen: a main page, or an overlay (mixer, output stage,
     // time-stretch page).
+    bool chosen = false;
     for (const PageSwitch& p : pageSwitches()) {
         if (!kit::equalText(befehl, p.name)) continue;
         (this->*p.choose)(NeuerZustand);
+        chosen = true;
+        break;
+    }
+    for (PageSteps* page : addedPages_) {
+        if (chosen || !kit::equalText(befehl, page->word())) continue;
+        page->choose(*this, NeuerZustand);
         break;
     }
     // 6.
@@ -520,12 +503,13 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
         SPlus(pageBitNumber(PageBit::SoundGroups));
     // 7.
     int32_t c = 0;
-    static constexpr std::pair<int32_t, int32_t> kMainPages[] = {{pageBitNumber(PageBit::Main), 1},
-                                                                 {pageBitNumber(PageBit::Pads), 3},
-                                                                 {pageBitNumber(PageBit::Matrix), 6},
-                                                                 {pageBitNumber(PageBit::Effect), 7},
-                                                                 {pageBitNumber(PageBit::Visualiser), 11}};
-    for (auto [bit, index] : kMainPages) {
+    std::vector<std::pair<int32_t, int32_t>> mainPages;
+    for (const PageSwitch& p : pageSwitches())
+        if (p.pageLine != 0) mainPages.emplace_back(p.bit, p.pageLine);
+    std::sort(mainPages.begin(), mainPages.end(),
+              [](const auto& x, const auto& y) { return x.second < y.second; });
+    for (const PageSteps* page : addedPages_) mainPages.emplace_back(page->bit(), page->pageLine());
+    for (auto [bit, index] : mainPages) {
         if (SeiteAktiv(bit) && bit != state_.HauptSeite) {
             state_.HauptSeite = static_cast<int16_t>(bit);
             c = index;
@@ -547,6 +531,8 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
         services_.PlayUpdate(2);
         for (const PageSwitch& p : pageSwitches())
             if (p.mainButton != 0 && SeiteAktiv(p.bit)) drawing_.Plotaktiv2(p.mainButton);
+        for (PageSteps* page : addedPages_)
+            if (SeiteAktiv(page->bit())) drawing_.Plotaktiv2(page->button());
     }
     // 9.
     bool listToRedraw = false;
@@ -579,8 +565,8 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
     if (!SeiteAktiv(pageBitNumber(PageBit::Pads)) && !SeiteAktiv(pageBitNumber(PageBit::Effect)) &&
         !SeiteAktiv(pageBitNumber(PageBit::OutputStage)))
         services_.WerkzeugBefehl(core::tool_word::EqualiserOff);
-    if (!SeiteAktiv(pageBitNumber(PageBit::Visualiser)))
-        services_.WerkzeugBefehl(core::tool_word::AnimatorOff);
+    for (PageSteps* page : addedPages_)
+        if (!SeiteAktiv(page->bit())) page->leftOut(*this);
     // 14. Pan controls.
     services_.PanReglerAufbauen(SeiteAktiv(pageBitNumber(PageBit::Main)) ? "main ja" : "main nein");
     services_.PanReglerAufbauen(SeiteAktiv(pageBitNumber(PageBit::Mixer)) ? "mixer ja" : "mixer nein");
@@ -626,7 +612,7 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
     if (SeiteAktiv(pageBitNumber(PageBit::Effect))) drawing_.updateWindow();
     services_.WerkzeugBefehl(core::tool_word::EffectsOff);
     if (SeiteAktiv(pageBitNumber(PageBit::Effect))) services_.WerkzeugBefehl(core::tool_word::EditorOn);
-    // 30-31. The visualiser's page or the main page switched in.
+    // 30-31. A feature's page or the main page switched in.
     if (mainChanged) runPageSteps(30, 31);
     if (SeiteAktiv(pageBitNumber(PageBit::OutputStage)))
         services_.WerkzeugBefehl(core::tool_word::EqualiserOn);

@@ -5,9 +5,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/core/edition.h"
 #include "app/core/layout.h"
@@ -36,8 +38,9 @@ struct SceneState {
     int16_t GruppenKnopf = 71, DrumGruppenKnopf = 417;
     int16_t BlinkGruppe = 0;
     int64_t BlinkStart = 0;
-    // The visualiser's full-screen guard (the Esc guard of the key routing).
-    bool visualiserFullScreenGuard = false;
+    // Set while a page's view takes Esc for itself (the key routing's Esc guard); every
+    // switch clears it.
+    bool escGuard = false;
     // The quick-slider picture (loaded by the start page).
     draw::PictureSet QReglerBild{};
 };
@@ -54,6 +57,26 @@ struct SceneSetup {
     int32_t BildschirmBreite = 0, BildschirmHoehe = 0;
 };
 
+class PageScene;
+
+// A page a feature adds to the switch: its word, its bit in the page mask, its page button
+// (lit while it is the main page) and its line in the page file as a main page, with its own
+// steps. The pages are switched in the order they were added, after the pages of the scene.
+class PageSteps {
+  public:
+    virtual ~PageSteps() = default;
+    virtual std::string_view word() const = 0;
+    virtual int32_t bit() const = 0;
+    virtual int32_t button() const = 0;
+    virtual int32_t pageLine() const = 0;
+    // The page chosen: the mask and the buttons.
+    virtual void choose(PageScene& scene, int32_t NeuerZustand) = 0;
+    // The switch's step with this number, while the page is the main page switched in.
+    virtual void switchedIn(PageScene& scene, int32_t number) = 0;
+    // Every switch that leaves the page out: its tool windows go.
+    virtual void leftOut(PageScene& scene) = 0;
+};
+
 class PageScene {
   public:
     explicit PageScene(const SceneSetup& setup);
@@ -66,6 +89,12 @@ class PageScene {
     bool SeiteAktiv(int32_t bild) const { return (state_.SeitenMaske & bild) > 0; }
 
     void SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand);
+    // A feature's page joins the switch; it stays until removed (before it goes).
+    void addPage(PageSteps& page);
+    void removePage(PageSteps& page);
+    // A main page chosen by its button: lit, it switches the other main pages out (the
+    // sounds stop first unless stopWord is empty); off, the main page comes back.
+    void chooseMainPage(int32_t button, int32_t bit, std::optional<std::string_view> stopWord);
     void G_AInit(const std::string& pfad);
     void AktiviereElemente(int32_t szene);
     void RadioGruppeSetzen(int32_t onr, int32_t von, int32_t bis);
@@ -92,6 +121,13 @@ class PageScene {
     int32_t wert(int32_t onr) const;
     void setWert(int32_t onr, int32_t w);
 
+    // What a page's own steps draw with and call.
+    draw::ElementDrawing& drawing() { return drawing_; }
+    SceneServices& services() { return services_; }
+    const core::Edition& edition() const { return edition_; }
+    // The status line's text for the page shown.
+    void setStatusText();
+
   private:
     // Each page's own steps of the switch, one entry per page in one table (page_scene.cpp):
     // SzeneAktivieren looks the page up by its word, and runs the steps of the main page
@@ -106,7 +142,6 @@ class PageScene {
     void chooseMatrix(int32_t NeuerZustand);
     void choosePads(int32_t NeuerZustand);
     void chooseEffect(int32_t NeuerZustand);
-    void chooseVisualiser(int32_t NeuerZustand);
     void chooseMixer(int32_t NeuerZustand);
     void chooseOutputStage(int32_t NeuerZustand);
     void chooseStretch(int32_t NeuerZustand);
@@ -120,15 +155,16 @@ class PageScene {
     void padsShown();
     void effectEntering();
     void effectShown();
-    void visualiserShown();
 
-    void mainPageStep(int32_t button, int32_t otherButton, const int32_t (&others)[4], std::string_view effektstop);
+    void mainPageStep(int32_t button, int32_t otherButton, int32_t bit, std::optional<std::string_view> effektstop);
+    // The bits and buttons of every main page, the scene's and the added ones.
+    std::vector<int32_t> mainPageBits() const;
+    std::vector<int32_t> mainPageButtons() const;
     void overlayStep(int32_t button, int32_t bit, int32_t NeuerZustand, int32_t closeA, int32_t bitA, int32_t closeB,
                      int32_t bitB);
     bool showMainPicture(int32_t pageIndex);
     void overlayChange(bool mainChanged, bool& listToRedraw);
     void tempoSliders(bool stretchCall);
-    void setStatusText();
     SpurenAnsicht arrangerView() const;
 
     pages::PageContext& pages_;
@@ -140,6 +176,7 @@ class PageScene {
     const core::Edition& edition_;
     int32_t screenWidth_, screenHeight_;
     SceneState state_;
+    std::vector<PageSteps*> addedPages_;
     bool zeroTempoLogged_ = false;
 };
 

@@ -1,6 +1,6 @@
 // What page switching asks of its neighbours: the playback side (feed, stops, tool words,
-// drums), the engine's word commands, the arranger and the sample list, the visualiser
-// front and the facts it reads from them. The composition root implements every one; the
+// drums), the engine's word commands, the arranger and the sample list, and the facts it
+// reads from them. The composition root implements every one; the
 // tests' recording twin lives in testing/.
 #pragma once
 
@@ -48,7 +48,7 @@ class SceneServices {
     virtual int32_t RDrum(std::string_view word, intptr_t value, int32_t index) = 0;
     virtual int32_t RWaveParam(int32_t id, int32_t value) = 0;
 
-    // ---- arranger, sample list, visualiser front ----
+    // ---- arranger, sample list ----
     virtual void SpurenAnsichtInit(const SpurenAnsicht&) = 0;
     virtual void AlleSpurenNeu() = 0;
     virtual void ZSpuren() = 0;
@@ -56,8 +56,6 @@ class SceneServices {
     virtual void TaktNeu() = 0;
     virtual void SButt(int32_t gruppe) = 0;
     virtual void SampleAuswahlLeeren() = 0;
-    // The visualiser front: 1 when the song's visualiser record holds song information.
-    virtual int32_t CheckForSongInfo(const std::string& datei) = 0;
     virtual void pointer(bool hourglass) = 0;
 
     // ---- facts kept by other parts of the program ----
@@ -86,8 +84,6 @@ class SceneServices {
     virtual int32_t cursorBar() = 0;
     // The bar last shown by the groove matrix's bar LEDs.
     virtual void setMatrixBarShown(int32_t takt) = 0;
-    // The song's visualiser record file (AnimatorDatei).
-    virtual std::string AnimatorDatei() = 0;
     virtual std::string GetEinstellung(const std::string& key) = 0;
     virtual std::string textSlot(int slot) = 0;
 };

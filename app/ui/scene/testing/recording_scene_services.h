@@ -45,10 +45,6 @@ class RecordingSceneServices : public SceneServices, public core::testing::Recor
     void TaktNeu() override { invocation("TaktNeu"); }
     void SButt(int32_t gruppe) override { invocation("SButt", std::to_string(gruppe)); }
     void SampleAuswahlLeeren() override { invocation("SampleAuswahlLeeren"); }
-    int32_t CheckForSongInfo(const std::string& datei) override {
-        invocation("CheckForSongInfo", datei);
-        return 0;
-    }
     void pointer(bool hourglass) override { invocation(hourglass ? "MausSanduhr" : "MausNormal"); }
     int64_t now() override { return 0; }
     bool Spielt() override { return false; }
@@ -73,7 +69,6 @@ class RecordingSceneServices : public SceneServices, public core::testing::Recor
     void setCursorBar(int32_t takt) override {}
     int32_t cursorBar() override { return 0; }
     void setMatrixBarShown(int32_t takt) override {}
-    std::string AnimatorDatei() override { return {}; }
     std::string GetEinstellung(const std::string& key) override { return {}; }
     std::string textSlot(int slot) override { return {}; }
 };

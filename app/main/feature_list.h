@@ -1,0 +1,40 @@
+// The program's features, each made by one line of feature_list.cpp: a feature joins the
+// parts it needs (the feature registry, the page switch) when made and leaves them when it
+// goes, so the list is made after those parts and goes before them. The ports a feature
+// asks of the program are answered here, next to its line.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "app/core/feature.h"
+#include "app/ui/scene/page_scene.h"
+
+namespace yx::app {
+
+class MixCommandsBinding;
+class PlaybackBinding;
+
+// What the features are made with; every part outlives the list.
+struct FeatureParts {
+    core::FeatureRegistry& features;
+    ui::scene::PageScene& scene;
+    PlaybackBinding& player;
+    MixCommandsBinding& mixCommands;
+};
+
+class FeatureList {
+  public:
+    explicit FeatureList(const FeatureParts& parts);
+    ~FeatureList();
+    FeatureList(const FeatureList&) = delete;
+    FeatureList& operator=(const FeatureList&) = delete;
+
+  private:
+    struct Ports;
+    std::unique_ptr<Ports> ports_;
+    // Made in the order of the list, gone in the reverse order.
+    std::vector<std::unique_ptr<core::Feature>> made_;
+};
+
+}  // namespace yx::app
