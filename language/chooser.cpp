@@ -91,7 +91,7 @@ int runChooser(const std::vector<std::string>& arguments, const ChooserHooks& ho
     if (corrupt) sys::debugLog("language: langinfo: " + (langInfo ? langInfo->reason : std::string("missing")));
     auto startMain = [&](std::string_view languageId) {
         const MainStart started = StartMainProgram(mode, languageId, forwardedArguments(arguments), folders);
-        if (hooks.mainStart) hooks.mainStart(started);  // an observer: the program's own run has none
+        hooks.mainStart.notify(started);
         return started == MainStart::Failed ? kExitNoMainStart : kExitDone;
     };
     if (!corrupt && mode == Mode::Direct) return startMain({});
@@ -111,12 +111,12 @@ int runChooser(const std::vector<std::string>& arguments, const ChooserHooks& ho
             rc = kExitNoWindow;
         } else {
             window.closeAfter(o.quitAfterMs);
-            if (hooks.shown) hooks.shown(window.hwnd());  // an observer: the program's own run has none
+            hooks.shown.notify(window.hwnd());
             gui::runModal([&window] { return window.state() != LanguageWindow::State::Open; });
             if (window.state() == LanguageWindow::State::Chosen) rc = startMain(window.chosen());
         }
     }
-    if (hooks.beforeShutdown) hooks.beforeShutdown();  // an observer: the program's own run has none
+    hooks.beforeShutdown.notify();
     gui::shutdown();
     return rc;
 }

@@ -16,6 +16,7 @@
 #include "language/langinfo.h"
 #include "language/main_program.h"
 #include "platform/gui/gui.h"
+#include "platform/kit/observers.h"
 
 namespace yx::language {
 
@@ -39,15 +40,15 @@ std::optional<LangInfoResult> loadLangInfo(const ChooserFolders& folders);
 // The corrupt-file message: OK only, titled with the program's title.
 void LangInfoCorrupt(gui::HWND owner);
 
-// Observers of a run, for the tests; the program passes none and an empty one is skipped.
+// Observers of a run, for the tests; the program's own run subscribes none.
 struct ChooserHooks {
     // Called on the chooser's thread once the window shows.
-    std::function<void(gui::HWND)> shown;
+    kit::Observers<gui::HWND> shown;
     // Called on the chooser's thread before the windows layer shuts down (its records of
     // message boxes and frames are still there).
-    std::function<void()> beforeShutdown;
+    kit::Observers<> beforeShutdown;
     // Called with the result of each StartMainProgram the run makes.
-    std::function<void(MainStart)> mainStart;
+    kit::Observers<MainStart> mainStart;
 };
 
 // The arguments r_yaxo3d gets: the chooser's own, in order, with a relative --root or

@@ -1,14 +1,11 @@
 #include "app/core/connection.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include "platform/kit/required.h"
 
 namespace yx::core {
 
 void slotUnplugged(const std::string& name) {
-    std::fprintf(stderr, "r_yaxo3d: the program is incomplete: slot \"%s\" is called but nothing is plugged in\n",
-                 name.c_str());
-    std::abort();
+    kit::stopIncomplete("slot \"" + name + "\" is called but nothing is plugged in");
 }
 
 void RequiredPlugs::require(const SlotBase& slot) { entries_.push_back({slot.lifetime(), &slot}); }

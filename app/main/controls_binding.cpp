@@ -203,7 +203,7 @@ class BoundControls : public ControlsBinding {
           routines_(k, p_, targets_),
           knobs_(makeKnobs(k)),
           cursor_{view_, screen_, widgets_},
-          controls_(p.song, p.player, k.playbackState.stretch,
+          controls_(p.song, p.player, k.playbackState.stretch, k.audio.MasterVolume,
                     {p.engine, p.endstufe, p.ui, p.songPage, widgets_, *knobs_, routines_, p.toolHosts, screen_}) {
         if (auto* array = dynamic_cast<playback::PanKnobArray*>(knobs_.get()))
             array->onValueChanged([this](int32_t index, double v) { controls_.ValueChanged(index, v); });

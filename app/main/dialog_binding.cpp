@@ -15,6 +15,9 @@ struct HostedDialogControl::Inside {
 };
 
 HostedDialogControl::HostedDialogControl() : i_(std::make_unique<Inside>()) {
+    // The dialog shows what each selected mix is; the mix commands, once made, take the
+    // event over for their open command.
+    MixFileIsSelected = [this](const std::string& file) { song::showMixSelection(*this, file); };
     auto refuse = [&](std::string_view why) {
         i_->host.reset();
         if (sys::debugLogEnabled()) sys::debugLog("dialog control could not be created: " + std::string(why));
@@ -37,9 +40,7 @@ HostedDialogControl::HostedDialogControl() : i_(std::make_unique<Inside>()) {
     i_->host->on(dialogs::disp::MixFileIsSelected, [this](std::span<com::Value> args) {
         std::string file;
         if (!args.empty()) (void)com::detail::fromValue(args[0], file);
-        // The mix commands set it when they are made, at the program's composition; a
-        // control hosted alone (the dialog tests) has no open command to serve.
-        if (MixFileIsSelected) MixFileIsSelected(file);
+        MixFileIsSelected(file);
     });
     if (com::Status st = i_->host->create(kDialogControlProgId, {0, 0, 1, 1}); st.isFailed()) refuse(st.reason());
 }
@@ -97,11 +98,6 @@ void HostedDialogControl::SetLoadMixInfo(std::string_view typ, std::string_view 
     if (present()) (void)i_->host->call(song::kDispSetLoadMixInfo, nullptr, std::string(typ), std::string(titel), std::string(autor));
 }
 
-std::unique_ptr<HostedDialogControl> dialogBinding() {
-    auto control = std::make_unique<HostedDialogControl>();
-    HostedDialogControl* self = control.get();
-    control->MixFileIsSelected = [self](const std::string& file) { song::showMixSelection(*self, file); };
-    return control;
-}
+std::unique_ptr<HostedDialogControl> dialogBinding() { return std::make_unique<HostedDialogControl>(); }
 
 }  // namespace yx::app

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,6 +39,7 @@
 #include "app/ui/widgets_api/grafik_fx.h"
 #include "engine/zul32d5.h"
 #include "platform/kit/saturating_cast.h"
+#include "platform/kit/required.h"
 #include "platform/sys/log.h"
 
 namespace yx::app {
@@ -55,14 +54,8 @@ ui::commands::ReleaseCommands* PlaybackBinding::releaseCommands() const {
 
 namespace {
 
-// A gap in the composition the playback side finds: it is named on the error stream and the
-// process ends, so the gap is found, never skipped.
-[[noreturn]] void incomplete(const std::string& what) {
-    std::fprintf(stderr, "r_yaxo3d: the program is incomplete: %s\n", what.c_str());
-    std::abort();
-}
 [[noreturn]] void usedBeforeStart(std::string_view use) {
-    incomplete(std::string(use) + " used before the engine started");
+    kit::stopIncomplete(std::string(use) + " used before the engine started");
 }
 
 std::unique_ptr<playback::PadEffectsPort> realPadEffects() { return std::make_unique<playback::BeatfxPadEffects>(); }
@@ -416,7 +409,7 @@ class SongPlayerBinding : public PlaybackBinding {
     // without either cannot play and does not start.
     void create() {
         song::SongContext* ctx = p_.tables.context();
-        if (ctx == nullptr) incomplete("the song tables have no song context when the engine starts");
+        if (ctx == nullptr) kit::stopIncomplete("the song tables have no song context when the engine starts");
         PlaybackPorts ports = factory_();
         factory_ = nullptr;
         const std::pair<bool, const char*> given[] = {{ports.engine != nullptr, "the engine port"},
@@ -425,7 +418,7 @@ class SongPlayerBinding : public PlaybackBinding {
                                                       {ports.visualiser != nullptr, "the visualiser port"},
                                                       {ports.padEffects != nullptr, "the pad effects port"}};
         for (const auto& [there, port] : given)
-            if (!there) incomplete(std::string("the port factory left out ") + port);
+            if (!there) kit::stopIncomplete(std::string("the port factory left out ") + port);
         playback::EndstufePort& stage = *ports.endstufe;
         playing_ = std::make_unique<Playing>(
             PlayingNeighbours{p_, *ctx, *this, ui_, mp3_, *toolHost_, previewSample_, arranger_(), dragStep_,

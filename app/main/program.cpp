@@ -162,12 +162,12 @@ class Program {
             return form ? form->downloadFromWeb(url, folder) : std::string();
         };
 
-        // Observers a test hands in; the program's own run passes none.
-        if (hooks.sampleList) hooks.sampleList(sampleList_);
-        if (hooks.windows) hooks.windows(windows_);
-        if (hooks.sampleDrag) hooks.sampleDrag(sampleDrag_);
-        if (hooks.input) hooks.input(input_);
-        if (hooks.mixCommands) hooks.mixCommands(mixCommands_);
+        // Observers a test subscribed; the program's own run has none.
+        hooks.sampleList.notify(sampleList_);
+        hooks.windows.notify(windows_);
+        hooks.sampleDrag.notify(sampleDrag_);
+        hooks.input.notify(input_);
+        hooks.mixCommands.notify(mixCommands_);
         k_.onLoopPass = hooks.everyPass;
     }
 
@@ -175,7 +175,7 @@ class Program {
         // The mix commands are made before the start (after a test has handed in its dialogs),
         // so a song service the composition left out stops the start, named.
         mixCommands_.commands();
-        if (hooks_.beforeStart) hooks_.beforeStart(k_);  // an observer: the program's own run has none
+        hooks_.beforeStart.notify(k_);
         // Without a sound card nothing else moves the virtual device: a started song would
         // stand still. The pacer moves it in real time (a test's virtual clock moves it too).
         snd::VirtualPacer ownPacer;
@@ -190,7 +190,7 @@ class Program {
         // the sound device is free when the program ends.
         k_.soundSvc->stopAll();
         if (paced) pacer.stop();
-        if (hooks_.afterRun) hooks_.afterRun(k_);  // an observer: the program's own run has none
+        hooks_.afterRun.notify(k_);
         return rc;
     }
 

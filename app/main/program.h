@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/kit/observers.h"
+
 namespace yx::ui {
 struct StartContext;
 }
@@ -27,32 +29,33 @@ class MixCommandsBinding;
 class SampleDragBinding;
 class WindowsBinding;
 
+// Observers of a run, for the tests; the program's own run subscribes none.
 struct ProgramHooks {
     // Called once the composition root has bound every seam, before the start procedure.
-    std::function<void(ui::StartContext&)> beforeStart;
+    kit::Observers<ui::StartContext&> beforeStart;
     // Called once per main-loop pass, after the tick.
-    std::function<void(ui::StartContext&)> everyPass;
+    kit::Observers<ui::StartContext&> everyPass;
     // Headless, the virtual sound device is moved along with the clock by a pacer the
     // program starts before the start procedure and stops after the shut-down; a test may
     // hand in its own to watch it.
     snd::VirtualPacer* pacer = nullptr;
     // Called once the start procedure has returned, before the windows layer shuts down.
-    std::function<void(ui::StartContext&)> afterRun;
+    kit::Observers<ui::StartContext&> afterRun;
     // Takes the place of the process's immediate end (exit code 128 + signal) when a second
     // signal comes during the shut-down or the shut-down overruns its grace period.
     std::function<void(int exitCode)> exitAtOnce;
     // Called with the program's sample list binding once it is made, before the start
     // procedure (a test binds there what the page engine binds).
-    std::function<void(SampleListBinding&)> sampleList;
+    kit::Observers<SampleListBinding&> sampleList;
     // Called with the main window's input routing once it is bound (tests drive it).
-    std::function<void(InputBinding&)> input;
+    kit::Observers<InputBinding&> input;
     // Called with the mix commands and the arranger's editing once their dialogs are bound
     // (tests read the song's commands there).
-    std::function<void(MixCommandsBinding&)> mixCommands;
+    kit::Observers<MixCommandsBinding&> mixCommands;
     // Called with the sample drag once it is bound (tests set its download seam there).
-    std::function<void(SampleDragBinding&)> sampleDrag;
+    kit::Observers<SampleDragBinding&> sampleDrag;
     // Called with the program's small windows once they are bound (tests watch the drops).
-    std::function<void(WindowsBinding&)> windows;
+    kit::Observers<WindowsBinding&> windows;
 };
 
 // The program's options as r_yaxo3d takes them (without the program name); returns the

@@ -28,6 +28,18 @@ class ProgramRackNeighbours : public playback::RackNeighbours {
     void setElement(int32_t onr, int16_t state) override {
         if (k_.pages) k_.pages->setElementNow(onr, state);
     }
+    // A slider set from a store: its element's value, and its widget where its page is
+    // shown, the knob where a drag to that value leaves it (a lying slider counts from its
+    // right end). A page not shown takes the value when it shows (its sliders are made from
+    // their elements' values); moving a widget of a hidden page would draw its knob over
+    // the page shown.
+    void setSlider(int32_t onr, int32_t value) override {
+        const ui::pages::ElementEintrag* e = p_.pages.pages().element(onr);
+        if (e != nullptr && (e->Seiten & p_.pages.scene().state().SeitenMaske) != 0)
+            p_.pages.setSliderValue(onr, value);
+        else
+            p_.pages.setValue(onr, value);
+    }
     void Textanzeige(std::string_view field, std::string_view text) override {
         if (k_.pages) k_.pages->Textanzeige(std::string(field), std::string(text), 0);
     }
@@ -109,20 +121,7 @@ class BoundRack : public RackBinding {
           }),
           rack_(n_, p.studio, p.k.parameterStores, sample_),
           booster_(n_, p.stage, p.k.parameterStores),
-          editor_(n_, editorPort_, sample_) {
-        // A slider set from a store: its element's value, and its widget where its page is
-        // shown. A page not shown takes the value when it shows (its sliders are made from
-        // their elements' values); moving a widget of a hidden page would draw its knob over
-        // the page shown.
-        if (!p.k.parameterStores.setSlider)
-            p.k.parameterStores.setSlider = [&pages = p.pages](int32_t onr, int32_t v) {
-                const ui::pages::ElementEintrag* e = pages.pages().element(onr);
-                if (e != nullptr && (e->Seiten & pages.scene().state().SeitenMaske) != 0)
-                    pages.setSlider(onr, v);
-                else
-                    pages.setValue(onr, v);
-            };
-    }
+          editor_(n_, editorPort_, sample_) {}
     playback::EffectRack& rack() override { return rack_; }
     playback::OutputStageSettings& booster() override { return booster_; }
     playback::EditorHost& editor() override { return editor_; }

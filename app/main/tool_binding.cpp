@@ -358,7 +358,7 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
     }
     void clearPreviewSample() override { playback_.selectPreviewSample(0); }
     void repaintMain() override { k_.pages->update(); }
-    // ALautSet(Hauptlautstaerke): the master volume the master slider set.
+    // ALautSet(Hauptlautstaerke): the master volume the start chose or the master slider set.
     void restoreMainVolume() override { k_.engine->ALautSet(playback_.playing().mixerControls().Hauptlautstaerke); }
     // The Hyper's preset dialogs on the dialog control of Yx_OS.
     std::string openFileDialog(const std::string& title, const std::string& filter, const std::string& folder) override {

@@ -15,8 +15,9 @@ ComponentHttpObject::ComponentHttpObject() {
         return;
     }
     sink_ = com::makeRef<com::EventSink>();
-    // The object raises its events whether or not a form listens yet (its end aborts a
-    // transfer too): one without a listener has nobody to tell.
+    // The object raises its events whether or not a form listens yet: it is made before the
+    // download form that listens to it, and its own end aborts a transfer too. An event
+    // without a listener has nobody to tell.
     sink_->on(dartweb::kWebProgressEvent, [this](std::span<com::Value> a) {
         if (events_.progress && a.size() == 2) events_.progress(a[0].variant().longOr(0), a[1].variant().longOr(0));
     });
@@ -24,7 +25,7 @@ ComponentHttpObject::ComponentHttpObject() {
         if (events_.error && a.size() == 2) events_.error(a[0].variant().longOr(0), a[1].variant().stringRef());
     });
     sink_->on(dartweb::kWebStateEvent, [this](std::span<com::Value>) {
-        if (events_.state) events_.state();
+        if (events_.state) events_.state();  // no listener yet (see above)
     });
     cookie_ = object_->connectionPoint()->advise(sink_);
 }

@@ -141,15 +141,20 @@ void EffectRack::SetEffektParameter(bool isDrum, std::string_view key, std::stri
         stores_.SetEinstellung(key, value);
 }
 
+int32_t EffectRack::ReglerAusEinstellung(std::string_view key, int32_t onr) {
+    const int32_t v = stores_.sliderNumberOfEinstellung(key);
+    n_.setSlider(onr, v);
+    return v;
+}
+
+int32_t EffectRack::ReglerAusMixParameter(std::string_view key, int32_t onr) {
+    const int32_t v = stores_.sliderNumberOfMixParameter(key);
+    n_.setSlider(onr, v);
+    return v;
+}
+
 int32_t EffectRack::sliderFromStore(bool drum, std::string_view key, int32_t onr) {
-    if (drum) {
-        const std::string k = "Drum" + std::string(key);
-        stores_.ReglerAusMixParameter(k, onr);
-        double v = 0;
-        return readNumber(stores_.GetMixParameter(k), v) ? nearest(v) : 0;
-    }
-    stores_.ReglerAusEinstellung(key, onr);
-    return nearest(kit::val(stores_.GetEinstellung(key)));
+    return drum ? ReglerAusMixParameter("Drum" + std::string(key), onr) : ReglerAusEinstellung(key, onr);
 }
 
 void EffectRack::switchOn(int32_t switchOnr, bool drum) {

@@ -40,6 +40,8 @@ class RackNeighbours {
     // Element states (0 passive, 1 on, 2 second active look); setElement draws at once.
     virtual int16_t elementState(int32_t) = 0;
     virtual void setElement(int32_t onr, int16_t state) = 0;
+    // Puts value on slider element onr: its state, and its knob where its page is shown.
+    virtual void setSlider(int32_t onr, int32_t value) = 0;
     virtual void Textanzeige(std::string_view field, std::string_view text) = 0;
     virtual std::string languageText(std::string_view) = 0;
     // The equaliser control's bands, 0..1.
@@ -106,6 +108,9 @@ class EffectRack {
 
     void EffektStudioInit();
     void DrumEffekteAnzeigen();
+    // A stored number put on slider onr (store A, store B); returns the number.
+    int32_t ReglerAusEinstellung(std::string_view key, int32_t onr);
+    int32_t ReglerAusMixParameter(std::string_view key, int32_t onr);
 
     // Whether the pad page's own element numbers are in use (pad page shown, Rilo4 or Kolbo).
     bool padNumbers();

@@ -60,8 +60,10 @@ inline constexpr int32_t kMixerStrips = 32, kRilo4MixerStrips = 24;
 
 class MixerControls {
   public:
-    // stretch: the time-stretch page's tempos its two sliders set.
-    MixerControls(song::SongContext& song, SongPlayer& player, core::StretchTempos& stretch, ControlNeighbours n);
+    // stretch: the time-stretch page's tempos its two sliders set; masterVolume: the program's
+    // master volume, which the start sets from the sound card and the master slider changes.
+    MixerControls(song::SongContext& song, SongPlayer& player, core::StretchTempos& stretch, int32_t& masterVolume,
+                  ControlNeighbours n);
 
     // Applies slider handle num; false only for a negative handle.
     bool SetRegler(int32_t num);
@@ -83,7 +85,9 @@ class MixerControls {
 
     // State, named as the rules name it.
     int32_t sliderValue = 0;         // the slider value last read
-    int32_t Hauptlautstaerke = 0;
+    // The master volume, one with the start's: a tool that changed the output's volume puts
+    // back this one, which is never a silent 0 before the slider first moved.
+    int32_t& Hauptlautstaerke;
     int32_t mixerOffset = 0;       // first channel of the mixer page
     core::StretchTempos& stretchTempos;
 

@@ -97,16 +97,14 @@ size_t ParameterStore::count() const {
     return n;
 }
 
-void ParameterStores::ReglerAusEinstellung(std::string_view key, int32_t onr) {
-    const int32_t w = kit::roundedOrZero(kit::val(GetEinstellung(key)));
-    if (setSlider) setSlider(onr, w);
+int32_t ParameterStores::sliderNumberOfEinstellung(std::string_view key) const {
+    return kit::roundedOrZero(kit::val(GetEinstellung(key)));
 }
 
-void ParameterStores::ReglerAusMixParameter(std::string_view key, int32_t onr) {
+int32_t ParameterStores::sliderNumberOfMixParameter(std::string_view key) const {
     double v = 0;
     if (!kit::parseNumber(GetMixParameter(key), v)) v = 0;
-    const int32_t w = kit::roundedOrZero(v);
-    if (setSlider) setSlider(onr, w);
+    return kit::roundedOrZero(v);
 }
 
 double ListenWert(std::string_view text, int i) {

@@ -46,15 +46,10 @@ class ParameterStore {
     std::string text_;
 };
 
-// Puts a number on the slider of element onr (its handle, the last-slider value and the
-// element's state); the main window provides it.
-using SliderSetter = std::function<void(int32_t onr, int32_t wert)>;
-
 // Store A and store B under the names the program uses.
 struct ParameterStores {
     ParameterStore Einstellungen;
     ParameterStore MixParameter;
-    SliderSetter setSlider;
 
     std::string GetEinstellung(std::string_view k) const { return Einstellungen.Get(k); }
     void SetEinstellung(std::string_view k, std::string_view v) { Einstellungen.Set(k, v); }
@@ -63,10 +58,11 @@ struct ParameterStores {
     void SetMixParameter(std::string_view k, std::string_view v) { MixParameter.Set(k, v); }
     void NeuerMixParameter(std::string_view k, std::string_view v) { MixParameter.New(k, v); }
 
+    // The numbers a slider takes from a store (the effect rack puts them on its sliders).
     // Store A: the value's leading number (0 when none), rounded halves to even.
-    void ReglerAusEinstellung(std::string_view key, int32_t onr);
+    int32_t sliderNumberOfEinstellung(std::string_view key) const;
     // Store B: the whole value as a number (0 when it is not one), rounded halves to even.
-    void ReglerAusMixParameter(std::string_view key, int32_t onr);
+    int32_t sliderNumberOfMixParameter(std::string_view key) const;
 };
 
 // The number in cell i of a list of four-character cells: three digits / 100; 0 past the end.

@@ -64,8 +64,8 @@ int32_t stretchTempo(int32_t v, int32_t base) { return core::stretchSliderTempo(
 int32_t padSemitones(int32_t v) { return std::clamp(kit::roundedOrZero((v - 16384) / 1365.3333333333333), -12, 12); }
 
 MixerControls::MixerControls(song::SongContext& song, SongPlayer& player, core::StretchTempos& stretch,
-                             ControlNeighbours n)
-    : stretchTempos(stretch), song_(song), player_(player), n_(n) {}
+                             int32_t& masterVolume, ControlNeighbours n)
+    : Hauptlautstaerke(masterVolume), stretchTempos(stretch), song_(song), player_(player), n_(n) {}
 
 int32_t MixerControls::baseTempo() const { return song_.ed().BasisTempo > 0 ? song_.ed().BasisTempo : 140; }
 

@@ -146,8 +146,8 @@ ExportRun exportOnce(const app::testing::StageCopy& stage, bool writeTracks) {
     double cpu0 = 0;
     const auto giveUp = Clock::now() + std::chrono::minutes(5);
     app::ProgramHooks hooks;
-    hooks.input = [&](app::InputBinding& b) { input = &b; };
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.input.subscribe([&](app::InputBinding& b) { input = &b; });
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (phase == Done) return;
         if (Clock::now() > giveUp) {
             phase = Done;
@@ -190,7 +190,7 @@ ExportRun exportOnce(const app::testing::StageCopy& stage, bool writeTracks) {
         phase = Done;
         box.reset();
         ui::Schluss(k);
-    };
+    });
     stage.run(hooks);
     return r;
 }

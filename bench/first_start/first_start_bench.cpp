@@ -93,7 +93,7 @@ void BM_StartToStartFertigAgainstLibraryAndMix(benchmark::State& state) {
         CountedPauses* counter = nullptr;
         PlainLoad plain;
         app::ProgramHooks hooks;
-        hooks.beforeStart = [&](ui::StartContext& k) {
+        hooks.beforeStart.subscribe([&](ui::StartContext& k) {
             if (state.range(0) == 1) {
                 k.clockSvc = std::make_unique<WithoutPauses>();
             } else {
@@ -101,17 +101,17 @@ void BM_StartToStartFertigAgainstLibraryAndMix(benchmark::State& state) {
                 counter = clock.get();
                 k.clockSvc = std::move(clock);
             }
-        };
-        hooks.everyPass = [&](ui::StartContext& k) {
+        });
+        hooks.everyPass.subscribe([&](ui::StartContext& k) {
             if (started >= 0 || !k.startup.StartFertig) return;
             started = since(t0);
             if (counter) counter->counting = false;  // the main loop's own pauses are not the start's
             ui::Schluss(k);
-        };
+        });
         // Still on the copy's root and folders, before the windows layer shuts down.
-        hooks.afterRun = [&](ui::StartContext& k) {
+        hooks.afterRun.subscribe([&](ui::StartContext& k) {
             plain = loadLibraryAndStartMix(k, k.config.InstallWurzel + k.texts->textSlot(kStartMixSlot));
-        };
+        });
         t0 = Clock::now();
         const int code = stage.run(hooks);
         if (code != 0 || started < 0 || !plain.complete) {

@@ -66,7 +66,8 @@ struct CursorScene {
                         [](int32_t, const SliderWidgetPort::Rect& r, int32_t level, gdi::HDC hdc) { fillMeter(hdc, r, level); }};
     CursorNeighbours cursor{f.cursorView, screen, f.sliderWidgets};
     core::StretchTempos stretch{140, 140};
-    MixerControls controls{song, player, stretch,
+    int32_t masterVolume = 6000;
+    MixerControls controls{song, player, stretch, masterVolume,
                            {f.engine, f.endstufe, f.ui, f.songPage, f.sliderWidgets, f.panKnobs, f.sliderRoutines,
                             f.routines, screen}};
 };

@@ -605,6 +605,9 @@ std::string sceneFile(const Tool& t, const Plan& plan) {
 std::string textFile(const Tool& t) {
     std::string s;
     for (const auto& [key, text] : t.texts) s += key + "\r\n\"" + text + "\"\r\n";
+    // Shown when a scene's settings cannot be saved when the tool closes.
+    s += "M_SETTINGS_NOT_SAVED\r\n\"The settings of this tool could not be saved: its skin folder is reached "
+         "through a link or cannot be written. The file was left as it was:\"\r\n";
     return s;
 }
 

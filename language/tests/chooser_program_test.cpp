@@ -94,12 +94,12 @@ TEST(ChooserOnTheStage, AClickOnTheFirstFlagStartsTheVimsaEditionInThatLanguage)
     std::atomic<bool> placed{false};
     std::atomic<int32_t> clickX{0}, clickY{0};
     ChooserHooks hooks;
-    hooks.shown = [&](gui::HWND w) {
+    hooks.shown.subscribe([&](gui::HWND w) {
         const gui::Rect r = gui::windowRect(w);
         clickX = r.left + (stage.firstFlag.left + stage.firstFlag.right) / 2;
         clickY = r.top + (stage.firstFlag.top + stage.firstFlag.bottom) / 2;
         placed = true;
-    };
+    });
     std::thread user([&] {
         if (yx::testing::eventually([&] { return placed.load(); })) gui::headless::click(clickX, clickY);
     });

@@ -29,12 +29,12 @@ class ChooserRun : public ::testing::Test {
         std::vector<std::string> args = {"--root", root_.root()};
         args.insert(args.end(), rest.begin(), rest.end());
         ChooserHooks h;
-        h.shown = [&](gui::HWND w) {
+        h.shown.subscribe([&](gui::HWND w) {
             shown_ = true;
             if (script) script(w);
-        };
-        h.beforeShutdown = [&] { boxes_ = gui::headless::shownMessageBoxes(); };
-        h.mainStart = [&](MainStart s) { starts_.push_back(s); };
+        });
+        h.beforeShutdown.subscribe([&] { boxes_ = gui::headless::shownMessageBoxes(); });
+        h.mainStart.subscribe([&](MainStart s) { starts_.push_back(s); });
         return runChooser(args, h);
     }
     static std::function<void(gui::HWND)> releaseAt(int32_t x, int32_t y) {

@@ -10,6 +10,7 @@
 #include "modules/special/special_windows.h"
 #include "modules/voices/voice_tools.h"
 #include "platform/com/component.h"
+#include "platform/kit/required.h"
 #include "platform/kit/text.h"
 #include "platform/sys/version.h"
 
@@ -72,11 +73,11 @@ class ModuleLibrary {
         const std::string refused = scenes.connect({&values, &scratch, &voices, [this](const std::string& subtyp) {
                                                         return specialWindow(subtyp);
                                                     }});
-        if (!refused.empty()) module::stopUnconnected(YX_MODULE_NAME, refused);
+        if (!refused.empty()) kit::stopIncomplete(std::string(YX_MODULE_NAME) + ": " + refused);
         // Every class member that hands over to a part has its part in this build.
         std::string members;
         for (const std::string& m : ctx.registry.membersWithoutHandler()) members += (members.empty() ? "" : ", ") + m;
-        if (!members.empty()) module::stopUnconnected(YX_MODULE_NAME, "class members " + members);
+        if (!members.empty()) kit::stopIncomplete(std::string(YX_MODULE_NAME) + ": class members without a part: " + members);
     }
     ~ModuleLibrary() {
         // The stored object goes while every part it may call still exists.

@@ -8,6 +8,7 @@
 #include "modules/skin/procedure_trace.h"
 #include "platform/gui/gui.h"
 #include "platform/kit/text.h"
+#include "platform/kit/required.h"
 #include "platform/kit/text_input.h"
 #include "platform/sys/files.h"
 #include "platform/sys/log.h"
@@ -27,7 +28,7 @@ void storeButtonState(ModuleContext& ctx, const std::string& element, const std:
 
 ModuleHooks& ModuleContext::hooks() {
     // A composition that forgot the hooks is a fault of the build, never a silent skip.
-    if (!hooks_) stopUnconnected("ModuleContext", "hooks");
+    if (!hooks_) kit::stopUnconnected("ModuleContext", "hooks");
     return *hooks_;
 }
 
@@ -133,7 +134,7 @@ class ModuleContext::StoreEvents : public skin::HostEvents {
     ModuleContext& ctx_;
 };
 
-ModuleContext::ModuleContext() : storeEvents_(std::make_unique<StoreEvents>(*this)), store(*storeEvents_) {}
+ModuleContext::ModuleContext() : storeEvents_(std::make_unique<StoreEvents>(*this)), store(*storeEvents_, pictures_) {}
 
 ModuleContext::~ModuleContext() {
     // The stored object goes first, while the rest of the context it may touch still exists.

@@ -76,8 +76,6 @@ class ModuleHooks {
     virtual void scratchMouseSpeedFollows(ModuleContext& ctx) = 0;
 };
 
-using skin::stopUnconnected;
-
 // The element's state written into the store, as the scenes set a button's state.
 void storeButtonState(ModuleContext& ctx, const std::string& element, const std::string& state);
 
@@ -115,8 +113,9 @@ const char* sceneGroupOf(Mode m);
 struct ModuleContext {
   private:
     class StoreEvents;
-    // The store's reports to the host, made before the store that reports through them.
+    // The store's reports to the host and its picture loader, made before the store.
     std::unique_ptr<StoreEvents> storeEvents_;
+    skin::LinkedPictureLoader pictures_;
 
   public:
     ModuleContext();

@@ -3,6 +3,7 @@
 #include "modules/scenes/scene_module.h"
 #include "modules/skin/procedure_trace.h"
 #include "platform/kit/numbers.h"
+#include "platform/kit/required.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/files.h"
 
@@ -34,19 +35,19 @@ std::string SceneModule::connect(SceneParts parts) {
 // The parts are connected once, right after the scenes are built; a scene used before that
 // is a fault of the composition and stops with its name.
 ValueSteps& SceneModule::values() {
-    if (!parts_) module::stopUnconnected("SceneModule", "value steps");
+    if (!parts_) kit::stopUnconnected("SceneModule", "valueSteps");
     return *parts_->values;
 }
 ScratchSteps& SceneModule::scratch() {
-    if (!parts_) module::stopUnconnected("SceneModule", "scratch steps");
+    if (!parts_) kit::stopUnconnected("SceneModule", "scratchSteps");
     return *parts_->scratch;
 }
 ToolSteps& SceneModule::tools() {
-    if (!parts_) module::stopUnconnected("SceneModule", "tool steps");
+    if (!parts_) kit::stopUnconnected("SceneModule", "toolSteps");
     return *parts_->tools;
 }
 const SpecialWindowFactory& SceneModule::specialWindowFactory() {
-    if (!parts_) module::stopUnconnected("SceneModule", "special windows");
+    if (!parts_) kit::stopUnconnected("SceneModule", "specialWindows");
     return parts_->specialWindows;
 }
 
@@ -188,12 +189,33 @@ void SceneModule::ZeichneSzene(SceneWindow& window, Long szene) {
     ZeichneSzenenElemente(window, szene);
 }
 
-void SceneModule::BeendeSzenen(ModuleContext&, const std::string& szene) {
+namespace {
+
+// The skin's text for a scene's settings that could not be saved; a skin without it gets the
+// English text, so the failure is never silent.
+constexpr const char* kSettingsNotSavedKey = "M_SETTINGS_NOT_SAVED";
+constexpr const char* kSettingsNotSavedEnglish =
+    "The settings of this tool could not be saved: its skin folder is reached through a link or cannot be "
+    "written. The file was left as it was:";
+
+std::string settingsNotSavedText(const skin::SkinStore& store, const std::string& ini) {
+    const std::string* text = store.Texte.item(kSettingsNotSavedKey);
+    return (text ? *text : std::string(kSettingsNotSavedEnglish)) + "\r\n" + ini;
+}
+
+}  // namespace
+
+void SceneModule::BeendeSzenen(ModuleContext& ctx, const std::string& szene) {
     const ProcedureTrace trace("BeendeSzenen");
     const Long index = store().SzenenIndex(szene);
     const bool known = index > 0 && static_cast<std::size_t>(index) < store().Szenen.size();
     const std::string name = known ? store().Szenen[static_cast<std::size_t>(index)].name : std::string();
-    if (known) store().WriteIniFile(store().Szenen[static_cast<std::size_t>(index)].inifile);
+    if (known) {
+        const std::string& ini = store().Szenen[static_cast<std::size_t>(index)].inifile;
+        // A refused save (the skin's folder reached through a link, a read-only folder) left
+        // the old file as it was; the user learns the settings were not kept.
+        if (!store().WriteIniFile(ini)) ctx.hooks().messageBox(ctx, settingsNotSavedText(store(), ini));
+    }
     store().UnLoadBitmaps(name, store().Bitmaps);
     // The scene form's unload frees the scene's target copies too.
     store().UnLoadAllBitmaps(name, store().TargetBitmaps);

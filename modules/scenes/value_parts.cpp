@@ -3,6 +3,7 @@
 #include "modules/scenes/value_parts.h"
 
 #include "platform/kit/text.h"
+#include "platform/kit/required.h"
 
 namespace yx::scenes {
 
@@ -20,7 +21,7 @@ void ValueParts::install() {
 SpecialAnswers& ValueParts::special() {
     // Connected right after the special windows are built; a question before that is a
     // fault of the composition.
-    if (!special_) module::stopUnconnected("ValueParts", "special windows");
+    if (!special_) kit::stopUnconnected("ValueParts", "specialWindows");
     return *special_;
 }
 

@@ -1,14 +1,13 @@
 // The skin file set, the resolution choice and the shared small routines.
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 #include "modules/skin/procedure_trace.h"
 #include "modules/skin/skin_store.h"
 #include "platform/com/component.h"
 #include "platform/gui/gui.h"
 #include "platform/kit/text.h"
+#include "platform/kit/required.h"
 #include "platform/sys/files.h"
 #include "platform/sys/log.h"
 #include "platform/sys/paths.h"
@@ -43,20 +42,17 @@ kit::Status scaleSkinValue(Long skinUnit, Long& v) {
     return kit::Status::ok();
 }
 
-SkinStore::SkinStore(HostEvents& events) : events_(events) { SkinApp[0] = SkinApp[1] = SkinApplikation{}; }
+SkinStore::SkinStore(HostEvents& events, PictureLoader& pictures) : events_(events), loader_(pictures) {
+    SkinApp[0] = SkinApp[1] = SkinApplikation{};
+}
 
-SkinStore::SkinStore(HostEvents& events, SceneHooks& hooks) : SkinStore(events) { hooks_ = &hooks; }
-
-void stopUnconnected(std::string_view owner, std::string_view missing) {
-    const std::string text = std::string(owner) + ": used before its " + std::string(missing) + " were connected";
-    sys::debugLog(text);
-    std::fprintf(stderr, "%s\n", text.c_str());
-    std::abort();
+SkinStore::SkinStore(HostEvents& events, SceneHooks& hooks, PictureLoader& pictures) : SkinStore(events, pictures) {
+    hooks_ = &hooks;
 }
 
 SceneHooks& SkinStore::hooks() {
     // A composition that forgot the scenes is a fault of the build, never a silent skip.
-    if (!hooks_) stopUnconnected("SkinStore", "scene hooks");
+    if (!hooks_) kit::stopUnconnected("SkinStore", "sceneHooks");
     return *hooks_;
 }
 

@@ -127,9 +127,9 @@ void SkinStore::ReadIniFile(std::string_view pfad) {
         if (in.input(*t).isFailed()) break;
 }
 
-void SkinStore::WriteIniFile(std::string_view pfad) {
+bool SkinStore::WriteIniFile(std::string_view pfad) {
     const ProcedureTrace trace("WriteIniFile");
-    if (pfad.empty()) return;
+    if (pfad.empty()) return true;
     kit::TextOutput out;
     for (const std::string* s : {&PersistenzGlobal, &PersistenzMix, &PersistenzPreset, &PersistenzGruppe1,
                                  &PersistenzGruppe2, &PersistenzGruppe3, &PersistenzPresetSpecial, &PersistenzEQ1,
@@ -142,6 +142,7 @@ void SkinStore::WriteIniFile(std::string_view pfad) {
         return sys::fileWrite(h, bytes.data(), bytes.size()) == static_cast<int64_t>(bytes.size());
     });
     if (!ok) sys::debugLog("WriteIniFile: could not write " + std::string(pfad));
+    return ok;
 }
 
 }  // namespace yx::skin

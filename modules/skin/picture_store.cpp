@@ -43,15 +43,15 @@ PictureKind kindOf(const std::string& path) {
 
 }  // namespace
 
-void PictureLoader::LoadRGBBitmap(const std::string& file, Long& width, Long& height, Long& rowBytes,
+void LinkedPictureLoader::LoadRGBBitmap(const std::string& file, Long& width, Long& height, Long& rowBytes,
                                   std::intptr_t& pixel, std::intptr_t& handle) {
     callLoader(::LoadRGBBitmap, file, width, height, rowBytes, pixel, handle);
 }
-void PictureLoader::LoadRGBJPEG(const std::string& file, Long& width, Long& height, Long& rowBytes,
+void LinkedPictureLoader::LoadRGBJPEG(const std::string& file, Long& width, Long& height, Long& rowBytes,
                                 std::intptr_t& pixel, std::intptr_t& handle) {
     callLoader(::LoadRGBJPEG, file, width, height, rowBytes, pixel, handle);
 }
-void PictureLoader::CloseRGB(std::intptr_t handle) { ::CloseRGB(static_cast<int32_t>(handle)); }
+void LinkedPictureLoader::CloseRGB(std::intptr_t handle) { ::CloseRGB(static_cast<int32_t>(handle)); }
 
 int SkinStore::pictureHolders(std::intptr_t handle) const {
     auto it = pictureHolders_.find(handle);
@@ -67,7 +67,7 @@ void SkinStore::releasePicture(std::intptr_t handle) {
     if (it == pictureHolders_.end()) return;  // never counted: not ours to free
     if (--it->second > 0) return;
     pictureHolders_.erase(it);
-    loader_->CloseRGB(handle);
+    loader_.CloseRGB(handle);
 }
 
 const SkinBitmap* SkinStore::sharePicture(SkinBitmap& b, const std::vector<SkinBitmap>& table, Long n) {
@@ -95,8 +95,8 @@ void SkinStore::loadPictureFile(SkinBitmap& b, Long& w, Long& h) {
     const std::string file = held ? sys::fileReopenPath(held) : missing ? pictureFolder() + b.path : std::string();
     if (file.empty()) sys::debugLog("skin: picture refused, it leads out of its folder: " + b.path);
     switch (kindOf(b.path)) {  // an empty name fails in the loader as a missing file does
-        case PictureKind::Bmp: loader_->LoadRGBBitmap(file, w, h, b.rowbytes, b.pixels, b.handle); break;
-        case PictureKind::Jpeg: loader_->LoadRGBJPEG(file, w, h, b.rowbytes, b.pixels, b.handle); break;
+        case PictureKind::Bmp: loader_.LoadRGBBitmap(file, w, h, b.rowbytes, b.pixels, b.handle); break;
+        case PictureKind::Jpeg: loader_.LoadRGBJPEG(file, w, h, b.rowbytes, b.pixels, b.handle); break;
         case PictureKind::Other: break;  // nothing is loaded, yet the record counts as loaded
     }
     if (held) sys::fileClose(held);

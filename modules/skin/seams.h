@@ -12,10 +12,6 @@ namespace yx::skin {
 
 using kit::Long;
 
-// A part used before the composition connected what it needs: the message names the owner
-// and the missing member, then the program stops (a composition fault, never a silent skip).
-[[noreturn]] void stopUnconnected(std::string_view owner, std::string_view missing);
-
 // The automation class's report to its host (EventAuslösen): a command word and two values.
 class HostEvents {
   public:
@@ -50,17 +46,26 @@ class SceneHooks {
     virtual SpecialControl* specialControl(Long specialindex) = 0;
 };
 
-// The picture loader (the outside library loadimage): decodes a BMP or JPEG file into
-// 24-bit top-down rows and hands out a handle to free it with. A failure leaves every
-// output 0. The default is the linked library; tests record the calls instead.
+// The picture loader: decodes a BMP or JPEG file into 24-bit top-down rows and hands out a
+// handle to free it with. A failure leaves every output 0.
 class PictureLoader {
   public:
     virtual ~PictureLoader() = default;
     virtual void LoadRGBBitmap(const std::string& file, Long& width, Long& height, Long& rowBytes,
-                               std::intptr_t& pixel, std::intptr_t& handle);
+                               std::intptr_t& pixel, std::intptr_t& handle) = 0;
     virtual void LoadRGBJPEG(const std::string& file, Long& width, Long& height, Long& rowBytes,
-                             std::intptr_t& pixel, std::intptr_t& handle);
-    virtual void CloseRGB(std::intptr_t handle);
+                             std::intptr_t& pixel, std::intptr_t& handle) = 0;
+    virtual void CloseRGB(std::intptr_t handle) = 0;
+};
+
+// The program's picture loader: the linked outside library loadimage.
+class LinkedPictureLoader final : public PictureLoader {
+  public:
+    void LoadRGBBitmap(const std::string& file, Long& width, Long& height, Long& rowBytes, std::intptr_t& pixel,
+                       std::intptr_t& handle) override;
+    void LoadRGBJPEG(const std::string& file, Long& width, Long& height, Long& rowBytes, std::intptr_t& pixel,
+                     std::intptr_t& handle) override;
+    void CloseRGB(std::intptr_t handle) override;
 };
 
 }  // namespace yx::skin

@@ -47,10 +47,11 @@ kit::Status scaleSkinValue(Long skinUnit, Long& v);
 
 class SkinStore {
   public:
-    // `events` is the host's event sink. The scene hooks are given here, or connected once
-    // the scenes exist; a store that reaches them before stops the program naming them.
-    explicit SkinStore(HostEvents& events);
-    SkinStore(HostEvents& events, SceneHooks& hooks);
+    // `events` is the host's event sink, `pictures` decodes the skin's pictures. The scene
+    // hooks are given here, or connected once the scenes exist; a store that reaches them
+    // before stops the program naming them.
+    SkinStore(HostEvents& events, PictureLoader& pictures);
+    SkinStore(HostEvents& events, SceneHooks& hooks, PictureLoader& pictures);
 
     // ---- seams ----
     void connectScenes(SceneHooks& hooks) { hooks_ = &hooks; }
@@ -64,8 +65,6 @@ class SkinStore {
     // Typed (the default) reads our own in-process document through its typed interface;
     // Dispatch calls every document by dispatch id (tests and the benchmark compare both).
     void setDocumentReach(DocumentReach reach) { documentReach_ = reach; }
-    // How pictures are decoded (default: the linked picture loader); null restores the default.
-    void setPictureLoader(PictureLoader* loader) { loader_ = loader ? loader : &defaultLoader_; }
 
     // ---- skin file set and common routines ----
     // AppPfad = the folder of the module library file, without the trailing backslash: the
@@ -93,7 +92,9 @@ class SkinStore {
     std::string GetPersistenz(const std::string& name);
     void SetPersistenz(const std::string& name, const std::string& wert);
     void ReadIniFile(std::string_view pfad);
-    void WriteIniFile(std::string_view pfad);
+    // False when the file could not be saved (an empty path saves nothing and is no failure);
+    // the old file is then as it was and the strings stay as they are.
+    [[nodiscard]] bool WriteIniFile(std::string_view pfad);
 
     // ---- skin reader ----
     void ReadXmlApplicationFile(std::string_view pfad);
@@ -157,7 +158,9 @@ class SkinStore {
 
     // ---- skin texts ----
     void ReadDBTexte();
-    static void ReadTexte(std::string_view pfad, TextCollection& texte);
+    // Reads the text file pfad (beneath the module folder, never through a link, as every file
+    // that came with the skin) into texte; a file it cannot read is as a missing one.
+    void ReadTexte(std::string_view pfad, TextCollection& texte) const;
 
     // ---- element values and persistence transfer ----
     kit::Variant GetWert(const std::string& name, const std::string& key) const;
@@ -230,8 +233,7 @@ class SkinStore {
     SceneHooks* hooks_ = nullptr;
     DocumentFactory documentFactory_;
     DocumentReach documentReach_ = DocumentReach::Typed;
-    PictureLoader defaultLoader_;
-    PictureLoader* loader_ = &defaultLoader_;
+    PictureLoader& loader_;
     std::map<std::intptr_t, int> pictureHolders_;  // handle -> records holding it
 };
 

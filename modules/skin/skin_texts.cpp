@@ -14,9 +14,9 @@ void SkinStore::ReadDBTexte() {
     if (!path.empty()) ReadTexte(path, Texte);
 }
 
-void SkinStore::ReadTexte(std::string_view pfad, TextCollection& texte) {
+void SkinStore::ReadTexte(std::string_view pfad, TextCollection& texte) const {
     const ProcedureTrace trace("ReadTexte");
-    auto bytes = sys::readWholeFile(pfad);
+    auto bytes = sys::readFileBeneath(moduleFolderOf(pfad), pfad);
     if (!bytes) return;
     kit::TextInput in(std::string(bytes->begin(), bytes->end()));
     std::string key, text, line;

@@ -37,4 +37,12 @@ inline void requireAll(std::string_view owner, std::initializer_list<HookEntry> 
         if (!h.bound) throw UnboundHook(owner, h.name);
 }
 
+// A gap in the composition found only when it is used (a slot called with nothing plugged
+// in, a part reached before it exists): "r_yaxo3d: the program is incomplete: <what>" goes to
+// the error stream and the process ends, so the gap is found, never skipped.
+[[noreturn]] void stopIncomplete(std::string_view what);
+
+// The same for a member of owner that was not connected: "<owner>.<member> is not connected".
+[[noreturn]] void stopUnconnected(std::string_view owner, std::string_view member);
+
 }  // namespace yx::kit

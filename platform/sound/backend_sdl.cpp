@@ -211,8 +211,9 @@ class SdlWaveOut final : public WaveOut {
 public:
     Result setVolume(uint32_t v) override {
         gWaveOutVolume.store(v);
-        gMasterL.store(static_cast<float>(v & 0xFFFF) / 65535.0f);
-        gMasterR.store(static_cast<float>(v >> 16) / 65535.0f);
+        const LineLevels g = waveOutLevels(v);
+        gMasterL.store(g.left);
+        gMasterR.store(g.right);
         applyMasterGain();
         return Result::Ok;
     }
@@ -231,14 +232,13 @@ std::shared_ptr<LineTable> realLines() {
         const uint32_t rec = t->addLine(LineType::DstWaveIn, "Recording", 1, true, 0, 65535, false, {});
         t->addLine(LineType::SrcMicrophone, "Microphone", 1, true, 0, 65535, false, {}, rec);
         t->onChange = [](const TableLine& l) {
-            const float range = static_cast<float>(l.control.maximum - l.control.minimum);
-            const auto norm = [&](uint32_t v) { return range > 0 ? (v - l.control.minimum) / range : 1.0f; };
+            const LineLevels g = lineLevels(l);
             if (l.info.type == LineType::SrcWaveOut) {
-                gMasterL.store(norm(l.values.front()));
-                gMasterR.store(norm(l.values.back()));
+                gMasterL.store(g.left);
+                gMasterR.store(g.right);
                 applyMasterGain();
             } else if (l.info.type == LineType::SrcMicrophone) {
-                gCaptureGain.store(norm(l.values.front()));
+                gCaptureGain.store(g.left);
             }
         };
         return t;

@@ -1,5 +1,6 @@
 // The virtual backend: one process-wide output driven by advanceFrames().
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <vector>
@@ -64,22 +65,35 @@ struct VirtualState {
     std::vector<uint32_t> waveOutVolumes = std::vector<uint32_t>(cfg.outputs.size(), 0xFFFFFFFFu);
     std::shared_ptr<LineTable> lines = buildLines(cfg);
     std::mutex advanceLock;  // one advance at a time
+    // The master gain the wave line or the wave-out volume set last, as a real output mixes
+    // at it; each advance mixes with it.
+    std::atomic<float> gainL{1.0f}, gainR{1.0f};
 
-    static std::shared_ptr<LineTable> buildLines(const VirtualConfig& c) {
-        auto t = std::make_shared<LineTable>();
-        for (const auto& d : c.mixerDestinations) {
-            const uint32_t id = t->addLine(d.type, d.name, d.channels, d.hasVolume, d.minimum, d.maximum,
-                                           d.uniform, d.values);
-            for (const auto& s : d.sources)
-                t->addLine(s.type, s.name, s.channels, s.hasVolume, s.minimum, s.maximum, s.uniform, s.values, id);
-        }
-        return t;
+    void setGain(LineLevels g) {
+        gainL.store(g.left, std::memory_order_relaxed);
+        gainR.store(g.right, std::memory_order_relaxed);
     }
+
+    static std::shared_ptr<LineTable> buildLines(const VirtualConfig& c);
 };
 
 VirtualState& state() {
     static VirtualState s;
     return s;
+}
+
+std::shared_ptr<LineTable> VirtualState::buildLines(const VirtualConfig& c) {
+    auto t = std::make_shared<LineTable>();
+    for (const auto& d : c.mixerDestinations) {
+        const uint32_t id = t->addLine(d.type, d.name, d.channels, d.hasVolume, d.minimum, d.maximum,
+                                       d.uniform, d.values);
+        for (const auto& s : d.sources)
+            t->addLine(s.type, s.name, s.channels, s.hasVolume, s.minimum, s.maximum, s.uniform, s.values, id);
+    }
+    t->onChange = [](const TableLine& l) {
+        if (l.info.type == LineType::SrcWaveOut) state().setGain(lineLevels(l));
+    };
+    return t;
 }
 
 class VirtualWaveIn final : public WaveInCore {
@@ -106,6 +120,7 @@ public:
         std::lock_guard<std::mutex> g(state().m);
         auto& vols = state().waveOutVolumes;
         if (static_cast<size_t>(device_) < vols.size()) vols[static_cast<size_t>(device_)] = v;
+        state().setGain(waveOutLevels(v));
         return Result::Ok;
     }
     Result getVolume(uint32_t& v) const override {
@@ -220,6 +235,7 @@ bool VirtualBackend::reset(const VirtualConfig& cfg) {
     s.script.clear();
     s.waveOutVolumes.assign(cfg.outputs.size(), 0xFFFFFFFFu);
     s.lines = detail::VirtualState::buildLines(cfg);
+    s.setGain({});
     return true;
 }
 
@@ -244,6 +260,7 @@ void VirtualBackend::advanceFrames(uint32_t n) {
         record = s.cfg.recordOutput;
     }
     std::vector<int16_t> mixed(record ? static_cast<size_t>(n) * 2 : 0);
+    out->mixer().setMasterGain(s.gainL.load(std::memory_order_relaxed), s.gainR.load(std::memory_order_relaxed));
     out->mixer().mix(record ? mixed.data() : nullptr, n);
     if (record) {
         std::lock_guard<std::mutex> g(s.m);

@@ -55,7 +55,7 @@ public:
         if (!l || values.size() != l->values.size()) return Result::InvalidParam;
         for (size_t i = 0; i < values.size(); ++i)
             l->values[i] = std::clamp(values[i], l->control.minimum, l->control.maximum);
-        if (t_->onChange) t_->onChange(*l);  // an observer: a headless table has none
+        if (t_->onChange) t_->onChange(*l);  // the output applies the wave line as its gain
         return Result::Ok;
     }
 
@@ -109,6 +109,17 @@ uint32_t LineTable::addLine(LineType type, std::string name, uint32_t channels, 
 
 std::unique_ptr<MixerDevice> openLineTable(std::shared_ptr<LineTable> table) {
     return std::make_unique<TableMixer>(std::move(table));
+}
+
+LineLevels lineLevels(const TableLine& l) {
+    const float range = static_cast<float>(l.control.maximum - l.control.minimum);
+    const auto norm = [&](uint32_t v) { return range > 0 ? static_cast<float>(v - l.control.minimum) / range : 1.0f; };
+    if (l.values.empty()) return {};
+    return {norm(l.values.front()), norm(l.values.back())};
+}
+
+LineLevels waveOutLevels(uint32_t volume) {
+    return {static_cast<float>(volume & 0xFFFF) / 65535.0f, static_cast<float>(volume >> 16) / 65535.0f};
 }
 
 }  // namespace yx::snd::detail

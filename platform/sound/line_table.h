@@ -32,4 +32,13 @@ struct LineTable {
 
 std::unique_ptr<MixerDevice> openLineTable(std::shared_ptr<LineTable> table);
 
+// A line's level on its first and its last channel, 0..1 of its control's range: the gain
+// an output applies for the wave line.
+struct LineLevels {
+    float left = 1.0f, right = 1.0f;
+};
+LineLevels lineLevels(const TableLine& l);
+// The gains of a wave-out volume word (left in the low 16 bits, right in the high).
+LineLevels waveOutLevels(uint32_t volume);
+
 }  // namespace yx::snd::detail

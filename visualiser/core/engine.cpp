@@ -106,7 +106,7 @@ struct AnimatorEngine::State {
     sys::Thread thread;
     std::shared_ptr<Run> run;
     std::vector<std::shared_ptr<Run>> abandoned;
-    FrameHook hook;
+    FrameObservers frameObservers;
 
     // Visual state.
     std::atomic<int32_t> style{1}, motion{1}, colourKey{'S'}, fade{4000}, dimmer{500}, lightMask{0}, lightPace{500};
@@ -239,7 +239,7 @@ bool keyHeld(int vk) { return gui::initialized() && gui::isKeyDown(vk); }
 void autoStep(State& st, Scene& scene);
 bool showOnFullScreen(State& st, Scene& scene);
 
-void renderFrame(State& st, Scene& scene, const FrameSnapshot& snap, const AnimatorEngine::FrameHook& hook,
+void renderFrame(State& st, Scene& scene, const FrameSnapshot& snap, const AnimatorEngine::FrameObservers& observers,
                  bool show = true) {
     FrameInputs in;
     if (const AnimationSoundPointerCallback pointer = st.soundPointer.load(std::memory_order_acquire)) {
@@ -277,7 +277,7 @@ void renderFrame(State& st, Scene& scene, const FrameSnapshot& snap, const Anima
     st.latestRight.store(scene.sound.latestRightLevel(), std::memory_order_relaxed);
     st.flag(AnimatorEngine::Changed::VolumeLeft);
     st.flag(AnimatorEngine::Changed::VolumeRight);
-    if (hook) hook(scene);  // an observer of the frames; the program sets none
+    observers.notify(scene);
     afterDisplay(scene);
     st.frames.fetch_add(1, std::memory_order_relaxed);
     autoStep(st, scene);
@@ -884,7 +884,7 @@ void serveRequests(State& st, Scene& scene) {
     if (st.updateRequest.exchange(false, std::memory_order_acq_rel) || blend) blitDisplayed(scene);
 }
 
-void runFrame(State& st, Scene& scene, const AnimatorEngine::FrameHook& hook) {
+void runFrame(State& st, Scene& scene, const AnimatorEngine::FrameObservers& observers) {
     // The requests this frame's key step takes (a later one waits for the next frame).
     const uint32_t requestsMade = st.keyRequestsMade.load(std::memory_order_acquire);
     const int32_t mw = st.messageWindow.load(std::memory_order_acquire);
@@ -913,7 +913,7 @@ void runFrame(State& st, Scene& scene, const AnimatorEngine::FrameHook& hook) {
     st.windowHidden.store(false, std::memory_order_relaxed);
     if (!scene.ready()) return;
     if (st.animate.load(std::memory_order_relaxed)) {
-        renderFrame(st, scene, snap, hook);
+        renderFrame(st, scene, snap, observers);
     } else if (!fullscreen) {
         blitDisplayed(scene);
     }
@@ -933,14 +933,14 @@ void runFrame(State& st, Scene& scene, const AnimatorEngine::FrameHook& hook) {
     st.keyRequestsTaken.store(requestsMade, std::memory_order_release);
 }
 
-void renderLoop(State& st, Run& run, Scene& scene, const AnimatorEngine::FrameHook& hook) {
+void renderLoop(State& st, Run& run, Scene& scene, const AnimatorEngine::FrameObservers& observers) {
     for (;;) {
         int64_t waitMs = kPausedWaitMs;
         try {
             serveRequests(st, scene);
             if (st.animate.load(std::memory_order_acquire)) {
                 const int64_t t0 = sys::nowMs();
-                runFrame(st, scene, hook);
+                runFrame(st, scene, observers);
                 waitMs = std::max(kMinFrameWaitMs, t0 - sys::nowMs() + kFramePeriodMs);
             }
         } catch (...) {
@@ -1055,7 +1055,7 @@ void AnimatorEngine::startAfresh() {
     fresh->soundSize.store(old->soundSize.load());
     fresh->playTime.store(old->playTime.load());
     fresh->nextSoundData.store(old->nextSoundData.load());
-    fresh->hook = old->hook;
+    fresh->frameObservers = old->frameObservers;
     s_ = std::move(fresh);
     setWindow(old->window);
     setDimension(old->x, old->y, old->width, old->height);
@@ -1107,10 +1107,10 @@ int32_t AnimatorEngine::start() {
         auto run = std::make_shared<Run>();
         std::shared_ptr<State> state = s_;
         std::shared_ptr<Scene> scene = st.scene;
-        FrameHook hook = st.hook;
+        FrameObservers observers = st.frameObservers;
         st.animate.store(true, std::memory_order_release);
-        if (!st.thread.start([state, run, scene, hook] {
-                renderLoop(*state, *run, *scene, hook);
+        if (!st.thread.start([state, run, scene, observers] {
+                renderLoop(*state, *run, *scene, observers);
                 run->finished.store(true, std::memory_order_release);
             }, sys::ThreadPriority::Normal, "animation2")) {
             st.animate.store(false);
@@ -1432,7 +1432,7 @@ void AnimatorEngine::renderOffscreenFrame(Scene& scene) {
         snap.backgroundRowBytes = st.backgroundRowBytes;
     }
     const uint32_t requestsMade = st.keyRequestsMade.load(std::memory_order_acquire);
-    renderFrame(st, scene, snap, st.hook, false);
+    renderFrame(st, scene, snap, st.frameObservers, false);
     keyStep(st, scene);
     st.keyRequestsTaken.store(requestsMade, std::memory_order_release);
 }
@@ -1557,7 +1557,7 @@ bool AnimatorEngine::stepFrame() {
     st.running.store(true, std::memory_order_release);
     st.animate.store(true, std::memory_order_release);
     serveRequests(st, *st.scene);
-    runFrame(st, *st.scene, st.hook);
+    runFrame(st, *st.scene, st.frameObservers);
     return true;
 }
 
@@ -1621,7 +1621,8 @@ int32_t AnimatorEngine::changed(Changed which) {
     }
 }
 
-void AnimatorEngine::setFrameHook(FrameHook hook) { s_->hook = std::move(hook); }
+void AnimatorEngine::observeFrames(FrameObservers::Observer observer) { s_->frameObservers.subscribe(std::move(observer)); }
+void AnimatorEngine::stopObservingFrames() { s_->frameObservers.clear(); }
 std::unique_lock<std::timed_mutex> AnimatorEngine::holdRecords() { return std::unique_lock(s_->recordMutex); }
 bool AnimatorEngine::renderThreadRunning() const { return s_->run != nullptr; }
 int64_t AnimatorEngine::framesRendered() const { return s_->frames.load(std::memory_order_relaxed); }

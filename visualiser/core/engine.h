@@ -27,6 +27,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/kit/observers.h"
 #include "visualiser/core/scene.h"
 #include "visualiser/include/animation_exports.h"
 
@@ -136,10 +137,11 @@ class AnimatorEngine {
     int32_t changed(Changed which);
 
     // ---- for the frame's later steps and for tests ----
-    // Called on the render thread in each rendered frame after the feedback step; set only
-    // while no render thread runs.
-    using FrameHook = std::function<void(Scene&)>;
-    void setFrameHook(FrameHook hook);
+    // Observers called on the render thread in each rendered frame after the feedback step
+    // (tests'; the program has none); subscribed and cleared only while no render thread runs.
+    using FrameObservers = kit::Observers<Scene&>;
+    void observeFrames(FrameObservers::Observer observer);
+    void stopObservingFrames();
     bool renderThreadRunning() const;
     // One frame as the render thread runs it (polling, mouse, automatic mode, key step), on
     // the calling thread, which must be the user-interface thread; false while a render

@@ -21,9 +21,7 @@ void smoothInto(Scene& scene, void (*filter)(const FrameView&, const FrameView&)
 void renderSceneFrame(Scene& scene, const FrameInputs& in) {
     if (!scene.ready()) return;
     DrawingState& d = scene.drawing;
-    const auto step = [&](int n) {
-        if (in.stepSeen) in.stepSeen(n);  // an observer of the steps; the program sets none
-    };
+    const auto step = [&](int n) { in.stepSeen.notify(n); };
     step(1);
     ++scene.frameCounter;
     scene.sound.measureFrameRate(in.nowMs);

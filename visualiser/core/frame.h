@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/kit/observers.h"
 #include "visualiser/core/scene.h"
 
 namespace yx::vis {
@@ -22,8 +23,8 @@ struct FrameInputs {
     int32_t backgroundRowBytes = 0;
     // Shows buffer B (step 13); null shows nothing.
     std::function<void(Scene&)> display;
-    // Sees each step's number (1..14) as it begins; for tests.
-    std::function<void(int)> stepSeen;
+    // Observers of each step's number (1..14) as it begins (tests'; the program has none).
+    kit::Observers<int> stepSeen;
 };
 
 void renderSceneFrame(Scene& scene, const FrameInputs& in);

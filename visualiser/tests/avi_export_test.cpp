@@ -178,7 +178,7 @@ TEST_F(ExportHost, LittleFreeSpaceStopsAfterTheFirstFrameWithAValidFile) {
 }
 
 TEST_F(ExportHost, ACancelDuringTheExportEndsItWithTheFramesSoFar) {
-    engine_.setFrameHook([this](Scene&) {
+    engine_.observeFrames([this](Scene&) {
         if (calls_.load() == 3) engine_.cancelExport();
     });
     framesToGo_ = 1000;

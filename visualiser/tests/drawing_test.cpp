@@ -340,7 +340,7 @@ TEST_F(SceneFixture, FrameRunsItsFourteenStepsInOrder) {
     make(64, 48);
     std::vector<int> seen;
     FrameInputs in = inputs();
-    in.stepSeen = [&](int n) { seen.push_back(n); };
+    in.stepSeen.subscribe([&](int n) { seen.push_back(n); });
     int displayedAt = 0;
     in.display = [&](Scene&) { displayedAt = int(seen.size()); };
     renderSceneFrame(*scene, in);

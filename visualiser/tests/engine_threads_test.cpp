@@ -92,7 +92,7 @@ TEST_F(RenderThread, FramesArePacedToFortyMillisecondsAndPausedWaitsFifty) {
         std::lock_guard lock(m);
         return starts.size();
     };
-    engine_.setFrameHook([&](Scene&) {
+    engine_.observeFrames([&](Scene&) {
         size_t n;
         {
             std::lock_guard lock(m);
@@ -126,7 +126,7 @@ TEST_F(RenderThread, FramesArePacedToFortyMillisecondsAndPausedWaitsFifty) {
 TEST_F(RenderThread, AStuckFrameIsAbandonedAfterItsBoundTheStopFailsAndStartsFailUntilItEnds) {
     sys::VirtualClock clock(1000);
     std::atomic<bool> entered{false}, release{false};
-    engine_.setFrameHook([&](Scene& scene) {
+    engine_.observeFrames([&](Scene& scene) {
         entered.store(true);
         while (!release.load()) std::this_thread::yield();
         scene.bufferA()[0] = 0x123456;  // the scene is still alive after the stop gave up
@@ -144,7 +144,7 @@ TEST_F(RenderThread, AStuckFrameIsAbandonedAfterItsBoundTheStopFailsAndStartsFai
     EXPECT_STREQ(engine_.lastError(), kErrorInternal);
     EXPECT_EQ(engine_.kill(), 0);  // frees nothing under the old thread
     release.store(true);
-    engine_.setFrameHook({});
+    engine_.stopObservingFrames();
     ASSERT_TRUE(eventually([&] { return engine_.start() == 0; }));
     EXPECT_TRUE(engine_.scene()->ready());  // the start after a kill set the scene up again
     ASSERT_TRUE(clock.waitForSleepers(1, 30000));

@@ -229,7 +229,7 @@ TEST_F(Playing, AutomaticModeWaitsFiftyFramesAndWithoutBeatsGoesDarkAfterAHundre
     sys::VirtualClock clock(1000);  // frames 40 ms apart, whatever the machine's load
     e_.stop();
     bool beat = false;  // the beat each frame's analysis reports, scripted
-    e_.setFrameHook([&beat](Scene& scene) { scene.sound.beat = beat; });
+    e_.observeFrames([&beat](Scene& scene) { scene.sound.beat = beat; });
     e_.setKey('A');
     frame();
     std::vector<double> brightness;

@@ -46,7 +46,7 @@ TEST_F(WavExport, TheWavFeedsTheRingAndDrivesStatusAndPlayTime) {
     const int64_t dataBytes = int64_t(wav.size()) - 44;
     std::mutex m;
     std::vector<std::pair<int32_t, int32_t>> seen;  // play time and status at each frame
-    engine_.setFrameHook([&](Scene&) {
+    engine_.observeFrames([&](Scene&) {
         const int32_t t = engine_.callbacks().playTime(), s = engine_.exportStatus();
         std::lock_guard lock(m);
         seen.emplace_back(t, s);

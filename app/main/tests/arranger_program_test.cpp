@@ -48,7 +48,7 @@ TEST(ArrangerProgram, PlayStartMovesTheViewToTheCursorBar) {
     ASSERT_TRUE(stage.copied()) << stage.root();
     bool checked = false;
     ProgramHooks hooks;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (checked || !k.audio.AudioBereit) return;
         auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         ASSERT_NE(binding, nullptr);
@@ -67,7 +67,7 @@ TEST(ArrangerProgram, PlayStartMovesTheViewToTheCursorBar) {
         EXPECT_EQ(view.CursorTakt(), reach(binding).songPlayer()->state().RotTakt);
         reach(binding).songPlayer()->AllStop(core::stop_word::Normal);
         ui::Schluss(k);
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     EXPECT_TRUE(checked);
 }
@@ -92,8 +92,8 @@ TEST(ArrangerProgram, DragPictureFollowsTheMouseBeforeTheRelease) {
     const int32_t dy = 0;
 
     ProgramHooks hooks;
-    hooks.beforeStart = [](ui::StartContext&) { gui::headless::clearRecords(); };
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.beforeStart.subscribe([](ui::StartContext&) { gui::headless::clearRecords(); });
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (step == Step::Done || !k.startup.StartFertig) return;
         auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         ArrangerBinding* arranger = binding ? reach(binding).arranger() : nullptr;
@@ -178,7 +178,7 @@ TEST(ArrangerProgram, DragPictureFollowsTheMouseBeforeTheRelease) {
             step = Step::Done;
             ui::Schluss(k);
         }
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     EXPECT_TRUE(failure.empty()) << failure;
     EXPECT_EQ(seen, wanted) << "the drag picture is not where the mouse is";
@@ -201,7 +201,7 @@ TEST(ArrangerProgram, ClickedPlacementOpensItsSampleEditViewAfterADelay) {
     int32_t passes = 0, delaySeenAt = -1, openedAt = -1, volume = 0, links = 0;
     std::string failure;
     ProgramHooks hooks;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (step == Step::Done || !k.startup.StartFertig) return;
         auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         ArrangerBinding* arranger = binding ? reach(binding).arranger() : nullptr;
@@ -247,7 +247,7 @@ TEST(ArrangerProgram, ClickedPlacementOpensItsSampleEditViewAfterADelay) {
         EXPECT_EQ(view.SEVerzoegerung, 0);
         step = Step::Done;
         ui::Schluss(k);
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     EXPECT_TRUE(failure.empty()) << failure;
     EXPECT_GE(delaySeenAt, 0) << "the click did not ask for the edit view";
@@ -264,7 +264,7 @@ TEST(ArrangerProgram, AClickOnTheTopBarsMeterLeavesThePlayCursorAndTheRulerMoves
     int32_t barBefore = -1, barAfterMeter = -1, barAfterRuler = -1, passes = 0;
     std::string failure = "the program never started";
     ProgramHooks hooks;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (step == Step::Done || !k.startup.StartFertig) return;
         auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         playback::SongPlayer* player = binding ? reach(binding).songPlayer() : nullptr;
@@ -295,7 +295,7 @@ TEST(ArrangerProgram, AClickOnTheTopBarsMeterLeavesThePlayCursorAndTheRulerMoves
                 return end("");
             case Step::Done: return;
         }
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     ASSERT_EQ(failure, "");
     EXPECT_EQ(barAfterMeter, barBefore) << "a click on the output meter moved the play cursor";
@@ -326,7 +326,7 @@ TEST(ArrangerProgram, TheBarStepButtonsMoveThePlayCursorAsTheirHelpSays) {
     int32_t passes = 0;
     std::string failure = "the program never started";
     ProgramHooks hooks;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (next > std::size(clicks) || !k.startup.StartFertig) return;
         auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         playback::SongPlayer* player = binding ? reach(binding).songPlayer() : nullptr;
@@ -358,7 +358,7 @@ TEST(ArrangerProgram, TheBarStepButtonsMoveThePlayCursorAsTheirHelpSays) {
         }
         gui::headless::click(p.x, p.y);
         ++next;
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     ASSERT_EQ(failure, "");
     ASSERT_EQ(seen.size(), std::size(clicks));

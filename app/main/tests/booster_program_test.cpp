@@ -49,7 +49,7 @@ TEST(BoosterProgram, ClicksOnTheBoosterPageChangeTheOutputStageSettings) {
     int32_t passes = 0;
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     ProgramHooks hooks;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (!k.startup.StartFertig) return;
         auto end = [&](std::string why) {
             failure = std::move(why);
@@ -83,7 +83,7 @@ TEST(BoosterProgram, ClicksOnTheBoosterPageChangeTheOutputStageSettings) {
         if (p.x < 0) return end("no element " + std::to_string(clicks[next]));
         gui::headless::click(p.x, p.y);
         ++next;
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     ASSERT_EQ(failure, "");
     EXPECT_TRUE(seen.pageShown);

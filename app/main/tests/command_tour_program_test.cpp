@@ -605,7 +605,7 @@ class Tour {
 
 ProgramHooks Tour::hooks() {
     ProgramHooks h;
-    h.beforeStart = [this](ui::StartContext&) {
+    h.beforeStart.subscribe([this](ui::StartContext&) {
         gui::headless::clearRecords();
         sys::clearRecordedOpenRequests();
         fileDialogs_ = std::make_shared<filedialog::ScriptedFileDialog>();
@@ -613,15 +613,15 @@ ProgramHooks Tour::hooks() {
         shown_.fileDialogs = [this] { return fileDialogsBefore_ + fileDialogs_->runs().size(); };
         shown_.answeredWindows = [this] { return answerer_.answered().size(); };
         answerer_.start([](const std::string&) { return ModalAnswerer::Reply{}; });
-    };
-    h.input = [this](InputBinding& b) { input_ = &b; };
-    h.sampleList = [this](SampleListBinding& b) { sampleList_ = &b; };
-    h.mixCommands = [this](MixCommandsBinding& b) { mixes_ = &b; };
-    h.everyPass = [this](ui::StartContext& k) { pass(k); };
-    h.afterRun = [this](ui::StartContext&) {
+    });
+    h.input.subscribe([this](InputBinding& b) { input_ = &b; });
+    h.sampleList.subscribe([this](SampleListBinding& b) { sampleList_ = &b; });
+    h.mixCommands.subscribe([this](MixCommandsBinding& b) { mixes_ = &b; });
+    h.everyPass.subscribe([this](ui::StartContext& k) { pass(k); });
+    h.afterRun.subscribe([this](ui::StartContext&) {
         readLog();
         filedialog::setBackend(nullptr);
-    };
+    });
     return h;
 }
 

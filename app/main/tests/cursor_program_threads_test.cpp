@@ -40,7 +40,7 @@ TEST_F(CursorProgram, TheStartMixMovesTheCursorTheTempoSliderRetunesItAndItEndsA
     bool held = false, arrow = false, ended = false;
     int32_t barWidth = 0;
     const auto giveUp = std::chrono::steady_clock::now() + kCursorPatience;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         auto end = [&](std::string why) {
             failure = std::move(why);
             step = Step::Done;
@@ -105,7 +105,7 @@ TEST_F(CursorProgram, TheStartMixMovesTheCursorTheTempoSliderRetunesItAndItEndsA
             case Step::Done:
                 return;
         }
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     ASSERT_TRUE(failure.empty()) << failure;
     EXPECT_GE(firstPosition, 0);

@@ -89,7 +89,7 @@ TEST(DialogLibraryProgram, TheRunningProgramHandsItsDialogTextsToTheLibrary) {
     auto script = std::make_shared<filedialog::ScriptedFileDialog>();
     ProgramHooks hooks;
     bool asked = false;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (asked) return;
         asked = true;
         filedialog::setBackend(script);
@@ -99,7 +99,7 @@ TEST(DialogLibraryProgram, TheRunningProgramHandsItsDialogTextsToTheLibrary) {
         EXPECT_EQ(DoWaveImportDlg(0, 0), nullptr);
         filedialog::setBackend(nullptr);
         ui::Schluss(k);
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     ASSERT_TRUE(asked);
     ASSERT_EQ(script->runs().size(), 2u);

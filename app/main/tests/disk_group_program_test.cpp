@@ -59,7 +59,7 @@ TEST(DiskGroupProgram, ItBrowsesInTheListBandAndItsNoteLeavesTheEffectStudiosCon
     int passes = 0;
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(180);
     ProgramHooks hooks;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (!k.startup.StartFertig || step == Done) return;
         auto end = [&](std::string why) {
             failure = std::move(why);
@@ -128,7 +128,7 @@ TEST(DiskGroupProgram, ItBrowsesInTheListBandAndItsNoteLeavesTheEffectStudiosCon
                 return end("");
             case Done: return;
         }
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     ASSERT_EQ(failure, "");
     EXPECT_TRUE(seen.inTheBand) << "the explorer does not lie in the sound list's place";

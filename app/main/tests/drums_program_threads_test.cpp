@@ -45,8 +45,8 @@ TEST_F(ProgramDrums, ADemoMixsDrumTrackIsHeardThroughTheRenderedPads) {
     bool heard = false, matrixFilled = false, padOneProcessed = false;
     int64_t pacedAtPlay = 0;
     const auto giveUp = std::chrono::steady_clock::now() + kDrumPatience;
-    hooks.beforeStart = [](ui::StartContext&) { sys::setDebugLog(true); };
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.beforeStart.subscribe([](ui::StartContext&) { sys::setDebugLog(true); });
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         auto end = [&](std::string why) {
             failure = std::move(why);
             if (auto bytes = sys::readWholeFile("c:\\log\\vdebug.txt")) log.assign(bytes->begin(), bytes->end());
@@ -112,7 +112,7 @@ TEST_F(ProgramDrums, ADemoMixsDrumTrackIsHeardThroughTheRenderedPads) {
         }
         if (pacer.pacedMs() - pacedAtPlay >= kDrumListenMs) return end("the drum track is silent");
         if (std::chrono::steady_clock::now() > giveUp) return end("the device never moved far enough");
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     sys::setDebugLog(false);
     EXPECT_TRUE(heard) << failure << ": " << diagnosis;

@@ -111,8 +111,10 @@ class ProgramEditions : public testing::DemoSoundRun, public ::testing::WithPara
         int quiet = 0;
         int64_t pacedAtPlay = 0;
         const auto giveUp = std::chrono::steady_clock::now() + kPatience;
-        hooks.beforeStart = [](ui::StartContext&) { gui::headless::clearRecords(); };
-        hooks.everyPass = [&](ui::StartContext& k) {
+        hooks.beforeStart.clear();  // the last run's observers hold its locals
+        hooks.everyPass.clear();
+        hooks.beforeStart.subscribe([](ui::StartContext&) { gui::headless::clearRecords(); });
+        hooks.everyPass.subscribe([&](ui::StartContext& k) {
             auto end = [&](std::string why) {
                 r.failure = std::move(why);
                 k.playbackServices->AllStop(core::stop_word::Normal);
@@ -167,7 +169,7 @@ class ProgramEditions : public testing::DemoSoundRun, public ::testing::WithPara
                     return end("");
                 }
             }
-        };
+        });
         const int rc = stage.run(hooks, {"--title", c.title});
         if (rc != 0 && r.failure.empty()) r.failure = "exit code " + std::to_string(rc);
         return r;
@@ -241,7 +243,7 @@ TEST(ProgramSpecialStyles, EachStyleButtonChoosesItsTempoAndItsMix) {
     int64_t passes = 0, clickedAt = 0;
     const auto giveUp = std::chrono::steady_clock::now() + kPatience;
     ProgramHooks hooks;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         auto end = [&](std::string why) {
             failure = std::move(why);
             ui::Schluss(k);
@@ -280,7 +282,7 @@ TEST(ProgramSpecialStyles, EachStyleButtonChoosesItsTempoAndItsMix) {
         seen.push_back(s);
         ++next;
         clickedAt = 0;
-    };
+    });
     const int rc = stage.run(hooks, {"--title", "Yaxo Special Edition2"});
     EXPECT_EQ(rc, 0);
     ASSERT_TRUE(failure.empty()) << failure;
@@ -325,8 +327,8 @@ TEST_P(ProgramLargeScreen, TakesThe1600LayoutAndDrawsItsWholeStartPage) {
     int quiet = 0;
     const auto giveUp = std::chrono::steady_clock::now() + kPatience;
     ProgramHooks hooks;
-    hooks.beforeStart = [](ui::StartContext&) { gui::headless::setScreenSize(kScreenWidth, kScreenHeight); };
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.beforeStart.subscribe([](ui::StartContext&) { gui::headless::setScreenSize(kScreenWidth, kScreenHeight); });
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         auto end = [&](std::string why) {
             r.failure = std::move(why);
             ui::Schluss(k);
@@ -348,7 +350,7 @@ TEST_P(ProgramLargeScreen, TakesThe1600LayoutAndDrawsItsWholeStartPage) {
         for (int32_t i = 0; i < kBands; ++i)
             r.bands.push_back(lookOf(*frame, l.LayoutX, l.LayoutY + i * l.LayoutHoehe / kBands, l.LayoutBreite, l.LayoutHoehe / kBands));
         end("");
-    };
+    });
     const int rc = stage.run(hooks, {"--title", c.title});
     ASSERT_TRUE(r.failure.empty()) << r.failure;
     EXPECT_EQ(rc, 0);

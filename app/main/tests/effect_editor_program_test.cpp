@@ -53,7 +53,7 @@ TEST(EffectEditorProgram, AChosenSampleOpensInTheEditorAndACutAndUndoRewriteTheW
     int32_t passes = 0;
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     ProgramHooks hooks;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         auto end = [&](std::string why) {
             failure = std::move(why);
             ui::Schluss(k);
@@ -131,7 +131,7 @@ TEST(EffectEditorProgram, AChosenSampleOpensInTheEditorAndACutAndUndoRewriteTheW
             }
             case Step::Done: return;
         }
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     ASSERT_EQ(failure, "");
     ASSERT_EQ(step, Step::Done);

@@ -87,7 +87,7 @@ TEST_F(EffectStudioProgram, ADroppedSampleIsHeardPlainAndEveryEffectChangesItUnd
     Step step = Step::Start;
     std::string failure = "the program never started";
     SampleListBinding* listBinding = nullptr;
-    hooks.sampleList = [&](SampleListBinding& b) { listBinding = &b; };
+    hooks.sampleList.subscribe([&](SampleListBinding& b) { listBinding = &b; });
     std::vector<Take> takes;  // plain, one per switch, plain again
     std::vector<int16_t> heard;
     size_t take = 0;  // 0 plain, then 1 + the switch's index, then plain again
@@ -96,7 +96,7 @@ TEST_F(EffectStudioProgram, ADroppedSampleIsHeardPlainAndEveryEffectChangesItUnd
     int32_t dropped = 0;
     testing::TileDrop drop;
     const auto giveUp = std::chrono::steady_clock::now() + kStudioPatience;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (step == Step::Done || !k.startup.StartFertig) return;
         auto end = [&](std::string why) {
             failure = std::move(why);
@@ -178,7 +178,7 @@ TEST_F(EffectStudioProgram, ADroppedSampleIsHeardPlainAndEveryEffectChangesItUnd
             }
             case Step::Done: return;
         }
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     ASSERT_TRUE(failure.empty()) << failure << " (" << takes.size() << " takes)";
     ASSERT_EQ(takes.size(), 2 + std::size(kSwitches));
@@ -206,13 +206,13 @@ TEST_F(EffectStudioProgram, TheKeepButtonKeepsTheDroppedSampleAsANewSample) {
     Step step = Step::Start;
     std::string failure = "the program never started";
     SampleListBinding* listBinding = nullptr;
-    hooks.sampleList = [&](SampleListBinding& b) { listBinding = &b; };
+    hooks.sampleList.subscribe([&](SampleListBinding& b) { listBinding = &b; });
     testing::TileDrop drop;
     int wait = 0;
     int32_t source = 0, kept = 0, origin = 0;
     std::string file, bytes;
     const auto giveUp = std::chrono::steady_clock::now() + kStudioPatience;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (step == Step::Done || !k.startup.StartFertig) return;
         auto end = [&](std::string why) {
             failure = std::move(why);
@@ -268,7 +268,7 @@ TEST_F(EffectStudioProgram, TheKeepButtonKeepsTheDroppedSampleAsANewSample) {
             }
             case Step::Done: return;
         }
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     ASSERT_TRUE(failure.empty()) << failure;
     EXPECT_NE(kept, source);

@@ -76,13 +76,13 @@ TEST_F(EffectTransposeProgram, EveryStepMovesTheChordBy2ToTheNTwelfthWithoutRumb
     Step step = Step::Start;
     std::string failure = "the program never started";
     SampleListBinding* listBinding = nullptr;
-    hooks.sampleList = [&](SampleListBinding& b) { listBinding = &b; };
+    hooks.sampleList.subscribe([&](SampleListBinding& b) { listBinding = &b; });
     testing::TileDrop drop;
     int wait = 0, button = 0;
     int32_t source = 0;
     std::vector<std::vector<int16_t>> takes;
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(540);
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (step == Step::Done || !k.startup.StartFertig) return;
         auto end = [&](std::string why) {
             failure = std::move(why);
@@ -151,7 +151,7 @@ TEST_F(EffectTransposeProgram, EveryStepMovesTheChordBy2ToTheNTwelfthWithoutRumb
             }
             case Step::Done: return;
         }
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     ASSERT_EQ(failure, "") << takes.size() << " takes";
     ASSERT_EQ(takes.size(), size_t(kSteps));

@@ -44,8 +44,8 @@ TEST_F(FailureMessagesProgram, SaveAndExportFailuresSayWhy) {
     const sys::testing::SmallDisk disk(8 << 20);  // room for the song's export, until it fills
     auto script = std::make_shared<filedialog::ScriptedFileDialog>();
     InputBinding* input = nullptr;
-    hooks.input = [&](InputBinding& b) { input = &b; };
-    hooks.beforeStart = [](ui::StartContext&) { gui::headless::clearRecords(); };
+    hooks.input.subscribe([&](InputBinding& b) { input = &b; });
+    hooks.beforeStart.subscribe([](ui::StartContext&) { gui::headless::clearRecords(); });
 
     enum Step { Start, SaveOntoFullDrive, ExportOntoFillingDrive, AwaitExportReport, ExportEmptySong, Done } step = Start;
     struct Texts {
@@ -64,7 +64,7 @@ TEST_F(FailureMessagesProgram, SaveAndExportFailuresSayWhy) {
         return out;
     };
     auto keyPress = [&](int32_t code) { input->keyPreview(code, 0, true); };
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (step == Done) return;
         auto end = [&](std::string why) {
             failure = std::move(why);
@@ -126,7 +126,7 @@ TEST_F(FailureMessagesProgram, SaveAndExportFailuresSayWhy) {
                 return end("");
             case Done: return;
         }
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     sys::unmapDrive('f');
     ASSERT_EQ(failure, "");

@@ -53,15 +53,15 @@ TEST_F(FieldsProgram, TheStatusPadMatrixAndEffectFieldsSayWhatIsThere) {
     std::string failure = "the program never started";
     MixCommandsBinding* mixes = nullptr;
     SampleListBinding* listBinding = nullptr;
-    hooks.mixCommands = [&](MixCommandsBinding& m) { mixes = &m; };
-    hooks.sampleList = [&](SampleListBinding& b) { listBinding = &b; };
+    hooks.mixCommands.subscribe([&](MixCommandsBinding& m) { mixes = &m; });
+    hooks.sampleList.subscribe([&](SampleListBinding& b) { listBinding = &b; });
     int64_t pacedAtPlay = 0;
     int wait = 0;
     int32_t dropped = 0;
     std::string fieldBefore;  // the effect page's name field before the drop
     testing::TileDrop drop;
     const auto giveUp = std::chrono::steady_clock::now() + kFieldsPatience;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (step == Step::Done || !k.startup.StartFertig) return;
         auto end = [&](std::string why) {
             failure = std::move(why);
@@ -169,7 +169,7 @@ TEST_F(FieldsProgram, TheStatusPadMatrixAndEffectFieldsSayWhatIsThere) {
                 return;
             case Step::Done: return;
         }
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     ASSERT_TRUE(failure.empty()) << failure;
 

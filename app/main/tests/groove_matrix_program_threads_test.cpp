@@ -55,7 +55,7 @@ TEST_F(GrooveMatrixProgram, AVisitPlaysNothingAndARowsButtonPlaysItsSoundOnce) {
     int64_t since = 0;
     std::vector<int32_t> heardPads;
     const auto giveUp = std::chrono::steady_clock::now() + kMatrixPatience;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         auto end = [&](std::string why) {
             failure = std::move(why);
             phase = Phase::Done;
@@ -132,7 +132,7 @@ TEST_F(GrooveMatrixProgram, AVisitPlaysNothingAndARowsButtonPlaysItsSoundOnce) {
                 return;
             case Phase::Done: return;
         }
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     EXPECT_TRUE(failure.empty()) << failure;
     EXPECT_EQ(heardPads, (std::vector<int32_t>{kRows[0], kRows[1]})) << "the pad each row's button played";
@@ -167,7 +167,7 @@ TEST_F(GrooveMatrixLayout, NamesLabelTheRowsAndStepNumbersTheColumns) {
     std::vector<gdi::Rect> names, steps;  // in window pixels
     gdi::Rect matrix{};
     ui::widgets::MatrixRows before{};
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (end.outlasted(k, "in step " + std::to_string(int(step)))) return;
         auto* pages = dynamic_cast<PageBinding*>(k.pages);
         if (!pages || !k.startup.StartFertig || !k.mainWindow) return;
@@ -212,7 +212,7 @@ TEST_F(GrooveMatrixLayout, NamesLabelTheRowsAndStepNumbersTheColumns) {
                 return end(k, "");
             case Step::Done: return;
         }
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     ASSERT_TRUE(end.failure().empty()) << end.failure();
     ASSERT_TRUE(dark && lit);

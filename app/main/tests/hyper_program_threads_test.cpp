@@ -120,7 +120,7 @@ TEST_F(HyperProgram, HyperOnAndPlayStartsTheStudioBlockByBlockIntoTheDevice) {
     std::vector<int32_t> pattern;  // the module's step values over views 1 and 2
     BlockListener listener;
     const auto giveUp = std::chrono::steady_clock::now() + kHyperPatience;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (!k.startup.StartFertig) return;
         auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         auto end = [&](std::string why) {
@@ -171,7 +171,7 @@ TEST_F(HyperProgram, HyperOnAndPlayStartsTheStudioBlockByBlockIntoTheDevice) {
             if (pacer.pacedMs() - pacedAtPlay < kHyperListenMs) return end("the device never moved far enough");
             return end("");  // the block count below says how far the studio came
         }
-    };
+    });
     const int rc = stage.run(hooks, {"--title", "Rilo Yaxo4"});
     EXPECT_EQ(rc, 0);
     ASSERT_TRUE(failure.empty()) << failure;
@@ -250,7 +250,7 @@ TEST_F(HyperProgram, ItsButtonOpensTheHyperWhoseSoundListAndEqualiserReachTheHos
     gui::HWND scene = 0;
     int32_t appliedBefore = 0;
     const auto giveUp = std::chrono::steady_clock::now() + kHyperPatience;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (!k.startup.StartFertig) return;
         auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         auto end = [&](std::string why) {
@@ -331,7 +331,7 @@ TEST_F(HyperProgram, ItsButtonOpensTheHyperWhoseSoundListAndEqualiserReachTheHos
                 return end("");
             case Step::BandApplied: return;
         }
-    };
+    });
     EXPECT_EQ(stage.run(hooks, {"--title", "Rilo Yaxo4"}), 0);
     ASSERT_EQ(r.failure, "");
     EXPECT_EQ(r.listed, (std::vector<std::string>{"Hyper 1", "Hyper 2"})) << "MELLOW's list file";

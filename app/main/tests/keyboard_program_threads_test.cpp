@@ -43,13 +43,13 @@ TEST(ProgramKeyboard, SpacePlaysAndStopsTheStartMixAndEscapeQuits) {
     snd::VirtualPacer pacer;
     ProgramHooks hooks;
     hooks.pacer = &pacer;
-    hooks.beforeStart = [](ui::StartContext&) { gui::headless::clearRecords(); };
+    hooks.beforeStart.subscribe([](ui::StartContext&) { gui::headless::clearRecords(); });
     enum class Phase { Load, WaitForPlay, WaitForParts, WaitForStop, Quit } phase = Phase::Load;
     std::string failure;
     bool played = false, stopped = false;
     int64_t pacedAtPlay = 0;
     const auto giveUp = std::chrono::steady_clock::now() + kKeyboardPatience;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         auto fail = [&](std::string why) {
             failure = std::move(why);
             k.playbackServices->AllStop(core::stop_word::Normal);
@@ -88,9 +88,9 @@ TEST(ProgramKeyboard, SpacePlaysAndStopsTheStartMixAndEscapeQuits) {
                 return;
             case Phase::Quit: return;  // the question ends the program from the key's handler
         }
-    };
+    });
     std::vector<gui::headless::ShownBox> shown;
-    hooks.afterRun = [&](ui::StartContext&) { shown = gui::headless::shownMessageBoxes(); };
+    hooks.afterRun.subscribe([&](ui::StartContext&) { shown = gui::headless::shownMessageBoxes(); });
     const int rc = stage.run(hooks);
     EXPECT_EQ(rc, 0);
     EXPECT_TRUE(failure.empty()) << failure;

@@ -160,12 +160,12 @@ class LevelProgram : public testing::DemoSoundRun {
         r.failure = "the program never started";
         auto script = std::make_shared<filedialog::ScriptedFileDialog>();
         InputBinding* input = nullptr;
-        hooks.input = [&](InputBinding& b) { input = &b; };
+        hooks.input.subscribe([&](InputBinding& b) { input = &b; });
         std::unique_ptr<testing::BoxAnswers> boxes;
         size_t next = 0;
         bool exporting = false, done = false;
         const auto giveUp = std::chrono::steady_clock::now() + kLevelPatience;
-        hooks.everyPass = [&](ui::StartContext& k) {
+        hooks.everyPass.subscribe([&](ui::StartContext& k) {
             if (done) return;
             auto end = [&](std::string why) {
                 r.failure = std::move(why);
@@ -206,10 +206,10 @@ class LevelProgram : public testing::DemoSoundRun {
             input->keyPreview(code, 0, true);
             filedialog::setBackend(nullptr);
             exporting = true;
-        };
+        });
         EXPECT_EQ(stage.run(hooks, args), 0);
-        hooks.everyPass = nullptr;
-        hooks.input = nullptr;
+        hooks.everyPass.clear();
+        hooks.input.clear();
         return r;
     }
 };

@@ -128,10 +128,7 @@ TEST_F(LibraryBindingTest, MixEntriesAndPlaybackShareOneStore) {
     ASSERT_TRUE(song::MixDateiLesen(*ctx, "c:\\mix\\in.mix", "c:\\d_yaxo3\\").reachedEnd);
     EXPECT_EQ(k.parameterStores.GetMixParameter("DrumEQ3"), "75");
     EXPECT_EQ(k.parameterStores.GetMixParameter("EQ3"), "20");
-    int32_t slider = -1;
-    k.parameterStores.setSlider = [&slider](int32_t, int32_t value) { slider = value; };
-    k.parameterStores.ReglerAusMixParameter("DrumEQ3", 7);
-    EXPECT_EQ(slider, 75);
+    EXPECT_EQ(k.parameterStores.sliderNumberOfMixParameter("DrumEQ3"), 75);
 
     k.parameterStores.SetMixParameter("DrumEQ3", "40");
     k.parameterStores.SetMixParameter("Style", "2");

@@ -63,8 +63,8 @@ TEST(MediaProgram, AnMp3RoundTripAndAWebSoundThroughTheRunningProgram) {
     Results r;
     ProgramHooks hooks;
     WindowsBinding* windows = nullptr;
-    hooks.windows = [&](WindowsBinding& w) { windows = &w; };
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.windows.subscribe([&](WindowsBinding& w) { windows = &w; });
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (r.ran || !k.audio.AudioBereit) return;
         auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         MediaForms* media = binding ? reach(binding).media() : nullptr;
@@ -99,7 +99,7 @@ TEST(MediaProgram, AnMp3RoundTripAndAWebSoundThroughTheRunningProgram) {
             if (const auto bytes = sys::readWholeFile(r.downloaded)) r.downloadedBytes.assign(bytes->begin(), bytes->end());
         }
         ui::Schluss(k);
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     ASSERT_TRUE(r.ran);
     EXPECT_FALSE(r.encodeFailed);

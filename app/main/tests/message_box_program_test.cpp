@@ -65,19 +65,19 @@ TEST(ProgramMessageBox, EscapeAtTheSplashAsksToQuitInTheSkinnedBox) {
     ASSERT_TRUE(fs::exists(fs::path(stage.root()) / "Yaxo" / "Yaxo" / "yxskn.skn"));
     SkinnedBoxCapture watcher;
     ProgramHooks hooks;
-    hooks.beforeStart = [&](ui::StartContext& k) {
+    hooks.beforeStart.subscribe([&](ui::StartContext& k) {
         writeTexts(stage, k);
         watcher.start();
         // Held since before the main window: its key-down event went nowhere.
         gui::headless::keyDown(gui::VK_ESCAPE);
         gui::pumpOnce();
-    };
+    });
     int passes = 0;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (++passes == 200) ui::Schluss(k);  // the question was not asked: end all the same
-    };
+    });
     std::vector<gui::headless::ShownBox> systemBoxes;
-    hooks.afterRun = [&](ui::StartContext&) { systemBoxes = gui::headless::shownMessageBoxes(); };
+    hooks.afterRun.subscribe([&](ui::StartContext&) { systemBoxes = gui::headless::shownMessageBoxes(); });
     EXPECT_EQ(stage.run(hooks), 0);
     EXPECT_EQ(passes, 0) << "the program ended at the splash";
     EXPECT_TRUE(systemBoxes.empty()) << "the system box is not used";
@@ -126,19 +126,19 @@ TEST(ProgramMessageBox, WithoutTheSkinTheSystemBoxAsks) {
     ASSERT_TRUE(stage.copied());
     fs::remove(fs::path(stage.root()) / "Yaxo" / "Yaxo" / "yxskn.skn");
     ProgramHooks hooks;
-    hooks.beforeStart = [&](ui::StartContext& k) {
+    hooks.beforeStart.subscribe([&](ui::StartContext& k) {
         writeTexts(stage, k);
         gui::headless::clearRecords();
         gui::headless::answerMessageBox(gui::IDYES);
         gui::headless::keyDown(gui::VK_ESCAPE);
         gui::pumpOnce();
-    };
+    });
     std::vector<gui::headless::ShownBox> shown;
-    hooks.afterRun = [&](ui::StartContext&) { shown = gui::headless::shownMessageBoxes(); };
+    hooks.afterRun.subscribe([&](ui::StartContext&) { shown = gui::headless::shownMessageBoxes(); });
     int passes = 0;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (++passes == 200) ui::Schluss(k);
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     EXPECT_EQ(passes, 0);
     ASSERT_FALSE(shown.empty());

@@ -89,11 +89,11 @@ constexpr auto kRunPatience = std::chrono::seconds(120);
 class MixCommandsProgram : public testing::StagedProgram {
   public:
     MixCommandsProgram() : StagedProgram(Needs::DemoLibrary) {
-        hooks.input = [this](InputBinding& in) { input = &in; };
-        hooks.mixCommands = [this](MixCommandsBinding& m) {
+        hooks.input.subscribe([this](InputBinding& in) { input = &in; });
+        hooks.mixCommands.subscribe([this](MixCommandsBinding& m) {
             mixes = &m;
             m.setDialogs(&saveDialog, &openDialog);
-        };
+        });
     }
 
   protected:
@@ -108,8 +108,8 @@ TEST_F(MixCommandsProgram, EditSaveOpenDragAndUndo) {
     testing::BoxAnswers boxes;
     testing::RunEnd end(kRunPatience);
 
-    hooks.beforeStart = [](ui::StartContext&) { gui::headless::clearRecords(); };
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.beforeStart.subscribe([](ui::StartContext&) { gui::headless::clearRecords(); });
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (end.outlasted(k, "before the first step") || !k.startup.StartFertig) return;
         auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         auto* tables = dynamic_cast<SongTables*>(k.tableSet);
@@ -238,7 +238,7 @@ TEST_F(MixCommandsProgram, EditSaveOpenDragAndUndo) {
             return end(k, e.what());
         }
         end(k, "");
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     EXPECT_TRUE(end.failure().empty()) << end.failure();
 }
@@ -252,7 +252,7 @@ TEST_F(MixCommandsProgram, ADamagedMixLeavesTheSongAndAFailedSaveLeavesTheFile) 
     std::vector<std::string> captions;
     testing::RunEnd end(kRunPatience);
 
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (end.outlasted(k, "before the first step") || !k.startup.StartFertig) return;
         auto* tables = dynamic_cast<SongTables*>(k.tableSet);
         song::ui::MixCommands* commands = mixes ? mixes->commands() : nullptr;
@@ -292,7 +292,7 @@ TEST_F(MixCommandsProgram, ADamagedMixLeavesTheSongAndAFailedSaveLeavesTheFile) 
         captions = boxes->answered();
         boxes.reset();
         end(k, found);
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     EXPECT_TRUE(end.failure().empty()) << end.failure();
     EXPECT_EQ(captions, (std::vector<std::string>{damagedTitle, saveTitle}));
@@ -311,7 +311,7 @@ TEST_F(MixCommandsProgram, NewRightAfterASaveAsksNothingAndEmptiesTheSong) {
     bool changedBeforeSave = false, savedFile = false, changedAfterPasses = true, asked = true;
     size_t placementsAfterNew = 1;
     std::string nameAfterNew = "?";
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (end.outlasted(k, "in step " + std::to_string(int(step))) || !k.startup.StartFertig) return;
         auto* tables = dynamic_cast<SongTables*>(k.tableSet);
         song::ui::MixCommands* commands = mixes ? mixes->commands() : nullptr;
@@ -345,7 +345,7 @@ TEST_F(MixCommandsProgram, NewRightAfterASaveAsksNothingAndEmptiesTheSong) {
                 return end(k, "");
             case Step::Done: return;
         }
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     ASSERT_TRUE(end.failure().empty()) << end.failure();
     EXPECT_TRUE(changedBeforeSave);

@@ -125,7 +125,7 @@ TEST_F(MixerStripsProgram, EveryStripShowsAndSetsItsOwnTrackInEveryScrollPositio
     } phase = Phase::Settle;
     std::string failure = "the program never started";
     MixCommandsBinding* mixes = nullptr;
-    hooks.mixCommands = [&](MixCommandsBinding& m) { mixes = &m; };
+    hooks.mixCommands.subscribe([&](MixCommandsBinding& m) { mixes = &m; });
 
     std::vector<int16_t> heard;
     std::vector<std::vector<int16_t>> plays;
@@ -136,7 +136,7 @@ TEST_F(MixerStripsProgram, EveryStripShowsAndSetsItsOwnTrackInEveryScrollPositio
     int32_t offsetRight = -1, offsetBack = -1, track30After = -1, track1After = -1;
     const auto giveUp = std::chrono::steady_clock::now() + kPatience;
 
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (phase == Phase::Done) return;
         auto end = [&](std::string why) {
             failure = std::move(why);
@@ -260,7 +260,7 @@ TEST_F(MixerStripsProgram, EveryStripShowsAndSetsItsOwnTrackInEveryScrollPositio
                 return;
             case Phase::Done: return;
         }
-    };
+    });
     EXPECT_EQ(stage.run(hooks, {"--title", "Rilo Yaxo4"}), 0);
     ASSERT_EQ(failure, "");
 

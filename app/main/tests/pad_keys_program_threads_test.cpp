@@ -51,7 +51,7 @@ TEST_F(ProgramPadKeys, EAndOnePlayTheStartMixsPadsOnceEach) {
     std::string failure;
     int64_t since = 0;
     const auto giveUp = std::chrono::steady_clock::now() + kPadKeyPatience;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         auto end = [&](std::string why) {
             failure = std::move(why);
             phase = Phase::Done;
@@ -119,7 +119,7 @@ TEST_F(ProgramPadKeys, EAndOnePlayTheStartMixsPadsOnceEach) {
             }
             case Phase::Done: return;
         }
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     EXPECT_TRUE(failure.empty()) << failure;
     EXPECT_TRUE(silentBefore);
@@ -137,8 +137,8 @@ TEST_F(ProgramPadKeys, APadKeyBeforeTheEngineStartsSoundsNothingAndAfterItPlaysT
     std::string failure;
     int64_t since = 0;
     const auto giveUp = std::chrono::steady_clock::now() + kPadKeyPatience;
-    hooks.input = [&](InputBinding& in) { input = &in; };
-    hooks.beforeStart = [&](ui::StartContext& k) {
+    hooks.input.subscribe([&](InputBinding& in) { input = &in; });
+    hooks.beforeStart.subscribe([&](ui::StartContext& k) {
         startedBefore = playbackOf(k)->engineStarted();
         int32_t code = 'E';
         input->keyPreview(code, 0, false);
@@ -147,8 +147,8 @@ TEST_F(ProgramPadKeys, APadKeyBeforeTheEngineStartsSoundsNothingAndAfterItPlaysT
         const core::MouseEvent press{640, 512, 1, true, 0, 1}, release{640, 512, 1, false, 0, 0},
             move{600, 400, 0, true, 0, 0};
         for (const core::MouseEvent& e : {move, press, release}) input->mouse(e);
-    };
-    hooks.everyPass = [&](ui::StartContext& k) {
+    });
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         auto end = [&](std::string why) {
             failure = std::move(why);
             phase = Phase::Done;
@@ -184,7 +184,7 @@ TEST_F(ProgramPadKeys, APadKeyBeforeTheEngineStartsSoundsNothingAndAfterItPlaysT
                 return;
             case Phase::Done: return;
         }
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     EXPECT_FALSE(startedBefore) << "the keys came after the engine had started";
     EXPECT_TRUE(failure.empty()) << failure;
@@ -213,7 +213,7 @@ TEST_F(ProgramPadKeys, PadHitsInALoopRangeBecomeGroovesOfTheLoopsBars) {
         }
         return files;
     };
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         auto end = [&](std::string why) {
             failure = std::move(why);
             phase = Phase::Done;
@@ -308,7 +308,7 @@ TEST_F(ProgramPadKeys, PadHitsInALoopRangeBecomeGroovesOfTheLoopsBars) {
             }
             case Phase::Done: return;
         }
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     EXPECT_TRUE(failure.empty()) << failure;
     EXPECT_TRUE(firstHit && thirdHit && clicked);

@@ -45,7 +45,7 @@ PadPageRun runOnThePadPage(const testing::StageCopy& stage, const std::vector<st
     bool clicked = false, done = false;
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     ProgramHooks hooks;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (done) return;
         const auto end = [&](std::string why) {
             r.failure = std::move(why);
@@ -65,7 +65,7 @@ PadPageRun runOnThePadPage(const testing::StageCopy& stage, const std::vector<st
         std::string failure;
         const bool finished = onPage(k, failure);
         if (!failure.empty() || finished) end(failure);
-    };
+    });
     r.exitCode = stage.run(hooks, options);
     if (!done && r.failure.empty()) r.failure = "the run ended before its steps did";
     return r;

@@ -69,7 +69,7 @@ struct StepRun {
 
     ProgramHooks hooks() {
         ProgramHooks h;
-        h.everyPass = [this](ui::StartContext& k) {
+        h.everyPass.subscribe([this](ui::StartContext& k) {
             auto& pages = static_cast<PageBinding&>(*k.pages);
             if (next >= steps.size()) return;
             if (++passes > 20000) {
@@ -85,7 +85,7 @@ struct StepRun {
             if (++quiet < 3) return;
             quiet = 0;
             if (steps[next](k, pages) && ++next == steps.size()) ui::Schluss(k);
-        };
+        });
         return h;
     }
 };
@@ -171,7 +171,7 @@ TEST(PageConnectionsProgram, TheDiskMenusSaveAndOpenGoThroughTheDialogsAndKeepTh
         },
     };
     ProgramHooks hooks = run.hooks();
-    hooks.mixCommands = [&](MixCommandsBinding& m) { mixes = &m; };
+    hooks.mixCommands.subscribe([&](MixCommandsBinding& m) { mixes = &m; });
     EXPECT_EQ(stage.run(hooks), 0);
     filedialog::setBackend(nullptr);
     ASSERT_EQ(run.failure, "");
@@ -260,7 +260,7 @@ TEST(PageConnectionsProgram, AGroupButtonShowsItsGroupsSamples) {
         },
     };
     ProgramHooks hooks = run.hooks();
-    hooks.sampleList = [&](SampleListBinding& b) { list = &b; };
+    hooks.sampleList.subscribe([&](SampleListBinding& b) { list = &b; });
     EXPECT_EQ(stage.run(hooks), 0);
     ASSERT_EQ(run.failure, "");
     EXPECT_EQ(page, kPage);
@@ -327,7 +327,7 @@ TEST(PageConnectionsProgram, AfterTheSpecialMixerClosedTheOverlayBandTakesItsCli
         },
     };
     ProgramHooks hooks = run.hooks();
-    hooks.sampleList = [&](SampleListBinding& b) { list = &b; };
+    hooks.sampleList.subscribe([&](SampleListBinding& b) { list = &b; });
     EXPECT_EQ(stage.run(hooks, {"--title", "Yaxo Special Edition2"}), 0);
     ASSERT_EQ(run.failure, "");
     EXPECT_EQ(page, kBassPage);
@@ -492,7 +492,7 @@ TEST(PageConnectionsProgram, TheScrollBarsMoveTheArrangerAndTheListAndStayWhereT
         },
     };
     ProgramHooks hooks = run.hooks();
-    hooks.sampleList = [&](SampleListBinding& b) { list = &b; };
+    hooks.sampleList.subscribe([&](SampleListBinding& b) { list = &b; });
     EXPECT_EQ(stage.run(hooks), 0);
     ASSERT_EQ(run.failure, "");
     EXPECT_GT(barMoved, barBefore);

@@ -274,7 +274,7 @@ TEST_F(PageEngineProgram, TheStartGroupsButtonIsDrawnChosenAndBlinks) {
     bool ended = false, lastPhaseLit = false;
     std::vector<std::string> wrong;
     ProgramHooks hooks;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         auto& pages = static_cast<PageBinding&>(*k.pages);
         const ui::scene::SceneState& s = pages.scene().state();
         if (ended) return;
@@ -313,7 +313,7 @@ TEST_F(PageEngineProgram, TheStartGroupsButtonIsDrawnChosenAndBlinks) {
             wrong.push_back(std::string(lit ? "lit" : "dark") + " phase at " + std::to_string(inCycle) + " ms: frame " +
                             std::to_string(got) + ", look " + std::to_string(want));
         ++(lit ? litFrames : darkFrames);
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     EXPECT_EQ(chosen, core::elementNumber(core::Element::SoundGroupFirst)) << "the Drums group's button";
     EXPECT_GE(litFrames, 2);

@@ -38,22 +38,22 @@ TEST(PageProgram, TheStartReadsThePageFilesAndTheirHelpTexts) {
     int32_t elements = 0, barWidth = 0, layoutWidth = 0;
     std::string help;
     ProgramHooks hooks;
-    hooks.beforeStart = [&](ui::StartContext& k) {
+    hooks.beforeStart.subscribe([&](ui::StartContext& k) {
         const std::string file = core::ChooseEdition(k.config.ApplicationTitle).TextDatei;
         std::ofstream(program / file, std::ios::binary) << crlf({"H_SONGHELP", "Plays the song", "S_TITLE", "Yaxo"});
-    };
+    });
     int passes = 0;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (++passes == 3) ui::Schluss(k);
-    };
-    hooks.afterRun = [&](ui::StartContext& k) {
+    });
+    hooks.afterRun.subscribe([&](ui::StartContext& k) {
         // The composition root installed the page binding as the page seam.
         auto& pages = static_cast<PageBinding&>(*k.pages).pages();
         elements = pages.elements().HoechsteObjektNummer();
         if (const auto* e = pages.element(kSongHelp)) help = e->Hilfe;
         barWidth = pages.arranger().TaktBreite;
         layoutWidth = k.config.layout.LayoutBreite;
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     EXPECT_GE(elements, kSongHelp);
     EXPECT_EQ(help, "Plays the song");

@@ -61,7 +61,7 @@ struct PageRun {
 
     ProgramHooks hooks() {
         ProgramHooks h;
-        h.everyPass = [this](ui::StartContext& k) {
+        h.everyPass.subscribe([this](ui::StartContext& k) {
             auto& pages = static_cast<PageBinding&>(*k.pages);
             if (!k.startup.StartFertig || !fadesEnded(pages)) {
                 settled = 0;
@@ -75,7 +75,7 @@ struct PageRun {
             if (frame && checked < static_cast<int>(checks.size())) checks[static_cast<size_t>(checked)](k, pages, *frame);
             if (checked < static_cast<int>(steps.size())) steps[static_cast<size_t>(checked)](k, pages);
             if (++checked >= static_cast<int>(checks.size())) ui::Schluss(k);
-        };
+        });
         return h;
     }
 };

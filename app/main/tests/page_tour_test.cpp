@@ -413,9 +413,9 @@ TourRun runTour(const fs::path& out, std::optional<std::pair<int32_t, int32_t>> 
     if (onDisplay()) gui::initialize(gui::BackendKind::Sdl);
     ProgramHooks hooks = run.hooks();
     if (screen)
-        hooks.beforeStart = [size = *screen](ui::StartContext&) {
+        hooks.beforeStart.subscribe([size = *screen](ui::StartContext&) {
             gui::headless::setScreenSize(size.first, size.second);
-        };
+        });
     r.exitCode = stage.run(hooks, options);
     return r;
 }

@@ -34,7 +34,7 @@ StripSeen stripsOf(const std::string& title) {
     }
     ProgramHooks hooks;
     const auto giveUp = std::chrono::steady_clock::now() + kStripPatience;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         auto end = [&](std::string why) {
             r.failure = std::move(why);
             ui::Schluss(k);
@@ -55,7 +55,7 @@ StripSeen stripsOf(const std::string& title) {
         r.knobWidth = e->Breite();
         r.knobHeight = e->Hoehe();
         end("");
-    };
+    });
     if (stage.run(hooks, {"--title", title}) != 0 && r.failure.empty()) r.failure = "the program failed";
     return r;
 }

@@ -99,8 +99,8 @@ TEST_F(PlaybackConnectionsProgram, TheScrollSlidersMoveTheListAndTheArrangerAndS
     int32_t bar = -1, firstTrack = -1, row = -1, barAfter = -1, trackAfter = -1, rowAfter = -1;
     int32_t trackSlider = -1, trackSliderAfter = -1, barSlider = -1, barSliderAfter = -1;
     const auto giveUp = std::chrono::steady_clock::now() + kPatience;
-    hooks.sampleList = [&](SampleListBinding& list) { sampleList = &list; };
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.sampleList.subscribe([&](SampleListBinding& list) { sampleList = &list; });
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         auto end = [&](std::string why) {
             failure = std::move(why);
             step = Step::Done;
@@ -154,7 +154,7 @@ TEST_F(PlaybackConnectionsProgram, TheScrollSlidersMoveTheListAndTheArrangerAndS
             case Step::Done:
                 return;
         }
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     ASSERT_EQ(failure, "");
     // Half way down 16 rows: the view starts 8 tracks lower, and stays there.
@@ -180,7 +180,7 @@ TEST_F(PlaybackConnectionsProgram, TheEffectPageZoomsItsEditorAndSavesItsSampleR
     double zoomBefore = -1, zoomAfter = -1;
     std::string takeName, sourceName;
     const auto giveUp = std::chrono::steady_clock::now() + kPatience;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         auto end = [&](std::string why) {
             failure = std::move(why);
             step = Step::Done;
@@ -234,7 +234,7 @@ TEST_F(PlaybackConnectionsProgram, TheEffectPageZoomsItsEditorAndSavesItsSampleR
             case Step::Done:
                 return;
         }
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     ASSERT_EQ(failure, "");
     EXPECT_NE(zoomAfter, zoomBefore) << "the zoom slider did not reach the editor";
@@ -258,7 +258,7 @@ TEST_F(PlaybackConnectionsProgram, ARestingPointerShowsItsHelpAndTheShutDownSwit
     bool tooltip = false, shownBeforeEnd = false, shownAfterEnd = true, flagAfterEnd = true;
     PlaybackBinding* player = nullptr;
     const auto giveUp = std::chrono::steady_clock::now() + kPatience;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         auto end = [&](std::string why) {
             failure = std::move(why);
             step = Step::Done;
@@ -302,11 +302,11 @@ TEST_F(PlaybackConnectionsProgram, ARestingPointerShowsItsHelpAndTheShutDownSwit
             case Step::Done:
                 return;
         }
-    };
-    hooks.afterRun = [&](ui::StartContext& k) {
+    });
+    hooks.afterRun.subscribe([&](ui::StartContext& k) {
         flagAfterEnd = k.playbackState.AnimatorAn;
         if (player) shownAfterEnd = player->tools().tools().state().visualiserShown;
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     ASSERT_EQ(failure, "") << help;
     EXPECT_TRUE(tooltip);
@@ -328,7 +328,7 @@ TEST_F(PlaybackConnectionsProgram, AClickOnAButtonUnderTheTooltipActsTheFirstTim
     int32_t chosen = 0, chosenValue = -1;
     bool tipAfter = true;
     const auto giveUp = std::chrono::steady_clock::now() + kPatience;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         auto end = [&](std::string why) {
             failure = std::move(why);
             step = Step::Done;
@@ -374,7 +374,7 @@ TEST_F(PlaybackConnectionsProgram, AClickOnAButtonUnderTheTooltipActsTheFirstTim
             case Step::Done:
                 return;
         }
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     ASSERT_EQ(failure, "") << "tooltip " << tip.left << "," << tip.top << " " << tip.width() << "x" << tip.height()
                            << ", chosen group " << chosen;
@@ -390,7 +390,7 @@ TEST_F(PlaybackConnectionsProgram, TheRobotVoicesEffectSaveOpensItsTakeOnTheEffe
     bool done = false, effectPage = false;
     int32_t take = 0, effectSample = -1;
     const auto giveUp = std::chrono::steady_clock::now() + kPatience;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (done || !k.startup.StartFertig) return;
         done = true;
         const Parts p = partsOf(k);
@@ -406,7 +406,7 @@ TEST_F(PlaybackConnectionsProgram, TheRobotVoicesEffectSaveOpensItsTakeOnTheEffe
             effectSample = effectSampleOf(k);
         }
         ui::Schluss(k);
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     ASSERT_EQ(failure, "");
     EXPECT_GT(take, 0) << "the take was not filed";

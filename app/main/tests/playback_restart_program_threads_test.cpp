@@ -35,7 +35,7 @@ TEST_F(RestartProgram, ACursorMoveRestartsThePlayAndSpaceDuringTheWaitStopsForGo
     bool restarted = false, playingAfterSpace = true;
     int32_t passAtSpace = 0;
     const auto giveUp = std::chrono::steady_clock::now() + kPatience;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         auto end = [&](std::string why) {
             failure = std::move(why);
             step = Step::Done;
@@ -92,7 +92,7 @@ TEST_F(RestartProgram, ACursorMoveRestartsThePlayAndSpaceDuringTheWaitStopsForGo
             case Step::Done:
                 return;
         }
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     ASSERT_EQ(failure, "");
     EXPECT_GE(markerAfterMove, 1) << "the pending restart is not in the playback state";

@@ -108,10 +108,10 @@ class InstalledState {
         fs::remove(fs::path(root_) / "Yaxo" / "Yaxo" / "logo.wav", ec);  // no splash to wait for
         ProgramHooks hooks;
         bool asked = false;
-        hooks.everyPass = [&asked](ui::StartContext& k) {
+        hooks.everyPass.subscribe([&asked](ui::StartContext& k) {
             if (!asked) ui::Schluss(k);
             asked = true;
-        };
+        });
         const std::vector<std::string> options = {"--root", root_, "--headless"};
         ready_ = runProgram(options, hooks) == 0;
         if (!ready_) std::fprintf(stderr, "stage copy: the installing first start failed\n");

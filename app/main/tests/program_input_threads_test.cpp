@@ -72,11 +72,11 @@ StartAndPlay runPlayAndStop(const testing::StageCopy& stage, bool stopWithPlay) 
     ProgramHooks hooks;
     hooks.pacer = &pacer;
     SampleListBinding* sampleList = nullptr;
-    hooks.sampleList = [&](SampleListBinding& b) { sampleList = &b; };
+    hooks.sampleList.subscribe([&](SampleListBinding& b) { sampleList = &b; });
     enum class Step { WaitForStart, PlayClicked, Playing, StopClicked, Done } step = Step::WaitForStart;
     StartAndPlay r;
     const auto giveUp = std::chrono::steady_clock::now() + kClickPatience;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         auto end = [&](std::string why) {
             r.failure = std::move(why);
             k.playbackServices->AllStop(core::stop_word::Normal);
@@ -132,7 +132,7 @@ StartAndPlay runPlayAndStop(const testing::StageCopy& stage, bool stopWithPlay) 
                 return end("");
             case Step::Done: return;
         }
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     return r;
 }

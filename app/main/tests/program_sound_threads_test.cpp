@@ -70,8 +70,8 @@ TEST_F(ProgramSound, TheStartMixIsHeardForAsLongAsTheProgramRuns) {
     bool started = false, playedThrough = false;
     int64_t pacedAtPlay = 0, clockAtPlay = 0, clockAtEnd = 0;
     const auto giveUp = std::chrono::steady_clock::now() + kPatience;
-    hooks.beforeStart = [](ui::StartContext&) { sys::setDebugLog(true); };
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.beforeStart.subscribe([](ui::StartContext&) { sys::setDebugLog(true); });
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         auto end = [&](std::string why) {
             failure = std::move(why);
             if (auto bytes = sys::readWholeFile("c:\\log\\vdebug.txt")) log.assign(bytes->begin(), bytes->end());
@@ -104,7 +104,7 @@ TEST_F(ProgramSound, TheStartMixIsHeardForAsLongAsTheProgramRuns) {
             return end("");
         }
         if (std::chrono::steady_clock::now() > giveUp) return end("the device never moved far enough");
-    };
+    });
     const int64_t before = sys::nowMs();
     const int rc = stage.run(hooks);
     const int64_t after = sys::nowMs();
@@ -165,7 +165,7 @@ TEST_F(ProgramSound, AMixWithEmbeddedSamplesOpensWholeWhereTheirFolderIsGone) {
     std::string extractedTo;
     int64_t pacedAtPlay = -1;
     const SoundRunEnd ending(failure);
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         auto end = [&](std::string why) { ending(k, std::move(why)); };
         if (ending.waitedTooLong()) return end("gave up");
         auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
@@ -199,7 +199,7 @@ TEST_F(ProgramSound, AMixWithEmbeddedSamplesOpensWholeWhereTheirFolderIsGone) {
         if (pacer.pacedMs() - pacedAtPlay >= kListenMs && testing::soundsFrom(heard, pacedAtPlay))
             return end("");
         if (pacer.pacedMs() - pacedAtPlay >= kListenLongestMs) return end("nothing was heard");
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     EXPECT_EQ(failure, "");
     EXPECT_EQ(placed, std::size(kTicks)) << "tiles left out";
@@ -231,7 +231,7 @@ TEST_F(ProgramSound, TheDiskGroupPlaysAFileOfAnotherRateOrAnMp3AtItsPitch) {
     size_t playing = 0;
     int64_t pacedAtPlay = -1;
     const SoundRunEnd ending(failure);
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         auto end = [&](std::string why) { ending(k, std::move(why)); };
         if (ending.waitedTooLong()) return end("gave up");
         if (!k.startup.StartFertig || !k.audio.AudioBereit) return;
@@ -262,7 +262,7 @@ TEST_F(ProgramSound, TheDiskGroupPlaysAFileOfAnotherRateOrAnMp3AtItsPitch) {
         k.playbackServices->AllStop(core::stop_word::Normal);
         pacedAtPlay = -1;
         if (++playing == files.size()) end("");
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     EXPECT_EQ(failure, "");
     for (size_t i = 0; i < files.size(); ++i)

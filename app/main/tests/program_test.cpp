@@ -32,12 +32,12 @@ TEST(Program, RunsItsLoopAndEndsThroughItsShutDown) {
     int passes = 0, readyPasses = 0;
     std::string tempFolder;
     ProgramHooks hooks;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         ++passes;
         if (k.audio.AudioBereit) ++readyPasses;
         tempFolder = k.config.TempOrdner;
         if (passes == 40) ui::Schluss(k);
-    };
+    });
     const int rc = stage.run(hooks);
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(passes, 40) << "the loop ends in the pass that asked for the shut-down";
@@ -68,9 +68,9 @@ TEST(Program, TheNextStartRemovesWhatACrashedExportLeft) {
         }
     int passes = 0;
     ProgramHooks hooks;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (++passes == 5) ui::Schluss(k);
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     for (const fs::path& f : leftovers) EXPECT_FALSE(fs::exists(f)) << f;
     for (const fs::path& f : others) EXPECT_TRUE(fs::exists(f)) << f;

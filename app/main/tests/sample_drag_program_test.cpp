@@ -93,7 +93,7 @@ class SampleDragProgram : public testing::StagedProgram {};
 
 TEST_F(SampleDragProgram, ListTileAndOutsideFileLandOnTheirTracks) {
     SampleListBinding* listBinding = nullptr;
-    hooks.sampleList = [&](SampleListBinding& b) { listBinding = &b; };
+    hooks.sampleList.subscribe([&](SampleListBinding& b) { listBinding = &b; });
     enum class Step { Setup, Dragging, Released, Dropped, Done } step = Step::Setup;
     testing::RunEnd end(kDragPatience);
     testing::TileDrag drag;
@@ -101,7 +101,7 @@ TEST_F(SampleDragProgram, ListTileAndOutsideFileLandOnTheirTracks) {
     std::vector<int32_t> onTrack3, droppedOnTrack5;
     int32_t droppedRow = 0, droppedGroup = 0;
     bool sampiShownWhileDragging = false, sampiHiddenAfter = false;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (end.outlasted(k, "in step " + std::to_string(int(step))) || !k.startup.StartFertig) return;
         auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         song::ui::SampleList* list = listBinding ? listBinding->list() : nullptr;
@@ -160,7 +160,7 @@ TEST_F(SampleDragProgram, ListTileAndOutsideFileLandOnTheirTracks) {
             }
             case Step::Done: return;
         }
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     ASSERT_TRUE(end.failure().empty()) << end.failure();
     EXPECT_TRUE(sampiShownWhileDragging);
@@ -180,13 +180,13 @@ class SampleDragUndo : public SampleDragProgram, public ::testing::WithParamInte
 TEST_P(SampleDragUndo, CtrlZTakesTheDroppedPlacementBack) {
     const DropPlace place = GetParam();
     SampleListBinding* listBinding = nullptr;
-    hooks.sampleList = [&](SampleListBinding& b) { listBinding = &b; };
+    hooks.sampleList.subscribe([&](SampleListBinding& b) { listBinding = &b; });
     enum class Step { Setup, Dragging, Released, Undone, Done } step = Step::Setup;
     testing::RunEnd end(kDragPatience);
     testing::TileDrag drag;
     Layout before, afterDrop, afterUndo;
     int32_t dragged = 0, track = -1, tick = -1, replaced = 0, atTargetAfterDrop = 0, atTargetAfterUndo = 0, passes = 0;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (end.outlasted(k, "in step " + std::to_string(int(step))) || !k.startup.StartFertig) return;
         auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         song::ui::SampleList* list = listBinding ? listBinding->list() : nullptr;
@@ -252,7 +252,7 @@ TEST_P(SampleDragUndo, CtrlZTakesTheDroppedPlacementBack) {
                 return end(k, "");
             case Step::Done: return;
         }
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     ASSERT_TRUE(end.failure().empty()) << end.failure();
     EXPECT_EQ(atTargetAfterDrop, dragged);
@@ -349,12 +349,12 @@ class SongScript {
 
     ProgramHooks scriptHooks() {
         ProgramHooks h;
-        h.sampleList = [this](SampleListBinding& b) { listBinding = &b; };
-        h.mixCommands = [this](MixCommandsBinding& m) {
+        h.sampleList.subscribe([this](SampleListBinding& b) { listBinding = &b; });
+        h.mixCommands.subscribe([this](MixCommandsBinding& m) {
             mixes = &m;
             m.setDialogs(&saveDialog, &openDialog);
-        };
-        h.everyPass = [this](ui::StartContext& k) { run.pass(k, end); };
+        });
+        h.everyPass.subscribe([this](ui::StartContext& k) { run.pass(k, end); });
         return h;
     }
 
@@ -589,7 +589,7 @@ TEST_F(SampleDragProgram, AnUndoCopyOfAnEarlierRunIsGoneAtTheStart) {
         return true;
     });
     addUndo(run, undone);
-    hooks.everyPass = [&](ui::StartContext& k) { run.pass(k, end); };
+    hooks.everyPass.subscribe([&](ui::StartContext& k) { run.pass(k, end); });
     EXPECT_EQ(stage.run(hooks), 0);
     ASSERT_TRUE(end.failure().empty()) << end.failure();
     EXPECT_FALSE(leftAtStart) << "the earlier run's undo copy is still there";
@@ -622,13 +622,11 @@ TEST(KilledRun, DISABLED_OpensAMixDropsATileAndRunsOn) {
     });
     script.run.endsAfterLast = false;
     ProgramHooks hooks = script.scriptHooks();
-    const std::function<void(ui::StartContext&)> steps = hooks.everyPass;
     // After the report the program runs on until it is killed; it ends by itself only when the
     // test that started it is gone.
-    hooks.everyPass = [&](ui::StartContext& k) {
-        if (!script.run.done()) return steps(k);
-        if (getppid() != parent && !k.loop.EndeAngefordert) ui::Schluss(k);
-    };
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
+        if (script.run.done() && getppid() != parent && !k.loop.EndeAngefordert) ui::Schluss(k);
+    });
     runProgram({"--root", root, "--headless"}, hooks);
     ADD_FAILURE() << "the run was not killed: " << script.end.failure();
 }
@@ -721,12 +719,12 @@ TEST_F(SampleDragProgram, AKilledProgramsDropComesBackAtTheNextStart) {
         std::string name = "?";
         bool changed = !c.changed, keptAfter = true;
         ProgramHooks h;
-        h.beforeStart = [&](ui::StartContext&) {
+        h.beforeStart.subscribe([&](ui::StartContext&) {
             boxes = std::make_unique<testing::BoxAnswers>();
             boxes->answerNext(c.answer);
-        };
-        h.mixCommands = [&](MixCommandsBinding& m) { mixes = &m; };
-        h.everyPass = [&](ui::StartContext& k) {
+        });
+        h.mixCommands.subscribe([&](MixCommandsBinding& m) { mixes = &m; });
+        h.everyPass.subscribe([&](ui::StartContext& k) {
             if (end.outlasted(k, "at the start") || !k.startup.StartFertig || !k.startup.keptSongAnswered) return;
             const song::SongContext& s = *dynamic_cast<SongTables&>(*k.tableSet).context();
             dropped = placed(s, track, sample);
@@ -736,7 +734,7 @@ TEST_F(SampleDragProgram, AKilledProgramsDropComesBackAtTheNextStart) {
             asked = boxes->answered();
             boxes.reset();
             end(k, "");
-        };
+        });
         EXPECT_EQ(stage.run(h), 0);
         ASSERT_TRUE(end.failure().empty()) << end.failure();
         EXPECT_EQ(asked, std::vector<std::string>{"Unsaved song"}) << "the kept song was not offered";
@@ -757,8 +755,8 @@ TEST_F(SampleDragProgram, ListTileDroppedOnAPadGivesThatPadItsSample) {
     constexpr int32_t kFirstPad = 384;
     SampleListBinding* listBinding = nullptr;
     SampleDragBinding* dragBinding = nullptr;
-    hooks.sampleList = [&](SampleListBinding& b) { listBinding = &b; };
-    hooks.sampleDrag = [&](SampleDragBinding& b) { dragBinding = &b; };
+    hooks.sampleList.subscribe([&](SampleListBinding& b) { listBinding = &b; });
+    hooks.sampleDrag.subscribe([&](SampleDragBinding& b) { dragBinding = &b; });
     enum class Step { Setup, PadPage, PlayBefore, Drag, Dragging, Released, PlayAfter, Done } step = Step::Setup;
     testing::RunEnd end(kDragPatience);
     testing::TileDrag drag;
@@ -770,7 +768,7 @@ TEST_F(SampleDragProgram, ListTileDroppedOnAPadGivesThatPadItsSample) {
     // The first pad's rendered sound, played before the drops and after them.
     std::optional<std::vector<uint8_t>> soundBefore, soundAfter;
     bool pressed = false;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (end.outlasted(k, "in step " + std::to_string(int(step)) + " at pad " +
                                  std::to_string(kTargets[std::min(target, kTargets.size() - 1)])) ||
             !k.startup.StartFertig)
@@ -857,7 +855,7 @@ TEST_F(SampleDragProgram, ListTileDroppedOnAPadGivesThatPadItsSample) {
                 return end(k, "");
             case Step::Done: return;
         }
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     ASSERT_TRUE(end.failure().empty()) << end.failure();
     ASSERT_EQ(afterDrops.size(), kTargets.size());
@@ -885,7 +883,7 @@ TEST_F(SampleDragProgram, PressOnTheInfoPictureHidesIt) {
     bool shownAfterButton = false, windowShown = false, stillShown = true, windowStillShown = true;
     int buttonValue = -1;
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         auto end = [&](std::string why) {
             failure = std::move(why);
             ui::Schluss(k);
@@ -932,7 +930,7 @@ TEST_F(SampleDragProgram, PressOnTheInfoPictureHidesIt) {
             }
             case Step::Done: return;
         }
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     ASSERT_TRUE(failure.empty()) << failure;
     EXPECT_TRUE(shownAfterButton);

@@ -64,12 +64,12 @@ class SampleImportProgram : public testing::StagedProgram {
 
 TEST_F(SampleImportProgram, CtrlIImportsAChosenWavAsAnOwnSample) {
     InputBinding* input = nullptr;
-    hooks.input = [&](InputBinding& b) { input = &b; };
+    hooks.input.subscribe([&](InputBinding& b) { input = &b; });
     std::string failure;
     int32_t row = 0, bars = 0, gruppe = 0;
     std::string name, name2;
     int passes = 0;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         ++passes;
         auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         auto* tables = dynamic_cast<SongTables*>(k.tableSet);
@@ -96,7 +96,7 @@ TEST_F(SampleImportProgram, CtrlIImportsAChosenWavAsAnOwnSample) {
             }
             return ui::Schluss(k);
         }
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     ASSERT_TRUE(failure.empty()) << failure;
     ASSERT_EQ(script->runs().size(), 1u);
@@ -128,8 +128,8 @@ bool hasTileOf(const song::ui::SampleList& list, int32_t sample) {
 TEST_F(SampleImportProgram, AnImportedWavShowsUnderFiles) {
     InputBinding* input = nullptr;
     SampleListBinding* lists = nullptr;
-    hooks.input = [&](InputBinding& b) { input = &b; };
-    hooks.sampleList = [&](SampleListBinding& b) { lists = &b; };
+    hooks.input.subscribe([&](InputBinding& b) { input = &b; });
+    hooks.sampleList.subscribe([&](SampleListBinding& b) { lists = &b; });
     std::string failure;
     enum class Step { Import, DrumsShown, FilesShown, Done } step = Step::Import;
     int32_t row = 0;
@@ -137,7 +137,7 @@ TEST_F(SampleImportProgram, AnImportedWavShowsUnderFiles) {
     int filesPage = -1;
     constexpr int kPassBound = 2000;
     int waited = 0;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (step == Step::Done || !k.startup.StartFertig) return;
         auto* tables = dynamic_cast<SongTables*>(k.tableSet);
         song::ui::SampleList* list = lists ? lists->list() : nullptr;
@@ -184,7 +184,7 @@ TEST_F(SampleImportProgram, AnImportedWavShowsUnderFiles) {
         case Step::Done:
             return;
         }
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     ASSERT_TRUE(failure.empty()) << failure;
     ASSERT_GT(row, 0);
@@ -199,14 +199,14 @@ TEST_F(SampleImportProgram, AnImportedWavShowsUnderFiles) {
 // less than its header says enters the library, with the sound it holds and a warning.
 TEST_F(SampleImportProgram, BadFilesAreNamedAndAShortWavIsImportedWithAWarning) {
     InputBinding* input = nullptr;
-    hooks.input = [&](InputBinding& b) { input = &b; };
+    hooks.input.subscribe([&](InputBinding& b) { input = &b; });
     std::string failure, importTitle;
     std::vector<std::string> captions;
     std::vector<int32_t> rows(3, 0), bars(3, 0);
     const std::vector<std::string> names{"empty.wav", "lying.wav", "short.wav"};
     std::unique_ptr<testing::BoxAnswers> boxes;
     bool asked = false;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         auto* tables = dynamic_cast<SongTables*>(k.tableSet);
         if (!asked) {
@@ -248,7 +248,7 @@ TEST_F(SampleImportProgram, BadFilesAreNamedAndAShortWavIsImportedWithAWarning) 
                 }
         boxes.reset();
         return ui::Schluss(k);
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     ASSERT_TRUE(failure.empty()) << failure;
     ASSERT_EQ(script->runs().size(), 1u);
@@ -280,7 +280,7 @@ TEST_F(SampleImportProgram, EveryOutsideFileImportsInTuneOrIsNamed) {
     const auto tools = findTools();
     if (!tools) GTEST_SKIP() << "sox or lame is not installed";
     InputBinding* input = nullptr;
-    hooks.input = [&](InputBinding& b) { input = &b; };
+    hooks.input.subscribe([&](InputBinding& b) { input = &b; });
     std::string failure;
     std::vector<std::string> names, captions;
     size_t boxesExpected = 0;
@@ -295,7 +295,7 @@ TEST_F(SampleImportProgram, EveryOutsideFileImportsInTuneOrIsNamed) {
     std::vector<Imported> imported(names.size());
     std::unique_ptr<testing::BoxAnswers> boxes;
     bool asked = false;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         auto* tables = dynamic_cast<SongTables*>(k.tableSet);
         if (!asked) {
             if (!k.startup.StartFertig) return;
@@ -325,7 +325,7 @@ TEST_F(SampleImportProgram, EveryOutsideFileImportsInTuneOrIsNamed) {
         }
         boxes.reset();
         return ui::Schluss(k);
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     ASSERT_TRUE(failure.empty()) << failure;
     EXPECT_EQ(captions.size(), boxesExpected) << "a box for each file that gives no sound or is cut short";
@@ -383,12 +383,12 @@ TEST_F(OutsideSoundListen, TheDialogsListenAndThePreviewPlayAtThePitchAndLengthO
         {"listen_96k.wav", {"-r", "96000", "-b", "24", "-c", "2"}, Edit::None, Outcome::Plays, 2},
     };
     InputBinding* input = nullptr;
-    hooks.input = [&](InputBinding& b) { input = &b; };
+    hooks.input.subscribe([&](InputBinding& b) { input = &b; });
     enum class Step { Listen, Import, Preview, Done } step = Step::Listen;
     testing::RunEnd end(std::chrono::seconds(240));
     std::vector<std::vector<int16_t>> heard(files.size() + 1);
     auto script = std::make_shared<filedialog::ScriptedFileDialog>();
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (end.outlasted(k, "listening")) return;
         if (!k.startup.StartFertig) return;
         switch (step) {
@@ -435,7 +435,7 @@ TEST_F(OutsideSoundListen, TheDialogsListenAndThePreviewPlayAtThePitchAndLengthO
             }
             case Step::Done: return;
         }
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     ASSERT_EQ(end.failure(), "");
     ASSERT_EQ(script->runs().size(), 1u);

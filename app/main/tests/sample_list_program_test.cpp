@@ -108,7 +108,7 @@ TEST(SampleListProgram, AtStartTheListAreaShowsTheFirstGroupsTilesOverThePagePic
         if (binding) lookAtStartList(k, pages, *binding, frame, seen);
     });
     ProgramHooks hooks = run.hooks();
-    hooks.sampleList = [&](SampleListBinding& b) { binding = &b; };
+    hooks.sampleList.subscribe([&](SampleListBinding& b) { binding = &b; });
     EXPECT_EQ(stage.run(hooks), 0);
 
     ASSERT_TRUE(seen.checked);
@@ -162,7 +162,7 @@ TEST(SampleListProgram, AfterEachPageButtonTheListAreaShowsTiles) {
             });
     }
     ProgramHooks hooks = run.hooks();
-    hooks.sampleList = [&](SampleListBinding& b) { binding = &b; };
+    hooks.sampleList.subscribe([&](SampleListBinding& b) { binding = &b; });
     EXPECT_EQ(stage.run(hooks), 0);
 
     for (size_t i = 0; i < views.size(); ++i) {
@@ -222,7 +222,7 @@ TEST(SampleListProgram, TheMenusRenameOpensTheRenameWindowWhoseOkRenamesAndCance
         afterCancel = ctx.library.Name[static_cast<size_t>(sample)];
     });
     ProgramHooks hooks = run.hooks();
-    hooks.sampleList = [&](SampleListBinding& b) { binding = &b; };
+    hooks.sampleList.subscribe([&](SampleListBinding& b) { binding = &b; });
     EXPECT_EQ(stage.run(hooks), 0);
 
     ASSERT_GT(sample, 0);
@@ -241,14 +241,14 @@ TEST(SampleListProgram, AGroupPageShowsItsTilesWhereTheListRecordedThem) {
 
     SampleListBinding* binding = nullptr;
     ProgramHooks hooks;
-    hooks.sampleList = [&](SampleListBinding& b) { binding = &b; };
+    hooks.sampleList.subscribe([&](SampleListBinding& b) { binding = &b; });
     int passes = 0;
     int32_t tiles = 0, mismatches = 0, pressed = 0, expectedPressed = 0, sets = 0;
     bool shownAfterAdd = false;
     int32_t checkedPixels = 0;
     song::ui::SampleList* list = nullptr;
     gdi::HDC tileDc = 0;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         ++passes;
         if (passes == 2) {
             list = binding->list();
@@ -310,7 +310,7 @@ TEST(SampleListProgram, AGroupPageShowsItsTilesWhereTheListRecordedThem) {
             return;
         }
         if (passes == 4) ui::Schluss(k);
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     EXPECT_EQ(sets, 3);
     EXPECT_GT(tiles, 0);
@@ -332,8 +332,8 @@ TEST_F(SampleListMenu, EveryItemIsNamedAndDoesItsJob) {
     constexpr int16_t kByImport = 1, kByName = 2, kByLength = 8;
     SampleListBinding* binding = nullptr;
     InputBinding* input = nullptr;
-    hooks.sampleList = [&](SampleListBinding& b) { binding = &b; };
-    hooks.input = [&](InputBinding& b) { input = &b; };
+    hooks.sampleList.subscribe([&](SampleListBinding& b) { binding = &b; });
+    hooks.input.subscribe([&](InputBinding& b) { input = &b; });
     enum class Step { Import, Shown, ByName, ByLength, ByImport, Renamed, Deleted, Done } step = Step::Import;
     testing::RunEnd end(std::chrono::seconds(120));
     testing::WindowWatcher watcher;
@@ -345,7 +345,7 @@ TEST_F(SampleListMenu, EveryItemIsNamedAndDoesItsJob) {
     std::string renamed;
     bool deleted = false;
     constexpr int kPassBound = 400;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (end.outlasted(k, "in step " + std::to_string(int(step))) || !k.startup.StartFertig ||
             k.loop.SchleifenZaehler < 100)
             return;
@@ -442,7 +442,7 @@ TEST_F(SampleListMenu, EveryItemIsNamedAndDoesItsJob) {
                 return end(k, "");
             case Step::Done: return;
         }
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     ASSERT_EQ(end.failure(), "");
     // Every item is named, and the list's five by the language file's texts.
@@ -466,13 +466,13 @@ TEST_P(SampleListScroll, TheLargestGroupScrollsDownAndUpWithTheListButtons) {
     using core::elementNumber;
     SampleListBinding* binding = nullptr;
     InputBinding* input = nullptr;
-    hooks.sampleList = [&](SampleListBinding& b) { binding = &b; };
-    hooks.input = [&](InputBinding& b) { input = &b; };
+    hooks.sampleList.subscribe([&](SampleListBinding& b) { binding = &b; });
+    hooks.input.subscribe([&](InputBinding& b) { input = &b; });
     enum class Step { Measure, Down, Up, Done } step = Step::Measure;
     testing::RunEnd end(std::chrono::seconds(120));
     int32_t group = -1, rows = 0, afterDown = -1, afterUp = -1, passes = 0;
     constexpr int kPassBound = 400;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (end.outlasted(k, "in step " + std::to_string(int(step))) || !k.startup.StartFertig ||
             k.loop.SchleifenZaehler < 100)
             return;
@@ -508,7 +508,7 @@ TEST_P(SampleListScroll, TheLargestGroupScrollsDownAndUpWithTheListButtons) {
                 return end(k, "");
             case Step::Done: return;
         }
-    };
+    });
     EXPECT_EQ(stage.run(hooks, {"--title", GetParam()}), 0);
     EXPECT_GT(rows, song::ui::kShownRows) << "the largest group (" << group << ") fits the list's page";
     ASSERT_EQ(end.failure(), "") << "group " << group << " of " << rows << " rows";

@@ -54,14 +54,14 @@ constexpr int kCrossFaderRightKey = 99;
 class ScratchProgram : public testing::DemoSoundRun {};
 
 TEST_F(ScratchProgram, ScratchOnOpensTheSceneAndMainWindowKeysReachIt) {
-    hooks.beforeStart = [](ui::StartContext&) { gui::headless::clearRecords(); };
+    hooks.beforeStart.subscribe([](ui::StartContext&) { gui::headless::clearRecords(); });
     enum class Phase { Open, Fader, Close, Done } phase = Phase::Open;
     std::string failure = "the program never started";
     int32_t width = 0, height = 0, faderBefore = -1, faderAfter = -1, level = -1;
     size_t sceneWindows = 0;
     bool visibleAfterEscape = true;
     const auto giveUp = std::chrono::steady_clock::now() + kScratchPatience;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (!k.startup.StartFertig || phase == Phase::Done) return;
         auto end = [&](std::string why) {
             failure = std::move(why);
@@ -106,9 +106,9 @@ TEST_F(ScratchProgram, ScratchOnOpensTheSceneAndMainWindowKeysReachIt) {
                 return end("");
             case Phase::Done: return;
         }
-    };
+    });
     std::vector<gui::headless::ShownBox> shown;
-    hooks.afterRun = [&](ui::StartContext&) { shown = gui::headless::shownMessageBoxes(); };
+    hooks.afterRun.subscribe([&](ui::StartContext&) { shown = gui::headless::shownMessageBoxes(); });
     const int rc = stage.run(hooks);
     EXPECT_EQ(rc, 0);
     ASSERT_TRUE(failure.empty()) << failure;
@@ -358,7 +358,7 @@ std::string startWithScratchOn(const testing::StageCopy& stage) {
     hooks.pacer = &pacer;
     std::string failure = "the program never started";
     bool done = false;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (!k.startup.StartFertig || done) return;
         done = true;
         auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
@@ -370,7 +370,7 @@ std::string startWithScratchOn(const testing::StageCopy& stage) {
             failure = shown ? "" : "the scratch tool did not open";
         }
         ui::Schluss(k);
-    };
+    });
     const int rc = stage.run(hooks);
     return rc == 0 ? failure : "the program ended with " + std::to_string(rc);
 }

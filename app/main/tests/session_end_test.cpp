@@ -290,14 +290,14 @@ TEST_P(SessionEndBySignal, AfterStartUpTheProgramEndsThroughItsShutDownWithoutAQ
         const auto before = handlerOf(signal);
         const Prompts prompts = std::make_shared<std::vector<std::string>>();
         const Steps steps = std::make_shared<std::vector<std::string>>();
-        hooks.beforeStart = [&](ui::StartContext& k) {
+        hooks.beforeStart.subscribe([&](ui::StartContext& k) {
             k.texts = kept(std::make_unique<PromptRecorder>(k.texts, prompts));
             recordShutDown(k, steps);
-        };
-        hooks.everyPass = [&](ui::StartContext& k) {
+        });
+        hooks.everyPass.subscribe([&](ui::StartContext& k) {
             watch.pass(k);
             if (watch.passes == kActAtPass) kill(getpid(), signal);
-        };
+        });
         EXPECT_EQ(run.stage.run(hooks), 0);
         EXPECT_FALSE(watch.endedByTest) << "the program never noticed the signal";
         EXPECT_EQ(watch.exitAtOnce, 0) << "the shut-down finished within its grace period";
@@ -335,7 +335,7 @@ TEST_F(SessionEnd, ABoxOpenWhenTheSignalComesClosesAsCancelledAndTheShutDownRuns
     gui::headless::setDrawnDialogs(true);
     gui::HWND signalWindow = 0;
     std::shared_ptr<std::vector<int>> answers;
-    hooks.beforeStart = [&](ui::StartContext& k) {
+    hooks.beforeStart.subscribe([&](ui::StartContext& k) {
         auto pages = std::make_unique<SystemBoxPages>(*k.mainWindow);
         answers = pages->answers;
         // The signal comes from a timer that only the box's own modal loop serves.
@@ -354,11 +354,11 @@ TEST_F(SessionEnd, ABoxOpenWhenTheSignalComesClosesAsCancelledAndTheShutDownRuns
             gui::setTimer(signalWindow, 1, 1);
         };
         k.texts = kept(std::move(pages));
-    };
-    hooks.everyPass = [&](ui::StartContext& k) {
+    });
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         watch.pass(k);
         if (watch.passes == kActAtPass) gui::headless::closeWindow(k.mainWindow->handle());
-    };
+    });
     EXPECT_EQ(run.stage.run(hooks), 0);
     EXPECT_NE(signalWindow, 0) << "the close button asked the quit question";
     ASSERT_TRUE(answers);
@@ -374,14 +374,14 @@ TEST_F(SessionEnd, ABoxOpenWhenTheSignalComesClosesAsCancelledAndTheShutDownRuns
 
 TEST_F(SessionEnd, TheCloseButtonAsksNoKeepsTheProgramRunningYesEndsItWithZero) {
     std::shared_ptr<std::vector<int>> answers;
-    hooks.beforeStart = [&](ui::StartContext& k) {
+    hooks.beforeStart.subscribe([&](ui::StartContext& k) {
         auto pages = std::make_unique<SystemBoxPages>(*k.mainWindow);
         answers = pages->answers;
         k.texts = kept(std::move(pages));
-    };
+    });
     int firstAnswered = 0, passesAfterNo = 0;
     size_t boxesBefore = 0;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         watch.pass(k);
         if (watch.passes == kActAtPass) {
             boxesBefore = gui::headless::shownMessageBoxes().size();
@@ -403,7 +403,7 @@ TEST_F(SessionEnd, TheCloseButtonAsksNoKeepsTheProgramRunningYesEndsItWithZero) 
             gui::headless::answerMessageBox(gui::IDYES);
             gui::headless::closeWindow(k.mainWindow->handle());
         }
-    };
+    });
     EXPECT_EQ(run.stage.run(hooks), 0);
     EXPECT_FALSE(watch.endedByTest);
     EXPECT_GE(passesAfterNo, 10) << "No keeps the program running";
@@ -420,18 +420,18 @@ TEST_F(SessionEnd, TheCloseButtonAsksNoKeepsTheProgramRunningYesEndsItWithZero) 
 TEST_F(SessionEnd, ASecondSignalDuringAHeldUpShutDownEndsAtOnceWith143) {
     bool heldUntilExit = false;
     const Steps steps = std::make_shared<std::vector<std::string>>();
-    hooks.beforeStart = [&](ui::StartContext& k) {
+    hooks.beforeStart.subscribe([&](ui::StartContext& k) {
         // The second SIGTERM comes while the shut-down closes the sample view, which waits
         // until the process was told to end at once.
         recordShutDown(k, steps).duringSampleClose = [&] {
             kill(getpid(), SIGTERM);
             heldUntilExit = yx::testing::eventually([&] { return watch.exitAtOnce.load() != 0; });
         };
-    };
-    hooks.everyPass = [&](ui::StartContext& k) {
+    });
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         watch.pass(k);
         if (watch.passes == kActAtPass) kill(getpid(), SIGTERM);
-    };
+    });
     run.stage.run(hooks);
     EXPECT_TRUE(heldUntilExit) << "the second signal ended the process while the shut-down was held up";
     EXPECT_EQ(watch.exitAtOnce, 143);
@@ -493,8 +493,8 @@ TEST_F(SessionEndWithDemoMix, AChangedSongIsKeptAndTheNextStartOffersItNoDeletes
     std::string keptFile;
     std::vector<std::string> dataFolderBefore;
     bool keptReads = false;
-    hooks.mixCommands = takeMixes;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.mixCommands.subscribe(takeMixes);
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         watch.pass(k);
         song::SongContext* s = songOf(k);
         if (watch.passes != kActAtPass || !s || !k.startup.StartFertig) return;
@@ -508,14 +508,14 @@ TEST_F(SessionEndWithDemoMix, AChangedSongIsKeptAndTheNextStartOffersItNoDeletes
         k.tableSet->markMixChanged();
         first.layout = songLayoutOf(*s);
         kill(getpid(), SIGTERM);
-    };
-    hooks.afterRun = [&](ui::StartContext& k) {
+    });
+    hooks.afterRun.subscribe([&](ui::StartContext& k) {
         keptFile = sys::toNative(ui::keptSongPath(k.config)).value_or("");
         // The kept file reads back completely as the changed song.
         song::SongContext* s = songOf(k);
         keptReads = s && song::MixDateiLesen(*s, ui::keptSongPath(k.config), "").status == song::ReadStatus::Complete &&
                     songLayoutOf(*s) == first.layout;
-    };
+    });
     EXPECT_EQ(run.stage.run(hooks), 0);
     ASSERT_TRUE(first.started) << "the start mix has no placement to delete";
     EXPECT_FALSE(watch.endedByTest) << "the program never noticed the signal";
@@ -543,12 +543,12 @@ TEST_F(SessionEndWithDemoMix, AChangedSongIsKeptAndTheNextStartOffersItNoDeletes
         Watch again;
         ProgramHooks h;
         std::unique_ptr<testing::BoxAnswers> boxes;
-        h.beforeStart = [&](ui::StartContext&) {
+        h.beforeStart.subscribe([&](ui::StartContext&) {
             boxes = std::make_unique<testing::BoxAnswers>();
             boxes->answerNext(key);
-        };
-        h.mixCommands = takeMixes;
-        h.everyPass = [&](ui::StartContext& k) {
+        });
+        h.mixCommands.subscribe(takeMixes);
+        h.everyPass.subscribe([&](ui::StartContext& k) {
             again.pass(k);
             song::SongContext* s = songOf(k);
             if (seen.started || !s || !k.startup.StartFertig) return;
@@ -560,7 +560,7 @@ TEST_F(SessionEndWithDemoMix, AChangedSongIsKeptAndTheNextStartOffersItNoDeletes
             if (boxes && !boxes->answered().empty()) caption = boxes->answered().front();
             boxes.reset();
             ui::Schluss(k);
-        };
+        });
         EXPECT_EQ(run.stage.run(h), 0);
         return seen;
     };
@@ -587,13 +587,13 @@ TEST_F(SessionEndWithDemoMix, AChangedSongIsKeptAndTheNextStartOffersItNoDeletes
 // A song without changes keeps nothing at a session end, and the next start asks nothing.
 TEST_F(SessionEnd, AnUnchangedSongIsNotKept) {
     std::string keptFile;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         watch.pass(k);
         if (watch.passes == kActAtPass) kill(getpid(), SIGHUP);
-    };
-    hooks.afterRun = [&](ui::StartContext& k) {
+    });
+    hooks.afterRun.subscribe([&](ui::StartContext& k) {
         keptFile = sys::toNative(ui::keptSongPath(k.config)).value_or("");
-    };
+    });
     EXPECT_EQ(run.stage.run(hooks), 0);
     EXPECT_FALSE(watch.endedByTest);
     ASSERT_FALSE(keptFile.empty());

@@ -46,8 +46,8 @@ class SongAtTempoRun : public DemoSoundRun {
         DemoSoundRun::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         if (!soxInstalled()) GTEST_SKIP() << "sox is not installed: no tone to measure with";
-        hooks.input = [this](InputBinding& b) { input_ = &b; };
-        hooks.mixCommands = [this](MixCommandsBinding& m) { mixes_ = &m; };
+        hooks.input.subscribe([this](InputBinding& b) { input_ = &b; });
+        hooks.mixCommands.subscribe([this](MixCommandsBinding& m) { mixes_ = &m; });
     }
 
     // Runs the program (with the extra options) until the steps finish; the failure, if any,
@@ -64,7 +64,8 @@ class SongAtTempoRun : public DemoSoundRun {
             boxes.reset();
             ui::Schluss(k);
         };
-        hooks.everyPass = [&](ui::StartContext& k) {
+        hooks.everyPass.clear();  // the last run's observer holds its locals
+        hooks.everyPass.subscribe([&](ui::StartContext& k) {
             if (done) return;
             if (std::chrono::steady_clock::now() > giveUp)
                 return finish_(k, "gave up in step " + std::to_string(step));
@@ -77,7 +78,7 @@ class SongAtTempoRun : public DemoSoundRun {
                 ready = true;
             }
             steps(k, step);
-        };
+        });
         failure = "the program never started";
         EXPECT_EQ(stage.run(hooks, options), 0);
         finish_ = nullptr;

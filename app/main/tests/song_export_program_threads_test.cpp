@@ -86,7 +86,7 @@ struct ExportRun {
 TEST_F(SongExportProgram, CtrlEExportsTheSongAsWavAndAsMp3) {
     auto script = std::make_shared<filedialog::ScriptedFileDialog>();
     InputBinding* input = nullptr;
-    hooks.input = [&](InputBinding& b) { input = &b; };
+    hooks.input.subscribe([&](InputBinding& b) { input = &b; });
     enum Step { ExportWav, ExportMp3, Decode };
     ExportRun r;
     // The user's Ctrl+E, the name typed into the export dialog, and OK to the report.
@@ -218,7 +218,7 @@ size_t partFilesIn(const std::string& folder) {
 TEST_F(SongExportProgram, TheChosenTypeDecidesTheFileAndAStoppedExportKeepsTheOlderFile) {
     auto script = std::make_shared<filedialog::ScriptedFileDialog>();
     InputBinding* input = nullptr;
-    hooks.input = [&](InputBinding& b) { input = &b; };
+    hooks.input.subscribe([&](InputBinding& b) { input = &b; });
     enum Step { ExportMp3, StopHalfWay, Collect };
     const std::string older = "an older export";
     std::string proposal, replaceTitle, mixStem, mp3Head, keptAfter;
@@ -305,7 +305,7 @@ TEST_F(SongExportProgram, AnExportShowsItsProgressAndCancelKeepsTheOlderFile) {
     using ui::windows::VBVerlauf;
     auto script = std::make_shared<filedialog::ScriptedFileDialog>();
     InputBinding* input = nullptr;
-    hooks.input = [&](InputBinding& b) { input = &b; };
+    hooks.input.subscribe([&](InputBinding& b) { input = &b; });
     enum Step { Export, Cancel, Collect };
     const std::string older = "an older export";
     std::string replaceTitle, caption, title, percent, cancelText, keptAfter;

@@ -65,7 +65,8 @@ class SongExportProgram : public testing::DemoSoundRun {
             stop(k);
         };
         finish_ = stop;
-        hooks.everyPass = [&](ui::StartContext& k) {
+        hooks.everyPass.clear();  // the last run's observer holds its locals
+        hooks.everyPass.subscribe([&](ui::StartContext& k) {
             if (phase == Done) return;
             auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
             if (std::chrono::steady_clock::now() > giveUp)
@@ -88,7 +89,7 @@ class SongExportProgram : public testing::DemoSoundRun {
                 phase = Running;
             }
             steps(k, *binding, step);
-        };
+        });
         EXPECT_EQ(stage.run(hooks, programOptions), 0);
         end_ = nullptr;
         finish_ = nullptr;

@@ -86,8 +86,8 @@ class TimeStretchProgram : public testing::DemoSoundRun {};
 TEST_F(TimeStretchProgram, ADroppedKeysSampleKeptAt120BpmIsLongerByTheTempoRatioAtItsPitch) {
     SampleListBinding* listBinding = nullptr;
     InputBinding* input = nullptr;
-    hooks.sampleList = [&](SampleListBinding& b) { listBinding = &b; };
-    hooks.input = [&](InputBinding& b) { input = &b; };
+    hooks.sampleList.subscribe([&](SampleListBinding& b) { listBinding = &b; });
+    hooks.input.subscribe([&](InputBinding& b) { input = &b; });
     testing::WindowWatcher watcher;
 
     enum class Step { Groups, Pressed, Moved, Dropped, KeepSame, Retempo, KeepSlower, Play, Slide, KeepSlid, Done } step = Step::Groups;
@@ -97,7 +97,7 @@ TEST_F(TimeStretchProgram, ADroppedKeysSampleKeptAt120BpmIsLongerByTheTempoRatio
     std::vector<int16_t> heard;  // what the device played after the new sample's preview
     int64_t pacedAtPreview = 0;
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(240);
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         auto end = [&](std::string why) {
             failure = std::move(why);
             ui::Schluss(k);
@@ -242,7 +242,7 @@ TEST_F(TimeStretchProgram, ADroppedKeysSampleKeptAt120BpmIsLongerByTheTempoRatio
                 return end("");
             case Step::Done: return;
         }
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     ASSERT_EQ(failure, "");
     EXPECT_EQ(sourceBpm, 140) << "a loop of the demo library is made at the base tempo";
@@ -277,7 +277,7 @@ TEST_F(TimeStretchProgram, WithoutASampleThePageSaysHowToChooseOne) {
     enum class Step { Click, Shown, Done } step = Step::Click;
     std::string failure = "the program never started", shown, hint;
     int wait = 0;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         auto end = [&](std::string why) {
             failure = std::move(why);
             step = Step::Done;
@@ -298,7 +298,7 @@ TEST_F(TimeStretchProgram, WithoutASampleThePageSaysHowToChooseOne) {
                 return end("");
             case Step::Done: return;
         }
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     ASSERT_EQ(failure, "");
     EXPECT_FALSE(hint.empty()) << "the language file has no such text";

@@ -286,7 +286,7 @@ TEST_F(VoiceProgram, InTheVimsaEditionTheMatrixButtonOpensTheHyperAndThePadPageH
     std::string failure = "the program never started";
     const auto giveUp = std::chrono::steady_clock::now() + kToolPatience;
     ProgramHooks hooks;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (!k.startup.StartFertig || k.loop.SchleifenZaehler < 100) return;
         auto end = [&](std::string why) {
             failure = std::move(why);
@@ -329,7 +329,7 @@ TEST_F(VoiceProgram, InTheVimsaEditionTheMatrixButtonOpensTheHyperAndThePadPageH
                 return end("");
             default: return;
         }
-    };
+    });
     EXPECT_EQ(stage.run(hooks, {"--title", "Vimsa"}), 0);
     ASSERT_TRUE(failure.empty()) << failure;
     EXPECT_FALSE(padButtonOnAPage) << "the Vimsa edition shows a pad-page button";

@@ -23,6 +23,7 @@
 #include "app/playback/tools/tool_switch.h"
 #include "app/ui/start/start_context.h"
 #include "platform/gui/headless.h"
+#include "platform/sound/virtual_backend.h"
 
 namespace yx::app::testing {
 
@@ -114,6 +115,9 @@ class ToolProgram : public ::testing::Test {
     void SetUp() override {
         if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
         ASSERT_TRUE(stage.copied()) << stage.root();
+        // The sound card as a fresh machine has it: a run before may have left its master
+        // volume anywhere (a closed scratch tool puts back the program's).
+        ASSERT_TRUE(snd::virtualBackend().reset()) << "the virtual sound device cannot be reset";
     }
 
     // The program on the stage copy (with `options`, e.g. an edition's title, and on a headless
@@ -128,7 +132,7 @@ class ToolProgram : public ::testing::Test {
         int step = 0;
         const auto giveUp = std::chrono::steady_clock::now() + kToolPatience;
         ProgramHooks hooks;
-        hooks.everyPass = [&](ui::StartContext& k) {
+        hooks.everyPass.subscribe([&](ui::StartContext& k) {
             if (!k.startup.StartFertig) return;
             playback::ToolSwitch* sw = toolSwitch(k);
             if (!sw) {
@@ -160,9 +164,9 @@ class ToolProgram : public ::testing::Test {
             if (!opened) r.layoutWidth = k.config.layout.LayoutBreite;
             opened = true;
             steps(pass, step);
-        };
+        });
         if (screen.width > 0) {
-            hooks.beforeStart = [screen](ui::StartContext&) { gui::headless::setScreenSize(screen.width, screen.height); };
+            hooks.beforeStart.subscribe([screen](ui::StartContext&) { gui::headless::setScreenSize(screen.width, screen.height); });
         }
         EXPECT_EQ(stage.run(hooks, options), 0);
         if (screen.width > 0) gui::headless::setScreenSize(kHeadlessScreen.width, kHeadlessScreen.height);

@@ -67,7 +67,7 @@ TEST(ToolProgram, HyperIsCreatedOnceStartedClosedByItsModuleAndEndedAtShutDown) 
     ASSERT_TRUE(stage.copied()) << stage.root();
     HyperRun run;
     ProgramHooks hooks;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (run.checked || !k.startup.StartFertig) return;
         run.checked = true;
         driveHyper(k, run);
@@ -80,11 +80,11 @@ TEST(ToolProgram, HyperIsCreatedOnceStartedClosedByItsModuleAndEndedAtShutDown) 
         (void)v.variant().toLong(version);
         EXPECT_FALSE(com::fileIsNewer(version, "c:\\Yaxo\\Yaxo\\Yaxo_m.dll", playback::kModuleVersionFloor));
         ui::Schluss(k);
-    };
-    hooks.afterRun = [&](ui::StartContext&) {
+    });
+    hooks.afterRun.subscribe([&](ui::StartContext&) {
         ASSERT_NE(run.tools, nullptr);
         EXPECT_FALSE(run.tools->module(Tool::Hyper)) << "released after the engine's end";
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     EXPECT_TRUE(run.checked);
 }
@@ -95,20 +95,20 @@ TEST(ToolProgram, AModuleWhoseClassIsNotRegisteredIsRegisteredAnewAndCreated) {
     ASSERT_TRUE(stage.copied()) << stage.root();
     HyperRun run;
     ProgramHooks hooks;
-    hooks.beforeStart = [](ui::StartContext& k) {
+    hooks.beforeStart.subscribe([](ui::StartContext& k) {
         // A loaded machine may take long to run the tool: the test waits for it, generously.
         dynamic_cast<PlaybackBinding&>(*k.playbackServices).tools().tools().setRegistrationTimeoutMs(120000);
         ASSERT_TRUE(com::unregisterLibrary("c:\\Yaxo\\Yaxo\\Yaxo_m01.dll").isOk());
         ASSERT_FALSE(com::findClass("Yaxo_m01.Yaxo_main"));
-    };
-    hooks.everyPass = [&](ui::StartContext& k) {
+    });
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (run.checked || !k.startup.StartFertig) return;
         run.checked = true;
         EXPECT_FALSE(com::findClass("Yaxo_m01.Yaxo_main")) << "the start-up registered it already";
         driveHyper(k, run);
         EXPECT_TRUE(com::findClass("Yaxo_m01.Yaxo_main"));
         ui::Schluss(k);
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     EXPECT_TRUE(run.checked);
 }
@@ -124,7 +124,7 @@ TEST(ToolProgram, TheFirstStartMakesTheDataFolderAndTheExplorerShowsTheHome) {
     const testing::OwnHome home(stage.root() + "/home");
     bool checked = false;
     ProgramHooks hooks;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (checked || !k.startup.StartFertig) return;
         checked = true;
         EXPECT_TRUE(std::filesystem::is_directory(dataFolder));
@@ -144,7 +144,7 @@ TEST(ToolProgram, TheFirstStartMakesTheDataFolderAndTheExplorerShowsTheHome) {
         EXPECT_EQ(0, items);
         k.playbackServices->WerkzeugBefehl(core::tool_word::ExplorerOff);
         ui::Schluss(k);
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     EXPECT_TRUE(checked);
     EXPECT_TRUE(std::filesystem::is_directory(dataFolder)) << "the folder stays after the program ends";
@@ -160,7 +160,7 @@ TEST(ToolProgram, ArchiveAndExplorerViewsShowTheirHostedControls) {
     std::ofstream(home.folder() / "notes.txt") << "x";
     bool checked = false;
     ProgramHooks hooks;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (checked || !k.startup.StartFertig) return;
         checked = true;
         auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
@@ -218,7 +218,7 @@ TEST(ToolProgram, ArchiveAndExplorerViewsShowTheirHostedControls) {
         k.playbackServices->WerkzeugBefehl(core::tool_word::AnimatorOff);
         EXPECT_FALSE(k.playbackState.AnimatorAn);
         ui::Schluss(k);
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     EXPECT_TRUE(checked);
 }

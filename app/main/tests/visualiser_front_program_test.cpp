@@ -20,7 +20,7 @@ TEST(VisualiserFrontProgram, ThePlayersVisualiserIsTheFrontAndBothControlsAreReg
     ASSERT_TRUE(stage.copied()) << stage.root();
     bool checked = false;
     ProgramHooks hooks;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (checked || !k.audio.AudioBereit) return;
         checked = true;
         auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
@@ -34,7 +34,7 @@ TEST(VisualiserFrontProgram, ThePlayersVisualiserIsTheFrontAndBothControlsAreReg
             EXPECT_TRUE(com::createObject(progId, obj).isOk()) << progId;
         }
         ui::Schluss(k);
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     EXPECT_TRUE(checked);
 }

@@ -118,7 +118,7 @@ TEST(VisualiserProgram, TheFrontDrawsTheStartMixOnThePageAndStopsWithIt) {
     size_t key = 0;
     std::vector<uint32_t> silentPicture, lastPicture;
     const auto giveUp = std::chrono::steady_clock::now() + kVisPatience;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         auto end = [&](std::string why) {
             r.failure = std::move(why);
             k.playbackServices->AllStop(core::stop_word::Normal);
@@ -220,7 +220,7 @@ TEST(VisualiserProgram, TheFrontDrawsTheStartMixOnThePageAndStopsWithIt) {
                 return end("");
             case Step::Done: return;
         }
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     EXPECT_EQ(r.failure, "");
     EXPECT_TRUE(r.pageShown);
@@ -269,7 +269,7 @@ TEST(VisualiserProgram, OnThePageTheRulerAndThePictureFollowTheSongAndTheArrange
     int32_t outOfView = 0;
     std::set<int32_t> viewsWhilePlaying;
     const auto giveUp = std::chrono::steady_clock::now() + kVisPatience;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         playback::SongPlayer* player = binding ? reach(binding).songPlayer() : nullptr;
         ArrangerBinding* arranger = binding ? reach(binding).arranger() : nullptr;
@@ -357,7 +357,7 @@ TEST(VisualiserProgram, OnThePageTheRulerAndThePictureFollowTheSongAndTheArrange
                 return end("");
             case Step::Done: return;
         }
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     EXPECT_EQ(failure, "");
     EXPECT_EQ(viewAfterStep, kStartView) << "bar forward moved the view rather than the play cursor";

@@ -43,7 +43,7 @@ TEST(WidgetsSound, TheOutputLevelBarsMoveWithTheStartMixAndGoUnlitAtTheStop) {
     std::string failure;
     bool started = false, lit = false, backingTouched = false, unlitAfterStop = false;
     const auto giveUp = std::chrono::steady_clock::now() + kMeterPatience;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (!k.startup.StartFertig) return;
         const gui::HWND w = k.mainWindow->handle();
         const core::Layout& l = k.config.layout;
@@ -80,7 +80,7 @@ TEST(WidgetsSound, TheOutputLevelBarsMoveWithTheStartMixAndGoUnlitAtTheStop) {
             return;
         }
         if (std::chrono::steady_clock::now() > giveUp) return end("the bars never lit");
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     ASSERT_TRUE(lit) << failure;
     EXPECT_FALSE(backingTouched) << "the bars go to the screen image only";

@@ -44,12 +44,12 @@ constexpr int32_t kCtrlO = 15, kCtrlS = 19;
 std::string runOnce(testing::StageCopy& stage, ProgramHooks hooks, const std::function<void(ui::StartContext&)>& started,
                     const std::vector<std::string>& options = {}) {
     bool done = false;
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (done || !k.startup.StartFertig) return;
         done = true;
         started(k);
         ui::Schluss(k);
-    };
+    });
     if (stage.run(hooks, options) != 0) return "the program did not end normally";
     return done ? std::string() : "the start did not finish";
 }
@@ -68,8 +68,8 @@ TEST_F(WindowBehaviour, AListTilesContextMenuNamesItsCommands) {
     ProgramHooks hooks;
     InputBinding* input = nullptr;
     SampleListBinding* list = nullptr;
-    hooks.input = [&](InputBinding& b) { input = &b; };
-    hooks.sampleList = [&](SampleListBinding& b) { list = &b; };
+    hooks.input.subscribe([&](InputBinding& b) { input = &b; });
+    hooks.sampleList.subscribe([&](SampleListBinding& b) { list = &b; });
     std::vector<gui::MenuItem> shown;
     const std::string failure = runOnce(stage, hooks, [&](ui::StartContext& k) {
         song::ui::SampleList* l = list ? list->list() : nullptr;
@@ -100,7 +100,7 @@ TEST_F(WindowBehaviour, AListTilesContextMenuNamesItsCommands) {
 TEST_F(WindowBehaviour, SlidersShowTheirValuesAfterTheStartAndAfterALoad) {
     ProgramHooks hooks;
     MixCommandsBinding* mixes = nullptr;
-    hooks.mixCommands = [&](MixCommandsBinding& m) { mixes = &m; };
+    hooks.mixCommands.subscribe([&](MixCommandsBinding& m) { mixes = &m; });
     struct Knob {
         int32_t shown = -1, value = -2;
     };
@@ -150,7 +150,7 @@ TEST_F(WindowBehaviour, OpenAndSaveStartInTheMixFolderAndImportInTheLastImportFo
     };
     ProgramHooks hooks;
     InputBinding* input = nullptr;
-    hooks.input = [&](InputBinding& b) { input = &b; };
+    hooks.input.subscribe([&](InputBinding& b) { input = &b; });
     std::string mixFolder, homeFolder;
     const std::string failure = runOnce(stage, hooks, [&](ui::StartContext& k) {
         ASSERT_TRUE(input);
@@ -186,7 +186,7 @@ TEST_F(WindowBehaviour, OpenAndSaveStartInTheMixFolderAndImportInTheLastImportFo
 TEST_F(WindowBehaviour, TheFirstEscapeAfterTheVisualisersFullScreenOnlyEndsThat) {
     ProgramHooks hooks;
     InputBinding* input = nullptr;
-    hooks.input = [&](InputBinding& b) { input = &b; };
+    hooks.input.subscribe([&](InputBinding& b) { input = &b; });
     testing::BoxAnswers boxes;
     size_t askedAfterFirst = 99, askedAfterSecond = 99;
     const std::string failure = runOnce(stage, hooks, [&](ui::StartContext&) {

@@ -83,10 +83,10 @@ TEST(WindowsProgram, DropsHelpDiskMenuAndTempoDialogOnTheMainPage) {
     ProgramHooks hooks;
     // The drops are watched in place of the sample drag, which takes them in the program.
     DropRecorder recorder{drops};
-    hooks.windows = [&](WindowsBinding& w) { windows = &w; };
-    hooks.sampleDrag = [&](SampleDragBinding&) { windows->setDropHandler(&recorder); };
-    hooks.input = [&](InputBinding& i) { input = &i; };
-    hooks.everyPass = [&](ui::StartContext& k) {
+    hooks.windows.subscribe([&](WindowsBinding& w) { windows = &w; });
+    hooks.sampleDrag.subscribe([&](SampleDragBinding&) { windows->setDropHandler(&recorder); });
+    hooks.input.subscribe([&](InputBinding& i) { input = &i; });
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (!k.startup.StartFertig) return;
         if (++waited > 3000) {
             ADD_FAILURE() << "stuck at step " << step;
@@ -191,7 +191,7 @@ TEST(WindowsProgram, DropsHelpDiskMenuAndTempoDialogOnTheMainPage) {
                 return;
             default: return;
         }
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     EXPECT_EQ(step, 6);
     EXPECT_FALSE(debugShown) << "Rilo3 opens no debug window";
@@ -217,8 +217,8 @@ TEST(WindowsProgram, DebugMarkerOpensTheDebugWindowInAnotherEdition) {
         std::string caption;
         int waited = 0;
         ProgramHooks hooks;
-        hooks.windows = [&](WindowsBinding& w) { windows = &w; };
-        hooks.everyPass = [&](ui::StartContext& k) {
+        hooks.windows.subscribe([&](WindowsBinding& w) { windows = &w; });
+        hooks.everyPass.subscribe([&](ui::StartContext& k) {
             if (!k.startup.StartFertig || ended) return;
             if (++waited < 3) return;  // the start's own windows are up
             shown = windows && windows->debugWindowOpen();
@@ -234,7 +234,7 @@ TEST(WindowsProgram, DebugMarkerOpensTheDebugWindowInAnotherEdition) {
             ended = true;
             gui::sendMessage(debug, gui::WM_COMMAND, ui::windows::R3Form::kEnde,
                              childWithId(debug, ui::windows::R3Form::kEnde));
-        };
+        });
         EXPECT_EQ(stage.run(hooks, {"--title", c.title}), 0);
         EXPECT_TRUE(ended) << "the program never started";
         EXPECT_EQ(shown, c.opens);
@@ -258,7 +258,7 @@ TEST(WindowsProgram, TheHelpWindowsQuickHelpBoxShowsTheSwitch) {
         std::chrono::steady_clock::time_point askedAt;
         gdi::ColorRef boxCentre = 0, boxGround = 1;
         ProgramHooks hooks;
-        hooks.everyPass = [&](ui::StartContext& k) {
+        hooks.everyPass.subscribe([&](ui::StartContext& k) {
             if (!k.startup.StartFertig) return;
             if (!asked) {
                 static_cast<SongTables&>(*k.tableSet).context()->LibHeader.SchnellHilfe = on;
@@ -282,7 +282,7 @@ TEST(WindowsProgram, TheHelpWindowsQuickHelpBoxShowsTheSwitch) {
             }
             if (watcher.done || std::chrono::steady_clock::now() - askedAt > yx::testing::kEventuallyBound)
                 ui::Schluss(k);
-        };
+        });
         EXPECT_EQ(stage.run(hooks), 0);
         ASSERT_TRUE(watcher.done) << "the help window did not open";
         EXPECT_EQ(reported, on);

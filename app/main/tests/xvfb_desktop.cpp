@@ -288,11 +288,11 @@ bool DesktopRun::ready(std::string& why) const {
 
 int DesktopRun::run(const std::function<void()>& driver, const std::vector<std::string>& extraOptions) {
     ProgramHooks hooks;
-    hooks.beforeStart = [this](ui::StartContext& k) {
+    hooks.beforeStart.subscribe([this](ui::StartContext& k) {
         program = &k;
         probe.start();
-    };
-    hooks.afterRun = [this](ui::StartContext&) { probe.stop(); };
+    });
+    hooks.afterRun.subscribe([this](ui::StartContext&) { probe.stop(); });
     // The real window layer on the display (the program keeps a layer already started).
     gui::initialize(gui::BackendKind::Sdl);
     started = std::chrono::steady_clock::now();

@@ -19,6 +19,9 @@ class RecordingRackNeighbours : public RackNeighbours, public core::testing::Rec
     void setElement(int32_t onr, int16_t state) override {
         invocation("setElement", std::to_string(onr) + "," + std::to_string(state));
     }
+    void setSlider(int32_t onr, int32_t value) override {
+        invocation("setSlider", std::to_string(onr) + "," + std::to_string(value));
+    }
     void Textanzeige(std::string_view field, std::string_view text) override {
         invocation("Textanzeige", std::string(field) + "," + std::string(text));
     }

@@ -17,12 +17,6 @@ using testing::RackWorld;
 
 class EffectRackTest : public ::testing::Test {
   protected:
-    EffectRackTest() {
-        stores.setSlider = [this](int32_t onr, int32_t v) {
-            w.states[onr] = static_cast<int16_t>(v);
-            w.log.enter("slider(" + std::to_string(onr) + "," + std::to_string(v) + ")");
-        };
-    }
     // A slider moved to v, then its element sent.
     void move(Element slider, int32_t v) {
         w.states[elementNumber(slider)] = static_cast<int16_t>(v);

@@ -28,9 +28,11 @@ struct ControlsFixture : PlayerFixture {
     bool slide(Element slider, int32_t v) { return slide(elementNumber(slider), v); }
     CursorNeighbours cursor{f.cursorView, f.screen, f.sliderWidgets};
     core::StretchTempos stretch{140, 140};
+    int32_t masterVolume = 6000;
     MixerControls desk{song,
                        ab,
                        stretch,
+                       masterVolume,
                        {f.engine, f.endstufe, f.ui, f.songPage, f.sliderWidgets, f.panKnobs, f.sliderRoutines,
                         f.routines, f.screen}};
 };

@@ -140,19 +140,15 @@ TEST(ParameterStore, DegreeSignIsOneByteAndAFileTextRoundTrips) {
 
 TEST(ParameterStore, SlidersTakeTheStoredNumber) {
     ParameterStores sp;
-    std::vector<std::pair<int32_t, int32_t>> set;
-    sp.setSlider = [&](int32_t onr, int32_t w) { set.emplace_back(onr, w); };
     sp.SetEinstellung("A", "123.5abc");  // leading number, halves to even
     sp.SetEinstellung("B", "x");
     sp.SetMixParameter("C", "124.5");
     sp.SetMixParameter("D", "12abc");  // not a number as a whole
-    sp.ReglerAusEinstellung("A", 10);
-    sp.ReglerAusEinstellung("B", 11);
-    sp.ReglerAusMixParameter("C", 12);
-    sp.ReglerAusMixParameter("D", 13);
-    sp.ReglerAusMixParameter("fehlt", 14);
-    const std::vector<std::pair<int32_t, int32_t>> expected = {{10, 124}, {11, 0}, {12, 124}, {13, 0}, {14, 0}};
-    EXPECT_EQ(set, expected);
+    EXPECT_EQ(sp.sliderNumberOfEinstellung("A"), 124);
+    EXPECT_EQ(sp.sliderNumberOfEinstellung("B"), 0);
+    EXPECT_EQ(sp.sliderNumberOfMixParameter("C"), 124);
+    EXPECT_EQ(sp.sliderNumberOfMixParameter("D"), 0);
+    EXPECT_EQ(sp.sliderNumberOfMixParameter("fehlt"), 0);
 }
 
 TEST(TextHelper, ListenWertAndSplitText) {

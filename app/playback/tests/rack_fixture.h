@@ -29,6 +29,11 @@ class RackWorld : public RecordingRackNeighbours {
         states[onr] = state;
         RecordingRackNeighbours::setElement(onr, state);
     }
+    // A slider set from a store: its state, logged as "slider(onr,value)".
+    void setSlider(int32_t onr, int32_t value) override {
+        states[onr] = static_cast<int16_t>(value);
+        log.enter("slider(" + std::to_string(onr) + "," + std::to_string(value) + ")");
+    }
     std::string languageText(std::string_view key) override { return texts[std::string(key)]; }
     double eqBand(int32_t i) override { return bands[i]; }
     void setEqBand(int32_t i, double g) override {

@@ -54,8 +54,7 @@ void Loop(StartContext& k) {
         }
         if (endRequested(k)) break;
         SchleifenDurchlauf(tick);
-        // An observer of the passes (the program harness's); the program itself sets none.
-        if (k.onLoopPass) k.onLoopPass(k);
+        k.onLoopPass.notify(k);
     }
 }
 

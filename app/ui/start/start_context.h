@@ -24,6 +24,7 @@
 #include "app/song/services/song_services.h"
 #include "app/ui/start/seams.h"
 #include "app/ui/start/song_recovery.h"
+#include "platform/kit/observers.h"
 
 namespace yx::ui {
 
@@ -144,8 +145,9 @@ struct StartContext {
     std::unique_ptr<RecoverySource> recoverySource;
     std::unique_ptr<SongRecovery> recovery;
 
-    // The program harness's hook (app/main/program.h): once per main-loop pass, after the tick.
-    std::function<void(StartContext&)> onLoopPass;
+    // Observers of each main-loop pass, after the tick (the program harness's; the program's
+    // own run has none).
+    kit::Observers<StartContext&> onLoopPass;
 
     // The slots the composition's parts must have plugged before the start runs (each part
     // lists its own when it is made); missingServices() names the empty ones.

@@ -10,6 +10,7 @@
 #include "platform/kit/text_input.h"
 #include "platform/sys/files.h"
 #include "platform/sys/log.h"
+#include "platform/sys/paths.h"
 
 namespace yx::ui::text {
 namespace {
@@ -18,8 +19,10 @@ constexpr std::string_view kProductMarker = "##PRODUCT##";
 constexpr std::string_view kSplitMarker = "##";
 constexpr std::string_view kCrLf = "\r\n";
 
+// Language files come with a language a user put in place: read beneath their own folder, so a
+// link there leads nowhere and the file counts as missing.
 std::optional<std::string> readBytes(std::string_view windowsPath) {
-    std::optional<std::vector<uint8_t>> bytes = sys::readWholeFile(windowsPath);
+    std::optional<std::vector<uint8_t>> bytes = sys::readFileBeneath(sys::folderOf(windowsPath), windowsPath);
     if (!bytes) return std::nullopt;
     return std::string(bytes->begin(), bytes->end());
 }

@@ -43,10 +43,10 @@ TEST(UiContentProgram, TheStartRunsOnTheGeneratedFilesWithoutAMessage) {
     std::vector<std::string> mismatches, notes;
     std::string title, quit;
     app::ProgramHooks hooks;
-    hooks.everyPass = [&](yx::ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](yx::ui::StartContext& k) {
         if (++passes == 3) yx::ui::Schluss(k);
-    };
-    hooks.afterRun = [&](yx::ui::StartContext& k) {
+    });
+    hooks.afterRun.subscribe([&](yx::ui::StartContext& k) {
         auto& pages = static_cast<app::PageBinding&>(*k.pages).pages();
         notes = pages.notes();
         const int32_t factor = k.config.layout.Umrechnungsfaktor;
@@ -64,7 +64,7 @@ TEST(UiContentProgram, TheStartRunsOnTheGeneratedFilesWithoutAMessage) {
         }
         title = k.texts->slotText(core::TextSlot::ProgramTitle);
         quit = k.texts->slotText(core::TextSlot::QuitQuestion);
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     EXPECT_TRUE(gui::headless::shownMessageBoxes().empty()) << gui::headless::shownMessageBoxes().front().text;
     EXPECT_TRUE(notes.empty()) << notes.front();
@@ -101,7 +101,7 @@ TEST_P(QuickHelpSwitch, RestingTheMouseOnAnElementShowsItsQuickHelpOnlyWhenSwitc
     Step waitingIn = Step::Start;
     auto waitingSince = std::chrono::steady_clock::now();
     app::ProgramHooks hooks;
-    hooks.everyPass = [&](yx::ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](yx::ui::StartContext& k) {
         if (step == Step::Done) return;
         auto end = [&](std::string why) {
             failure = std::move(why);
@@ -159,7 +159,7 @@ TEST_P(QuickHelpSwitch, RestingTheMouseOnAnElementShowsItsQuickHelpOnlyWhenSwitc
                 return end("");
             case Step::Done: return;
         }
-    };
+    });
     std::string error;
     const auto table = readTable(YX_UI_TABLE_DIR, error);
     ASSERT_TRUE(table) << error;
@@ -187,7 +187,7 @@ TEST(UiContentProgram, TheRilo4MixerShows24StripsAndSlider1928ScrollsThem) {
     int settled = 0, waited = 0;
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(180);
     app::ProgramHooks hooks;
-    hooks.everyPass = [&](yx::ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](yx::ui::StartContext& k) {
         if (step == Step::Done) return;
         auto end = [&](std::string why) {
             failure = std::move(why);
@@ -242,7 +242,7 @@ TEST(UiContentProgram, TheRilo4MixerShows24StripsAndSlider1928ScrollsThem) {
                 return end("");
             case Step::Done: return;
         }
-    };
+    });
     EXPECT_EQ(stage.run(hooks, {"--title", "Rilo Yaxo4"}), 0);
     ASSERT_EQ(failure, "");
     EXPECT_TRUE(scrollShown);
@@ -286,7 +286,7 @@ TEST(UiContentProgram, DraggingAFaderShowsItsValueUntilTheRelease) {
     };
     std::vector<gui::Point> shown;
     app::ProgramHooks hooks;
-    hooks.everyPass = [&](yx::ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](yx::ui::StartContext& k) {
         if (step == Step::Done) return;
         auto end = [&](std::string why) {
             failure = std::move(why);
@@ -350,7 +350,7 @@ TEST(UiContentProgram, DraggingAFaderShowsItsValueUntilTheRelease) {
                 return end("");
             case Step::Done: return;
         }
-    };
+    });
     EXPECT_EQ(stage.run(hooks), 0);
     ASSERT_EQ(failure, "");
     EXPECT_LT(valueAfter, valueBefore) << "dragged to the left";
@@ -367,15 +367,15 @@ TEST(UiContentProgram, TheSpecialEditionShowsItsOwnPagePictures) {
     std::string arranger, arrangerLooks, mixer;
     int passes = 0;
     app::ProgramHooks hooks;
-    hooks.everyPass = [&](yx::ui::StartContext& k) {
+    hooks.everyPass.subscribe([&](yx::ui::StartContext& k) {
         if (++passes == 3) yx::ui::Schluss(k);
-    };
-    hooks.afterRun = [&](yx::ui::StartContext& k) {
+    });
+    hooks.afterRun.subscribe([&](yx::ui::StartContext& k) {
         auto& pages = static_cast<app::PageBinding&>(*k.pages).pages();
         arranger = pages.pageLine(yx::ui::pages::pageOfHeader(":Hauptbild")->index, 0);
         arrangerLooks = pages.pageLine(yx::ui::pages::pageOfHeader(":Hauptbild")->index, 1);
         mixer = pages.pageLine(yx::ui::pages::pageOfHeader(":Mixer")->index, 0);
-    };
+    });
     EXPECT_EQ(stage.run(hooks, {"--title", "Yaxo Special Edition2"}), 0);
     EXPECT_EQ(arranger, "arranger_special");
     EXPECT_EQ(arrangerLooks, "arrangerlooks") << "one looks sheet serves every edition";

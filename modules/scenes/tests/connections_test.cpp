@@ -49,21 +49,21 @@ TEST_F(ConnectionsDeathTest, APartUsedBeforeItIsConnectedEndsTheProcessNamingWha
         std::function<void()> use;
     } cases[] = {
         // A context nobody gave scenes to, at the host's YaxoInit.
-        {"ModuleContext: used before its hooks were connected",
+        {"ModuleContext.hooks is not connected",
          [] {
              module::ModuleContext ctx;
              std::string ini;
              module::MainInit(ctx, ini);
          }},
         // A context whose scenes are gone, at the next pass of the host's loop.
-        {"ModuleContext: used before its hooks were connected",
+        {"ModuleContext.hooks is not connected",
          [] {
              module::ModuleContext ctx;
              { SceneModule gone(ctx); }
              (void)module::MainLoop(ctx);
          }},
         // Scenes whose parts were refused, at their first tick.
-        {"SceneModule: used before its tool steps were connected",
+        {"SceneModule.toolSteps is not connected",
          [] {
              module::ModuleContext ctx;
              SceneModule scenes(ctx);
@@ -71,7 +71,7 @@ TEST_F(ConnectionsDeathTest, APartUsedBeforeItIsConnectedEndsTheProcessNamingWha
              scenes.SzenenTick();
          }},
         // Value parts without special windows, when a preset stores the equaliser element.
-        {"ValueParts: used before its special windows were connected",
+        {"ValueParts.specialWindows is not connected",
          [] {
              module::ModuleContext ctx;
              SceneModule scenes(ctx);

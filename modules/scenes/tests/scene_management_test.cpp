@@ -1,4 +1,6 @@
 // Scene sizes, the scene window's geometry, the start and end of a scene, and the keys.
+#include <filesystem>
+
 #include "modules/scenes/tests/scene_fixture.h"
 
 namespace yx::scenes::testing {
@@ -70,6 +72,64 @@ TEST_F(SceneManagement, AnUnknownSceneStartsEmptyAndEndsWithoutAnIniFile) {
     scenes_.BeendeSzenen(ctx_, "nothere");
     EXPECT_FALSE(sys::fileExists(std::string(kSceneModuleFolder) + "\\hyper.ini"));
     EXPECT_FALSE(scenes_.FensterListe.exists("Fixture"));
+}
+
+// A scene's settings go to its ini file when the tool closes. A skin whose folder is reached
+// through a link (copied in with a link to elsewhere) is never written through: the user is
+// told, in the skin's own words when it has them, the file there keeps its bytes and the
+// settings stay as they were.
+TEST_F(SceneManagement, SettingsThatCannotBeSavedAreReportedAndTheOldFileIsKept) {
+    namespace fs = std::filesystem;
+    const std::string module = kSceneModuleFolder;
+    const std::string ini = module + "\\data\\hyper.ini";
+    const std::string elsewhere = "c:\\Elsewhere\\data\\";
+    const std::string settings = "#knob#\xB0_#7%\xB0_%";
+    struct Case {
+        const char* what;
+        bool linked;
+        const char* skinText;  // the skin's text for the message; null: the skin has none
+    } cases[] = {
+        // (A key once read stays in the text table, so the skin's own text comes last.)
+        {"a plain folder", false, nullptr},
+        {"a linked folder, a skin without the text", true, nullptr},
+        {"a linked folder, the skin's own text", true, "Your settings were not kept in"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(*sys::toNative(module + "\\data"));
+        fs::remove_all(*sys::toNative("c:\\Elsewhere"));
+        writeSkinFile(elsewhere + "hyper.ini", "old settings\r\n");
+        if (c.linked)
+            fs::create_directory_symlink(*sys::toNative(elsewhere), *sys::toNative(module) + "/data");
+        else
+            sys::createFolderTree(module + "\\data\\");
+        writeSkinFile(module + "\\texts.txt", std::string("T_TOGGLE\r\nToggle me\r\n") +
+                                                  (c.skinText ? "M_SETTINGS_NOT_SAVED\r\n" + std::string(c.skinText) + "\r\n" : ""));
+        startScene();
+        ctx_.store.Szenen[1].inifile = ini;
+        ctx_.store.PersistenzGlobal = settings;
+        const std::size_t boxesBefore = gui::headless::shownMessageBoxes().size();
+
+        obj_->YaxoEnd();
+
+        const std::vector<gui::headless::ShownBox> boxes = gui::headless::shownMessageBoxes();
+        const std::vector<gui::headless::ShownBox> shownNow(boxes.begin() + static_cast<std::ptrdiff_t>(boxesBefore),
+                                                           boxes.end());
+        if (!c.linked) {
+            EXPECT_TRUE(shownNow.empty());
+            EXPECT_NE(skin::testing::readFile(ini).find(settings), std::string::npos) << "saved";
+            continue;
+        }
+        ASSERT_EQ(shownNow.size(), 1u);
+        const std::string expected = c.skinText ? c.skinText
+                                                : "The settings of this tool could not be saved: its skin folder is "
+                                                  "reached through a link or cannot be written. The file was left as "
+                                                  "it was:";
+        EXPECT_EQ(shownNow[0].text, expected + "\r\n" + ini);
+        EXPECT_EQ(skin::testing::readFile(elsewhere + "hyper.ini"), "old settings\r\n") << "the file there is untouched";
+        EXPECT_TRUE(fs::is_symlink(*sys::toNative(module) + "/data")) << "the link is left as the user made it";
+        EXPECT_EQ(ctx_.store.PersistenzGlobal, settings) << "the settings are kept";
+    }
 }
 
 TEST_F(SceneManagement, KeysAreReportedAndAltF4AsksToCloseOnce) {

@@ -66,7 +66,7 @@ void startFromCaches() {
     for (std::size_t i = 1; i < store.Szenen.size(); ++i) {
         const std::string& ini = store.Szenen[i].inifile;
         check(ini.empty() || yx::sys::confinedPath(kSkin, ini, true), "an ini file outside the skin");
-        store.WriteIniFile(ini);
+        (void)store.WriteIniFile(ini);
     }
 }
 

@@ -73,7 +73,7 @@ void start(bool lastStart) {
         store.UnLoadAllBitmaps(store.Szenen[i].name, store.Bitmaps);
         store.UnLoadAllBitmaps(store.Szenen[i].name, store.TargetBitmaps);
         // The scene end writes its ini file.
-        store.WriteIniFile(store.Szenen[i].inifile);
+        (void)store.WriteIniFile(store.Szenen[i].inifile);
     }
 }
 

@@ -1,5 +1,5 @@
 // Test support: seams of the skin store that do nothing, and a store read on its own (no
-// host, no scenes) for the tests, fuzzers and build tools that only read or write skins.
+// host, no scenes, the real picture loader) for the tests, fuzzers and build tools that only read or write skins.
 #pragma once
 #include <string>
 
@@ -26,12 +26,13 @@ class QuietSceneHooks : public SceneHooks {
 struct QuietSeams {
     QuietHostEvents events;
     QuietSceneHooks hooks;
+    LinkedPictureLoader pictures;
 };
 
-// A skin store whose reports and scene steps go nowhere.
+// A skin store whose reports and scene steps go nowhere; its pictures are decoded for real.
 class StandaloneStore : private QuietSeams, public SkinStore {
   public:
-    StandaloneStore() : SkinStore(QuietSeams::events, QuietSeams::hooks) {}
+    StandaloneStore() : SkinStore(QuietSeams::events, QuietSeams::hooks, QuietSeams::pictures) {}
 };
 
 }  // namespace yx::skin::testing

@@ -77,7 +77,7 @@ TEST_F(SkinIntegration, ValuesSurviveTheIniFileIntoAFreshStore) {
     store_.SetWert("preset", "state", kit::Variant("active"));
     store_.SetPersistenz("preset", "active");
     store_.SetPersistenz("list", "3");
-    store_.WriteIniFile(store_.Szenen[1].inifile);
+    EXPECT_TRUE(store_.WriteIniFile(store_.Szenen[1].inifile));
     ASSERT_TRUE(sys::fileExists("C:\\Yaxo\\Yaxo\\vocoder.ini"));
 
     CallLog log;
@@ -85,7 +85,7 @@ TEST_F(SkinIntegration, ValuesSurviveTheIniFileIntoAFreshStore) {
     RecordingSceneHooks hooks(log);
     RecordingSpecialControl list(log);
     hooks.controls[0] = &list;
-    SkinStore fresh(events, hooks);
+    SkinStore fresh(events, hooks, linkedPictures_);
     start(fresh);
     EXPECT_EQ(fresh.GetWert("vocoder_tone_scroller", "startwert"), kit::Variant::fromLong(73));
     EXPECT_EQ(fresh.GetWert("preset", "state"), kit::Variant::string("active"));
@@ -103,7 +103,7 @@ TEST_F(SkinIntegration, TheRegisteredDocumentIsReadThroughItsTypedInterface) {
     ASSERT_TRUE(doc.load("C:\\Yaxo\\Yaxo\\data\\vocoder.xml"));
     EXPECT_EQ(doc.elementsByTagName("SCROLLER").item(0).childNodes().item(0).baseName(), "VOCODER_TONE_SCROLLER");
 
-    SkinStore byId(events_, hooks_);
+    SkinStore byId(events_, hooks_, linkedPictures_);
     byId.setDocumentReach(DocumentReach::Dispatch);
     start(store_);
     start(byId);

@@ -78,7 +78,7 @@ TEST_F(Persistence, IniFileRoundTripKeepsTheDegreeSignAsOneByte) {
         ++n;
         *s = entry("e" + std::to_string(n), std::to_string(n * 11));
     }
-    store_.WriteIniFile("C:\\Prog\\scene.ini");
+    EXPECT_TRUE(store_.WriteIniFile("C:\\Prog\\scene.ini"));
     const std::string file = readFile("C:\\Prog\\scene.ini");
     EXPECT_EQ(file.substr(0, entry("e1", "11").size() + 2), entry("e1", "11") + "\r\n");
     EXPECT_EQ(std::count(file.begin(), file.end(), '\xB0'), 20);

@@ -11,8 +11,7 @@ namespace {
 
 class PictureStore : public SkinFixture {
   protected:
-    PictureStore() {
-        store_.setPictureLoader(&loader_);
+    PictureStore() : SkinFixture(Pictures::Recorded) {
         store_.GrafikPfad = "C:\\g\\";
         store_.Szenen.resize(2);
         store_.Szenen[1].name = "Main";
@@ -39,7 +38,7 @@ class PictureStore : public SkinFixture {
     }
     SkinBitmap& at(std::string_view name) { return store_.Bitmaps[static_cast<std::size_t>(*store_.BitmapCollection.item(name))]; }
 
-    RecordingPictureLoader loader_;
+    RecordingPictureLoader& loader_ = recordedPictures_;
 };
 
 TEST_F(PictureStore, OnePathLoadsOnceAndTheSkinsSizesWin) {

@@ -56,7 +56,7 @@ class SkinCache : public SkinFixture {
     }
     // A fresh store as the module's start leaves it: application, texts and tables.
     std::unique_ptr<SkinStore> start() {
-        auto s = std::make_unique<SkinStore>(events_, hooks_);
+        auto s = std::make_unique<SkinStore>(events_, hooks_, linkedPictures_);
         s->setDocumentFactory([this](com::Ref<com::Object>& out) {
             ++documents_;
             return inProcessDocuments()(out);
@@ -437,7 +437,7 @@ TEST_F(SkinCache, ApplicationCacheWithPathsOutsideTheSkinIsRefusedAndRebuilt) {
 
         auto s = start();
         // The scene end writes each scene's ini file.
-        for (std::size_t i = 1; i < s->Szenen.size(); ++i) s->WriteIniFile(s->Szenen[i].inifile);
+        for (std::size_t i = 1; i < s->Szenen.size(); ++i) EXPECT_TRUE(s->WriteIniFile(s->Szenen[i].inifile));
         EXPECT_EQ(filesOutsideTheProgramFolder(root_.root()), before) << "nothing written outside the program folder";
         EXPECT_EQ(readFile("C:\\Mixes\\victim.ini"), "the user's own file");
         for (std::size_t i = 1; i < s->Szenen.size(); ++i)
@@ -485,7 +485,7 @@ TEST_F(SkinCache, OneSkinsCacheCannotWriteIntoAnotherSkinsFolder) {
 
         auto s = start();
         // The scene end writes each scene's ini file; the next start writes what is stale.
-        for (std::size_t i = 1; i < s->Szenen.size(); ++i) s->WriteIniFile(s->Szenen[i].inifile);
+        for (std::size_t i = 1; i < s->Szenen.size(); ++i) EXPECT_TRUE(s->WriteIniFile(s->Szenen[i].inifile));
         (void)start();
         EXPECT_EQ(readFile(otherIni), "the other skin's values");
         EXPECT_EQ(readFile(otherCache), "the other skin's cache");

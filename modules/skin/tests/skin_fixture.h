@@ -8,6 +8,7 @@
 
 #include "modules/skin/skin_store.h"
 #include "modules/skin/testing/quiet_seams.h"
+#include "modules/skin/testing/recording_loader.h"
 #include "modules/skin/testing/recording_seams.h"
 #include "outside/xmldom/document.h"
 #include "platform/sys/files.h"
@@ -36,7 +37,13 @@ inline std::string readFile(std::string_view windowsPath) {
 
 class SkinFixture : public ::testing::Test {
   protected:
-    SkinFixture() : events_(log_), hooks_(log_), store_(events_, hooks_) {
+    // Which loader decodes the store's pictures: the real one, or one that records the calls.
+    enum class Pictures { Linked, Recorded };
+    explicit SkinFixture(Pictures pictures = Pictures::Linked)
+        : events_(log_),
+          hooks_(log_),
+          store_(events_, hooks_,
+                 pictures == Pictures::Linked ? static_cast<PictureLoader&>(linkedPictures_) : recordedPictures_) {
         store_.setDocumentFactory(inProcessDocuments());
         store_.AppPfad = "C:\\Prog";
     }
@@ -65,6 +72,8 @@ class SkinFixture : public ::testing::Test {
     CallLog log_;
     RecordingHostEvents events_;
     RecordingSceneHooks hooks_;
+    LinkedPictureLoader linkedPictures_;
+    RecordingPictureLoader recordedPictures_;
     SkinStore store_;
 };
 

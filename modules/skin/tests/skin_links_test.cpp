@@ -1,5 +1,5 @@
-// A skin copied in from elsewhere may ship symbolic links: its scene ini files, its caches and
-// its pictures are never read or written through one, whether the file itself or a folder on
+// A skin copied in from elsewhere may ship symbolic links: its scene ini files, its caches, its
+// text database and its pictures are never read or written through one, whether the file itself or a folder on
 // its way is the link; the user's file the link names stays as it was.
 #include <gtest/gtest.h>
 
@@ -33,7 +33,6 @@ void makePicture(const std::string& native, int w, int h) {
 class SkinLinks : public SkinFixture {
   protected:
     SkinLinks() {
-        store_.setPictureLoader(nullptr);  // the real loader
         store_.GrafikPfad = "C:\\Prog\\skin\\";
         store_.Szenen.resize(2);
         store_.Szenen[1].name = "Main";
@@ -77,7 +76,7 @@ const FileKind kKinds[] = {
     {"a scene ini file", "scene.ini",
      [](SkinLinks&, SkinStore& s, const std::string& outside) {
          s.PersistenzGlobal = persistentEntry("from outside");
-         s.WriteIniFile(outside);
+         EXPECT_TRUE(s.WriteIniFile(outside));
          s.PersistenzGlobal.clear();
      },
      [](SkinLinks&, SkinStore& s, const std::string& path) {
@@ -87,8 +86,10 @@ const FileKind kKinds[] = {
      },
      [](SkinStore& s, const std::string& path) {
          s.PersistenzGlobal = persistentEntry("saved");
-         s.WriteIniFile(path);
-         return readFile(path).find(persistentEntry("saved")) != std::string::npos;
+         const bool saved = s.WriteIniFile(path);
+         const bool there = readFile(path).find(persistentEntry("saved")) != std::string::npos;
+         EXPECT_EQ(saved, there) << "the save says whether it saved";
+         return there;
      }},
     {"a cache file", "bu1024.raw",
      [](SkinLinks&, SkinStore& s, const std::string& outside) {
@@ -101,6 +102,14 @@ const FileKind kKinds[] = {
          return s.ReadBinToButtons(path, s.Buttons) && s.ButtonCollection.item("stolen") != nullptr;
      },
      [](SkinStore& s, const std::string& path) { return s.WriteButtonsToBin(path, std::vector<SkinElement>(2)); }},
+    {"a text database", "texts.txt",
+     [](SkinLinks&, SkinStore&, const std::string& outside) { writeFile(outside, "T_A\r\nfrom outside\r\n"); },
+     [](SkinLinks&, SkinStore& s, const std::string& path) {
+         TextCollection texte;
+         s.ReadTexte(path, texte);
+         return texte.count() == 1;  // else empty, as for a missing file
+     },
+     nullptr},
     {"a picture", "knob.bmp",
      [](SkinLinks& t, SkinStore&, const std::string& outside) { makePicture(t.native(outside), 3, 2); },
      [](SkinLinks& t, SkinStore&, const std::string& path) {

@@ -23,7 +23,7 @@ TEST_F(SkinFixture, TextDatabaseKeysAndTheirLines) {
         SCOPED_TRACE(c.what);
         writeFile("C:\\Prog\\texts.txt", c.file);
         TextCollection texte;
-        SkinStore::ReadTexte("C:\\Prog\\texts.txt", texte);
+        store_.ReadTexte("C:\\Prog\\texts.txt", texte);
         EXPECT_EQ(texte.count(), c.count);
         for (auto [key, text] : c.expected) {
             const std::string* t = texte.item(key);

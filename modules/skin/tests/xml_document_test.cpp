@@ -194,7 +194,7 @@ TEST_F(XmlDocumentReach, TheReaderBuildsTheSameTablesEitherWay) {
         "<APPLICATION TITLE=\"t\"/><SCENES><Main PATH=\"scenes\\main.xml\"><FIRSTELEMENTS a=\"e1\" b=\"e2\"/>"
         "</Main></SCENES>");
     writeFile("C:\\Prog\\scenes\\main.xml", scene);
-    SkinStore typed(events_, hooks_), dispatch(events_, hooks_);
+    SkinStore typed(events_, hooks_, linkedPictures_), dispatch(events_, hooks_, linkedPictures_);
     readSkin(typed, DocumentReach::Typed);
     readSkin(dispatch, DocumentReach::Dispatch);
     ASSERT_EQ(typed.Buttons.size(), 3u);  // record 0 is empty
@@ -310,7 +310,7 @@ TEST_F(XmlDocumentReach, OddAttributeListsFillTheSameFieldsEitherWay) {
     scene += "</BUTTON></SCENE>";
     writeFile("C:\\Prog\\data\\app.xml", "<APPLICATION/><SCENES><Main PATH=\"scenes\\main.xml\"/></SCENES>");
     writeFile("C:\\Prog\\scenes\\main.xml", scene);
-    SkinStore typed(events_, hooks_), dispatch(events_, hooks_);
+    SkinStore typed(events_, hooks_, linkedPictures_), dispatch(events_, hooks_, linkedPictures_);
     readSkin(typed, DocumentReach::Typed);
     readSkin(dispatch, DocumentReach::Dispatch);
     ASSERT_EQ(typed.Buttons.size(), std::size(cases) + std::size(numbers) + 1);

@@ -1,6 +1,8 @@
 // The language file's two passes, "r2inf" and the lookups, over small fixtures.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -179,6 +181,62 @@ TEST_F(LanguageFiles, MissingFilesLeaveTheTablesEmptyAndAnyByteIsRead) {
     EXPECT_EQ(t.Slot(3), std::string("a\0b\xff", 4));
     EXPECT_EQ(t.Slot(4), longLine);
     EXPECT_EQ(t.Text("M_LF"), "x");
+}
+
+// A language file or "r2inf" that is a link out of the program folder is not followed: the
+// tables stay empty, as for a missing file.
+TEST_F(LanguageFiles, AFileThatIsALinkOutOfItsFolderIsReadAsMissing) {
+    const std::string file = lines({"M_ONE", "one", "DLG_ONE", "one"});
+    const std::string r2inf = "\"M_ONE\",3\r\n";
+    // What a reader answered, and whether anything of the file reached the tables.
+    struct Outcome {
+        bool read, took;
+    };
+    struct Case {
+        const char* what;
+        const char* name;
+        const std::string& bytes;
+        std::function<Outcome(const std::string& path)> read;
+    } cases[] = {
+        {"r2inf", "r2inf", r2inf,
+         [&file](const std::string& p) {
+             TextTabelle t;
+             LanguageFileReader r(t);
+             const bool read = r.readR2InfFile(p);
+             r.firstPass(file);  // a slot number read from the file puts the text in slot 3
+             return Outcome{read, t.Slot(3) == "one"};
+         }},
+        {"first pass", "english", file,
+         [](const std::string& p) {
+             TextTabelle t;
+             const bool read = LanguageFileReader(t).firstPassFile(p);
+             return Outcome{read, t.keyCount() > 0};
+         }},
+        {"second pass", "english", file,
+         [](const std::string& p) {
+             TextTabelle t;
+             FakeElements elements({});
+             RecordedDialogs dialogs;
+             const bool read = LanguageFileReader(t).secondPassFile(p, {&elements, &dialogs, true});
+             return Outcome{read, !dialogs.calls.empty()};
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const bool linked : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (linked ? ", a link" : ", a file"));
+            std::filesystem::remove_all(root_.native("prog"));
+            root_.writeNative(std::string("home/") + c.name, c.bytes);
+            std::filesystem::create_directories(root_.native("prog"));
+            if (linked)
+                std::filesystem::create_symlink(root_.native(std::string("home/") + c.name),
+                                                root_.native(std::string("prog/") + c.name));
+            else
+                root_.writeNative(std::string("prog/") + c.name, c.bytes);
+            const Outcome o = c.read(std::string("c:\\prog\\") + c.name);
+            EXPECT_EQ(o.read, !linked);
+            EXPECT_EQ(o.took, !linked) << "nothing is taken from outside";
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,18 @@
+#include "platform/kit/required.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace yx::kit {
+
+void stopIncomplete(std::string_view what) {
+    std::fprintf(stderr, "r_yaxo3d: the program is incomplete: %.*s\n", static_cast<int>(what.size()), what.data());
+    std::fflush(stderr);
+    std::abort();
+}
+
+void stopUnconnected(std::string_view owner, std::string_view member) {
+    stopIncomplete(UnboundHook(owner, member).what());
+}
+
+}  // namespace yx::kit
