@@ -2,7 +2,7 @@
 // bar and the loop range live there), the main window's children are its drag picture and
 // frame, and its neighbours (the page engine's element table and text routine, the editing
 // commands, the sample list, the sliders and sample edit view, the groove matrix) are the
-// adapters their owners plug in once the view exists.
+// adapters their owners give it when it is made.
 #pragma once
 
 #include <cstdint>
@@ -27,12 +27,6 @@ class ArrangerBinding {
     virtual song::ui::ArrangerView& view() = 0;
     // The song the view shows.
     virtual song::SongContext& song() = 0;
-    // Owners plug in their adapters here (nullptr unplugs one).
-    virtual void setPage(song::ui::ArrangerPage* page) = 0;
-    virtual void setEditing(song::ui::ArrangerEditing* editing) = 0;
-    virtual void setSampleList(song::ui::SampleListPort* list) = 0;
-    virtual void setEditView(song::ui::EditViewPort* editView) = 0;
-    virtual void setGroove(song::ui::GroovePort* groove) = 0;
     // Makes the drag picture and the frame as children of the main window; the view record
     // then takes them in SpurenAnsichtInit.
     virtual void createWindows(gui::HWND mainWindow) = 0;
@@ -50,9 +44,19 @@ class ArrangerBinding {
     virtual bool AuswahlAufheben() = 0;
 };
 
-// player may answer nullptr (before the engine starts): the cursor bar and loop range then
-// read as 0 and writes are dropped.
+// The view's neighbours other than its transport, which the binding makes over the player.
+struct ArrangerPorts {
+    song::ui::ArrangerPage& page;
+    song::ui::ArrangerEditing& editing;
+    song::ui::SampleListPort& list;
+    song::ui::EditViewPort& editView;
+    song::ui::GroovePort& groove;
+};
+
+// player is asked for the song player at each use of the transport (the cursor bar, the loop
+// range, the play commands); the ports must outlive the binding.
 std::unique_ptr<ArrangerBinding> arrangerBinding(song::SongContext& ctx, playback::PlaybackState& state,
-                                                 std::function<playback::SongPlayer*()> player);
+                                                 std::function<playback::SongPlayer&()> player,
+                                                 const ArrangerPorts& ports);
 
 }  // namespace yx::app

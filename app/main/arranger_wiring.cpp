@@ -7,6 +7,7 @@
 #include "app/core/connection.h"
 #include "app/main/arranger_binding.h"
 #include "app/main/playback_binding.h"
+#include "app/main/song_tables.h"
 #include "app/playback/drums.h"
 #include "app/song/song_model.h"
 #include "app/song/ui/arranger_view.h"
@@ -21,7 +22,7 @@ namespace sui = song::ui;
 // The main window and its page as the arranger sees them.
 class PagePort : public sui::ArrangerPage {
   public:
-    PagePort(ui::StartContext& k, PageBinding& pages, const std::function<std::string()>& mixName)
+    PagePort(ui::StartContext& k, PageBinding& pages, const core::Slot<std::string()>& mixName)
         : k_(k), pages_(pages), mixName_(mixName) {}
 
     bool pageShown(int32_t bits) override { return pages_.scene().SeiteAktiv(bits); }
@@ -40,7 +41,7 @@ class PagePort : public sui::ArrangerPage {
     void showField(std::string_view field, std::string_view text) override {
         pages_.drawing().Textanzeige(field, text, 0);
     }
-    std::string mixName() override { return mixName_ ? mixName_() : std::string(); }
+    std::string mixName() override { return mixName_(); }
     void setSlider(int32_t onr, int32_t value) override {
         const ui::pages::ElementEintrag* e = pages_.pages().element(onr);
         if (e && e->ReglerNr > 0) pages_.widgetObject()->ReglerSetWert(e->ReglerNr - 1, value);
@@ -62,7 +63,24 @@ class PagePort : public sui::ArrangerPage {
   private:
     ui::StartContext& k_;
     PageBinding& pages_;
-    const std::function<std::string()>& mixName_;
+    const core::Slot<std::string()>& mixName_;
+};
+
+// The mix commands' editing of the song, which the view's gestures run.
+class EditingPort : public sui::ArrangerEditing {
+  public:
+    explicit EditingPort(const core::Slot<sui::ArrangerEditing&()>& editing) : editing_(editing) {}
+    bool AuswahlAufheben() override { return editing_().AuswahlAufheben(); }
+    void MarkierenImRechteck(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool clear) override {
+        editing_().MarkierenImRechteck(x1, y1, x2, y2, clear);
+    }
+    void PlatzierungenVerschieben(int32_t track, int32_t tick, bool copy) override {
+        editing_().PlatzierungenVerschieben(track, tick, copy);
+    }
+    void UndoSpeichern() override { editing_().UndoSpeichern(); }
+
+  private:
+    const core::Slot<sui::ArrangerEditing&()>& editing_;
 };
 
 // The sample list's tiles and rows for the arranger's drag picture and list scrolling.
@@ -89,8 +107,8 @@ class ListPort : public sui::SampleListPort {
 // The sample edit view and its quick volume slider on the main window's widget object.
 class WidgetEditView : public sui::EditViewPort {
   public:
-    WidgetEditView(PageBinding& pages, SampleListBinding& list, const std::function<sui::ArrangerView*()>& view)
-        : pages_(pages), list_(list), view_(view) {}
+    WidgetEditView(PageBinding& pages, SampleListBinding& list, const std::unique_ptr<ArrangerBinding>& arranger)
+        : pages_(pages), list_(list), arranger_(arranger) {}
 
     // The placement's sample drawn into the tile context, from where the view's strip comes.
     void prepareEditView(int32_t track, int32_t index, int32_t, int32_t) override {
@@ -101,10 +119,10 @@ class WidgetEditView : public sui::EditViewPort {
         l->SampleToHdc(s.Spuren[static_cast<size_t>(track)].Slots[static_cast<size_t>(index)].SampleNr, 0);
     }
     void closeQuickSlider() override {
-        sui::ArrangerView* v = view_();
-        if (!v || v->QuickRegler <= 0) return;
-        pages_.widgetObject()->ReglerClose(v->QuickRegler - 1);
-        v->QuickRegler = 0;
+        sui::ArrangerView& v = arranger_->view();
+        if (v.QuickRegler <= 0) return;
+        pages_.widgetObject()->ReglerClose(v.QuickRegler - 1);
+        v.QuickRegler = 0;
     }
     void SEDraw(int32_t mode) override { pages_.widgetObject()->SEDraw(mode); }
     // A slider over the window rectangle (x, y, w, h): the quick-slider picture as its
@@ -143,14 +161,14 @@ class WidgetEditView : public sui::EditViewPort {
   private:
     PageBinding& pages_;
     SampleListBinding& list_;
-    const std::function<sui::ArrangerView*()>& view_;
+    const std::unique_ptr<ArrangerBinding>& arranger_;  // the view this port is made for
 };
 
 // The drums' groove matrix: its bar LEDs and the drum-loop test of a pressed sample.
 class DrumGroove : public sui::GroovePort {
   public:
     explicit DrumGroove(PlaybackBinding& player) : player_(player) {}
-    // The view is made with the drums, when the engine starts.
+    // The drums are made when the engine starts.
     void SetTaktLeds(int32_t bar) override { player_.playing().drums().SetTaktLeds(bar); }
     bool DrumDoppelTest(int32_t sample) override { return player_.playing().drums().DrumDoppelTest(sample); }
 
@@ -182,68 +200,57 @@ sui::SpurenAnsicht viewRecord(const ui::scene::SpurenAnsicht& r, gdi::HDC tiles)
 
 class Wiring : public ArrangerWiring {
   public:
-    Wiring(ui::StartContext& k, PageBinding& pages, SampleListBinding& list, PlaybackBinding& player)
+    Wiring(ui::StartContext& k, SongTables& tables, PageBinding& pages, SampleListBinding& list,
+           PlaybackBinding& player)
         : k_(k),
           list_(list),
-          player_(player),
           page_(k, pages, mixName),
+          editing_(editing),
           tiles_(list),
-          editView_(pages, list, viewOf_),
+          editView_(pages, list, arranger_),
           groove_(player),
-          toPages_(pages.plugs().arranger.connect([this] { return this; })),
-          toList_(list.arranger.connect([this] { return this; })) {}
-    ~Wiring() override {
-        if (plugged_) {  // the player, made before the wiring, still holds the view
-            plugged_->setPage(nullptr);
-            plugged_->setSampleList(nullptr);
-            plugged_->setEditView(nullptr);
-            plugged_->setGroove(nullptr);
-        }
+          arranger_(arrangerBinding(
+              *tables.context(), k.playbackState,
+              [&player]() -> playback::SongPlayer& { return player.playing().songPlayer(); },
+              ArrangerPorts{page_, editing_, tiles_, editView_, groove_})),
+          toPlayer_(player.bindArranger([this]() -> ArrangerBinding& { return *arranger_; })),
+          toPages_(pages.plugs().arranger.connect([this]() -> ArrangerWiring& { return *this; })),
+          toList_(list.arranger.connect([this]() -> ArrangerWiring& { return *this; })) {
+        k.requiredPlugs.require(editing);
+        k.requiredPlugs.require(mixName);
     }
 
-    ArrangerBinding* arranger() override { return plugged(); }
-    void HPositionBegrenzen() override {
-        if (ArrangerBinding* a = plugged()) a->view().HPositionBegrenzen();
-    }
+    ArrangerBinding& arranger() override { return *arranger_; }
+    void HPositionBegrenzen() override { arranger_->view().HPositionBegrenzen(); }
     void SpurenAnsichtInit(const ui::scene::SpurenAnsicht& record) override {
-        if (ArrangerBinding* a = plugged()) a->SpurenAnsichtInit(viewRecord(record, list_.tileContext()));
+        arranger_->SpurenAnsichtInit(viewRecord(record, list_.tileContext()));
+    }
+    // The engine starts again after a change of sound device: the windows the view record
+    // points at are made once.
+    void createWindows() override {
+        if (windowsMade_ || !k_.mainWindow->handle()) return;
+        arranger_->createWindows(k_.mainWindow->handle());
+        windowsMade_ = true;
     }
 
   private:
-    // The view with this program's neighbours and child windows plugged in (once).
-    ArrangerBinding* plugged() {
-        // The view is made with the player's parts when the engine starts.
-        ArrangerBinding* a = player_.engineStarted() ? &player_.playing().arranger() : nullptr;
-        if (!a || a == plugged_) return a;
-        a->setPage(&page_);
-        a->setSampleList(&tiles_);
-        a->setEditView(&editView_);
-        a->setGroove(&groove_);
-        if (k_.mainWindow && k_.mainWindow->handle()) a->createWindows(k_.mainWindow->handle());
-        plugged_ = a;
-        return a;
-    }
-
     ui::StartContext& k_;
     SampleListBinding& list_;
-    PlaybackBinding& player_;
     PagePort page_;
+    EditingPort editing_;
     ListPort tiles_;
-    std::function<sui::ArrangerView*()> viewOf_ = [this]() -> sui::ArrangerView* {
-        ArrangerBinding* a = plugged();
-        return a ? &a->view() : nullptr;
-    };
     WidgetEditView editView_;
     DrumGroove groove_;
-    ArrangerBinding* plugged_ = nullptr;
-    core::Connection toPages_, toList_;
+    std::unique_ptr<ArrangerBinding> arranger_;
+    bool windowsMade_ = false;
+    core::Connection toPlayer_, toPages_, toList_;
 };
 
 }  // namespace
 
-std::unique_ptr<ArrangerWiring> arrangerWiring(ui::StartContext& k, PageBinding& pages, SampleListBinding& list,
-                                               PlaybackBinding& player) {
-    return std::make_unique<Wiring>(k, pages, list, player);
+std::unique_ptr<ArrangerWiring> arrangerWiring(ui::StartContext& k, SongTables& tables, PageBinding& pages,
+                                               SampleListBinding& list, PlaybackBinding& player) {
+    return std::make_unique<Wiring>(k, tables, pages, list, player);
 }
 
 }  // namespace yx::app

@@ -2,18 +2,25 @@
 // view record and redraw requests, the main window and its page are its page port, the
 // sample list is its tile source, the widget object holds its sample edit view and quick
 // volume slider, the drums its groove matrix, and the mouse routing's song view reaches its
-// gestures. The view itself is made by the player at the first AInit; until then there is
-// no view to draw or to ask.
+// gestures. The view is made with the wiring, over the song context that exists from the
+// composition on; only its transport (the song player) and its groove matrix (the drums)
+// wait for the engine's start.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "app/core/connection.h"
 #include "app/main/page_binding.h"
 #include "app/main/sample_list_binding.h"
+#include "app/main/song_tables.h"
 #include "app/ui/scene/scene_services.h"
 #include "app/ui/start/start_context.h"
+
+namespace yx::song::ui {
+class ArrangerEditing;
+}
 
 namespace yx::app {
 
@@ -23,22 +30,29 @@ class PlaybackBinding;
 class ArrangerWiring {
   public:
     virtual ~ArrangerWiring() = default;
-    // The view with this program's neighbours plugged in (nullptr before the first AInit).
-    virtual ArrangerBinding* arranger() = 0;
-    // The view's HPositionBegrenzen (nothing before the view exists).
+    // The view with this program's neighbours.
+    virtual ArrangerBinding& arranger() = 0;
+    // The view's HPositionBegrenzen.
     virtual void HPositionBegrenzen() = 0;
     // The page engine's view record (SpurenAnsichtInit of page switching), with the tile
     // context of the sample list and this wiring's drag picture and frame.
     virtual void SpurenAnsichtInit(const ui::scene::SpurenAnsicht& record) = 0;
+    // Makes the drag picture and the frame as children of the main window, which exists once
+    // the engine has started.
+    virtual void createWindows() = 0;
+
+    // ---- the mix commands, made after the wiring, plug in here (required at the start) ----
+    // The editing commands the view's gestures run (marks, moves, undo).
+    core::Slot<song::ui::ArrangerEditing&()> editing{"arranger: editing commands"};
     // The name shown in the "Mix" field after a drag's status label (the song's mix name).
-    std::function<std::string()> mixName;
+    core::Slot<std::string()> mixName{"arranger: mix name"};
 };
 
-// Plugs itself into the page engine and the sample list (the arranger's side of page
-// switching and of the list) and plugs the page, the list, the widget object and the drums
-// into the view the player makes. The wiring must outlive neither: its connections unplug
-// it when it goes.
-std::unique_ptr<ArrangerWiring> arrangerWiring(ui::StartContext& k, PageBinding& pages, SampleListBinding& list,
-                                               PlaybackBinding& player);
+// Makes the view with its neighbours, hands it to the player (for the parts made at the
+// engine's first AInit) and plugs itself into the page engine and the sample list (the
+// arranger's side of page switching and of the list). The wiring must outlive neither: its
+// connections unplug it when it goes.
+std::unique_ptr<ArrangerWiring> arrangerWiring(ui::StartContext& k, SongTables& tables, PageBinding& pages,
+                                               SampleListBinding& list, PlaybackBinding& player);
 
 }  // namespace yx::app

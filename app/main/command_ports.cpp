@@ -113,7 +113,7 @@ void SoundAdapter::handHyperSampleAgain() {
 void SoundAdapter::clearStretchBatch() { m.stretchBatch = false; }
 std::string SoundAdapter::EffektSampleName() { return effectName ? *effectName : std::string(); }
 void SoundAdapter::clearEditDelay() {
-    if (song::ui::ArrangerView* v = view()) v->SEVerzoegerung = 0;
+    view().SEVerzoegerung = 0;
 }
 // The scratch tool is shown (the switch marks its feature active while it is).
 bool SoundAdapter::scratchOn() { return p.k.tools.active(playback::Tool::Scratch); }
@@ -130,8 +130,8 @@ bool KeyAdapter::logOn() {
 }
 void KeyAdapter::logLine(const std::string& line) { sys::debugLog(line); }
 bool KeyAdapter::rubberBandVisible() {
-    const song::ui::ArrangerView* v = view();
-    return v && v->Modus == song::ui::kBand && v->trackView().Rahmen && v->trackView().Rahmen->visible();
+    const song::ui::ArrangerView& v = view();
+    return v.Modus == song::ui::kBand && v.trackView().Rahmen && v.trackView().Rahmen->visible();
 }
 int32_t KeyAdapter::RingTeilZaehler() {
     return playing().songPlayer().ringPartsFed();
@@ -150,7 +150,7 @@ bool KeyAdapter::visualiserRecording() {
 // key repeats by the keyboard's own repeat).
 void KeyAdapter::resetAutoScroll() {
     playing().tickUpdate().resetEdgeScroll();
-    if (song::ui::ArrangerView* v = view()) v->stopRepeat();
+    view().stopRepeat();
 }
 void KeyAdapter::refresh() { p.pages.update(); }
 void KeyAdapter::WaveImport(int32_t) {
@@ -160,7 +160,7 @@ int32_t KeyAdapter::playBar() {
     return playing().songPlayer().state().SpielTakt;
 }
 void KeyAdapter::setViewStart(int32_t tick) {
-    if (song::ui::ArrangerView* v = view()) v->setErsterTakt(tick / song::kTicksPerBar);
+    view().setErsterTakt(tick / song::kTicksPerBar);
 }
 void KeyAdapter::MixSpeichernUnter() {
     if (song::ui::MixCommands* c = mixes()) c->MixSpeichernUnter();
@@ -212,9 +212,9 @@ bool ReleaseAdapter::SampiAktiv() {
 }
 // The drag picture's rectangle in page coordinates.
 ReleaseAdapter::Rect ReleaseAdapter::sampiRect() {
-    const song::ui::ArrangerView* v = view();
-    if (!v || !v->trackView().Sampi) return {};
-    const gdi::Rect r = v->trackView().Sampi->rect();
+    const song::ui::PictureBox* sampi = view().trackView().Sampi;
+    if (!sampi) return {};
+    const gdi::Rect r = sampi->rect();
     const core::Layout& layout = p.k.config.layout;
     return {r.left - layout.LayoutX, r.top - layout.LayoutY, r.width(), r.height()};
 }
@@ -225,10 +225,10 @@ void ReleaseAdapter::endDrag() {
         d->frameActive = false;
     }
     if (song::ui::SampleList* l = list()) l->ZiehMehrfach = false;
-    if (song::ui::ArrangerView* v = view()) v->WiederholIntervall = 0;
+    view().WiederholIntervall = 0;
 }
 void ReleaseAdapter::setAussenAbwurf() {
-    if (song::ui::ArrangerView* v = view()) v->AussenAbwurf = true;
+    view().AussenAbwurf = true;
 }
 std::string ReleaseAdapter::MixName() {
     const song::ui::MixCommands* c = mixes();

@@ -44,16 +44,16 @@ struct InputMemory {
     bool archiveOpenedByButton = false;  // opened by its button, not from the web menu
 };
 
-// The accessors the adapters share. The song model's parts answer nullptr while they do not
-// exist yet (the arranger view until the engine's first AInit, the mix commands and the list
-// until the song model).
+// The accessors the adapters share. The arranger view exists from the composition on; the
+// song model's parts answer nullptr while they do not exist yet (the mix commands and the
+// list until the song model).
 class InputReach {
   public:
     InputReach(const InputParts& parts, InputMemory& memory) : p(parts), m(memory) {}
     const InputParts p;
     InputMemory& m;
 
-    song::ui::ArrangerView* view() const;
+    song::ui::ArrangerView& view() const;
     song::ui::SampleList* list() const;
     song::ui::MixCommands* mixes() const;
     song::ArrangerEditor* editor() const;

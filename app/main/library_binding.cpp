@@ -249,10 +249,10 @@ class SongLibrary : public LibraryBinding {
     // The start page (2) puts the view at the song's start with the first track on top and
     // the song unchanged; after the start mix (1) the first track is on top again.
     void resetArrangerPositions(int which) override {
-        ArrangerBinding* a = arranger_ ? arranger_->arranger() : nullptr;
-        if (a) {
-            a->view().ErsteSpur = 0;
-            if (which == kStartPagePositions) a->view().setErsterTakt(0);
+        if (arranger_) {  // a composition without the arranger view (the library's own tests)
+            song::ui::ArrangerView& v = arranger_->arranger().view();
+            v.ErsteSpur = 0;
+            if (which == kStartPagePositions) v.setErsterTakt(0);
         }
         if (which == kStartPagePositions) {
             if (song::SongContext* ctx = ctxRef()) ctx->MixGeaendert = false;

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 #include "app/main/arranger_binding.h"
+#include "app/main/arranger_wiring.h"
 #include "app/main/dialog_binding.h"
 #include "app/main/media_binding.h"
 #include "app/main/page_binding.h"
@@ -33,8 +36,9 @@ namespace sui = song::ui;
 // the object commands' dispatcher and the dialog control's host window.
 class ProgramMixPort final : public sui::MixCommandPort {
   public:
-    ProgramMixPort(ui::StartContext& k, PlaybackBinding& player, PageBinding& pages, HostedDialogControl& dialogHost)
-        : k_(k), player_(player), pages_(pages), dialogHost_(dialogHost) {}
+    ProgramMixPort(ui::StartContext& k, PlaybackBinding& player, PageBinding& pages, ArrangerWiring& arranger,
+                   HostedDialogControl& dialogHost)
+        : k_(k), player_(player), pages_(pages), arranger_(arranger), dialogHost_(dialogHost) {}
     SampleListBinding* list = nullptr;
 
     // (The texts are made before the start runs; without them nothing is asked.)
@@ -127,11 +131,12 @@ class ProgramMixPort final : public sui::MixCommandPort {
   private:
     // The songs load once the engine has started (the start mix after its first AInit).
     PlayingParts& playing() { return player_.playing(); }
-    sui::ArrangerView& view() { return playing().arranger().view(); }
+    sui::ArrangerView& view() { return arranger_.arranger().view(); }
 
     ui::StartContext& k_;
     PlaybackBinding& player_;
     PageBinding& pages_;
+    ArrangerWiring& arranger_;
     HostedDialogControl& dialogHost_;
 };
 
@@ -154,14 +159,12 @@ void bindSongServices(ui::StartContext& k, song::SongContext& ctx) {
 }  // namespace
 
 struct MixCommandsBinding::Inside {
-    Inside(ui::StartContext& k, SongTables& t, PlaybackBinding& p, PageBinding& pages, HostedDialogControl& host)
-        : k(k), tables(t), player(p), port(k, p, pages, host) {}
+    Inside(ui::StartContext& k, SongTables& t, PlaybackBinding& p, PageBinding& pages, ArrangerWiring& a,
+           HostedDialogControl& host)
+        : k(k), tables(t), arranger(a), port(k, p, pages, a, host) {}
 
     bool ready() {
-        if (commands) {
-            attachView();
-            return true;
-        }
+        if (commands) return true;
         song::SongContext* ctx = tables.context();
         if (!ctx) return false;
         bindSongServices(k, *ctx);
@@ -179,23 +182,13 @@ struct MixCommandsBinding::Inside {
                 return false;
             });
         ctl.MixFileIsSelected = [this](const std::string& file) { commands->mixFileSelected(file); };
-        attachView();
+        editing->attach(&arranger.arranger().view());
         return true;
-    }
-
-    // The commands exist from the song model on, which may come before the engine starts; the
-    // arranger view they edit is made when it starts.
-    void attachView() {
-        ArrangerBinding* a = player.engineStarted() ? &player.playing().arranger() : nullptr;
-        if (a == attached) return;
-        attached = a;
-        editing->attach(a ? &a->view() : nullptr);
-        if (a) a->setEditing(editing.get());
     }
 
     ui::StartContext& k;
     SongTables& tables;
-    PlaybackBinding& player;
+    ArrangerWiring& arranger;
     ProgramMixPort port;
     song::DialogLibrary* library = nullptr;
     song::DialogControl* control = nullptr;
@@ -205,17 +198,24 @@ struct MixCommandsBinding::Inside {
     std::unique_ptr<song::ArrangerEditor> editor;
     std::unique_ptr<sui::MixCommands> commands;
     std::unique_ptr<sui::ArrangerEditingCommands> editing;
-    ArrangerBinding* attached = nullptr;
 };
 
 MixCommandsBinding::MixCommandsBinding(ui::StartContext& k, SongTables& tables, PlaybackBinding& player,
-                                       PageBinding& pages, HostedDialogControl& dialogHost)
-    : in_(std::make_unique<Inside>(k, tables, player, pages, dialogHost)) {
-    toPages_ = pages.plugs().mixCommands.connect([this] { return commands(); });
-}
+                                       PageBinding& pages, ArrangerWiring& arranger, HostedDialogControl& dialogHost)
+    : in_(std::make_unique<Inside>(k, tables, player, pages, arranger, dialogHost)),
+      toPages_(pages.plugs().mixCommands.connect([this] { return commands(); })),
+      // The song context exists from the composition on, so the commands are made at first use.
+      toArranger_(arranger.editing.connect([this]() -> song::ui::ArrangerEditing& { return *made().editing; })),
+      mixName_(arranger.mixName.connect([this] { return made().commands->MixName; })) {}
 
-MixCommandsBinding::~MixCommandsBinding() {
-    if (in_->attached) in_->attached->setEditing(nullptr);
+MixCommandsBinding::~MixCommandsBinding() = default;
+
+MixCommandsBinding::Inside& MixCommandsBinding::made() {
+    if (!in_->ready()) {
+        std::fprintf(stderr, "r_yaxo3d: the program is incomplete: the mix commands have no song context\n");
+        std::abort();
+    }
+    return *in_;
 }
 
 void MixCommandsBinding::setSampleList(SampleListBinding* list) { in_->port.list = list; }

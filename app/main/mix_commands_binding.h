@@ -3,7 +3,7 @@
 // calls, with their port bound to the program's texts, message box, page engine, engine,
 // drums, store B and sample list, and the song context's own services (texts, message box,
 // hourglass, free space, sample lengths). Made at first use once the song context exists;
-// the view's editing is plugged in as soon as the arranger exists.
+// they are the arranger view's editing and give it the mix name.
 #pragma once
 
 #include <memory>
@@ -27,6 +27,7 @@ class ArrangerEditingCommands;
 
 namespace yx::app {
 
+class ArrangerWiring;
 class HostedDialogControl;
 class PageBinding;
 
@@ -35,7 +36,7 @@ class MixCommandsBinding {
     // Plugs its commands into the page engine (the mix name every page shows, the song's
     // visualiser record); the dialog control's host window is loaded for the open dialog.
     MixCommandsBinding(ui::StartContext& k, SongTables& tables, PlaybackBinding& player, PageBinding& pages,
-                       HostedDialogControl& dialogHost);
+                       ArrangerWiring& arranger, HostedDialogControl& dialogHost);
     ~MixCommandsBinding();
     MixCommandsBinding(const MixCommandsBinding&) = delete;
     MixCommandsBinding& operator=(const MixCommandsBinding&) = delete;
@@ -55,8 +56,11 @@ class MixCommandsBinding {
 
   private:
     struct Inside;
+    // The commands made (the song context exists from the composition on).
+    Inside& made();
+
     std::unique_ptr<Inside> in_;
-    core::Connection toPages_;
+    core::Connection toPages_, toArranger_, mixName_;
 };
 
 }  // namespace yx::app

@@ -199,33 +199,16 @@ class ProgramSceneServices : public ui::scene::SceneServices {
 
     // ---- the arranger ----
     void SpurenAnsichtInit(const ui::scene::SpurenAnsicht& record) override {
-        if (ArrangerWiring* w = plugs_.arranger()) w->SpurenAnsichtInit(record);
+        plugs_.arranger().SpurenAnsichtInit(record);
     }
-    void AlleSpurenNeu() override {
-        if (song::ui::ArrangerView* v = view()) v->AlleSpurenNeu();
-    }
-    void ZSpuren() override {
-        if (song::ui::ArrangerView* v = view()) v->ZSpuren();
-    }
-    void HPositionBegrenzen() override {
-        if (song::ui::ArrangerView* v = view()) v->HPositionBegrenzen();
-    }
-    void TaktNeu() override {
-        if (song::ui::ArrangerView* v = view()) v->TaktNeu();
-    }
-    int32_t cursorBar() override {
-        song::ui::ArrangerView* v = view();
-        return v ? v->CursorTakt() : 0;
-    }
-    void setCursorBar(int32_t bar) override {
-        if (song::ui::ArrangerView* v = view()) v->setCursorTakt(bar);
-    }
-    void setFirstBar(int32_t bar) override {
-        if (song::ui::ArrangerView* v = view()) v->setErsterTakt(bar);
-    }
-    void setMatrixBarShown(int32_t bar) override {
-        if (song::ui::ArrangerView* v = view()) v->lastCursorBar = bar;
-    }
+    void AlleSpurenNeu() override { view().AlleSpurenNeu(); }
+    void ZSpuren() override { view().ZSpuren(); }
+    void HPositionBegrenzen() override { view().HPositionBegrenzen(); }
+    void TaktNeu() override { view().TaktNeu(); }
+    int32_t cursorBar() override { return view().CursorTakt(); }
+    void setCursorBar(int32_t bar) override { view().setCursorTakt(bar); }
+    void setFirstBar(int32_t bar) override { view().setErsterTakt(bar); }
+    void setMatrixBarShown(int32_t bar) override { view().lastCursorBar = bar; }
 
     // ---- the sample list ----
     void SButt(int32_t gruppe) override {
@@ -246,11 +229,7 @@ class ProgramSceneServices : public ui::scene::SceneServices {
     playback::MixerControls& controls() { return playing().mixerControls(); }
     RackBinding& rack() { return playing().rack(); }
     playback::Drums& drums() { return playing().drums(); }
-    song::ui::ArrangerView* view() {
-        ArrangerWiring* w = plugs_.arranger();
-        ArrangerBinding* a = w ? w->arranger() : nullptr;
-        return a ? &a->view() : nullptr;
-    }
+    song::ui::ArrangerView& view() { return plugs_.arranger().arranger().view(); }
 
     ui::StartContext& k_;
     SongTables& songTables_;
@@ -271,22 +250,19 @@ class ProgramWidgetServices : public ui::widgets::WidgetServices {
     }
     ui::pages::LoadedPicture ALoad(const std::string& path) override { return pictures_.ALoad(path); }
     void LautstaerkeReglerAnlegen(int32_t x, int32_t y, int32_t b, int32_t h) override {
-        if (song::ui::ArrangerView* v = view()) v->LautstaerkeReglerAnlegen(x, y, b, h);
+        view().LautstaerkeReglerAnlegen(x, y, b, h);
     }
-    // From the rows' left edge for 22 bars, from the first row's top to the drum row's bottom.
+    // From the rows' left edge for 22 bars, from the first row's top to the drum row's bottom
+    // (none before a page has laid the rows out).
     std::optional<gdi::Rect> trackArea() override {
-        const song::ui::ArrangerView* v = view();
-        if (!v || v->trackView().ZeilenHoehe <= 0) return std::nullopt;
-        const song::ui::SpurenAnsicht& a = v->trackView();
-        return gdi::Rect{a.UrsprungX, a.UrsprungY, a.UrsprungX + v->viewWidth(), a.DrumY + a.ZeilenHoehe};
+        const song::ui::ArrangerView& v = view();
+        if (v.trackView().ZeilenHoehe <= 0) return std::nullopt;
+        const song::ui::SpurenAnsicht& a = v.trackView();
+        return gdi::Rect{a.UrsprungX, a.UrsprungY, a.UrsprungX + v.viewWidth(), a.DrumY + a.ZeilenHoehe};
     }
 
   private:
-    song::ui::ArrangerView* view() {
-        ArrangerWiring* w = plugs_.arranger();
-        ArrangerBinding* a = w ? w->arranger() : nullptr;
-        return a ? &a->view() : nullptr;
-    }
+    song::ui::ArrangerView& view() { return plugs_.arranger().arranger().view(); }
 
     const ui::pages::PageContext& pages_;
     ui::pages::PictureLoaderPort& pictures_;

@@ -36,8 +36,8 @@ class PlaybackBinding;
 // them. Each is plugged in once it is made and unplugged when it goes (its connection);
 // the start refuses to run while one is empty (StartContext::requiredPlugs).
 struct PagePlugs {
-    // The arranger (its view exists from the player's first AInit on).
-    core::Slot<ArrangerWiring*()> arranger{"page engine: arranger"};
+    // The arranger.
+    core::Slot<ArrangerWiring&()> arranger{"page engine: arranger"};
     core::Slot<song::ui::SampleList*()> sampleList{"page engine: sample list"};
     // The player and its parts (drums, previews).
     core::Slot<PlaybackBinding*()> player{"page engine: player"};

@@ -19,10 +19,7 @@
 
 namespace yx::app {
 
-song::ui::ArrangerView* InputReach::view() const {
-    ArrangerBinding* a = p.arranger.arranger();
-    return a ? &a->view() : nullptr;
-}
+song::ui::ArrangerView& InputReach::view() const { return p.arranger.arranger().view(); }
 song::ui::SampleList* InputReach::list() const { return p.sampleList.list(); }
 song::ui::MixCommands* InputReach::mixes() const { return p.mixCommands.commands(); }
 song::ArrangerEditor* InputReach::editor() const { return p.mixCommands.editor(); }

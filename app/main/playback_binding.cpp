@@ -71,6 +71,7 @@ struct PlayingNeighbours {
     ToolHost& tools;
     // The sample the previews play when asked (the binding keeps it from the start).
     const int32_t& previewSample;
+    ArrangerBinding& arranger;
     const core::Slot<int32_t()>& dragStep;
     const core::Slot<song::ui::SampleDrag*()>& sampleDrag;
 };
@@ -85,8 +86,8 @@ class Playing final : public PlayingParts {
           k_(n.parts.k),
           ctx_(n.song),
           ports_(std::move(ports)),
-          arranger_(arrangerBinding(ctx_, k_.playbackState, [this] { return ab_.get(); })),
-          song_(ctx_, *arranger_, p_.sampleList, export_, takes_),
+          arranger_(n.arranger),
+          song_(ctx_, arranger_, p_.sampleList, export_, takes_),
           drumWidgets_(p_.pages, controls_),
           routines_(n.tools, p_.pages, rack_, media_) {
         drums_ = std::make_unique<playback::Drums>(
@@ -94,19 +95,19 @@ class Playing final : public PlayingParts {
             playback::DrumNeighbours{*ports_.engine, *ports_.padEffects, n_.ui, song_, drumWidgets_},
             playback::DrumHooks{[this](std::string_view key) { return k_.texts->text(std::string(key)); },
                                 [this](int pad) { recording_->DrumRec(pad); },
-                                [this] { recording_->DrumRec(17); }});
+                                [this] { recording_->DrumRec(17); }},
+            [this]() -> playback::SongPlayer& { return *ab_; });
         // An empty bar of the effect studio as long as a bar of this edition's material.
         ports_.effectStudio->SetTaktSamples(ctx_.ed().TaktBytes / 4);
         ab_ = std::make_unique<playback::SongPlayer>(
             ctx_, k_.playbackState,
             playback::PlayerNeighbours{*ports_.engine, *ports_.endstufe, *ports_.visualiser, *ports_.effectStudio,
                                        song_, n_.ui, *drums_, routines_, routines_, routines_, routines_});
-        drums_->attachPlayer(ab_.get());
         controls_ = controlsBinding(
-            k_, ControlsParts{ctx_, *ab_, *ports_.engine, *ports_.endstufe, n_.ui, song_, routines_, *arranger_,
+            k_, ControlsParts{ctx_, *ab_, *ports_.engine, *ports_.endstufe, n_.ui, song_, routines_, arranger_,
                               p_.pages, p_.sampleList, *drums_, *ports_.visualiser, n_.tools, *this, n_.binding});
         ab_->attachCursor(controls_->cursor());
-        desk_ = std::make_unique<WindowDesk>(k_, p_.pages, *arranger_);
+        desk_ = std::make_unique<WindowDesk>(k_, p_.pages, arranger_);
         createRecordingAndPreviews();
         createTick();
         exportPort_ = std::make_unique<ProgramExport>(ExportParts{k_, *ab_, *ports_.endstufe, *ports_.visualiser,
@@ -151,7 +152,7 @@ class Playing final : public PlayingParts {
     playback::TickUpdate& tickUpdate() override { return *tick_; }
     playback::MixerControls& mixerControls() override { return controls_->controls(); }
     RackBinding& rack() override { return *rack_; }
-    ArrangerBinding& arranger() override { return *arranger_; }
+    ArrangerBinding& arranger() override { return arranger_; }
     song::ui::SongExport& songExport() override { return *export_; }
     song::ui::SampleTakes& sampleTakes() override { return *takes_; }
     MediaForms& media() override { return *media_; }
@@ -173,8 +174,8 @@ class Playing final : public PlayingParts {
         hooks.selection = [this] { return playback::PreviewSelection{n_.previewSample, 0, 0}; };
         // The preview ends what the arranger was doing: its scroll repeat, a pending sample
         // edit view and the drag picture of a sample drag.
-        hooks.stopScrollRepeat = [this] { arranger_->view().stopRepeat(); };
-        hooks.cancelEditView = [this] { arranger_->view().SEVerzoegerung = 0; };
+        hooks.stopScrollRepeat = [this] { arranger_.view().stopRepeat(); };
+        hooks.cancelEditView = [this] { arranger_.view().SEVerzoegerung = 0; };
         // The time-stretch source sample into the engine's sample player.
         hooks.loadStretchSample = [this] { rack_->rack().LadeEffekt(takes_->ZeitQuelle); };
         hooks.endSampleDrag = [this] {
@@ -215,28 +216,28 @@ class Playing final : public PlayingParts {
         };
         h.arrangerScrollStep = [this] { return controls_->arrangerScrollStep(); };
         // The arranger's scroll buttons repeat while held; the edge scroll of a drag steps a bar.
-        h.scrollRepeatArmed = [this] { return arranger_->view().WiederholArt != 0; };
-        h.scrollRepeatPass = [this] { arranger_->view().repeatPass(20); };
+        h.scrollRepeatArmed = [this] { return arranger_.view().WiederholArt != 0; };
+        h.scrollRepeatPass = [this] { arranger_.view().repeatPass(20); };
         h.TaktVor = [this] {
-            arranger_->view().TaktTastenCursor = false;
-            arranger_->view().TaktVor();
+            arranger_.view().TaktTastenCursor = false;
+            arranger_.view().TaktVor();
         };
         h.TaktZurueck = [this] {
-            arranger_->view().TaktTastenCursor = false;
-            arranger_->view().TaktZurueck();
+            arranger_.view().TaktTastenCursor = false;
+            arranger_.view().TaktZurueck();
         };
         // A drag of placements (mode 1) or a band (mode 3): the picture or the band frame follows
         // the mouse on every full pass, and the edge scroll watches the view's rows.
         h.dragging = [this] {
-            const int16_t mode = arranger_->view().Modus;
+            const int16_t mode = arranger_.view().Modus;
             return mode == song::ui::kDragging || mode == song::ui::kBand;
         };
         h.followMouse = [this](playback::WindowPoint m) {
-            arranger_->view().followDrag(m.x, m.y);
-            arranger_->view().followBand(m.x, m.y);
+            arranger_.view().followDrag(m.x, m.y);
+            arranger_.view().followBand(m.x, m.y);
         };
         // A release that selected a placement opens its sample edit view a few stopped passes later.
-        h.editViewDelay = [this]() -> int16_t* { return &arranger_->view().SEVerzoegerung; };
+        h.editViewDelay = [this]() -> int16_t* { return &arranger_.view().SEVerzoegerung; };
         h.openEditView = [this] { openEditView(); };
         h.ASetCur = [this](int32_t restore) { k_.engine->ASetCur(restore); };
         tick_ = std::make_unique<playback::TickUpdate>(
@@ -249,7 +250,7 @@ class Playing final : public PlayingParts {
     void openEditView() {
         ui::widgets::Grafik_FX* w = p_.pages.widgetObject();
         if (!w) return;  // no widget object: the view cannot be drawn
-        const song::ui::ArrangerView& v = arranger_->view();
+        const song::ui::ArrangerView& v = arranger_.view();
         const int32_t t = v.BearbeiteteSpur, i = v.BearbeitetePlatzierung;
         if (!ctx_.trackValid(t) || i < 0 || i >= song::kMaxPlacements) return;
         const song::Platzierung& pl = ctx_.Spuren[size_t(t)].Slots[size_t(i)];
@@ -275,7 +276,7 @@ class Playing final : public PlayingParts {
     ui::StartContext& k_;
     song::SongContext& ctx_;
     PlaybackPorts ports_;
-    std::unique_ptr<ArrangerBinding> arranger_;
+    ArrangerBinding& arranger_;
     SongPage song_;
     PageDrumWidgets drumWidgets_;
     PlayerRoutines routines_;
@@ -304,7 +305,8 @@ class SongPlayerBinding : public PlaybackBinding {
           ui_(parts.k),
           mp3_(parts.progress),
           toolHost_(toolHost(parts.k, *this, parts.pages, parts.dialogControl)) {
-        for (const core::SlotBase* slot : std::initializer_list<const core::SlotBase*>{&dragStep_, &sampleDrag_, &input_})
+        for (const core::SlotBase* slot :
+             std::initializer_list<const core::SlotBase*>{&arranger_, &dragStep_, &sampleDrag_, &input_})
             k_.requiredPlugs.require(*slot);
     }
 
@@ -420,7 +422,8 @@ class SongPlayerBinding : public PlaybackBinding {
             if (!there) kit::stopIncomplete(std::string("the port factory left out ") + port);
         playback::EndstufePort& stage = *ports.endstufe;
         playing_ = std::make_unique<Playing>(
-            PlayingNeighbours{p_, *ctx, *this, ui_, mp3_, *toolHost_, previewSample_, dragStep_, sampleDrag_},
+            PlayingNeighbours{p_, *ctx, *this, ui_, mp3_, *toolHost_, previewSample_, arranger_(), dragStep_,
+                              sampleDrag_},
             std::move(ports));
         toolHost_->attachStudio();
         toolHost_->tools().boost().setStage(&stage);

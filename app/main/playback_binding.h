@@ -148,6 +148,10 @@ class PlaybackBinding : public playback::PlaybackServices {
     virtual void setStyle(int16_t style) = 0;
 
     // ---- parts made after the playback side plug in here ----
+    // The arranger view, which the player's song port moves and the playing parts draw into.
+    [[nodiscard]] core::Connection bindArranger(std::function<ArrangerBinding&()> arranger) {
+        return arranger_.connect(std::move(arranger));
+    }
     // The timer's step while a sample is dragged: the group button's object under it, 0 none.
     [[nodiscard]] core::Connection bindDragStep(std::function<int32_t()> step) {
         return dragStep_.connect(std::move(step));
@@ -166,6 +170,7 @@ class PlaybackBinding : public playback::PlaybackServices {
     ui::commands::ReleaseCommands* releaseCommands() const;
 
   protected:
+    core::Slot<ArrangerBinding&()> arranger_{"player: arranger"};
     core::Slot<int32_t()> dragStep_{"player: drag step"};
     core::Slot<song::ui::SampleDrag*()> sampleDrag_{"player: sample drag"};
     core::Slot<InputBinding*()> input_{"player: input"};

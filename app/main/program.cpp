@@ -87,17 +87,17 @@ class Program {
           player_(playbackBinding({k_, tables_, *pages_, sampleList_, *dialogLibrary_, *dialogControl_,
                                    windows_.progressWindow()})),
           playerSeat_(seat(k_.playbackServices, *player_)),
-          // The player makes the arranger view at the first AInit; the wiring plugs its
-          // neighbours in at once.
+          // The arranger view; its drag picture and frame are made once the engine has started,
+          // when the main window exists.
+          arranger_(arrangerWiring(k_, tables_, *pages_, sampleList_, *player_)),
           engine_(engineBinding([this] { player_->PlaybackStop(); },
                                 [this] {
                                     player_->afterAInit();
-                                    arranger_->arranger();
+                                    arranger_->createWindows();
                                 })),
           engineSeat_(seat(k_.engine, *engine_)),
-          mixCommands_(k_, tables_, *player_, *pages_, *dialogControl_),
+          mixCommands_(k_, tables_, *player_, *pages_, *arranger_, *dialogControl_),
           features_({k_.features, pages_->scene(), *player_, mixCommands_}),
-          arranger_(arrangerWiring(k_, *pages_, sampleList_, *player_)),
           library_(libraryBinding(
               k_, tables_, [this](intptr_t routine) { return dialogLibrary_->VB_CallBack(routine); },
               &mixCommands_)),
@@ -150,10 +150,6 @@ class Program {
         // The mix commands and the arranger's editing; the start loads its start mix with them.
         mixCommands_.setSampleList(&sampleList_);
         mixCommands_.setDialogs(dialogLibrary_.get(), dialogControl_.get());
-        arranger_->mixName = [this] {
-            song::ui::MixCommands* c = mixCommands_.commands();
-            return c ? c->MixName : std::string();
-        };
         library_->setSampleList(&sampleList_);
         library_->setArranger(arranger_.get());
         // The sample drag: list presses arm it, the routing moves and drops it, the timer
@@ -229,11 +225,11 @@ class Program {
     WindowsBinding windows_;
     std::unique_ptr<PlaybackBinding> player_;
     core::Connection playerSeat_;
+    std::unique_ptr<ArrangerWiring> arranger_;
     std::unique_ptr<ui::EngineServices> engine_;
     core::Connection engineSeat_;
     MixCommandsBinding mixCommands_;
     FeatureList features_;
-    std::unique_ptr<ArrangerWiring> arranger_;
     std::unique_ptr<LibraryBinding> library_;
     core::Connection librarySeat_;
     std::unique_ptr<ui::InstallationServices> installation_;

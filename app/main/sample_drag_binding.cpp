@@ -85,8 +85,8 @@ class ProgramDragPorts : public sui::SampleDragPorts {
     int32_t layoutX() override { return k_.config.layout.LayoutX; }
     int32_t layoutY() override { return k_.config.layout.LayoutY; }
     gdi::Rect elementRect(int32_t onr) override { return pages_.elementRect(onr); }
-    sui::PictureBox* sampi() override { return view() ? view()->trackView().Sampi : nullptr; }
-    sui::PictureBox* frame() override { return view() ? view()->trackView().Rahmen : nullptr; }
+    sui::PictureBox* sampi() override { return view().trackView().Sampi; }
+    sui::PictureBox* frame() override { return view().trackView().Rahmen; }
     void copyTileToSampi(int32_t w, int32_t h) override {
         sui::PictureBox* s = sampi();
         const gdi::HDC tile = list_.tileContext();
@@ -100,7 +100,7 @@ class ProgramDragPorts : public sui::SampleDragPorts {
         if (k_.mainWindow) k_.mainWindow->ptr(on ? ui::Pointer::Hourglass : ui::Pointer::Normal);
     }
     void showMixName() override {
-        pages_.drawing().Textanzeige("Mix", kit::ucase(arranger_.mixName ? arranger_.mixName() : std::string()), 0);
+        pages_.drawing().Textanzeige("Mix", kit::ucase(arranger_.mixName()), 0);
     }
     void message(int slot, int titleSlot) override {
         if (k_.texts) k_.texts->MeldungsBox(k_.texts->textSlot(slot), static_cast<int>(core::box::Ok), k_.texts->textSlot(titleSlot));
@@ -126,12 +126,11 @@ class ProgramDragPorts : public sui::SampleDragPorts {
         gdi::deleteDC(from);
     }
 
-    bool& AussenAbwurf() override { return view() ? view()->AussenAbwurf : noView_; }
+    bool& AussenAbwurf() override { return view().AussenAbwurf; }
     void resetArrangerMouse() override {
-        if (sui::ArrangerView* v = view()) {
-            v->Modus = sui::kIdle;
-            v->DragX = -1;
-        }
+        sui::ArrangerView& v = view();
+        v.Modus = sui::kIdle;
+        v.DragX = -1;
     }
     int32_t SampleAbwerfen(int32_t x, int32_t y, int32_t sample, int32_t raster) override {
         sui::ArrangerEditingCommands* e = mixes ? mixes->editing() : nullptr;
@@ -140,13 +139,9 @@ class ProgramDragPorts : public sui::SampleDragPorts {
     void UndoSpeichern() override {
         if (sui::ArrangerEditingCommands* e = mixes ? mixes->editing() : nullptr) e->UndoSpeichern();
     }
-    void ZSpuren() override {
-        if (sui::ArrangerView* v = view()) v->ZSpuren();
-    }
-    bool repeatRunning() override { return view() && view()->WiederholArt != 0; }
-    void stopRepeat() override {
-        if (sui::ArrangerView* v = view()) v->stopRepeat();
-    }
+    void ZSpuren() override { view().ZSpuren(); }
+    bool repeatRunning() override { return view().WiederholArt != 0; }
+    void stopRepeat() override { view().stopRepeat(); }
 
     void AllStop() override {
         if (k_.playbackServices) k_.playbackServices->AllStop(core::stop_word::Normal);
@@ -201,10 +196,7 @@ class ProgramDragPorts : public sui::SampleDragPorts {
     std::string pathOfUri(const std::string& uri) override { return sys::fromNative(uri).value_or(std::string()); }
     bool deleteFile(const std::string& path) override { return sys::deleteFile(path); }
 
-    sui::ArrangerView* view() {
-        ArrangerBinding* a = arranger_.arranger();
-        return a ? &a->view() : nullptr;
-    }
+    sui::ArrangerView& view() { return arranger_.arranger().view(); }
 
   private:
     const com::Ref<com::Object>& scratch() { return player_.tools().tools().module(playback::Tool::Scratch); }
@@ -215,7 +207,6 @@ class ProgramDragPorts : public sui::SampleDragPorts {
     ArrangerWiring& arranger_;
     PlaybackBinding& player_;
     const std::function<std::string(const std::string&, const std::string&)>& download_;
-    bool noView_ = false;
 };
 
 }  // namespace

@@ -121,25 +121,18 @@ class ProgramPorts : public song::ui::ListWindow,
         startDrag_(tile);
     }
     void clearPreviewCompanions() override {
-        if (song::ui::ArrangerView* v = view()) v->previewLeft = v->previewRight = 0;
+        song::ui::ArrangerView& v = view();
+        v.previewLeft = v.previewRight = 0;
     }
-    void AuswahlAufheben() override {
-        ArrangerWiring* w = arranger_();
-        if (ArrangerBinding* a = w ? w->arranger() : nullptr) a->AuswahlAufheben();
-    }
-    void ZSpuren() override {
-        if (song::ui::ArrangerView* v = view()) v->ZSpuren();
-    }
-    void AlleSpurenNeu() override {
-        if (song::ui::ArrangerView* v = view()) v->AlleSpurenNeu();
-    }
+    void AuswahlAufheben() override { arranger_().arranger().AuswahlAufheben(); }
+    void ZSpuren() override { view().ZSpuren(); }
+    void AlleSpurenNeu() override { view().AlleSpurenNeu(); }
     // The arranger's auto-repeat, which steps the list while its button is held.
     void armRepeat(int16_t kind, int32_t intervalMs) override {
-        song::ui::ArrangerView* v = view();
-        if (!v) return;
-        v->WiederholArt = kind;
-        v->WiederholZaehler = 0;
-        v->WiederholIntervall = v->WiederholRest = intervalMs;
+        song::ui::ArrangerView& v = view();
+        v.WiederholArt = kind;
+        v.WiederholZaehler = 0;
+        v.WiederholIntervall = v.WiederholRest = intervalMs;
     }
 
   private:
@@ -148,11 +141,7 @@ class ProgramPorts : public song::ui::ListWindow,
         const ui::pages::ElementEintrag* e = pages->pages().element(element);
         return e && e->ReglerNr > 0 ? e->ReglerNr - 1 : -1;
     }
-    song::ui::ArrangerView* view() const {
-        ArrangerWiring* w = arranger_();
-        ArrangerBinding* a = w ? w->arranger() : nullptr;
-        return a ? &a->view() : nullptr;
-    }
+    song::ui::ArrangerView& view() const { return arranger_().arranger().view(); }
 
     ui::StartContext& k_;
     const StartDrag& startDrag_;

@@ -50,7 +50,7 @@ class SampleListBinding {
         renameWindow{"sample list: rename window"};
     // The arranger (its marks, redraws, auto-repeat and preview companions), plugged in by the
     // arranger wiring.
-    core::Slot<ArrangerWiring*()> arranger{"sample list: arranger"};
+    core::Slot<ArrangerWiring&()> arranger{"sample list: arranger"};
     // The object commands (the erase mode), plugged in by the program's input.
     core::Slot<ui::commands::ObjectCommands*()> commands{"sample list: object commands"};
     // The drawing library's tile context the list copies tiles from (made by the start).

@@ -20,104 +20,58 @@
 
 namespace yx::app {
 
-// Before the engine's first AInit there is no arranger view: the bar values read as the
-// view's start values and the arranger gestures have nothing to act on (the routing lets no
-// press through before the start has finished).
-int32_t SongViewAdapter::CursorTakt() {
-    auto* v = view();
-    return v ? v->CursorTakt() : 0;
-}
-void SongViewAdapter::setCursorTakt(int32_t bar) {
-    if (auto* v = view()) v->setCursorTakt(bar);
-}
-int32_t SongViewAdapter::ErsterTakt() {
-    auto* v = view();
-    return v ? v->ErsterTaktValue() : 0;
-}
-void SongViewAdapter::setErsterTakt(int32_t bar) {
-    if (auto* v = view()) v->setErsterTakt(bar);
-}
+int32_t SongViewAdapter::CursorTakt() { return view().CursorTakt(); }
+void SongViewAdapter::setCursorTakt(int32_t bar) { view().setCursorTakt(bar); }
+int32_t SongViewAdapter::ErsterTakt() { return view().ErsterTaktValue(); }
+void SongViewAdapter::setErsterTakt(int32_t bar) { view().setErsterTakt(bar); }
 int32_t SongViewAdapter::SichtbareTakte() { return p.k.config.ed.SichtbareTakte; }
 int32_t SongViewAdapter::MaxTakte() { return p.k.config.ed.MaxTakte; }
-int32_t SongViewAdapter::ErsteSpur() {
-    auto* v = view();
-    return v ? v->ErsteSpur : 0;
-}
-int32_t SongViewAdapter::TaktBreite() {
-    auto* v = view();
-    return v ? v->TaktBreite() : 0;
-}
+int32_t SongViewAdapter::ErsteSpur() { return view().ErsteSpur; }
+int32_t SongViewAdapter::TaktBreite() { return view().TaktBreite(); }
 // The rows' left edge inside the layout (the view keeps it in window coordinates).
-int32_t SongViewAdapter::arrangerLeft() {
-    auto* v = view();
-    return v ? v->arrangerLeft() - p.k.config.layout.LayoutX : 0;
-}
+int32_t SongViewAdapter::arrangerLeft() { return view().arrangerLeft() - p.k.config.layout.LayoutX; }
 // The bar-step buttons move the play cursor (the drag's edge scroll moves the view instead).
 void SongViewAdapter::TaktVor() {
-    if (auto* v = view()) {
-        v->TaktTastenCursor = true;
-        v->TaktVor();
-    }
+    song::ui::ArrangerView& v = view();
+    v.TaktTastenCursor = true;
+    v.TaktVor();
 }
 void SongViewAdapter::TaktZurueck() {
-    if (auto* v = view()) {
-        v->TaktTastenCursor = true;
-        v->TaktZurueck();
-    }
+    song::ui::ArrangerView& v = view();
+    v.TaktTastenCursor = true;
+    v.TaktZurueck();
 }
-int32_t SongViewAdapter::MixEndeBerechnen() {
-    auto* v = view();
-    return v ? v->MixEndeBerechnen() : 0;
-}
-void SongViewAdapter::HPositionBegrenzen() {
-    if (auto* v = view()) v->HPositionBegrenzen();
-}
-void SongViewAdapter::TaktNummerZeichnen(int32_t cell, int32_t mode) {
-    if (auto* v = view()) v->TaktNummerZeichnen(cell, mode != 0);
-}
-void SongViewAdapter::TaktNeu() {
-    if (auto* v = view()) v->TaktNeu();
-}
-void SongViewAdapter::AlleSpurenNeu() {
-    if (auto* v = view()) v->AlleSpurenNeu();
-}
-void SongViewAdapter::ZSpuren() {
-    if (auto* v = view()) v->ZSpuren();
-}
-int32_t SongViewAdapter::TaktKlick(int32_t b, int32_t s, int32_t x, int32_t y) {
-    auto* v = view();
-    return v ? v->TaktKlick(b, s, x, y) : 0;
-}
+int32_t SongViewAdapter::MixEndeBerechnen() { return view().MixEndeBerechnen(); }
+void SongViewAdapter::HPositionBegrenzen() { view().HPositionBegrenzen(); }
+void SongViewAdapter::TaktNummerZeichnen(int32_t cell, int32_t mode) { view().TaktNummerZeichnen(cell, mode != 0); }
+void SongViewAdapter::TaktNeu() { view().TaktNeu(); }
+void SongViewAdapter::AlleSpurenNeu() { view().AlleSpurenNeu(); }
+void SongViewAdapter::ZSpuren() { view().ZSpuren(); }
+int32_t SongViewAdapter::TaktKlick(int32_t b, int32_t s, int32_t x, int32_t y) { return view().TaktKlick(b, s, x, y); }
 void SongViewAdapter::SpurenMausDown(int32_t b, int32_t s, int32_t x, int32_t y, bool nurDrumSpur) {
-    if (auto* v = view()) v->SpurenMausDown(b, s, x, y, nurDrumSpur);
+    view().SpurenMausDown(b, s, x, y, nurDrumSpur);
 }
-void SongViewAdapter::SpurenMausMove(int32_t b, int32_t s, int32_t x, int32_t y) {
-    if (auto* v = view()) v->SpurenMausMove(b, s, x, y);
-}
+void SongViewAdapter::SpurenMausMove(int32_t b, int32_t s, int32_t x, int32_t y) { view().SpurenMausMove(b, s, x, y); }
 void SongViewAdapter::SpurenMausUp(int32_t b, int32_t s, int32_t x, int32_t y, bool nurDrumSpur) {
-    if (auto* v = view()) v->SpurenMausUp(b, s, x, y, nurDrumSpur);
+    view().SpurenMausUp(b, s, x, y, nurDrumSpur);
 }
-int32_t SongViewAdapter::GeklickteTaktZelle() {
-    auto* v = view();
-    return v ? v->GeklickteTaktZelle : 0;
-}
-void SongViewAdapter::clearGeklickteTaktZelle() {
-    if (auto* v = view()) v->GeklickteTaktZelle = 0;
-}
+int32_t SongViewAdapter::GeklickteTaktZelle() { return view().GeklickteTaktZelle; }
+void SongViewAdapter::clearGeklickteTaktZelle() { view().GeklickteTaktZelle = 0; }
 // The two trims the previous arranger press picked up for a preview.
 void SongViewAdapter::clearPressTrims() {
-    if (auto* v = view()) v->previewLeft = v->previewRight = 0;
+    song::ui::ArrangerView& v = view();
+    v.previewLeft = v.previewRight = 0;
 }
 
 // ---- the sample edit view's placement ----
 
 // A marker or the volume handle moved: the edited placement takes the view's values.
 void SongViewAdapter::markEditedPlacement(int32_t left, int32_t right, int32_t volume) {
-    song::ui::ArrangerView* v = view();
+    song::ui::ArrangerView& v = view();
     song::SongContext* song = p.tables.context();
-    if (!v || !song || !song->trackValid(v->BearbeiteteSpur)) return;
-    song::Spur& track = song->Spuren[static_cast<size_t>(v->BearbeiteteSpur)];
-    const int32_t i = v->BearbeitetePlatzierung;
+    if (!song || !song->trackValid(v.BearbeiteteSpur)) return;
+    song::Spur& track = song->Spuren[static_cast<size_t>(v.BearbeiteteSpur)];
+    const int32_t i = v.BearbeitetePlatzierung;
     if (i < 0 || i >= track.Anzahl) return;
     song::Platzierung& pl = track.Slots[static_cast<size_t>(i)];
     pl.Links = left;
@@ -129,18 +83,18 @@ void SongViewAdapter::markEditedPlacement(int32_t left, int32_t right, int32_t v
 // sound stays where it was) and is inserted again at its new tick, trims and volume kept, and
 // selected.
 void SongViewAdapter::commitEditedPlacement(int32_t left, int32_t right, int32_t volume) {
-    song::ui::ArrangerView* v = view();
+    song::ui::ArrangerView& v = view();
     song::SongContext* song = p.tables.context();
-    if (!v || !song || !song->trackValid(v->BearbeiteteSpur)) return;
-    const int32_t t = v->BearbeiteteSpur;
+    if (!song || !song->trackValid(v.BearbeiteteSpur)) return;
+    const int32_t t = v.BearbeiteteSpur;
     song::Spur& track = song->Spuren[static_cast<size_t>(t)];
-    const int32_t i = v->BearbeitetePlatzierung;
+    const int32_t i = v.BearbeitetePlatzierung;
     if (i < 0 || i >= track.Anzahl) return;
     song::Platzierung& pl = track.Slots[static_cast<size_t>(i)];
     pl.Links = left;
     pl.Rechts = right;
     pl.Volume = volume;
-    song::Platzierung& copy = v->BearbeitungsKopie;
+    song::Platzierung& copy = v.BearbeitungsKopie;
     copy.Pos = copy.Pos + (pl.Links - copy.Links);
     copy.Links = pl.Links;
     copy.Rechts = pl.Rechts;
@@ -153,15 +107,15 @@ void SongViewAdapter::commitEditedPlacement(int32_t left, int32_t right, int32_t
         inserted.Rechts = copy.Rechts;
         inserted.Volume = copy.Volume;
         inserted.Markiert = true;
-        v->BearbeitetePlatzierung = n;
+        v.BearbeitetePlatzierung = n;
     }
     song->MixGeaendert = true;
-    v->ZSpuren();
+    v.ZSpuren();
 }
 
 void SongViewAdapter::hideFrameShape() {
-    song::ui::ArrangerView* v = view();
-    if (v && v->trackView().Rahmen && v->trackView().Rahmen->visible()) v->trackView().Rahmen->show(false);
+    const song::ui::SpurenAnsicht& rows = view().trackView();
+    if (rows.Rahmen && rows.Rahmen->visible()) rows.Rahmen->show(false);
 }
 
 // ---- the sample list ----
@@ -228,13 +182,11 @@ void SongViewAdapter::LoescheUnterMaus(int32_t b, int32_t s, int32_t x, int32_t 
 // The eraser's end and the rows' mouse mode (the editing resets the view's too).
 void SongViewAdapter::SpurModusZuruecksetzen() {
     if (auto* e = p.mixCommands.editing()) e->SpurModusZuruecksetzen();
-    else if (auto* v = view()) v->SpurModusZuruecksetzen();
+    else view().SpurModusZuruecksetzen();
 }
 
 // The bar-step and list-scroll repeat is the arranger view's.
-void SongViewAdapter::stopAutoRepeat() {
-    if (auto* v = view()) v->stopRepeat();
-}
+void SongViewAdapter::stopAutoRepeat() { view().stopRepeat(); }
 
 // ---- the sample drag and the drag window ----
 

@@ -59,11 +59,7 @@ class ListPicture : public ui::windows::DragPicturePort {
 
   private:
     // The arranger's drag picture (none before the start page set up the arranger).
-    song::ui::PictureBox* arrangerSampi() {
-        ArrangerWiring* w = list_.arranger();
-        ArrangerBinding* a = w ? w->arranger() : nullptr;
-        return a ? a->view().trackView().Sampi : nullptr;
-    }
+    song::ui::PictureBox* arrangerSampi() { return list_.arranger().arranger().view().trackView().Sampi; }
 
     SongTables& tables_;
     SampleListBinding& list_;

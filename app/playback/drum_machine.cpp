@@ -12,17 +12,16 @@ namespace yx::playback {
 namespace E = drum_elements;
 
 Drums::Drums(song::SongContext& song, ParameterStores& stores, PlaybackState& state, DrumNeighbours n,
-             DrumHooks hooks)
-    : song_(song), stores_(stores), state_(state), n_(n), hooks_(std::move(hooks)) {
+             DrumHooks hooks, std::function<SongPlayer&()> player)
+    : song_(song), stores_(stores), state_(state), n_(n), hooks_(std::move(hooks)), player_(std::move(player)) {
     core::requireAll("DrumHooks", {{"languageText", hooks_.languageText},
                                    {"onPadHit", hooks_.onPadHit},
                                    {"onRecordingEnd", hooks_.onRecordingEnd}});
+    core::requireAll("Drums", {{"player", player_}});
 }
 
-void Drums::attachPlayer(SongPlayer* player) { player_ = player; }
-
-int32_t Drums::rotTakt() const { return player_ ? player_->state().RotTakt : 0; }
-int32_t Drums::loopLinks() const { return player_ ? player_->state().LoopLinks : 0; }
+int32_t Drums::rotTakt() const { return player_().state().RotTakt; }
+int32_t Drums::loopLinks() const { return player_().state().LoopLinks; }
 
 void Drums::closePadVoices() {
     for (int32_t v = 10; v <= 25; ++v) n_.engine.DPlayFileClose(v);
@@ -37,7 +36,7 @@ void Drums::renderStale() {
 
 void Drums::handOver() {
     n_.engine.RpDrum("Adrum", matrix_.address(), 0);
-    void* loops = player_ ? const_cast<std::atomic<int32_t>*>(player_->state().LoopTabelle.data()) : nullptr;
+    void* loops = const_cast<std::atomic<int32_t>*>(player_().state().LoopTabelle.data());
     n_.engine.RpDrum("Ldrum", loops, 0);
 }
 

@@ -77,11 +77,10 @@ struct DrumHooks {
 
 class Drums : public DrumPort {
   public:
+    // player: the song player whose start bar, loop range, loop table and stop the drums use;
+    // it plays the drums, so it is made after them and reached at each use.
     Drums(song::SongContext& song, ParameterStores& stores, PlaybackState& state, DrumNeighbours n,
-          DrumHooks hooks);
-
-    // The song player whose start bar, loop range, loop table and stop the drums use.
-    void attachPlayer(SongPlayer* player);
+          DrumHooks hooks, std::function<SongPlayer&()> player);
     // After AInit: the engine's temp names.
     void readTempNames();
     const EngineTempNames& tempNames() const { return names_; }
@@ -152,7 +151,7 @@ class Drums : public DrumPort {
     PlaybackState& state_;
     DrumNeighbours n_;
     DrumHooks hooks_;
-    SongPlayer* player_ = nullptr;
+    std::function<SongPlayer&()> player_;
     DrumMatrix matrix_;
     StepRow working_{};
     EngineTempNames names_;

@@ -169,7 +169,7 @@ void Drums::PlayMatrix() {
     auto& ui = n_.ui;
     if (ui.elementState(core::elementNumber(core::Element::MatrixLoopPlay)) == 0 && state_.playing()) {
         loopRequest_ = true;
-        if (player_) player_->AllStop(core::stop_word::Normal);
+        player_().AllStop(core::stop_word::Normal);
         ui.setElementNow(core::elementNumber(core::Element::MatrixLoopPlay), 1);
     }
     if (!running_) {
@@ -180,7 +180,7 @@ void Drums::PlayMatrix() {
         DrumPlay("normal");
     }
     running_ = true;
-    if (player_) player_->setDrumRunning(true);
+    player_().setDrumRunning(true);
 }
 
 bool Drums::DrumDoppelTest(int32_t SampleNummer) {

@@ -113,7 +113,9 @@ struct Bench {
     fake::SongPage songPage;
     fake::DrumWidgets widgets;
     RecordingDrumHooks hooks;
-    Drums drums{song, stores, state, {engine, chain, ui, songPage, widgets}, hooks.hooks()};
+    // The benchmark renders pads only: no song plays, so the drums never ask for the player.
+    Drums drums{song, stores, state, {engine, chain, ui, songPage, widgets}, hooks.hooks(),
+                []() -> SongPlayer& { std::abort(); }};
 };
 
 // CalcDrum of one pad with all six effects (the conversion left out: the fake's copy is not

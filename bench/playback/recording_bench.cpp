@@ -64,9 +64,9 @@ struct Setup {
           player(song, state,
                  {f.engine, f.endstufe, f.visualiser, f.effectStudio, songPage, f.ui, f.routines, f.routines,
                   f.routines, f.routines, f.routines}),
-          drums(song, stores, state, {f.engine, f.padEffects, f.ui, songPage, f.drumWidgets}, drumHooks.hooks()) {
+          drums(song, stores, state, {f.engine, f.padEffects, f.ui, songPage, f.drumWidgets}, drumHooks.hooks(),
+                [this]() -> SongPlayer& { return player; }) {
         f.engine.recordFrequent = false;
-        drums.attachPlayer(&player);
         for (int pad = 1; pad <= 16; ++pad) {
             song.PadTabelle[size_t(pad)].Gerendert = -1;
             song.PadTabelle[size_t(pad)].Second = "c:\\temp\\pad" + std::to_string(pad);

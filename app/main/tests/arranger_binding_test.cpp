@@ -1,8 +1,10 @@
 // The arranger as the program binds it: the player's song port members move the view and
-// the red bar; neighbours not plugged in are no-ops.
+// the red bar.
 #include <gtest/gtest.h>
 
 #include "app/main/arranger_binding.h"
+#include "app/playback/song_player.h"
+#include "app/playback/testing/fakes.h"
 #include "app/song/ui/tests/arranger_fakes.h"
 
 namespace yx::app {
@@ -14,13 +16,19 @@ using song::ui::testing::rowColour;
 
 class ArrangerBindingTest : public ArrangerFixture {
   protected:
-    ArrangerBindingTest() : bound(arrangerBinding(song, state, [] { return nullptr; })) {
-        bound->setPage(&page);
-        bound->setSampleList(&list);
+    ArrangerBindingTest()
+        : player(song, state,
+                 {fakes.engine, fakes.endstufe, fakes.visualiser, fakes.effectStudio, fakes.songPage, fakes.ui,
+                  fakes.routines, fakes.routines, fakes.routines, fakes.routines, fakes.routines}),
+          bound(arrangerBinding(
+              song, state, [this]() -> playback::SongPlayer& { return player; },
+              ArrangerPorts{page, editing, list, editView, groove})) {
         bound->SpurenAnsichtInit(view.trackView());
         clearScreen();
     }
     playback::PlaybackState state;
+    playback::fake::AllCalls fakes;
+    playback::SongPlayer player;
     std::unique_ptr<ArrangerBinding> bound;
 };
 
@@ -48,17 +56,18 @@ TEST_F(ArrangerBindingTest, RedBarShownRedrawsTheTwoCells) {
     EXPECT_EQ(page.cell(6)->colour, "rot");
 }
 
-TEST_F(ArrangerBindingTest, WithoutPlayerOrPageNothingMovesAndNothingFails) {
+// The cursor bar the view moves is the player's red bar, and the editing the view runs is
+// the one it was made with.
+TEST_F(ArrangerBindingTest, TheCursorBarIsThePlayersRedBar) {
     auto& v = bound->view();
     EXPECT_EQ(v.CursorTakt(), 0);
     v.setCursorTakt(12);
-    EXPECT_EQ(v.CursorTakt(), 0);
-    bound->setPage(nullptr);
-    v.SpurenMausDown(song::ui::kLeftButton, 0, 170, 100, false);
-    v.SpurenMausUp(song::ui::kLeftButton, 0, 170, 100, false);
-    v.TaktVor();
-    v.SelTa(0, 180, 25, 100, 10);
-    EXPECT_TRUE(page.texts.empty());
+    EXPECT_EQ(player.state().RotTakt, 12);
+    player.placeRedBar(7);
+    EXPECT_EQ(v.CursorTakt(), 7);
+    editing.removedMark = true;
+    EXPECT_TRUE(bound->AuswahlAufheben());
+    EXPECT_EQ(editing.log, (song::ui::testing::Log{"AuswahlAufheben"}));
 }
 
 }  // namespace

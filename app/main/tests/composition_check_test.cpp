@@ -3,6 +3,7 @@
 // same parts leave nothing missing.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,7 +35,7 @@ TEST_P(CompositionCheck, AnUnpluggedSlotStopsTheStartAndIsNamed) {
     auto plug = [&](auto& slot, auto part) {
         if (slot.name() != leftOut) plugged.push_back(slot.connect(part));
     };
-    plug(plugs.arranger, [] { return static_cast<ArrangerWiring*>(nullptr); });
+    plug(plugs.arranger, []() -> ArrangerWiring& { std::abort(); });
     plug(plugs.sampleList, [] { return static_cast<song::ui::SampleList*>(nullptr); });
     plug(plugs.player, [] { return static_cast<PlaybackBinding*>(nullptr); });
     plug(plugs.mixCommands, [] { return static_cast<song::ui::MixCommands*>(nullptr); });

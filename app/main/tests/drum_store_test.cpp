@@ -2,6 +2,8 @@
 // set through the playback side is saved with the mix.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <string>
 
@@ -37,8 +39,10 @@ TEST(DrumStoreTest, ALoadedMixsPadSettingsAreWhatRenderingReadsAndSetKeysAreSave
 
     playback::fake::AllCalls f;
     playback::RecordingDrumHooks hooks;
+    // Only pads are rendered here: no song plays, so the drums never ask for the player.
     playback::Drums drums(song, storeB, k.playbackState,
-                          {f.engine, f.padEffects, f.ui, f.songPage, f.drumWidgets}, hooks.hooks());
+                          {f.engine, f.padEffects, f.ui, f.songPage, f.drumWidgets}, hooks.hooks(),
+                          []() -> playback::SongPlayer& { std::abort(); });
     drums.readTempNames();
     song.library.Pfad[2000] = "c:\\waves\\kick.raw";
     song.library.setZustand(2000, 99);

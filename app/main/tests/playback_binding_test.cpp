@@ -21,6 +21,7 @@
 #include "app/playback/progress_window.h"
 #include "app/song/file_dialogs.h"
 #include "app/main/song_tables.h"
+#include "app/main/arranger_wiring.h"
 #include "app/main/playback_binding.h"
 #include "app/main/tests/playback_reach.h"
 #include "app/playback/song_player.h"
@@ -121,6 +122,7 @@ class PlaybackBindingTest : public com::testing::ComRoot {
         });
         binding = playback.get();
         player = std::move(playback);
+        arranger = arrangerWiring(k, songTables, *pages, *sampleList, *binding);
         // The parts the program makes after the player: this composition has no sample drag.
         laterParts.push_back(binding->bindSampleDrag([] { return static_cast<song::ui::SampleDrag*>(nullptr); }));
         laterParts.push_back(binding->bindDragStep([] { return 0; }));
@@ -138,6 +140,7 @@ class PlaybackBindingTest : public com::testing::ComRoot {
             k.engine->AEnd();
         }
         k.playbackServices = nullptr;
+        arranger.reset();
         player.reset();
         sampleList.reset();
         pages.reset();
@@ -166,6 +169,7 @@ class PlaybackBindingTest : public com::testing::ComRoot {
     playback::ClockProgressWindow progress;
     PlaybackBinding* binding = nullptr;
     std::unique_ptr<PlaybackBinding> player;
+    std::unique_ptr<ArrangerWiring> arranger;
     std::vector<core::Connection> laterParts;
     song::SongContext* ctx = nullptr;
     playback::SongPlayer* ab = nullptr;

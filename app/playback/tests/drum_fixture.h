@@ -16,7 +16,6 @@ struct DrumFixture : PlayerFixture {
     explicit DrumFixture(song::EditionKind art = song::EditionKind::Rilo3) : PlayerFixture(art) {
         root.writeNative("temp/keep", "");
         root.writeNative("waves/keep", "");
-        drums.attachPlayer(&ab);
         drums.readTempNames();
     }
 
@@ -41,7 +40,8 @@ struct DrumFixture : PlayerFixture {
                 stores,
                 playState,
                 {f.engine, f.padEffects, f.ui, f.songPage, f.drumWidgets},
-                drumHooks.hooks()};
+                drumHooks.hooks(),
+                [this]() -> SongPlayer& { return ab; }};
 };
 
 // n bytes of a decaying pattern (an odd n leaves a last half sample).

@@ -358,7 +358,8 @@ TEST(BoundHooks, DrumsAndPadKeysRefuseAnEmptyHookByName) {
                   x.stores,
                   x.playState,
                   {x.f.engine, x.f.padEffects, x.f.ui, x.f.songPage, x.f.drumWidgets},
-                  hooks};
+                  hooks,
+                  [&x]() -> SongPlayer& { return x.ab; }};
         };
     };
     const auto keysWithout = [](void (*empty)(PadKeys::Conditions&)) {

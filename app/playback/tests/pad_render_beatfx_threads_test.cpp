@@ -34,7 +34,7 @@ struct RealChain : DrumFixture {
     RealChain() {
         drums = std::make_unique<Drums>(song, stores, playState,
                                         DrumNeighbours{f.engine, chain, f.ui, f.songPage, f.drumWidgets},
-                                        drumHooks.hooks());
+                                        drumHooks.hooks(), [this]() -> SongPlayer& { return ab; });
         drums->readTempNames();
         stores.SetMixParameter("DrumEcho", "1");
         stores.SetMixParameter("DrumK_SFX_ECHOTIME", "8000");
