@@ -19,7 +19,7 @@ class PlayerTransport : public sui::ArrangerTransport {
         : state_(state), player_(std::move(player)), view_(view) {}
 
     int32_t RotTakt() override { return p().state().RotTakt; }
-    void setRotTakt(int32_t bar) override { p().placeRedBar(bar); }
+    void setRedBar(int32_t bar) override { p().placeRedBar(bar); }
     int32_t LoopLinks() override { return p().state().LoopLinks; }
     int32_t LoopRechts() override { return p().state().LoopRechts; }
     void setLoop(int32_t left, int32_t right) override {
@@ -73,7 +73,7 @@ class BoundArranger : public ArrangerBinding {
     int32_t leftBar() override { return view_.ErsterTakt; }
     int32_t sichtbareTakte() override { return view_.SichtbareTakte(); }
     int32_t trackOffset() override { return view_.ErsteSpur; }
-    void setLeftBar(int32_t bar) override { view_.setErsterTakt(bar); }
+    void setLeftBar(int32_t bar) override { view_.setFirstBar(bar); }
     void arrangerNew() override {
         view_.HPositionBegrenzen();
         view_.AlleSpurenNeu();

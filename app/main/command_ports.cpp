@@ -105,7 +105,7 @@ bool SoundAdapter::conversionPending() { return takes().KonvertAktiv; }
 // The stop button ends the visualiser's recording: the host's flag and the player's copy.
 void SoundAdapter::stopVisualiserRecording() {
     media().visualiser().AnimatorAufnahme = false;
-    playing().songPlayer().setAnimatorAufnahme(false);
+    playing().songPlayer().setVisualiserRecording(false);
 }
 void SoundAdapter::handHyperSampleAgain() {
     if (!m.hyperSample.empty()) callHyper(p.player, playback::module_member::SetVimsaSample, {m.hyperSample});
@@ -160,7 +160,7 @@ int32_t KeyAdapter::playBar() {
     return playing().songPlayer().state().SpielTakt;
 }
 void KeyAdapter::setViewStart(int32_t tick) {
-    view().setErsterTakt(tick / song::kTicksPerBar);
+    view().setFirstBar(tick / song::kTicksPerBar);
 }
 void KeyAdapter::MixSpeichernUnter() {
     if (song::ui::MixCommands* c = mixes()) c->MixSpeichernUnter();
@@ -203,7 +203,7 @@ int32_t ReleaseAdapter::ZiehSample() {
     const song::ui::SampleDrag* d = p.sampleDrag.drag();
     return d ? d->ZiehSample : 0;
 }
-void ReleaseAdapter::setZiehSample(int32_t sample) {
+void ReleaseAdapter::setDraggedSample(int32_t sample) {
     if (song::ui::SampleDrag* d = p.sampleDrag.drag()) d->ZiehSample = static_cast<int16_t>(sample);
 }
 bool ReleaseAdapter::SampiAktiv() {
@@ -227,7 +227,7 @@ void ReleaseAdapter::endDrag() {
     if (song::ui::SampleList* l = list()) l->ZiehMehrfach = false;
     view().WiederholIntervall = 0;
 }
-void ReleaseAdapter::setAussenAbwurf() {
+void ReleaseAdapter::setDroppedOutside() {
     view().AussenAbwurf = true;
 }
 std::string ReleaseAdapter::MixName() {
@@ -386,7 +386,7 @@ bool RackAdapter::archiveByButton() { return m.archiveOpenedByButton; }
 void RackAdapter::setArchiveMode(int32_t mode) { m.archiveOpenedByButton = mode == -1; }
 // The special edition's style: chosen first, then its tempo and bar everywhere they are kept.
 int32_t RackAdapter::StilNummer() { return p.k.config.ed.StilNummer; }
-void RackAdapter::setStilNummer(int32_t style) { p.k.config.ed.StilNummer = static_cast<int16_t>(style); }
+void RackAdapter::setStyleNumber(int32_t style) { p.k.config.ed.StilNummer = static_cast<int16_t>(style); }
 void RackAdapter::SetSpeed() { p.player.setStyle(p.k.config.ed.StilNummer); }
 // A style's own mix, loaded as a user load.
 void RackAdapter::MixLaden(const std::string& file) {

@@ -214,7 +214,7 @@ class BoundControls : public ControlsBinding {
     bool arrangerScrollStep() override {
         song::ui::ArrangerView& v = p_.arranger.view();
         const bool offsetMoves = targets_.trackOffset && *targets_.trackOffset != v.ErsteSpur;
-        const bool barMoves = targets_.bar && *targets_.bar != v.ErsterTaktValue();
+        const bool barMoves = targets_.bar && *targets_.bar != v.firstBarValue();
         if (!offsetMoves && !barMoves) {
             targets_ = {};
             return false;
@@ -224,7 +224,7 @@ class BoundControls : public ControlsBinding {
             v.AlleSpurenNeu();
             controls_.mainStrips();
         }
-        if (barMoves) v.setErsterTakt(*targets_.bar);
+        if (barMoves) v.setFirstBar(*targets_.bar);
         targets_ = {};
         v.HPositionBegrenzen();
         v.ZSpuren();

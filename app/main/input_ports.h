@@ -114,7 +114,7 @@ class LooksAdapter final : public ui::commands::LooksPort, private InputReach {
     bool recModus() override;
     void setRecModus(bool on) override;
     void Textanzeige(std::string_view field, const std::string& text, int32_t index) override;
-    void setNamenRot(bool on) override;
+    void showNamesInRed(bool on) override;
     void RadioGruppeSetzen(int32_t onr, int32_t first, int32_t last) override;
     void positionSlider(int32_t onr, int32_t value) override;
     void refresh() override;
@@ -158,9 +158,9 @@ class SongViewAdapter final : public ui::commands::SongViewPort, private InputRe
   public:
     SongViewAdapter(const InputParts& parts, InputMemory& memory) : InputReach(parts, memory) {}
     int32_t CursorTakt() override;
-    void setCursorTakt(int32_t bar) override;
+    void setCursorBar(int32_t bar) override;
     int32_t ErsterTakt() override;
-    void setErsterTakt(int32_t bar) override;
+    void setFirstBar(int32_t bar) override;
     int32_t SichtbareTakte() override;
     int32_t MaxTakte() override;
     int32_t ErsteSpur() override;
@@ -204,7 +204,7 @@ class SongViewAdapter final : public ui::commands::SongViewPort, private InputRe
     void StarteSampleDrag(const std::string& name) override;
     void DropEreignis(int32_t x, int32_t y) override;
     int32_t GeklickteTaktZelle() override;
-    void clearGeklickteTaktZelle() override;
+    void clearClickedBarCell() override;
     void clearPressTrims() override;
 
     // The routing whose preview sample a list press sets (set once it exists).
@@ -278,11 +278,11 @@ class ReleaseAdapter final : public ui::commands::ReleasePort, private InputReac
   public:
     ReleaseAdapter(const InputParts& parts, InputMemory& memory) : InputReach(parts, memory) {}
     int32_t ZiehSample() override;
-    void setZiehSample(int32_t sample) override;
+    void setDraggedSample(int32_t sample) override;
     bool SampiAktiv() override;
     Rect sampiRect() override;
     void endDrag() override;
-    void setAussenAbwurf() override;
+    void setDroppedOutside() override;
     std::string MixName() override;
     std::string ProgrammPfad() override;
     std::string SpielerTemp() override;
@@ -345,7 +345,7 @@ class RackAdapter final : public ui::commands::RackPort, private InputReach {
     bool archiveByButton() override;
     void setArchiveMode(int32_t mode) override;
     int32_t StilNummer() override;
-    void setStilNummer(int32_t style) override;
+    void setStyleNumber(int32_t style) override;
     void SetSpeed() override;
     void MixLaden(const std::string& file) override;
 };

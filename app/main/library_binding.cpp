@@ -161,13 +161,13 @@ class SongLibrary : public LibraryBinding {
         ctx->MixGeaendert = true;
         return true;
     }
-    void setZustand(int32_t n, int16_t v) override {
+    void setLibraryState(int32_t n, int16_t v) override {
         song::SongContext* ctx = ctxRef();
-        if (ctx && ctx->library.valid(n)) ctx->library.setZustand(n, v);
+        if (ctx && ctx->library.valid(n)) ctx->library.setLibraryState(n, v);
     }
-    int16_t* zustandAddress(int32_t n) override {
+    int16_t* libraryStateAddress(int32_t n) override {
         song::SongContext* ctx = ctxRef();
-        return ctx && ctx->library.valid(n) ? ctx->library.zustandAddress(n) : nullptr;
+        return ctx && ctx->library.valid(n) ? ctx->library.libraryStateAddress(n) : nullptr;
     }
     void VB_CallBack(void (*callback)(const char*)) override {
         vbCallBack_(reinterpret_cast<intptr_t>(callback));
@@ -252,7 +252,7 @@ class SongLibrary : public LibraryBinding {
         if (arranger_) {  // a composition without the arranger view (the library's own tests)
             song::ui::ArrangerView& v = arranger_->arranger().view();
             v.ErsteSpur = 0;
-            if (which == kStartPagePositions) v.setErsterTakt(0);
+            if (which == kStartPagePositions) v.setFirstBar(0);
         }
         if (which == kStartPagePositions) {
             if (song::SongContext* ctx = ctxRef()) ctx->MixGeaendert = false;

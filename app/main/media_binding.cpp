@@ -144,8 +144,8 @@ class ProgramVisualiserPort : public playback::VisualiserHostPort {
     }
     void resetByteOffset() override { p_.player.resetByteOffset(); }
     void recordingChanged(bool on, const std::string& base) override {
-        p_.player.setAnimatorAufnahme(on);
-        p_.player.setAnimatorDatei(base);
+        p_.player.setVisualiserRecording(on);
+        p_.player.setVisualiserFile(base);
     }
     bool startAviExport(const playback::AviSettings& s, const std::function<void()>& afterFileStart) override {
         return p_.exporter.startAviExport({s.aviFile, s.width, s.height, s.fps}, afterFileStart);

@@ -62,10 +62,10 @@ class ProgramMixPort final : public sui::MixCommandPort {
     bool pageShown(int32_t bit) override { return k_.pages && k_.pages->SeiteAktiv(bit); }
 
     void resetView() override {
-        view().setErsterTakt(0);
-        view().setCursorTakt(0);
+        view().setFirstBar(0);
+        view().setCursorBar(0);
     }
-    void setErsteSpur(int32_t t) override {
+    void setFirstTrack(int32_t t) override {
         view().ErsteSpur = static_cast<int16_t>(t);
     }
     void HPositionBegrenzen() override { view().HPositionBegrenzen(); }

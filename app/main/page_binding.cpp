@@ -206,8 +206,8 @@ class ProgramSceneServices : public ui::scene::SceneServices {
     void HPositionBegrenzen() override { view().HPositionBegrenzen(); }
     void TaktNeu() override { view().TaktNeu(); }
     int32_t cursorBar() override { return view().CursorTakt(); }
-    void setCursorBar(int32_t bar) override { view().setCursorTakt(bar); }
-    void setFirstBar(int32_t bar) override { view().setErsterTakt(bar); }
+    void setCursorBar(int32_t bar) override { view().setCursorBar(bar); }
+    void setFirstBar(int32_t bar) override { view().setFirstBar(bar); }
     void setMatrixBarShown(int32_t bar) override { view().lastCursorBar = bar; }
 
     // ---- the sample list ----
@@ -310,7 +310,7 @@ std::optional<int> PageBinding::elementNamed(std::string_view name) const {
     return n ? std::optional<int>(*n) : std::nullopt;
 }
 
-void PageBinding::setHilfe(int element, std::string_view text) {
+void PageBinding::setHelpText(int element, std::string_view text) {
     if (ui::pages::ElementEintrag* e = context_.elements().at(element)) e->Hilfe = std::string(text);
 }
 
@@ -378,7 +378,7 @@ bool PageBinding::showQuickHelp(int32_t windowX, int32_t windowY) {
     const ui::pages::ElementTabelle& table = context_.elements();
     for (int32_t onr = 1; onr <= table.HoechsteObjektNummer(); ++onr) {
         const ui::pages::ElementEintrag* e = table.at(onr);
-        if (!e || e->Typ != static_cast<int16_t>(ui::pages::ElementTyp::Help) || (e->Seiten & shown) == 0 ||
+        if (!e || e->Typ != static_cast<int16_t>(ui::pages::ElementType::Help) || (e->Seiten & shown) == 0 ||
             e->Hilfe.empty())
             continue;
         if (x < e->ZielX() || y < e->ZielY() || x >= e->ZielX() + e->Breite() || y >= e->ZielY() + e->Hoehe()) continue;

@@ -82,7 +82,7 @@ class PageBinding : public ui::PageServices, public ui::text::ElementNames {
 
     // The language texts' "H_" keys: the element whose Name equals the key takes the text.
     std::optional<int> elementNamed(std::string_view name) const override;
-    void setHilfe(int element, std::string_view text) override;
+    void setHelpText(int element, std::string_view text) override;
 
     // ---- the page engine ----
     void Blender() override;

@@ -109,7 +109,7 @@ void LooksAdapter::Textanzeige(std::string_view field, const std::string& text, 
     }
     p.pages.Textanzeige(std::string(field), text, index);
 }
-void LooksAdapter::setNamenRot(bool on) { p.pages.drawing().state().NamenRot = on; }
+void LooksAdapter::showNamesInRed(bool on) { p.pages.drawing().state().NamenRot = on; }
 void LooksAdapter::matrixNameNormal() {
     if (!redMatrixName_) return;
     const RedName red = *redMatrixName_;

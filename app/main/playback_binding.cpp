@@ -98,7 +98,7 @@ class Playing final : public PlayingParts {
                                 [this] { recording_->DrumRec(17); }},
             [this]() -> playback::SongPlayer& { return *ab_; });
         // An empty bar of the effect studio as long as a bar of this edition's material.
-        ports_.effectStudio->SetTaktSamples(ctx_.ed().TaktBytes / 4);
+        ports_.effectStudio->SetBarSamples(ctx_.ed().TaktBytes / 4);
         ab_ = std::make_unique<playback::SongPlayer>(
             ctx_, k_.playbackState,
             playback::PlayerNeighbours{*ports_.engine, *ports_.endstufe, *ports_.visualiser, *ports_.effectStudio,
@@ -192,7 +192,7 @@ class Playing final : public PlayingParts {
         h.selectSample = [this](int32_t sample) { n_.binding.selectPreviewSample(sample); };
         h.SampleVorhoeren = [this] { previews_->SampleVorhoeren(); };
         h.WerkzeugBefehl = [this](std::string_view word) { n_.tools.WerkzeugBefehl(word); };
-        h.EffektPlayAlt = [this] { rack_->rack().EffektPlay("alt"); };
+        h.playPreviousEffect = [this] { rack_->rack().EffektPlay("alt"); };
         h.VolBars = [this] { controls_->controls().VolBars(); };
         h.draggedGroupButton = [this] { return n_.dragStep(); };
         // The blink's group: a group page without a chosen button gets the current group's.
@@ -340,7 +340,7 @@ class SongPlayerBinding : public PlaybackBinding {
         song::SongContext& song = p.song();
         song.setStyle(style);
         p.songPlayer().takeBarLength();
-        p.effectStudio().SetTaktSamples(song.ed().TaktBytes / 4);
+        p.effectStudio().SetBarSamples(song.ed().TaktBytes / 4);
         // The time-stretch tempos start from the new base tempo.
         if (song.ed().Special()) k_.playbackState.stretch = {song.ed().BasisTempo, song.ed().BasisTempo};
     }

@@ -191,7 +191,7 @@ song::ui::SampleList* SampleListBinding::list() {
         ProgramPorts& p = in_->ports;
         in_->list = std::make_unique<song::ui::SampleList>(
             *ctx, song::ui::SampleListPorts{&p, &in_->tiles, &p, &p, &p, &p});
-        in_->list->setInstallWurzel(in_->k.config.InstallWurzel);
+        in_->list->setInstallRoot(in_->k.config.InstallWurzel);
     }
     in_->takeGeometry();
     return in_->list.get();

@@ -27,7 +27,7 @@ int32_t SongPage::PlatzierungEinfuegen(int32_t track, int32_t tick, int32_t samp
     return ctx_.PlatzierungEinfuegen(track, tick, sample);
 }
 
-void SongPage::NewSampleListe() { sampleList_.rebuildGroupPage(); }
+void SongPage::rebuildSampleList() { sampleList_.rebuildGroupPage(); }
 
 int32_t SongPage::leftBar() { return arranger_.leftBar(); }
 int32_t SongPage::visibleBarCount() { return arranger_.sichtbareTakte(); }

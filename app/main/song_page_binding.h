@@ -37,7 +37,7 @@ class SongPage : public playback::SongPort {
                               int16_t gruppe) override;
     int32_t DateiLaenge(const std::string& path) override;
     int32_t PlatzierungEinfuegen(int32_t track, int32_t tick, int32_t sample) override;
-    void NewSampleListe() override;
+    void rebuildSampleList() override;
     int32_t leftBar() override;
     int32_t visibleBarCount() override;
     int32_t trackOffset() override;

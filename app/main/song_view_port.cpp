@@ -21,9 +21,9 @@
 namespace yx::app {
 
 int32_t SongViewAdapter::CursorTakt() { return view().CursorTakt(); }
-void SongViewAdapter::setCursorTakt(int32_t bar) { view().setCursorTakt(bar); }
-int32_t SongViewAdapter::ErsterTakt() { return view().ErsterTaktValue(); }
-void SongViewAdapter::setErsterTakt(int32_t bar) { view().setErsterTakt(bar); }
+void SongViewAdapter::setCursorBar(int32_t bar) { view().setCursorBar(bar); }
+int32_t SongViewAdapter::ErsterTakt() { return view().firstBarValue(); }
+void SongViewAdapter::setFirstBar(int32_t bar) { view().setFirstBar(bar); }
 int32_t SongViewAdapter::SichtbareTakte() { return p.k.config.ed.SichtbareTakte; }
 int32_t SongViewAdapter::MaxTakte() { return p.k.config.ed.MaxTakte; }
 int32_t SongViewAdapter::ErsteSpur() { return view().ErsteSpur; }
@@ -56,7 +56,7 @@ void SongViewAdapter::SpurenMausUp(int32_t b, int32_t s, int32_t x, int32_t y, b
     view().SpurenMausUp(b, s, x, y, nurDrumSpur);
 }
 int32_t SongViewAdapter::GeklickteTaktZelle() { return view().GeklickteTaktZelle; }
-void SongViewAdapter::clearGeklickteTaktZelle() { view().GeklickteTaktZelle = 0; }
+void SongViewAdapter::clearClickedBarCell() { view().GeklickteTaktZelle = 0; }
 // The two trims the previous arranger press picked up for a preview.
 void SongViewAdapter::clearPressTrims() {
     song::ui::ArrangerView& v = view();

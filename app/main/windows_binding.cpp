@@ -68,9 +68,9 @@ class ListPicture : public ui::windows::DragPicturePort {
 
 // The progress window of the forms that run a job modally: VBVerlauf, whose Cancel closes
 // it as the user's end of the job.
-class ProgressOnVBVerlauf : public playback::ProgressWindow {
+class ProgressBarWindow : public playback::ProgressWindow {
   public:
-    explicit ProgressOnVBVerlauf(ui::windows::VBVerlauf& window) : window_(window) {}
+    explicit ProgressBarWindow(ui::windows::VBVerlauf& window) : window_(window) {}
     void Starten(const std::string& title) override { window_.Starten(title); }
     void showModal(int32_t intervalMs, const std::function<void()>& tick) override {
         window_.showModal(intervalMs, tick);
@@ -103,7 +103,7 @@ struct WindowsBinding::Inside {
     ui::windows::Yx_Drag drag;
     DropHandler* handler = nullptr;
     ui::windows::VBVerlauf progress;
-    ProgressOnVBVerlauf progressWindow;
+    ProgressBarWindow progressWindow;
     std::unique_ptr<ui::windows::MenuWindow> menu;
     std::unique_ptr<ui::windows::R3Form> debug;
     bool debugShown = false;

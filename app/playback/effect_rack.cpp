@@ -142,7 +142,7 @@ void EffectRack::SetEffektParameter(bool isDrum, std::string_view key, std::stri
 }
 
 int32_t EffectRack::ReglerAusEinstellung(std::string_view key, int32_t onr) {
-    const int32_t v = stores_.sliderNumberOfEinstellung(key);
+    const int32_t v = stores_.sliderNumberOfSetting(key);
     n_.setSlider(onr, v);
     return v;
 }

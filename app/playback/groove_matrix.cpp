@@ -136,7 +136,7 @@ void Drums::GetTaktLeds(int32_t t, int imode) {
         lib.Name2[size_t(n)] = std::to_string(kit::saturatingCast<int64_t>(largest + 1));  // largest >= 0
         lib.Herkunft[size_t(n)] = 0;
         lib.Gruppe[size_t(n)] = 11;
-        lib.setZustand(n, 10);
+        lib.setLibraryState(n, 10);
         song_.BibliothekGeaendert = true;
         // The bar's placement of the old groove gives way to the new one.
         if (const int32_t old = placementOfBar(t); old >= 0) song_.PlatzierungLoeschen(drumTrack(), old);
@@ -280,7 +280,7 @@ void Drums::sortingDrum() {
         return;
     }
     n_.ui.hourglass(true);
-    n_.songPage.NewSampleListe();
+    n_.songPage.rebuildSampleList();
     n_.ui.hourglass(false);
 }
 

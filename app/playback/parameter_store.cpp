@@ -97,7 +97,7 @@ size_t ParameterStore::count() const {
     return n;
 }
 
-int32_t ParameterStores::sliderNumberOfEinstellung(std::string_view key) const {
+int32_t ParameterStores::sliderNumberOfSetting(std::string_view key) const {
     return kit::roundedOrZero(kit::val(GetEinstellung(key)));
 }
 

@@ -60,7 +60,7 @@ struct ParameterStores {
 
     // The numbers a slider takes from a store (the effect rack puts them on its sliders).
     // Store A: the value's leading number (0 when none), rounded halves to even.
-    int32_t sliderNumberOfEinstellung(std::string_view key) const;
+    int32_t sliderNumberOfSetting(std::string_view key) const;
     // Store B: the whole value as a number (0 when it is not one), rounded halves to even.
     int32_t sliderNumberOfMixParameter(std::string_view key) const;
 };

@@ -106,7 +106,7 @@ class EffectStudioPort {
     virtual ~EffectStudioPort() = default;
     virtual void PlaybackStop() = 0;
     // The bar the control's ApendEmpty appends, in mono samples: TaktBytes / 4.
-    virtual void SetTaktSamples(int32_t samples) = 0;
+    virtual void SetBarSamples(int32_t samples) = 0;
     // Renders the raw mono source through the effects into dest (with the 44-byte header
     // when asked), emptyBars empty bars appended for the tail; false when nothing was written.
     virtual bool RenderFile(const std::string& source, const std::string& dest, bool header, int32_t emptyBars) = 0;
@@ -156,7 +156,7 @@ class SongPort {
     virtual int32_t SampleImportieren(const std::string& path, const std::string& name, const std::string& name2,
                                       int16_t gruppe) = 0;
     virtual int32_t PlatzierungEinfuegen(int32_t track, int32_t tick, int32_t sample) = 0;
-    virtual void NewSampleListe() = 0;  // SampleListeAufbauen(0), sorting(-1), SButt of the group
+    virtual void rebuildSampleList() = 0;  // SampleListeAufbauen(0), sorting(-1), SButt of the group
     // Arranger view.
     virtual int32_t leftBar() = 0;
     virtual int32_t visibleBarCount() = 0;

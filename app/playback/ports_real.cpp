@@ -277,8 +277,8 @@ void EffectStudioControl::PlaybackStop() {
     if (present()) (void)i_->hidden.host->call(kPlaybackStop, nullptr);
 }
 
-void EffectStudioControl::SetTaktSamples(int32_t samples) {
-    if (present()) (void)i_->hidden.host->call(kSetTaktSamples, nullptr, samples);
+void EffectStudioControl::SetBarSamples(int32_t samples) {
+    if (present()) (void)i_->hidden.host->call(kSetBarSamples, nullptr, samples);
 }
 
 

@@ -106,7 +106,7 @@ namespace studio_ids = ::yx::ctl::dspkern;
 class EffectStudioControl : public EffectStudioPort {
   public:
     static constexpr int32_t kPlaybackStop = studio_ids::PlaybackStop;
-    static constexpr int32_t kSetTaktSamples = studio_ids::SetTaktSamples;
+    static constexpr int32_t kSetBarSamples = studio_ids::SetBarSamples;
 
     explicit EffectStudioControl(std::string_view progId = "YX_DSPKERNLib.Yx_dspkern");
     // Hosts a control object created some other way (a stand-in behind dispatch), the same
@@ -116,7 +116,7 @@ class EffectStudioControl : public EffectStudioPort {
     bool present() const;
 
     void PlaybackStop() override;
-    void SetTaktSamples(int32_t samples) override;
+    void SetBarSamples(int32_t samples) override;
     bool RenderFile(const std::string& source, const std::string& dest, bool header, int32_t emptyBars) override;
     void ClearFXBuffer() override;
     void LoadPattern(const std::string& file) override;

@@ -130,7 +130,7 @@ void Previews::PlayWaveSample(const std::string& pfad) {
     }
     if (!listenCopy_.empty()) sys::deleteFile(listenCopy_);
     listenCopy_ = heard == copy ? *copy : std::string();
-    n_.song.library.setZustand(0, 99);
+    n_.song.library.setLibraryState(0, 99);
     std::vector<char> name(heard->begin(), heard->end());
     name.resize(std::max<size_t>(name.size() + 1, 260), '\0');
     e.APlay(0, 0, 0, 0, 0, song::stateCell(n_.song, 0), name.data(), 0, 0, 0, 0, 256);

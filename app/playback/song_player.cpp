@@ -288,7 +288,7 @@ void SongPlayer::recordingEnd(std::string_view mode) {
             if (nr > 0) {
                 // On the track armed, wherever the rows were scrolled meanwhile.
                 s.PlatzierungEinfuegen(takeTrack, AufnahmeTakt * 128, nr);
-                s.NewSampleListe();
+                s.rebuildSampleList();
                 s.arrangerNew();
             }
         }

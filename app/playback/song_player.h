@@ -212,9 +212,9 @@ class SongPlayer : private TransportState {
         int32_t takeTrack = 0;
     };
     void armRecording(const RecordingTake& take);
-    void setAnimatorDatei(std::string file) { AnimatorDatei = std::move(file); }
+    void setVisualiserFile(std::string file) { AnimatorDatei = std::move(file); }
     // The visualiser page's record switch: recording armed, and the byte offset cleared.
-    void setAnimatorAufnahme(bool on) { AnimatorAufnahme = on; }
+    void setVisualiserRecording(bool on) { AnimatorAufnahme = on; }
     void resetByteOffset() { BytesVersatz = Currency(); }
     void setDrumRunning(bool running) { DrumRunning = running; }
     // The Hyper player drives the effect studio's player (AllStop clears both flags).

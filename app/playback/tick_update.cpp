@@ -43,7 +43,7 @@ void requireAll(const TickHooks& h) {
                                    {"WerkzeugBefehl", h.WerkzeugBefehl},
                                    {"TimeEffektSave", h.TimeEffektSave},
                                    {"hyperTakeFile", h.hyperTakeFile},
-                                   {"EffektPlayAlt", h.EffektPlayAlt},
+                                   {"playPreviousEffect", h.playPreviousEffect},
                                    {"listScrollStep", h.listScrollStep},
                                    {"arrangerScrollStep", h.arrangerScrollStep},
                                    {"scrollRepeatArmed", h.scrollRepeatArmed},
@@ -203,7 +203,7 @@ void TickUpdate::restart(int64_t now) {
                     ui.elementState(core::elementNumber(core::Element::EffectLoop)) == 1;
                 const bool drumMachine = drums_.running();
                 player_.AllStop(core::stop_word::Normal);
-                if (effectPreview) hooks_.EffektPlayAlt();
+                if (effectPreview) hooks_.playPreviousEffect();
                 if (drumMachine) drums_.DrumPlay("normal");
             }
             ui.setElementNow(core::elementNumber(core::Element::LoopButton), 1);

@@ -46,7 +46,7 @@ struct TickHooks {
     std::function<void(std::string_view word)> WerkzeugBefehl;
     std::function<void(std::string_view mode)> TimeEffektSave;
     std::function<std::string()> hyperTakeFile;  // the tool work file's new copy
-    std::function<void()> EffektPlayAlt;         // EffektPlay("alt")
+    std::function<void()> playPreviousEffect;         // EffektPlay("alt")
     // The sample list's and the arranger's scroll targets (set by their sliders) applied:
     // true when the list or the view moved on this pass.
     std::function<bool()> listScrollStep;

@@ -169,7 +169,7 @@ LoadResult parseState(SongContext& ctx, std::string bytes) {
         } else {
             b.Pfad[i] = std::move(s.pfad);
         }
-        b.setZustand(i, s.zustand);
+        b.setLibraryState(i, s.zustand);
         ++res.lineList;
     }
     return res;

@@ -29,7 +29,7 @@ void RecomputeWidths(SongContext& ctx, int32_t barWidth) {
 }
 
 int16_t* stateCell(SongContext& ctx, int32_t nr) {
-    return ctx.library.valid(nr) ? ctx.library.zustandAddress(nr) : nullptr;
+    return ctx.library.valid(nr) ? ctx.library.libraryStateAddress(nr) : nullptr;
 }
 
 void DeleteRow(SongContext& ctx, int32_t nr) {
@@ -46,7 +46,7 @@ void RenameRow(SongContext& ctx, int32_t nr, std::string name, std::string name2
     ctx.BibliothekGeaendert = true;
 }
 
-void SetSchnellHilfe(SongContext& ctx, bool on) {
+void setQuickHelp(SongContext& ctx, bool on) {
     if (ctx.LibHeader.SchnellHilfe == on) return;
     ctx.LibHeader.SchnellHilfe = on;
     ctx.BibliothekGeaendert = true;

@@ -27,6 +27,6 @@ int16_t* stateCell(SongContext& ctx, int32_t nr);
 // Changes that must outlive the run mark the library changed (-1).
 void DeleteRow(SongContext& ctx, int32_t nr);  // rows 1 .. max; row 0 is scratch
 void RenameRow(SongContext& ctx, int32_t nr, std::string name, std::string name2);
-void SetSchnellHilfe(SongContext& ctx, bool on);
+void setQuickHelp(SongContext& ctx, bool on);
 
 }  // namespace yx::song

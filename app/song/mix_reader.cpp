@@ -67,7 +67,7 @@ struct Reading {
             b.Herkunft[n] = 0;
             b.Gruppe[n] = 11;
             ctx.GrooveZellen[n - kDrumFrom] = cellList;
-            b.setZustand(n, 10);
+            b.setLibraryState(n, 10);
             ctx.BibliothekGeaendert = true;
             return n;
         }

@@ -119,7 +119,7 @@ int16_t SampleImportieren(SongContext& ctx, std::string pfad, std::string name, 
     ++b.rowWrites;
     b.Gruppe[rowIndex] = gruppe;
     b.Herkunft[rowIndex] = herkunft;
-    b.setZustand(rowIndex, 99);
+    b.setLibraryState(rowIndex, 99);
     return static_cast<int16_t>(rowIndex);
 }
 

@@ -36,7 +36,7 @@ int32_t Bibliothek::firstFreeRow(int32_t from, int32_t to) const {
     return 0;
 }
 
-void Bibliothek::setZustand(int32_t n, int16_t v) {
+void Bibliothek::setLibraryState(int32_t n, int16_t v) {
     if (!valid(n)) return;
     std::atomic_ref<int16_t>(zustand_[static_cast<size_t>(n)]).store(v, std::memory_order_release);
 }
@@ -44,7 +44,7 @@ void Bibliothek::setZustand(int32_t n, int16_t v) {
 void Bibliothek::deleteRow(int32_t n) {
     if (!valid(n)) return;
     ++rowWrites;
-    setZustand(n, 0);
+    setLibraryState(n, 0);
     Breite[n] = 0;
     Takte[n] = 0;
     Pfad[n].clear();

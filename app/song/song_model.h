@@ -81,7 +81,7 @@ struct SampleRange {
 
 // The library columns, indexed by sample number 0 .. SampleTabelleMax, allocated once and
 // never moved. The engine thread reads a row's Zustand cell by address, so that column is
-// written only through setZustand (release) and read through zustand (acquire).
+// written only through setLibraryState (release) and read through zustand (acquire).
 class Bibliothek {
   public:
     explicit Bibliothek(int32_t max);
@@ -91,8 +91,8 @@ class Bibliothek {
     int32_t max() const { return max_; }
     bool valid(int32_t n) const { return n >= 0 && n <= max_; }
     int16_t zustand(int32_t n) const;
-    void setZustand(int32_t n, int16_t v);
-    int16_t* zustandAddress(int32_t n) { return &zustand_[static_cast<size_t>(n)]; }
+    void setLibraryState(int32_t n, int16_t v);
+    int16_t* libraryStateAddress(int32_t n) { return &zustand_[static_cast<size_t>(n)]; }
     // The first row of from..to whose Zustand is 0; 0 when there is none.
     int32_t firstFreeRow(int32_t from, int32_t to) const;
     // Clears a row as a delete does (Datei, Offset, Groesse stay).

@@ -52,7 +52,7 @@ class MainPage : public ArrangerPage {
 class Quiet : public ArrangerTransport, public ArrangerEditing, public SampleListPort, public EditViewPort, public GroovePort {
   public:
     int32_t RotTakt() override { return 0; }
-    void setRotTakt(int32_t) override {}
+    void setRedBar(int32_t) override {}
     int32_t LoopLinks() override { return 0; }
     int32_t LoopRechts() override { return 0; }
     void setLoop(int32_t, int32_t) override {}
@@ -110,7 +110,7 @@ struct Scene {
         view.SpurenZeichnen();
     }
     void record(int32_t first) {
-        view.setErsterTakt(first);
+        view.setFirstBar(first);
         rects.clear();
         recording = true;
         redraw();

@@ -29,7 +29,7 @@ std::unique_ptr<SongContext> fullSong(int32_t tracks) {
     auto s = std::make_unique<SongContext>(BuildEdition(EditionKind::Rilo3));
     s->TempOrdner = "c:\\temp\\";
     s->library.Takte[5] = 1;
-    s->library.setZustand(5, 2);
+    s->library.setLibraryState(5, 2);
     for (int32_t t = 0; t < tracks; ++t) {
         Spur& sp = s->Spuren[t];
         for (int32_t i = 0; i < kMaxPlacements; ++i) sp.Slots[i] = Platzierung{i * 48, 5, 0, 0, 100, true};

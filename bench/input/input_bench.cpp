@@ -75,7 +75,7 @@ struct Fixture {
             e.Koord[8] = 20;
             e.Koord[9] = 20;
             e.Seiten = core::pageBitNumber(core::PageBit::Main);
-            e.Typ = static_cast<int16_t>(onr % 5 == 0 ? ui::pages::ElementTyp::RollOverButton : ui::pages::ElementTyp::Button);
+            e.Typ = static_cast<int16_t>(onr % 5 == 0 ? ui::pages::ElementType::RollOverButton : ui::pages::ElementType::Button);
             elements.raiseHighest(onr);
             plain.push_back({e.Koord[0], e.Koord[1], 20, 20, e.Seiten, e.Typ});
         }
@@ -113,7 +113,7 @@ void BM_PressReleaseRatio(benchmark::State& state) {
     ui::pages::ElementEintrag& last = *f.elements.at(kElements);
     ui::pages::ElementEintrag& button = *f.elements.at(kButton);
     button = last;
-    button.Typ = static_cast<int16_t>(ui::pages::ElementTyp::Button);
+    button.Typ = static_cast<int16_t>(ui::pages::ElementType::Button);
     last.Seiten = 0;
     f.elements.raiseHighest(kButton);
     const int x = button.ZielX() + 5, y = button.ZielY() + 5;

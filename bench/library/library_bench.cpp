@@ -64,7 +64,7 @@ std::unique_ptr<SongContext> fullLibrary() {
         if (z == 99) b.Pfad[i] = "c:\\own\\take" + std::to_string(i) + ".wav";
         if (i >= kDrumFrom && i <= kDrumTo)
             for (int c = 0; c < 16; ++c) ctx->GrooveZellen[static_cast<size_t>(i - kDrumFrom)][static_cast<size_t>(c)] = static_cast<int16_t>(i + c);
-        b.setZustand(i, z);
+        b.setLibraryState(i, z);
     }
     return ctx;
 }

@@ -36,7 +36,7 @@ struct CursorScene {
         gdi::fillSolid(gui::backingDC(window), {0, 0, 1280, 960}, gdi::rgb(30, 60, 90));
         song.library.Takte[20] = 16;
         song.library.Pfad[20] = "c:\\waves\\s20.wav";
-        song.library.setZustand(20, 99);
+        song.library.setLibraryState(20, 99);
         for (int i = 0; i < 4; ++i) {
             song::Spur& s = song.Spuren[0];
             s.Slots[size_t(s.Anzahl++)] = song::Platzierung{i * 16 * 128, 20, 0, 0, 0, false};

@@ -98,7 +98,7 @@ struct Bench {
         for (int pad = 1; pad <= 16; ++pad) {
             const int32_t n = 1999 + pad;
             song.library.Pfad[size_t(n)] = numbered("c:\\waves\\p", pad, ".raw");
-            song.library.setZustand(n, 99);
+            song.library.setLibraryState(n, 99);
             song.PadTabelle[size_t(pad)].Sample = int16_t(n);
             stores.SetMixParameter(numbered("FX_", pad - 1), "1");
         }
@@ -188,7 +188,7 @@ void BM_ReadDrumSpurAgainstAPlainCopy(benchmark::State& state) {
     Bench b;
     const int32_t drum = b.song.ed().DrumSpur;
     for (int32_t g = 0; g < 64; ++g) {
-        b.song.library.setZustand(song::kDrumFrom + g, 10);
+        b.song.library.setLibraryState(song::kDrumFrom + g, 10);
         b.song.GrooveZellen[size_t(g)].fill(int16_t(g * 3 + 1));
     }
     for (int32_t bar = 0; bar < kSongBars; ++bar)
@@ -220,7 +220,7 @@ BENCHMARK(BM_ReadDrumSpurAgainstAPlainCopy)->Unit(benchmark::kMicrosecond)->UseR
 void BM_GetTaktLedsAgainstAPlainComparison(benchmark::State& state) {
     Bench b;
     for (int32_t r = 0; r < kSongBars; ++r) b.drums.matrix().setCell(r, kGrooveCell, int16_t(-1));
-    b.song.library.setZustand(song::kDrumFrom, 10);
+    b.song.library.setLibraryState(song::kDrumFrom, 10);
     b.drums.matrix().setCell(500, kGrooveCell, int16_t(song::kDrumFrom));
     b.drums.matrix().setCell(500, 0, 1);
     std::vector<int16_t> plain(size_t(kSongBars) * kDrumCells, 3);

@@ -96,7 +96,7 @@ class EmptyEnvironment : public VisualiserPort,
     int32_t DateiLaenge(const std::string&) override { return -1; }
     int32_t SampleImportieren(const std::string&, const std::string&, const std::string&, int16_t) override { return 0; }
     int32_t PlatzierungEinfuegen(int32_t, int32_t, int32_t) override { return -1; }
-    void NewSampleListe() override {}
+    void rebuildSampleList() override {}
     int32_t leftBar() override { return 0; }
     int32_t visibleBarCount() override { return 22; }
     int32_t trackOffset() override { return 0; }
@@ -137,7 +137,7 @@ struct PlaybackRun {
             PlayerNeighbours{engine, stageRef, environment, environment, environment, environment,
                              environment, environment, environment, environment, environment});
         song.library.Takte[10200] = 1;
-        song.library.setZustand(10200, 99);
+        song.library.setLibraryState(10200, 99);
         song.library.Pfad[10200] = "c:\\waves\\s.wav";
         const int spacing = 120000 / perTrack;
         for (int t = 0; t < 48; ++t) {

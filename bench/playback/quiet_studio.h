@@ -14,7 +14,7 @@ namespace yx::playback::bench {
 class QuietStudio : public EffectStudioPort {
   public:
     void PlaybackStop() override {}
-    void SetTaktSamples(int32_t) override {}
+    void SetBarSamples(int32_t) override {}
     bool RenderFile(const std::string&, const std::string&, bool, int32_t) override { return false; }
     void effect(Effect, int32_t) override {}
     void SetEqualizerGain(int32_t, double) override {}

@@ -37,7 +37,7 @@ namespace {
 class SortingSongPage : public fake::SongPage {
   public:
     explicit SortingSongPage(song::SongContext& song) : song_(song) {}
-    void NewSampleListe() override {
+    void rebuildSampleList() override {
         names_ = song_.library.Name;
         std::sort(names_.begin(), names_.end());
         benchmark::DoNotOptimize(names_.data());

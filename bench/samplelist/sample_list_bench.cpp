@@ -43,7 +43,7 @@ std::unique_ptr<song::SongContext> bigLibrary() {
         b.Takte[static_cast<size_t>(i)] = static_cast<int32_t>(1 + rng() % 16);
         b.Breite[static_cast<size_t>(i)] = b.Takte[static_cast<size_t>(i)] * 48;
         if (i >= song::kUserFrom && i <= song::kUserTo && i % 3 == 0) b.Herkunft[static_cast<size_t>(i)] = 5;
-        b.setZustand(i, 1);
+        b.setLibraryState(i, 1);
     }
     return ctx;
 }

@@ -53,7 +53,7 @@ void BM_SampleImportRatio(benchmark::State& state) {
         b.Name[n] = "Take " + std::to_string(n);
         b.Name2[n] = "";
         b.Takte[n] = 1;
-        b.setZustand(n, 99);
+        b.setLibraryState(n, 99);
     }
     // One second of 16-bit stereo sound (its samples are never read).
     const std::string path = "c:\\in\\New Take.wav";

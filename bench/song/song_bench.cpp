@@ -45,7 +45,7 @@ std::unique_ptr<SongContext> ctxRef() {
     auto ctx = std::make_unique<SongContext>(BuildEdition(EditionKind::Rilo3));
     for (int32_t n = 1; n < kDrumFrom; ++n) {
         ctx->library.Takte[n] = 1;
-        ctx->library.setZustand(n, 2);
+        ctx->library.setLibraryState(n, 2);
     }
     ctx->svc = yx::song::testing::completeServices();
     ctx->svc.freeBytes = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 40); };

@@ -122,7 +122,7 @@ BENCHMARK(BM_MatrixSetLeds)->Arg(0)->Arg(16)->Arg(256)->UseManualTime();
 
 void BM_ZeigeVU(benchmark::State& state) {
     Fixture& f = fixture();
-    f.widgets.grafik().InitVU();
+    f.widgets.pictureWindow().InitVU();
     const gdi::HDC screen = gui::screenDC(f.win);
     double level = 0.25;
     yx::bench::runWithReference(
@@ -135,8 +135,8 @@ void BM_ZeigeVU(benchmark::State& state) {
         [&] {
             const int32_t lit = static_cast<int32_t>(120 * level), unlit = 120 - lit;
             for (int32_t x : {100, 120}) {
-                gdi::bitBlt(screen, x, 100 + unlit, 8, lit, f.widgets.grafik().VU(0).hdc, 0, unlit, gdi::SRCCOPY);
-                gdi::bitBlt(screen, x, 100, 8, unlit, f.widgets.grafik().VU(1).hdc, 0, 0, gdi::SRCCOPY);
+                gdi::bitBlt(screen, x, 100 + unlit, 8, lit, f.widgets.pictureWindow().VU(0).hdc, 0, unlit, gdi::SRCCOPY);
+                gdi::bitBlt(screen, x, 100, 8, unlit, f.widgets.pictureWindow().VU(1).hdc, 0, 0, gdi::SRCCOPY);
             }
         });
 }

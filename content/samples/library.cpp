@@ -175,7 +175,7 @@ void libraryIntoSong(const Library& lib, song::SongContext& ctx) {
         ctx.library.Offset[n] = int32_t(r.offset);
         ctx.library.Groesse[n] = int32_t(r.size);
         ctx.library.Breite[n] = e.bars * ctx.TaktBreite;
-        ctx.library.setZustand(e.nr, e.state);
+        ctx.library.setLibraryState(e.nr, e.state);
         if (e.nr >= song::kDrumFrom && e.nr <= song::kDrumTo) ctx.GrooveZellen[size_t(e.nr - song::kDrumFrom)] = e.cells;
     }
 }

@@ -178,7 +178,7 @@ void sundayGroove(Script& s, song::SongContext& ctx, const std::string& userWav)
     s.place(4, s.nr("Bongo Loop 2"), 8, 32, 2);
     s.place(5, s.nr("Yeah"), 15, 32, 8);
     // A synthesised user sample from the user range, embedded in the file.
-    ctx.library.setZustand(song::kUserFrom, 99);
+    ctx.library.setLibraryState(song::kUserFrom, 99);
     ctx.library.Pfad[song::kUserFrom] = userWav;
     ctx.library.Name[song::kUserFrom] = "Sunday Keys";
     ctx.library.Name2[song::kUserFrom] = "Own";

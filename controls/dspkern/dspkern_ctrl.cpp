@@ -71,7 +71,7 @@ void DspkernCtrl::describe(com::ClassBuilder<DspkernCtrl>& c) {
     c.method<&T::playbackPrepareRestart>(D::PlaybackPrepareRestart, "PlaybackPrepareRestart", {"bPrepare"});
     c.method<&T::setPitchTone>(D::SetPitchTone, "SetPitchTone", {"halftone"});
     c.method<&T::playbackPrepareStop>(D::PlaybackPrepareStop, "PlaybackPrepareStop");
-    c.method<&T::setTaktSamples>(D::SetTaktSamples, "SetTaktSamples", {"samples"});
+    c.method<&T::setBarSamples>(D::SetBarSamples, "SetBarSamples", {"samples"});
     c.event(D::BlockEnd, "BlockEnd", {{"lPosition", com::VarType::I4}})
         .raisedOn(com::EventThread::UserInterface);
 }
@@ -208,7 +208,7 @@ int32_t DspkernCtrl::playbackPosition() { return playback_.position(); }
 void DspkernCtrl::playbackPrepareRestart(com::Bool32 on) { playback_.prepareRestart(on.value); }
 void DspkernCtrl::setPitchTone(int16_t halftone) { applyFactor(effectstudio::pitchFactorFromTone(halftone)); }
 void DspkernCtrl::playbackPrepareStop() { playback_.prepareStop(); }
-void DspkernCtrl::setTaktSamples(int32_t samples) { studio_->SetTaktSamples(samples); }
+void DspkernCtrl::setBarSamples(int32_t samples) { studio_->SetBarSamples(samples); }
 
 }  // namespace yx::ctl
 

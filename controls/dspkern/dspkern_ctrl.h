@@ -1,6 +1,6 @@
 // yx_dspkern: the windowed effect studio control of the component model around
 // EffectStudio and StudioPlayback. Dispatch ids 1..54 as the hosts know them, 55
-// SetTaktSamples (the length of an empty bar); event 1 BlockEnd(lPosition), fired on the
+// SetBarSamples (the length of an empty bar); event 1 BlockEnd(lPosition), fired on the
 // user-interface thread when the worker's posted WM_USER + 1 reaches the control's window.
 #pragma once
 
@@ -87,7 +87,7 @@ class DspkernCtrl : public com::Dispatchable<DspkernCtrl, com::Control> {
     void playbackPrepareRestart(com::Bool32 on);
     void setPitchTone(int16_t halftone);
     void playbackPrepareStop();
-    void setTaktSamples(int32_t samples);
+    void setBarSamples(int32_t samples);
 
     effectstudio::EffectStudio& studio() { return *studio_; }
     effectstudio::StudioPlayback& playback() { return playback_; }

@@ -66,7 +66,7 @@ enum Dispatch : int32_t {
     PlaybackPrepareRestart = 52,
     SetPitchTone = 53,
     PlaybackPrepareStop = 54,
-    SetTaktSamples = 55,
+    SetBarSamples = 55,
 };
 
 // The member names in id order (id 1 first).
@@ -82,9 +82,9 @@ inline constexpr std::array<std::string_view, 55> kMemberNames = {
     "Render", "PlaybackPitch", "PlaybackPan", "PlaybackVolume", "SetReverbType", "SetTimeFactor",
     "SetTimeStretching", "RenderFile", "WriteFile", "ApendEmpty", "SetFractionalMode", "RecordPlay",
     "CancelRenderFile", "PlaybackRestart", "PlaybackPeek", "PlaybackPosition",
-    "PlaybackPrepareRestart", "SetPitchTone", "PlaybackPrepareStop", "SetTaktSamples"};
+    "PlaybackPrepareRestart", "SetPitchTone", "PlaybackPrepareStop", "SetBarSamples"};
 // clang-format on
-static_assert(kMemberNames.size() == SetTaktSamples);
+static_assert(kMemberNames.size() == SetBarSamples);
 
 // The semitones SetPitch plays for a promille value, in single precision as the control
 // computes it: 0 = an octave down, 500 = unchanged, 1000 = an octave up. The host shows the

@@ -55,7 +55,7 @@ class EffectStudio {
                        const std::function<void(int32_t)>& blockEnd = {});
     void CancelRenderFile() { cancel_.store(true, std::memory_order_release); }
 
-    void SetTaktSamples(int32_t samples) {
+    void SetBarSamples(int32_t samples) {
         if (samples > 0) barSamples_ = samples;
     }
     int32_t barSamples() const { return barSamples_; }

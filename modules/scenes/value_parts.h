@@ -36,7 +36,7 @@ class SpecialAnswers {
   public:
     virtual ~SpecialAnswers() = default;
     virtual std::string EQWerteZuString(Long index) = 0;
-    virtual void SetzeEQWerte(const std::string& werte) = 0;
+    virtual void SetzeEQWerte(const std::string& values) = 0;
     virtual skin::SpecialControl* specialControl(Long specialindex) = 0;
     virtual void ScrolleListe(Long scrollerIndex) = 0;
     virtual std::optional<std::string> chosenEntry() = 0;
@@ -138,7 +138,7 @@ class ValueParts : public ValueSteps, public skin::SceneHooks {
     void LeseMatrixGeometrie(const std::string& name) override { LeseMatrixGeometrie(HyperMatrix, HyperZellen, name); }
     void ZeigeMatrixView() override { ZeigeMatrixView(AktuelleAnsicht); }
     std::string EQWerteZuString(Long index) override { return special().EQWerteZuString(index); }
-    void SetzeEQWerte(const std::string& werte) override { special().SetzeEQWerte(werte); }
+    void SetzeEQWerte(const std::string& values) override { special().SetzeEQWerte(values); }
     skin::SpecialControl* specialControl(Long i) override { return special().specialControl(i); }
 
   private:

@@ -41,7 +41,7 @@ class SceneHooks {
     // The equaliser element's ten band values joined by "$%$".
     virtual std::string EQWerteZuString(Long index) = 0;
     // Applies stored band values: the values, "$%$" and the element's name.
-    virtual void SetzeEQWerte(const std::string& werte) = 0;
+    virtual void SetzeEQWerte(const std::string& values) = 0;
     // The special control of a scene by its number; null when there is none.
     virtual SpecialControl* specialControl(Long specialindex) = 0;
 };

@@ -126,11 +126,11 @@ void SpecialWindows::registerRows() {
     });
 }
 
-void SpecialWindows::SetzeEQWerte(const std::string& werte) {
-    std::vector<std::string> fields = module::splitFields(werte, "$%$");
+void SpecialWindows::SetzeEQWerte(const std::string& values) {
+    std::vector<std::string> fields = module::splitFields(values, "$%$");
     // Ten band values and the element's name; a shorter string changes nothing.
     if (fields.size() < 11) return;
-    std::string befehl = "YX_EQUILIZER", v1 = werte, v2;
+    std::string befehl = "YX_EQUILIZER", v1 = values, v2;
     module::raiseEvent(scenes_.context(), befehl, v1, v2);
     std::string name = fields[10];
     for (std::size_t k = 11; k < fields.size(); ++k) name += "$%$" + fields[k];
@@ -164,15 +164,15 @@ void SpecialWindows::ZeigeEQWerte(const std::string& name) {
     }
 }
 
-void SpecialWindows::MerkeEQPreset(const std::string& werte) {
+void SpecialWindows::MerkeEQPreset(const std::string& values) {
     auto active = [this](const char* n) {
         const skin::SkinElement* e = elementNamed(store(), n);
         return e && kit::equalText(e->state, "active");
     };
     if (active("EQ4"))
-        store().PersistenzEQ1 = werte;
+        store().PersistenzEQ1 = values;
     else if (active("EQ5"))
-        store().PersistenzEQ2 = werte;
+        store().PersistenzEQ2 = values;
 }
 
 skin::SpecialControl* SpecialWindows::specialControl(Long specialindex) {

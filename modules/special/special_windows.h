@@ -206,10 +206,10 @@ class SpecialWindows : public scenes::SpecialAnswers {
     std::shared_ptr<scenes::SpecialWindow> specialWindow(const std::string& subtyp);
 
     // ---- Equilizer ----
-    void SetzeEQWerte(const std::string& werte) override;
+    void SetzeEQWerte(const std::string& values) override;
     std::string EQWerteZuString(Long index) override;
     void ZeigeEQWerte(const std::string& name);
-    void MerkeEQPreset(const std::string& werte);
+    void MerkeEQPreset(const std::string& values);
     // ---- List ----
     void ScrolleListe(Long scrollerIndex) override;
     void FillList(const std::string& wert);

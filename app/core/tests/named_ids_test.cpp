@@ -786,9 +786,9 @@ TEST(NamedIds, TheCheckReportsFixtureHelpersAndMaskComparisons) {
     source(
         "app/ui/input/tests/routing_test.cpp",
         "void f() {\n"
-        "    place(1239, ElementTyp::Button, 0, 0, 10, 10);\n"
-        "    place(Element::LogoButton, ElementTyp::Button, 0, 0, 10, 10);\n"
-        "    place(kFixtureButton, ElementTyp::Button, 0, 0, 10, 10, 2); up(2); define({kRow, 1});\n"
+        "    place(1239, ElementType::Button, 0, 0, 10, 10);\n"
+        "    place(Element::LogoButton, ElementType::Button, 0, 0, 10, 10);\n"
+        "    place(kFixtureButton, ElementType::Button, 0, 0, 10, 10, 2); up(2); define({kRow, 1});\n"
         "    define(69, 1, 1, 2, 2); s.pages.element(104)->Wert = 1; s.pages.elements().at(5)->Seiten = 0;\n"
         "    EXPECT_TRUE(s.pages.onShownPage(5, 8)); s.pages.appendHelpText(9, \"v\");\n"
         "    EXPECT_EQ(s.pages.pageRect(kA)->x, 10); const auto l = s.pages.looks(3);\n"

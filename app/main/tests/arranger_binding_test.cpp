@@ -61,7 +61,7 @@ TEST_F(ArrangerBindingTest, RedBarShownRedrawsTheTwoCells) {
 TEST_F(ArrangerBindingTest, TheCursorBarIsThePlayersRedBar) {
     auto& v = bound->view();
     EXPECT_EQ(v.CursorTakt(), 0);
-    v.setCursorTakt(12);
+    v.setCursorBar(12);
     EXPECT_EQ(player.state().RotTakt, 12);
     player.placeRedBar(7);
     EXPECT_EQ(v.CursorTakt(), 7);

@@ -59,7 +59,7 @@ TEST(ArrangerProgram, PlayStartMovesTheViewToTheCursorBar) {
         song::ui::ArrangerView& view = arranger->view();
         // The start mix, as the start page will load it.
         ASSERT_TRUE(song::MixDateiLesen(arranger->song(), "c:\\mix\\Start.mix", k.config.DatenOrdner).reachedEnd);
-        view.setErsterTakt(10);
+        view.setFirstBar(10);
         reach(binding).songPlayer()->placeRedBar(3);
         reach(binding).songPlayer()->PlayInit("Normal");
         EXPECT_EQ(view.ErsterTakt, 0);
@@ -338,7 +338,7 @@ TEST(ArrangerProgram, TheBarStepButtonsMoveThePlayCursorAsTheirHelpSays) {
             // The quick help of each: its help element's text in the language file.
             for (const char* name : {"T_BarBack", "T_BarForward", "T_BarForward2", "T_BarBack2"})
                 help.push_back(k.texts->text(std::string("H_") + name));
-            arranger->view().setCursorTakt(0);
+            arranger->view().setCursorBar(0);
             arranger->view().HPositionBegrenzen();
         } else {
             seen.push_back({player->state().RotTakt, arranger->view().ErsterTakt});

@@ -687,15 +687,15 @@ void Tour::planView(size_t view) {
         const ui::pages::ElementEintrag* e = pages.pages().elements().at(onr);
         if (!e || e->Breite() <= 0 || e->Hoehe() <= 0 || !pages.pages().onShownPage(onr, mask)) continue;
         if (pages.pages().onShownPage(onr, earlier)) continue;
-        const auto type = static_cast<ui::pages::ElementTyp>(e->Typ);
-        if (type == ui::pages::ElementTyp::Help || type == ui::pages::ElementTyp::Animation) continue;
+        const auto type = static_cast<ui::pages::ElementType>(e->Typ);
+        if (type == ui::pages::ElementType::Help || type == ui::pages::ElementType::Animation) continue;
         Step s;
         s.kind = Step::Kind::Press;
         s.view = view;
         s.onr = onr;
         s.at = {k.config.layout.LayoutX + e->ZielX() + e->Breite() / 2, k.config.layout.LayoutY + e->ZielY() + e->Hoehe() / 2};
         // A slider is pressed on its track near one end, away from a knob in the middle.
-        if (type == ui::pages::ElementTyp::Regler || type == ui::pages::ElementTyp::QRegler) {
+        if (type == ui::pages::ElementType::Regler || type == ui::pages::ElementType::QRegler) {
             if (e->Breite() >= e->Hoehe())
                 s.at.x = k.config.layout.LayoutX + e->ZielX() + e->Breite() / 8;
             else
@@ -932,14 +932,14 @@ void Tour::beginSetup(const Step& s) {
         case Setup::PlayingViewAway:
             setup_.push_back(play());
             setup_.push_back([&view] {
-                view.setErsterTakt(60);
+                view.setFirstBar(60);
                 return true;
             });
             break;
         case Setup::CursorForward:
             setup_.push_back([&view] {
-                view.setErsterTakt(30);
-                view.setCursorTakt(34);
+                view.setFirstBar(30);
+                view.setCursorBar(34);
                 return true;
             });
             break;
@@ -1050,7 +1050,7 @@ void Tour::beginSetup(const Step& s) {
             setup_.push_back([this, &song, &view] {
                 const song::Spur& drums = song.Spuren[static_cast<size_t>(song.ed().DrumSpur)];
                 if (drums.Anzahl == 0) return setupFails("no groove on the drum track");
-                view.setCursorTakt(drums.Slots[0].Pos / song::kTicksPerBar);
+                view.setCursorBar(drums.Slots[0].Pos / song::kTicksPerBar);
                 return true;
             });
             setup_.push_back(passes(3));

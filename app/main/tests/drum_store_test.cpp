@@ -45,7 +45,7 @@ TEST(DrumStoreTest, ALoadedMixsPadSettingsAreWhatRenderingReadsAndSetKeysAreSave
                           []() -> playback::SongPlayer& { std::abort(); });
     drums.readTempNames();
     song.library.Pfad[2000] = "c:\\waves\\kick.raw";
-    song.library.setZustand(2000, 99);
+    song.library.setLibraryState(2000, 99);
     song.PadTabelle[1].Sample = 2000;
     drums.CalcDrum(1);
     const auto& calls = f.padEffects.calls;

@@ -38,7 +38,7 @@ class LibraryBindingTest : public sys::testing::TestRootFixture {
         source.LibHeader.Einstellungen = settings;
         source.library.Name[2000] = "from the state file";
         source.library.Takte[2000] = 3;
-        source.library.setZustand(2000, 2);
+        source.library.setLibraryState(2000, 2);
         ASSERT_TRUE(song::BibliothekSpeichern(source, "c:\\WINDOWS\\d_Yaxo3.inf"));
     }
     ui::RecordingStartContext k;

@@ -163,7 +163,7 @@ TEST_F(MixCommandsProgram, EditSaveOpenDragAndUndo) {
               "the band did not mark both placements");
 
         key(3, true);  // Ctrl+C
-        arranger->view().setCursorTakt(10);
+        arranger->view().setCursorBar(10);
         const int32_t offset = input->commands().context().view.CursorTakt() * song::kTicksPerBar;
         key(22, true);  // Ctrl+V
         check(s.PlatzierungGenau(track, ((offset + 4) & ~7)) >= 0, "the paste did not land at the cursor bar");
@@ -194,7 +194,7 @@ TEST_F(MixCommandsProgram, EditSaveOpenDragAndUndo) {
         s.Spuren[track].Slots[0].Markiert = true;
         s.Spuren[track].Slots[1].Markiert = true;
         song::ui::ArrangerView& view = arranger->view();
-        view.setErsterTakt(first / song::kTicksPerBar);
+        view.setFirstBar(first / song::kTicksPerBar);
         const song::ArrangerGeometry v = editing->geometry();
         const int32_t fromX = v.UrsprungX + static_cast<int32_t>((first + 8 - v.T) * v.p);
         const int32_t toX = fromX + 2 * 32, toY = rowY + (v.ZeilenHoehe + v.ZeilenAbstand);

@@ -103,7 +103,7 @@ std::vector<int32_t> litElements(PageBinding& p) {
     const int32_t mask = p.scene().state().SeitenMaske;
     for (int32_t onr = 1; onr <= ui::pages::kHighestObject; ++onr) {
         const ui::pages::ElementEintrag* e = p.pages().elements().at(onr);
-        if (!e || e->Typ == 0 || e->Typ == static_cast<int16_t>(ui::pages::ElementTyp::Help) || e->Breite() <= 0 ||
+        if (!e || e->Typ == 0 || e->Typ == static_cast<int16_t>(ui::pages::ElementType::Help) || e->Breite() <= 0 ||
             e->Hoehe() <= 0)
             continue;
         if (!p.pages().onShownPage(onr, mask)) continue;

@@ -279,7 +279,7 @@ TEST_F(PlaybackConnectionsProgram, ARestingPointerShowsItsHelpAndTheShutDownSwit
                 const ui::pages::ElementEintrag* target = nullptr;
                 for (int32_t onr = 0; onr <= table.HoechsteObjektNummer() && !target; ++onr) {
                     const ui::pages::ElementEintrag* e = table.at(onr);
-                    if (e && e->Typ == int16_t(ui::pages::ElementTyp::Help) && (e->Seiten & mask) != 0 &&
+                    if (e && e->Typ == int16_t(ui::pages::ElementType::Help) && (e->Seiten & mask) != 0 &&
                         !e->Hilfe.empty() && e->Breite() > 4 && e->Hoehe() > 4)
                         target = e;
                 }

@@ -185,7 +185,7 @@ TEST_F(ProgramSound, AMixWithEmbeddedSamplesOpensWholeWhereTheirFolderIsGone) {
             std::error_code e;
             fs::remove_all(folder, e);
             s.library.Pfad[n].clear();
-            s.library.setZustand(n, 0);
+            s.library.setLibraryState(n, 0);
             s.SpurenLeeren();
             (void)song::MixDateiLesen(s, "c:\\mix\\Embedded.mix", k.config.DatenOrdner);
             placed = static_cast<size_t>(s.Spuren[kTrack].Anzahl);

@@ -488,7 +488,7 @@ TEST_P(EachStepUndone, CtrlZTakesBackTheLastStepOnly) {
             run.add("copy", [&](ui::StartContext& k) {
                 if (!dropMarked(k)) return false;
                 pressCtrl('C');
-                arranger(k)->view().setCursorTakt(kCursorBar);
+                arranger(k)->view().setCursorBar(kCursorBar);
                 pressCtrl('V');
                 return true;
             });

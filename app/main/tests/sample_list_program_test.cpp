@@ -262,14 +262,14 @@ TEST(SampleListProgram, AGroupPageShowsItsTilesWhereTheListRecordedThem) {
             // The first activation made the tile context and the three texture sets; the
             // test's tile height is asked of the same context.
             tileDc = GFX_SampleInit(testing::kSampleTileHeight, 2560, 3, 2, 0, "Arial", 8);
-            EXPECT_EQ(tileDc, k.audio.SampleKontext);
+            EXPECT_EQ(tileDc, k.audio.sampleTileDc);
             const auto& t = k.audio.textureSetHandles;
             sets = (t[0] != 0) + (t[1] != 0) + (t[2] != 0);
             list->setTextureSets({t[0], t[1], t[2]});
             // The list area and tile height are the page description's (elements 2 and 3).
             EXPECT_EQ(list->geometry().tileHeight, testing::kSampleTileHeight);
             // The element table's bar width (the page engine hands it over); widths follow.
-            list->setTaktBreite(48);
+            list->setBarWidth(48);
             list->currentPage = 0;
             binding->rebuildGroupPage();
             tiles = list->KachelAnzahl;
@@ -303,7 +303,7 @@ TEST(SampleListProgram, AGroupPageShowsItsTilesWhereTheListRecordedThem) {
             ctx.library.Gruppe[12999] = 1;
             ctx.library.Takte[12999] = 2;
             ctx.library.Breite[12999] = 2 * ctx.TaktBreite;
-            ctx.library.setZustand(12999, 99);
+            ctx.library.setLibraryState(12999, 99);
             binding->rebuildGroupPage();
             for (int32_t i = 0; i < list->KachelAnzahl; ++i)
                 if (list->KachelSample[static_cast<size_t>(i)] == 12999) shownAfterAdd = true;

@@ -175,8 +175,8 @@ class RecordingLibrary : public ui::RecordingLibraryServices {
     void MixLaden(const std::string& wie) override { real_->MixLaden(wie); }
     bool keepSong(const std::string& path) override { return real_->keepSong(path); }
     bool openKeptSong(const std::string& path) override { return real_->openKeptSong(path); }
-    void setZustand(int32_t n, int16_t v) override { real_->setZustand(n, v); }
-    int16_t* zustandAddress(int32_t n) override { return real_->zustandAddress(n); }
+    void setLibraryState(int32_t n, int16_t v) override { real_->setLibraryState(n, v); }
+    int16_t* libraryStateAddress(int32_t n) override { return real_->libraryStateAddress(n); }
     int32_t GFX_AnimationSwapInit(int32_t w, int32_t h) override { return real_->GFX_AnimationSwapInit(w, h); }
     void GFX_SampleClose() override {
         steps_->push_back("GFX_SampleClose");

@@ -25,7 +25,7 @@ inline void showGroupPage(ui::StartContext& k, SampleListBinding& binding, const
     song::ui::SampleList& list = *binding.list();
     const auto& t = k.audio.textureSetHandles;
     list.setTextureSets({t[0], t[1], t[2]});
-    list.setTaktBreite(a.TaktBreite);
+    list.setBarWidth(a.TaktBreite);
     list.currentPage = 0;
     binding.rebuildGroupPage();
 }

@@ -181,8 +181,8 @@ class EffectStudio : public EffectStudioPort {
         playing = false;
         if (a_) a_->enter("fx.PlaybackStop");
     }
-    void SetTaktSamples(int32_t samples) override {
-        if (a_) a_->enter("fx.SetTaktSamples " + std::to_string(samples));
+    void SetBarSamples(int32_t samples) override {
+        if (a_) a_->enter("fx.SetBarSamples " + std::to_string(samples));
     }
     // Records "fx.RenderFile <source> <dest>" and answers renderWrites.
     bool RenderFile(const std::string& source, const std::string& dest, bool, int32_t) override {
@@ -271,7 +271,7 @@ class SongPage : public SongPort {
     int32_t SampleImportieren(const std::string& path, const std::string& name, const std::string& name2,
                               int16_t gruppe) override;
     int32_t PlatzierungEinfuegen(int32_t track, int32_t tick, int32_t sample) override;
-    void NewSampleListe() override { rec("SampleListeNeu"); }
+    void rebuildSampleList() override { rec("SampleListeNeu"); }
     int32_t leftBar() override { return leftBarNow; }
     int32_t visibleBarCount() override { return visibleBars; }
     int32_t trackOffset() override { return trackOffsetNow; }

@@ -27,7 +27,7 @@ struct RecordingTickHooks {
         h.WerkzeugBefehl = [this](std::string_view) { note("WerkzeugBefehl"); };
         h.TimeEffektSave = [this](std::string_view) { note("TimeEffektSave"); };
         h.hyperTakeFile = [this] { return note("hyperTakeFile", std::string()); };
-        h.EffektPlayAlt = [this] { note("EffektPlayAlt"); };
+        h.playPreviousEffect = [this] { note("playPreviousEffect"); };
         h.listScrollStep = [this] { return note("listScrollStep", false); };
         h.arrangerScrollStep = [this] { return note("arrangerScrollStep", false); };
         h.scrollRepeatArmed = [this] { return note("scrollRepeatArmed", false); };

@@ -15,7 +15,7 @@ TEST(DrumMatrixThreadsTest, AReaderSeesWholeCellsWhileTheMatrixIsRebuiltAndEdite
     DrumFixture d;
     const int32_t drum = d.song.ed().DrumSpur;
     for (int32_t g = 7200; g < 7202; ++g) {
-        d.song.library.setZustand(g, 10);
+        d.song.library.setLibraryState(g, 10);
         d.song.GrooveZellen[size_t(g - 7200)].fill(int16_t(g == 7200 ? 0x1111 : 0x2222));
     }
     for (int32_t bar = 0; bar < 64; ++bar) d.song.PlatzierungEinfuegen(drum, bar * 128, 7200 + bar % 2);

@@ -24,7 +24,7 @@ struct PlayerFixture {
     void sample(int32_t n, int32_t bars) {
         song.library.Takte[static_cast<size_t>(n)] = bars;
         song.library.Pfad[static_cast<size_t>(n)] = "c:\\waves\\s" + std::to_string(n) + ".wav";
-        song.library.setZustand(n, 99);
+        song.library.setLibraryState(n, 99);
     }
     // Appends a placement (callers add them in position order).
     void space(int32_t t, int32_t pos, int32_t n, int32_t left = 0, int32_t right = 0, int16_t vol = 0) {

@@ -21,7 +21,7 @@ struct GrooveFixture : DrumFixture {
         b.Name2[size_t(n)] = std::to_string(seed);
         b.Gruppe[size_t(n)] = 11;
         b.Takte[size_t(n)] = 1;
-        b.setZustand(n, 10);
+        b.setLibraryState(n, 10);
         for (int c = 0; c < 16; ++c) song.GrooveZellen[size_t(n - 7200)][size_t(c)] = int16_t(seed * 16 + c);
     }
     int32_t drum() const { return song.ed().DrumSpur; }
@@ -123,10 +123,10 @@ TEST(GrooveMatrixTest, AFullGrooveRangeChangesNothingAndSaysSo) {
     GrooveFixture d;
     auto& m = d.drums.matrix();
     auto& lib = d.song.library;
-    for (int32_t g = 7204; g <= song::kDrumTo; ++g) lib.setZustand(g, 10);
+    for (int32_t g = 7204; g <= song::kDrumTo; ++g) lib.setLibraryState(g, 10);
     lib.Name[10199] = "last groove";
     lib.Name[10200] = "user sample";
-    lib.setZustand(10200, 99);
+    lib.setLibraryState(10200, 99);
     d.groove(7201, 7);
     d.place(10 * 128, 7201);
     d.place(11 * 128, 7201);

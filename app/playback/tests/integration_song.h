@@ -116,7 +116,7 @@ inline void createSong(song::SongContext& song) {
         EXPECT_TRUE(sys::writeFileAtomic(pfad, bytes.data(), bytes.size()));
         song.library.Takte[size_t(s.n)] = s.bars;
         song.library.Pfad[size_t(s.n)] = pfad;
-        song.library.setZustand(s.n, 99);
+        song.library.setLibraryState(s.n, 99);
     }
     song.Header.Pan[1] = 64;
     song.Header.Lautstaerke[0] = 26214;

@@ -58,7 +58,7 @@ TEST(PadRenderTest, TheSourceFollowsTheSampleState) {
         d.song.Archive.KitArchiv1 = 8;
         d.song.library.Offset[2003] = 1000;
         d.song.library.Groesse[2003] = 2000;
-        d.song.library.setZustand(2003, c.zustand);
+        d.song.library.setLibraryState(2003, c.zustand);
         d.drums.CalcDrum(1);
         const auto calls = d.rowsWith("RWavToTemp");
         if (c.expected.empty()) {

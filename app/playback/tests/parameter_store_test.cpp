@@ -144,8 +144,8 @@ TEST(ParameterStore, SlidersTakeTheStoredNumber) {
     sp.SetEinstellung("B", "x");
     sp.SetMixParameter("C", "124.5");
     sp.SetMixParameter("D", "12abc");  // not a number as a whole
-    EXPECT_EQ(sp.sliderNumberOfEinstellung("A"), 124);
-    EXPECT_EQ(sp.sliderNumberOfEinstellung("B"), 0);
+    EXPECT_EQ(sp.sliderNumberOfSetting("A"), 124);
+    EXPECT_EQ(sp.sliderNumberOfSetting("B"), 0);
     EXPECT_EQ(sp.sliderNumberOfMixParameter("C"), 124);
     EXPECT_EQ(sp.sliderNumberOfMixParameter("D"), 0);
     EXPECT_EQ(sp.sliderNumberOfMixParameter("fehlt"), 0);

@@ -58,7 +58,7 @@ TEST(Previews, SampleIsPlayedFromItsStartTrimToItsEndTrim) {
 TEST(Previews, GroovePlaysThroughTheDrumMachine) {
     PreviewFixture x;
     const int32_t groove = song::kDrumFrom + 3;
-    x.song.library.setZustand(groove, 10);
+    x.song.library.setLibraryState(groove, 10);
     StepRow cells{};
     cells[0] = 0x1111;
     cells[15] = -32768;

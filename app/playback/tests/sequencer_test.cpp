@@ -123,7 +123,7 @@ TEST(Sequencer, ArchiveSamplesUseTheirContainerAndOtherStatesMakeNoEvent) {
     for (const auto& a : tabelle) {
         PlayerFixture s;
         s.sample(20, 1);
-        s.song.library.setZustand(20, a.zustand);
+        s.song.library.setLibraryState(20, a.zustand);
         s.song.library.Groesse[20] = 5000;
         s.song.library.Offset[20] = 44;
         s.song.Archive.HauptArchiv = 7;  // also serves states 1 and 6 while their own archives are closed

@@ -99,7 +99,7 @@ TEST(Transport, PlayInitCallsInOrder) {
     s.space(0, 0, 20);
     s.f.ui.elements[yx::core::elementNumber(yx::core::Element::DrumMute)] = 1;
     s.f.visualiser.isActive = true;
-    s.ab.setAnimatorDatei("song");
+    s.ab.setVisualiserFile("song");
     s.ab.setDrumRunning(true);
     s.f.ui.recordLog = false;
     s.song.Header.Pan[0] = 64;

@@ -209,8 +209,8 @@ void ToolSwitch::WerkzeugBefehl(std::string_view text) {
         {core::tool_word::ScratchOn, &ToolSwitch::scratchOn},
         {core::tool_word::EffectsPlay, &ToolSwitch::fxPlay},
         {core::tool_word::EffectsOff, &ToolSwitch::fxOff},
-        {core::tool_word::ArchiveOn, &ToolSwitch::archivOn},
-        {core::tool_word::ArchiveOff, &ToolSwitch::archivOff},
+        {core::tool_word::ArchiveOn, &ToolSwitch::showArchive},
+        {core::tool_word::ArchiveOff, &ToolSwitch::hideArchive},
         {core::tool_word::ExplorerOn, &ToolSwitch::exOn},
         {core::tool_word::ExplorerOff, &ToolSwitch::exOff},
         {core::tool_word::ExplorerNoteOff, &ToolSwitch::exNoteOff},
@@ -504,7 +504,7 @@ void ToolSwitch::setBrowserSize() {
     }
 }
 
-void ToolSwitch::archivOn() {
+void ToolSwitch::showArchive() {
     if (st_.archiveShown) return;
     if (!n_.pageShown(core::pageBitNumber(core::PageBit::Main))) n_.SzeneAktivieren("Hauptbild", 2);
     if (n_.pageShown(core::pageBitNumber(core::PageBit::Mixer))) n_.SzeneAktivieren("Mixerbild", 2);
@@ -542,7 +542,7 @@ void ToolSwitch::archivOn() {
     st_.archiveShown = true;
 }
 
-void ToolSwitch::archivOff() {
+void ToolSwitch::hideArchive() {
     if (!st_.archiveShown) return;
     if (st_.ECardModus) {
         n_.setElementState(core::elementNumber(core::Element::WebArchiveButton), 0);

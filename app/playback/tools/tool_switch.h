@@ -138,8 +138,8 @@ class ToolSwitch {
     void scratchOff();
     void fxPlay();
     void fxOff();
-    void archivOn();
-    void archivOff();
+    void showArchive();
+    void hideArchive();
     void exOn();
     void exOff();
     void exNoteOff();

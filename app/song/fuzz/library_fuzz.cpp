@@ -41,7 +41,7 @@ void empty(SongContext& ctx) {
     Bibliothek& b = ctx.library;
     for (int32_t from = 1; from <= b.max(); from += kBlock) {
         const int32_t rows = std::min(kBlock, b.max() - from + 1);
-        if (std::memcmp(b.zustandAddress(from), kEmptyRows, static_cast<size_t>(rows) * sizeof(int16_t)) == 0) continue;
+        if (std::memcmp(b.libraryStateAddress(from), kEmptyRows, static_cast<size_t>(rows) * sizeof(int16_t)) == 0) continue;
         for (int32_t i = from; i < from + rows; ++i)
             if (b.zustand(i) != 0) b.deleteRow(i);
     }

@@ -22,11 +22,11 @@ std::unique_ptr<SongContext> fuzzContext(EditionKind art) {
     Bibliothek& b = ctx->library;
     for (int32_t n = 1; n < kDrumFrom; ++n) {
         b.Takte[n] = 1 + n % 4;
-        b.setZustand(n, 2);
+        b.setLibraryState(n, 2);
     }
     for (int32_t n = 13000; n <= b.max(); n += 7) {
         b.Takte[n] = 2;
-        b.setZustand(n, 9);
+        b.setLibraryState(n, 9);
     }
     return ctx;
 }
@@ -47,7 +47,7 @@ void clearAfterRead(SongContext& ctx, const ReadResult& r) {
     Bibliothek& b = ctx.library;
     for (int32_t from = kDrumFrom; from <= kUserTo; from += 256) {
         const int32_t rows = std::min<int32_t>(256, kUserTo - from + 1);
-        if (std::memcmp(b.zustandAddress(from), kEmpty, static_cast<size_t>(rows) * sizeof(int16_t)) == 0) continue;
+        if (std::memcmp(b.libraryStateAddress(from), kEmpty, static_cast<size_t>(rows) * sizeof(int16_t)) == 0) continue;
         for (int32_t n = from; n < from + rows; ++n) {
             if (b.zustand(n) == 0) continue;
             b.deleteRow(n);

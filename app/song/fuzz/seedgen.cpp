@@ -36,7 +36,7 @@ std::vector<uint8_t> song(EditionKind art, bool rich) {
         Bibliothek& b = ctx->library;
         b.Name[7200] = "Beat";
         b.Takte[7200] = 1;
-        b.setZustand(7200, 10);
+        b.setLibraryState(7200, 10);
         ctx->GrooveZellen[0] = {1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0};
         ctx->PlatzierungEinfuegen(ctx->ed().DrumSpur, 64, 7200);
     }

@@ -87,7 +87,7 @@ TEST_F(SampleLibraryTest, RowRulesAndWidths) {
         b.Takte[i] = 4;
         b.Gruppe[i] = 3;
         b.Herkunft[i] = 2;
-        b.setZustand(i, 2);
+        b.setLibraryState(i, 2);
     }
     b.Takte[6] = 1 << 30;
     RecomputeWidths(*ctx, 40);
@@ -108,12 +108,12 @@ TEST_F(SampleLibraryTest, RowRulesAndWidths) {
     EXPECT_EQ(b.Groesse[5], 12);
 
     ctx->BibliothekGeaendert = false;
-    SetSchnellHilfe(*ctx, false);
+    setQuickHelp(*ctx, false);
     EXPECT_FALSE(ctx->BibliothekGeaendert);
-    SetSchnellHilfe(*ctx, true);
+    setQuickHelp(*ctx, true);
     EXPECT_TRUE(ctx->BibliothekGeaendert);
 
-    EXPECT_EQ(stateCell(*ctx, 5), b.zustandAddress(5));
+    EXPECT_EQ(stateCell(*ctx, 5), b.libraryStateAddress(5));
     EXPECT_EQ(stateCell(*ctx, -1), nullptr);
     EXPECT_EQ(stateCell(*ctx, 21501), nullptr);
 }
@@ -177,7 +177,7 @@ TEST_F(SampleLibraryTest, HandleRuleByStateAndPurpose) {
     };
     for (const Case& f : cases) {
         a.AltArchiv = f.slots.alt, a.HauptArchiv = f.slots.mainArchive, a.ZweitArchiv = f.slots.secondPart;
-        b.setZustand(7, f.zustand);
+        b.setLibraryState(7, f.zustand);
         for (auto [use, should] : {std::pair{ArchivePurpose::Playback, f.playbackState}, std::pair{ArchivePurpose::Measure, f.measure}}) {
             SCOPED_TRACE(::testing::Message() << "state " << f.zustand << " alt " << f.slots.alt << " main "
                                               << f.slots.mainArchive << " second " << f.slots.secondPart << " purpose "

@@ -39,7 +39,7 @@ TEST_F(SampleLibraryTest, WriterGivesTheHeaderItemsOneALine) {
     ctx->LibHeader.KitArchivPfad2 = "d:\\kit \"2\"";
     ctx->LibHeader.Einstellungen = "sts#\xB0_#3%\xB0_%";
     ctx->library.Name[0] = "scratch";
-    ctx->library.setZustand(0, 99);  // the scratch row is never written
+    ctx->library.setLibraryState(0, 99);  // the scratch row is never written
     ctx->library.Name[5] = "held, but empty";
     EXPECT_EQ(LibraryText(*ctx),
               "\"c:\\d_yaxo3\\\"\r\n\"\"\r\n#TRUE#\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"d:\\kit \"\"2\"\"\"\r\n"
@@ -49,14 +49,14 @@ TEST_F(SampleLibraryTest, WriterGivesTheHeaderItemsOneALine) {
 TEST_F(SampleLibraryTest, WriterRecordForms) {
     auto ctx = ctxRef();
     Bibliothek& b = ctx->library;
-    b.setZustand(12000, 99);
+    b.setLibraryState(12000, 99);
     b.Pfad[12000] = "c:\\x.wav";
     b.Offset[12000] = 777;
     b.Groesse[12000] = 10;
     b.Name[12000] = "own";
     b.Takte[12000] = 2;
     b.Gruppe[12000] = 12;
-    b.setZustand(7300, 10);
+    b.setLibraryState(7300, 10);
     b.Pfad[7300] = "never written";
     b.Name[7300] = "groove";
     b.Takte[7300] = 1;
@@ -74,7 +74,7 @@ TEST_F(SampleLibraryTest, ReaderKeepsHeldValues) {
     k.KitStempel1 = "stamp";
     k.SchnellHilfe = true;
     ctx->library.Name[3] = "untouched";
-    ctx->library.setZustand(3, 2);
+    ctx->library.setLibraryState(3, 2);
     struct Case {
         const char* flag;
         bool earlier, afterwards;
@@ -137,7 +137,7 @@ TEST_F(SampleLibraryTest, RoundTripOfAFullRilo4Library) {
             for (int c = 0; c < 16; ++c)
                 a->GrooveZellen[static_cast<size_t>(i - kDrumFrom)][static_cast<size_t>(c)] =
                     static_cast<int16_t>((i * 31 + c) * (c == 15 ? -1 : 1));
-        b.setZustand(i, z);
+        b.setLibraryState(i, z);
     }
     a->LibHeader.Einstellungen = "a#\xB0_#1%\xB0_%";
     const std::string pfad = "c:\\WINDOWS\\d_Yaxo4.inf";
@@ -225,7 +225,7 @@ TEST_F(SampleLibraryTest, SaveFailureKeepsThePreviousFile) {
     auto ctx = ctxRef(EditionKind::Rilo4);
     for (int32_t i = 1; i <= 3000; ++i) {
         ctx->library.Name[i] = "row " + std::to_string(i);
-        ctx->library.setZustand(i, 2);
+        ctx->library.setLibraryState(i, 2);
     }
     const std::string pfad = "c:\\WINDOWS\\d_Yaxo4.inf";
     const std::string alt = "previous contents\r\n";

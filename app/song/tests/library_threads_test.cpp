@@ -16,7 +16,7 @@ namespace {
 // changes rows: every such access is atomic, so the reader sees either value, whole.
 TEST(LibraryThreadsTest, StateCellReadByAddressWhileRowsChange) {
     Bibliothek b(21500);
-    int16_t* zelle = b.zustandAddress(10200);
+    int16_t* zelle = b.libraryStateAddress(10200);
     std::atomic<bool> finished{false};
     std::thread engine([&] {
         while (!finished.load(std::memory_order_acquire)) {
@@ -26,7 +26,7 @@ TEST(LibraryThreadsTest, StateCellReadByAddressWhileRowsChange) {
     });
     for (int i = 0; i < 20000; ++i) {
         b.Pfad[10200] = "c:\\take" + std::to_string(i % 7) + ".wav";
-        b.setZustand(10200, 99);
+        b.setLibraryState(10200, 99);
         b.deleteRow(10200);
     }
     finished.store(true, std::memory_order_release);
@@ -49,7 +49,7 @@ TEST(LibraryThreadsTest, CellsServedWhileRowsAreDeletedRefilledAndLoaded) {
         SongContext quelle(BuildEdition(EditionKind::Rilo3));
         for (int32_t i = 3000; i < 3100; ++i) {
             quelle.library.Name[i] = "s" + std::to_string(i);
-            quelle.library.setZustand(i, 2);
+            quelle.library.setLibraryState(i, 2);
         }
         ASSERT_TRUE(BibliothekSpeichern(quelle, indexFilePath(ctx)));
     }
@@ -70,9 +70,9 @@ TEST(LibraryThreadsTest, CellsServedWhileRowsAreDeletedRefilledAndLoaded) {
     for (int round = 0; round < 40; ++round) {
         for (int32_t nr : {10, 10200, 7300, 3050}) DeleteRow(ctx, nr);
         ctx.library.Pfad[10200] = "c:\\take.wav";
-        ctx.library.setZustand(10200, 99);
-        ctx.library.setZustand(7300, 10);
-        ctx.library.setZustand(10, 2);
+        ctx.library.setLibraryState(10200, 99);
+        ctx.library.setLibraryState(7300, 10);
+        ctx.library.setLibraryState(10, 2);
         LoadZULs(ctx);
     }
     finished.store(true, std::memory_order_release);

@@ -261,7 +261,7 @@ TEST_F(EmbedTest, ImportReuseTakesThePathFirstThenTheFirstNamesWithAFile) {
         ctx->library.Name[n] = name;
         ctx->library.Name2[n] = "";
         ctx->library.Gruppe[n] = static_cast<int16_t>(n - kUserFrom + 1);
-        ctx->library.setZustand(n, 99);
+        ctx->library.setLibraryState(n, 99);
     };
     row(kUserFrom, "c:\\gone\\x.wav", "Same");     // names match, file gone
     row(kUserFrom + 1, "c:\\in\\b.wav", "Same");   // names match, file there

@@ -21,7 +21,7 @@ void setRow(SongContext& ctx, int32_t nr, int16_t zustand, int32_t takte, std::s
     ctx.library.Name[nr] = std::move(name);
     ctx.library.Name2[nr] = std::move(name2);
     ctx.library.Gruppe[nr] = 1;
-    ctx.library.setZustand(nr, zustand);
+    ctx.library.setLibraryState(nr, zustand);
 }
 
 std::vector<uint8_t> readFile(const std::string& path) {

@@ -255,7 +255,7 @@ TEST_F(SongModelTest, ScrollEndFromTheLastSoundingBar) {
     ctx->PlatzierungEinfuegen(1, 1536, 8);
     ctx->MixEndeBerechnen();
     EXPECT_EQ(ctx->MixEnde, 16);
-    ctx->library.setZustand(8, 0);  // an absent sample does not count
+    ctx->library.setLibraryState(8, 0);  // an absent sample does not count
     ctx->MixEndeBerechnen();
     EXPECT_EQ(ctx->MixEnde, 0);
 }
@@ -284,12 +284,12 @@ TEST_F(SongModelTest, RangesAndKits) {
 
 TEST(LibraryTest, StateCellIsAStableAlignedAddress) {
     Bibliothek b(24600);
-    int16_t* a = b.zustandAddress(24600);
+    int16_t* a = b.libraryStateAddress(24600);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % alignof(int16_t), 0u);
-    b.setZustand(24600, 99);
+    b.setLibraryState(24600, 99);
     EXPECT_EQ(*a, 99);
     b.Name[3] = "x";
-    b.setZustand(3, 2);
+    b.setLibraryState(3, 2);
     b.Datei[3] = "k";
     b.deleteRow(3);
     EXPECT_EQ(b.zustand(3), 0);

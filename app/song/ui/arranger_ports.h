@@ -65,7 +65,7 @@ class ArrangerTransport {
   public:
     virtual ~ArrangerTransport() = default;
     virtual int32_t RotTakt() = 0;
-    virtual void setRotTakt(int32_t bar) = 0;
+    virtual void setRedBar(int32_t bar) = 0;
     virtual int32_t LoopLinks() = 0;
     virtual int32_t LoopRechts() = 0;
     virtual void setLoop(int32_t left, int32_t right) = 0;

@@ -105,7 +105,7 @@ void ArrangerView::SpurenMausDown(int32_t button, int32_t shift, int32_t x, int3
     if (n_.page.pageShown(kEffectPage | kPadPage) && y < a.DrumY + 1.5 * zh) return;
     if (n_.page.pageShown(kMatrixPage | kPadPage) && y < a.DrumY - 1.5 * zh) return;
 
-    setErsterTakt(ErsterTakt);
+    setFirstBar(ErsterTakt);
     MausTick = tickAt(x);
     const int32_t lastTrack = song_.ed().LetzteSpur;
     int32_t t = -1;
@@ -425,7 +425,7 @@ void ArrangerView::SpurenZeichnen() {
     else if (n_.page.pageShown(kMainPage)) from = 0;
     else return;
     if (trackView_.TaktBreite <= 0) return;
-    setErsterTakt(ErsterTakt);
+    setFirstBar(ErsterTakt);
     if (ZuletztGezeichneterTakt != ErsterTakt + 1) {
         song_.AlleSpurenNeu();
         ZuletztGezeichneterTakt = ErsterTakt + 1;
@@ -578,12 +578,12 @@ void ArrangerView::TaktNummerZeichnen(int32_t zelle, bool normal) {
 
 void ArrangerView::HPositionBegrenzen() {
     const int32_t sicht = SichtbareTakte(), max = MaxTakte();
-    setErsterTakt(std::clamp(ErsterTakt, 0, std::max(max - sicht, 0)));
+    setFirstBar(std::clamp(ErsterTakt, 0, std::max(max - sicht, 0)));
     if (RoterSlot + 1 >= 1 && RoterSlot + 1 <= kRulerCells) TaktNummerZeichnen(RoterSlot + 1, true);
     int32_t cursor = n_.transport.RotTakt();
     if (cursor < 1600) {
         const int32_t limited = std::clamp(cursor, 0, max - 1);
-        if (limited != cursor) n_.transport.setRotTakt(limited);
+        if (limited != cursor) n_.transport.setRedBar(limited);
         cursor = limited;
     }
     const bool visible = cursor >= ErsterTakt && cursor < ErsterTakt + sicht;
@@ -598,7 +598,7 @@ void ArrangerView::AnpasseLpos() {
     int32_t e = ErsterTakt;
     if (e + sicht - 3 < cursor) e = cursor - sicht + 3;
     if (cursor < e + 2) e = cursor - 2;
-    setErsterTakt(std::clamp(e, 0, std::max(MaxTakte() - sicht, 0)));
+    setFirstBar(std::clamp(e, 0, std::max(MaxTakte() - sicht, 0)));
 }
 
 void ArrangerView::SetHScroll() {
@@ -672,11 +672,11 @@ void ArrangerView::SelTa(int32_t shift, int32_t sx, int32_t sy, int32_t sb, int3
 
 void ArrangerView::stepBars(int32_t step) {
     if (TaktTastenCursor) {
-        n_.transport.setRotTakt(n_.transport.RotTakt() + step);
+        n_.transport.setRedBar(n_.transport.RotTakt() + step);
         if (n_.transport.playing()) n_.transport.RotPlayRestart();
         AnpasseLpos();
     } else {
-        setErsterTakt(ErsterTakt + step);
+        setFirstBar(ErsterTakt + step);
     }
     HPositionBegrenzen();
 }

@@ -86,9 +86,9 @@ class ArrangerView {
 
     // ---- the values the neighbours read and set ----
     int32_t CursorTakt() { return n_.transport.RotTakt(); }
-    void setCursorTakt(int32_t bar) { n_.transport.setRotTakt(bar); }
-    int32_t ErsterTaktValue() const { return ErsterTakt; }
-    void setErsterTakt(int32_t bar) {
+    void setCursorBar(int32_t bar) { n_.transport.setRedBar(bar); }
+    int32_t firstBarValue() const { return ErsterTakt; }
+    void setFirstBar(int32_t bar) {
         ErsterTakt = bar;
         trackView_.LinkerTick = static_cast<double>(bar) * kTicksPerBar;
     }

@@ -121,7 +121,7 @@ void MixCommands::mixloesch(int32_t modus) {
     }
     port_.MixerReglerSetzen();
 
-    port_.setErsteSpur(0);
+    port_.setFirstTrack(0);
     port_.setWert(core::elementNumber(core::Element::TrackSlider), 32767);
     if (!s_.ed().Special()) port_.setSlider(core::elementNumber(core::Element::TrackSlider), 32767);
     port_.SpurNummernAktualisieren();

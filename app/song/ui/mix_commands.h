@@ -34,7 +34,7 @@ class MixCommandPort {
 
     // The arranger: view back to the song's start, the first track row, the redraw.
     virtual void resetView() = 0;
-    virtual void setErsteSpur(int32_t t) = 0;
+    virtual void setFirstTrack(int32_t t) = 0;
     virtual void HPositionBegrenzen() = 0;
     virtual void AlleSpurenNeu() = 0;
     virtual void ZSpuren() = 0;

@@ -121,7 +121,7 @@ SampleList::SampleList(SongContext& ctx, SampleListPorts ports)
     SampleListe = SampleListeRoh;
 }
 
-void SampleList::setTaktBreite(int32_t barWidth) {
+void SampleList::setBarWidth(int32_t barWidth) {
     if (barWidth == ctx_.TaktBreite) return;
     ctx_.TaktBreite = barWidth;
     RecomputeWidths(ctx_, barWidth);

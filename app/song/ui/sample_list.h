@@ -62,9 +62,9 @@ class SampleList {
     void setGeometry(const ListGeometry& g) { geo_ = g; }
     const ListGeometry& geometry() const { return geo_; }
     void setTextureSets(const TextureSets& s) { sets_ = s; }
-    void setInstallWurzel(std::string root) { installWurzel_ = std::move(root); }
+    void setInstallRoot(std::string root) { installWurzel_ = std::move(root); }
     // The element table changed the bar width: widths of every row follow.
-    void setTaktBreite(int32_t barWidth);
+    void setBarWidth(int32_t barWidth);
     SongContext& songContext() { return ctx_; }
 
     // Order and sort.

@@ -44,7 +44,7 @@ class LooksPort {
     // A display field's text (index: the field's row, e.g. the pad).
     virtual void Textanzeige(std::string_view field, const std::string& text, int32_t index = 0) = 0;
     // NamenRot: the next name fields are drawn red.
-    virtual void setNamenRot(bool on) = 0;
+    virtual void showNamesInRed(bool on) = 0;
     // Lights onr and darkens the rest of first..last.
     virtual void RadioGruppeSetzen(int32_t onr, int32_t first, int32_t last) = 0;
     // Positions a slider element at a value by the page engine's slider rule.
@@ -91,9 +91,9 @@ class SongViewPort {
 
 
     virtual int32_t CursorTakt() = 0;
-    virtual void setCursorTakt(int32_t bar) = 0;
+    virtual void setCursorBar(int32_t bar) = 0;
     virtual int32_t ErsterTakt() = 0;
-    virtual void setErsterTakt(int32_t bar) = 0;
+    virtual void setFirstBar(int32_t bar) = 0;
     virtual int32_t SichtbareTakte() = 0;
     virtual int32_t MaxTakte() = 0;
     virtual int32_t ErsteSpur() = 0;
@@ -149,7 +149,7 @@ class SongViewPort {
     virtual void DropEreignis(int32_t x, int32_t y) = 0;
     // The bar cell (1-based) the last press chose on the ruler, 0 when none; cleared by each press.
     virtual int32_t GeklickteTaktZelle() = 0;
-    virtual void clearGeklickteTaktZelle() = 0;
+    virtual void clearClickedBarCell() = 0;
     // The placement the sample edit view shows takes new trims; the press's trims are dropped.
     virtual void clearPressTrims() = 0;
 };

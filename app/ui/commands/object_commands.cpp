@@ -425,8 +425,8 @@ void ObjectCommands::registerTransport() {
         state.GehaltenesObjekt = elementNumber(E::EndButton);
         c_.looks.BlendFertig();
         const int32_t end = c_.view.MixEndeBerechnen();
-        c_.view.setErsterTakt(end);
-        c_.view.setCursorTakt(end);
+        c_.view.setFirstBar(end);
+        c_.view.setCursorBar(end);
         c_.play.RotPlayRestart();
         c_.view.HPositionBegrenzen();
         c_.view.ZSpuren();
@@ -526,7 +526,7 @@ void ObjectCommands::barRuler(const Press& p) {
         // ruler click, goes back to normal too: one cell of the ruler shows the cursor.
         const int32_t cursorCell = c_.view.CursorTakt() - c_.view.ErsterTakt();
         if (cursorCell >= 0 && cursorCell < visible && cursorCell != k) c_.view.TaktNummerZeichnen(cursorCell + 1, -1);
-        c_.view.setCursorTakt(c_.view.ErsterTakt() + k);
+        c_.view.setCursorBar(c_.view.ErsterTakt() + k);
         c_.view.TaktNummerZeichnen(k + 1, 0);
         c_.view.TaktNeu();
         state.RulerCell = k;

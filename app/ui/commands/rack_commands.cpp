@@ -199,9 +199,9 @@ void RackCommands::registerDrums() {
         const int32_t p = onr - elementNumber(E::PadFirst) + 1;
         song::Pad& pad = c_.song.PadTabelle[static_cast<size_t>(p)];
         commands_.state.GehaltenesObjekt = onr;
-        c_.looks.setNamenRot(true);
+        c_.looks.showNamesInRed(true);
         c_.looks.Textanzeige("PadNamen", pad.Name, p - 1);
-        c_.looks.setNamenRot(false);
+        c_.looks.showNamesInRed(false);
         if (pad.Geaendert != 0 || pad.Gerendert == 0) {
             c_.window.hourglass();
             rack_.CalcDrum(p);
@@ -436,7 +436,7 @@ void RackCommands::style(int32_t onr) {
             return;
         }
     }
-    rack_.setStilNummer(chosen);
+    rack_.setStyleNumber(chosen);
     rack_.SetMixParameter("Style", std::to_string(chosen));
     rack_.SetSpeed();
     song::Bibliothek& bib = c_.song.library;

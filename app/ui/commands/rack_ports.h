@@ -72,7 +72,7 @@ class RackPort {
 
     // The special edition's styles.
     virtual int32_t StilNummer() = 0;
-    virtual void setStilNummer(int32_t style) = 0;
+    virtual void setStyleNumber(int32_t style) = 0;
     // The base tempo and bar length of the chosen style.
     virtual void SetSpeed() = 0;
     // LadeDatei = file; MixLaden("laden").

@@ -208,7 +208,7 @@ bool ReleaseCommands::released(int32_t onr, const Press&) {
             const bool robot = RoboterAnfrage;
             RoboterAnfrage = false;
             if (!dragPicture && !robot) return false;
-            if (robot) c_.release.setZiehSample(0);
+            if (robot) c_.release.setDraggedSample(0);
             const int32_t sample = robot ? (VorhoerSample ? *VorhoerSample : 0) : dragged();
             k.view.SampiAus();
             if (isGroove(sample)) {
@@ -245,7 +245,7 @@ bool ReleaseCommands::released(int32_t onr, const Press&) {
             return endStep();
         }
         case elementNumber(E::DeleteButton):
-            c_.release.setAussenAbwurf();
+            c_.release.setDroppedOutside();
             return false;
         case elementNumber(E::InfoButton):
             wert(elementNumber(E::InfoButton)) = 3;
@@ -254,7 +254,7 @@ bool ReleaseCommands::released(int32_t onr, const Press&) {
         default:
             if (onr >= elementNumber(E::PadFirst) && onr <= elementNumber(E::PadLast)) {
                 const int32_t pad = onr - elementNumber(E::PadFirst) + 1;
-                k.looks.setNamenRot(false);
+                k.looks.showNamesInRed(false);
                 k.looks.Textanzeige("PadNamen", k.song.PadTabelle[static_cast<size_t>(pad)].Name, pad - 1);
             }
             return false;

@@ -22,7 +22,7 @@ class ReleasePort {
     // The drag: the dragged library sample (0 none), whether it came from the sample list,
     // and the drag picture's rectangle in page coordinates.
     virtual int32_t ZiehSample() = 0;
-    virtual void setZiehSample(int32_t sample) = 0;
+    virtual void setDraggedSample(int32_t sample) = 0;
     virtual bool SampiAktiv() = 0;
     struct Rect {
         int32_t left = 0, top = 0, width = 0, height = 0;
@@ -32,7 +32,7 @@ class ReleasePort {
     // auto-repeat interval are cleared.
     virtual void endDrag() = 0;
     // AussenAbwurf: the drop that follows deletes the dragged list entries.
-    virtual void setAussenAbwurf() = 0;
+    virtual void setDroppedOutside() = 0;
     virtual std::string MixName() = 0;
 
     // The tools' sample and hosts.

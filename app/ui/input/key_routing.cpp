@@ -102,8 +102,8 @@ void KeyRouting::keyDown(int32_t& keyCode, int32_t shift) {
         case kKeyClear:
             if (k.playback.playing()) {
                 const int32_t bar = keys.playBar();
-                k.view.setErsterTakt(std::max(0, bar - 8));
-                k.view.setCursorTakt(bar);
+                k.view.setFirstBar(std::max(0, bar - 8));
+                k.view.setCursorBar(bar);
                 k.view.HPositionBegrenzen();
                 k.view.AlleSpurenNeu();
                 k.view.ZSpuren();
@@ -195,9 +195,9 @@ void KeyRouting::pageDown() {
         cursor = view.MaxTakte() - 1;
     }
     cursor = std::min(cursor, view.MaxTakte() - 1);
-    view.setErsterTakt(first);
+    view.setFirstBar(first);
     c_.keys.setViewStart(first * kTicksPerBar);
-    view.setCursorTakt(cursor);
+    view.setCursorBar(cursor);
     view.HPositionBegrenzen();
     if (first != old) view.ZSpuren();
     k.play.RotPlayRestart();
@@ -210,9 +210,9 @@ void KeyRouting::pageUp() {
     unmarkCursorBar(view);
     const int32_t old = view.ErsterTakt();
     const int32_t first = std::max(0, old - (view.SichtbareTakte() - 3));
-    view.setErsterTakt(first);
+    view.setFirstBar(first);
     c_.keys.setViewStart(first * kTicksPerBar);
-    view.setCursorTakt(first);
+    view.setCursorBar(first);
     view.HPositionBegrenzen();
     if (first != old) view.ZSpuren();
     k.play.RotPlayRestart();

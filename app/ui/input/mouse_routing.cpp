@@ -16,15 +16,15 @@ using core::elementNumber;
 namespace {
 
 using pages::ElementEintrag;
-using pages::ElementTyp;
+using pages::ElementType;
 
 using core::PageBit;
 using core::pageBitNumber;
 constexpr int32_t kRuler = elementNumber(E::BarRuler), kKeepsLook = elementNumber(E::QuitButton2);
 constexpr int32_t kLeftButton = 1;
 
-bool typeIs(const ElementEintrag& e, std::initializer_list<ElementTyp> types) {
-    for (ElementTyp t : types)
+bool typeIs(const ElementEintrag& e, std::initializer_list<ElementType> types) {
+    for (ElementType t : types)
         if (e.Typ == static_cast<int16_t>(t)) return true;
     return false;
 }
@@ -93,7 +93,7 @@ void MouseRouting::FMouseDown(int32_t Button, int32_t Shift, int32_t x, int32_t 
     }
     k.view.SampiAus();
     st.GehaltenesObjekt = 0;
-    k.view.clearGeklickteTaktZelle();
+    k.view.clearClickedBarCell();
     SeitenMausX = static_cast<int16_t>(x - layout().LayoutX);
     SeitenMausY = static_cast<int16_t>(y - layout().LayoutY);
     if (flag(c_.flags.ErsteAktivierung) || (x == 0 && y == 0)) return;
@@ -163,12 +163,12 @@ bool MouseRouting::MausDownObj(int32_t Button, int32_t Shift, int32_t x, int32_t
     for (int32_t onr = 1; onr <= highest; ++onr) {
         ElementEintrag* e = k.elements.at(onr);
         if (!e || (e->Seiten & pages) == 0) continue;
-        if (!typeIs(*e, {ElementTyp::Special, ElementTyp::RollOverButton, ElementTyp::OnOffRollOverButton,
-                         ElementTyp::OnOffButton, ElementTyp::RadioButton, ElementTyp::Button}))
+        if (!typeIs(*e, {ElementType::Special, ElementType::RollOverButton, ElementType::OnOffRollOverButton,
+                         ElementType::OnOffButton, ElementType::RadioButton, ElementType::Button}))
             continue;
         if (!hit(*e, x, y)) continue;
         if (onr != kRuler) result = true;
-        if (e->Typ == static_cast<int16_t>(ElementTyp::Special)) {
+        if (e->Typ == static_cast<int16_t>(ElementType::Special)) {
             c_.commands.OKlick(onr, p);
             pages = mask();  // the command may have switched pages
             continue;
@@ -177,8 +177,8 @@ bool MouseRouting::MausDownObj(int32_t Button, int32_t Shift, int32_t x, int32_t
         // A button acts on the left button only, as a user of any desktop program expects: a
         // right or middle press on it is taken and changes nothing.
         if (Button != kLeftButton) break;
-        if (typeIs(*e, {ElementTyp::RollOverButton, ElementTyp::OnOffRollOverButton})) {
-            if (e->Typ == static_cast<int16_t>(ElementTyp::OnOffRollOverButton) && e->Wert == 1) {
+        if (typeIs(*e, {ElementType::RollOverButton, ElementType::OnOffRollOverButton})) {
+            if (e->Typ == static_cast<int16_t>(ElementType::OnOffRollOverButton) && e->Wert == 1) {
                 k.looks.Plotpassiv(onr);
                 e->Wert = 0;
             } else {
@@ -188,7 +188,7 @@ bool MouseRouting::MausDownObj(int32_t Button, int32_t Shift, int32_t x, int32_t
                 GedruecktX = static_cast<int16_t>(x);
                 GedruecktY = static_cast<int16_t>(y);
             }
-        } else if (e->Typ == static_cast<int16_t>(ElementTyp::OnOffButton) && e->Wert != 0) {
+        } else if (e->Typ == static_cast<int16_t>(ElementType::OnOffButton) && e->Wert != 0) {
             k.looks.Plotpassiv(onr);
             e->Wert = 0;
         } else {
@@ -283,7 +283,7 @@ void MouseRouting::MausMoveObj(int32_t, int32_t, int32_t x, int32_t y) {
     for (int32_t onr = 1; onr <= highest; ++onr) {
         ElementEintrag* e = k.elements.at(onr);
         if (!e || (e->Seiten & pages) == 0 ||
-            !typeIs(*e, {ElementTyp::RollOverButton, ElementTyp::OnOffRollOverButton}))
+            !typeIs(*e, {ElementType::RollOverButton, ElementType::OnOffRollOverButton}))
             continue;
         if (!hit(*e, x, y)) continue;
         counted = true;
@@ -372,12 +372,12 @@ bool MouseRouting::MausUpObj(int32_t Button, int32_t Shift, int32_t x, int32_t y
     for (int32_t onr = 1; onr <= highest; ++onr) {
         ElementEintrag* e = k.elements.at(onr);
         if (!e || (e->Seiten & pages) == 0) continue;
-        if (!typeIs(*e, {ElementTyp::RollOverButton, ElementTyp::OnOffRollOverButton, ElementTyp::OnOffButton,
-                         ElementTyp::Button}))
+        if (!typeIs(*e, {ElementType::RollOverButton, ElementType::OnOffRollOverButton, ElementType::OnOffButton,
+                         ElementType::Button}))
             continue;
         // The release of a right or middle press is none of a button's (its press was not either).
         if (!hit(*e, x, y) || Button != kLeftButton) continue;
-        if (typeIs(*e, {ElementTyp::RollOverButton, ElementTyp::Button}) && e->Wert != 0 && !released) {
+        if (typeIs(*e, {ElementType::RollOverButton, ElementType::Button}) && e->Wert != 0 && !released) {
             k.looks.Plotpassiv(onr);
             e->Wert = 0;
             if (RollOverObjekt == onr) RollOverObjekt = 0;
@@ -407,12 +407,12 @@ void MouseRouting::doubleClick() {
     int32_t now = first;
     if (b == 1) {
         now = std::max(0, first - (k.view.SichtbareTakte() + 1));
-        k.view.setErsterTakt(now);
-        k.view.setCursorTakt(now);
+        k.view.setFirstBar(now);
+        k.view.setCursorBar(now);
     } else {
         now = std::min(first + b - 1, std::max(0, k.view.MaxTakte() - k.view.SichtbareTakte()));
-        k.view.setErsterTakt(now);
-        k.view.setCursorTakt(now + b - 1);
+        k.view.setFirstBar(now);
+        k.view.setCursorBar(now + b - 1);
     }
     k.view.HPositionBegrenzen();
     if (now != first) k.view.ZSpuren();

@@ -58,7 +58,7 @@ struct ElementEintrag {
 };
 
 // Element types by their type word in "seiten".
-enum class ElementTyp : int16_t {
+enum class ElementType : int16_t {
     Special = 1,
     Regler = 2,
     Help = 3,

@@ -72,7 +72,7 @@ std::string QuellPfad(std::string_view pfad) {
     return std::string(pfad);
 }
 
-int32_t QAbstandOf(int32_t umrechnungsfaktor) {
+int32_t quickSliderInsetOf(int32_t umrechnungsfaktor) {
     kit::Long q = 0;
     (void)kit::clng(kit::vbRound(umrechnungsfaktor * 8.0) / 40.0, q);
     return q;
@@ -186,7 +186,7 @@ const ArrangerLayout& PageContext::layoutConstants(const core::Layout& layout) {
     arranger_.element97 = lookBox(elementNumber(E::ArrangerEmptyRow));
     arranger_.element1 = lookBox(elementNumber(E::SampleList));
     arranger_.viewWidth = kVisibleBars * arranger_.TaktBreite;
-    arranger_.QAbstand = QAbstandOf(layout.Umrechnungsfaktor);
+    arranger_.QAbstand = quickSliderInsetOf(layout.Umrechnungsfaktor);
     return arranger_;
 }
 

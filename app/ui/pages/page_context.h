@@ -55,7 +55,7 @@ std::string coordinateFileName(int32_t layoutWidth);
 // QuellPfad: the path under which a shipped picture or data file is opened (unchanged).
 std::string QuellPfad(std::string_view pfad);
 // QAbstand of a layout class: round(factor x 8) / 40, stored as a whole number.
-int32_t QAbstandOf(int32_t umrechnungsfaktor);
+int32_t quickSliderInsetOf(int32_t umrechnungsfaktor);
 
 // Whether the edition's mixer page carries the element (true for every element that is
 // not one of the mixer strips 25..32 or the Rilo4 edition's mixer scroll slider 1928).

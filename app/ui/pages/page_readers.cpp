@@ -227,7 +227,7 @@ void PageContext::SzenenEinlesen(std::string_view bytes, const core::Layout& lay
             el.Seiten = static_cast<int16_t>(el.Seiten | b);
             const std::string word = ReadLine(in, nummer);
             if (word.empty()) break;  // the file ends inside the record
-            auto slider = [&](ElementTyp typ) {
+            auto slider = [&](ElementType typ) {
                 el.Typ = static_cast<int16_t>(typ);
                 const std::string value = ReadLine(in, nummer);
                 if (value.empty()) return false;
@@ -238,14 +238,14 @@ void PageContext::SzenenEinlesen(std::string_view bytes, const core::Layout& lay
                 el.Bild = LadepublicBild(picture, layout);
                 return true;
             };
-            static constexpr std::pair<std::string_view, ElementTyp> kPlainTypes[] = {
-                {"Special", ElementTyp::Special},
-                {"Help", ElementTyp::Help},
-                {"RollOverButton", ElementTyp::RollOverButton},
-                {"OnOffRollOverButton", ElementTyp::OnOffRollOverButton},
-                {"OnOffButton", ElementTyp::OnOffButton},
-                {"Animation", ElementTyp::Animation},
-                {"Button", ElementTyp::Button},
+            static constexpr std::pair<std::string_view, ElementType> kPlainTypes[] = {
+                {"Special", ElementType::Special},
+                {"Help", ElementType::Help},
+                {"RollOverButton", ElementType::RollOverButton},
+                {"OnOffRollOverButton", ElementType::OnOffRollOverButton},
+                {"OnOffButton", ElementType::OnOffButton},
+                {"Animation", ElementType::Animation},
+                {"Button", ElementType::Button},
             };
             bool known = false;
             for (const auto& [typeWord, typ] : kPlainTypes)
@@ -255,11 +255,11 @@ void PageContext::SzenenEinlesen(std::string_view bytes, const core::Layout& lay
                 }
             if (known || kit::equalText(word, "Platzhalter")) continue;
             if (kit::equalText(word, "Regler") || kit::equalText(word, "QRegler")) {
-                if (!slider(kit::equalText(word, "Regler") ? ElementTyp::Regler : ElementTyp::QRegler)) break;
+                if (!slider(kit::equalText(word, "Regler") ? ElementType::Regler : ElementType::QRegler)) break;
                 continue;
             }
             if (kit::equalText(word, "RadioButton")) {
-                el.Typ = static_cast<int16_t>(ElementTyp::RadioButton);
+                el.Typ = static_cast<int16_t>(ElementType::RadioButton);
                 const std::string group = ReadLine(in, nummer);
                 if (group.empty()) break;
                 if (kit::equalText(group, "Aufnahmegruppe")) {

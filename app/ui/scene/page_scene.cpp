@@ -305,7 +305,7 @@ void PageScene::padsEntering() {
 
 void PageScene::padsShown() {
     // 21.
-    widgets_.setQAbstand(static_cast<int16_t>(pages_.QAbstand()));
+    widgets_.setQuickSliderInset(static_cast<int16_t>(pages_.QAbstand()));
     services_.ZeigeDrums();
     if (services_.currentGroup() < 12) AktiviereGruppe(state_.DrumGruppenKnopf, 0, "");
     setStatusText();
@@ -700,10 +700,10 @@ void PageScene::reactivateGroup() {
 
 bool PageScene::InGruppe(int32_t num, int32_t gruppe) const {
     // SampleBereiche: library, user samples, drum grooves, sound kits, extended library.
-    static constexpr std::pair<int32_t, int32_t> kBereiche[] = {
+    static constexpr std::pair<int32_t, int32_t> kSampleBereiche[] = {
         {1, 1999}, {10200, 12999}, {7200, 10199}, {2000, 7199}, {13000, INT32_MAX}};
     if (gruppe < 0 || gruppe > 4) return false;
-    return num >= kBereiche[gruppe].first && num <= kBereiche[gruppe].second;
+    return num >= kSampleBereiche[gruppe].first && num <= kSampleBereiche[gruppe].second;
 }
 
 // ---- page sliders ----

@@ -82,9 +82,9 @@ void AudioInit(StartContext& k) {
     e.RWaveParam(60, 26214);
     e.ASetFader(0, 0);
     // Entry 0 is the slot of single files played by name.
-    lib.setZustand(0, 99);
+    lib.setLibraryState(0, 99);
     const PageServices::Font f = k.pages->font(3);
-    k.audio.SampleKontext = lib.GFX_SampleInit(k.pages->rowHeight(), 2560, f.x, f.y, f.wert6, f.name, f.size);
+    k.audio.sampleTileDc = lib.GFX_SampleInit(k.pages->rowHeight(), 2560, f.x, f.y, f.wert6, f.name, f.size);
     if (k.config.ed.Kolbo()) lib.sampleTextColour(0x00FFFFFF);
     struct TexturePair {
         const char *textur, *textur2, *palette;

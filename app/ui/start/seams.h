@@ -242,8 +242,8 @@ class LibraryServices {
     // The arranger's position values and the song-changed flag.
     virtual void resetArrangerPositions(int which) = 0;
     // Library entry n's Zustand cell (the engine reads it by address; null without the library).
-    virtual void setZustand(int32_t n, int16_t v) = 0;
-    virtual int16_t* zustandAddress(int32_t n) = 0;
+    virtual void setLibraryState(int32_t n, int16_t v) = 0;
+    virtual int16_t* libraryStateAddress(int32_t n) = 0;
     // ---- the drawing library zul32cl1 ----
     virtual int32_t GFX_AnimationSwapInit(int32_t w, int32_t h) = 0;
     virtual int32_t GFX_SampleInit(int32_t h, int32_t width, int32_t x, int32_t y, int32_t wert6, const std::string& font, int32_t size) = 0;

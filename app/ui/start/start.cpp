@@ -64,7 +64,7 @@ StartContext::StartContext()
     };
 }
 
-StartContext::~StartContext() { CallbackAbmelden(*this); }
+StartContext::~StartContext() { unregisterCallbacks(*this); }
 
 std::vector<std::string> StartContext::missingServices() const {
     std::vector<std::string> missing;

@@ -64,7 +64,7 @@ struct AudioState {
     // The drawing library's handles: the cross-fade buffer, the sample drawing context and
     // the three texture sets.
     int32_t BlendPuffer = 0;
-    int32_t SampleKontext = 0;
+    int32_t sampleTileDc = 0;
     std::array<int32_t, 3> textureSetHandles{};
 };
 
@@ -211,7 +211,7 @@ bool UpdateRule(int64_t startsBefore);
 // Registers DialogPreviewCallback with the dialog library for this context.
 void CallbackAnmelden(StartContext& k);
 // The preview routine stops reaching k (the context goes).
-void CallbackAbmelden(StartContext& k);
+void unregisterCallbacks(StartContext& k);
 // The dialog library's preview of a file: buffer holds at most 1000 bytes of an ANSI path,
 // zero-terminated or not.
 void DialogPreviewCallback(StartContext& k, const char* buffer);

@@ -108,8 +108,8 @@ void StartSeiteZeigen(StartContext& k) {
 
 void StartMixLaden(StartContext& k) {
     LibraryServices& lib = *k.librarySvc;
-    const std::string& daten = k.config.DatenOrdner;
-    lib.rememberFolders(daten.substr(0, 3), daten);
+    const std::string& dataFolder = k.config.DatenOrdner;
+    lib.rememberFolders(dataFolder.substr(0, 3), dataFolder);
     std::string item = lib.lastMixItem();
     // A run that ended with unsaved changes kept its song: the start opens the mix that song
     // belongs to, which the user had open, whether or not the offer of the kept song is taken.
@@ -156,7 +156,7 @@ void CallbackAnmelden(StartContext& k) {
     k.librarySvc->VB_CallBack(&previewTrampoline);
 }
 
-void CallbackAbmelden(StartContext& k) {
+void unregisterCallbacks(StartContext& k) {
     StartContext* expected = &k;
     previewContext.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
 }
@@ -184,9 +184,9 @@ void DialogPreviewCallback(StartContext& k, const char* buffer) {
     e.REffekt(core::engine_effect::SetPlayTime, 0);
     e.AMitte(0, 128);
     e.RWaveParam(60, 26214);
-    lib.setZustand(0, 99);
+    lib.setLibraryState(0, 99);
     // The engine takes the lower-cased name; the path service finds it in any case.
-    e.APlay(lib.zustandAddress(0), kit::lcase(*heard), 256);
+    e.APlay(lib.libraryStateAddress(0), kit::lcase(*heard), 256);
     e.ASetFader(0, 0);
     e.AStart(176223600);
     e.RWaveParam(50, 1);

@@ -203,7 +203,7 @@ void LanguageFileReader::secondPass(std::string_view bytes, const SecondPassTarg
     collectEntries(bytes, 2, [&](LanguageEntry& e) {
         if (startsWith(e.key, "H_") && targets.elements) {
             const std::optional<int> element = targets.elements->elementNamed(e.key);
-            if (element && *element >= 0 && *element <= kLastHelpElement) targets.elements->setHilfe(*element, e.value);
+            if (element && *element >= 0 && *element <= kLastHelpElement) targets.elements->setHelpText(*element, e.value);
         }
         if (startsWith(e.key, "DLG") && targets.dialogs)
             targets.dialogs->DLG_SetKey(e.key, adjustDialogText(e.key, e.value, targets.mp3Present));

@@ -69,7 +69,7 @@ class ElementNames {
     // compared without regard to case; none when no element has it.
     virtual std::optional<int> elementNamed(std::string_view name) const = 0;
     // Sets the element's Hilfe.
-    virtual void setHilfe(int element, std::string_view text) = 0;
+    virtual void setHelpText(int element, std::string_view text) = 0;
 };
 
 // The dialog library's text table.

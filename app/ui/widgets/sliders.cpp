@@ -10,7 +10,7 @@
 namespace yx::ui::widgets {
 
 WidgetObject::WidgetObject(WidgetServices& services, const core::Layout& layout, const core::Edition& edition)
-    : services_(services), layout_(layout), grafik_(services, layout, edition) {}
+    : services_(services), layout_(layout), pictureWindow_(services, layout, edition) {}
 
 bool WidgetObject::inUse(int32_t handle) const {
     return handle >= 0 && handle < kSliders && sliders_[static_cast<size_t>(handle)].RExists != 0;

@@ -117,7 +117,7 @@ class WidgetObject final : public Grafik_FX {
     bool ReglerSetWert(int32_t handle, int32_t internalValue) override;
     int32_t ReglerSetAdder(int32_t handle, int32_t wert) override;
     int32_t ReglerClose(int32_t handle) override;
-    void setQAbstand(int16_t pixels) override { qAbstand_ = pixels; }
+    void setQuickSliderInset(int16_t pixels) override { qAbstand_ = pixels; }
     int16_t QAbstand() const override { return qAbstand_; }
     int16_t MouseDown(int32_t button, int32_t shift, int32_t x, int32_t y) override;
     int16_t MouseMove(int32_t button, int32_t shift, int32_t x, int32_t y) override;
@@ -154,8 +154,8 @@ class WidgetObject final : public Grafik_FX {
     int16_t SEMouseMove(int32_t button, int32_t shift, int32_t x, int32_t y) override;
     int16_t SEMouseUp(int32_t button, int32_t shift, int32_t x, int32_t y) override;
     const SampleStruct& sampleView() const { return se_; }
-    void ZeigeVU(int32_t konstante, double wert) override { grafik_.ZeigeVU(mainWindow_, konstante, wert); }
-    Yx_Grafik& grafik() { return grafik_; }
+    void ZeigeVU(int32_t konstante, double wert) override { pictureWindow_.ZeigeVU(mainWindow_, konstante, wert); }
+    Yx_Grafik& pictureWindow() { return pictureWindow_; }
 
   private:
     struct KnobPos {
@@ -187,7 +187,7 @@ class WidgetObject final : public Grafik_FX {
     // Per row: the columns whose value is 1, and those whose value is neither 0 nor 1.
     std::array<uint16_t, 16> rowOn_{}, rowOther_{};
     SampleStruct se_{};
-    Yx_Grafik grafik_;
+    Yx_Grafik pictureWindow_;
 };
 
 }  // namespace yx::ui::widgets

@@ -75,7 +75,7 @@ class Grafik_FX {
     virtual int32_t ReglerSetAdder(int32_t handle, int32_t wert) = 0;
     virtual int32_t ReglerClose(int32_t handle) = 0;
     // The quick slider's margin above and below its track.
-    virtual void setQAbstand(int16_t pixels) = 0;
+    virtual void setQuickSliderInset(int16_t pixels) = 0;
     virtual int16_t QAbstand() const = 0;
     // A press, a move and a release on the window: the slider's handle or -1.
     virtual int16_t MouseDown(int32_t button, int32_t shift, int32_t x, int32_t y) = 0;
@@ -126,7 +126,7 @@ class NoWidgets : public Grafik_FX {
     bool ReglerSetWert(int32_t, int32_t) override { return false; }
     int32_t ReglerSetAdder(int32_t, int32_t) override { return 0; }
     int32_t ReglerClose(int32_t) override { return -1; }
-    void setQAbstand(int16_t pixels) override { qAbstand_ = pixels; }
+    void setQuickSliderInset(int16_t pixels) override { qAbstand_ = pixels; }
     int16_t QAbstand() const override { return qAbstand_; }
     int16_t MouseDown(int32_t, int32_t, int32_t, int32_t) override { return -1; }
     int16_t MouseMove(int32_t, int32_t, int32_t, int32_t) override { return -1; }

@@ -882,7 +882,7 @@ TEST(DemoIndexWriter, WritesWhatTheProgramWritesForTheSameTable) {
         byHand.library.Name2[n] = r.entry.name2;
         byHand.library.Takte[n] = 1;
         byHand.library.Gruppe[n] = r.entry.group;
-        byHand.library.setZustand(r.entry.nr, r.entry.state);
+        byHand.library.setLibraryState(r.entry.nr, r.entry.state);
     }
     byHand.GrooveZellen[0] = {0x1111, 0, 0, -1};
     EXPECT_EQ(text, song::LibraryText(byHand));

@@ -29,7 +29,7 @@ namespace {
 
 namespace pages = yx::ui::pages;
 namespace text = yx::ui::text;
-using pages::ElementTyp;
+using pages::ElementType;
 using pages::GruppenArt;
 
 // The font the program writes the picture names in.
@@ -61,12 +61,12 @@ std::vector<std::string> linesOf(const std::string& bytes) {
 }
 
 int16_t typeOf(const std::string& word) {
-    static const std::map<std::string, ElementTyp> kTypes = {
-        {"Special", ElementTyp::Special},     {"Regler", ElementTyp::Regler},
-        {"Help", ElementTyp::Help},           {"RollOverButton", ElementTyp::RollOverButton},
-        {"OnOffButton", ElementTyp::OnOffButton}, {"RadioButton", ElementTyp::RadioButton},
-        {"Animation", ElementTyp::Animation}, {"Button", ElementTyp::Button},
-        {"QRegler", ElementTyp::QRegler}};
+    static const std::map<std::string, ElementType> kTypes = {
+        {"Special", ElementType::Special},     {"Regler", ElementType::Regler},
+        {"Help", ElementType::Help},           {"RollOverButton", ElementType::RollOverButton},
+        {"OnOffButton", ElementType::OnOffButton}, {"RadioButton", ElementType::RadioButton},
+        {"Animation", ElementType::Animation}, {"Button", ElementType::Button},
+        {"QRegler", ElementType::QRegler}};
     auto it = kTypes.find(word);
     return it == kTypes.end() ? 0 : static_cast<int16_t>(it->second);
 }
@@ -75,7 +75,7 @@ int16_t scaledOf(int32_t v, int32_t factor) { return static_cast<int16_t>((v * f
 
 bool clickable(const Element& e) {
     const int16_t t = typeOf(e.typeWord);
-    return t != 0 && t != static_cast<int16_t>(ElementTyp::Help) && t != static_cast<int16_t>(ElementTyp::Animation) &&
+    return t != 0 && t != static_cast<int16_t>(ElementType::Help) && t != static_cast<int16_t>(ElementType::Animation) &&
            e.rect.w > 0 && e.rect.h > 0;
 }
 
@@ -352,7 +352,7 @@ class TableHelp : public text::ElementNames {
         const auto n = pages_.elementNamed(name);
         return n ? std::optional<int>(*n) : std::nullopt;
     }
-    void setHilfe(int element, std::string_view help) override { pages_.elements().at(element)->Hilfe = help; }
+    void setHelpText(int element, std::string_view help) override { pages_.elements().at(element)->Hilfe = help; }
 
   private:
     pages::PageContext& pages_;
@@ -693,7 +693,7 @@ TEST(UiContentFiles, MixerHas24StripsAndItsScrollSliderInRilo4And32Elsewhere) {
                                           core::pageBitNumber(core::PageBit::Mixer)),
                       rilo4);
             if (!rilo4) continue;
-            EXPECT_EQ(scroll->Typ, static_cast<int16_t>(ElementTyp::Regler));
+            EXPECT_EQ(scroll->Typ, static_cast<int16_t>(ElementType::Regler));
             const int32_t height = k.width * 3 / 4;
             EXPECT_TRUE(scroll->Breite() > 0 && scroll->Hoehe() > 0 && scroll->ZielX() >= 0 &&
                         scroll->ZielX() + scroll->Breite() <= k.width && scroll->ZielY() >= 0 &&

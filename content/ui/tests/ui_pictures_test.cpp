@@ -196,7 +196,7 @@ TEST_F(StagePictures, EveryPictureThePageFilesNameLoadsAtItsSize) {
         // The quick-slider track keeps its margins; the meters are their elements' size.
         gdi::SurfacePtr track = rb.load("yaxo22");
         ASSERT_TRUE(track && rb.load("yaxo23"));
-        EXPECT_GT(track->height, 2 * pages::QAbstandOf(k.factor) + 8);
+        EXPECT_GT(track->height, 2 * pages::quickSliderInsetOf(k.factor) + 8);
         for (const auto& [onr, names] : {std::pair{44, std::pair{"yaxo40", "yaxo41"}}, {1252, {"yaxo42", "yaxo43"}}})
             for (const char* name : {names.first, names.second}) {
                 gdi::SurfacePtr m = rb.load(name);
@@ -317,7 +317,7 @@ TEST_F(StagePictures, LooksLineUpWithTheComputedRectangles) {
                 const pages::ElementEintrag el = rb.el(e.number);
                 const bool onSheet = overlay ? (el.Seiten & p.bit) != 0 && el.BildSatz == 1
                                              : (el.Seiten & (p.bit | 2)) != 0 && el.BildSatz == 0;
-                if (!onSheet || el.Typ == static_cast<int16_t>(pages::ElementTyp::Help)) continue;
+                if (!onSheet || el.Typ == static_cast<int16_t>(pages::ElementType::Help)) continue;
                 if (overlay && !inDefaultEdition(e)) continue;  // on its editions' own picture
                 const Area looks[3] = {{el.AusschnittPassivX(), el.AusschnittPassivY(), el.Breite(), el.Hoehe()},
                                        {el.AusschnittAktivX(), el.AusschnittAktivY(), el.Breite(), el.Hoehe()},

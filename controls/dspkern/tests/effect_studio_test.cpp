@@ -132,12 +132,12 @@ TEST_F(EffectStudioFiles, EmptyBarsFollowTheBarLength) {
     EXPECT_EQ(studio_.sample().size(), 10u + 75600);
     EXPECT_EQ(studio_.sample()[9], 0x0202);
     EXPECT_EQ(studio_.sample().back(), 0);
-    studio_.SetTaktSamples(117600);
+    studio_.SetBarSamples(117600);
     ASSERT_EQ(studio_.ApendEmpty(1), 1);
     EXPECT_EQ(studio_.sample().size(), 10u + 75600 + 117600);
     // Refusals change nothing.
     EXPECT_EQ(studio_.ApendEmpty(-1), 0);
-    studio_.SetTaktSamples(2000000000);
+    studio_.SetBarSamples(2000000000);
     EXPECT_EQ(studio_.ApendEmpty(2), 0);
     EXPECT_EQ(studio_.sample().size(), 10u + 75600 + 117600);
 }

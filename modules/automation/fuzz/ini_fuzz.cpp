@@ -29,11 +29,11 @@ bool inside(const std::string& folder, const std::string& base) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    yx::fuzzing::harnessRoot("module_ini", {"c:\\modul"});
-    yx::fuzzing::placeInput("c:\\modul\\Yaxo.ini", data, size);
+    yx::fuzzing::harnessRoot("module_ini", {"c:\\module"});
+    yx::fuzzing::placeInput("c:\\module\\Yaxo.ini", data, size);
     yx::module::ModuleContext ctx;
-    ctx.store.AppPfad = "c:\\modul\\";
-    yx::module::ReadApllicationIni(ctx, "c:\\modul\\Yaxo.ini");
+    ctx.store.AppPfad = "c:\\module\\";
+    yx::module::ReadApllicationIni(ctx, "c:\\module\\Yaxo.ini");
     if (!inside(ctx.store.GrafikPfad, ctx.store.AppPfad) || !inside(ctx.store.DatenPfad, ctx.store.AppPfad))
         __builtin_trap();
     return 0;

@@ -47,7 +47,7 @@ class RecordingSceneHooks : public SceneHooks {
         log_.push_back("EQWerteZuString " + kit::cstr(index));
         return eqValuesText;
     }
-    void SetzeEQWerte(const std::string& werte) override { log_.push_back("SetzeEQWerte " + werte); }
+    void SetzeEQWerte(const std::string& values) override { log_.push_back("SetzeEQWerte " + values); }
     SpecialControl* specialControl(Long specialindex) override {
         auto it = controls.find(specialindex);
         return it == controls.end() ? nullptr : it->second;

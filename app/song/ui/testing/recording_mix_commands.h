@@ -24,7 +24,7 @@ class RecordingMixCommandPort : public MixCommandPort, public core::testing::Rec
     void hourglass(bool on) override { invocation(on ? "MausSanduhr" : "MausNormal"); }
     bool pageShown(int32_t bit) override { return false; }
     void resetView() override { invocation("AnsichtZurueck"); }
-    void setErsteSpur(int32_t t) override { invocation("ErsteSpur", std::to_string(t)); }
+    void setFirstTrack(int32_t t) override { invocation("ErsteSpur", std::to_string(t)); }
     void HPositionBegrenzen() override { invocation("HPositionBegrenzen"); }
     void AlleSpurenNeu() override { invocation("AlleSpurenNeu"); }
     void ZSpuren() override { invocation("ZSpuren"); }

@@ -22,7 +22,7 @@ class ArrangerDrawing : public ArrangerFixture {
         }
         return out;
     }
-    void setTaktBreite(int32_t tb) {
+    void setBarWidth(int32_t tb) {
         SpurenAnsicht a = view.trackView();
         a.TaktBreite = tb;
         view.SpurenAnsichtInit(a);
@@ -69,14 +69,14 @@ TEST_F(ArrangerDrawing, TrimsAndSuccessorsShortenThePicture) {
 TEST_F(ArrangerDrawing, PlacementFromFarLeftReachesIntoTheView) {
     addSample(kOtherSample, 40);
     place(4, 0, kOtherSample);  // bars 0 to 40
-    view.setErsterTakt(30);
+    view.setFirstBar(30);
     drawAll();
     EXPECT_EQ(runs(150), (Runs{{100, kOtherTile}, {420, rowColour(4)}}));
     EXPECT_EQ(runs(108), (Runs{{100, rowColour(2)}}));  // the bar-2 placement is out of view
 }
 
 TEST_F(ArrangerDrawing, LongPlacementsClippedFarLeftStayInsideTheirPictures) {
-    setTaktBreite(64);
+    setBarWidth(64);
     song.library.Takte[kOtherSample] = 1100;
     song.library.Breite[kOtherSample] = 70000;
     struct Case {
@@ -88,7 +88,7 @@ TEST_F(ArrangerDrawing, LongPlacementsClippedFarLeftStayInsideTheirPictures) {
         Spur& s = song.Spuren[6];
         s.Anzahl = 0;
         place(6, (c.firstBar * 64 - c.clip) * 2, kOtherSample);
-        view.setErsterTakt(c.firstBar);
+        view.setFirstBar(c.firstBar);
         drawAll();
         EXPECT_EQ(pixel(100, 50 + 6 * 24 + 5), kOtherTile);
         EXPECT_EQ(pixel(999, 50 + 6 * 24 + 5), kOtherTile);
@@ -108,7 +108,7 @@ TEST_F(ArrangerDrawing, RowLeftOfAViewStartIsRestoredBehindEarlierPlacements) {
     addSample(kOtherSample, 40);
     place(6, 0, kOtherSample);    // cut at its successor
     place(6, 640, kSample);       // bar 5, one bar long
-    view.setErsterTakt(30);
+    view.setFirstBar(30);
     drawAll();
     EXPECT_EQ(runs(50 + 6 * 24 + 5), (Runs{{100, rowColour(6)}}));
 }
@@ -121,7 +121,7 @@ TEST_F(ArrangerDrawing, OnlyFlaggedTracksAreRedrawnAndAScrollFlagsAll) {
     EXPECT_EQ(page.invalidated, (std::vector<gdi::Rect>{{100, 98, 804, 118}}));
 
     page.invalidated.clear();
-    view.setErsterTakt(1);
+    view.setFirstBar(1);
     view.SpurenZeichnen();
     EXPECT_EQ(page.invalidated.size(), 17u);  // 16 rows and the drum row; tracks out of view are not
     EXPECT_EQ(page.invalidated.back(), (gdi::Rect{100, 450, 804, 470}));
@@ -163,7 +163,7 @@ TEST_F(ArrangerDrawing, ExtremeWidthsAndTrimsFromAFileDrawNothingWrong) {
 }
 
 TEST_F(ArrangerDrawing, HiddenSampleIsStillDrawnFromItsWidth) {
-    song.library.setZustand(kSample, 0);
+    song.library.setLibraryState(kSample, 0);
     song.library.Gruppe[kSample] = 11;
     drawAll();
     EXPECT_EQ(pixel(170, 108), kTile);

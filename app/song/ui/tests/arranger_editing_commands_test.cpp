@@ -89,7 +89,7 @@ TEST_F(WiredEditing, EraserDeletesOnlyWhileItsModeHolds) {
 }
 
 TEST_F(WiredEditing, SampleDropOnTheMatrixPageTakesOnlyTheDrumRow) {
-    song.library.setZustand(kDrumFrom, 10);
+    song.library.setLibraryState(kDrumFrom, 10);
     song.library.Takte[kDrumFrom] = 1;
     page.pages = kMatrixPage;
     // Another row places nothing and says so (the drag then tells the user why).

@@ -93,7 +93,7 @@ class FakeTransport : public ArrangerTransport {
     Log log;
 
     int32_t RotTakt() override { return rot; }
-    void setRotTakt(int32_t bar) override { rot = bar; }
+    void setRedBar(int32_t bar) override { rot = bar; }
     int32_t LoopLinks() override { return left; }
     int32_t LoopRechts() override { return right; }
     void setLoop(int32_t l, int32_t r) override {

@@ -257,17 +257,17 @@ TEST_F(ArrangerMouse, BandStaysInSongTimeAndKeepsItsLimits) {
     EXPECT_EQ(view.BandX, 300);
     EXPECT_EQ(view.BandBreite, 2400);
 
-    view.setErsterTakt(3);  // the view scrolls three bars under the band
+    view.setFirstBar(3);  // the view scrolls three bars under the band
     view.followBand(400, 90);
     EXPECT_EQ(view.BandX, 300 - 3 * 32);
     EXPECT_EQ(view.BandBreite, 400 - (300 - 3 * 32));
 
-    view.setErsterTakt(20);  // the start left the screen: held at its edge, never wrapped
+    view.setFirstBar(20);  // the start left the screen: held at its edge, never wrapped
     view.followBand(400, 90);
     EXPECT_EQ(view.BandX, 0);
     EXPECT_EQ(view.BandBreite, 400);
 
-    view.setErsterTakt(0);
+    view.setFirstBar(0);
     view.followBand(-50, 30);  // drawn to the left: limited to the screen
     EXPECT_EQ(view.BandX, 0);
     EXPECT_EQ(view.BandBreite, 300);

@@ -26,7 +26,7 @@ class ArrangerRuler : public ArrangerFixture {
 };
 
 TEST_F(ArrangerRuler, NumbersKeepTheirWidthBelowBar100) {
-    view.setErsterTakt(98);
+    view.setFirstBar(98);
     view.HPositionBegrenzen();
     EXPECT_EQ(textOf(1), "99 ");
     EXPECT_EQ(textOf(2), "100");
@@ -61,7 +61,7 @@ TEST_F(ArrangerRuler, PositionAndCursorAreLimited) {
     };
     for (const Case& c : {Case{2000, 1200, 977, 998}, Case{-5, -3, 0, 0}, Case{10, 1600, 10, 1600}, Case{977, 998, 977, 998}}) {
         SCOPED_TRACE(c.firstBar);
-        view.setErsterTakt(c.firstBar);
+        view.setFirstBar(c.firstBar);
         transport.rot = c.cursor;
         view.HPositionBegrenzen();
         EXPECT_EQ(view.ErsterTakt, c.wantFirstBar);
@@ -80,7 +80,7 @@ TEST_F(ArrangerRuler, BandOnTheRulerSetsTheLoopRange) {
     };
     for (const Case& c : {Case{10, 180, 100, 13, 16}, Case{0, 90, 100, 1, 3}, Case{0, 180, 2, 0, 0}}) {
         SCOPED_TRACE(c.sx);
-        view.setErsterTakt(c.firstBar);
+        view.setFirstBar(c.firstBar);
         view.SelTa(0, c.sx, 25, c.width, 10);
         EXPECT_EQ(transport.left, c.wantLeft);
         EXPECT_EQ(transport.right, c.wantRight);
@@ -143,14 +143,14 @@ TEST_F(ArrangerRuler, CursorStepsKeepTheCursorInView) {
     for (const Case& c : {Case{30, 0, 11}, Case{5, 10, 3}, Case{10, 5, 5}, Case{0, 0, 0}, Case{998, 977, 977}}) {
         SCOPED_TRACE(c.cursor);
         transport.rot = c.cursor;
-        view.setErsterTakt(c.firstBar);
+        view.setFirstBar(c.firstBar);
         view.AnpasseLpos();
         EXPECT_EQ(view.ErsterTakt, c.want);
     }
     view.TaktTastenCursor = true;
     transport.isPlaying = true;
     transport.rot = 29;
-    view.setErsterTakt(0);
+    view.setFirstBar(0);
     view.TaktVor();
     EXPECT_EQ(transport.rot, 30);
     EXPECT_EQ(view.ErsterTakt, 11);

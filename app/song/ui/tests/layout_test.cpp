@@ -325,7 +325,7 @@ const ListChange kListChanges[] = {
     {"MovedListArea", [](KeptRows& t) { t.editGeometry([](ListGeometry& g) { g.areaX = 30; }); }},
     {"WiderGap", [](KeptRows& t) { t.editGeometry([](ListGeometry& g) { g.gap = 6; }); }},
     {"NewTileHeight", [](KeptRows& t) { t.editGeometry([](ListGeometry& g) { g.tileHeight = 26; }); }},
-    {"NewBarWidth", [](KeptRows& t) { t.list().setTaktBreite(7); }},
+    {"NewBarWidth", [](KeptRows& t) { t.list().setBarWidth(7); }},
     {"ShorterLongestTile", [](KeptRows& t) { t.song().ed_.MaxSampleTakte = 2; }},
     {"ScrolledDown", [](KeptRows& t) { t.list().ListeRunter(); }},
 };

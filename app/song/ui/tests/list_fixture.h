@@ -119,7 +119,7 @@ class ListTest : public ::testing::Test {
         b.Takte[n] = breite / 10;
         b.Name[n] = std::move(name);
         b.Herkunft[n] = herkunft;
-        b.setZustand(nr, zustand);
+        b.setLibraryState(nr, zustand);
     }
     // The samples of a slot in the displayed order.
     std::vector<int32_t> slot(int j) const {

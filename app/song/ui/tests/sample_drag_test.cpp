@@ -157,7 +157,7 @@ class SampleDragTest : public ArrangerFixture {
             const auto n = static_cast<int16_t>(kUserSample + 9 + static_cast<int>(ports.imports.size()));
             song.library.Datei[static_cast<size_t>(n)] = pfad;
             song.library.Gruppe[static_cast<size_t>(n)] = 12;
-            song.library.setZustand(n, 1);
+            song.library.setLibraryState(n, 1);
             addSample(n, 1);
             return n;
         };
@@ -346,7 +346,7 @@ TEST_F(SampleDragTest, ATileTakenByItsMiddleLandsOnTheRowUnderThePointerAndAtThe
     EXPECT_FALSE(ports.logged("status M_DROP_NOT_ON_TRACK"));
 
     // The view scrolled to bar 10: the first bar shown, not one left of it.
-    view.setErsterTakt(10);
+    view.setFirstBar(10);
     press(0, 56, 310);
     drag.SampiBewegen(kLeftButton, 0, 96, 157);
     drag.SampleDrop(kLeftButton, 0, 96, 157);
@@ -361,7 +361,7 @@ TEST_F(SampleDragTest, ADropThatPlacesNothingSaysWhy) {
     EXPECT_EQ(positions(0), std::vector<int32_t>{});
     // A drum groove on a track above the drum row.
     ports.calls.clear();
-    song.library.setZustand(kDrumFrom, 10);
+    song.library.setLibraryState(kDrumFrom, 10);
     song.library.Takte[kDrumFrom] = 1;
     tile(0, kDrumFrom, 40, 300);
     dragTo(275, 122);
@@ -421,7 +421,7 @@ TEST_F(SampleDragTest, GroupButtonMovesOnlyUserSamples) {
     for (int32_t s : {kUserSample, kSample}) {
         b.Gruppe[static_cast<size_t>(s)] = 3;
         b.Herkunft[static_cast<size_t>(s)] = 7;
-        b.setZustand(s, 1);
+        b.setLibraryState(s, 1);
     }
     addSample(kUserSample, 1);
     tile(0, kUserSample, 40, 300);
@@ -450,7 +450,7 @@ TEST_F(SampleDragTest, GroupButtonMovesOnlyUserSamples) {
 
 TEST_F(SampleDragTest, DeleteAreaAsksOnceAndTheNextDropPlaces) {
     song.library.Gruppe[kUserSample] = 12;
-    song.library.setZustand(kUserSample, 1);
+    song.library.setLibraryState(kUserSample, 1);
     tile(0, kUserSample, 40, 300);
     list.KachelAuswahl[0] = 1;
     list.AuswahlVorhanden = true;

@@ -221,7 +221,7 @@ TEST_F(TakesTest, EveryOutsideFileImportsAtItsPitchOrIsNamedWithItsFault) {
 }
 
 TEST_F(TakesTest, FullUserRangeImportsNothingAndSaysSo) {
-    for (int32_t r = kUserFrom; r <= kUserTo; ++r) ctx_.library.setZustand(r, 99);
+    for (int32_t r = kUserFrom; r <= kUserTo; ++r) ctx_.library.setLibraryState(r, 99);
     putFile("c:\\in\\a.wav", libraryWav(5000, 's'));
     EXPECT_EQ(takes_.SampleImportieren("c:\\in\\a.wav", "a", "b", 0, 12), 0);
     EXPECT_EQ(port_.messages.back(), "[c:\\in\\a.wav]\r\n<47>|57") << "no room";
@@ -413,7 +413,7 @@ TEST_F(TakesTest, TempoFromLengthAndSlidersByTheOneRule) {
     struct Case {
         int32_t bytes, bpm, slider;
     };
-    ctx_.library.setZustand(kUserFrom, 99);
+    ctx_.library.setLibraryState(kUserFrom, 99);
     ctx_.library.Pfad[kUserFrom] = "c:\\in\\t.wav";
     for (const Case c : {Case{50, 140, 10922}, Case{70000, 140, 10922}, Case{302400, 140, 10922},
                          Case{352800, 120, 7802}, Case{100000, 106, 5617}, Case{150000, 70, 0}}) {

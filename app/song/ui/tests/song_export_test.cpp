@@ -219,7 +219,7 @@ class SongExportTest : public ::testing::Test {
     void place(int32_t t, int32_t tick, int32_t bars, int32_t rechts = 0) {
         const int32_t nr = kUserFrom + t;
         ctx_.library.Takte[nr] = bars;
-        ctx_.library.setZustand(nr, 99);
+        ctx_.library.setLibraryState(nr, 99);
         Spur& s = ctx_.Spuren[static_cast<size_t>(t)];
         s.Slots[static_cast<size_t>(s.Anzahl)] = Platzierung{tick, static_cast<int16_t>(nr), 0, rechts, 0, false};
         ++s.Anzahl;

@@ -38,7 +38,7 @@ class RecordingLooksPort : public LooksPort, public core::testing::RecordingSeam
     void Textanzeige(std::string_view field, const std::string& text, int32_t index) override {
         invocation("Textanzeige", std::string(field) + "," + text + "," + std::to_string(index));
     }
-    void setNamenRot(bool on) override { invocation("NamenRot", on ? "1" : "0"); }
+    void showNamesInRed(bool on) override { invocation("NamenRot", on ? "1" : "0"); }
     void RadioGruppeSetzen(int32_t onr, int32_t first, int32_t last) override {
         invocation("RadioGruppeSetzen", std::to_string(onr) + "," + std::to_string(first) + "," + std::to_string(last));
     }
@@ -80,9 +80,9 @@ class RecordingSongViewPort : public SongViewPort, public core::testing::Recordi
   public:
     RecordingSongViewPort() : RecordingSeam("songview") {}
     int32_t CursorTakt() override { return 0; }
-    void setCursorTakt(int32_t bar) override { invocation("CursorTakt", std::to_string(bar)); }
+    void setCursorBar(int32_t bar) override { invocation("CursorTakt", std::to_string(bar)); }
     int32_t ErsterTakt() override { return 0; }
-    void setErsterTakt(int32_t bar) override { invocation("ErsterTakt", std::to_string(bar)); }
+    void setFirstBar(int32_t bar) override { invocation("ErsterTakt", std::to_string(bar)); }
     int32_t SichtbareTakte() override { return 16; }
     int32_t MaxTakte() override { return 999; }
     int32_t ErsteSpur() override { return 0; }
@@ -138,7 +138,7 @@ class RecordingSongViewPort : public SongViewPort, public core::testing::Recordi
     void StarteSampleDrag(const std::string& name) override { invocation("StarteSampleDrag", name); }
     void DropEreignis(int32_t x, int32_t y) override { invocation("DropEreignis"); }
     int32_t GeklickteTaktZelle() override { return 0; }
-    void clearGeklickteTaktZelle() override {}
+    void clearClickedBarCell() override {}
     void clearPressTrims() override {}
 };
 

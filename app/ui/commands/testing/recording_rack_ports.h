@@ -54,7 +54,7 @@ class RecordingRackPort : public RackPort, public core::testing::RecordingSeam {
     bool archiveByButton() override { return false; }
     void setArchiveMode(int32_t mode) override { invocation("ArchivModus", std::to_string(mode)); }
     int32_t StilNummer() override { return 0; }
-    void setStilNummer(int32_t style) override { invocation("StilNummer", std::to_string(style)); }
+    void setStyleNumber(int32_t style) override { invocation("StilNummer", std::to_string(style)); }
     void SetSpeed() override { invocation("SetSpeed"); }
     void MixLaden(const std::string& file) override { invocation("MixLaden", file); }
 };

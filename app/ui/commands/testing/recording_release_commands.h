@@ -13,11 +13,11 @@ class RecordingReleasePort : public ReleasePort, public core::testing::Recording
   public:
     RecordingReleasePort() : RecordingSeam("release") {}
     int32_t ZiehSample() override { return 0; }
-    void setZiehSample(int32_t sample) override { invocation("ZiehSample", std::to_string(sample)); }
+    void setDraggedSample(int32_t sample) override { invocation("ZiehSample", std::to_string(sample)); }
     bool SampiAktiv() override { return false; }
     Rect sampiRect() override { return {}; }
     void endDrag() override { invocation("ZiehEnde"); }
-    void setAussenAbwurf() override { invocation("AussenAbwurf"); }
+    void setDroppedOutside() override { invocation("AussenAbwurf"); }
     std::string MixName() override { return {}; }
     std::string ProgrammPfad() override { return "c:\\Yaxo\\Yaxo\\"; }
     std::string SpielerTemp() override { return {}; }

@@ -52,14 +52,14 @@ class FakeView : public RecordingSongViewPort {
     bool selected = false, sampi = false, dragging = false;
     int32_t clickedCell = 0, sampleClick = 0;
     int32_t CursorTakt() override { return cursor; }
-    void setCursorTakt(int32_t b) override {
+    void setCursorBar(int32_t b) override {
         cursor = b;
-        RecordingSongViewPort::setCursorTakt(b);
+        RecordingSongViewPort::setCursorBar(b);
     }
     int32_t ErsterTakt() override { return first; }
-    void setErsterTakt(int32_t b) override {
+    void setFirstBar(int32_t b) override {
         first = b;
-        RecordingSongViewPort::setErsterTakt(b);
+        RecordingSongViewPort::setFirstBar(b);
     }
     int32_t SichtbareTakte() override { return visible; }
     int32_t MaxTakte() override { return maxBars; }
@@ -159,7 +159,7 @@ struct CommandFixture : ::testing::Test {
     }
 
     // Places an element (page coordinates) on pages with a type.
-    pages::ElementEintrag& place(int32_t onr, pages::ElementTyp typ, int16_t x, int16_t y, int16_t w, int16_t h,
+    pages::ElementEintrag& place(int32_t onr, pages::ElementType typ, int16_t x, int16_t y, int16_t w, int16_t h,
                                  int16_t seiten = core::pageBitNumber(core::PageBit::Main)) {
         pages::ElementEintrag& e = *elements.at(onr);
         e.Koord[0] = x;
@@ -171,7 +171,7 @@ struct CommandFixture : ::testing::Test {
         elements.raiseHighest(onr);
         return e;
     }
-    pages::ElementEintrag& place(core::Element element, pages::ElementTyp typ, int16_t x, int16_t y,
+    pages::ElementEintrag& place(core::Element element, pages::ElementType typ, int16_t x, int16_t y,
                                  int16_t w, int16_t h,
                                  int16_t seiten = core::pageBitNumber(core::PageBit::Main)) {
         return place(core::elementNumber(element), typ, x, y, w, h, seiten);

@@ -252,7 +252,7 @@ TEST_F(Commands, SpeakerPairsSetThePan) {
 }
 
 TEST_F(Commands, TheBarRulerChoosesTheCellUnderThePress) {
-    place(Element::BarRuler, pages::ElementTyp::Special, 100, 20, 640, 20);
+    place(Element::BarRuler, pages::ElementType::Special, 100, 20, 640, 20);
     view.barWidth = 40;
     view.first = 10;
     looks.fontX = 2;
@@ -330,8 +330,8 @@ TEST_F(Commands, PageButtons) {
          {"WerkzeugBefehl(ex off)",
           callRow("AktiviereGruppe", elementNumber(Element::DrumGroupFirst) + 1, -1, "")}},
     };
-    place(Element::WebButton, pages::ElementTyp::RollOverButton, 152, 6, 32, 32);
-    place(Element::DiskButton, pages::ElementTyp::RollOverButton, 188, 6, 32, 32);
+    place(Element::WebButton, pages::ElementType::RollOverButton, 152, 6, 32, 32);
+    place(Element::DiskButton, pages::ElementType::RollOverButton, 188, 6, 32, 32);
     layout.LayoutX = 10;
     layout.LayoutY = 20;
     for (const Case& c : cases) {

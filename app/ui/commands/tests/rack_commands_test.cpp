@@ -60,9 +60,9 @@ class FakeRack : public RecordingRackPort {
     bool archiveOn() override { return archive; }
     bool archiveByButton() override { return byButton; }
     int32_t StilNummer() override { return style; }
-    void setStilNummer(int32_t s) override {
+    void setStyleNumber(int32_t s) override {
         style = s;
-        RecordingRackPort::setStilNummer(s);
+        RecordingRackPort::setStyleNumber(s);
     }
     int32_t SourceBPM() override { return source; }
     int32_t ZielBPM() override { return target; }

@@ -29,9 +29,9 @@ class FakeRelease : public RecordingReleasePort {
     bool fromList = false, dialogOk = false;
     Rect rect;
     int32_t ZiehSample() override { return dragSample; }
-    void setZiehSample(int32_t s) override {
+    void setDraggedSample(int32_t s) override {
         dragSample = s;
-        RecordingReleasePort::setZiehSample(s);
+        RecordingReleasePort::setDraggedSample(s);
     }
     bool SampiAktiv() override { return fromList; }
     Rect sampiRect() override { return rect; }
@@ -210,10 +210,10 @@ TEST_F(Release, TheRobotsTakeIsUsedOnceAndItsFlagClearedOnEveryPath) {
 }
 
 TEST_F(Release, ReleasesOutsideFollowTheAreaGeometry) {
-    place(Element::TileTemplate, pages::ElementTyp::Button, 0, 0, 10, 20);  // row height 20
-    place(Element::SoundGroupFirst, pages::ElementTyp::Button, 100, 400, 50, 20);
-    place(Element::SoundGroupSeventh, pages::ElementTyp::Button, 700, 400, 50, 20);
-    place(Element::DrumRow, pages::ElementTyp::Button, 0, 300, 50, 20);
+    place(Element::TileTemplate, pages::ElementType::Button, 0, 0, 10, 20);  // row height 20
+    place(Element::SoundGroupFirst, pages::ElementType::Button, 100, 400, 50, 20);
+    place(Element::SoundGroupSeventh, pages::ElementType::Button, 700, 400, 50, 20);
+    place(Element::DrumRow, pages::ElementType::Button, 0, 300, 50, 20);
     dragging(kUser);
 
     // The time-stretch area, then (on the effect page) the effect area.
@@ -259,7 +259,7 @@ TEST_F(Release, ReleasesOutsideFollowTheAreaGeometry) {
 TEST_F(Release, ContextMenuOnlyOnTheListWithTheRightButton) {
     const int32_t listPage = pageBitNumber(PageBit::SoundGroups), mixerPage = pageBitNumber(PageBit::Mixer),
                   mainPage = pageBitNumber(PageBit::Main);
-    place(Element::SampleList, pages::ElementTyp::Special, 10, 20, 100, 200, listPage);
+    place(Element::SampleList, pages::ElementType::Special, 10, 20, 100, 200, listPage);
     layout.LayoutX = 5;
     layout.LayoutY = 7;
     looks.mask = pageBitNumber(PageBit::SoundGroups);

@@ -27,7 +27,7 @@ constexpr int32_t kOnOffRollOver = 100, kRollOver = 101, kOnOff = 102, kRadio = 
 const std::string kQuickSliderStop = "SofortAus(" + std::string(core::stop_word::QuickSliderOnly) + ")";
 
 using commands::testing::CommandFixture;
-using pages::ElementTyp;
+using pages::ElementType;
 
 class FakeWidgets : public commands::RecordingWidgetInput {
   public:
@@ -102,7 +102,7 @@ TEST_F(Routing, RefusesAMissingFlagOrCommandByName) {
 }
 
 TEST_F(Routing, HitRuleRightEdgeExclusiveBottomEdgeInclusive) {
-    place(Element::LogoButton, ElementTyp::Button, 100, 50, 10, 10);  // a command that does nothing
+    place(Element::LogoButton, ElementType::Button, 100, 50, 10, 10);  // a command that does nothing
     struct Case {
         int32_t x, y;
         bool hit;
@@ -114,7 +114,7 @@ TEST_F(Routing, HitRuleRightEdgeExclusiveBottomEdgeInclusive) {
         wert(elementNumber(Element::LogoButton)) = 0;
     }
     // The four arrow areas hit on all four edges, on any page and of any type.
-    place(Element::ListUpButton, ElementTyp::Help, 300, 300, 10, 10, 0);
+    place(Element::ListUpButton, ElementType::Help, 300, 300, 10, 10, 0);
     for (auto [x, y] : {std::pair{300, 300}, {310, 300}, {300, 310}, {310, 310}}) {
         log.clearAll();
         EXPECT_TRUE(routing->MausDownObj(1, 0, x, y));
@@ -125,7 +125,7 @@ TEST_F(Routing, HitRuleRightEdgeExclusiveBottomEdgeInclusive) {
 TEST_F(Routing, PressesGoThroughTheOrderOfPrecedence) {
     looks.mask = pageBitNumber(PageBit::Main) | pageBitNumber(PageBit::Matrix);
     layout.LayoutHoehe = 960;
-    place(Element::LogoButton, ElementTyp::Button, 100, 100, 50, 50, pageBitNumber(PageBit::Main));
+    place(Element::LogoButton, ElementType::Button, 100, 100, 50, 50, pageBitNumber(PageBit::Main));
 
     // A slider handle ends the press (and the erase mode).
     widgets.slider = 3;
@@ -190,7 +190,7 @@ TEST_F(Routing, PressesGoThroughTheOrderOfPrecedence) {
 
 TEST_F(Routing, ArrangerPressesByPage) {
     layout.LayoutHoehe = 960;
-    place(Element::BarRuler, ElementTyp::Special, 160, 84, 1056, 20);
+    place(Element::BarRuler, ElementType::Special, 160, 84, 1056, 20);
     struct Case {
         int32_t mask, y;
         bool erase;
@@ -262,12 +262,12 @@ TEST_F(Routing, PressEntryRules) {
 }
 
 TEST_F(Routing, ElementLooksOnPress) {
-    place(kOnOffRollOver, ElementTyp::OnOffRollOverButton, 0, 0, 10, 10);
-    place(kRollOver, ElementTyp::RollOverButton, 20, 0, 10, 10);
-    place(Element::QuitButton2, ElementTyp::RollOverButton, 40, 0, 10, 10);
-    place(kOnOff, ElementTyp::OnOffButton, 60, 0, 10, 10);
-    place(kRadio, ElementTyp::RadioButton, 80, 0, 10, 10);
-    place(kButton, ElementTyp::Button, 100, 0, 10, 10);
+    place(kOnOffRollOver, ElementType::OnOffRollOverButton, 0, 0, 10, 10);
+    place(kRollOver, ElementType::RollOverButton, 20, 0, 10, 10);
+    place(Element::QuitButton2, ElementType::RollOverButton, 40, 0, 10, 10);
+    place(kOnOff, ElementType::OnOffButton, 60, 0, 10, 10);
+    place(kRadio, ElementType::RadioButton, 80, 0, 10, 10);
+    place(kButton, ElementType::Button, 100, 0, 10, 10);
 
     wert(kOnOffRollOver) = 1;
     routing->MausDownObj(1, 0, 5, 5);
@@ -301,9 +301,9 @@ TEST_F(Routing, ElementLooksOnPress) {
 
 TEST_F(Routing, OverlappingSpecialsAllFireAndTheButtonBehindThemToo) {
     view.barWidth = 40;
-    place(Element::BarRuler, ElementTyp::Special, 0, 0, 400, 20);
-    place(Element::InfoButton, ElementTyp::Special, 0, 0, 100, 20);
-    place(Element::LogoButton, ElementTyp::Button, 0, 0, 50, 20);
+    place(Element::BarRuler, ElementType::Special, 0, 0, 400, 20);
+    place(Element::InfoButton, ElementType::Special, 0, 0, 100, 20);
+    place(Element::LogoButton, ElementType::Button, 0, 0, 50, 20);
     EXPECT_TRUE(routing->MausDownObj(1, 0, 10, 10));
     EXPECT_EQ(view.cursor, 0);       // the ruler chose cell 0
     EXPECT_EQ(wert(elementNumber(Element::InfoButton)), 12);  // the info command ran
@@ -315,9 +315,9 @@ TEST_F(Routing, OverlappingSpecialsAllFireAndTheButtonBehindThemToo) {
 }
 
 TEST_F(Routing, RolloverMovesBetweenElementsAndNeverOntoAHeldOne) {
-    place(kRollOver, ElementTyp::RollOverButton, 0, 0, 10, 10);
-    place(kOnOffRollOver, ElementTyp::OnOffRollOverButton, 20, 0, 10, 10);
-    place(kButton, ElementTyp::Button, 40, 0, 10, 10);  // no rollover for plain buttons
+    place(kRollOver, ElementType::RollOverButton, 0, 0, 10, 10);
+    place(kOnOffRollOver, ElementType::OnOffRollOverButton, 20, 0, 10, 10);
+    place(kButton, ElementType::Button, 40, 0, 10, 10);  // no rollover for plain buttons
     routing->move(0, 0, 5, 5);
     EXPECT_EQ(routing->RollOverObjekt, kRollOver);
     EXPECT_TRUE(called(callRow("Plotaktiv", kRollOver)));
@@ -381,8 +381,8 @@ TEST_F(Routing, TheBusyCursorStaysUntilItsDeadline) {
 // A button acts on the left button only: a right or middle click on it presses nothing,
 // changes no state and runs no release command of the button; the left one does.
 TEST_F(Routing, ARightOrMiddleClickOnAButtonLeavesIt) {
-    place(Element::LogoButton, ElementTyp::Button, 100, 100, 20, 20);
-    place(Element::MixerButton, ElementTyp::OnOffButton, 200, 100, 20, 20);
+    place(Element::LogoButton, ElementType::Button, 100, 100, 20, 20);
+    place(Element::MixerButton, ElementType::OnOffButton, 200, 100, 20, 20);
     for (const int32_t button : {2, 4}) {
         SCOPED_TRACE(button);
         for (const Element e : {Element::LogoButton, Element::MixerButton}) {
@@ -402,7 +402,7 @@ TEST_F(Routing, ARightOrMiddleClickOnAButtonLeavesIt) {
 }
 
 TEST_F(Routing, AButtonPressedAndReleasedElsewhereIsReleased) {
-    place(Element::LogoButton, ElementTyp::Button, 100, 100, 20, 20);
+    place(Element::LogoButton, ElementType::Button, 100, 100, 20, 20);
     routing->press(1, 0, 110, 110);
     ASSERT_EQ(wert(elementNumber(Element::LogoButton)), 1);
     routing->release(1, 0, 400, 400);

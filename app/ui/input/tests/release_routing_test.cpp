@@ -19,7 +19,7 @@ using core::elementNumber;
 using core::PageBit;
 using core::pageBitNumber;
 using core::testing::callRow;
-using pages::ElementTyp;
+using pages::ElementType;
 
 struct BoundRouting : CommandFixture {
     commands::RecordingWidgetInput widgets;
@@ -43,8 +43,8 @@ struct BoundRouting : CommandFixture {
 };
 
 TEST_F(BoundRouting, ReleaseOverAnotherButtonBelongsToTheHeldOne) {
-    place(Element::BarForwardButton, ElementTyp::RollOverButton, 100, 10, 20, 20);
-    place(Element::BarBackButton, ElementTyp::RollOverButton, 200, 10, 20, 20);
+    place(Element::BarForwardButton, ElementType::RollOverButton, 100, 10, 20, 20);
+    place(Element::BarBackButton, ElementType::RollOverButton, 200, 10, 20, 20);
     window.now = 2000;
     routing->press(1, 0, 105, 15);
     ASSERT_EQ(commands->state.GehaltenesObjekt, elementNumber(Element::BarForwardButton));
@@ -57,7 +57,7 @@ TEST_F(BoundRouting, ReleaseOverAnotherButtonBelongsToTheHeldOne) {
 }
 
 TEST_F(BoundRouting, RightPressOnTheListOpensTheContextMenuFirst) {
-    place(Element::SampleList, ElementTyp::Special, 400, 400, 200, 300, pageBitNumber(PageBit::SoundGroups));
+    place(Element::SampleList, ElementType::Special, 400, 400, 200, 300, pageBitNumber(PageBit::SoundGroups));
     looks.mask = pageBitNumber(PageBit::SoundGroups);
     routing->press(2, 0, 450, 450);
     EXPECT_TRUE(called("SampleKontextMenue(450,450)"));

@@ -119,7 +119,7 @@ TEST(LayoutConstants, BarWidthRowHeightArrangerCopiesAndQAbstandPerClass) {
         EXPECT_EQ(a.viewWidth, 22 * c.taktBreite) << c.breite;
         EXPECT_EQ(a.QAbstand, c.qAbstand) << c.breite;
         EXPECT_EQ(s.pages.QAbstand(), c.qAbstand) << c.breite;
-        EXPECT_EQ(QAbstandOf(layout.Umrechnungsfaktor), c.qAbstand);
+        EXPECT_EQ(quickSliderInsetOf(layout.Umrechnungsfaktor), c.qAbstand);
         // The copies for the arranger view: the same fields of the same elements.
         const ElementEintrag& emptyRow = *s.pages.element(elementNumber(Element::ArrangerEmptyRow));
         EXPECT_EQ(a.element97.passiveX, emptyRow.AusschnittPassivX());

@@ -197,8 +197,8 @@ class RecordingLibraryServices : public LibraryServices, public core::testing::R
     bool keepSong(const std::string& path) override { invocation("keepSong", path); return false; }
     bool openKeptSong(const std::string& path) override { invocation("openKeptSong", path); return false; }
     void resetArrangerPositions(int which) override { invocation("PositionenZuruecksetzen", std::to_string(which)); }
-    void setZustand(int32_t n, int16_t v) override { invocation("Zustand", std::to_string(n) + "=" + std::to_string(v)); }
-    int16_t* zustandAddress(int32_t n) override { return nullptr; }
+    void setLibraryState(int32_t n, int16_t v) override { invocation("Zustand", std::to_string(n) + "=" + std::to_string(v)); }
+    int16_t* libraryStateAddress(int32_t n) override { return nullptr; }
     int32_t GFX_AnimationSwapInit(int32_t w, int32_t h) override {
         invocation("GFX_AnimationSwapInit", std::to_string(w) + "," + std::to_string(h));
         return 0;

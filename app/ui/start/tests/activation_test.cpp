@@ -45,8 +45,8 @@ class StartLibrary : public RecordingLibraryServices {
         invocation("MixLaden", wie);
         finishedBefore = *startFertig;
     }
-    int16_t* zustandAddress(int32_t n) override { return n == 0 ? &cell : nullptr; }
-    void setZustand(int32_t n, int16_t v) override {
+    int16_t* libraryStateAddress(int32_t n) override { return n == 0 ? &cell : nullptr; }
+    void setLibraryState(int32_t n, int16_t v) override {
         invocation("Zustand", std::to_string(n) + "=" + std::to_string(v));
         if (n == 0) cell = v;
     }

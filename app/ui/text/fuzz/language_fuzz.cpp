@@ -15,7 +15,7 @@ struct AnyElement : yx::ui::text::ElementNames {
     std::optional<int> elementNamed(std::string_view name) const override {
         return static_cast<int>(name.size()) * 97 - 500;  // also numbers outside 0..1999
     }
-    void setHilfe(int element, std::string_view) override {
+    void setHelpText(int element, std::string_view) override {
         if (element < 0 || element > yx::ui::text::kLastHelpElement) std::abort();
     }
 };

@@ -23,7 +23,7 @@ class FakeElements : public ElementNames {
             if (kit::equalText(own, name)) return n;
         return std::nullopt;
     }
-    void setHilfe(int element, std::string_view text) override { help_[element] = std::string(text); }
+    void setHelpText(int element, std::string_view text) override { help_[element] = std::string(text); }
     std::string help(int element) const {
         auto it = help_.find(element);
         return it == help_.end() ? std::string() : it->second;

@@ -203,7 +203,7 @@ class QuickSliderTest : public SliderTest {
     }
     void SetUp() override {
         SliderTest::SetUp();
-        widgets->setQAbstand(kQ);
+        widgets->setQuickSliderInset(kQ);
     }
     gdi::Rect boxPlace() const {
         const gdi::Rect w = gui::windowRect(sampi), p = gui::windowRect(win);

@@ -43,7 +43,7 @@ class RecordingWidgets : public Grafik_FX {
         note("ReglerClose(" + std::to_string(h) + ")");
         return h;
     }
-    void setQAbstand(int16_t p) override { qAbstand = p; }
+    void setQuickSliderInset(int16_t p) override { qAbstand = p; }
     int16_t QAbstand() const override { return qAbstand; }
     int16_t MouseDown(int32_t, int32_t, int32_t, int32_t) override { return -1; }
     int16_t MouseMove(int32_t, int32_t, int32_t, int32_t) override { return -1; }
