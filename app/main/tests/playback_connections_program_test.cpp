@@ -253,7 +253,7 @@ TEST_F(PlaybackConnectionsProgram, TheEffectPageZoomsItsEditorAndSavesItsSampleR
 // The pointer resting over a help element of the shown page brings up its help text; the
 // visualiser shown when the program ends is switched off by the shut-down (its feature).
 TEST_F(PlaybackConnectionsProgram, ARestingPointerShowsItsHelpAndTheShutDownSwitchesTheVisualiserOff) {
-    enum class Step { Point, Rest, Done } step = Step::Point;
+    enum class Step { Point, Rest, ShowVisualiser, Done } step = Step::Point;
     std::string failure, help;
     bool tooltip = false, shownBeforeEnd = false, shownAfterEnd = true, flagAfterEnd = true;
     PlaybackBinding* player = nullptr;
@@ -262,8 +262,6 @@ TEST_F(PlaybackConnectionsProgram, ARestingPointerShowsItsHelpAndTheShutDownSwit
         auto end = [&](std::string why) {
             failure = std::move(why);
             step = Step::Done;
-            // The visualiser is on when the program ends.
-            k.playbackServices->WerkzeugBefehl(core::tool_word::AnimatorOn);
             shownBeforeEnd = k.playbackState.AnimatorAn;
             ui::Schluss(k);
         };
@@ -296,9 +294,16 @@ TEST_F(PlaybackConnectionsProgram, ARestingPointerShowsItsHelpAndTheShutDownSwit
             case Step::Rest:
                 if (p.pages->drawing().tooltipShown()) {
                     tooltip = true;
-                    return end("");
+                    // The user opens the visualiser page, so the visualiser is on when the
+                    // program ends.
+                    const gui::Point at = testing::elementCentre(k, core::elementNumber(core::Element::VisualiserButton));
+                    gui::headless::click(at.x, at.y);
+                    step = Step::ShowVisualiser;
                 }
                 return;  // the program's patience bounds the wait for the help text
+            case Step::ShowVisualiser:
+                if (k.playbackState.AnimatorAn) return end("");
+                return;
             case Step::Done:
                 return;
         }

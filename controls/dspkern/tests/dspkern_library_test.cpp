@@ -16,7 +16,7 @@ TEST_F(DspkernLibrary, CreatedByItsProgIdItAnswersByDispatchId) {
     ASSERT_TRUE(com::createObject("YX_DSPKERNLib.Yx_dspkern", ctrl).isOk());
     ASSERT_NE(ctrl->connectionPoint(), nullptr);
     com::DispId id = 0;
-    ASSERT_TRUE(ctrl->idOfName("settaktsamples", id).isOk());
+    ASSERT_TRUE(ctrl->idOfName("setbarsamples", id).isOk());
     EXPECT_EQ(id, 55);
     ASSERT_TRUE(ctrl->idOfName("PlaybackPrepareStop", id).isOk());
     EXPECT_EQ(id, 54);
