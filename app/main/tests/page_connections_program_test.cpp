@@ -519,9 +519,10 @@ TEST(PageConnectionsProgram, TheEraseButtonShowsTheErasePointer) {
             clickElement(k, core::elementNumber(core::Element::EraseButton));
             return true;
         },
+        // The pointer changes when the click has been handled: wait for it.
         [&](ui::StartContext&, PageBinding&) {
             pointer = gui::currentCursor();
-            return true;
+            return pointer != 0 && pointer != gui::loadCursor(gui::IDC_ARROW);
         },
     };
     EXPECT_EQ(stage.run(run.hooks()), 0);
