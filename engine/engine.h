@@ -288,6 +288,7 @@ private:
     bool brushExists_ = false;
     int32_t brush_ = 0;
     int32_t brushBitmap_ = 0;
+    bool (*brushDeleter_)(int32_t handle) = nullptr;  // the drawing layer that made the brush
     ZulVoiceStreamEncoder voiceStream_;
     EngineTempFiles temp_;
 

@@ -67,17 +67,16 @@ int32_t Engine::createDitherBrush() {
     }
     brushBitmap_ = bitmap;
     brush_ = brush;
+    brushDeleter_ = seam.deleteObject;
     brushExists_ = true;
     return brush;
 }
 
 int32_t Engine::deleteDitherBrush() {
     if (brushExists_) {
-        const DrawingSeam seam = drawingSeam();
-        if (seam.deleteObject) {
-            seam.deleteObject(brush_);
-            seam.deleteObject(brushBitmap_);
-        }
+        // Deleted by the layer that made it, whatever the seam holds now.
+        brushDeleter_(brush_);
+        brushDeleter_(brushBitmap_);
         brush_ = brushBitmap_ = 0;
         brushExists_ = false;
     }

@@ -73,7 +73,7 @@ std::string_view ParameterStore::valueFrom(size_t start, std::string_view key) c
 
 bool ParameterStore::Set(std::string_view key, std::string_view value) {
     if (rejected(key, value)) return false;
-    if (onSet) onSet();  // only the settings store notes a change; the mix store has no listener
+    setWatchers.notify();
     const size_t start = locate(key);
     if (kit::equalText(valueFrom(start, key), value)) return true;
     if (start != std::string::npos) {

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/kit/observers.h"
+
 namespace yx::playback {
 
 inline constexpr std::string_view kSeparator = "#\xB0_#";
@@ -24,11 +26,11 @@ class ParameterStore {
     // The value of key, or "" (also when the entry has no terminator).
     std::string Get(std::string_view key) const;
     // Sets key: nothing when the stored value is equal without regard to case; otherwise the
-    // old entry is removed and the new one appended. onSet runs first in every accepted case
+    // old entry is removed and the new one appended. setWatchers are told first in every accepted case
     // (the settings store marks the library state changed even when nothing changes).
     // Returns false when the key or value was refused.
     bool Set(std::string_view key, std::string_view value);
-    // Appends the entry only when the key is absent; never runs onSet.
+    // Appends the entry only when the key is absent; never tells setWatchers.
     bool New(std::string_view key, std::string_view value);
 
     const std::string& text() const { return text_; }
@@ -36,7 +38,8 @@ class ParameterStore {
     // Number of entries (terminators).
     size_t count() const;
 
-    std::function<void()> onSet;
+    // Told of every accepted Set: the program's settings store has one watcher, the mix store none.
+    kit::Observers<> setWatchers;
 
   private:
     // Start of key's entry, or npos.

@@ -198,7 +198,7 @@ struct HiddenHost {
     // beforeCreate connects the event handlers before the control exists. With `given`,
     // that object is hosted instead of one created by ProgID.
     void open(std::string_view progId, const char* caption, std::string_view what,
-              const std::function<void(com::ControlHost&)>& beforeCreate = {}, com::Ref<com::Object> given = {}) {
+              const std::function<void(com::ControlHost&)>& beforeCreate, com::Ref<com::Object> given = {}) {
         auto refuse = [&](const std::string& why) {
             host.reset();
             if (sys::debugLogEnabled())
@@ -219,7 +219,7 @@ struct HiddenHost {
             return;
         }
         host = std::make_unique<com::ControlHost>(*site, window);
-        if (beforeCreate) beforeCreate(*host);  // the visualiser front listens to no event
+        beforeCreate(*host);
         const com::Status st = given ? host->host(std::move(given), {0, 0, 1, 1}) : host->create(progId, {0, 0, 1, 1});
         if (st.isFailed()) refuse(std::string(st.reason()));
     }
@@ -388,7 +388,8 @@ struct VisualiserFrontControl::Inside {
 
 VisualiserFrontControl::VisualiserFrontControl(std::string_view progId) : i_(std::make_unique<Inside>()) {
     // The visualiser host's form "Yx_Animator" takes the control over once it exists.
-    i_->hidden.open(progId, "Yx_Animator", "visualiser front");
+    // The front raises no event the host listens to: nothing to connect before it exists.
+    i_->hidden.open(progId, "Yx_Animator", "visualiser front", [](com::ControlHost&) {});
 }
 
 VisualiserFrontControl::~VisualiserFrontControl() {

@@ -180,6 +180,7 @@ TEST_F(EngineServices, DitherBrushOnceUntilDeleted) {
     EXPECT_EQ(engine.deleteDitherBrush(), 1);
     EXPECT_EQ(fake_draw::deleted, 2);
     EXPECT_EQ(engine.createDitherBrush(), 1102);
+    Engine::setDrawingSeam({});  // the seam changes: the brush still goes back to the layer that made it
     EXPECT_EQ(engine.deleteDitherBrush(), 1);
     EXPECT_EQ(engine.deleteDitherBrush(), 1);
     EXPECT_EQ(fake_draw::deleted, 4);

@@ -456,7 +456,7 @@ class AviExportProgram : public SongExportProgram {
                     busy = std::make_unique<BusyTimer>();
                     if (!busy->alive()) return end(k, "no busy timer");
                     // What the visualiser page's export dialog hands on: the file and the video size.
-                    if (!reach(binding).songExport()->startAviExport({folder + "clip.avi", 320, 240, 10}))
+                    if (!reach(binding).songExport()->startAviExport({folder + "clip.avi", 320, 240, 10}, [] {}))
                         return end(k, "the AVI export did not start");
                     step = Collect;
                     return;

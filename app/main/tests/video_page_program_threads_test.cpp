@@ -149,7 +149,7 @@ class VideoShowsThePage : public SongExportProgram, public ::testing::WithParamI
                 case StartExport:
                     boxes->answerNext(gui::VK_RETURN);
                     gui::headless::answerChoice(c.codecAnswer);
-                    if (!reach(binding).songExport()->startAviExport({folder + "clip.avi", kWidth, kHeight, kFps}))
+                    if (!reach(binding).songExport()->startAviExport({folder + "clip.avi", kWidth, kHeight, kFps}, [] {}))
                         return end(k, "the AVI export did not start");
                     step = Exported;
                     return;

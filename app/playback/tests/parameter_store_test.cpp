@@ -30,7 +30,7 @@ TEST(ParameterStore, SetGetAndTheOrderOfLastChange) {
 TEST(ParameterStore, NewKeepsExistingAndSetAlwaysMarksChanged) {
     ParameterStore s;
     int changes = 0;
-    s.onSet = [&] { ++changes; };
+    s.setWatchers.subscribe([&] { ++changes; });
     s.New("K", "1");
     s.New("k", "2");
     EXPECT_EQ(s.Get("K"), "1");

@@ -170,7 +170,7 @@ void SongExport::WaveExportStarten() {
         ExportDatei = *part;
     }
     wavTarget = file;
-    startOutput(ExportDatei);
+    if (openOutputFile(ExportDatei)) playIntoFile();
 }
 
 bool SongExport::startAviExport(const AviRequest& request, const std::function<void()>& afterFileStart) {
@@ -193,7 +193,10 @@ bool SongExport::startAviExport(const AviRequest& request, const std::function<v
     wavTarget.clear();
     ExportDatei = *wav;
     ExportLaenge = static_cast<int32_t>(std::min<int64_t>(int64_t{songExportBars(ctx_)} * ctx_.ed().TaktBytes, INT32_MAX));
-    return startOutput(ExportDatei, afterFileStart);
+    if (!openOutputFile(ExportDatei)) return false;
+    afterFileStart();
+    playIntoFile();
+    return true;
 }
 
 std::string SongExport::progressTitle() const {
@@ -201,7 +204,7 @@ std::string SongExport::progressTitle() const {
     return Mp3Rate > 0 ? kMp3Title : kWavTitle;
 }
 
-bool SongExport::startOutput(const std::string& file, const std::function<void()>& afterFileStart) {
+bool SongExport::openOutputFile(const std::string& file) {
     ExportAbgebrochen = false;
     cancelledByUser = false;
     port_.beginExport(ExportLaenge);
@@ -217,7 +220,10 @@ bool SongExport::startOutput(const std::string& file, const std::function<void()
         report(true);
         return false;
     }
-    if (afterFileStart) afterFileStart();  // only the AVI export has a step here
+    return true;
+}
+
+void SongExport::playIntoFile() {
     port_.TaktAufNull();
     port_.updateWindow();
     port_.loopOff();
@@ -226,7 +232,6 @@ bool SongExport::startOutput(const std::string& file, const std::function<void()
     port_.progressSet(0);
     soundProgress = true;
     port_.PlayInit(core::play_word::Normal);
-    return true;
 }
 
 void SongExport::progressPass() {

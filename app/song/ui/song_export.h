@@ -130,7 +130,7 @@ class SongExport {
     // Starts the sound of an AVI export: the song plays into exportIntermediateWav(); the
     // stop builds the video. False when nothing started.
     // afterFileStart runs once the output stage writes the file, before playback starts.
-    bool startAviExport(const AviRequest& request, const std::function<void()>& afterFileStart = {});
+    bool startAviExport(const AviRequest& request, const std::function<void()>& afterFileStart);
     // Stops playback and finishes a running export; "Taste" skips the final redraw of the
     // stop button.
     void StopUndExport(std::string_view modus);
@@ -159,7 +159,11 @@ class SongExport {
     int failureReason = 0;
 
   private:
-    bool startOutput(const std::string& file, const std::function<void()>& afterFileStart = {});
+    // Starts the output stage writing `file`; false (reported, nothing left behind) when it
+    // could not.
+    bool openOutputFile(const std::string& file);
+    // Plays the song from its start into the open file, with the progress window.
+    void playIntoFile();
     // The progress window's title for the running export.
     std::string progressTitle() const;
     bool finishAvi();

@@ -59,9 +59,9 @@ StartContext::StartContext()
       recoverySource(std::make_unique<ContextRecoverySource>(*this)),
       recovery(std::make_unique<SongRecovery>(features, *recoverySource)) {
     // Any change of the settings store marks the library state for saving at shut-down.
-    parameterStores.Einstellungen.onSet = [this] {
+    parameterStores.Einstellungen.setWatchers.subscribe([this] {
         if (tableSet) tableSet->markLibraryChanged();
-    };
+    });
 }
 
 StartContext::~StartContext() { unregisterCallbacks(*this); }

@@ -574,7 +574,7 @@ class AviExportTest : public SongExportTest {
         place(0, 0, 2);
         ctx_.currentMixFile = "c:\\mix\\demo.mix";
         writeBytes("c:\\out\\clip.avi", "an older video");
-        ASSERT_TRUE(export_.startAviExport(AviRequest{"c:\\out\\clip.avi", 320, 240, 25}));
+        ASSERT_TRUE(export_.startAviExport(AviRequest{"c:\\out\\clip.avi", 320, 240, 25}, [] {}));
         wav_ = export_.ExportDatei;
         EXPECT_TRUE(kit::equalText(sys::folderOf(wav_), sys::tempFolder()));
     }
