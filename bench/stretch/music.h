@@ -150,6 +150,7 @@ struct MusicQuality {
     int missed = 0;                   // ... that the stretch does not keep
     double lengthErrorPct = 0.0;
     int offsetMs = 0;                 // the shift that lines the stretch up with the ideal
+    std::vector<double> missedAt;     // the missed hits' places in the ideal, in seconds
 };
 
 // The stretch is lined up with the ideal first (the shift, within 150 ms, that matches their
@@ -197,7 +198,10 @@ inline MusicQuality judge(const Samples& out, const Song& ideal, const Song& son
             const long k = j + shift;
             if (k >= 0 && size_t(k) < have.size()) h = std::max(h, have[size_t(k)]);
         }
-        if (h < 0.5 * w) ++q.missed;
+        if (h < 0.5 * w) {
+            ++q.missed;
+            q.missedAt.push_back(double(r * kHop) / 44100.0);
+        }
     }
     // Spectral distance, frames of 2048 with hop 1024, lined up by the shift.
     constexpr size_t kFrame = 2048, kStep = 1024;

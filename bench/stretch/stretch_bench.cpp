@@ -221,6 +221,13 @@ void reportMusic(benchmark::State& state, const std::string& who, const st::benc
     state.counters[who + "_hits_missed"] = q.missed;
     state.counters[who + "_len_err_pct"] = q.lengthErrorPct;
     state.counters[who + "_offset_ms"] = q.offsetMs;
+    // YX_STRETCH_MISSED=<folder> lists where the missed hits lie (the outputs and the ideal
+    // are written there to look at).
+    if (std::getenv("YX_STRETCH_MISSED")) {
+        std::fprintf(stderr, "%s missed at f %.2f:", who.c_str(), double(state.range(0)) / 100.0);
+        for (double s : q.missedAt) std::fprintf(stderr, " %.3f", s);
+        std::fprintf(stderr, "\n");
+    }
 }
 
 // f = 0.75, 1.25 and 2.0, three runs of each side.
@@ -242,6 +249,14 @@ void BM_StretcherMusic(benchmark::State& state) {
     const st::bench::Song ideal = st::bench::songAt(m.parts, idealBpm);
     const auto ours = st::bench::judge(last.ours, ideal, m.song, f);
     reportMusic(state, "ours", ours);
+    if (const char* keep = std::getenv("YX_STRETCH_MISSED")) {
+        const std::string tag = std::to_string(state.range(0));
+        st::test::writeFile(std::string(keep) + "/ours" + tag + ".wav", st::test::wavBytes(last.ours));
+        st::test::writeFile(std::string(keep) + "/theirs" + tag + ".wav", st::test::wavBytes(last.theirs));
+        st::test::writeFile(std::string(keep) + "/ideal" + tag + ".wav", st::test::wavBytes(ideal.mix));
+        st::test::writeFile(std::string(keep) + "/song.wav", st::test::wavBytes(m.song.mix));
+        st::test::writeFile(std::string(keep) + "/beat.wav", st::test::wavBytes(m.song.beat));
+    }
     state.counters["hits"] = ours.hits;
     state.counters["song_seconds"] = seconds;
     if (last.haveTheirs) reportMusic(state, "soundtouch", st::bench::judge(last.theirs, ideal, m.song, f));

@@ -144,6 +144,12 @@ void StretchCore::setFactor(float f) {
     factor_ = f;
     const double r = 2.0 * static_cast<double>(f) + 0.5;
     repeatLimit_ = kit::saturatingCast<int32_t>(r);
+    // A period's copies land around its ideal place only when the walk moves on before the
+    // ideal time has passed the whole period: a point in the middle of a period is then early
+    // as often as late (1.5 - 1/f of the period), instead of late by up to f periods, which
+    // puts a drum hit tens of milliseconds behind the beat. Never before the middle (f below
+    // 1 skips periods), never past the end.
+    advanceShare_ = std::clamp(1.5 - 1.0 / static_cast<double>(f), 0.5, 1.0);
 }
 
 void StretchCore::setSource(const int16_t* samples, int32_t n) {
@@ -195,10 +201,8 @@ int32_t StretchCore::synthesisRun(int16_t* out, int32_t wanted, int64_t capacity
     }
     int64_t produced = 0;
     while (k_ < tableCount_ && produced < wanted) {
-        // Walk to the entry that holds the ideal source time.
-        const double limit = std::min(t_, 9.0e18);
-        const int64_t e = kit::saturatingCast<int64_t>(limit);
-        while (k_ < tableCount_ && s_ + entryLength(k_, s_) <= e) {
+        // Walk on while the ideal source time has passed the advance share of the entry.
+        while (k_ < tableCount_ && static_cast<double>(s_) + advanceShare_ * entryLength(k_, s_) <= t_) {
             if (s_ >= n_) {
                 k_ = tableCount_;  // the rest of the table lies past the sample
                 break;

@@ -74,7 +74,9 @@ class StretchCore {
   public:
     StretchCore() = default;
 
-    // f and the repeat limit R = trunc(2f + 0.5). Takes effect for the following periods.
+    // f, the repeat limit R = trunc(2f + 0.5) and the share of an entry the ideal source time
+    // must pass before the walk moves on (1.5 - 1/f, held to 0.5 .. 1). Takes effect for the
+    // following periods.
     void setFactor(float f);
     float factor() const { return factor_; }
     int32_t repeatLimit() const { return repeatLimit_; }
@@ -107,6 +109,7 @@ class StretchCore {
 
     float factor_ = 1.0f;
     int32_t repeatLimit_ = 2;
+    double advanceShare_ = 0.5;  // of an entry the ideal time passes before the walk moves on
     const int16_t* src_ = nullptr;
     int32_t n_ = 0;
     const int16_t* table_ = nullptr;
