@@ -8,8 +8,10 @@
 #include "engine/stretch/stretch_job.h"
 #include "engine/stretch/stretcher.h"
 #include "engine/stretch/tests/signals.h"
+#include "engine/stretch/tests/spectrum.h"
 #include "engine/stretch/tests/wav_files.h"
 #include "platform/sys/paths.h"
+#include "platform/wav/testing/sox_sound.h"
 
 namespace yx::stretch {
 namespace {
@@ -410,6 +412,148 @@ TEST_F(StretcherJob, BurstsKeepTheirPlaceAndAreNotRepeated) {
         for (int64_t j = found[i] + 280; j < found[i] + 5000 && j < static_cast<int64_t>(out.size()); ++j)
             loudAfter += std::abs(out[j]) >= 2000;
         EXPECT_LT(loudAfter, 80) << i;
+    }
+}
+
+// ---- what a listener hears: the drums on the beat, the notes at their pitch ----------------
+
+constexpr double kRate = 44100.0;
+
+// A mono 44.1 kHz sound made by sox from nothing (`effects`: "synth 0.2 sine 130:45 ..."), the
+// same at every run (sox seeds its noise the same way in repeatable mode).
+Samples soxSound(const std::string& effects) {
+    ::setenv("SOX_OPTS", "-R", 1);
+    const auto made = wav::testing::soxMade(44100, 1, effects);
+    return made ? made->samples : Samples{};
+}
+
+// Adds `sound` into `mix` from `at` on (what does not fit is left out).
+void mixIn(std::vector<double>& mix, const Samples& sound, size_t at, double gain) {
+    for (size_t i = 0; i < sound.size() && at + i < mix.size(); ++i) mix[at + i] += gain * sound[i];
+}
+
+struct Onset {
+    double seconds;
+    double strength;
+};
+
+// Onsets by spectral flux, as a listener's ear finds drum hits: frames of 1024 samples every
+// 256, the rise of the log energy of 16 bands (60 Hz .. 16 kHz) from the frame before, summed;
+// an onset is a peak of that rise above `floor` (a fifth of the largest when 0), the strongest
+// within 80 ms.
+std::vector<Onset> onsetsOf(const Samples& x, double floor = 0.0) {
+    constexpr size_t kSize = 1024, kHop = 256;
+    constexpr int kBands = 16;
+    const size_t frames = x.size() > kSize ? (x.size() - kSize) / kHop : 0;
+    std::vector<double> rise(frames, 0.0), last(kBands, 0.0);
+    std::vector<std::complex<double>> f(kSize);
+    for (size_t r = 0; r < frames; ++r) {
+        for (size_t i = 0; i < kSize; ++i)
+            f[i] = x[r * kHop + i] * (0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / double(kSize)));
+        test::fft(f);
+        std::vector<double> band(kBands, 0.0);
+        for (size_t k = 1; k < kSize / 2; ++k) {
+            const double hz = double(k) * kRate / double(kSize);
+            if (hz < 60.0 || hz >= 16000.0) continue;
+            band[size_t(std::min(kBands - 1, int(kBands * std::log(hz / 60.0) / std::log(16000.0 / 60.0))))] +=
+                std::norm(f[k]);
+        }
+        for (int b = 0; b < kBands; ++b) {
+            const double level = std::log10(1.0 + band[size_t(b)] * 1e-6);
+            if (r > 0) rise[r] += std::max(0.0, level - last[size_t(b)]);
+            last[size_t(b)] = level;
+        }
+    }
+    const double top = frames ? *std::max_element(rise.begin(), rise.end()) : 0.0;
+    const long near = long(0.08 * kRate / double(kHop));
+    std::vector<Onset> onsets;
+    for (size_t r = 1; r < frames; ++r) {
+        if (rise[r] < (floor > 0.0 ? floor : 0.2 * top)) continue;
+        bool peak = true;
+        for (long d = -near; d <= near && peak; ++d) {
+            const long j = long(r) + d;
+            if (d != 0 && j >= 0 && size_t(j) < frames && (rise[size_t(j)] > rise[r] || (rise[size_t(j)] == rise[r] && d < 0)))
+                peak = false;
+        }
+        if (peak) onsets.push_back({double(r * kHop + kSize / 2) / kRate, rise[r]});
+    }
+    return onsets;
+}
+
+// Four bars of drums at 125 BPM made by sox (a kick, a snare, a hat on every eighth) over a
+// bass line and a sustained chord: the hits sit inside periodic sound, where a
+// period stretcher repeats and moves things. Returns the hits' starts in seconds.
+Samples drumLoopOverChords(std::vector<double>* hits) {
+    const Samples kick = soxSound("synth 0.22 sine 140:45 fade q 0.002 0.22 0.2");
+    const Samples snare = soxSound("synth 0.16 noise lowpass 7000 fade q 0.001 0.16 0.15");
+    const Samples hat = soxSound("synth 0.05 noise highpass 7000 fade q 0.001 0.05 0.045");
+    const Samples chord = soxSound("synth 7.78 sine 220 synth 7.78 sine mix 261.63 synth 7.78 sine mix 329.63");
+    const double bassHz[] = {55.0, 65.41, 73.42, 49.0};
+    if (kick.empty() || snare.empty() || hat.empty() || chord.empty()) return {};
+    constexpr double kEighth = 60.0 / 125.0 / 2.0, kLeadIn = 0.1;  // the bed alone before the first hit
+    std::vector<double> mix(size_t((kLeadIn + 7.68) * kRate), 0.0);
+    mixIn(mix, chord, 0, 0.12);
+    for (int bar = 0; bar < 4; ++bar) {
+        const Samples bass = soxSound("synth 1.92 sine " + std::to_string(bassHz[bar]) + " fade q 0.01 1.92 0.05");
+        if (bass.empty()) return {};
+        mixIn(mix, bass, size_t(bar * 8 * kEighth * kRate), 0.3);
+        for (int e = 0; e < 8; ++e) {
+            const double at = kLeadIn + (bar * 8 + e) * kEighth;
+            const Samples& hit = e % 4 == 0 ? kick : e % 4 == 2 ? snare : hat;
+            mixIn(mix, hit, size_t(at * kRate), e % 4 == 0 ? 0.9 : e % 4 == 2 ? 0.45 : 0.3);
+            hits->push_back(at);
+        }
+    }
+    Samples out(mix.size());
+    for (size_t i = 0; i < mix.size(); ++i) out[i] = test::clip16(mix[i]);
+    return out;
+}
+
+TEST_F(StretcherJob, DrumHitsStayOnTheBeatAndKeepTheirAttack) {
+    if (!wav::testing::soxInstalled()) GTEST_SKIP() << "sox is not installed";
+    std::vector<double> hits;
+    const Samples loop = drumLoopOverChords(&hits);
+    ASSERT_FALSE(loop.empty());
+    // The yardstick finds every hit of the loop itself, each where it was placed.
+    const auto before = onsetsOf(loop);
+    ASSERT_EQ(before.size(), hits.size());
+    double weakest = 1e9;
+    for (size_t i = 0; i < hits.size(); ++i) {
+        ASSERT_NEAR(before[i].seconds, hits[i], 0.015) << i;
+        weakest = std::min(weakest, before[i].strength);
+    }
+    put("loop.wav", test::wavBytes(loop));
+    for (const float f : {0.75f, 1.25f, 2.0f}) {
+        SCOPED_TRACE(f);
+        ASSERT_EQ(Stretcher("c:\\loop.wav", "c:\\out.wav", f, ""), 0);
+        const Samples out = checkedOutput("out.wav", 44, expectedM(2 * int64_t(loop.size()), f));
+        // Every hit heard within 40 ms of its stretched place, at least half as sharp as in the
+        // loop (not smeared by a repeated or blended attack).
+        const auto after = onsetsOf(out, 0.5 * weakest);
+        for (size_t i = 0; i < before.size(); ++i) {
+            const double at = f * before[i].seconds;
+            double sharpest = 0.0;
+            for (const Onset& o : after)
+                if (std::abs(o.seconds - at) <= 0.040) sharpest = std::max(sharpest, o.strength);
+            EXPECT_GE(sharpest, 0.5 * before[i].strength) << "hit " << i << " at " << at << " s";
+        }
+    }
+}
+
+// A chord made by sox keeps every note at its pitch when stretched: within a few cents, heard as
+// in tune (a note of a chord repeated over a period that does not fit it drifts by tens).
+TEST_F(StretcherJob, AStretchedChordKeepsItsPitch) {
+    if (!wav::testing::soxInstalled()) GTEST_SKIP() << "sox is not installed";
+    const double notes[] = {196.0, 246.94, 293.66};
+    const Samples chord = soxSound("synth 3 sine 196 synth 3 sine mix 246.94 synth 3 sine mix 293.66");
+    ASSERT_FALSE(chord.empty());
+    put("chord.wav", test::wavBytes(chord));
+    for (const float f : {0.75f, 1.25f, 2.0f}) {
+        SCOPED_TRACE(f);
+        ASSERT_EQ(Stretcher("c:\\chord.wav", "c:\\out.wav", f, ""), 0);
+        const Samples out = checkedOutput("out.wav", 44, expectedM(2 * int64_t(chord.size()), f));
+        const test::Spectrum spectrum(out, out.size() / 2 - 16384, 32768);
+        for (const double hz : notes) EXPECT_NEAR(test::cents(spectrum.peakNear(hz).first, hz), 0.0, 8.0) << hz;
     }
 }
 
