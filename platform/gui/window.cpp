@@ -574,8 +574,9 @@ HWND createWindow(const CreateParams& p) {
         w->id = h;
         w->backingDc = gdi::createSurfaceDC(w->backing);
         w->screenDc = gdi::createSurfaceDC(w->screen, [h](const Rect& drawn) { markDirty(h, &drawn); });
+        // Both filled alike: a copy would read the backing's megabytes again.
         gdi::fillSolid(w->backingDc, {0, 0, w->backing->width, w->backing->height}, 0xC8D0D4);
-        gdi::copySurface(*w->screen, 0, 0, *w->backing, Rect{0, 0, w->backing->width, w->backing->height});
+        gdi::fillSolid(w->screenDc, {0, 0, w->screen->width, w->screen->height}, 0xC8D0D4);
         siblingList(*w).push_back(h);
         if (w->visible && coversTooltips(*w)) hideTooltipsOver(*w);
         if (!p.parent) backend()->createNative(h, nativeOf(*w));
