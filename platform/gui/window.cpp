@@ -408,15 +408,18 @@ void countPass() {
 }
 
 void countFrame(int64_t waited, int64_t period) {
+    // When the start reached the screen, on the steady clock an outside timer can compare. The
+    // start turns the debug log on after its splash is shown: the time is kept until then.
+    static int64_t firstUs = -1;
+    static bool firstNoted = false;
+    if (firstUs < 0)
+        firstUs = std::chrono::duration_cast<std::chrono::microseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch())
+                      .count();
     if (!sys::debugLogEnabled()) return;
-    // When the start reached the screen, on the steady clock an outside timer can compare.
-    static bool first = true;
-    if (first) {
-        first = false;
-        const auto now = std::chrono::steady_clock::now().time_since_epoch();
-        sys::debugLog("window layer: first frame presented at " +
-                      std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(now).count()) +
-                      " us of the steady clock");
+    if (!firstNoted) {
+        firstNoted = true;
+        sys::debugLog("window layer: first frame presented at " + std::to_string(firstUs) + " us of the steady clock");
     }
     FrameReport& r = frameReport();
     if (r.frames == 0) r.since = sys::nowMs();
@@ -571,8 +574,9 @@ HWND createWindow(const CreateParams& p) {
         w->id = h;
         w->backingDc = gdi::createSurfaceDC(w->backing);
         w->screenDc = gdi::createSurfaceDC(w->screen, [h](const Rect& drawn) { markDirty(h, &drawn); });
+        // Both filled alike: a copy would read the backing's megabytes again.
         gdi::fillSolid(w->backingDc, {0, 0, w->backing->width, w->backing->height}, 0xC8D0D4);
-        gdi::copySurface(*w->screen, 0, 0, *w->backing, Rect{0, 0, w->backing->width, w->backing->height});
+        gdi::fillSolid(w->screenDc, {0, 0, w->screen->width, w->screen->height}, 0xC8D0D4);
         siblingList(*w).push_back(h);
         if (w->visible && coversTooltips(*w)) hideTooltipsOver(*w);
         if (!p.parent) backend()->createNative(h, nativeOf(*w));

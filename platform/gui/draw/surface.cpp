@@ -1,5 +1,8 @@
 #include "platform/gui/draw/surface.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -11,6 +14,22 @@ constexpr int32_t kMaxSide = 32768;
 constexpr size_t kMaxBytes = size_t(1) << 30;
 
 bool validDepth(int bpp) { return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32; }
+
+// A window's backing and its frames are megabytes that are written whole at once; on small
+// pages each 4 KiB costs a fault of its own (a new window took tens of milliseconds of
+// them). Such surfaces ask for huge pages: the block is taken one huge page larger, so the
+// pixels can start on a huge-page boundary.
+constexpr size_t kHugePage = size_t(2) << 20;
+constexpr size_t kHugeFrom = size_t(1) << 20;
+
+uint8_t* hugePageStart(uint8_t* block, size_t pixels) {
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(block);
+    const uintptr_t at = (begin + kHugePage - 1) & ~(kHugePage - 1);
+    // Only whole huge pages inside the block.
+    const size_t whole = (begin + pixels + kHugePage - at) & ~(kHugePage - 1);
+    (void)::madvise(reinterpret_cast<void*>(at), whole, MADV_HUGEPAGE);
+    return reinterpret_cast<uint8_t*>(at);
+}
 }  // namespace
 
 size_t dibStride(int64_t width, int bitCount) {
@@ -26,10 +45,11 @@ bool Surface::allocate(int32_t w, int32_t h, int bpp, bool topDownRows) {
     size_t n = s * static_cast<size_t>(h);
     // calloc hands out fresh pages of a large block already zeroed (clearing only what it
     // reuses), so a picture read or drawn over whole is not written twice.
-    std::unique_ptr<uint8_t[], FreePixels> mem(static_cast<uint8_t*>(std::calloc(n, 1)));
+    const bool huge = n >= kHugeFrom;
+    std::unique_ptr<uint8_t[], FreePixels> mem(static_cast<uint8_t*>(std::calloc(huge ? n + kHugePage : n, 1)));
     if (!mem) return false;
     storage_ = std::move(mem);
-    bits = storage_.get();
+    bits = huge ? hugePageStart(storage_.get(), n) : storage_.get();
     width = w;
     height = h;
     bitCount = bpp;

@@ -17,10 +17,11 @@ bool allZero(const Surface& s) {
 // in place drops what it showed.
 TEST(Surface, NewPixelsAreZeroAfterMemoryWasWrittenAndFreed) {
     struct Size { int32_t w, h; int bpp; };
-    // A small picture from the heap, a large one past the heap's mapping threshold, and the
-    // odd widths whose rows carry padding.
+    // A small picture from the heap, a large one past the heap's mapping threshold, the odd
+    // widths whose rows carry padding, and the sizes around the one that asks for huge pages.
     for (const Size sz : {Size{3, 5, 1}, Size{7, 3, 4}, Size{33, 17, 8}, Size{61, 40, 16}, Size{13, 9, 24},
-                          Size{64, 64, 32}, Size{1280, 1024, 32}, Size{1280, 1024, 16}}) {
+                          Size{64, 64, 32}, Size{1280, 1024, 32}, Size{1280, 1024, 16}, Size{512, 511, 32},
+                          Size{512, 512, 32}, Size{1023, 1025, 24}}) {
         for (int round = 0; round < 3; ++round) {
             {
                 SurfacePtr used = makeSurface(sz.w, sz.h, sz.bpp);
