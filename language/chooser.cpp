@@ -25,22 +25,9 @@ const char* usage() {
 }  // namespace
 
 std::optional<LangInfoResult> loadLangInfo(const ChooserFolders& folders) {
-    const std::optional<std::string> path = sys::confinedJoin(folders.program, kLangInfoFile);
-    if (!path) return std::nullopt;
-    const sys::FileHandle h = sys::fileOpen(*path, sys::kRead, sys::kShareRead, sys::Disposition::OpenExisting);
-    if (!h) return std::nullopt;
-    std::string bytes;
-    char buf[1 << 14];
-    bool failed = false;
-    while (bytes.size() <= kMaxLangInfoBytes) {
-        const int64_t n = sys::fileRead(h, buf, sizeof buf);
-        if (n < 0) failed = true;
-        if (n <= 0) break;
-        bytes.append(buf, static_cast<size_t>(n));
-    }
-    sys::fileClose(h);
-    if (failed) return std::nullopt;
-    return readLangInfo(bytes);
+    const FolderFile file = readFolderFile(folders.program, kLangInfoFile, kMaxLangInfoBytes);
+    if (file.reached != Reached::Read) return std::nullopt;
+    return readLangInfo(std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()));
 }
 
 std::vector<std::string> forwardedArguments(const std::vector<std::string>& arguments) {
@@ -60,6 +47,11 @@ std::vector<std::string> forwardedArguments(const std::vector<std::string>& argu
 
 void LangInfoCorrupt(gui::HWND owner) {
     gui::messageBox(owner, kCorruptText, kProgramTitle, gui::MB_OK);
+}
+
+void CopyRefused(gui::HWND owner, std::string_view name) {
+    const std::string text = std::string(kRefusedCopyText) + std::string(name);
+    gui::messageBox(owner, text, kProgramTitle, gui::MB_OK);
 }
 
 int runChooser(const std::vector<std::string>& arguments, const ChooserHooks& hooks) {
@@ -89,12 +81,13 @@ int runChooser(const std::vector<std::string>& arguments, const ChooserHooks& ho
     // Without the menu a missing file is no fault: the main program starts as it is.
     const bool corrupt = langInfo ? langInfo->corrupt : mode != Mode::Direct;
     if (corrupt) sys::debugLog("language: langinfo: " + (langInfo ? langInfo->reason : std::string("missing")));
-    auto startMain = [&](std::string_view languageId) {
-        const MainStart started = StartMainProgram(mode, languageId, forwardedArguments(arguments), folders);
+    auto startMain = [&](std::string_view languageId, gui::HWND owner) {
+        const MainStart started = StartMainProgram(mode, languageId, forwardedArguments(arguments), folders,
+                                                   [owner](std::string_view name) { CopyRefused(owner, name); });
         hooks.mainStart.notify(started);
         return started == MainStart::Failed ? kExitNoMainStart : kExitDone;
     };
-    if (!corrupt && mode == Mode::Direct) return startMain({});
+    if (!corrupt && mode == Mode::Direct) return startMain({}, 0);
 
     if (!gui::initialize(o.headless ? gui::BackendKind::Headless : gui::BackendKind::Auto)) {
         std::fprintf(stderr, "language: no window can be opened\n");
@@ -113,7 +106,7 @@ int runChooser(const std::vector<std::string>& arguments, const ChooserHooks& ho
             window.closeAfter(o.quitAfterMs);
             hooks.shown.notify(window.hwnd());
             gui::runModal([&window] { return window.state() != LanguageWindow::State::Open; });
-            if (window.state() == LanguageWindow::State::Chosen) rc = startMain(window.chosen());
+            if (window.state() == LanguageWindow::State::Chosen) rc = startMain(window.chosen(), window.hwnd());
         }
     }
     hooks.beforeShutdown.notify();

@@ -21,6 +21,8 @@
 namespace yx::language {
 
 inline constexpr std::string_view kCorruptText = "The File langinfo is corrupted. Can't open Languagemenu !!";
+// Followed by the name of a language copy that is a link (or leaves its folder).
+inline constexpr std::string_view kRefusedCopyText = "This language file is a link and is not used: ";
 inline constexpr std::string_view kProgramTitle = "language";
 inline constexpr std::string_view kLangInfoFile = "langinfo";
 
@@ -39,6 +41,10 @@ std::optional<LangInfoResult> loadLangInfo(const ChooserFolders& folders);
 
 // The corrupt-file message: OK only, titled with the program's title.
 void LangInfoCorrupt(gui::HWND owner);
+
+// A language copy refused as a link: the OK-only message naming it, titled with the
+// program's title. The chooser goes on with the next file.
+void CopyRefused(gui::HWND owner, std::string_view name);
 
 // Observers of a run, for the tests; the program's own run subscribes none.
 struct ChooserHooks {

@@ -4,11 +4,10 @@
 #include <climits>
 #include <optional>
 
+#include "language/main_program.h"
 #include "platform/gui/draw/gdi.h"
 #include "platform/gui/draw/image_io.h"
 #include "platform/kit/text.h"
-#include "platform/sys/files.h"
-#include "platform/sys/paths.h"
 
 namespace yx::language {
 namespace {
@@ -32,14 +31,20 @@ void drawPicture(gdi::HDC target, const gdi::SurfacePtr& picture, int32_t x, int
 
 gdi::SurfacePtr loadChooserPicture(std::string_view folder, std::string_view name) {
     if (name.empty()) return nullptr;
-    const std::optional<std::string> path = sys::confinedJoin(folder, name);
-    if (!path) return nullptr;
-    const std::optional<uint64_t> size = sys::fileSizeOf(*path);
-    if (!size || *size > kMaxPictureFileBytes) return nullptr;
-    const std::optional<std::vector<uint8_t>> bytes = sys::readWholeFile(*path);
-    if (!bytes || bytes->size() > kMaxPictureFileBytes) return nullptr;
-    if (hasExtension(name, ".jpg") || hasExtension(name, ".jpeg")) return gdi::readJpeg(bytes->data(), bytes->size());
-    return gdi::readBmp(bytes->data(), bytes->size());
+    const FolderFile file = readFolderFile(folder, name, kMaxPictureFileBytes);
+    if (file.reached != Reached::Read || file.bytes.size() > kMaxPictureFileBytes) return nullptr;
+    if (hasExtension(name, ".jpg") || hasExtension(name, ".jpeg"))
+        return gdi::readJpeg(file.bytes.data(), file.bytes.size());
+    return gdi::readBmp(file.bytes.data(), file.bytes.size());
+}
+
+gui::HCURSOR loadChooserPointer(std::string_view folder) {
+    const FolderFile file = readFolderFile(folder, kPointerFile, kMaxPointerFileBytes);
+    gdi::CursorImage image;
+    if (file.reached != Reached::Read || file.bytes.size() > kMaxPointerFileBytes ||
+        !gdi::readCursorFile(file.bytes.data(), file.bytes.size(), image))
+        return 0;
+    return gui::createCursor(image.width, image.height, image.argb, image.hotX, image.hotY);
 }
 
 gui::Point centredOrigin(gdi::Size screen, int32_t width, int32_t height) {
@@ -55,8 +60,7 @@ LanguageWindow::~LanguageWindow() {
 bool LanguageWindow::open() {
     if (hwnd_) return true;
     arrow_ = gui::loadCursor(gui::IDC_ARROW);
-    if (const std::optional<std::string> cur = sys::confinedJoin(folder_, kPointerFile))
-        pointer_ = gui::loadCursorFromFile(*cur);
+    pointer_ = loadChooserPointer(folder_);
 
     gui::CreateParams p;
     p.style = gui::WS_POPUP | gui::WS_CAPTION;

@@ -24,9 +24,13 @@ inline constexpr int kKeyF4 = gui::VK_F1 + 3;  // 115
 // Upper bound for a picture file the chooser reads (the readers check the pixels).
 inline constexpr uint64_t kMaxPictureFileBytes = 64ull * 1024 * 1024;
 
-// A BMP, or a JPEG by its extension, named relative to folder; null when the name leaves
-// the folder or the file cannot be read or decoded.
+inline constexpr uint64_t kMaxPointerFileBytes = 1024 * 1024;
+
+// A BMP, or a JPEG by its extension, named relative to folder and read beneath it; null when
+// the name leaves the folder, is a link, or the file cannot be read or decoded.
 gdi::SurfacePtr loadChooserPicture(std::string_view folder, std::string_view name);
+// The pointer shown over a flag, read the same way from folder; 0 when there is none.
+gui::HCURSOR loadChooserPointer(std::string_view folder);
 
 // Where a window of the given size sits centred on the screen.
 gui::Point centredOrigin(gdi::Size screen, int32_t width, int32_t height);

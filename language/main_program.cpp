@@ -1,5 +1,6 @@
 #include "language/main_program.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <optional>
 
@@ -26,11 +27,58 @@ ChooserFolders chooserFolders() {
     return f;
 }
 
-Replaced replaceFromCopy(std::string_view source, std::string_view target) {
-    if (!sys::fileExists(source)) return Replaced::SourceMissing;
-    const sys::FileHandle in = sys::fileOpen(source, sys::kRead, sys::kShareRead, sys::Disposition::OpenExisting);
-    if (!in) return Replaced::Failed;
-    const bool ok = sys::atomicReplace(target, [in](sys::FileHandle out) {
+namespace {
+
+// Opens a file of folder for reading beneath it, saying why when it cannot.
+sys::FileHandle openInFolder(std::string_view folder, std::string_view name, Reached& reached) {
+    const std::optional<std::string> path = sys::confinedJoin(folder, name);
+    if (!path) {
+        reached = Reached::Refused;
+        return 0;
+    }
+    errno = 0;
+    const sys::FileHandle h =
+        sys::fileOpenBeneath(folder, *path, sys::kRead, sys::kShareRead, sys::Disposition::OpenExisting);
+    const int error = errno;
+    if (h) {
+        reached = Reached::Read;
+    } else if (error == ENOENT) {
+        reached = Reached::Missing;
+    } else {
+        // A link is refused by name (ELOOP); EXDEV and ENOTDIR: the way out of the folder.
+        reached = error == ELOOP || error == EXDEV || error == ENOTDIR ? Reached::Refused : Reached::Failed;
+    }
+    return h;
+}
+
+}  // namespace
+
+FolderFile readFolderFile(std::string_view folder, std::string_view name, uint64_t cap) {
+    FolderFile out;
+    const sys::FileHandle h = openInFolder(folder, name, out.reached);
+    if (!h) return out;
+    char buf[1 << 14];
+    while (out.bytes.size() <= cap) {
+        const int64_t n = sys::fileRead(h, buf, sizeof buf);
+        if (n < 0) out.reached = Reached::Failed;
+        if (n <= 0) break;
+        out.bytes.insert(out.bytes.end(), buf, buf + n);
+    }
+    sys::fileClose(h);
+    if (out.bytes.size() > cap + 1) out.bytes.resize(static_cast<size_t>(cap + 1));
+    if (out.reached != Reached::Read) out.bytes.clear();
+    return out;
+}
+
+Replaced replaceFromCopy(std::string_view folder, std::string_view sourceName, std::string_view targetName) {
+    Reached reached = Reached::Failed;
+    const sys::FileHandle in = openInFolder(folder, sourceName, reached);
+    if (!in) {
+        if (reached == Reached::Missing) return Replaced::SourceMissing;
+        return reached == Reached::Refused ? Replaced::SourceRefused : Replaced::Failed;
+    }
+    const std::optional<std::string> target = sys::confinedJoin(folder, targetName);
+    const bool ok = target && sys::atomicReplaceBeneath(folder, *target, [in](sys::FileHandle out) {
         uint8_t buf[1 << 16];
         for (;;) {
             const int64_t n = sys::fileRead(in, buf, sizeof buf);
@@ -45,31 +93,35 @@ Replaced replaceFromCopy(std::string_view source, std::string_view target) {
 
 namespace {
 
-void replaceLogged(const std::string& folder, const std::string& sourceName, std::string_view targetName) {
-    const std::optional<std::string> source = sys::confinedJoin(folder, sourceName);
-    const std::optional<std::string> target = sys::confinedJoin(folder, targetName);
-    if (!source || !target) {
-        sys::debugLog("language: " + sourceName + " cannot be named in " + folder);
-        return;
-    }
-    switch (replaceFromCopy(*source, *target)) {
+void replaceLogged(const std::string& folder, const std::string& sourceName, std::string_view targetName,
+                   const std::function<void(std::string_view)>& refused) {
+    const std::string target(targetName);
+    switch (replaceFromCopy(folder, sourceName, targetName)) {
         case Replaced::Done: break;
-        case Replaced::SourceMissing: sys::debugLog("language: " + *source + " is missing; " + *target + " stays"); break;
-        case Replaced::Failed: sys::debugLog("language: " + *target + " could not be replaced from " + *source); break;
+        case Replaced::SourceMissing:
+            sys::debugLog("language: " + folder + sourceName + " is missing; " + target + " stays");
+            break;
+        case Replaced::SourceRefused:
+            sys::debugLog("language: " + folder + sourceName + " is a link or leaves its folder; " + target + " stays");
+            refused(sourceName);
+            break;
+        case Replaced::Failed:
+            sys::debugLog("language: " + folder + target + " could not be replaced from " + sourceName);
+            break;
     }
 }
 
 }  // namespace
 
 MainStart StartMainProgram(Mode mode, std::string_view languageId, const std::vector<std::string>& arguments,
-                           const ChooserFolders& folders) {
+                           const ChooserFolders& folders, const std::function<void(std::string_view)>& refused) {
     if (mode == Mode::Look) return MainStart::Skipped;
     if (!languageId.empty()) {
         if (isLanguageId(languageId)) {
             const std::string id(languageId);
-            replaceLogged(folders.installRoot, "vimsa_" + id + ".hlp", kHelpFile);
-            replaceLogged(folders.installRoot, "vimsa_" + id + ".html", kHelpTwin);
-            replaceLogged(folders.program, "r_yaxo3_" + id, kTextFile);
+            replaceLogged(folders.installRoot, "vimsa_" + id + ".hlp", kHelpFile, refused);
+            replaceLogged(folders.installRoot, "vimsa_" + id + ".html", kHelpTwin, refused);
+            replaceLogged(folders.program, "r_yaxo3_" + id, kTextFile, refused);
         } else {
             sys::debugLog("language: \"" + std::string(languageId) + "\" is no language id; nothing is replaced");
         }

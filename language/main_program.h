@@ -5,8 +5,15 @@
 // complete, and a copy that is missing or cannot be read leaves it as it was. Without a
 // language (the chooser started without "s" or "c") nothing is replaced. The main program is
 // started by argument vector from the program folder, without waiting.
+//
+// The chooser's folders hold files a user may have copied in from elsewhere (a language
+// pack), so every file is read and saved beneath its folder: a symbolic link there is never
+// followed, a copy that is one is refused, and a save replaces a link in a target's place
+// instead of writing into the file it names.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,16 +40,27 @@ inline constexpr std::string_view kHelpTwin = "Vimsa.html";
 inline constexpr std::string_view kTextFile = "r_yaxo3";
 inline constexpr std::string_view kMainProgram = "r_yaxo3d.exe";
 
-enum class Replaced { Done, SourceMissing, Failed };
-// Replaces target by a copy of source (Windows paths) without ever leaving a partial target.
-Replaced replaceFromCopy(std::string_view source, std::string_view target);
+// A file of one of the chooser's folders, read beneath it: at most cap + 1 bytes, so that a
+// caller can tell a file beyond its cap. Refused: the name leaves the folder, or is a link.
+enum class Reached { Read, Missing, Refused, Failed };
+struct FolderFile {
+    Reached reached = Reached::Failed;
+    std::vector<uint8_t> bytes;
+};
+FolderFile readFolderFile(std::string_view folder, std::string_view name, uint64_t cap);
+
+enum class Replaced { Done, SourceMissing, SourceRefused, Failed };
+// Replaces the file targetName of folder by a copy of sourceName there without ever leaving a
+// partial target; a link in the target's place is replaced, never written through.
+Replaced replaceFromCopy(std::string_view folder, std::string_view sourceName, std::string_view targetName);
 
 enum class MainStart { Started, Skipped, Failed };
 // With Mode::Look nothing is copied or started (Skipped). Otherwise, for a valid language
 // id, "vimsa_<id>.hlp" and "vimsa_<id>.html" of the install root replace "Vimsa.hlp" and
 // "Vimsa.html" there, and "r_yaxo3_<id>" replaces "r_yaxo3" in the program folder; an empty
-// id replaces nothing. Then r_yaxo3d starts from the program folder with `arguments`.
+// id replaces nothing. Each copy refused as a link is named to `refused` before the next
+// replacement runs. Then r_yaxo3d starts from the program folder with `arguments`.
 MainStart StartMainProgram(Mode mode, std::string_view languageId, const std::vector<std::string>& arguments,
-                           const ChooserFolders& folders);
+                           const ChooserFolders& folders, const std::function<void(std::string_view)>& refused);
 
 }  // namespace yx::language

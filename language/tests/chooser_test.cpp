@@ -175,6 +175,76 @@ TEST_F(ChooserRun, ACorruptLangInfoEndsBeforeAnyWindow) {
     }
 }
 
+// A language pack copied in from elsewhere may carry symbolic links: none is followed out of
+// the chooser's folders, for reading or for writing, and the user's own file stays as it was.
+TEST_F(ChooserRun, LinksInItsFoldersAreNeverFollowed) {
+    const fs::path outside = fs::path(root_.root() + "-home");
+    const std::string secret = "the user's own file\r\n";
+    struct Case {
+        const char* what;
+        const char* link;  // relative to the root, a link to the user's file outside
+        std::vector<std::string> rest;
+        int exit;
+        std::vector<std::string> targets;  // help file, its twin, language text file
+        std::string box;                   // the message shown; empty: none
+        bool started;
+    };
+    const std::string deCopy = "This language file is a link and is not used: ";
+    const std::vector<Case> cases = {
+        {"langinfo", "Yaxo/Yaxo/langinfo", {"s"}, kExitCorrupt, oldTargets(),
+         "The File langinfo is corrupted. Can't open Languagemenu !!", false},
+        {"the chosen text copy", "Yaxo/Yaxo/r_yaxo3_de", {"s"}, kExitDone, {helpOf("de"), twinOf("de"), oldText()},
+         deCopy + "r_yaxo3_de", true},
+        {"the chosen help copy", "vimsa_de.hlp", {"s"}, kExitDone, {oldHelp(), twinOf("de"), textOf("de")},
+         deCopy + "vimsa_de.hlp", true},
+        {"the text file in place", "Yaxo/Yaxo/r_yaxo3", {"s"}, kExitDone, {helpOf("de"), twinOf("de"), textOf("de")},
+         "", true},
+        {"the help twin in place", "Vimsa.html", {"s"}, kExitDone, {helpOf("de"), twinOf("de"), textOf("de")}, "",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const Case& any : cases) fs::remove(fs::path(root_.root()) / any.link);
+        fs::remove(programFolderOf(root_.root()) / "recorded_start.txt");
+        layOutTree(root_.root(), standardLangInfo(), YX_LANGUAGE_RECORDER);
+        fs::remove_all(outside);
+        // The file outside would pass for the real one, so only the link can be the reason.
+        const bool isLangInfo = std::string(c.link) == "Yaxo/Yaxo/langinfo";
+        const std::string userFile = isLangInfo ? standardLangInfo() : secret;
+        writeFile(outside / "mine", userFile);
+        const fs::path link = fs::path(root_.root()) / c.link;
+        fs::remove(link);
+        fs::create_symlink(outside / "mine", link);
+        shown_ = false;
+        boxes_.clear();
+        starts_.clear();
+
+        EXPECT_EQ(run(c.rest, releaseAt(75, 35)), c.exit);  // "de"
+        EXPECT_EQ(readFile(outside / "mine"), userFile);
+        EXPECT_EQ(targets(), c.targets);
+        if (c.box.empty()) {
+            EXPECT_TRUE(boxes_.empty());
+        } else {
+            ASSERT_EQ(boxes_.size(), 1u);
+            EXPECT_EQ(boxes_[0].text, c.box);
+            EXPECT_EQ(boxes_[0].caption, "language");
+            EXPECT_EQ(boxes_[0].type, gui::MB_OK);
+        }
+        if (c.started) {
+            EXPECT_EQ(recorded(), expectedStart(c.rest));
+        } else {
+            EXPECT_FALSE(shown_);
+            EXPECT_TRUE(starts_.empty());
+        }
+        // A target saved in a link's place is a file of its own now.
+        if (c.started) {
+            for (const char* target : {"Vimsa.hlp", "Vimsa.html", "Yaxo/Yaxo/r_yaxo3"})
+                EXPECT_FALSE(fs::is_symlink(fs::path(root_.root()) / target)) << target;
+        }
+    }
+    fs::remove_all(outside);
+}
+
 TEST_F(ChooserRun, TheMainProgramGetsTheSameFoldersFromItsOwnWorkingFolder) {
     const std::string cwd = fs::current_path().string();
     using Args = std::vector<std::string>;

@@ -103,6 +103,30 @@ TEST_F(WindowOnTree, APictureThatCannotBeLoadedIsNotDrawn) {
     EXPECT_EQ(w.chosen(), "de");
 }
 
+TEST_F(WindowOnTree, PicturesAndPointerThatAreLinksAreNotUsed) {
+    // Good pictures and a good pointer outside the chooser's folder, reached only by links.
+    const auto program = programFolderOf(root_.root());
+    const auto outside = std::filesystem::path(root_.root()) / "home";
+    writeFile(outside / "flag.bmp", bmpFile(40, 30, gdi::rgb(0, 255, 0)));
+    writeFile(outside / "logo.bmp", bmpFile(20, 10, kLogoColour));
+    writeFile(outside / "hand.cur", cursorFile());
+    for (const auto& [name, target] : {std::pair{"flag_de.bmp", "flag.bmp"}, std::pair{"logo.bmp", "logo.bmp"},
+                                       std::pair{"lang_hand.cur", "hand.cur"}}) {
+        std::filesystem::remove(program / name);
+        std::filesystem::create_symlink(outside / target, program / name);
+    }
+    LanguageWindow& w = open();
+    EXPECT_TRUE(near(frameAt(w.hwnd(), 75, 35), kBackColour));
+    EXPECT_TRUE(near(frameAt(w.hwnd(), kLogoX + 1, kLogoY + 1), kBackColour));
+    EXPECT_TRUE(near(frameAt(w.hwnd(), 30, 35), gdi::rgb(255, 0, 0)));
+    EXPECT_EQ(w.pointer(), 0);
+    moveTo(30, 35);
+    EXPECT_EQ(gui::currentCursor(), w.arrow());
+    // The flag's cell still chooses its language.
+    releaseAt(75, 35);
+    EXPECT_EQ(w.chosen(), "de");
+}
+
 TEST_F(WindowOnTree, PointerOverAFlagOnlyInsideItsEdges) {
     LanguageWindow& w = open();
     ASSERT_NE(w.pointer(), 0);

@@ -159,6 +159,39 @@ TEST_F(Pictures, AFileLongerThanTheLimitIsNotRead) {
     EXPECT_TRUE(loadPicture("c:\\pics\\long.bmp", view, layer, message));
 }
 
+// A record's picture folder may come from elsewhere: a picture reached through a link there,
+// whether the file itself or a folder on its way is the link, is not read, and the user's
+// file it names stays as it was.
+TEST_F(Pictures, APictureReachedThroughALinkInItsFolderIsNotRead) {
+    namespace fs = std::filesystem;
+    enum class Link { None, File, Folder };
+    const struct Case {
+        const char* what;
+        Link link;
+        const char* path;
+    } cases[] = {{"the picture inside", Link::None, "c:\\pics\\mine.bmp"},
+                 {"the picture a link to a file outside", Link::File, "c:\\pics\\mine.bmp"},
+                 {"a folder on its way a link", Link::Folder, "c:\\pics\\sub\\mine.bmp"}};
+    const std::string picture = bmp(100, 80, 24);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        fs::remove_all(root_.native("pics"));
+        fs::remove_all(root_.native("home"));
+        root_.writeNative("home/mine.bmp", picture);
+        fs::create_directories(root_.native("pics"));
+        switch (k.link) {
+            case Link::None: root_.writeNative("pics/mine.bmp", picture); break;
+            case Link::File: fs::create_symlink(root_.native("home/mine.bmp"), root_.native("pics/mine.bmp")); break;
+            case Link::Folder: fs::create_directory_symlink(root_.native("home"), root_.native("pics/sub")); break;
+        }
+        layer = PictureLayer{};
+        message.clear();
+        EXPECT_EQ(loadPicture(k.path, view, layer, message, "c:\\pics\\"), k.link == Link::None);
+        EXPECT_EQ(layer.width > 0, k.link == Link::None);
+        EXPECT_EQ(root_.readNative("home/mine.bmp"), picture);
+    }
+}
+
 TEST_F(Pictures, LayOverTakesTheLargerChannelInTheMiddle) {
     std::vector<uint32_t> a(size_t(64) * 48, pixelOf(10, 200, 10));
     const FrameView av{a.data(), 64, 48, 64};

@@ -2,13 +2,19 @@
 // exports wrote into and its sound in the private temp folder, written before the start; a
 // file of any other name, a part file in a folder no export used, and anything written
 // since the start stay.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "app/song/services/export_leftovers.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
+#include "platform/sys/tests/eventually.h"
 #include "platform/sys/tests/testroot_support.h"
 
 namespace yx::song {
@@ -69,6 +75,45 @@ TEST_F(ExportLeftovers, OnlyOurOldPartFilesAndExportSoundsGo) {
     ASSERT_TRUE(sys::setFileWriteTime(*again, start - kHour));
     noteExportFolder("c:\\gone");
     EXPECT_EQ(removeExportLeftovers(start), std::vector<std::string>{*again});
+}
+
+// A run killed while its export writes: the export before it stays whole, and the next start
+// removes the part file the killed run was writing.
+TEST_F(ExportLeftovers, AnExportKilledWhileItWritesLeavesTheOldOneAndItsPartGoesAtTheNextStart) {
+    namespace fs = std::filesystem;
+    root_.writeNative("exports/song.wav", "the older export");
+    noteExportFolder("c:\\exports");
+    const std::optional<std::string> part = sys::createPartFile("c:\\exports\\song.wav");
+    ASSERT_TRUE(part);
+    const std::string native = *sys::toNative(*part);
+    constexpr uintmax_t kWritten = 1u << 20;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The export's writer, in a process of its own: block after block into the part file,
+        // then it waits, unfinished, until it is killed.
+        static char block[1 << 16];
+        const int fd = open(native.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        for (uintmax_t n = 0; fd >= 0 && n < 4 * kWritten; n += sizeof block)
+            if (write(fd, block, sizeof block) != static_cast<ssize_t>(sizeof block)) break;
+        for (;;) pause();
+    }
+    EXPECT_TRUE(yx::testing::eventually([&] {
+        std::error_code ec;
+        const uintmax_t size = fs::file_size(native, ec);
+        return !ec && size >= kWritten;
+    }));
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    EXPECT_EQ(root_.readNative("exports/song.wav"), "the older export");
+    ASSERT_TRUE(fs::exists(native));
+
+    // The next start.
+    EXPECT_EQ(removeExportLeftovers(fileTimeNow()), std::vector<std::string>{*part});
+    EXPECT_FALSE(fs::exists(native));
+    EXPECT_EQ(root_.readNative("exports/song.wav"), "the older export");
 }
 
 }  // namespace
