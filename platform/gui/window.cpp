@@ -570,7 +570,7 @@ HWND createWindow(const CreateParams& p) {
         if (!h) return 0;
         w->id = h;
         w->backingDc = gdi::createSurfaceDC(w->backing);
-        w->screenDc = gdi::createSurfaceDC(w->screen, [h](const Rect& drawn) { markDirty(h, &drawn); });
+        w->screenDc = gdi::createWindowDC(w->screen, [h](const Rect& drawn) { markDirty(h, &drawn); });
         gdi::fillSolid(w->backingDc, {0, 0, w->backing->width, w->backing->height}, 0xC8D0D4);
         gdi::copySurface(*w->screen, 0, 0, *w->backing, Rect{0, 0, w->backing->width, w->backing->height});
         siblingList(*w).push_back(h);
