@@ -132,7 +132,7 @@ struct Bench {
 
     scenes::testing::QuietParts quiet;
     module::ModuleContext ctx;
-    SceneModule scenes{ctx};
+    SceneModule scenes{ctx, linkedFade()};
     std::shared_ptr<SceneWindow> window;
 };
 
