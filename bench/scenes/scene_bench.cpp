@@ -132,7 +132,7 @@ struct Bench {
 
     scenes::testing::QuietParts quiet;
     module::ModuleContext ctx;
-    SceneModule scenes{ctx, linkedFade()};
+    SceneModule scenes{ctx, scenes::linkedFade()};
     std::shared_ptr<SceneWindow> window;
 };
 

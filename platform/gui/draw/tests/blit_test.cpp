@@ -38,7 +38,7 @@ TEST(WindowDC, TellsItsWindowWhatWasDrawnAndIsNotMadeWithoutTheNotice) {
     ASSERT_NE(shown, 0);
     EXPECT_EQ(createWindowDC(window, {}), 0);
     ASSERT_TRUE(fillSolid(shown, {2, 3, 12, 13}, rgb(200, 10, 10)));
-    EXPECT_EQ(told, std::vector<Rect>{Rect{2, 3, 12, 13}});
+    EXPECT_EQ(told, (std::vector<Rect>{Rect{2, 3, 12, 13}}));
     const HDC picture = createSurfaceDC(window);
     ASSERT_TRUE(fillSolid(picture, {20, 3, 30, 13}, rgb(10, 200, 10)));
     EXPECT_EQ(getPixel(shown, 25, 8), rgb(10, 200, 10));
