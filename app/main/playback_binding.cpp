@@ -99,14 +99,15 @@ class Playing final : public PlayingParts {
             [this]() -> playback::SongPlayer& { return *ab_; });
         // An empty bar of the effect studio as long as a bar of this edition's material.
         ports_.effectStudio->SetBarSamples(ctx_.ed().TaktBytes / 4);
+        cursor_ = cursorParts(k_, p_.pages, arranger_, *this);
         ab_ = std::make_unique<playback::SongPlayer>(
             ctx_, k_.playbackState,
             playback::PlayerNeighbours{*ports_.engine, *ports_.endstufe, *ports_.visualiser, *ports_.effectStudio,
-                                       song_, n_.ui, *drums_, routines_, routines_, routines_, routines_});
+                                       song_, n_.ui, *drums_, routines_, routines_, routines_, routines_},
+            cursor_->neighbours());
         controls_ = controlsBinding(
-            k_, ControlsParts{ctx_, *ab_, *ports_.engine, *ports_.endstufe, n_.ui, song_, routines_, arranger_,
+            k_, ControlsParts{ctx_, *ab_, cursor_->neighbours(), *ports_.engine, *ports_.endstufe, n_.ui, song_, routines_, arranger_,
                               p_.pages, p_.sampleList, *drums_, *ports_.visualiser, n_.tools, *this, n_.binding});
-        ab_->attachCursor(controls_->cursor());
         desk_ = std::make_unique<WindowDesk>(k_, p_.pages, arranger_);
         createRecordingAndPreviews();
         createTick();
@@ -281,6 +282,7 @@ class Playing final : public PlayingParts {
     PageDrumWidgets drumWidgets_;
     PlayerRoutines routines_;
     std::unique_ptr<playback::Drums> drums_;
+    std::unique_ptr<CursorParts> cursor_;
     std::unique_ptr<playback::SongPlayer> ab_;
     std::unique_ptr<ControlsBinding> controls_;
     std::unique_ptr<WindowDesk> desk_;

@@ -96,10 +96,10 @@ class Program {
                                     arranger_->createWindows();
                                 })),
           engineSeat_(seat(k_.engine, *engine_)),
-          mixCommands_(k_, tables_, *player_, *pages_, *arranger_, *dialogControl_),
+          mixCommands_(k_, tables_, *player_, *pages_, *arranger_, *dialogLibrary_, *dialogControl_),
           features_({k_.features, pages_->scene(), *player_, mixCommands_}),
           library_(libraryBinding(
-              k_, tables_, [this](intptr_t routine) { return dialogLibrary_->VB_CallBack(routine); },
+              k_, tables_, *arranger_, [this](intptr_t routine) { return dialogLibrary_->VB_CallBack(routine); },
               &mixCommands_)),
           librarySeat_(seat(k_.librarySvc, *library_)),
           installation_(installationBinding(k_.config.ed)),
@@ -149,9 +149,7 @@ class Program {
         texts_->setDialogTexts(dialogLibrary_.get());
         // The mix commands and the arranger's editing; the start loads its start mix with them.
         mixCommands_.setSampleList(&sampleList_);
-        mixCommands_.setDialogs(dialogLibrary_.get(), dialogControl_.get());
         library_->setSampleList(&sampleList_);
-        library_->setArranger(arranger_.get());
         // The sample drag: list presses arm it, the routing moves and drops it, the timer
         // finds the group button and pad under it, and the drag window's drops are imported
         // (web addresses through the download form).

@@ -10,8 +10,7 @@ namespace {
 
 // A 48-bar song playing from bar 0, the cursor attached to the fakes.
 struct CursorFixture : PlayerFixture {
-    explicit CursorFixture(song::EditionKind art = song::EditionKind::Rilo3) : PlayerFixture(art) {
-        ab.attachCursor(&cursor);
+    explicit CursorFixture(song::EditionKind art = song::EditionKind::Rilo3) : PlayerFixture(art, Cursor::Watched) {
         sample(20, 16);
         for (int i = 0; i < 3; ++i) space(0, i * 16 * 128, 20);
         ab.PlayInit("Normal");
@@ -25,7 +24,6 @@ struct CursorFixture : PlayerFixture {
     static int32_t bar(int32_t b) { return b * 302400 + 151200; }
     std::vector<std::string> statusRows() const { return rowsWith("Textanzeige(Status"); }
 
-    CursorNeighbours cursor{f.cursorView, f.screen, f.sliderWidgets};
 };
 
 TEST(Cursor, StatusShowsTimeTextAndBarOnlyWhenChangedAndYieldsToTheTempoForOneSecond) {
