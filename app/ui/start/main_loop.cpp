@@ -21,14 +21,12 @@ constexpr int64_t kIdlePauseMs = 4;
 // (the cursor and the meters move once a frame); on a display without a refresh period, or
 // when the frame is due now, it waits one 60 Hz frame.
 constexpr int64_t kPlayingWaitMs = 16;
-// Once the screen has stood still this long with nothing playing, the loop waits for input,
-// a message, a window timer, the blink's next look or the fade's next step instead of
-// ticking every 4 ms. The delay covers what the tick counts in passes after a user's action
-// (the edit view's opening, the tooltip, the edge scroll's first step). A second start's
-// request to bring the window to the front comes through a pipe the wait does not watch: the
-// rest ends at least once in kRestingWaitMs to look at it.
+// Once the screen has stood still this long with nothing playing, the loop waits for input
+// (at most kRestingWaitMs) instead of ticking every 4 ms. The delay covers what the tick
+// counts in passes after a user's action (the edit view's opening, the tooltip, the edge
+// scroll's first step).
 constexpr int64_t kSettleMs = 1000;
-constexpr int64_t kRestingWaitMs = 1000;
+constexpr int64_t kRestingWaitMs = 100;
 
 // The quit flag, after a session end has run the shut-down: a signal or the system's quit
 // request ends the program without a question (nobody is there to answer it).

@@ -128,9 +128,8 @@ TEST(Tick, FlagCombinationsGiveTheirCallSequences) {
 }
 
 // A tick a second after the last input, message or timer, with nothing playing, waits for
-// input instead of sleeping 4 ms: as long as nothing is due (a second at most, for a second
-// start's request to come to the front), or until the blink's next look. A song that plays
-// waits for the display's next frame.
+// input instead of sleeping 4 ms: as long as nothing is due, or until the blink's next look.
+// A song that plays waits for the display's next frame.
 TEST(Tick, AtRestTheTickWaitsForInput) {
     struct Case {
         const char* name;
@@ -138,7 +137,7 @@ TEST(Tick, AtRestTheTickWaitsForInput) {
         const char* secondWait;
     };
     const Case cases[] = {
-        {"a second with nothing from outside", [](LoopSetup&) {}, "WaitForInput(1000)"},
+        {"a second with nothing from outside", [](LoopSetup&) {}, "WaitForInput(100)"},
         {"the blink's next look due sooner", [](LoopSetup& a) { a.playbackState->timerDue = 30; },
          "WaitForInput(30)"},
         {"input came meanwhile", [](LoopSetup& a) { ++a.clockSvc->inputs; }, "Sleep(4)"},
