@@ -114,10 +114,13 @@ void SongPlayer::cursorSteps(int64_t d) {
             }
             if (left != leftBar || jump) cursor_.view.ZSpuren();
         } else {
+            // The ruler's numbers change colour only when the cursor enters another bar.
             const int32_t old = cursor_.view.cursorColumn();
-            if (old >= 1) cursor_.view.TaktNummerZeichnen(old, true);
-            cursor_.view.TaktNummerZeichnen(column, false);
-            cursor_.view.setCursorColumn(column);
+            if (old != column) {
+                if (old >= 1) cursor_.view.TaktNummerZeichnen(old, true);
+                cursor_.view.TaktNummerZeichnen(column, false);
+                cursor_.view.setCursorColumn(column);
+            }
             cursor_.view.TaktNeu();
         }
     }

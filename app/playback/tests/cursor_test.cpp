@@ -110,6 +110,21 @@ TEST(Cursor, LoopRangeCyclesTheBarOverManyPasses) {
     EXPECT_EQ(shown, (std::vector<std::string>{"3)", "4)", "5)", "3)", "4)", "5)", "3)", "4)"}));
 }
 
+// The ruler's numbers change colour only when the cursor enters another bar: its pixel steps
+// within a bar leave them alone.
+TEST(Cursor, TheRulerIsRedrawnOnlyWhenTheCursorEntersAnotherBar) {
+    CursorFixture s;
+    s.at(CursorFixture::bar(2));
+    s.f.callLog.clearAll();
+    s.at(CursorFixture::bar(2) + 30000);
+    s.at(CursorFixture::bar(2) + 60000);
+    EXPECT_EQ(s.rowsWith("column(").size(), 4u) << "the line moved twice";
+    EXPECT_TRUE(s.rowsWith("TaktNummerZeichnen(").empty());
+    s.at(CursorFixture::bar(3));
+    EXPECT_EQ(s.rowsWith("TaktNummerZeichnen("),
+              (std::vector<std::string>{"TaktNummerZeichnen(3,1)", "TaktNummerZeichnen(4,0)"}));
+}
+
 TEST(Cursor, LineByPage) {
     const auto& g = fake::CursorView().geo;
     const int32_t trackHeight = 15 * g.rowPitch + g.rowHeight, restoreHeight = 17 * g.rowPitch + g.rowHeight;
