@@ -13,7 +13,7 @@ using V = std::vector<std::string>;
 
 namespace {
 
-class Recorder : public Feature {
+class Recorder : public Feature, public OnSwitch, public OnTick, public OnKey, public OnCommand, public OnCloseView {
   public:
     Recorder(std::string name, V& log, bool takesInput = false)
         : name_(std::move(name)), log_(log), takesInput_(takesInput) {}
@@ -96,7 +96,7 @@ TEST(FeatureRegistry, OnlyActiveFeaturesTickAndTakeKeysAndRoutingStopsAtTheFirst
 namespace {
 
 // A feature whose handlers run a given action on the registry.
-class Mutator : public Feature {
+class Mutator : public Feature, public OnTick, public OnKey, public OnCommand, public OnShutDown {
   public:
     Mutator(std::string name, V& log) : name_(std::move(name)), log_(log) {}
     std::string_view name() const override { return name_; }
