@@ -2,11 +2,21 @@
 
 #include <string>
 
+#include "app/core/animator_dispatch.h"
+#include "app/main/dialog_binding.h"
 #include "app/main/media_binding.h"
 #include "app/main/mix_commands_binding.h"
 #include "app/main/playback_binding.h"
+#include "app/playback/ports_real.h"
+#include "app/playback/song_player.h"
 #include "app/song/ui/mix_commands.h"
-#include "app/visualiser_page/visualiser_page.h"
+#include "app/song/ui/song_export.h"
+#include "app/ui/start/start_context.h"
+#include "app/visualiser_page/visualiser_feature.h"
+#include "dialogs/avidlg/avi_export_dlg_ctrl.h"
+#include "platform/com/control.h"
+#include "platform/sys/log.h"
+#include "platform/sys/paths.h"
 
 namespace yx::app {
 namespace {
@@ -30,15 +40,151 @@ class SongRecord : public visualiser_page::SongRecordPort {
     FeatureParts p_;
 };
 
+// The visualiser host's calls: the control by name on the front, the dialog control, the
+// page's elements, store A, the player and the song export.
+class ProgramVisualiserPort : public visualiser_page::VisualiserFrontPort,
+                              public visualiser_page::VisualiserDialogPort,
+                              public visualiser_page::VisualiserPagePort,
+                              public visualiser_page::VisualiserProgramPort {
+  public:
+    explicit ProgramVisualiserPort(const MediaParts& p) : p_(p) {}
+
+    void SetKey(const std::string& key) override {
+        if (!key.empty()) callFront(core::animator::SetKey, {com::Value(static_cast<int16_t>(static_cast<unsigned char>(key[0])))});
+    }
+    void LoadPictureFile(const std::string& file, int32_t key) override {
+        callFront(core::animator::LoadPictureFile, {com::Value(file), com::Value(static_cast<int16_t>(key))});
+    }
+    void StopRecord() override { callFront(core::animator::StopRecord, {}); }
+    void StartRecord(const std::string& base) override { callFront(core::animator::StartRecord, {com::Value(base)}); }
+    void SetSongInfo(const std::string& base) override { p_.front.SetSongInfo(base); }
+    void DeleteRecord() override { callFront(core::animator::DeleteRecord, {}); }
+    int32_t CheckForSongInfo(const std::string& base) override {
+        return callFront(core::animator::CheckForSongInfo, {com::Value(base)}).value_or(0);
+    }
+    void MergeRecordFiles(const std::string& early, const std::string& late, const std::string& dest) override {
+        callFront(core::animator::MergeRecordFiles, {com::Value(early), com::Value(late), com::Value(dest)});
+    }
+    void SetFullScreen(int32_t full) override { callFront(core::animator::SetFullScreen, {com::Value(full)}); }
+    // The page polls these on every pass, so they go by dispatch id, not by name.
+    bool IsStateChanged() override { return pollFront(core::animator::IsStateChanged).value_or(0) != 0; }
+    std::optional<int32_t> change(const std::string& which) override {
+        using namespace core::animator;
+        static constexpr std::pair<const char*, Dispatch> kQueries[] = {
+            {"Wave", GetWaveChange},   {"Color", GetColorChange}, {"Effect", GetEffChange},
+            {"Stereoscope", GetStereoscopeChange}, {"Auto", GetAutoChange}, {"Fade", GetFadeChange},
+            {"Pace", GetPaceChange}};
+        for (const auto& [name, id] : kQueries)
+            if (which == name) return pollFront(id);
+        return std::nullopt;
+    }
+
+    void SetWindowTitle(const std::string& t) override { p_.dialogs.SetWindowTitle(t); }
+    void SetDefFilter(const std::string& f) override { p_.dialogs.SetDefFilter(f); }
+    void SetDefPathAndFile(const std::string& f) override { callDialog(dialogs::disp::SetDefPathAndFile, {com::Value(f)}); }
+    void SetFieldText(const std::string& w, const std::string& h, const std::string& f) override {
+        callDialog(dialogs::disp::SetFieldText, {com::Value(w), com::Value(h), com::Value(f)});
+    }
+    void SetFieldValue(int32_t w, int32_t h, int32_t f) override {
+        callDialog(dialogs::disp::SetFieldValue, {com::Value(w), com::Value(h), com::Value(f)});
+    }
+    void SetInfoText(const std::string& t) override { callDialog(dialogs::disp::SetInfoText, {com::Value(t)}); }
+    bool StartLoadDialog() override { return p_.dialogs.StartLoadDialog(); }
+    bool StartSaveDialog() override { return callDialog(dialogs::disp::StartSaveDialog, {}).value_or(0) != 0; }
+    std::string GetSelectedFileName() override { return p_.dialogs.GetSelectedFileName(); }
+    void GetVideoInfo(int32_t& w, int32_t& h, int32_t& fps) override {
+        std::vector<com::Value> args = {com::Value(int32_t{0}), com::Value(int32_t{0}), com::Value(int32_t{0})};
+        w = h = fps = 0;
+        if (!callDialog(dialogs::disp::GetVideoInfo, args)) return;
+        w = static_cast<int32_t>(args[0].variant().longOr(0));
+        h = static_cast<int32_t>(args[1].variant().longOr(0));
+        fps = static_cast<int32_t>(args[2].variant().longOr(0));
+    }
+
+    int16_t elementState(int32_t onr) override { return static_cast<int16_t>(p_.k.pages->elementValue(onr)); }
+    void setElement(int32_t onr, int16_t state, visualiser_page::ElementLook look) override {
+        if (look == visualiser_page::ElementLook::Passive) {
+            p_.k.pages->setValue(onr, state);
+            if (visualiserPage()) p_.k.pages->Plotpassiv(onr);
+        } else if (visualiserPage()) {
+            p_.k.pages->setElementNow(onr, state);
+        } else {
+            p_.k.pages->setValue(onr, state);
+        }
+    }
+    void moveSlider(int32_t onr, int32_t value) override {
+        if (visualiserPage()) p_.k.pages->setSlider(onr, value);
+        else p_.k.pages->setValue(onr, value);
+    }
+    void objectCommand(int32_t onr) override {
+        if (p_.k.commandSvc) p_.k.commandSvc->OKlick(onr);
+    }
+    void pictureName(int32_t slot, const std::string& name) override {
+        p_.k.pages->Textanzeige("BildNamen", name, slot);
+    }
+    void storeA(const std::string& key, const std::string& value) override {
+        p_.k.parameterStores.SetEinstellung(key, value);
+    }
+    std::string GetEinstellung(const std::string& key) override { return p_.k.parameterStores.GetEinstellung(key); }
+    std::string text(const std::string& key) override { return p_.k.texts ? p_.k.texts->text(key) : key; }
+    std::string mixFileName() override { return sys::fileNameOf(p_.song.currentMixFile); }
+    std::string animatorFolder() override { return p_.k.config.YaxoOrdner + "ANIMATOR\\"; }
+    void clearPadKeys() override { p_.k.pages->ClearTasten(); }
+    void hourglass(bool on) override {
+        if (p_.k.mainWindow) p_.k.mainWindow->ptr(on ? ui::Pointer::Hourglass : ui::Pointer::Invisible);
+    }
+    int32_t PitchWert() override { return p_.player.state().PitchWert; }
+    void SetPlaybackRate(int32_t hz) override { p_.stage.SetPlaybackRate(hz); }
+    void repaint() override {
+        if (p_.k.mainWindow) p_.k.mainWindow->messageQueue();
+    }
+    void resetByteOffset() override { p_.player.resetByteOffset(); }
+    void recordingChanged(bool on, const std::string& base) override {
+        p_.player.setVisualiserRecording(on);
+        p_.player.setVisualiserFile(base);
+    }
+    bool startAviExport(const visualiser_page::AviSettings& s, const std::function<void()>& afterFileStart) override {
+        return p_.exporter.startAviExport({s.aviFile, s.width, s.height, s.fps}, afterFileStart);
+    }
+    void log(const std::string& line) override { sys::debugLog(line); }
+
+  private:
+    bool visualiserPage() { return p_.k.pages->SeiteAktiv(core::pageBitNumber(core::PageBit::Visualiser)); }
+
+    std::optional<int32_t> callFront(core::animator::Dispatch id, std::vector<com::Value> args) {
+        return callVisualiserFront(&p_.front, id, std::move(args));
+    }
+    // A member without arguments called by its dispatch id; none when the control is missing
+    // or the call fails.
+    std::optional<int32_t> pollFront(core::animator::Dispatch id) {
+        auto* control = dynamic_cast<playback::VisualiserFrontControl*>(&p_.front);
+        com::ControlHost* host = control ? control->host() : nullptr;
+        com::Value r;
+        if (!host || host->invoke(id, {}, &r).isFailed()) return std::nullopt;
+        return static_cast<int32_t>(r.variant().longOr(0));
+    }
+    std::optional<int32_t> callDialog(com::DispId id, std::vector<com::Value>& args) {
+        return callDialogControl(p_.dialogs, id, args);
+    }
+    std::optional<int32_t> callDialog(com::DispId id, std::vector<com::Value>&& args) {
+        return callDialog(id, args);
+    }
+
+    const MediaParts p_;
+};
+
 }  // namespace
 
 struct FeatureList::Ports {
-    explicit Ports(const FeatureParts& p) : songRecord(p) {}
+    explicit Ports(const FeatureParts& p) : songRecord(p), visualiser(p.player.playing().media().parts()) {}
     SongRecord songRecord;
+    ProgramVisualiserPort visualiser;
 };
 
 FeatureList::FeatureList(const FeatureParts& p) : ports_(std::make_unique<Ports>(p)) {
-    made_.push_back(std::make_unique<visualiser_page::VisualiserPage>(p.features, p.scene, ports_->songRecord));
+    ProgramVisualiserPort& v = ports_->visualiser;
+    made_.push_back(std::make_shared<visualiser_page::VisualiserFeature>(visualiser_page::VisualiserParts{
+        p.features, p.scene, p.commands, p.player.playing().media().visualiserHostSlot(), {v, v, v, v}, ports_->songRecord}));
 }
 
 FeatureList::~FeatureList() {
