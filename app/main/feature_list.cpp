@@ -47,7 +47,8 @@ class ProgramVisualiserPort : public visualiser_page::VisualiserFrontPort,
                               public visualiser_page::VisualiserPagePort,
                               public visualiser_page::VisualiserProgramPort {
   public:
-    explicit ProgramVisualiserPort(const MediaParts& p) : p_(p) {}
+    // The player's parts are made when the engine starts; the host calls after that.
+    explicit ProgramVisualiserPort(PlaybackBinding& player) : player_(player) {}
 
     void SetKey(const std::string& key) override {
         if (!key.empty()) callFront(core::animator::SetKey, {com::Value(static_cast<int16_t>(static_cast<unsigned char>(key[0])))});
@@ -57,7 +58,7 @@ class ProgramVisualiserPort : public visualiser_page::VisualiserFrontPort,
     }
     void StopRecord() override { callFront(core::animator::StopRecord, {}); }
     void StartRecord(const std::string& base) override { callFront(core::animator::StartRecord, {com::Value(base)}); }
-    void SetSongInfo(const std::string& base) override { p_.front.SetSongInfo(base); }
+    void SetSongInfo(const std::string& base) override { parts().front.SetSongInfo(base); }
     void DeleteRecord() override { callFront(core::animator::DeleteRecord, {}); }
     int32_t CheckForSongInfo(const std::string& base) override {
         return callFront(core::animator::CheckForSongInfo, {com::Value(base)}).value_or(0);
@@ -79,8 +80,8 @@ class ProgramVisualiserPort : public visualiser_page::VisualiserFrontPort,
         return std::nullopt;
     }
 
-    void SetWindowTitle(const std::string& t) override { p_.dialogs.SetWindowTitle(t); }
-    void SetDefFilter(const std::string& f) override { p_.dialogs.SetDefFilter(f); }
+    void SetWindowTitle(const std::string& t) override { parts().dialogs.SetWindowTitle(t); }
+    void SetDefFilter(const std::string& f) override { parts().dialogs.SetDefFilter(f); }
     void SetDefPathAndFile(const std::string& f) override { callDialog(dialogs::disp::SetDefPathAndFile, {com::Value(f)}); }
     void SetFieldText(const std::string& w, const std::string& h, const std::string& f) override {
         callDialog(dialogs::disp::SetFieldText, {com::Value(w), com::Value(h), com::Value(f)});
@@ -89,9 +90,9 @@ class ProgramVisualiserPort : public visualiser_page::VisualiserFrontPort,
         callDialog(dialogs::disp::SetFieldValue, {com::Value(w), com::Value(h), com::Value(f)});
     }
     void SetInfoText(const std::string& t) override { callDialog(dialogs::disp::SetInfoText, {com::Value(t)}); }
-    bool StartLoadDialog() override { return p_.dialogs.StartLoadDialog(); }
+    bool StartLoadDialog() override { return parts().dialogs.StartLoadDialog(); }
     bool StartSaveDialog() override { return callDialog(dialogs::disp::StartSaveDialog, {}).value_or(0) != 0; }
-    std::string GetSelectedFileName() override { return p_.dialogs.GetSelectedFileName(); }
+    std::string GetSelectedFileName() override { return parts().dialogs.GetSelectedFileName(); }
     void GetVideoInfo(int32_t& w, int32_t& h, int32_t& fps) override {
         std::vector<com::Value> args = {com::Value(int32_t{0}), com::Value(int32_t{0}), com::Value(int32_t{0})};
         w = h = fps = 0;
@@ -101,82 +102,84 @@ class ProgramVisualiserPort : public visualiser_page::VisualiserFrontPort,
         fps = static_cast<int32_t>(args[2].variant().longOr(0));
     }
 
-    int16_t elementState(int32_t onr) override { return static_cast<int16_t>(p_.k.pages->elementValue(onr)); }
+    int16_t elementState(int32_t onr) override { return static_cast<int16_t>(parts().k.pages->elementValue(onr)); }
     void setElement(int32_t onr, int16_t state, visualiser_page::ElementLook look) override {
         if (look == visualiser_page::ElementLook::Passive) {
-            p_.k.pages->setValue(onr, state);
-            if (visualiserPage()) p_.k.pages->Plotpassiv(onr);
+            parts().k.pages->setValue(onr, state);
+            if (visualiserPage()) parts().k.pages->Plotpassiv(onr);
         } else if (visualiserPage()) {
-            p_.k.pages->setElementNow(onr, state);
+            parts().k.pages->setElementNow(onr, state);
         } else {
-            p_.k.pages->setValue(onr, state);
+            parts().k.pages->setValue(onr, state);
         }
     }
     void moveSlider(int32_t onr, int32_t value) override {
-        if (visualiserPage()) p_.k.pages->setSlider(onr, value);
-        else p_.k.pages->setValue(onr, value);
+        if (visualiserPage()) parts().k.pages->setSlider(onr, value);
+        else parts().k.pages->setValue(onr, value);
     }
     void objectCommand(int32_t onr) override {
-        if (p_.k.commandSvc) p_.k.commandSvc->OKlick(onr);
+        if (parts().k.commandSvc) parts().k.commandSvc->OKlick(onr);
     }
     void pictureName(int32_t slot, const std::string& name) override {
-        p_.k.pages->Textanzeige("BildNamen", name, slot);
+        parts().k.pages->Textanzeige("BildNamen", name, slot);
     }
     void storeA(const std::string& key, const std::string& value) override {
-        p_.k.parameterStores.SetEinstellung(key, value);
+        parts().k.parameterStores.SetEinstellung(key, value);
     }
-    std::string GetEinstellung(const std::string& key) override { return p_.k.parameterStores.GetEinstellung(key); }
-    std::string text(const std::string& key) override { return p_.k.texts ? p_.k.texts->text(key) : key; }
-    std::string mixFileName() override { return sys::fileNameOf(p_.song.currentMixFile); }
-    std::string animatorFolder() override { return p_.k.config.YaxoOrdner + "ANIMATOR\\"; }
-    void clearPadKeys() override { p_.k.pages->ClearTasten(); }
+    std::string GetEinstellung(const std::string& key) override { return parts().k.parameterStores.GetEinstellung(key); }
+    std::string text(const std::string& key) override { return parts().k.texts ? parts().k.texts->text(key) : key; }
+    std::string mixFileName() override { return sys::fileNameOf(parts().song.currentMixFile); }
+    std::string animatorFolder() override { return parts().k.config.YaxoOrdner + "ANIMATOR\\"; }
+    void clearPadKeys() override { parts().k.pages->ClearTasten(); }
     void hourglass(bool on) override {
-        if (p_.k.mainWindow) p_.k.mainWindow->ptr(on ? ui::Pointer::Hourglass : ui::Pointer::Invisible);
+        if (parts().k.mainWindow) parts().k.mainWindow->ptr(on ? ui::Pointer::Hourglass : ui::Pointer::Invisible);
     }
-    int32_t PitchWert() override { return p_.player.state().PitchWert; }
-    void SetPlaybackRate(int32_t hz) override { p_.stage.SetPlaybackRate(hz); }
+    int32_t PitchWert() override { return parts().player.state().PitchWert; }
+    void SetPlaybackRate(int32_t hz) override { parts().stage.SetPlaybackRate(hz); }
     void repaint() override {
-        if (p_.k.mainWindow) p_.k.mainWindow->messageQueue();
+        if (parts().k.mainWindow) parts().k.mainWindow->messageQueue();
     }
-    void resetByteOffset() override { p_.player.resetByteOffset(); }
+    void resetByteOffset() override { parts().player.resetByteOffset(); }
     void recordingChanged(bool on, const std::string& base) override {
-        p_.player.setVisualiserRecording(on);
-        p_.player.setVisualiserFile(base);
+        parts().player.setVisualiserRecording(on);
+        parts().player.setVisualiserFile(base);
     }
     bool startAviExport(const visualiser_page::AviSettings& s, const std::function<void()>& afterFileStart) override {
-        return p_.exporter.startAviExport({s.aviFile, s.width, s.height, s.fps}, afterFileStart);
+        return parts().exporter.startAviExport({s.aviFile, s.width, s.height, s.fps}, afterFileStart);
     }
     void log(const std::string& line) override { sys::debugLog(line); }
 
   private:
-    bool visualiserPage() { return p_.k.pages->SeiteAktiv(core::pageBitNumber(core::PageBit::Visualiser)); }
+    bool visualiserPage() { return parts().k.pages->SeiteAktiv(core::pageBitNumber(core::PageBit::Visualiser)); }
 
     std::optional<int32_t> callFront(core::animator::Dispatch id, std::vector<com::Value> args) {
-        return callVisualiserFront(&p_.front, id, std::move(args));
+        return callVisualiserFront(&parts().front, id, std::move(args));
     }
     // A member without arguments called by its dispatch id; none when the control is missing
     // or the call fails.
     std::optional<int32_t> pollFront(core::animator::Dispatch id) {
-        auto* control = dynamic_cast<playback::VisualiserFrontControl*>(&p_.front);
+        auto* control = dynamic_cast<playback::VisualiserFrontControl*>(&parts().front);
         com::ControlHost* host = control ? control->host() : nullptr;
         com::Value r;
         if (!host || host->invoke(id, {}, &r).isFailed()) return std::nullopt;
         return static_cast<int32_t>(r.variant().longOr(0));
     }
     std::optional<int32_t> callDialog(com::DispId id, std::vector<com::Value>& args) {
-        return callDialogControl(p_.dialogs, id, args);
+        return callDialogControl(parts().dialogs, id, args);
     }
     std::optional<int32_t> callDialog(com::DispId id, std::vector<com::Value>&& args) {
         return callDialog(id, args);
     }
 
-    const MediaParts p_;
+    const MediaParts& parts() { return player_.playing().media().parts(); }
+
+    PlaybackBinding& player_;
 };
 
 }  // namespace
 
 struct FeatureList::Ports {
-    explicit Ports(const FeatureParts& p) : songRecord(p), visualiser(p.player.playing().media().parts()) {}
+    explicit Ports(const FeatureParts& p) : songRecord(p), visualiser(p.player) {}
     SongRecord songRecord;
     ProgramVisualiserPort visualiser;
 };
@@ -184,7 +187,11 @@ struct FeatureList::Ports {
 FeatureList::FeatureList(const FeatureParts& p) : ports_(std::make_unique<Ports>(p)) {
     ProgramVisualiserPort& v = ports_->visualiser;
     made_.push_back(std::make_shared<visualiser_page::VisualiserFeature>(visualiser_page::VisualiserParts{
-        p.features, p.scene, p.commands, p.player.playing().media().visualiserHostSlot(), {v, v, v, v}, ports_->songRecord}));
+        p.features, p.scene, p.commands,
+        [&player = p.player](std::function<playback::VisualiserHostCalls&()> host) {
+            return player.bindVisualiserHost(std::move(host));
+        },
+        {v, v, v, v}, ports_->songRecord}));
 }
 
 FeatureList::~FeatureList() {

@@ -88,7 +88,6 @@ class ProgramHttpObject : public playback::HttpObject {
 class Forms : public MediaForms {
   public:
     explicit Forms(const MediaParts& p) : p_(p), window_(p.progress) {
-        p.k.requiredPlugs.require(visualiserHost_);
         download_ = std::make_unique<playback::DownloadForm>(
             http_, downloadServices(),
             playback::UpdateSettings{YX_UPDATE_HOST, YX_UPDATE_PACKAGE, YX_UPDATE_KEY, YX_PROGRAM_VERSION},
@@ -96,8 +95,7 @@ class Forms : public MediaForms {
     }
 
     playback::Mp3Forms& mp3() override { return p_.mp3; }
-    playback::VisualiserHostCalls& visualiser() override { return visualiserHost_(); }
-    core::Slot<playback::VisualiserHostCalls&()>& visualiserHostSlot() override { return visualiserHost_; }
+    playback::VisualiserHostCalls& visualiser() override { return p_.visualiserHost(); }
     const MediaParts& parts() const override { return p_; }
     playback::DownloadForm* download() override { return download_.get(); }
     void pass() override {
@@ -134,8 +132,6 @@ class Forms : public MediaForms {
     }
 
     const MediaParts p_;
-    // The visualiser page's host, which the page's feature plugs in.
-    core::Slot<playback::VisualiserHostCalls&()> visualiserHost_{"media forms: the visualiser host"};
     playback::ProgressWindow& window_;
     ProgramHttpObject http_;
     std::unique_ptr<playback::DownloadForm> download_;

@@ -71,15 +71,16 @@ struct MediaParts {
     playback::ProgressWindow& progress;  // the program's progress window
     playback::Mp3Forms& mp3;
     HostedDialogControl& dialogs;  // the dialog control on Yx_OS
+    // The visualiser page's host, plugged in by its feature.
+    const core::Slot<playback::VisualiserHostCalls&()>& visualiserHost;
 };
 
 class MediaForms {
   public:
     virtual ~MediaForms() = default;
     virtual playback::Mp3Forms& mp3() = 0;
-    // The visualiser page's host, plugged in by its feature (the start refuses to run without).
+    // The visualiser page's host (MediaParts::visualiserHost).
     virtual playback::VisualiserHostCalls& visualiser() = 0;
-    virtual core::Slot<playback::VisualiserHostCalls&()>& visualiserHostSlot() = 0;
     // What the forms were made with, for the ports of the features.
     virtual const MediaParts& parts() const = 0;
     // Null when the build has no HTTP object.

@@ -217,6 +217,8 @@ class VisualiserHostCalls : public VisualiserRecordingPort {
   public:
     virtual void AnimatorBefehl(int32_t onr) = 0;
     virtual void AnimatorZustandAbfragen() = 0;
+    // Picks the take's record names from the current mix's name.
+    virtual void chooseRecordNames() = 0;
     // A take of the user's visual actions runs (AnimatorAufnahme).
     virtual bool recording() const = 0;
     // The stop button ends the take's flag; the visualiser's record ends with the song.

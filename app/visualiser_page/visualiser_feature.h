@@ -4,6 +4,8 @@
 // Made by one line of the list of features, gone before the parts it was given.
 #pragma once
 
+#include <functional>
+
 #include "app/core/connection.h"
 #include "app/core/feature.h"
 #include "app/playback/ports.h"
@@ -19,8 +21,8 @@ struct VisualiserParts {
     core::FeatureRegistry& features;
     ui::scene::PageScene& scene;
     ui::commands::ObjectCommands& commands;
-    // Where the take's start and stop, the poll and the export menu reach the host.
-    core::Slot<playback::VisualiserHostCalls&()>& hostSlot;
+    // Plugs the host in where the take's start and stop, the poll and the export menu reach it.
+    std::function<core::Connection(std::function<playback::VisualiserHostCalls&()>)> plugHost;
     VisualiserHostPorts host;
     SongRecordPort& songRecord;
 };

@@ -136,7 +136,7 @@ class VisualiserHost final : public playback::VisualiserHostCalls {
     bool fullScreen = false;
 
     // Picks R and R2 from the current mix name (set at start from the ANIMATOR folder).
-    void chooseRecordNames();
+    void chooseRecordNames() override;
 
   private:
     void choosePicture(int32_t picture);

@@ -33,6 +33,7 @@ class FakeVisualiser : public RecordingVisualiserHostPort, public playback::Visu
     void AnimatorAufnahmeStart() override { invocation("AnimatorAufnahmeStart"); }
     void AnimatorAufnahmeStop() override { invocation("AnimatorAufnahmeStop"); }
     void AnimatorZustandAbfragen() override { invocation("AnimatorZustandAbfragen"); }
+    void chooseRecordNames() override { invocation("chooseRecordNames"); }
     bool recording() const override { return false; }
     void clearRecording() override { invocation("clearRecording"); }
     bool pollRuns() const override { return poll; }
