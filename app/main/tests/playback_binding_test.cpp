@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/core/command_words.h"
+#include "app/playback/testing/recording_visualiser_host_calls.h"
 #include "app/ui/start/testing/recording_context.h"
 #include "app/main/dialog_binding.h"
 #include "app/main/library_binding.h"
@@ -127,6 +128,8 @@ class PlaybackBindingTest : public com::testing::ComRoot {
         // The parts the program makes after the player: this composition has no sample drag.
         laterParts.push_back(binding->bindSampleDrag([] { return static_cast<song::ui::SampleDrag*>(nullptr); }));
         laterParts.push_back(binding->bindDragStep([] { return 0; }));
+        laterParts.push_back(
+            binding->bindVisualiserHost([this]() -> playback::VisualiserHostCalls& { return visualiserHost; }));
         k.playbackServices = player.get();
         k.engine = k.adopt(engineBinding([this] { binding->PlaybackStop(); }, [this] { binding->afterAInit(); }));
         ctx = songTables.context();
@@ -172,6 +175,8 @@ class PlaybackBindingTest : public com::testing::ComRoot {
     std::unique_ptr<PlaybackBinding> player;
     std::unique_ptr<ArrangerWiring> arranger;
     std::vector<core::Connection> laterParts;
+    // The visualiser page's host, which its feature plugs in in the program.
+    playback::RecordingVisualiserHostCalls visualiserHost;
     song::SongContext* ctx = nullptr;
     playback::SongPlayer* ab = nullptr;
     playback::EndstufeControl* outputStage = nullptr;

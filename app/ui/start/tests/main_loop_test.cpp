@@ -50,7 +50,7 @@ class FakePlayback : public yx::playback::RecordingPlaybackServices {
 };
 
 // A view the program shows as a feature (the visualiser's): the shut-down closes it first.
-class ShownView : public yx::core::Feature {
+class ShownView : public yx::core::Feature, public yx::core::OnCloseView {
   public:
     explicit ShownView(CallLog& log) : log_(log) {}
     std::string_view name() const override { return "Animator"; }
@@ -367,7 +367,11 @@ TEST(EndeMeldung, YesThenNoOnAChangedSongKeepsRunningAndReentryIsIgnored) {
 namespace {
 
 // A page written in a test: it records what the loop, the routing and the shut-down hand it.
-class FakePage : public yx::core::Feature {
+class FakePage : public yx::core::Feature,
+                 public yx::core::OnTick,
+                 public yx::core::OnKey,
+                 public yx::core::OnShutDown,
+                 public yx::core::OnRelease {
   public:
     explicit FakePage(CallLog& log) : log_(log) {}
     std::string_view name() const override { return "FakePage"; }
