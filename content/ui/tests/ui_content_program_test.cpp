@@ -198,7 +198,7 @@ TEST(UiContentProgram, TheRilo4MixerShows24StripsAndSlider1928ScrollsThem) {
         auto& pages = static_cast<app::PageBinding&>(*k.pages);
         auto* playback = dynamic_cast<app::PlaybackBinding*>(k.playbackServices);
         yx::ui::widgets::Grafik_FX* w = pages.widgetObject();
-        playback::MixerControls* controls = playback ? reach(playback).mixerControls() : nullptr;
+        playback::MixerControls* controls = playback ? &reach(playback).mixerControls() : nullptr;
         if (!k.startup.StartFertig || !w || !controls) return;
         if (!pages.drawing().queue().BlendWarteschlange().empty()) {
             settled = 0;
