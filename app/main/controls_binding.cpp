@@ -201,13 +201,11 @@ class BoundControls : public ControlsBinding {
           screen_([&k] { return k.mainWindow ? k.mainWindow->handle() : 0; }, widgets_, meterDraw()),
           view_(p.arranger, p.playing),
           routines_(k, p_, targets_),
-          knobs_(makeKnobs(k)),
+          // The mixer made below is what a knob turns; a knob raises nothing while it is made.
+          knobs_(makeKnobs(k, [this](int32_t index, double v) { controls_.ValueChanged(index, v); })),
           cursor_{view_, screen_, widgets_},
           controls_(p.song, p.player, k.playbackState.stretch, k.audio.MasterVolume,
-                    {p.engine, p.endstufe, p.ui, p.songPage, widgets_, *knobs_, routines_, p.toolHosts, screen_}) {
-        if (auto* array = dynamic_cast<playback::PanKnobArray*>(knobs_.get()))
-            array->onValueChanged([this](int32_t index, double v) { controls_.ValueChanged(index, v); });
-    }
+                    {p.engine, p.endstufe, p.ui, p.songPage, widgets_, *knobs_, routines_, p.toolHosts, screen_}) {}
     playback::MixerControls& controls() override { return controls_; }
     const playback::CursorNeighbours* cursor() override { return &cursor_; }
 
@@ -240,10 +238,12 @@ class BoundControls : public ControlsBinding {
             if (it->second != 0) GFX_VolBarDraw(it->second, level, hdc);
         };
     }
-    static std::unique_ptr<playback::PanKnobPort> makeKnobs(ui::StartContext& k) {
+    static std::unique_ptr<playback::PanKnobPort> makeKnobs(ui::StartContext& k,
+                                                            playback::PanKnobArray::ValueChanged valueChanged) {
         const gui::HWND w = k.mainWindow ? k.mainWindow->handle() : 0;
         if (w != 0 && gui::initialized())
-            return std::make_unique<playback::PanKnobArray>(w, core::panctrl::kProgId, core::panbitmaps::kProgId);
+            return std::make_unique<playback::PanKnobArray>(w, core::panctrl::kProgId, core::panbitmaps::kProgId,
+                                                            std::move(valueChanged));
         return std::make_unique<NoKnobs>();
     }
 

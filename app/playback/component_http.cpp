@@ -2,6 +2,7 @@
 
 #include "outside/DartWeb/web_object.h"
 #include "platform/com/classes.h"
+#include "platform/kit/required.h"
 #include "platform/sys/log.h"
 
 namespace yx::playback {
@@ -15,18 +16,15 @@ ComponentHttpObject::ComponentHttpObject() {
         return;
     }
     sink_ = com::makeRef<com::EventSink>();
-    // The object raises its events whether or not a form listens yet: it is made before the
-    // download form that listens to it, and its own end aborts a transfer too. An event
-    // without a listener has nobody to tell.
+    // Events come only from a transfer, and no transfer starts before the form's handlers
+    // are given (startGet), so each event has its handler.
     sink_->on(dartweb::kWebProgressEvent, [this](std::span<com::Value> a) {
-        if (events_.progress && a.size() == 2) events_.progress(a[0].variant().longOr(0), a[1].variant().longOr(0));
+        if (a.size() == 2) events_.progress(a[0].variant().longOr(0), a[1].variant().longOr(0));
     });
     sink_->on(dartweb::kWebErrorEvent, [this](std::span<com::Value> a) {
-        if (events_.error && a.size() == 2) events_.error(a[0].variant().longOr(0), a[1].variant().stringRef());
+        if (a.size() == 2) events_.error(a[0].variant().longOr(0), a[1].variant().stringRef());
     });
-    sink_->on(dartweb::kWebStateEvent, [this](std::span<com::Value>) {
-        if (events_.state) events_.state();  // no listener yet (see above)
-    });
+    sink_->on(dartweb::kWebStateEvent, [this](std::span<com::Value>) { events_.state(); });
     cookie_ = object_->connectionPoint()->advise(sink_);
 }
 
@@ -59,7 +57,19 @@ bool ComponentHttpObject::keepRedirectsOn(const std::string& httpsHost) {
     return object_->invoke(dartweb::kWebRedirectHost, com::PropertyPut, std::span<com::Value>(&v, 1), nullptr).isOk();
 }
 
+namespace {
+void requireEvents(const HttpObject::Events& e) {
+    kit::requireAll("ComponentHttpObject.events", {{"progress", e.progress}, {"error", e.error}, {"state", e.state}});
+}
+}  // namespace
+
+void ComponentHttpObject::setEvents(Events events) {
+    requireEvents(events);
+    events_ = std::move(events);
+}
+
 void ComponentHttpObject::startGet() {
+    requireEvents(events_);
     body_.clear();
     if (object_) com::call(*object_, dartweb::kWebGetAsync, nullptr);
 }

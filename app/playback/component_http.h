@@ -24,7 +24,8 @@ class ComponentHttpObject : public HttpObject {
     bool created() const { return static_cast<bool>(object_); }
     const com::Status& creation() const { return creation_; }
 
-    void setEvents(Events events) override { events_ = std::move(events); }
+    // The download form's handlers; each is required (a transfer nobody hears is refused).
+    void setEvents(Events events) override;
     void reset() override;
     void setAddress(const std::string& url) override;
     bool keepRedirectsOn(const std::string& httpsHost) override;

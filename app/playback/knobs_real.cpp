@@ -8,6 +8,7 @@
 #include "platform/com/control.h"
 #include "platform/com/host/gui_site.h"
 #include "platform/gui/gui.h"
+#include "platform/kit/required.h"
 #include "platform/sys/log.h"
 
 namespace yx::playback {
@@ -22,7 +23,7 @@ struct PanKnobArray::Inside {
     };
     std::map<int32_t, Member> knobs;
     std::array<std::unique_ptr<com::ControlHost>, 2> strips;
-    std::function<void(int32_t, double)> changed;
+    ValueChanged changed;
 
     com::ControlHost* knob(int32_t index) {
         auto it = knobs.find(index);
@@ -50,8 +51,11 @@ struct PanKnobArray::Inside {
     }
 };
 
-PanKnobArray::PanKnobArray(int32_t window, std::string_view knobProgId, std::string_view stripProgId)
+PanKnobArray::PanKnobArray(int32_t window, std::string_view knobProgId, std::string_view stripProgId,
+                           ValueChanged valueChanged)
     : i_(std::make_unique<Inside>()) {
+    kit::requireHook(valueChanged, "PanKnobArray", "valueChanged");
+    i_->changed = std::move(valueChanged);
     i_->window = window;
     i_->knobProgId = knobProgId;
     i_->stripProgId = stripProgId;
@@ -66,8 +70,6 @@ PanKnobArray::~PanKnobArray() {
         if (h) h->destroy();
 }
 
-void PanKnobArray::onValueChanged(std::function<void(int32_t, double)> handler) { i_->changed = std::move(handler); }
-
 bool PanKnobArray::create(int32_t index) {
     if (!i_->site || i_->knobs.count(index) != 0) return false;
     Inside::Member& m = i_->knobs[index];
@@ -76,8 +78,7 @@ bool PanKnobArray::create(int32_t index) {
     m.host->on(core::panctrl::kValueChanged, [inside, index](std::span<com::Value> args) {
         float v = 0;
         if (!args.empty()) (void)com::detail::fromValue(args[0], v);
-        // A knob raises this whether or not the mixer listens yet.
-        if (inside->changed) inside->changed(index, v);
+        inside->changed(index, v);
     });
     if (com::Status st = m.host->create(i_->knobProgId, {0, 0, 1, 1}); st.isFailed()) {
         if (sys::debugLogEnabled())

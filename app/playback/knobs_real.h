@@ -13,12 +13,12 @@ namespace yx::playback {
 
 class PanKnobArray : public PanKnobPort {
   public:
-    // Knob 0 is made at once (the window's own member); the others by create().
-    PanKnobArray(int32_t window, std::string_view knobProgId, std::string_view stripProgId);
+    // ValueChanged(index, newValue) of any member: the mixer that turns with the knob.
+    using ValueChanged = std::function<void(int32_t index, double value)>;
+    // Knob 0 is made at once (the window's own member); the others by create(). An empty
+    // valueChanged is refused: a knob the user turns must turn something.
+    PanKnobArray(int32_t window, std::string_view knobProgId, std::string_view stripProgId, ValueChanged valueChanged);
     ~PanKnobArray() override;
-
-    // ValueChanged(index, newValue) of any member.
-    void onValueChanged(std::function<void(int32_t, double)> handler);
 
     bool create(int32_t index) override;
     bool exists(int32_t index) override;

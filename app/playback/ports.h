@@ -15,6 +15,7 @@
 #include "app/core/message_box.h"
 #include "app/core/text_slots.h"
 #include "controls/dspkern/dspkern_dispatch.h"
+#include "platform/kit/observers.h"
 
 namespace yx::playback {
 
@@ -77,8 +78,8 @@ class EndstufePort {
     virtual void AktualizePeeks() = 0;
     virtual int32_t GetPeekLeft() = 0;
     virtual int32_t GetPeekRight() = 0;
-    // The handler of PlaybackBufferFinished; the stage calls it on its worker thread.
-    virtual void onBufferFinished(std::function<void()> handler) = 0;
+    // PlaybackBufferFinished, told on the stage's worker thread until the subscription goes.
+    virtual kit::Subscription onBufferFinished(std::function<void()> handler) = 0;
     // The WAV export the ticks append to (with the 44-byte header when asked): 1 when it
     // opened; the error of the export so far (0 none); the animator ring of the visualiser.
     virtual int32_t ExportFileStart(const std::string& file, bool header) = 0;
@@ -142,9 +143,9 @@ class EffectStudioPort {
     // An effect member by the control's dispatch id with up to two whole-number or fractional
     // arguments (EnableEcho, SetEchoType, SetEqualizerGain, ...); false when the call failed.
     virtual bool effectCall(ctl::dspkern::Dispatch member, std::initializer_list<double> args) = 0;
-    // The handler of BlockEnd(lPosition), run on the user-interface thread while the
-    // control's worker waits for it.
-    virtual void onBlockEnd(std::function<void(int32_t block)> handler) = 0;
+    // BlockEnd(lPosition), told on the user-interface thread while the control's worker
+    // waits, until the subscription goes.
+    virtual kit::Subscription onBlockEnd(std::function<void(int32_t block)> handler) = 0;
 };
 
 // The song side's routines and the arranger view the transport moves.

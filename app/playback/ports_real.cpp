@@ -76,8 +76,7 @@ struct EndstufeControl::Inside {
     com::Ref<com::Object> ctrl;
     com::Ref<com::EventSink> sink;
     uint32_t cookie = 0;
-    std::mutex m;  // guards handler against a change while the worker runs it
-    std::function<void()> handler;
+    kit::Observers<> finished;  // told on the stage's worker thread
 
     int32_t lesen(com::DispId id) {
         if (!ctrl) return 0;
@@ -100,11 +99,8 @@ EndstufeControl::EndstufeControl(std::string_view progId) : i_(std::make_unique<
     if (i_->ctrl->connectionPoint() == nullptr || i_->ctrl->typeInfo() == nullptr) return;
     i_->sink = com::makeRef<com::EventSink>(&i_->ctrl->typeInfo()->events);
     Inside* inside = i_.get();
-    i_->sink->on(core::endstufe::PlaybackBufferFinished, [inside](std::span<com::Value>) {
-        std::lock_guard<std::mutex> l(inside->m);
-        // The control raises this also before the song player subscribes and after it goes.
-        if (inside->handler) inside->handler();
-    });
+    i_->sink->on(core::endstufe::PlaybackBufferFinished,
+                 [inside](std::span<com::Value>) { inside->finished.notify(); });
     i_->cookie = i_->ctrl->connectionPoint()->advise(i_->sink);
 }
 
@@ -158,9 +154,8 @@ int32_t EndstufeControl::GetPeekLeft() {
 int32_t EndstufeControl::GetPeekRight() {
     return i_->lesen(D::GetPeekRight);
 }
-void EndstufeControl::onBufferFinished(std::function<void()> handler) {
-    std::lock_guard<std::mutex> l(i_->m);
-    i_->handler = std::move(handler);
+kit::Subscription EndstufeControl::onBufferFinished(std::function<void()> handler) {
+    return i_->finished.watch(std::move(handler));
 }
 intptr_t EndstufeControl::GetAnimatorBuffer() {
     if (!i_->ctrl) return 0;
@@ -241,7 +236,7 @@ struct HiddenHost {
 
 struct EffectStudioControl::Inside {
     HiddenHost hidden;
-    std::function<void(int32_t)> blockEnd;  // user-interface thread only
+    kit::Observers<int32_t> blockEnd;  // told on the user-interface thread
 };
 
 EffectStudioControl::EffectStudioControl(std::string_view progId) : EffectStudioControl(progId, {}) {}
@@ -259,8 +254,7 @@ EffectStudioControl::EffectStudioControl(std::string_view progId, com::Ref<com::
             host.on(ctl::dspkern::BlockEnd, [inside](std::span<com::Value> args) {
                 int32_t block = 0;
                 if (!args.empty()) (void)com::detail::fromValue(args[0], block);
-                // Raised whether or not a tool listens to the studio's blocks yet.
-                if (inside->blockEnd) inside->blockEnd(block);
+                inside->blockEnd.notify(block);
             });
         },
         std::move(given));
@@ -342,8 +336,8 @@ bool EffectStudioControl::effectCall(ctl::dspkern::Dispatch member, std::initial
     return i_->hidden.host->invoke(member, values).isOk();
 }
 
-void EffectStudioControl::onBlockEnd(std::function<void(int32_t block)> handler) {
-    i_->blockEnd = std::move(handler);
+kit::Subscription EffectStudioControl::onBlockEnd(std::function<void(int32_t block)> handler) {
+    return i_->blockEnd.watch(std::move(handler));
 }
 
 com::ControlHost* EffectStudioControl::host() { return present() ? i_->hidden.host.get() : nullptr; }

@@ -81,7 +81,7 @@ class EndstufeControl : public EndstufePort {
     void AktualizePeeks() override;
     int32_t GetPeekLeft() override;
     int32_t GetPeekRight() override;
-    void onBufferFinished(std::function<void()> handler) override;
+    kit::Subscription onBufferFinished(std::function<void()> handler) override;
     // The animator ring the visualiser reads: its address and length in bytes (0 without).
     intptr_t GetAnimatorBuffer() override;
     int32_t GetAnimatorBufferLen() override;
@@ -132,9 +132,9 @@ class EffectStudioControl : public EffectStudioPort {
     void SetFractionalMode(bool on, int32_t blockSize) override;
     void RecordPlay(const std::string& file) override;
     bool effectCall(ctl::dspkern::Dispatch member, std::initializer_list<double> args) override;
-    // The handler of BlockEnd(lPosition), run on the user-interface thread while the
-    // control's worker waits for it; an empty handler answers at once.
-    void onBlockEnd(std::function<void(int32_t block)> handler) override;
+    // BlockEnd(lPosition), told on the user-interface thread while the control's worker
+    // waits for it; with nobody subscribed it is answered at once.
+    kit::Subscription onBlockEnd(std::function<void(int32_t block)> handler) override;
     // The hosted control for calls by dispatch id; nullptr without it.
     com::ControlHost* host();
     // The effect rack's members by dispatch id.

@@ -36,11 +36,11 @@ SongPlayer::SongPlayer(song::SongContext& song, PlaybackState& zustand, PlayerNe
     TaktBytes = song_.ed().TaktBytes;
     TaktHundertstel = TaktBytes / 100;
     RingTeilBytes.store(song_.ed().Kolbo() ? kRingTeilBytesKolbo : kRingTeilBytes, std::memory_order_relaxed);
-    n_.endstufe.onBufferFinished([this] { BufferFinished(); });
+    bufferFinished_ = n_.endstufe.onBufferFinished([this] { BufferFinished(); });
 }
 
 SongPlayer::~SongPlayer() {
-    n_.endstufe.onBufferFinished(nullptr);
+    bufferFinished_.reset();
     // The engine thread reads the loop table at the address it was handed: withdraw it, so an
     // engine that outlives the player (a start-up that ended before AEnd) reads no freed memory.
     n_.engine.RpDrum("Ldrum", nullptr, 0);

@@ -275,6 +275,7 @@ class SongPlayer : private TransportState {
     PlaybackState& z_;
     PlayerNeighbours n_;
     const CursorNeighbours* cursor_ = nullptr;
+    kit::Subscription bufferFinished_;  // the stage's worker asks for the next part
 
 };
 

@@ -165,7 +165,8 @@ void BM_WorkerFeed(benchmark::State& state) {
     yx::ctl::OutputStage stage;
     const std::vector<int16_t> part = music(58800 * 2);
     stage.setPlaybackBufferlen(58800);
-    stage.setBufferFinishedHandler([&] { stage.addPlaybackBuffer(reinterpret_cast<std::intptr_t>(part.data())); });
+    yx::kit::Subscription feeding =
+        stage.onBufferFinished([&] { stage.addPlaybackBuffer(reinterpret_cast<std::intptr_t>(part.data())); });
     stage.addPlaybackBuffer(reinterpret_cast<std::intptr_t>(part.data()));
     stage.addPlaybackBuffer(reinterpret_cast<std::intptr_t>(part.data()));
     std::vector<int16_t> copy(bytes / 2);

@@ -69,7 +69,10 @@ class EmptyEndstufe : public EndstufePort {
     void AktualizePeeks() override {}
     int32_t GetPeekLeft() override { return 0; }
     int32_t GetPeekRight() override { return 0; }
-    void onBufferFinished(std::function<void()>) override {}
+    yx::kit::Subscription onBufferFinished(std::function<void()> handler) override {
+        return finished.watch(std::move(handler));
+    }
+    yx::kit::Observers<> finished;  // the stress asks for parts by its own calls
     int32_t ExportFileStart(const std::string&, bool) override { return 0; }
     int32_t GetExportError() override { return 0; }
     intptr_t GetAnimatorBuffer() override { return 0; }

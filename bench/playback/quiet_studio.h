@@ -33,7 +33,10 @@ class QuietStudio : public EffectStudioPort {
     void SetFractionalMode(bool, int32_t) override {}
     void RecordPlay(const std::string&) override {}
     bool effectCall(yx::ctl::dspkern::Dispatch, std::initializer_list<double>) override { return false; }
-    void onBlockEnd(std::function<void(int32_t)>) override {}
+    yx::kit::Subscription onBlockEnd(std::function<void(int32_t)> handler) override {
+        return blockEnd.watch(std::move(handler));
+    }
+    yx::kit::Observers<int32_t> blockEnd;  // no control worker ends blocks here
 };
 
 }  // namespace yx::playback::bench

@@ -86,7 +86,7 @@ DspkernCtrl::DspkernCtrl(snd::StreamOutputFactory output) : playback_(studio_, s
         return s && window() != 0 && s->postMessage(window(), kBlockEndMessage, 0, block);
     });
     // Nor for a message box: the notice waits on the board and the window shows it.
-    playback_.setDeviceErrorHandler([this] {
+    deviceError_ = playback_.onDeviceError([this] {
         notices_.post(snd::kDeviceErrorNotice);
         if (com::ControlSite* s = site(); s && window() != 0) s->postMessage(window(), kNoticeMessage, 0, 0);
     });
@@ -94,7 +94,7 @@ DspkernCtrl::DspkernCtrl(snd::StreamOutputFactory output) : playback_(studio_, s
 
 DspkernCtrl::~DspkernCtrl() {
     playback_.setBlockEndPoster(nullptr);
-    playback_.setDeviceErrorHandler(nullptr);
+    deviceError_.reset();
     playback_.stop();
 }
 

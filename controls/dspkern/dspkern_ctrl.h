@@ -105,6 +105,7 @@ class DspkernCtrl : public com::Dispatchable<DspkernCtrl, com::Control> {
     snd::NoticeBoard notices_;
     std::shared_ptr<effectstudio::EffectStudio> studio_ = std::make_shared<effectstudio::EffectStudio>();
     effectstudio::StudioPlayback playback_;
+    kit::Subscription deviceError_;  // the device's refusal, shown as a notice
     int32_t timeStretching_ = 0;
 };
 

@@ -8,6 +8,7 @@
 
 #include "controls/dspkern/dspkern_dispatch.h"
 #include "outside/dspkern/dspkern.h"
+#include "platform/kit/required.h"
 #include "platform/kit/saturating_cast.h"
 #include "platform/sys/files.h"
 #include "platform/wav/wav_header.h"
@@ -166,8 +167,19 @@ int32_t EffectStudio::WriteFile(std::string_view windowsPath, bool waveHeader) {
     return ok ? 1 : 0;
 }
 
-int32_t EffectStudio::RenderFile(std::string_view sourcePath, std::string_view dest, bool waveHeader, int16_t bars,
+int32_t EffectStudio::RenderFile(std::string_view source, std::string_view dest, bool waveHeader, int16_t bars) {
+    return renderFile(source, dest, waveHeader, bars, [](int32_t) {});  // a whole render has no block steps
+}
+
+int32_t EffectStudio::RenderFile(std::string_view source, std::string_view dest, bool waveHeader, int16_t bars,
                                  const std::function<void(int32_t)>& blockEnd) {
+    kit::requireHook(blockEnd, "EffectStudio.RenderFile", "blockEnd");
+    return renderFile(source, dest, waveHeader, bars, std::cref(blockEnd));
+}
+
+template <class BlockStep>
+int32_t EffectStudio::renderFile(std::string_view sourcePath, std::string_view dest, bool waveHeader, int16_t bars,
+                                 BlockStep blockEnd) {
     cancel_.store(false, std::memory_order_release);
     // The source and its empty bars become the sample in one step: one analysis, not two.
     std::optional<std::vector<int16_t>> source = readSampleFile(sourcePath);
@@ -192,7 +204,7 @@ int32_t EffectStudio::RenderFile(std::string_view sourcePath, std::string_view d
         if (FX_RenderInto(b, chunk, b, chunk) != chunk) return 0;
         pos += chunk;
         if (chunk == step && blockMode_) {
-            if (blockEnd) blockEnd(block);  // a caller that renders whole needs no block step
+            blockEnd(block);
             ++block;
         }
     }

@@ -49,10 +49,13 @@ class EffectStudio {
     int32_t ApendEmpty(int16_t bars);
     int32_t Render();
     int32_t WriteFile(std::string_view windowsPath, bool waveHeader);
-    // blockEnd, in block mode, runs on the calling thread after each block with the block
-    // number (from 0); it may call CancelRenderFile.
+    // Renders source (with bars empty bars appended) through the effects into dest, whole.
+    int32_t RenderFile(std::string_view source, std::string_view dest, bool waveHeader, int16_t bars);
+    // The same, block by block: blockEnd, in block mode, runs on the calling thread after each
+    // block with the block number (from 0); it may call CancelRenderFile. An empty one is
+    // refused.
     int32_t RenderFile(std::string_view source, std::string_view dest, bool waveHeader, int16_t bars,
-                       const std::function<void(int32_t)>& blockEnd = {});
+                       const std::function<void(int32_t)>& blockEnd);
     void CancelRenderFile() { cancel_.store(true, std::memory_order_release); }
 
     void SetBarSamples(int32_t samples) {
@@ -67,6 +70,9 @@ class EffectStudio {
     int32_t blockSize() const { return blockSize_; }
 
   private:
+    template <class BlockStep>
+    int32_t renderFile(std::string_view source, std::string_view dest, bool waveHeader, int16_t bars,
+                       BlockStep blockEnd);
     // Replaces the sample and has the stretcher analyse it.
     void replaceSample(std::vector<int16_t> s);
     // The samples of a file as OpenFile takes them (a 16-bit mono wave's data, or raw).

@@ -56,7 +56,7 @@ struct StudioPlayback::Core {
     // Block-end hand-over.
     std::mutex postMutex;
     std::function<bool(int32_t)> post;
-    std::function<void()> onDeviceError;  // guarded by postMutex
+    kit::Observers<> deviceError;  // told on the worker thread
     std::atomic<int32_t> pending{-1};
     std::atomic<int32_t> answeredBlock{-1};
     sys::Event answer{false};
@@ -212,12 +212,7 @@ void StudioPlayback::Core::work() {
     written.store(0, std::memory_order_release);
     const int32_t errorsBefore = player.deviceErrors();
     player.open(reinterpret_cast<uint8_t*>(ring.data()), kRingBytes, kLookAhead, &written);
-    if (player.deviceErrors() != errorsBefore) {
-        std::lock_guard<std::mutex> lock(postMutex);
-        // An event: without a listener (before the control binds it, after it lets go) it
-        // goes nowhere, as a control's event without a sink does.
-        if (onDeviceError) onDeviceError();
-    }
+    if (player.deviceErrors() != errorsBefore) deviceError.notify();
     openRecording();
     bool started = false;
     while (run.load(std::memory_order_acquire)) {
@@ -244,9 +239,8 @@ void StudioPlayback::setBlockEndPoster(std::function<bool(int32_t)> post) {
     core_->post = std::move(post);
 }
 
-void StudioPlayback::setDeviceErrorHandler(std::function<void()> handler) {
-    std::lock_guard<std::mutex> lock(core_->postMutex);
-    core_->onDeviceError = std::move(handler);
+kit::Subscription StudioPlayback::onDeviceError(std::function<void()> handler) {
+    return core_->deviceError.watch(std::move(handler));
 }
 
 bool StudioPlayback::takeBlockEnd(int32_t block) {
@@ -280,6 +274,7 @@ void StudioPlayback::stop() {
         // The old worker keeps its core; the next start gets a new one with the same settings.
         auto fresh = std::make_shared<Core>(core_->studio, output_);
         fresh->recordName = core_->recordName;
+        fresh->deviceError = core_->deviceError;  // the same listeners, on the same list
         fresh->blockMode.store(core_->blockMode.load(std::memory_order_acquire));
         fresh->blockSize.store(core_->blockSize.load(std::memory_order_acquire));
         {

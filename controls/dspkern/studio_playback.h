@@ -23,6 +23,7 @@
 #include <string>
 
 #include "controls/dspkern/effect_studio.h"
+#include "platform/kit/observers.h"
 #include "platform/sound/stream/stream_player.h"
 #include "platform/sys/files.h"
 #include "platform/sys/sync.h"
@@ -55,8 +56,8 @@ class StudioPlayback {
 
     // Called on the worker with the block number; true when the answer will come.
     void setBlockEndPoster(std::function<bool(int32_t)> post);
-    // Called on the worker when the stream player's sound buffer was refused at a start.
-    void setDeviceErrorHandler(std::function<void()> handler);
+    // Told on the worker when the stream player's sound buffer was refused at a start.
+    [[nodiscard]] kit::Subscription onDeviceError(std::function<void()> handler);
     // On the user-interface thread, for a posted block end: true when the worker waits for
     // this block (the caller fires BlockEnd, then calls answerBlockEnd).
     bool takeBlockEnd(int32_t block);

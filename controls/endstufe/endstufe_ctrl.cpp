@@ -43,15 +43,14 @@ void EndstufeCtrl::describe(com::ClassBuilder<EndstufeCtrl>& c) {
     c.event(D::PlaybackBufferFinished, "PlaybackBufferFinished");
 }
 
-EndstufeCtrl::EndstufeCtrl() {
-    stage_.setBufferFinishedHandler([this] { raise(ctl::endstufe::PlaybackBufferFinished); });
-    // The worker never waits for the notice: it is shown on the user-interface thread.
-    stage_.setDeviceErrorHandler([this] { notices_.post(snd::kDeviceErrorNotice); });
-}
+EndstufeCtrl::EndstufeCtrl()
+    : finished_(stage_.onBufferFinished([this] { raise(ctl::endstufe::PlaybackBufferFinished); })),
+      // The worker never waits for the notice: it is shown on the user-interface thread.
+      deviceError_(stage_.onDeviceError([this] { notices_.post(snd::kDeviceErrorNotice); })) {}
 
 EndstufeCtrl::~EndstufeCtrl() {
-    stage_.setBufferFinishedHandler(nullptr);
-    stage_.setDeviceErrorHandler(nullptr);
+    finished_.reset();
+    deviceError_.reset();
     stage_.playbackStop();
 }
 

@@ -65,6 +65,7 @@ class EndstufeCtrl : public com::Dispatchable<EndstufeCtrl, com::Control> {
 
     snd::NoticeBoard notices_;
     OutputStage stage_;
+    kit::Subscription finished_, deviceError_;
 };
 
 }  // namespace yx::ctl

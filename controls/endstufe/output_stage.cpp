@@ -50,26 +50,20 @@ struct OutputStage::Core {
     std::atomic<std::thread::id> workerId{};
     sys::Event wake{false};
 
-    std::mutex handlerMutex;
-    std::function<void()> onFinished, onDeviceError;
+    kit::Observers<> finished, deviceError;
+    // Cleared when the stage goes while its worker still runs: the worker raises no more.
+    std::atomic<bool> raising{true};
 
     snd::StreamPlayer player;
     int64_t readPos = 0;  // worker only
     std::vector<int16_t> scratch = std::vector<int16_t>(kRingBytes / 2);
 
-    void call(std::function<void()> Core::*which) {
-        std::function<void()> h;
-        {
-            std::lock_guard<std::mutex> lock(handlerMutex);
-            h = this->*which;
-        }
-        // An event: without a listener (before the control binds it, after it lets go) it
-        // goes nowhere, as a control's event without a sink does.
-        if (h) h();
+    void raise(const kit::Observers<>& event) {
+        if (raising.load(std::memory_order_acquire)) event.notify();
     }
     void announce(int consumedHalf) {
         stale[consumedHalf].store(true, std::memory_order_release);
-        call(&Core::onFinished);
+        raise(finished);
     }
     // Feeds up to n bytes from the double buffer at ring offset `offset`: the bytes fed
     // (fewer while the host has not filled the next half), -1 on failure.
@@ -93,7 +87,7 @@ int32_t OutputStage::Core::feed(int64_t offset, int32_t n) {
             const int which = static_cast<int>(readPos / h);
             if (stale[which].load(std::memory_order_acquire) && !askedThisPass) {
                 askedThisPass = true;
-                call(&Core::onFinished);
+                raise(finished);
             }
             if (stale[which].load(std::memory_order_acquire)) {
                 if (!waiting) {
@@ -177,15 +171,15 @@ void OutputStage::Core::work() {
     consumed.store(0, std::memory_order_release);
     const int32_t errorsBefore = player.deviceErrors();
     player.open(reinterpret_cast<uint8_t*>(ring.data()), kRingBytes, kLookAhead, &written);
-    if (player.deviceErrors() != errorsBefore) call(&Core::onDeviceError);
+    if (player.deviceErrors() != errorsBefore) raise(deviceError);
     player.setFrequency(frequency.load(std::memory_order_acquire));
 
     waiting = false;
     readPos = static_cast<int64_t>(toggle.load(std::memory_order_acquire)) * half.load(std::memory_order_acquire);
     stale[0].store(true, std::memory_order_release);
     stale[1].store(true, std::memory_order_release);
-    call(&Core::onFinished);
-    call(&Core::onFinished);
+    raise(finished);
+    raise(finished);
     FX_ClearStereo();
 
     bool started = false;
@@ -206,20 +200,17 @@ OutputStage::~OutputStage() {
     if (worker_.running()) {
         // The worker is still inside the host's handler; it owns the core with us and
         // finishes on its own, without further events.
-        setBufferFinishedHandler(nullptr);
-        setDeviceErrorHandler(nullptr);
+        core_->raising.store(false, std::memory_order_release);
         worker_.abandon();
     }
 }
 
-void OutputStage::setBufferFinishedHandler(std::function<void()> handler) {
-    std::lock_guard<std::mutex> lock(core_->handlerMutex);
-    core_->onFinished = std::move(handler);
+kit::Subscription OutputStage::onBufferFinished(std::function<void()> handler) {
+    return core_->finished.watch(std::move(handler));
 }
 
-void OutputStage::setDeviceErrorHandler(std::function<void()> handler) {
-    std::lock_guard<std::mutex> lock(core_->handlerMutex);
-    core_->onDeviceError = std::move(handler);
+kit::Subscription OutputStage::onDeviceError(std::function<void()> handler) {
+    return core_->deviceError.watch(std::move(handler));
 }
 
 int32_t OutputStage::setPlaybackBufferlen(int32_t frames) {

@@ -10,7 +10,8 @@
 // the player has copied, the player copies only what `written` has published); the animator
 // ring, which the visualiser and the peaks read at any time, is written in 32-bit frames
 // through relaxed atomic references; the double buffer is guarded by a lock that is never
-// held while the handler runs.
+// held while the handler runs. The handlers' own list is locked while they run, so a
+// subscription that ends waits for the call in progress and its holder is never called after.
 //
 // A half the host has not filled since its announcement is waited for, never played: the
 // worker asks again once a pass, the stream player keeps the device in declared silence
@@ -24,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kit/observers.h"
 #include "platform/sound/stream/stream_player.h"
 #include "platform/sys/sync.h"
 
@@ -43,10 +45,11 @@ class OutputStage {
     OutputStage(const OutputStage&) = delete;
     OutputStage& operator=(const OutputStage&) = delete;
 
-    // The PlaybackBufferFinished event, raised on the worker thread.
-    void setBufferFinishedHandler(std::function<void()> handler);
-    // Called on the worker thread when the sound device refused the stream buffer.
-    void setDeviceErrorHandler(std::function<void()> handler);
+    // The PlaybackBufferFinished event, raised on the worker thread to whoever holds a
+    // subscription (a stage nobody listens to plays what it was given and asks nobody).
+    kit::Subscription onBufferFinished(std::function<void()> handler);
+    // Raised on the worker thread when the sound device refused the stream buffer.
+    kit::Subscription onDeviceError(std::function<void()> handler);
 
     // Double buffer.
     int32_t setPlaybackBufferlen(int32_t frames);  // 1 ok, 0 refused or out of memory

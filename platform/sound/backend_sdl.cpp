@@ -257,12 +257,7 @@ public:
 
 std::shared_ptr<LineTable> realLines() {
     static std::shared_ptr<LineTable> t = [] {
-        auto t = std::make_shared<LineTable>();
-        const uint32_t speakers = t->addLine(LineType::DstSpeakers, "Speakers", 2, true, 0, 65535, false, {});
-        t->addLine(LineType::SrcWaveOut, "Wave", 2, true, 0, 65535, false, {}, speakers);
-        const uint32_t rec = t->addLine(LineType::DstWaveIn, "Recording", 1, true, 0, 65535, false, {});
-        t->addLine(LineType::SrcMicrophone, "Microphone", 1, true, 0, 65535, false, {}, rec);
-        t->onChange = [](const TableLine& l) {
+        auto t = std::make_shared<LineTable>([](const TableLine& l) {
             const LineLevels g = lineLevels(l);
             if (l.info.type == LineType::SrcWaveOut) {
                 gMasterL.store(g.left);
@@ -271,7 +266,11 @@ std::shared_ptr<LineTable> realLines() {
             } else if (l.info.type == LineType::SrcMicrophone) {
                 gCaptureGain.store(g.left);
             }
-        };
+        });
+        const uint32_t speakers = t->addLine(LineType::DstSpeakers, "Speakers", 2, true, 0, 65535, false, {});
+        t->addLine(LineType::SrcWaveOut, "Wave", 2, true, 0, 65535, false, {}, speakers);
+        const uint32_t rec = t->addLine(LineType::DstWaveIn, "Recording", 1, true, 0, 65535, false, {});
+        t->addLine(LineType::SrcMicrophone, "Microphone", 1, true, 0, 65535, false, {}, rec);
         return t;
     }();
     return t;

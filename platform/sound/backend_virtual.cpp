@@ -83,16 +83,15 @@ VirtualState& state() {
 }
 
 std::shared_ptr<LineTable> VirtualState::buildLines(const VirtualConfig& c) {
-    auto t = std::make_shared<LineTable>();
+    auto t = std::make_shared<LineTable>([](const TableLine& l) {
+        if (l.info.type == LineType::SrcWaveOut) state().setGain(lineLevels(l));
+    });
     for (const auto& d : c.mixerDestinations) {
         const uint32_t id = t->addLine(d.type, d.name, d.channels, d.hasVolume, d.minimum, d.maximum,
                                        d.uniform, d.values);
         for (const auto& s : d.sources)
             t->addLine(s.type, s.name, s.channels, s.hasVolume, s.minimum, s.maximum, s.uniform, s.values, id);
     }
-    t->onChange = [](const TableLine& l) {
-        if (l.info.type == LineType::SrcWaveOut) state().setGain(lineLevels(l));
-    };
     return t;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/kit/required.h"
+
 namespace yx::snd::detail {
 
 namespace {
@@ -55,7 +57,7 @@ public:
         if (!l || values.size() != l->values.size()) return Result::InvalidParam;
         for (size_t i = 0; i < values.size(); ++i)
             l->values[i] = std::clamp(values[i], l->control.minimum, l->control.maximum);
-        if (t_->onChange) t_->onChange(*l);  // the output applies the wave line as its gain
+        t_->onChange(*l);
         return Result::Ok;
     }
 
@@ -74,6 +76,10 @@ private:
 };
 
 }  // namespace
+
+LineTable::LineTable(ChangeHook change) : onChange(std::move(change)) {
+    kit::requireHook(onChange, "LineTable", "onChange");
+}
 
 uint32_t LineTable::addLine(LineType type, std::string name, uint32_t channels, bool hasVolume, uint32_t minimum,
                             uint32_t maximum, bool uniform, std::vector<uint32_t> values, uint32_t destinationId) {

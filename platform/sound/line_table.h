@@ -20,10 +20,14 @@ struct TableLine {
 };
 
 struct LineTable {
+    using ChangeHook = std::function<void(const TableLine&)>;
+    // onChange is called (under m) after a control's values changed: the output applies the
+    // wave line as its gain. A table without it is refused.
+    explicit LineTable(ChangeHook onChange);
+
     std::mutex m;
     std::vector<TableLine> lines;
-    // Called (under m) after a control's values changed.
-    std::function<void(const TableLine&)> onChange;
+    const ChangeHook onChange;
 
     // Appends a destination or, with a destination id, one of its sources; returns its id.
     uint32_t addLine(LineType type, std::string name, uint32_t channels, bool hasVolume, uint32_t minimum,

@@ -88,7 +88,8 @@ TEST(Animation2Library, AnimatesTheOutputStagesSoundIntoAWindowAndLeavesNoThread
         part[size_t(2 * f)] = part[size_t(2 * f + 1)] = v;
     }
     auto stage = std::make_unique<yx::ctl::OutputStage>();
-    stage->setBufferFinishedHandler([&] { stage->addPlaybackBuffer(reinterpret_cast<intptr_t>(part.data())); });
+    yx::kit::Subscription feeding =
+        stage->onBufferFinished([&] { stage->addPlaybackBuffer(reinterpret_cast<intptr_t>(part.data())); });
     ASSERT_EQ(stage->setPlaybackBufferlen(kPartFrames), 1);
     ASSERT_EQ(stage->playbackStart(), 1);
     gStage.store(stage.get());

@@ -255,7 +255,7 @@ TEST_F(PlaybackBindingTest, TheEffectStudioIsTheRealControlAndAllStopStopsIt) {
     // Hosts share the one instance: block ends reach the handler given to the adapter, in
     // order, on this (the user-interface) thread.
     std::vector<int32_t> blocks;
-    studio->onBlockEnd([&](int32_t block) { blocks.push_back(block); });
+    kit::Subscription watching = studio->onBlockEnd([&](int32_t block) { blocks.push_back(block); });
     ASSERT_TRUE(host->call(46, nullptr, com::Value::boolean(true), int32_t{4725}).isOk());  // SetFractionalMode
     ASSERT_TRUE(host->call(32, nullptr).isOk());
     EXPECT_TRUE(gui::runModal([&] { return blocks.size() >= 3; }));

@@ -288,19 +288,12 @@ int32_t Endstufe::ExportFileStart(const std::string& path, bool header) {
     return exportStarts;
 }
 void Endstufe::AktualizePeeks() {}
-void Endstufe::onBufferFinished(std::function<void()> handler) {
-    std::lock_guard<std::mutex> l(m_);
-    handler_ = std::move(handler);
+kit::Subscription Endstufe::onBufferFinished(std::function<void()> handler) {
+    return finished_.watch(std::move(handler));
 }
 void Endstufe::fireOnWorker(int n) {
-    std::function<void()> h;
-    {
-        std::lock_guard<std::mutex> l(m_);
-        h = handler_;
-    }
-    if (!h) return;
-    std::thread t([h, n] {
-        for (int i = 0; i < n; ++i) h();
+    std::thread t([this, n] {
+        for (int i = 0; i < n; ++i) finished_.notify();
     });
     t.join();
 }

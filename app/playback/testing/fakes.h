@@ -131,7 +131,7 @@ class Endstufe : public EndstufePort {
     void AktualizePeeks() override;
     int32_t GetPeekLeft() override { return peekLeft; }
     int32_t GetPeekRight() override { return peekRight; }
-    void onBufferFinished(std::function<void()> handler) override;
+    kit::Subscription onBufferFinished(std::function<void()> handler) override;
     int32_t ExportFileStart(const std::string& path, bool header) override;
     int32_t GetExportError() override { return exportError; }
     intptr_t GetAnimatorBuffer() override { return animatorBuffer; }
@@ -158,7 +158,7 @@ class Endstufe : public EndstufePort {
     CallLog* a_;
     mutable std::mutex m_;
     std::vector<intptr_t> buffer_;
-    std::function<void()> handler_;
+    kit::Observers<> finished_;
 };
 
 class Visualiser : public VisualiserPort {
@@ -245,16 +245,14 @@ class EffectStudio : public EffectStudioPort {
         rec(line);
         return true;
     }
-    void onBlockEnd(std::function<void(int32_t)> h) override { blockEnd = std::move(h); }
-    // What the control's worker does at each block end: the handler runs, the worker waits.
-    void endBlock(int32_t block) {
-        if (blockEnd) blockEnd(block);
-    }
+    kit::Subscription onBlockEnd(std::function<void(int32_t)> h) override { return blockEnd.watch(std::move(h)); }
+    // What the control's worker does at each block end: the handlers run, the worker waits.
+    void endBlock(int32_t block) { blockEnd.notify(block); }
 
     std::string pattern, openFile, recordFile;
     int32_t pitch = 0, masterVolume = -1, playbackVolume = -1, blockSize = 0, position = -1;
     bool playing = false, looping = true;
-    std::function<void(int32_t)> blockEnd;
+    kit::Observers<int32_t> blockEnd;
 
   private:
     void rec(const std::string& line) {

@@ -17,6 +17,7 @@
 #include "app/playback/component_http.h"
 #include "outside/DartWeb/web_object.h"
 #include "platform/com/classes.h"
+#include "app/core/testing/refused_hooks.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/registry.h"
 #endif
@@ -130,6 +131,20 @@ TEST_F(DownloadComponentTest, TheRegisteredObjectCarriesTheDownloadFormsTransfer
     EXPECT_FALSE(root_.existsNative("WEBWAVES/moved.wav"));
     EXPECT_EQ(root_.readNative("WEBWAVES/beat.wav"), body);
     EXPECT_EQ(server.requests() - beforeDownload, 2) << "the move was asked for (and retried), its http target never";
+}
+
+// A transfer nobody hears would end without the form knowing: the handlers are required.
+TEST_F(DownloadComponentTest, AMissingHandlerIsRefusedByName) {
+    const auto progress = [](int64_t, int64_t) {};
+    const auto error = [](int32_t, const std::string&) {};
+    const auto state = [] {};
+    using Case = core::testing::RefusalCase<ComponentHttpObject>;
+    core::testing::expectEachRefusedByName(std::vector<Case>{
+        {"ComponentHttpObject.events.progress", [&](ComponentHttpObject& h) { h.setEvents({nullptr, error, state}); }},
+        {"ComponentHttpObject.events.error", [&](ComponentHttpObject& h) { h.setEvents({progress, nullptr, state}); }},
+        {"ComponentHttpObject.events.state", [&](ComponentHttpObject& h) { h.setEvents({progress, error, nullptr}); }},
+        {"ComponentHttpObject.events.progress", [](ComponentHttpObject& h) { h.startGet(); }},
+    });
 }
 
 TEST_F(DownloadComponentTest, AnUnregisteredObjectFailsTheDownloadCleanly) {

@@ -3,6 +3,7 @@
 // it ring parts 0 and 1 from the engine's ring memory.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "app/song/testing/complete_services.h"
 #include "platform/com/classes.h"
 #include "platform/com/tests/com_fixture.h"
+#include "platform/sys/tests/eventually.h"
 
 namespace yx::playback {
 namespace {
@@ -37,6 +39,27 @@ TEST_F(EndstufeAdapter, FeedSetUpStartsTheStageAndTheWorkerTakesPartsInRingOrder
     stageRef.PlaybackStop();
     EXPECT_EQ(ab.state().RingTeilZaehler.load(), 2);  // the silent virtual device consumes no half
     EXPECT_EQ(stageRef.GetPlayTime(), 0);
+}
+
+// The stage's asks for parts reach every listener of the adapter until that listener leaves.
+TEST_F(EndstufeAdapter, AListenerThatLeftIsNotAskedAtTheNextStart) {
+    ASSERT_TRUE(com::registerLibrary(place(YX_ENDSTUFE_LIBRARY, sys::programFolder(), "Yx_Endstufe")).isOk());
+    EndstufeControl stageRef;
+    ASSERT_TRUE(stageRef.present());
+    std::atomic<int> staying{0}, leaving{0};
+    kit::Subscription stay = stageRef.onBufferFinished([&] { staying.fetch_add(1); });
+    kit::Subscription leave = stageRef.onBufferFinished([&] { leaving.fetch_add(1); });
+    stageRef.SetPlaybackBufferlen(58800);
+    stageRef.PlaybackStart();
+    EXPECT_TRUE(yx::testing::eventually([&] { return staying.load() >= 2 && leaving.load() >= 2; }));
+    stageRef.PlaybackStop();
+
+    leave.reset();
+    const int leftAt = leaving.load(), stayedAt = staying.load();
+    stageRef.PlaybackStart();
+    EXPECT_TRUE(yx::testing::eventually([&] { return staying.load() >= stayedAt + 2; }));
+    stageRef.PlaybackStop();
+    EXPECT_EQ(leaving.load(), leftAt);
 }
 
 TEST_F(EndstufeAdapter, WithoutTheControlEveryMemberIsANoOp) {

@@ -137,7 +137,9 @@ class DirectStage final : public EndstufePort {
     void AktualizePeeks() override { stage.aktualizePeeks(); }
     int32_t GetPeekLeft() override { return stage.peekLeft(); }
     int32_t GetPeekRight() override { return stage.peekRight(); }
-    void onBufferFinished(std::function<void()> handler) override { stage.setBufferFinishedHandler(std::move(handler)); }
+    kit::Subscription onBufferFinished(std::function<void()> handler) override {
+        return stage.onBufferFinished(std::move(handler));
+    }
     int32_t ExportFileStart(const std::string& file, bool header) override { return stage.exportFileStart(file, header); }
     int32_t GetExportError() override { return stage.exportError(); }
     intptr_t GetAnimatorBuffer() override { return stage.animatorBuffer(); }

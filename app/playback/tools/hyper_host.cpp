@@ -160,7 +160,7 @@ void HyperHost::StarteHyperPlayer() {
 }
 
 void HyperHost::attachStudio() {
-    if (EffectStudioPort* fx = studio()) fx->onBlockEnd([this](int32_t pos) { onBlockEnd(pos); });
+    if (EffectStudioPort* fx = studio()) blockEnd_ = fx->onBlockEnd([this](int32_t pos) { onBlockEnd(pos); });
 }
 
 void HyperHost::onBlockEnd(int32_t pos) {

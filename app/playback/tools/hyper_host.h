@@ -62,6 +62,7 @@ class HyperHost {
     int32_t blockCounter_ = 0, echoType_ = 0, reverbType_ = 0;
     std::array<double, 10> studioEqualiser_{0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5};
     int32_t equaliserApplied_ = 0;
+    kit::Subscription blockEnd_;  // the studio's block ends, while this host lives
 };
 
 }  // namespace yx::playback

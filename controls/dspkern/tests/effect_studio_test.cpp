@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "controls/dspkern/tests/mono_effects_off.h"
+#include "platform/kit/required.h"
 #include "platform/sys/tests/testroot_support.h"
 
 namespace yx::effectstudio {
@@ -226,6 +227,28 @@ TEST_F(EffectStudioFiles, RenderFileReportsBlocksAndACancelWritesNothing) {
     // The loaded source, with its empty bar, stays the sample.
     ASSERT_EQ(studio_.sample().size(), flat.size() + 75600);
     EXPECT_EQ(studio_.sample()[0], 500);
+}
+
+// A render nobody follows block by block writes the same file; a block-wise render without
+// its block step is refused by name before anything is read or written.
+TEST_F(EffectStudioFiles, AWholeRenderWritesWhatTheBlockwiseOneWritesAndAnEmptyStepIsRefused) {
+    const std::vector<int16_t> flat(4725 * 3 + 100, 500);
+    root_.writeNative("src.pcm", bytesOf(flat));
+    root_.writeNative("dest.wav", "previous take");
+    studio_.setBlockMode(true, 4725);
+    int32_t blocks = 0;
+    ASSERT_EQ(studio_.RenderFile("c:\\src.pcm", "c:\\blocks.wav", true, 0, [&](int32_t) { ++blocks; }), 1);
+    ASSERT_EQ(studio_.RenderFile("c:\\src.pcm", "c:\\whole.wav", true, 0), 1);
+    EXPECT_EQ(blocks, 3);
+    EXPECT_EQ(root_.readNative("whole.wav").size(), 44 + flat.size() * 2);
+    EXPECT_EQ(root_.readNative("whole.wav"), root_.readNative("blocks.wav"));
+    try {
+        studio_.RenderFile("c:\\src.pcm", "c:\\dest.wav", true, 0, {});
+        ADD_FAILURE() << "a block-wise render without its step ran";
+    } catch (const kit::UnboundHook& e) {
+        EXPECT_STREQ(e.what(), "EffectStudio.RenderFile.blockEnd is not connected");
+    }
+    EXPECT_EQ(root_.readNative("dest.wav"), "previous take");
 }
 
 TEST_F(EffectStudioFiles, ARefusedRenderFileKeepsTheSampleAndTheTarget) {

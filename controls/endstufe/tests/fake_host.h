@@ -59,11 +59,10 @@ class FakeHost {
             }
             ring_.push_back(std::move(part));
         }
-        stage.setBufferFinishedHandler([this] { onFinished(); });
+        finished_ = stage.onBufferFinished([this] { onFinished(); });
     }
     ~FakeHost() {
         stage_.playbackStop();  // the worker reads this host's parts
-        stage_.setBufferFinishedHandler(nullptr);
     }
 
     // Hands on only the first n parts; asks beyond go unanswered until the limit grows.
@@ -117,6 +116,7 @@ class FakeHost {
     std::atomic<int> count_{0};
     std::atomic<int> answered_{0};
     std::atomic<int> answerLimit_{1 << 30};
+    kit::Subscription finished_;  // last: it ends before the host's parts go
 };
 
 }  // namespace yx::ctl::testing

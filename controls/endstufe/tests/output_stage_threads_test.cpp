@@ -307,18 +307,37 @@ TEST_F(OutputStageThreads, MissingDeviceDegradesToSilence) {
     vb_.failNextCreations(0);
 }
 
-TEST(OutputStageNotice, RefusedStreamBufferIsReportedOnceFromTheWorker) {
+TEST(OutputStageNotice, RefusedStreamBufferIsReportedOnceFromTheWorkerToWhoeverStillListens) {
     auto fake = std::make_shared<FakeState>();
     fake->bufferAvailable = false;
     OutputStage stage(fakeFactory(fake));
-    std::atomic<int> errors{0};
-    stage.setDeviceErrorHandler([&] { errors.fetch_add(1); });
+    std::atomic<int> errors{0}, errorsToAGoneListener{0};
+    kit::Subscription notices = stage.onDeviceError([&] { errors.fetch_add(1); });
+    kit::Subscription gone = stage.onDeviceError([&] { errorsToAGoneListener.fetch_add(1); });
+    gone.reset();
     FakeHost host(stage);
     ASSERT_EQ(stage.setPlaybackBufferlen(kPartFrames), 1);
     ASSERT_EQ(stage.playbackStart(), 1);
     ASSERT_TRUE(waitUntil([&] { return stage.bytesRendered() > 0; }));
     stage.playbackStop();
     EXPECT_EQ(errors.load(), 1);
+    EXPECT_EQ(errorsToAGoneListener.load(), 0);
+}
+
+// A listener that leaves while the stage plays is not asked again; the others still are.
+TEST_F(OutputStageThreads, AListenerThatLeavesIsNotAskedAgainWhileTheHostStillIs) {
+    FakeHost host(stage());
+    std::atomic<int> heard{0};
+    auto leaving = std::make_unique<kit::Subscription>(stage().onBufferFinished([&] { heard.fetch_add(1); }));
+    start(host);
+    ASSERT_TRUE(waitUntil([&] { return heard.load() >= 2; }));  // both halves asked for at the start
+    leaving.reset();
+    const int heardBeforeLeaving = heard.load();
+    const int hostBefore = host.count();
+    play(2 * kPartFrames);
+    ASSERT_TRUE(waitUntil([&] { return host.count() >= hostBefore + 2; }));
+    stage().playbackStop();
+    EXPECT_EQ(heard.load(), heardBeforeLeaving);
 }
 
 }  // namespace

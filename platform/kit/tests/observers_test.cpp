@@ -27,5 +27,28 @@ TEST(Observers, AnEmptyCallableIsRefusedWithItsName) {
     EXPECT_TRUE(event.empty());
 }
 
+TEST(Observers, AWatcherIsToldUntilItsSubscriptionGoesAndTheEventMayGoFirst) {
+    std::vector<int> heard;
+    Subscription kept;
+    {
+        Observers<int> event;
+        kept = event.watch([&](int n) { heard.push_back(n); });
+        {
+            Subscription dropped = event.watch([&](int n) { heard.push_back(100 + n); });
+            event.notify(1);
+        }
+        event.notify(2);
+        Subscription moved = std::move(kept);
+        event.notify(3);
+        moved.reset();
+        event.notify(4);
+        EXPECT_TRUE(event.empty());
+        kept = event.watch([&](int n) { heard.push_back(10 * n); });
+        event.notify(5);
+    }
+    kept.reset();  // the event is gone: nothing to leave
+    EXPECT_EQ(heard, (std::vector<int>{1, 101, 2, 3, 50}));
+}
+
 }  // namespace
 }  // namespace yx::kit

@@ -1,6 +1,8 @@
 // Output device probing, wave-out volume and mixer lines on the virtual backend.
 #include <gtest/gtest.h>
 
+#include "platform/kit/required.h"
+#include "platform/sound/line_table.h"
 #include "platform/sound/mixer_lines.h"
 #include "platform/sound/tests/sound_fixture.h"
 #include "platform/sound/wave_io.h"
@@ -133,6 +135,16 @@ TEST_F(Probing, ConfiguredLinesMayBeUniformLackAVolumeOrBeMissing) {
     ASSERT_EQ(mixer->setValues(vol.controlId, low), Result::Ok);
     ASSERT_EQ(mixer->getValues(vol.controlId, values), Result::Ok);
     EXPECT_EQ(values, std::vector<uint32_t>{100});
+}
+
+// A mixer whose line changes reach no output would take a volume and play on unchanged.
+TEST(MixerLineTable, ATableWithoutItsChangeHookIsRefusedByName) {
+    try {
+        detail::LineTable table(nullptr);
+        FAIL() << "a table without its change hook was made";
+    } catch (const kit::UnboundHook& e) {
+        EXPECT_STREQ(e.what(), "LineTable.onChange is not connected");
+    }
 }
 
 }  // namespace
