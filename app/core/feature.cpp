@@ -5,7 +5,7 @@
 namespace yx::core {
 
 struct FeatureRegistry::Entry {
-    Feature* feature;
+    Handlers handlers;
     FeatureOrder order;
     bool active = false;
     bool registered = true;  // false once removed: a pass that still holds it skips it
@@ -42,9 +42,9 @@ bool FeatureRegistry::walk(const std::vector<Entry*>& order, F&& f) {
     return false;
 }
 
-void FeatureRegistry::add(Feature& f, FeatureOrder order) {
-    if (entryOf(f) != nullptr) return;
-    entries_.push_back(std::make_unique<Entry>(Entry{&f, order}));
+void FeatureRegistry::addHandlers(const Handlers& h, FeatureOrder order) {
+    if (entryOf(*h.feature) != nullptr) return;
+    entries_.push_back(std::make_unique<Entry>(Entry{h, order}));
     rebuildOrders();
 }
 
@@ -64,14 +64,14 @@ void FeatureRegistry::activate(Feature& f) {
     Entry* e = entryOf(f);
     if (e == nullptr || e->active) return;
     e->active = true;
-    f.activated();
+    if (e->handlers.onSwitch) e->handlers.onSwitch->activated();
 }
 
 void FeatureRegistry::deactivate(Feature& f) {
     Entry* e = entryOf(f);
     if (e == nullptr || !e->active) return;
     e->active = false;
-    f.deactivated();
+    if (e->handlers.onSwitch) e->handlers.onSwitch->deactivated();
 }
 
 bool FeatureRegistry::active(const Feature& f) const {
@@ -81,59 +81,71 @@ bool FeatureRegistry::active(const Feature& f) const {
 
 void FeatureRegistry::tick() {
     walk(byTick_, [](Entry& e) {
-        if (e.active) e.feature->tick();
+        if (e.active && e.handlers.onTick) e.handlers.onTick->tick();
         return false;
     });
 }
 
 bool FeatureRegistry::wantsSteadyTicks() const {
     for (const auto& e : entries_)
-        if (e->registered && e->active && !e->feature->ticksOnItsOwnClock()) return true;
+        if (e->registered && e->active && e->handlers.onTick && !e->order.ticksOnItsOwnClock) return true;
     return false;
 }
 
 Feature* FeatureRegistry::keyTaker(const KeyEvent& k) {
     Feature* taker = nullptr;
     walk(byInput_, [&k, &taker](Entry& e) {
-        if (!e.active || !e.feature->key(k)) return false;
-        taker = e.feature;
+        if (!e.active || !e.handlers.onKey || !e.handlers.onKey->key(k)) return false;
+        taker = e.handlers.feature;
         return true;
     });
     return taker;
 }
 
 bool FeatureRegistry::routeMouse(const MouseEvent& m) {
-    return walk(byInput_, [&m](Entry& e) { return e.active && e.feature->mouse(m); });
+    return walk(byInput_,
+                [&m](Entry& e) { return e.active && e.handlers.onMouse && e.handlers.onMouse->mouse(m); });
 }
 
 bool FeatureRegistry::routeCommand(std::string_view word) {
-    return walk(byInput_, [word](Entry& e) { return e.feature->command(word); });
+    return walk(byInput_,
+                [word](Entry& e) { return e.handlers.onCommand && e.handlers.onCommand->command(word); });
+}
+
+bool FeatureRegistry::commandTo(std::string_view name, std::string_view word) {
+    bool known = false;
+    walk(byInput_, [name, word, &known](Entry& e) {
+        if (e.handlers.feature->name() != name) return false;
+        known = e.handlers.onCommand && e.handlers.onCommand->command(word);
+        return true;
+    });
+    return known;
 }
 
 void FeatureRegistry::closeViews() {
     walk(byShutDown_, [](Entry& e) {
-        if (e.active) e.feature->closeView();
+        if (e.active && e.handlers.onCloseView) e.handlers.onCloseView->closeView();
         return false;
     });
 }
 
 void FeatureRegistry::shutDown() {
     walk(byShutDown_, [](Entry& e) {
-        e.feature->shutDown();
+        if (e.handlers.onShutDown) e.handlers.onShutDown->shutDown();
         return false;
     });
 }
 
 void FeatureRegistry::release() {
     walk(byRelease_, [](Entry& e) {
-        e.feature->release();
+        if (e.handlers.onRelease) e.handlers.onRelease->release();
         return false;
     });
 }
 
 Feature* FeatureRegistry::find(std::string_view name) const {
     for (const auto& e : entries_)
-        if (e->registered && e->feature->name() == name) return e->feature;
+        if (e->registered && e->handlers.feature->name() == name) return e->handlers.feature;
     return nullptr;
 }
 
@@ -141,7 +153,7 @@ namespace {
 
 std::vector<std::string> namesOf(const auto& list) {
     std::vector<std::string> names;
-    for (const auto* e : list) names.emplace_back(e->feature->name());
+    for (const auto* e : list) names.emplace_back(e->handlers.feature->name());
     return names;
 }
 
@@ -154,7 +166,7 @@ std::vector<std::string> FeatureRegistry::releaseOrder() const { return namesOf(
 
 FeatureRegistry::Entry* FeatureRegistry::entryOf(const Feature& f) const {
     for (const auto& e : entries_)
-        if (e->registered && e->feature == &f) return e.get();
+        if (e->registered && e->handlers.feature == &f) return e.get();
     return nullptr;
 }
 

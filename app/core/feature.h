@@ -4,6 +4,7 @@
 // the loop names it.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,31 +30,71 @@ struct MouseEvent {
     bool doubleClick = false;  // the second press of a double click (no press of its own)
 };
 
+// A feature has a name and the capabilities below it implements; the registry calls only
+// those a feature has (it learns them when the feature is added), so a feature writes no
+// handler it has no use for.
 class Feature {
   public:
     virtual ~Feature() = default;
     virtual std::string_view name() const = 0;
-    // Called by the registry when the feature is switched on or off.
-    virtual void activated() {}
-    virtual void deactivated() {}
-    // One pass of the main loop's tick (only while active).
-    virtual void tick() {}
-    // True when the feature's tick keeps its own time (it only looks at the clock), so the
-    // loop may tick it less often while nothing moves; a tool's loop wants every tick.
-    virtual bool ticksOnItsOwnClock() const { return false; }
-    // Input routed while active; true when the feature took it (routing stops there).
-    virtual bool key(const KeyEvent&) { return false; }
-    virtual bool mouse(const MouseEvent&) { return false; }
-    // A command word for the feature (every registered feature is asked, active or not);
-    // true when it knew the word.
-    virtual bool command(std::string_view) { return false; }
-    // Shut-down's first step, before anything stops: an active feature that shows a view of
-    // its own switches it off.
-    virtual void closeView() {}
-    // Shut-down: first every feature ends what it started (its modules, its files), the engine
-    // stops, then every feature releases its objects.
-    virtual void shutDown() {}
-    virtual void release() {}
+};
+
+// Told when the registry switches the feature on or off.
+class OnSwitch {
+  public:
+    virtual ~OnSwitch() = default;
+    virtual void activated() = 0;
+    virtual void deactivated() = 0;
+};
+
+// One pass of the main loop's tick (only while active).
+class OnTick {
+  public:
+    virtual ~OnTick() = default;
+    virtual void tick() = 0;
+};
+
+// Input routed while active; true when the feature took it (routing stops there).
+class OnKey {
+  public:
+    virtual ~OnKey() = default;
+    virtual bool key(const KeyEvent&) = 0;
+};
+
+class OnMouse {
+  public:
+    virtual ~OnMouse() = default;
+    virtual bool mouse(const MouseEvent&) = 0;
+};
+
+// A command word for the feature (every registered feature is asked, active or not); true
+// when it knew the word.
+class OnCommand {
+  public:
+    virtual ~OnCommand() = default;
+    virtual bool command(std::string_view) = 0;
+};
+
+// Shut-down's first step, before anything stops: an active feature that shows a view of its
+// own switches it off.
+class OnCloseView {
+  public:
+    virtual ~OnCloseView() = default;
+    virtual void closeView() = 0;
+};
+
+// Shut-down: first every feature ends what it started (its modules, its files), the engine
+// stops, then every feature releases its objects.
+class OnShutDown {
+  public:
+    virtual ~OnShutDown() = default;
+    virtual void shutDown() = 0;
+};
+
+class OnRelease {
+  public:
+    virtual ~OnRelease() = default;
+    virtual void release() = 0;
 };
 
 // The command word of the quit keys (Esc, Alt+F4): a feature whose window is up closes it
@@ -67,6 +108,9 @@ struct FeatureOrder {
     int input = 100;
     int shutDown = 100;
     int release = 100;
+    // True when the feature's tick keeps its own time (it only looks at the clock), so the
+    // loop may tick it less often while nothing moves; a tool's loop wants every tick.
+    bool ticksOnItsOwnClock = false;
 };
 
 // Handlers may change the registry while it calls them (add, remove, switch features on or
@@ -84,8 +128,21 @@ class FeatureRegistry {
     FeatureRegistry(FeatureRegistry&&) noexcept;
     FeatureRegistry& operator=(FeatureRegistry&&) noexcept;
 
-    // The registry does not own the feature; its owner outlives the registry's use.
-    void add(Feature& f, FeatureOrder order = {});
+    // The registry does not own the feature; its owner outlives the registry's use. The
+    // feature's capabilities are taken from its type.
+    template <std::derived_from<Feature> F>
+    void add(F& f, FeatureOrder order = {}) {
+        Handlers h{.feature = &f};
+        if constexpr (std::derived_from<F, OnSwitch>) h.onSwitch = &f;
+        if constexpr (std::derived_from<F, OnTick>) h.onTick = &f;
+        if constexpr (std::derived_from<F, OnKey>) h.onKey = &f;
+        if constexpr (std::derived_from<F, OnMouse>) h.onMouse = &f;
+        if constexpr (std::derived_from<F, OnCommand>) h.onCommand = &f;
+        if constexpr (std::derived_from<F, OnCloseView>) h.onCloseView = &f;
+        if constexpr (std::derived_from<F, OnShutDown>) h.onShutDown = &f;
+        if constexpr (std::derived_from<F, OnRelease>) h.onRelease = &f;
+        addHandlers(h, order);
+    }
     void remove(Feature& f);
 
     void activate(Feature& f);
@@ -101,6 +158,8 @@ class FeatureRegistry {
     Feature* keyTaker(const KeyEvent& e);
     bool routeMouse(const MouseEvent& e);
     bool routeCommand(std::string_view word);
+    // The word to the named feature only; true when it knew the word.
+    bool commandTo(std::string_view name, std::string_view word);
     // closeView of every active feature, in shut-down order.
     void closeViews();
     void shutDown();
@@ -114,6 +173,20 @@ class FeatureRegistry {
     std::vector<std::string> releaseOrder() const;
 
   private:
+    // What the feature has, as given at add (a capability it lacks is absent: the feature
+    // joins no order of that capability).
+    struct Handlers {
+        Feature* feature;
+        OnSwitch* onSwitch = nullptr;
+        OnTick* onTick = nullptr;
+        OnKey* onKey = nullptr;
+        OnMouse* onMouse = nullptr;
+        OnCommand* onCommand = nullptr;
+        OnCloseView* onCloseView = nullptr;
+        OnShutDown* onShutDown = nullptr;
+        OnRelease* onRelease = nullptr;
+    };
+    void addHandlers(const Handlers& h, FeatureOrder order);
     struct Entry;
     class Pass;
     // Calls f on each registered entry of the order as it stood at the call, until f is true.

@@ -222,6 +222,11 @@ class Wiring : public ArrangerWiring {
 
     ArrangerBinding& arranger() override { return *arranger_; }
     void HPositionBegrenzen() override { arranger_->view().HPositionBegrenzen(); }
+    void resetPositions(bool toSongStart) override {
+        song::ui::ArrangerView& v = arranger_->view();
+        v.ErsteSpur = 0;
+        if (toSongStart) v.setFirstBar(0);
+    }
     void SpurenAnsichtInit(const ui::scene::SpurenAnsicht& record) override {
         arranger_->SpurenAnsichtInit(viewRecord(record, list_.tileContext()));
     }

@@ -34,6 +34,9 @@ class ArrangerWiring {
     virtual ArrangerBinding& arranger() = 0;
     // The view's HPositionBegrenzen.
     virtual void HPositionBegrenzen() = 0;
+    // The start's positions: the first track on top and, with toSongStart, the song's start
+    // in view.
+    virtual void resetPositions(bool toSongStart) = 0;
     // The page engine's view record (SpurenAnsichtInit of page switching), with the tile
     // context of the sample list and this wiring's drag picture and frame.
     virtual void SpurenAnsichtInit(const ui::scene::SpurenAnsicht& record) = 0;

@@ -23,7 +23,6 @@
 #include "app/playback/song_player.h"
 #include "app/playback/tick_update.h"
 #include "app/playback/tools/tool_switch.h"
-#include "app/playback/visualiser_host.h"
 #include "app/song/arranger_editing.h"
 #include "app/song/file_dialogs.h"
 #include "app/song/ui/arranger_view.h"
@@ -104,7 +103,7 @@ bool SoundAdapter::KonvertFrage() {
 bool SoundAdapter::conversionPending() { return takes().KonvertAktiv; }
 // The stop button ends the visualiser's recording: the host's flag and the player's copy.
 void SoundAdapter::stopVisualiserRecording() {
-    media().visualiser().AnimatorAufnahme = false;
+    media().visualiser().clearRecording();
     playing().songPlayer().setVisualiserRecording(false);
 }
 void SoundAdapter::handHyperSampleAgain() {
@@ -144,7 +143,7 @@ bool KeyAdapter::previewPlays() {
            d.previewing();
 }
 bool KeyAdapter::visualiserRecording() {
-    return media().visualiser().AnimatorAufnahme;
+    return media().visualiser().recording();
 }
 // A bar step by key: the arranger's edge scroll waits again, and the buttons' repeat ends (the
 // key repeats by the keyboard's own repeat).
@@ -365,18 +364,6 @@ void RackAdapter::startBatchConversion() {
 }
 void RackAdapter::AnimatorBefehl(int32_t onr) {
     media().visualiser().AnimatorBefehl(onr);
-    // Full screen arms the keys' Esc guard: the next Esc ends full screen and nothing else.
-    if (onr == core::elementNumber(core::Element::VisualiserFullScreen))
-        p.pages.scene().state().escGuard = true;
-}
-bool RackAdapter::visualiserPollRuns() {
-    return media().visualiser().AnimatorAbfrage;
-}
-void RackAdapter::SetKey(int32_t key) {
-    media().SetKey(key);
-}
-void RackAdapter::LoadPictureFile(const std::string& file, int32_t key) {
-    media().LoadPictureFile(file, key);
 }
 // The tool switch's own state: a tool button's value says nothing about it.
 bool RackAdapter::vocoderOn() { return p.player.tools().tools().state().vocoderShown; }

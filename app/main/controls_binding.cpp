@@ -193,21 +193,45 @@ class NoKnobs : public playback::PanKnobPort {
     Strip strip(int) override { return {}; }
 };
 
+// The play cursor's neighbours on the main window, made before the song player that draws
+// the cursor through them; the mixer's controls share its screen and page sliders.
+class BoundCursor : public CursorParts {
+  public:
+    BoundCursor(ui::StartContext& k, PageBinding& pages, ArrangerBinding& arranger, PlayingParts& playing)
+        : widgets_(k, pages),
+          screen_([&k] { return k.mainWindow ? k.mainWindow->handle() : 0; }, widgets_, meterDraw()),
+          view_(arranger, playing),
+          cursor_{view_, screen_, widgets_} {}
+    const playback::CursorNeighbours& neighbours() const override { return cursor_; }
+
+  private:
+    // The tile library's meter bars, made at the meter's element on first use.
+    playback::WindowScreen::MeterDraw meterDraw() {
+        return [this](int32_t onr, const playback::SliderWidgetPort::Rect& r, int32_t level, gdi::HDC hdc) {
+            auto it = meterBars_.find(onr);
+            if (it == meterBars_.end()) it = meterBars_.emplace(onr, GFX_VolBarInit(r.left, r.top, r.width, r.height)).first;
+            if (it->second != 0) GFX_VolBarDraw(it->second, level, hdc);
+        };
+    }
+
+    std::map<int32_t, int32_t> meterBars_;  // meter element -> bar handle (closed by GFX_VolBarClose)
+    PageSliders widgets_;
+    playback::WindowScreen screen_;
+    ArrangerCursor view_;
+    playback::CursorNeighbours cursor_;
+};
+
 class BoundControls : public ControlsBinding {
   public:
     BoundControls(ui::StartContext& k, const ControlsParts& p)
         : p_(p),
-          widgets_(k, p.pages),
-          screen_([&k] { return k.mainWindow ? k.mainWindow->handle() : 0; }, widgets_, meterDraw()),
-          view_(p.arranger, p.playing),
           routines_(k, p_, targets_),
           // The mixer made below is what a knob turns; a knob raises nothing while it is made.
           knobs_(makeKnobs(k, [this](int32_t index, double v) { controls_.ValueChanged(index, v); })),
-          cursor_{view_, screen_, widgets_},
           controls_(p.song, p.player, k.playbackState.stretch, k.audio.MasterVolume,
-                    {p.engine, p.endstufe, p.ui, p.songPage, widgets_, *knobs_, routines_, p.toolHosts, screen_}) {}
+                    {p.engine, p.endstufe, p.ui, p.songPage, p.cursor.widgets, *knobs_, routines_, p.toolHosts,
+                     p.cursor.screen}) {}
     playback::MixerControls& controls() override { return controls_; }
-    const playback::CursorNeighbours* cursor() override { return &cursor_; }
 
     bool arrangerScrollStep() override {
         song::ui::ArrangerView& v = p_.arranger.view();
@@ -230,14 +254,6 @@ class BoundControls : public ControlsBinding {
     }
 
   private:
-    // The tile library's meter bars, made at the meter's element on first use.
-    playback::WindowScreen::MeterDraw meterDraw() {
-        return [this](int32_t onr, const playback::SliderWidgetPort::Rect& r, int32_t level, gdi::HDC hdc) {
-            auto it = meterBars_.find(onr);
-            if (it == meterBars_.end()) it = meterBars_.emplace(onr, GFX_VolBarInit(r.left, r.top, r.width, r.height)).first;
-            if (it->second != 0) GFX_VolBarDraw(it->second, level, hdc);
-        };
-    }
     static std::unique_ptr<playback::PanKnobPort> makeKnobs(ui::StartContext& k,
                                                             playback::PanKnobArray::ValueChanged valueChanged) {
         const gui::HWND w = k.mainWindow ? k.mainWindow->handle() : 0;
@@ -248,14 +264,9 @@ class BoundControls : public ControlsBinding {
     }
 
     const ControlsParts p_;
-    std::map<int32_t, int32_t> meterBars_;  // meter element -> bar handle (closed by GFX_VolBarClose)
-    PageSliders widgets_;
-    playback::WindowScreen screen_;
-    ArrangerCursor view_;
     ArrangerScrollTargets targets_;
     SliderRoutines routines_;
     std::unique_ptr<playback::PanKnobPort> knobs_;
-    playback::CursorNeighbours cursor_;
     playback::MixerControls controls_;
 };
 
@@ -264,6 +275,11 @@ class BoundControls : public ControlsBinding {
 void setSliderValue(ui::widgets::Grafik_FX& w, int32_t handle, int32_t value) {
     w.ReglerSetWert(handle, value);
     if (w.ReglerGetWert(handle) != value) w.ReglerSetWert(handle, 32767 - value);
+}
+
+std::unique_ptr<CursorParts> cursorParts(ui::StartContext& k, PageBinding& pages, ArrangerBinding& arranger,
+                                         PlayingParts& playing) {
+    return std::make_unique<BoundCursor>(k, pages, arranger, playing);
 }
 
 std::unique_ptr<ControlsBinding> controlsBinding(ui::StartContext& k, ControlsParts parts) {

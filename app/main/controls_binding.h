@@ -32,12 +32,21 @@ class PlayingParts;
 class SampleListBinding;
 class ToolHost;
 
+// The play cursor's neighbours on the main window (its screen, the page sliders and the
+// arranger view it follows), made before the song player, which draws the cursor through them.
+class CursorParts {
+  public:
+    virtual ~CursorParts() = default;
+    virtual const playback::CursorNeighbours& neighbours() const = 0;
+};
+
+std::unique_ptr<CursorParts> cursorParts(ui::StartContext& k, PageBinding& pages, ArrangerBinding& arranger,
+                                         PlayingParts& playing);
+
 class ControlsBinding {
   public:
     virtual ~ControlsBinding() = default;
     virtual playback::MixerControls& controls() = 0;
-    // The cursor's neighbours, for SongPlayer::attachCursor.
-    virtual const playback::CursorNeighbours* cursor() = 0;
     // The housekeeping step's arranger scroll: the slider's bar and track offset targets
     // applied (tracks redrawn, the main page's strips following); false when the view
     // already stands where the sliders put it.
@@ -47,6 +56,8 @@ class ControlsBinding {
 struct ControlsParts {
     song::SongContext& song;
     playback::SongPlayer& player;
+    // The cursor's screen and page sliders, which the controls draw on too.
+    const playback::CursorNeighbours& cursor;
     playback::EnginePort& engine;
     playback::EndstufePort& endstufe;
     playback::SurfacePort& ui;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/core/feature.h"
+#include "app/ui/commands/object_commands.h"
 #include "app/ui/scene/page_scene.h"
 
 namespace yx::app {
@@ -21,6 +22,7 @@ struct FeatureParts {
     ui::scene::PageScene& scene;
     PlaybackBinding& player;
     MixCommandsBinding& mixCommands;
+    ui::commands::ObjectCommands& commands;  // the dispatcher's table of element commands
 };
 
 class FeatureList {
@@ -34,7 +36,7 @@ class FeatureList {
     struct Ports;
     std::unique_ptr<Ports> ports_;
     // Made in the order of the list, gone in the reverse order.
-    std::vector<std::unique_ptr<core::Feature>> made_;
+    std::vector<std::shared_ptr<void>> made_;
 };
 
 }  // namespace yx::app

@@ -336,9 +336,6 @@ class RackAdapter final : public ui::commands::RackPort, private InputReach {
     void queueSelectedForConversion() override;
     void startBatchConversion() override;
     void AnimatorBefehl(int32_t onr) override;
-    bool visualiserPollRuns() override;
-    void SetKey(int32_t key) override;
-    void LoadPictureFile(const std::string& file, int32_t key) override;
     bool vocoderOn() override;
     bool robotOn() override;
     bool archiveOn() override;

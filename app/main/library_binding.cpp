@@ -1,8 +1,6 @@
 #include "app/main/library_binding.h"
 
-#include "app/main/arranger_binding.h"
 #include "app/main/mix_commands_binding.h"
-#include "app/song/ui/arranger_view.h"
 #include "app/song/ui/mix_commands.h"
 
 #include "app/main/song_tables.h"
@@ -30,9 +28,9 @@ constexpr std::string_view kDefaultDataFolder = "c:\\d_yaxo3\\";
 
 class SongLibrary : public LibraryBinding {
   public:
-    SongLibrary(ui::StartContext& k, SongTables& tables, std::function<int32_t(intptr_t)> vbCallBack,
-                MixCommandsBinding* mixes)
-        : k_(k), tables_(tables), vbCallBack_(std::move(vbCallBack)), mixes_(mixes) {
+    SongLibrary(ui::StartContext& k, SongTables& tables, ArrangerWiring& arranger,
+                std::function<int32_t(intptr_t)> vbCallBack, MixCommandsBinding* mixes)
+        : k_(k), tables_(tables), arranger_(arranger), vbCallBack_(std::move(vbCallBack)), mixes_(mixes) {
         kit::requireHook(vbCallBack_, "libraryBinding", "vbCallBack");
     }
 
@@ -174,10 +172,7 @@ class SongLibrary : public LibraryBinding {
     }
 
     void setSampleList(SampleListBinding* list) override { sampleList_ = list; }
-    void setArranger(ArrangerWiring* arranger) override { arranger_ = arranger; }
-    void HPositionBegrenzen() override {
-        if (arranger_) arranger_->HPositionBegrenzen();
-    }
+    void HPositionBegrenzen() override { arranger_.HPositionBegrenzen(); }
 
     void ArchiveSchliessen() override {
         if (song::SongContext* ctx = ctxRef()) song::ArchiveSchliessen(*ctx);
@@ -230,7 +225,7 @@ class SongLibrary : public LibraryBinding {
     ui::StartContext& k_;
     SongTables& tables_;
     SampleListBinding* sampleList_ = nullptr;
-    ArrangerWiring* arranger_ = nullptr;
+    ArrangerWiring& arranger_;
     std::function<int32_t(intptr_t)> vbCallBack_;
     std::string mix_, mixFolder_;
     MixCommandsBinding* mixes_;
@@ -249,11 +244,7 @@ class SongLibrary : public LibraryBinding {
     // The start page (2) puts the view at the song's start with the first track on top and
     // the song unchanged; after the start mix (1) the first track is on top again.
     void resetArrangerPositions(int which) override {
-        if (arranger_) {  // a composition without the arranger view (the library's own tests)
-            song::ui::ArrangerView& v = arranger_->arranger().view();
-            v.ErsteSpur = 0;
-            if (which == kStartPagePositions) v.setFirstBar(0);
-        }
+        arranger_.resetPositions(which == kStartPagePositions);
         if (which == kStartPagePositions) {
             if (song::SongContext* ctx = ctxRef()) ctx->MixGeaendert = false;
         }
@@ -265,10 +256,10 @@ class SongLibrary : public LibraryBinding {
 
 }  // namespace
 
-std::unique_ptr<LibraryBinding> libraryBinding(ui::StartContext& k, SongTables& tables,
+std::unique_ptr<LibraryBinding> libraryBinding(ui::StartContext& k, SongTables& tables, ArrangerWiring& arranger,
                                                std::function<int32_t(intptr_t)> vbCallBack,
                                                MixCommandsBinding* mixes) {
-    return std::make_unique<SongLibrary>(k, tables, std::move(vbCallBack), mixes);
+    return std::make_unique<SongLibrary>(k, tables, arranger, std::move(vbCallBack), mixes);
 }
 
 }  // namespace yx::app

@@ -1,8 +1,10 @@
-// The visualiser page's host, the MP3 forms and the download form in the running program,
-// over the visualiser front, the dialog control, the page, the player and the song export.
+// The MP3 forms, the download form and the slot of the visualiser page's host in the running
+// program, over the visualiser front, the dialog control, the page, the player and the song
+// export.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,7 +14,8 @@
 #include "app/playback/download_form.h"
 #include "app/playback/mp3_forms.h"
 #include "app/playback/mp3_libraries.h"
-#include "app/playback/visualiser_host.h"
+#include "app/core/connection.h"
+#include "app/playback/ports.h"
 #include "platform/com/object.h"
 
 namespace yx::song {
@@ -41,6 +44,10 @@ std::optional<int32_t> callVisualiserFront(playback::VisualiserPort* front, core
 
 class HostedDialogControl;
 
+// A member of the dialog control on Yx_OS called by its dispatch id (args are its in and out
+// values); its answer as a whole number, none when the call fails.
+std::optional<int32_t> callDialogControl(HostedDialogControl& dialogs, com::DispId id, std::vector<com::Value>& args);
+
 // The MP3 encoding and decoding window: the two forms over the loaded encoder and decoder,
 // showing the program's progress window.
 class Mp3Window {
@@ -64,18 +71,20 @@ struct MediaParts {
     playback::ProgressWindow& progress;  // the program's progress window
     playback::Mp3Forms& mp3;
     HostedDialogControl& dialogs;  // the dialog control on Yx_OS
+    // The visualiser page's host, plugged in by its feature.
+    const core::Slot<playback::VisualiserHostCalls&()>& visualiserHost;
 };
 
 class MediaForms {
   public:
     virtual ~MediaForms() = default;
     virtual playback::Mp3Forms& mp3() = 0;
-    virtual playback::VisualiserHost& visualiser() = 0;
+    // The visualiser page's host (MediaParts::visualiserHost).
+    virtual playback::VisualiserHostCalls& visualiser() = 0;
+    // What the forms were made with, for the ports of the features.
+    virtual const MediaParts& parts() const = 0;
     // Null when the build has no HTTP object.
     virtual playback::DownloadForm* download() = 0;
-    // The page's keys and pictures to the visualiser control (SetKey, LoadPictureFile).
-    virtual void SetKey(int32_t key) = 0;
-    virtual void LoadPictureFile(const std::string& file, int32_t key) = 0;
     // The download form's 2000 ms timer, from the main loop's pass: ticks once per interval
     // on the program clock.
     virtual void pass() = 0;

@@ -160,8 +160,8 @@ void bindSongServices(ui::StartContext& k, song::SongContext& ctx) {
 
 struct MixCommandsBinding::Inside {
     Inside(ui::StartContext& k, SongTables& t, PlaybackBinding& p, PageBinding& pages, ArrangerWiring& a,
-           HostedDialogControl& host)
-        : k(k), tables(t), arranger(a), port(k, p, pages, a, host) {}
+           song::DialogLibrary& dialogs, HostedDialogControl& host)
+        : k(k), tables(t), arranger(a), port(k, p, pages, a, host), library(&dialogs), control(&host) {}
 
     bool ready() {
         if (commands) return true;
@@ -169,9 +169,8 @@ struct MixCommandsBinding::Inside {
         if (!ctx) return false;
         bindSongServices(k, *ctx);
         editor = std::make_unique<song::ArrangerEditor>(*ctx);
-        song::DialogLibrary& lib = library ? *library : noLibrary;
-        song::DialogControl& ctl = control ? *control : noControl;
-        commands = std::make_unique<sui::MixCommands>(*ctx, port, lib, ctl);
+        song::DialogControl& ctl = *control;
+        commands = std::make_unique<sui::MixCommands>(*ctx, port, *library, ctl);
         // The mix commands bring "new mix", the last of the song's services.
         song::requireAll(ctx->svc);
         editing = std::make_unique<sui::ArrangerEditingCommands>(
@@ -190,19 +189,18 @@ struct MixCommandsBinding::Inside {
     SongTables& tables;
     ArrangerWiring& arranger;
     ProgramMixPort port;
-    song::DialogLibrary* library = nullptr;
-    song::DialogControl* control = nullptr;
-    // Without the dialogs in the build: a save dialog and an open dialog that cancel.
-    song::FakeDialogLibrary noLibrary;
-    song::FakeDialogControl noControl;
+    // The program's dialogs, or a test's scripted ones put in before first use.
+    song::DialogLibrary* library;
+    song::DialogControl* control;
     std::unique_ptr<song::ArrangerEditor> editor;
     std::unique_ptr<sui::MixCommands> commands;
     std::unique_ptr<sui::ArrangerEditingCommands> editing;
 };
 
 MixCommandsBinding::MixCommandsBinding(ui::StartContext& k, SongTables& tables, PlaybackBinding& player,
-                                       PageBinding& pages, ArrangerWiring& arranger, HostedDialogControl& dialogHost)
-    : in_(std::make_unique<Inside>(k, tables, player, pages, arranger, dialogHost)),
+                                       PageBinding& pages, ArrangerWiring& arranger, song::DialogLibrary& dialogs,
+                                       HostedDialogControl& dialogHost)
+    : in_(std::make_unique<Inside>(k, tables, player, pages, arranger, dialogs, dialogHost)),
       toPages_(pages.plugs().mixCommands.connect([this] { return commands(); })),
       // The song context exists from the composition on, so the commands are made at first use.
       toArranger_(arranger.editing.connect([this]() -> song::ui::ArrangerEditing& { return *made().editing; })),
@@ -220,13 +218,13 @@ MixCommandsBinding::Inside& MixCommandsBinding::made() {
 
 void MixCommandsBinding::setSampleList(SampleListBinding* list) { in_->port.list = list; }
 
-void MixCommandsBinding::setDialogs(song::DialogLibrary* library, song::DialogControl* control) {
+void MixCommandsBinding::replaceDialogs(song::DialogLibrary& library, song::DialogControl& control) {
     if (in_->commands) {
         sys::debugLog("mix commands: dialogs bound after first use are not taken");
         return;
     }
-    in_->library = library;
-    in_->control = control;
+    in_->library = &library;
+    in_->control = &control;
 }
 
 song::ui::MixCommands* MixCommandsBinding::commands() { return in_->ready() ? in_->commands.get() : nullptr; }

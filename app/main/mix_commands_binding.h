@@ -35,15 +35,17 @@ class MixCommandsBinding {
   public:
     // Plugs its commands into the page engine (the mix name every page shows, the song's
     // visualiser record); the dialog control's host window is loaded for the open dialog.
+    // The save and import dialogs come from dialogs, the open dialog from dialogHost.
     MixCommandsBinding(ui::StartContext& k, SongTables& tables, PlaybackBinding& player, PageBinding& pages,
-                       ArrangerWiring& arranger, HostedDialogControl& dialogHost);
+                       ArrangerWiring& arranger, song::DialogLibrary& dialogs, HostedDialogControl& dialogHost);
     ~MixCommandsBinding();
     MixCommandsBinding(const MixCommandsBinding&) = delete;
     MixCommandsBinding& operator=(const MixCommandsBinding&) = delete;
 
     // Neighbours made after this binding; each may stay unset (its calls then do nothing).
     void setSampleList(SampleListBinding* list);
-    void setDialogs(song::DialogLibrary* library, song::DialogControl* control);
+    // A test's scripted dialogs in place of the program's, taken only before first use.
+    void replaceDialogs(song::DialogLibrary& library, song::DialogControl& control);
 
     // nullptr until the song context exists.
     song::ui::MixCommands* commands();

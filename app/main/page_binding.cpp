@@ -339,6 +339,10 @@ int64_t PageBinding::blendStepDueInMs() {
     return attached_ ? drawing_.blendStepDueInMs() : -1;
 }
 
+int64_t PageBinding::frameDueInMs() {
+    return attached_ ? drawing_.frameDueInMs() : 0;
+}
+
 void PageBinding::Plotpassiv(int onr) {
     if (attach()) drawing_.Plotpassiv(onr);
 }

@@ -87,6 +87,7 @@ class PageBinding : public ui::PageServices, public ui::text::ElementNames {
     // ---- the page engine ----
     void Blender() override;
     int64_t blendStepDueInMs() override;
+    int64_t frameDueInMs() override;
     void Plotpassiv(int onr) override;
     void setValue(int onr, int value) override;
     void SzeneAktivieren(const std::string& befehl, int newState) override;

@@ -74,6 +74,7 @@ struct PlayingNeighbours {
     ArrangerBinding& arranger;
     const core::Slot<int32_t()>& dragStep;
     const core::Slot<song::ui::SampleDrag*()>& sampleDrag;
+    const core::Slot<playback::VisualiserHostCalls&()>& visualiserHost;
 };
 
 // The parts made at the first AInit, in this order; each goes before what it uses, and all
@@ -99,14 +100,15 @@ class Playing final : public PlayingParts {
             [this]() -> playback::SongPlayer& { return *ab_; });
         // An empty bar of the effect studio as long as a bar of this edition's material.
         ports_.effectStudio->SetBarSamples(ctx_.ed().TaktBytes / 4);
+        cursor_ = cursorParts(k_, p_.pages, arranger_, *this);
         ab_ = std::make_unique<playback::SongPlayer>(
             ctx_, k_.playbackState,
             playback::PlayerNeighbours{*ports_.engine, *ports_.endstufe, *ports_.visualiser, *ports_.effectStudio,
-                                       song_, n_.ui, *drums_, routines_, routines_, routines_, routines_});
+                                       song_, n_.ui, *drums_, routines_, routines_, routines_, routines_},
+            cursor_->neighbours());
         controls_ = controlsBinding(
-            k_, ControlsParts{ctx_, *ab_, *ports_.engine, *ports_.endstufe, n_.ui, song_, routines_, arranger_,
+            k_, ControlsParts{ctx_, *ab_, cursor_->neighbours(), *ports_.engine, *ports_.endstufe, n_.ui, song_, routines_, arranger_,
                               p_.pages, p_.sampleList, *drums_, *ports_.visualiser, n_.tools, *this, n_.binding});
-        ab_->attachCursor(controls_->cursor());
         desk_ = std::make_unique<WindowDesk>(k_, p_.pages, arranger_);
         createRecordingAndPreviews();
         createTick();
@@ -119,7 +121,7 @@ class Playing final : public PlayingParts {
                                                              n_.mp3.forms(), n_.tools});
         takes_ = std::make_unique<song::ui::SampleTakes>(ctx_, *takePort_, k_.playbackState.stretch);
         media_ = mediaForms(MediaParts{k_, ctx_, *ab_, *ports_.endstufe, *ports_.visualiser, *export_, p_.progress,
-                                       n_.mp3.forms(), p_.dialogControl});
+                                       n_.mp3.forms(), p_.dialogControl, n_.visualiserHost});
         rack_ = rackBinding(RackParts{k_, p_.pages, ctx_, *ports_.engine, *ports_.effectStudio, *ports_.endstufe,
                                       n_.tools, *ab_, *drums_, *previews_});
         // A sample's length as the engine reads it (0 when unreadable).
@@ -281,6 +283,7 @@ class Playing final : public PlayingParts {
     PageDrumWidgets drumWidgets_;
     PlayerRoutines routines_;
     std::unique_ptr<playback::Drums> drums_;
+    std::unique_ptr<CursorParts> cursor_;
     std::unique_ptr<playback::SongPlayer> ab_;
     std::unique_ptr<ControlsBinding> controls_;
     std::unique_ptr<WindowDesk> desk_;
@@ -306,7 +309,8 @@ class SongPlayerBinding : public PlaybackBinding {
           mp3_(parts.progress),
           toolHost_(toolHost(parts.k, *this, parts.pages, parts.dialogControl)) {
         for (const core::SlotBase* slot :
-             std::initializer_list<const core::SlotBase*>{&arranger_, &dragStep_, &sampleDrag_, &input_})
+             std::initializer_list<const core::SlotBase*>{&arranger_, &dragStep_, &sampleDrag_, &input_,
+                                                          &visualiserHost_})
             k_.requiredPlugs.require(*slot);
     }
 
@@ -423,8 +427,10 @@ class SongPlayerBinding : public PlaybackBinding {
         playback::EndstufePort& stage = *ports.endstufe;
         playing_ = std::make_unique<Playing>(
             PlayingNeighbours{p_, *ctx, *this, ui_, mp3_, *toolHost_, previewSample_, arranger_(), dragStep_,
-                              sampleDrag_},
+                              sampleDrag_, visualiserHost_},
             std::move(ports));
+        // The take's names follow the mix the program has when the player's parts are made.
+        visualiserHost_().chooseRecordNames();
         toolHost_->attachStudio();
         toolHost_->tools().boost().setStage(&stage);
     }

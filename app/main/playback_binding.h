@@ -165,6 +165,11 @@ class PlaybackBinding : public playback::PlaybackServices {
     [[nodiscard]] core::Connection bindInput(std::function<InputBinding*()> input) {
         return input_.connect(std::move(input));
     }
+    // The visualiser page's host, which its feature plugs in: the take's start and stop, the
+    // stop button, the poll and the export menu reach it.
+    [[nodiscard]] core::Connection bindVisualiserHost(std::function<playback::VisualiserHostCalls&()> host) {
+        return visualiserHost_.connect(std::move(host));
+    }
     // Those commands; nullptr until the input routing plugged in and has the song model.
     ui::commands::ObjectCommands* objectCommands() const;
     ui::commands::ReleaseCommands* releaseCommands() const;
@@ -174,6 +179,7 @@ class PlaybackBinding : public playback::PlaybackServices {
     core::Slot<int32_t()> dragStep_{"player: drag step"};
     core::Slot<song::ui::SampleDrag*()> sampleDrag_{"player: sample drag"};
     core::Slot<InputBinding*()> input_{"player: input"};
+    core::Slot<playback::VisualiserHostCalls&()> visualiserHost_{"player: visualiser host"};
 };
 
 // The seam for k.playbackServices (the parts must outlive it). ports is called once, at the

@@ -96,10 +96,9 @@ class Program {
                                     arranger_->createWindows();
                                 })),
           engineSeat_(seat(k_.engine, *engine_)),
-          mixCommands_(k_, tables_, *player_, *pages_, *arranger_, *dialogControl_),
-          features_({k_.features, pages_->scene(), *player_, mixCommands_}),
+          mixCommands_(k_, tables_, *player_, *pages_, *arranger_, *dialogLibrary_, *dialogControl_),
           library_(libraryBinding(
-              k_, tables_, [this](intptr_t routine) { return dialogLibrary_->VB_CallBack(routine); },
+              k_, tables_, *arranger_, [this](intptr_t routine) { return dialogLibrary_->VB_CallBack(routine); },
               &mixCommands_)),
           librarySeat_(seat(k_.librarySvc, *library_)),
           installation_(installationBinding(k_.config.ed)),
@@ -109,6 +108,7 @@ class Program {
                             sampleDrag_, *player_, *engine_, *dialogLibrary_, *dialogControl_}),
           commands_(commandBinding(input_, *pages_)),
           commandsSeat_(seat(k_.commandSvc, *commands_)),
+          features_({k_.features, pages_->scene(), *player_, mixCommands_, input_.commands()}),
           // The later parts plugged into the earlier ones.
           startDrag_(sampleList_.startDrag.connect([this](int32_t tile) { sampleDrag_.SampiStarten(tile); })),
           renameWindow_(sampleList_.renameWindow.connect(
@@ -149,9 +149,7 @@ class Program {
         texts_->setDialogTexts(dialogLibrary_.get());
         // The mix commands and the arranger's editing; the start loads its start mix with them.
         mixCommands_.setSampleList(&sampleList_);
-        mixCommands_.setDialogs(dialogLibrary_.get(), dialogControl_.get());
         library_->setSampleList(&sampleList_);
-        library_->setArranger(arranger_.get());
         // The sample drag: list presses arm it, the routing moves and drops it, the timer
         // finds the group button and pad under it, and the drag window's drops are imported
         // (web addresses through the download form).
@@ -229,7 +227,6 @@ class Program {
     std::unique_ptr<ui::EngineServices> engine_;
     core::Connection engineSeat_;
     MixCommandsBinding mixCommands_;
-    FeatureList features_;
     std::unique_ptr<LibraryBinding> library_;
     core::Connection librarySeat_;
     std::unique_ptr<ui::InstallationServices> installation_;
@@ -238,6 +235,7 @@ class Program {
     InputBinding input_;
     std::unique_ptr<ui::CommandServices> commands_;
     core::Connection commandsSeat_;
+    FeatureList features_;
     core::Connection startDrag_, renameWindow_, debugWindow_, dragStep_, sampleDragged_, playerInput_, playerToPages_,
         inputToPages_, sampiAus_, listCommands_, sampiPressed_, closeExternalDialog_;
     core::Connection mouse_, drops_, keyPreview_;

@@ -32,8 +32,7 @@ void SongPlayer::cursorSteps(int64_t d) {
     const int32_t base = ed.BasisTempo > 0 ? ed.BasisTempo : 140;
     const int32_t tempo = song_.Header.Tempo > 0 ? song_.Header.Tempo : base;
     const int64_t secs = kit::roundedOrZero(static_cast<double>(hs) / tempo * base / 100);
-    if (cursor_ == nullptr) return;
-    const CursorGeometry g = cursor_->view.geometry();
+    const CursorGeometry g = cursor_.view.geometry();
     const int64_t x = kit::roundedOrZero(
         static_cast<double>(kit::roundedOrZero(static_cast<double>(d - static_cast<int64_t>(leftBar) * TaktBytes) / th)) *
         g.barWidth / 100);
@@ -46,7 +45,7 @@ void SongPlayer::cursorSteps(int64_t d) {
     if (StatusHaltenBis == 0 && (secs != ZeitAnzeigeSek || RotTakt != ZeitAnzeigeTakt)) {
         const int64_t sec = secs % 60;
         std::string text = std::to_string(secs / 60) + ":" + (sec < 10 ? "0" : "") + std::to_string(sec) +
-                           "  " + cursor_->widgets.textSlot(core::slotNumber(core::TextSlot::TimeBar)) + " " +
+                           "  " + cursor_.widgets.textSlot(core::slotNumber(core::TextSlot::TimeBar)) + " " +
                            std::to_string(RotTakt + 1);
         n_.ui.Textanzeige("Status", text);
         ZeitAnzeigeTakt = RotTakt;
@@ -65,12 +64,12 @@ void SongPlayer::cursorSteps(int64_t d) {
     const int32_t pitch = g.rowPitch;
     if (mainPage || matrixPage) {
         if (!noLine) {
-            if (mainPage) cursor_->screen.drawColumn(g.originX + xc, g.originY, 15 * pitch + g.rowHeight);
+            if (mainPage) cursor_.screen.drawColumn(g.originX + xc, g.originY, 15 * pitch + g.rowHeight);
             const bool drumColumn = mainPage ? !(ed.Vimsa() || ed.Special()) : !ed.Vimsa();
-            if (drumColumn) cursor_->screen.drawColumn(g.originX + xc, g.drumRowY, g.rowHeight);
+            if (drumColumn) cursor_.screen.drawColumn(g.originX + xc, g.drumRowY, g.rowHeight);
         }
         if (xc != FadenX) {
-            if (FadenX != 0) cursor_->screen.restoreColumn(g.originX + FadenX, g.originY, 17 * pitch + g.rowHeight);
+            if (FadenX != 0) cursor_.screen.restoreColumn(g.originX + FadenX, g.originY, 17 * pitch + g.rowHeight);
             FadenX = xc;
         }
     } else {
@@ -79,13 +78,13 @@ void SongPlayer::cursorSteps(int64_t d) {
     if (AufnahmeAktiv && (mainPage || (matrixPage && AufnahmeSpur == 16))) {
         // The strip grows on the take's track where its row shows (the rows may scroll).
         const int32_t row = AufnahmeSpur == 16 ? 16 : takeTrack - n_.songPage.trackOffset();
-        if (row >= 0 && row <= 16) cursor_->view.RecZeichne(xc, row);
+        if (row >= 0 && row <= 16) cursor_.view.RecZeichne(xc, row);
     }
 
     // View following.
     int32_t left = leftBar;
     const int32_t visible = arr.visibleBarCount();
-    const int32_t total = cursor_->view.totalBars();
+    const int32_t total = cursor_.view.totalBars();
     bool jump = false;
     if (LoopLinks == SpielTakt + 1 && left != LoopLinks - 1 && SpielTakt < left) {
         left = SpielTakt;
@@ -109,26 +108,29 @@ void SongPlayer::cursorSteps(int64_t d) {
             if (RotTakt >= total) RotTakt = std::max(0, total - 1);
             if (left != leftBar) arr.setLeftBar(left);
             const int32_t newColumn = RotTakt - left + 1;
-            if (newColumn != cursor_->view.cursorColumn()) {
-                cursor_->view.setCursorColumn(newColumn);
-                cursor_->view.HPositionBegrenzen();
+            if (newColumn != cursor_.view.cursorColumn()) {
+                cursor_.view.setCursorColumn(newColumn);
+                cursor_.view.HPositionBegrenzen();
             }
-            if (left != leftBar || jump) cursor_->view.ZSpuren();
+            if (left != leftBar || jump) cursor_.view.ZSpuren();
         } else {
-            const int32_t old = cursor_->view.cursorColumn();
-            if (old >= 1) cursor_->view.TaktNummerZeichnen(old, true);
-            cursor_->view.TaktNummerZeichnen(column, false);
-            cursor_->view.setCursorColumn(column);
-            cursor_->view.TaktNeu();
+            // The ruler's numbers change colour only when the cursor enters another bar.
+            const int32_t old = cursor_.view.cursorColumn();
+            if (old != column) {
+                if (old >= 1) cursor_.view.TaktNummerZeichnen(old, true);
+                cursor_.view.TaktNummerZeichnen(column, false);
+                cursor_.view.setCursorColumn(column);
+            }
+            cursor_.view.TaktNeu();
         }
     }
     SpielTaktVorher = SpielTakt;
 }
 
 void SongPlayer::clearCursorLine() {
-    if (cursor_ != nullptr && FadenX != 0) {
-        const CursorGeometry g = cursor_->view.geometry();
-        cursor_->screen.restoreColumn(g.originX + FadenX, g.originY, 17 * g.rowPitch + g.rowHeight);
+    if (FadenX != 0) {
+        const CursorGeometry g = cursor_.view.geometry();
+        cursor_.screen.restoreColumn(g.originX + FadenX, g.originY, 17 * g.rowPitch + g.rowHeight);
     }
     FadenX = 0;
 }

@@ -30,8 +30,8 @@ constexpr int32_t kTakeHeaderBytes = 44;  // a take's WAV header
 
 }  // namespace
 
-SongPlayer::SongPlayer(song::SongContext& song, PlaybackState& zustand, PlayerNeighbours n)
-    : song_(song), z_(zustand), n_(n) {
+SongPlayer::SongPlayer(song::SongContext& song, PlaybackState& zustand, PlayerNeighbours n, CursorNeighbours cursor)
+    : song_(song), z_(zustand), n_(n), cursor_(cursor) {
     GeplantBis.assign(static_cast<size_t>(song_.ed().SpurenMax) + 1, -1);
     TaktBytes = song_.ed().TaktBytes;
     TaktHundertstel = TaktBytes / 100;

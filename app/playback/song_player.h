@@ -123,7 +123,8 @@ struct PlayerInternals {
 
 class SongPlayer : private TransportState {
   public:
-    SongPlayer(song::SongContext& song, PlaybackState& zustand, PlayerNeighbours n);
+    // cursor: the cursor line, the status field and the view following the song position.
+    SongPlayer(song::SongContext& song, PlaybackState& zustand, PlayerNeighbours n, CursorNeighbours cursor);
     ~SongPlayer();
     // RingTeilZaehler: the ring parts fed to the output since the song started.
     int32_t ringPartsFed() { return RingTeilZaehler.load(std::memory_order_acquire); }
@@ -153,9 +154,6 @@ class SongPlayer : private TransportState {
 
     // ---- cursor position core ----
     void PlotFaden();
-    // The cursor line, the status field and the view following; without them PlotFaden
-    // computes the song position only.
-    void attachCursor(const CursorNeighbours* cursor) { cursor_ = cursor; }
     // The stop's invalidation of the play-cursor column: the line drawn last is copied back
     // from the window's persistent picture and forgotten.
     void clearCursorLine();
@@ -274,7 +272,7 @@ class SongPlayer : private TransportState {
     song::SongContext& song_;
     PlaybackState& z_;
     PlayerNeighbours n_;
-    const CursorNeighbours* cursor_ = nullptr;
+    const CursorNeighbours cursor_;
     kit::Subscription bufferFinished_;  // the stage's worker asks for the next part
 
 };

@@ -14,7 +14,13 @@
 
 namespace yx::playback {
 
-class ToolFeature : public core::Feature {
+class ToolFeature final : public core::Feature,
+                          public core::OnSwitch,
+                          public core::OnTick,
+                          public core::OnKey,
+                          public core::OnCommand,
+                          public core::OnShutDown,
+                          public core::OnRelease {
   public:
     // The seam is looked up at each call: the composition root may replace it.
     ToolFeature(Tool tool, std::function<PlaybackServices&()> seam) : tool_(tool), seam_(std::move(seam)) {}

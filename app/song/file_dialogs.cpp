@@ -1,7 +1,6 @@
 #include "app/song/file_dialogs.h"
 
 #include "app/song/mix_file.h"
-#include "platform/kit/text.h"
 
 namespace yx::song {
 
@@ -23,27 +22,6 @@ void showMixSelection(DialogControl& dialogControl, std::string_view path) {
     if (!isRegularFile(path)) return;
     MixDialogInfo info = MixInfoForDialog(path);
     dialogControl.SetLoadMixInfo(info.format, info.title, info.composer);
-}
-
-bool FakeDialogControl::StartMixLoadDialog() {
-    dialogRunning = true;
-    for (const std::string& f : chosenItem) {
-        picked = f;
-        if (MixFileIsSelected && kit::equalText(kit::right(f, 4), ".mix")) MixFileIsSelected(f);
-    }
-    dialogRunning = false;
-    if (!okAtEnd) picked.clear();
-    return okAtEnd && !picked.empty();
-}
-
-void FakeDialogControl::SetLoadMixInfo(std::string_view typ, std::string_view titel, std::string_view autor) {
-    invocations.emplace_back(kDispSetLoadMixInfo, typ);
-    if (dialogRunning) infos.push_back({std::string(typ), std::string(titel), std::string(autor)});
-}
-
-std::optional<std::string> FakeDialogLibrary::DoWaveImportDlg(intptr_t, int32_t) {
-    if (!reply) outcome.clear();
-    return reply;
 }
 
 }  // namespace yx::song

@@ -1,6 +1,6 @@
 // What the song side uses of the file-dialog library and of the dialog control on the
 // hidden host window, as interfaces: the production bindings come with the dialogs, the
-// tests use the scripted fake below.
+// tests use the scripted fakes of testing/fake_dialogs.h.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace yx::song {
 
@@ -53,7 +52,8 @@ class DialogControl {
     virtual bool StartLoadDialog() = 0;
     virtual void SetInitialDirectory(std::string_view folder) = 0;
     virtual void SetLoadMixInfo(std::string_view typ, std::string_view titel, std::string_view autor) = 0;
-    // Event 2: fired for each ".mix" file selected while the open-mix dialog runs.
+    // Event 2: fired for each ".mix" file selected while the open-mix dialog runs. Every
+    // control binds it when it is made (to showMixSelection); the mix commands take it over.
     std::function<void(const std::string& file)> MixFileIsSelected;
 };
 
@@ -65,53 +65,5 @@ MixDialogInfo MixInfoForDialog(std::string_view path);
 // What the host does on MixFileIsSelected while its open command runs: looks the file up
 // and hands the info to the control. Nothing for a file that does not exist.
 void showMixSelection(DialogControl& dialogControl, std::string_view path);
-
-// Scripted fake of the control: StartMixLoadDialog fires MixFileIsSelected for every
-// scripted ".mix" selection from inside the call, then ends with the scripted answer.
-class FakeDialogControl : public DialogControl {
-  public:
-    std::vector<std::string> chosenItem;  // files the "user" selects, in order
-    bool okAtEnd = true;
-    std::string picked;              // what GetSelectedFileName answers after OK
-    bool dialogRunning = false;
-    struct Info {
-        std::string kind, title, composer;
-    };
-    std::vector<Info> infos;           // every SetLoadMixInfo while the dialog ran
-    std::vector<std::pair<int32_t, std::string>> invocations;  // dispatch id, argument
-
-    void SetWindowTitle(std::string_view text) override { invocations.emplace_back(kDispSetWindowTitle, text); }
-    void SetDefFilter(std::string_view f) override { invocations.emplace_back(kDispSetDefFilter, f); }
-    std::string GetSelectedFileName() override { return picked; }
-    bool StartMixLoadDialog() override;
-    bool StartLoadDialog() override { return okAtEnd && !picked.empty(); }
-    void SetInitialDirectory(std::string_view d) override { invocations.emplace_back(kDispSetInitialDirectory, d); }
-    void SetLoadMixInfo(std::string_view typ, std::string_view titel, std::string_view autor) override;
-};
-
-// Scripted fake of the dialog library: answers come from its fields; calls are recorded.
-class FakeDialogLibrary : public DialogLibrary {
-  public:
-    std::optional<std::string> reply;
-    std::string outcome;
-    int32_t mitSamples = 0;
-    std::string songName, composerName, proposal;
-    std::vector<std::pair<std::string, std::string>> keyName;
-
-    void DLG_SetKey(std::string_view k, std::string_view t) override { keyName.emplace_back(k, t); }
-    int32_t VB_CallBack(intptr_t) override { return 1; }
-    std::optional<std::string> DoMixSaveDlg(intptr_t) override { return reply; }
-    std::optional<std::string> DoWaveExportDlg(intptr_t) override { return reply; }
-    std::optional<std::string> DoWaveImportDlg(intptr_t, int32_t) override;
-    std::string DLG_GetResult() override { return outcome; }
-    void SetMixSongName(std::string_view t) override { songName = std::string(t).substr(0, 256); }
-    std::string GetMixSongName() override { return songName; }
-    void SetMixComposerName(std::string_view t) override { composerName = std::string(t).substr(0, 256); }
-    std::string GetMixComposerName() override { return composerName; }
-    void SetDlgDefaultFile(std::string_view t) override { proposal = t; }
-    int32_t GetSavePlusSave() override { return mitSamples; }
-    void SetWaveExportSize(int32_t) override {}
-    void DLG_CloseExternal() override {}
-};
 
 }  // namespace yx::song

@@ -23,7 +23,7 @@ class SongRecordPort {
     virtual int32_t CheckForSongInfo(const std::string& datei) = 0;
 };
 
-class VisualiserPage : public core::Feature, public ui::scene::PageSteps {
+class VisualiserPage : public core::Feature, public core::OnCloseView, public ui::scene::PageSteps {
   public:
     // The registry, the scene and the port outlive the page.
     VisualiserPage(core::FeatureRegistry& features, ui::scene::PageScene& scene, SongRecordPort& songRecord);

@@ -83,7 +83,7 @@ class Quiet : public ArrangerTransport, public ArrangerEditing, public SampleLis
 
 struct Scene {
     Scene() : song(core::BuildEdition(core::EditionKind::Rilo3)), view(song, {page, quiet, quiet, quiet, quiet, quiet}) {
-        target = gdi::createSurfaceDC(gdi::makeSurface(kW, kH, 32), [this](const gdi::Rect& r) {
+        target = gdi::createWindowDC(gdi::makeSurface(kW, kH, 32), [this](const gdi::Rect& r) {
             if (recording) rects.push_back(r);
         });
         background = gdi::createSurfaceDC(gdi::makeSurface(kW, kH, 32));

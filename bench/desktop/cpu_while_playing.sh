@@ -11,7 +11,8 @@
 # STAGE is a built stage (build/release/stage); runs (3), seconds per stretch (20, at least
 # 11); with a
 # core number the program runs pinned to that core (taskset). Prints one line per run and
-# min / median / max at the end. Targets: playing at most 0.15 of a core, idle at most 0.03,
+# min / median / max at the end, and each stretch's share by thread (the window's thread, the
+# sound device's, the engine's...). Targets: playing at most 0.04 of a core, idle at most 0.01,
 # no frame later than 1.5 refresh periods while playing.
 set -euo pipefail
 stage=$(cd "${1:?stage folder}" && pwd)
@@ -28,6 +29,21 @@ done
 
 ticks_per_s=$(getconf CLK_TCK)
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# Every thread's processor ticks as "tid name ticks" lines (the name may hold spaces).
+thread_ticks() {
+    local t
+    for t in /proc/"$1"/task/*; do
+        [ -r "$t/stat" ] || continue
+        sed -E 's/^([0-9]+) \((.*)\) [A-Za-z] (([^ ]+ ){10})([0-9]+) ([0-9]+).*/\1 \2|\5 \6/' "$t/stat" |
+            awk -F'|' '{split($2, v, " "); print $1 "|" v[1] + v[2]}'
+    done
+}
+# The share of a core of each thread that took any between two thread_ticks snapshots.
+thread_shares() {
+    awk -F'|' -v span="$3" -v hz="$ticks_per_s" 'NR == FNR {a[$1] = $2; next}
+        {d = $2 - a[$1]; if (d > 0) {sub(/^[0-9]+ /, "", $1); s[$1] += d}}
+        END {for (n in s) printf "%s %.3f, ", n, s[n] / hz / span; print ""}' "$1" "$2" | sed 's/, $//'
+}
 
 work=$(mktemp -d)
 xvfb_pid=
@@ -65,7 +81,9 @@ for run in $(seq "$runs"); do
         sleep 0.1
     done
     sleep 3
+    thread_ticks "$prog_pid" >"$work/idle-a"
     a=$(cpu_ticks "$prog_pid"); sleep "$seconds"; b=$(cpu_ticks "$prog_pid")
+    thread_ticks "$prog_pid" >"$work/idle-b"
     idle+=("$(echo "scale=4; ($b - $a) / $ticks_per_s / $seconds" | bc)")
     DISPLAY=":$n" xdotool mousemove "$play_x" "$play_y"
     sleep 0.3
@@ -75,11 +93,13 @@ for run in $(seq "$runs"); do
     sleep 2
     # The layer writes a frame line every 10 s; the lines written from 10 s into the stretch
     # on cover only time spent playing.
+    thread_ticks "$prog_pid" >"$work/play-a"
     a=$(cpu_ticks "$prog_pid")
     sleep 10.2
     frames_before=$(grep -c "^window layer: " "$log" || true)
     sleep "$(echo "$seconds - 10.2" | bc)"
     b=$(cpu_ticks "$prog_pid")
+    thread_ticks "$prog_pid" >"$work/play-b"
     playing+=("$(echo "scale=4; ($b - $a) / $ticks_per_s / $seconds" | bc)")
     for _ in $(seq 120); do
         [ "$(grep -c "^window layer: " "$log" || true)" -gt "$frames_before" ] && break
@@ -91,6 +111,8 @@ for run in $(seq "$runs"); do
     prog_pid=
     rm -rf "$root"
     echo "run $run: idle ${idle[-1]} of a core, playing ${playing[-1]} of a core"
+    echo "    idle by thread: $(thread_shares "$work/idle-a" "$work/idle-b" "$seconds")"
+    echo "    playing by thread: $(thread_shares "$work/play-a" "$work/play-b" "$seconds")"
     if [ -n "$frame_lines" ]; then
         echo "$frame_lines" | sed 's/^/    /'
     else

@@ -45,7 +45,6 @@ struct CursorScene {
         f.screen.existing = {1049, 1104};
         f.ui.seiten = core::pageBitNumber(core::PageBit::Main) | core::pageBitNumber(core::PageBit::Pads) |
                       core::pageBitNumber(core::PageBit::Effect);
-        player.attachCursor(&cursor);
         player.PlayInit("Normal");
         PlayerInternals::of(player).ZeitWechselZaehler = 3;
         PlayerInternals::of(player).EffektVorhoeren = true;
@@ -59,12 +58,12 @@ struct CursorScene {
     song::SongContext song{song::BuildEdition(song::EditionKind::Rilo3)};
     PlaybackState state;
     gui::HWND window = 0;
-    SongPlayer player{song, state,
-                      {f.engine, f.endstufe, f.visualiser, f.effectStudio, f.songPage, f.ui, f.routines, f.routines,
-                       f.routines, f.routines, f.routines}};
     WindowScreen screen{[this] { return window; }, f.sliderWidgets,
                         [](int32_t, const SliderWidgetPort::Rect& r, int32_t level, gdi::HDC hdc) { fillMeter(hdc, r, level); }};
-    CursorNeighbours cursor{f.cursorView, screen, f.sliderWidgets};
+    SongPlayer player{song, state,
+                      {f.engine, f.endstufe, f.visualiser, f.effectStudio, f.songPage, f.ui, f.routines, f.routines,
+                       f.routines, f.routines, f.routines},
+                      {f.cursorView, screen, f.sliderWidgets}};
     core::StretchTempos stretch{140, 140};
     int32_t masterVolume = 6000;
     MixerControls controls{song, player, stretch, masterVolume,

@@ -10,6 +10,7 @@
 #include "app/core/command_words.h"
 #include "app/playback/song_player.h"
 #include "app/playback/parameter_store.h"
+#include "app/playback/testing/fakes.h"
 #include "bench/playback/quiet_studio.h"
 
 namespace yx::playback {
@@ -138,7 +139,8 @@ struct PlaybackRun {
         ab = std::make_unique<SongPlayer>(
             song, playState,
             PlayerNeighbours{engine, stageRef, environment, environment, environment, environment,
-                             environment, environment, environment, environment, environment});
+                             environment, environment, environment, environment, environment},
+            cursor.neighbours());
         song.library.Takte[10200] = 1;
         song.library.setLibraryState(10200, 99);
         song.library.Pfad[10200] = "c:\\waves\\s.wav";
@@ -168,6 +170,7 @@ struct PlaybackRun {
     EmptyEngine engine;
     EmptyEndstufe stageRef;
     EmptyEnvironment environment;
+    fake::UnwatchedCursor cursor;
     song::SongContext song;
     PlaybackState playState;
     std::unique_ptr<SongPlayer> ab;

@@ -63,7 +63,8 @@ struct Setup {
           songPage(song),
           player(song, state,
                  {f.engine, f.endstufe, f.visualiser, f.effectStudio, songPage, f.ui, f.routines, f.routines,
-                  f.routines, f.routines, f.routines}),
+                  f.routines, f.routines, f.routines},
+                 f.unwatchedCursor.neighbours()),
           drums(song, stores, state, {f.engine, f.padEffects, f.ui, songPage, f.drumWidgets}, drumHooks.hooks(),
                 [this]() -> SongPlayer& { return player; }) {
         f.engine.recordFrequent = false;

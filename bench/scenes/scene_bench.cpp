@@ -132,7 +132,7 @@ struct Bench {
 
     scenes::testing::QuietParts quiet;
     module::ModuleContext ctx;
-    SceneModule scenes{ctx};
+    SceneModule scenes{ctx, scenes::linkedFade()};
     std::shared_ptr<SceneWindow> window;
 };
 

@@ -35,7 +35,7 @@ struct Stage {
     scenes::testing::QuietParts quiet;
     scenes::testing::FakeSpecialAnswers special;
     module::ModuleContext ctx;
-    scenes::SceneModule scenes{ctx};
+    scenes::SceneModule scenes{ctx, scenes::linkedFade()};
     scenes::ValueParts parts{ctx, scenes};
     com::Ref<module::testing::FakeHostForm> form = com::makeRef<module::testing::FakeHostForm>();
     com::Ref<module::Yaxo_main> obj;

@@ -118,7 +118,7 @@ void BM_LiveTickRatio(benchmark::State& state) {
     gui::initialize(gui::BackendKind::Headless);
     {
         module::ModuleContext ctx;
-        scenes::SceneModule scenes(ctx);
+        scenes::SceneModule scenes(ctx, scenes::linkedFade());
         scratchtool::testing::QuietValues values;
         scratchtool::testing::KeptNameBindings names;
         scratchtool::ScratchTool tool(ctx, scenes, values, names,

@@ -55,7 +55,7 @@ class QuietEqualiser : public special::EqualiserCalls {
 struct Stage {
     scenes::testing::QuietParts quiet;
     module::ModuleContext ctx;
-    scenes::SceneModule scenes{ctx};
+    scenes::SceneModule scenes{ctx, scenes::linkedFade()};
     scenes::ValueParts values{ctx, scenes};
     scenes::SceneWindow sceneWindow{scenes};
     com::Ref<module::testing::FakeHostForm> form = com::makeRef<module::testing::FakeHostForm>();

@@ -53,7 +53,7 @@ void BM_WaveViewRedrawRatio(benchmark::State& state) {
         return;
     }
     module::ModuleContext ctx;
-    scenes::SceneModule scenes(ctx);
+    scenes::SceneModule scenes(ctx, scenes::linkedFade());
     skin::SkinElement e;
     e.name = "YX_WAVESHOW1";
     e.width = kWidth;

@@ -93,7 +93,7 @@ gdi::SurfacePtr sceneShot(const skins::Tool& tool, const skins::SkinClass& k, co
         yx::scenes::testing::QuietParts quiet;
         yx::scenes::testing::FakeSpecialAnswers special;
         yx::module::ModuleContext ctx;
-        SceneModule scenes(ctx);
+        SceneModule scenes(ctx, linkedFade());
         ValueParts values(ctx, scenes);
         ctx.store.setDocumentFactory([](yx::com::Ref<yx::com::Object>& out) {
             out = yx::com::Ref<yx::com::Object>(yx::com::makeRef<yx::xmldom::Document>());

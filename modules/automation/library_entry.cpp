@@ -87,7 +87,7 @@ class ModuleLibrary {
     ModuleLibrary& operator=(const ModuleLibrary&) = delete;
 
     module::ModuleContext ctx;
-    scenes::SceneModule scenes{ctx};
+    scenes::SceneModule scenes{ctx, scenes::linkedFade()};
     scenes::ValueParts values{ctx, scenes};
     special::SpecialWindows windows{values, special::hostedEqualiser()};
     ScratchValues scratchValues{values};

@@ -103,7 +103,7 @@ void SceneModule::FadeButton(Long index) {
         endFade(index, name);
         return;
     }
-    FadeLibrary& f = *fade_;
+    FadeLibrary& f = fade_;
     f.SetDimensions(e->width, e->height);
     f.SetSource0(reinterpret_cast<const uint8_t*>(s0->pixels), s0->rowbytes, s0->left, s0->top);
     f.SetSource1(reinterpret_cast<const uint8_t*>(s1->pixels), s1->rowbytes, s1->left, s1->top);

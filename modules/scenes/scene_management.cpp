@@ -11,7 +11,7 @@ namespace yx::scenes {
 
 using skin::ProcedureTrace;
 
-SceneModule::SceneModule(ModuleContext& ctx) : ctx_(ctx), fade_(&linkedFade()) { ctx.connect(*this); }
+SceneModule::SceneModule(ModuleContext& ctx, FadeLibrary& fade) : ctx_(ctx), fade_(fade) { ctx.connect(*this); }
 
 std::string missingParts(const SceneParts& parts) {
     std::string missing;

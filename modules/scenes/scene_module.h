@@ -182,8 +182,9 @@ class SceneWindow : public std::enable_shared_from_this<SceneWindow> {
 
 class SceneModule : public module::ModuleHooks {
   public:
-    // Connects itself as the context's hooks; the cross-fades go to the linked fader library.
-    explicit SceneModule(ModuleContext& ctx);
+    // Connects itself as the context's hooks; the cross-fades go to fade (the linked fader
+    // library, linkedFade(), in the program).
+    SceneModule(ModuleContext& ctx, FadeLibrary& fade);
     ~SceneModule() override;
     SceneModule(const SceneModule&) = delete;
     SceneModule& operator=(const SceneModule&) = delete;
@@ -194,8 +195,6 @@ class SceneModule : public module::ModuleHooks {
     // names the missing members ("" when connected) and nothing changes.
     [[nodiscard]] std::string connect(SceneParts parts);
     const SpecialWindowFactory& specialWindowFactory();
-    // The cross-fades go to `f` (a test's recording one, or linkedFade()).
-    void setFadeLibrary(FadeLibrary& f) { fade_ = &f; }
     ValueSteps& values();
     ScratchSteps& scratch();
     ToolSteps& tools();
@@ -377,7 +376,7 @@ class SceneModule : public module::ModuleHooks {
     std::map<HWND, MoveState> moves_;
 
     ModuleContext& ctx_;
-    FadeLibrary* fade_;
+    FadeLibrary& fade_;
     std::optional<SceneParts> parts_;
     std::map<std::string, std::shared_ptr<SpecialWindow>> sharedSpecial_;
 };

@@ -3,6 +3,7 @@
 #include "outside/zul32cl1/zul32cl1.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -247,6 +248,49 @@ struct PictureReader {
     }
 };
 
+// n pixels of a picture row from pixel x0 as packed blue-green-red bytes: the row itself when
+// it holds them so, else converted into scratch with the format chosen once for the row.
+using Palette = std::array<std::array<uint8_t, 3>, 256>;
+
+Palette paletteOf(const PictureReader& p) {
+    Palette colours{};  // an index past the table's entries is black, as bgr reads it
+    for (uint32_t c = 0; c < std::min<uint32_t>(p.tableEntries, 256); ++c) std::memcpy(colours[c].data(), p.table + 4 * c, 3);
+    return colours;
+}
+
+const uint8_t* bgrSpan(const PictureReader& p, const Palette& colours, const uint8_t* row, int64_t x0, int64_t n,
+                       std::vector<uint8_t>& scratch) {
+    if (p.bitCount == 24) return row + 3 * x0;
+    scratch.resize(static_cast<size_t>(3 * n));
+    uint8_t* o = scratch.data();
+    if (p.bitCount == 32) {
+        const uint8_t* src = row + 4 * x0;
+        for (int64_t i = 0; i < n; ++i) std::memcpy(o + 3 * i, src + 4 * i, 3);
+    } else if (p.bitCount == 16) {  // 5-5-5, each channel widened as bgr does
+        const uint8_t* src = row + 2 * x0;
+        for (int64_t i = 0; i < n; ++i) {
+            const uint32_t v = static_cast<uint32_t>(src[2 * i] | (src[2 * i + 1] << 8));
+            const uint32_t c[3] = {v & 31, (v >> 5) & 31, (v >> 10) & 31};
+            for (int k = 0; k < 3; ++k) o[3 * i + k] = static_cast<uint8_t>((c[k] << 3) | (c[k] >> 2));
+        }
+    } else if (p.bitCount == 8) {
+        for (int64_t i = 0; i < n; ++i) std::memcpy(o + 3 * i, colours[row[x0 + i]].data(), 3);
+    } else {
+        for (int64_t i = 0; i < n; ++i) p.bgr(row, static_cast<int32_t>(x0 + i), o + 3 * i);
+    }
+    return o;
+}
+
+// The cross-fade of two byte runs in 16-bit steps the compiler keeps in vector registers; the
+// same rounding as channelMix.
+void mixBytes(const uint8_t* a, const uint8_t* b, uint8_t* out, int64_t n, int percent) {
+    const auto wa = static_cast<uint16_t>(100 - percent), wb = static_cast<uint16_t>(percent);
+    for (int64_t k = 0; k < n; ++k) {
+        const auto v = static_cast<uint16_t>(static_cast<uint16_t>(a[k] * wa) + static_cast<uint16_t>(b[k] * wb) + 50);
+        out[k] = static_cast<uint8_t>(v / 100);
+    }
+}
+
 uint32_t le32(const uint8_t* p) { return static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)) | (static_cast<uint32_t>(p[3]) << 24); }
 
 std::optional<PictureReader> describePicture(const void* bits, int32_t w, int32_t h, const void* info) {
@@ -393,24 +437,13 @@ ZUL32CL1_API int32_t GFX_AnimationPhase(const void* bits, int32_t w, int32_t h, 
     const int mix = std::clamp(percent, 0, 100);
     gdi::Surface& dst = *l.swap.surface;
     std::lock_guard<std::mutex> pixels(dst.guard);
-    for (int64_t j = j0; j < j1; ++j) {
-        const uint8_t* first = p.rowAt(static_cast<int32_t>(y1 + j));
-        const uint8_t* second = p.rowAt(static_cast<int32_t>(y2 + j));
-        uint8_t* out = dst.row(static_cast<int32_t>(j));
-        if (p.bitCount == 24) {
-            const uint8_t* a = first + 3 * (x1 + i0);
-            const uint8_t* b = second + 3 * (x2 + i0);
-            uint8_t* o = out + 3 * i0;
-            const int64_t n = 3 * (i1 - i0);
-            for (int64_t k = 0; k < n; ++k) o[k] = channelMix(a[k], b[k], mix);
-            continue;
-        }
-        for (int64_t i = i0; i < i1; ++i) {
-            uint8_t a[3], b[3];
-            p.bgr(first, static_cast<int32_t>(x1 + i), a);
-            p.bgr(second, static_cast<int32_t>(x2 + i), b);
-            for (int c = 0; c < 3; ++c) out[3 * i + c] = channelMix(a[c], b[c], mix);
-        }
+    const int64_t n = std::max<int64_t>(i1 - i0, 0);
+    thread_local std::vector<uint8_t> firstRow, secondRow;
+    const Palette colours = p.bitCount == 8 ? paletteOf(p) : Palette{};
+    for (int64_t j = j0; j < j1 && n > 0; ++j) {
+        const uint8_t* a = bgrSpan(p, colours, p.rowAt(static_cast<int32_t>(y1 + j)), x1 + i0, n, firstRow);
+        const uint8_t* b = bgrSpan(p, colours, p.rowAt(static_cast<int32_t>(y2 + j)), x2 + i0, n, secondRow);
+        mixBytes(a, b, dst.row(static_cast<int32_t>(j)) + 3 * i0, 3 * n, mix);
     }
     return 1;
 }

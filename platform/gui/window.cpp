@@ -573,7 +573,7 @@ HWND createWindow(const CreateParams& p) {
         if (!h) return 0;
         w->id = h;
         w->backingDc = gdi::createSurfaceDC(w->backing);
-        w->screenDc = gdi::createSurfaceDC(w->screen, [h](const Rect& drawn) { markDirty(h, &drawn); });
+        w->screenDc = gdi::createWindowDC(w->screen, [h](const Rect& drawn) { markDirty(h, &drawn); });
         // Both filled alike: a copy would read the backing's megabytes again.
         gdi::fillSolid(w->backingDc, {0, 0, w->backing->width, w->backing->height}, 0xC8D0D4);
         gdi::fillSolid(w->screenDc, {0, 0, w->screen->width, w->screen->height}, 0xC8D0D4);

@@ -260,19 +260,20 @@ void renderFrame(State& st, Scene& scene, const FrameSnapshot& snap, const Anima
     in.blendOn = snap.blendOn;
     in.background = snap.background;
     in.backgroundRowBytes = snap.backgroundRowBytes;
-    if (show && st.fullscreen.load(std::memory_order_relaxed)) {
-        in.display = [&st](Scene& shown) {
-            if (!showOnFullScreen(st, shown)) st.leaveFullscreen.store(true);  // a surface that cannot hold the frame
-        };
-    } else if (show) {
-        in.display = blitDisplayed;
-    }
     DrawingState& d = scene.drawing;
     d.style = st.style.load(std::memory_order_relaxed);
     d.stereoscope = st.stereoscope.load(std::memory_order_relaxed);
     d.lightMask = st.lightMask.load(std::memory_order_relaxed);
     d.dimmer = st.dimmer.load(std::memory_order_relaxed);
-    renderSceneFrame(scene, in);
+    if (!show) {
+        renderSceneFrame(scene, in);
+    } else if (st.fullscreen.load(std::memory_order_relaxed)) {
+        renderAndShowSceneFrame(scene, in, [&st](Scene& shown) {
+            if (!showOnFullScreen(st, shown)) st.leaveFullscreen.store(true);  // a surface that cannot hold the frame
+        });
+    } else {
+        renderAndShowSceneFrame(scene, in, blitDisplayed);
+    }
     st.latestLeft.store(scene.sound.latestLeftLevel(), std::memory_order_relaxed);
     st.latestRight.store(scene.sound.latestRightLevel(), std::memory_order_relaxed);
     st.flag(AnimatorEngine::Changed::VolumeLeft);

@@ -16,10 +16,9 @@ void smoothInto(Scene& scene, void (*filter)(const FrameView&, const FrameView&)
     scene.swapBuffers();
 }
 
-}  // namespace
-
-void renderSceneFrame(Scene& scene, const FrameInputs& in) {
-    if (!scene.ready()) return;
+// Steps 1 to 12; false when the scene cannot draw.
+bool drawFrame(Scene& scene, const FrameInputs& in) {
+    if (!scene.ready()) return false;
     DrawingState& d = scene.drawing;
     const auto step = [&](int n) { in.stepSeen.notify(n); };
     step(1);
@@ -66,10 +65,29 @@ void renderSceneFrame(Scene& scene, const FrameInputs& in) {
     }
     step(12);
     if (d.lightMask != 0) applyLights(a, d, scene.colours, scene.random);
-    step(13);
-    if (in.display) in.display(scene);  // a frame rendered while nothing is shown has none
-    step(14);
-    if (scene.picture.countdown >= 1) layPictureOver(a, viewOf(scene, scene.frames[2].pixels), scene.picture);
+    return true;
+}
+
+// Step 14, after the frame is shown or not.
+void finishFrame(Scene& scene, const FrameInputs& in) {
+    in.stepSeen.notify(14);
+    if (scene.picture.countdown >= 1)
+        layPictureOver(viewOf(scene, scene.bufferA()), viewOf(scene, scene.frames[2].pixels), scene.picture);
+}
+
+}  // namespace
+
+void renderSceneFrame(Scene& scene, const FrameInputs& in) {
+    if (!drawFrame(scene, in)) return;
+    in.stepSeen.notify(13);
+    finishFrame(scene, in);
+}
+
+void renderAndShowSceneFrame(Scene& scene, const FrameInputs& in, const std::function<void(Scene&)>& show) {
+    if (!drawFrame(scene, in)) return;
+    in.stepSeen.notify(13);
+    show(scene);
+    finishFrame(scene, in);
 }
 
 void afterDisplay(Scene& scene) {

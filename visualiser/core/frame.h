@@ -21,13 +21,15 @@ struct FrameInputs {
     bool blendOn = false;
     const uint8_t* background = nullptr;  // the host's 24-bit rows at the frame's top-left
     int32_t backgroundRowBytes = 0;
-    // Shows buffer B (step 13); null shows nothing.
-    std::function<void(Scene&)> display;
     // Observers of each step's number (1..14) as it begins (tests'; the program has none).
     kit::Observers<int> stepSeen;
 };
 
+// A frame rendered while nothing is shown (the off-screen export, a hidden page): step 13
+// shows nothing.
 void renderSceneFrame(Scene& scene, const FrameInputs& in);
+// A frame rendered to the screen: show puts the finished picture up at step 13.
+void renderAndShowSceneFrame(Scene& scene, const FrameInputs& in, const std::function<void(Scene&)>& show);
 // After the frame is shown: style 1 draws its lines again into buffer A, at the drawing colour
 // x brightness over what the border, lights and picture left, so the next feedback starts from
 // them. It does not replace the style's own pass: anti-aliased pairs blend over the pixel, so

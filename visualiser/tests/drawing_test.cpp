@@ -342,8 +342,7 @@ TEST_F(SceneFixture, FrameRunsItsFourteenStepsInOrder) {
     FrameInputs in = inputs();
     in.stepSeen.subscribe([&](int n) { seen.push_back(n); });
     int displayedAt = 0;
-    in.display = [&](Scene&) { displayedAt = int(seen.size()); };
-    renderSceneFrame(*scene, in);
+    renderAndShowSceneFrame(*scene, in, [&](Scene&) { displayedAt = int(seen.size()); });
     ASSERT_EQ(seen.size(), 14u);
     for (int i = 0; i < 14; ++i) EXPECT_EQ(seen[size_t(i)], i + 1);
     EXPECT_EQ(displayedAt, 13);

@@ -13,7 +13,7 @@ using V = std::vector<std::string>;
 
 namespace {
 
-class Recorder : public Feature {
+class Recorder : public Feature, public OnSwitch, public OnTick, public OnKey, public OnCommand, public OnCloseView {
   public:
     Recorder(std::string name, V& log, bool takesInput = false)
         : name_(std::move(name)), log_(log), takesInput_(takesInput) {}
@@ -96,7 +96,7 @@ TEST(FeatureRegistry, OnlyActiveFeaturesTickAndTakeKeysAndRoutingStopsAtTheFirst
 namespace {
 
 // A feature whose handlers run a given action on the registry.
-class Mutator : public Feature {
+class Mutator : public Feature, public OnTick, public OnKey, public OnCommand, public OnShutDown {
   public:
     Mutator(std::string name, V& log) : name_(std::move(name)), log_(log) {}
     std::string_view name() const override { return name_; }
@@ -203,4 +203,50 @@ TEST(FeatureRegistry, TheShutDownClosesTheViewsOfActiveFeaturesOnlyInShutDownOrd
     log.clear();
     r.closeViews();
     EXPECT_EQ(log, (V{"early view closed", "late view closed"}));
+}
+
+namespace {
+
+// A feature with a tick and nothing else.
+class TickOnly : public Feature, public OnTick {
+  public:
+    explicit TickOnly(V& log) : log_(log) {}
+    std::string_view name() const override { return "tick only"; }
+    void tick() override { log_.push_back("tick only tick"); }
+
+  private:
+    V& log_;
+};
+
+}  // namespace
+
+TEST(FeatureRegistry, AFeatureIsCalledOnlyForTheCapabilitiesItHas) {
+    V log;
+    TickOnly ticker(log);
+    Recorder taker("taker", log, true);
+    FeatureRegistry r;
+    r.add(ticker, {.tick = 1, .input = 1, .shutDown = 1, .release = 1});
+    r.add(taker, {.tick = 2, .input = 2, .shutDown = 2, .release = 2});
+    r.activate(ticker);
+    r.activate(taker);
+    log.clear();
+    r.tick();
+    EXPECT_EQ(r.keyTaker({}), &taker) << "the ticker has no keys: the key passes it";
+    EXPECT_FALSE(r.routeMouse({}));
+    EXPECT_TRUE(r.commandTo("taker", "taker"));
+    EXPECT_FALSE(r.commandTo("tick only", "tick only")) << "no commands";
+    EXPECT_FALSE(r.commandTo("nobody", "taker"));
+    r.closeViews();
+    r.shutDown();
+    r.release();
+    EXPECT_EQ(log, (V{"tick only tick", "taker tick", "taker key", "taker view closed"}));
+    // Both are in every order all the same, by their ranks.
+    EXPECT_EQ(r.releaseOrder(), (V{"tick only", "taker"}));
+    // A ticking feature wants the loop's every pass unless its tick keeps its own clock.
+    EXPECT_TRUE(r.wantsSteadyTicks());
+    r.deactivate(taker);
+    r.remove(ticker);
+    r.add(ticker, {.ticksOnItsOwnClock = true});
+    r.activate(ticker);
+    EXPECT_FALSE(r.wantsSteadyTicks());
 }

@@ -19,7 +19,8 @@ class ArrangerBindingTest : public ArrangerFixture {
     ArrangerBindingTest()
         : player(song, state,
                  {fakes.engine, fakes.endstufe, fakes.visualiser, fakes.effectStudio, fakes.songPage, fakes.ui,
-                  fakes.routines, fakes.routines, fakes.routines, fakes.routines, fakes.routines}),
+                  fakes.routines, fakes.routines, fakes.routines, fakes.routines, fakes.routines},
+                 fakes.unwatchedCursor.neighbours()),
           bound(arrangerBinding(
               song, state, [this]() -> playback::SongPlayer& { return player; },
               ArrangerPorts{page, editing, list, editView, groove})) {

@@ -52,20 +52,20 @@ TEST(ArrangerProgram, PlayStartMovesTheViewToTheCursorBar) {
         if (checked || !k.audio.AudioBereit) return;
         auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         ASSERT_NE(binding, nullptr);
-        if (reach(binding).songPlayer() == nullptr) return;
+        if (!partsMade(binding)) return;
         checked = true;
-        ArrangerBinding* arranger = reach(binding).arranger();
+        ArrangerBinding* arranger = &reach(binding).arranger();
         ASSERT_NE(arranger, nullptr);
         song::ui::ArrangerView& view = arranger->view();
         // The start mix, as the start page will load it.
         ASSERT_TRUE(song::MixDateiLesen(arranger->song(), "c:\\mix\\Start.mix", k.config.DatenOrdner).reachedEnd);
         view.setFirstBar(10);
-        reach(binding).songPlayer()->placeRedBar(3);
-        reach(binding).songPlayer()->PlayInit("Normal");
+        reach(binding).songPlayer().placeRedBar(3);
+        reach(binding).songPlayer().PlayInit("Normal");
         EXPECT_EQ(view.ErsterTakt, 0);
         EXPECT_EQ(view.trackView().LinkerTick, 0.0);
-        EXPECT_EQ(view.CursorTakt(), reach(binding).songPlayer()->state().RotTakt);
-        reach(binding).songPlayer()->AllStop(core::stop_word::Normal);
+        EXPECT_EQ(view.CursorTakt(), reach(binding).songPlayer().state().RotTakt);
+        reach(binding).songPlayer().AllStop(core::stop_word::Normal);
         ui::Schluss(k);
     });
     EXPECT_EQ(stage.run(hooks), 0);
@@ -96,7 +96,7 @@ TEST(ArrangerProgram, DragPictureFollowsTheMouseBeforeTheRelease) {
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (step == Step::Done || !k.startup.StartFertig) return;
         auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
-        ArrangerBinding* arranger = binding ? reach(binding).arranger() : nullptr;
+        ArrangerBinding* arranger = partsMade(binding) ? &reach(binding).arranger() : nullptr;
         const gui::HWND main = k.mainWindow->handle();
         auto finish = [&](const std::string& why) {
             failure = why;
@@ -204,7 +204,7 @@ TEST(ArrangerProgram, ClickedPlacementOpensItsSampleEditViewAfterADelay) {
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (step == Step::Done || !k.startup.StartFertig) return;
         auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
-        ArrangerBinding* arranger = binding ? reach(binding).arranger() : nullptr;
+        ArrangerBinding* arranger = partsMade(binding) ? &reach(binding).arranger() : nullptr;
         ui::widgets::Grafik_FX* widgets = k.pages ? k.pages->widgetObject() : nullptr;
         const gui::HWND main = k.mainWindow->handle();
         auto finish = [&](const std::string& why) {
@@ -267,7 +267,7 @@ TEST(ArrangerProgram, AClickOnTheTopBarsMeterLeavesThePlayCursorAndTheRulerMoves
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (step == Step::Done || !k.startup.StartFertig) return;
         auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
-        playback::SongPlayer* player = binding ? reach(binding).songPlayer() : nullptr;
+        playback::SongPlayer* player = partsMade(binding) ? &reach(binding).songPlayer() : nullptr;
         auto end = [&](std::string why) {
             failure = std::move(why);
             step = Step::Done;
@@ -329,8 +329,8 @@ TEST(ArrangerProgram, TheBarStepButtonsMoveThePlayCursorAsTheirHelpSays) {
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (next > std::size(clicks) || !k.startup.StartFertig) return;
         auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
-        playback::SongPlayer* player = binding ? reach(binding).songPlayer() : nullptr;
-        ArrangerBinding* arranger = binding ? reach(binding).arranger() : nullptr;
+        playback::SongPlayer* player = partsMade(binding) ? &reach(binding).songPlayer() : nullptr;
+        ArrangerBinding* arranger = partsMade(binding) ? &reach(binding).arranger() : nullptr;
         if (!player || !arranger) return;
         if (++passes < 3) return;  // the last click's messages are handled
         passes = 0;

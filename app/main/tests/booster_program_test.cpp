@@ -67,7 +67,7 @@ TEST(BoosterProgram, ClicksOnTheBoosterPageChangeTheOutputStageSettings) {
                 if (auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices)) {
                     playback::BoostForm& boost = binding->tools().tools().boost();
                     seen.boostHostsThePlayersStage =
-                        boost.yxe() != nullptr && boost.yxe() == reach(binding).outputStage();
+                        boost.yxe() != nullptr && boost.yxe() == &reach(binding).outputStage();
                 }
                 break;
             case 2: seen.compressorOn = s.GetMixParameter("BoostCompressorLED"); break;

@@ -389,7 +389,7 @@ uintmax_t fileBytes(const std::string& windowsPath) {
 // animation runs (nothing takes keys then).
 bool visualiserKeysWaiting(ui::StartContext& k) {
     auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
-    playback::VisualiserPort* front = player ? reach(player).visualiser() : nullptr;
+    playback::VisualiserPort* front = partsMade(player) ? &reach(player).visualiser() : nullptr;
     if (!front || !front->active()) return false;
     return callVisualiserFront(front, core::animator::KeyRequestsTaken, {}) == 0;
 }
@@ -641,7 +641,7 @@ bool Tour::findParts(ui::StartContext& k) {
     parts_.song = tables ? tables->context() : nullptr;
     parts_.list = sampleList_ ? sampleList_->list() : nullptr;
     auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
-    parts_.grooves = player && reach(player).drums() ? &reach(player).drums()->matrix() : nullptr;
+    parts_.grooves = partsMade(player) ? &reach(player).drums().matrix() : nullptr;
     return parts_.pages && parts_.commands && parts_.song && parts_.list;
 }
 
@@ -961,7 +961,7 @@ void Tour::beginSetup(const Step& s) {
                     while (chosen < tracks && !holds(chosen)) ++chosen;
                     if (chosen == tracks) return setupFails("no placement in the song to select");
                     auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
-                    ArrangerBinding* arranger = player ? reach(player).arranger() : nullptr;
+                    ArrangerBinding* arranger = partsMade(player) ? &reach(player).arranger() : nullptr;
                     if (!arranger) return setupFails("no arranger to scroll");
                     arranger->view().ErsteSpur = static_cast<int16_t>(std::min(chosen, std::max(0, tracks - kShownTracks)));
                     arranger->view().AlleSpurenNeu();

@@ -51,7 +51,7 @@ TEST_F(CursorProgram, TheStartMixMovesTheCursorTheTempoSliderRetunesItAndItEndsA
         auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         auto* tables = dynamic_cast<SongTables*>(k.tableSet);
         auto* pages = dynamic_cast<PageBinding*>(k.pages);
-        playback::SongPlayer* player = binding ? reach(binding).songPlayer() : nullptr;
+        playback::SongPlayer* player = partsMade(binding) ? &reach(binding).songPlayer() : nullptr;
         if (player == nullptr || tables == nullptr || !tables->context() || pages == nullptr)
             return end("the program has no song player or page tables");
         if (std::chrono::steady_clock::now() > giveUp) return end("the song did not get far enough in time");
@@ -84,10 +84,10 @@ TEST_F(CursorProgram, TheStartMixMovesTheCursorTheTempoSliderRetunesItAndItEndsA
                     ui::widgets::Grafik_FX* w = pages->widgetObject();
                     if (!e || e->ReglerNr <= 0 || !w) return end("no tempo slider on the main page");
                     setSliderValue(*w, e->ReglerNr - 1, 20000);
-                    if (!mixerControlsOf(k)->SetRegler(e->ReglerNr - 1)) return end("SetRegler refused the slider");
+                    if (!mixerControlsOf(k).SetRegler(e->ReglerNr - 1)) return end("SetRegler refused the slider");
                 }
                 tempo = tables->context()->Header.Tempo;
-                if (ArrangerBinding* a = reach(binding).arranger()) barWidth = a->view().TaktBreite();
+                if (partsMade(binding)) barWidth = reach(binding).arranger().view().TaktBreite();
                 pitch = st.PitchWert;
                 held = st.StatusHaltenBis > 0;
                 step = Step::Tempo;

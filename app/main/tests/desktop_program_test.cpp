@@ -145,7 +145,7 @@ struct Program {
     }
     song::ui::ArrangerView* arranger() {
         auto* binding = dynamic_cast<PlaybackBinding*>(k().playbackServices);
-        ArrangerBinding* a = binding ? reach(binding).arranger() : nullptr;
+        ArrangerBinding* a = partsMade(binding) ? &reach(binding).arranger() : nullptr;
         return a ? &a->view() : nullptr;
     }
 };

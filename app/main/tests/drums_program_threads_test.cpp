@@ -55,10 +55,10 @@ TEST_F(ProgramDrums, ADemoMixsDrumTrackIsHeardThroughTheRenderedPads) {
         };
         auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         auto* tables = dynamic_cast<SongTables*>(k.tableSet);
-        if (binding == nullptr || tables == nullptr || reach(binding).drums() == nullptr || !tables->context())
+        if (binding == nullptr || tables == nullptr || !partsMade(binding) || !tables->context())
             return end("the program has no drums");
         song::SongContext& song = *tables->context();
-        playback::Drums& drums = *reach(binding).drums();
+        playback::Drums& drums = reach(binding).drums();
         ++pass;
         if (pass == 1) {
             if (!song::MixDateiLesen(song, "c:\\mix\\Start.mix", k.config.DatenOrdner).reachedEnd)
@@ -86,7 +86,7 @@ TEST_F(ProgramDrums, ADemoMixsDrumTrackIsHeardThroughTheRenderedPads) {
             }
             if (!matrixFilled) return end("the tick did not fill the matrix");
             // Play from the first bar the drums play in.
-            reach(binding).songPlayer()->placeRedBar(firstDrumBar);
+            reach(binding).songPlayer().placeRedBar(firstDrumBar);
             diagnosis += "drums from bar " + std::to_string(firstDrumBar);
             // Pad 1's dry conversion, then its echo on: the preload renders it again.
             drums.CalcDrum(1);
@@ -95,7 +95,7 @@ TEST_F(ProgramDrums, ADemoMixsDrumTrackIsHeardThroughTheRenderedPads) {
             song.PadTabelle[1].Gerendert = 0;
             pacedAtPlay = pacer.pacedMs();
             snd::virtualBackend().takeRecorded();  // what came before the start
-            reach(binding).songPlayer()->PlayInit("Normal");
+            reach(binding).songPlayer().PlayInit("Normal");
             const auto wet = sys::readWholeFile(song.PadTabelle[1].RenderPath);
             if (!dry || !wet || dry->size() < 10) return end("pad 1 was not rendered");
             padOneProcessed = *dry != *wet && dry->size() == wet->size() && !drums.padEffectsOff();

@@ -62,7 +62,7 @@ TEST(EffectEditorProgram, AChosenSampleOpensInTheEditorAndACutAndUndoRewriteTheW
         if (std::chrono::steady_clock::now() > giveUp) return end("gave up");
         if (!k.startup.StartFertig) return;
         auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
-        ArrangerBinding* arranger = player ? reach(player).arranger() : nullptr;
+        ArrangerBinding* arranger = partsMade(player) ? &reach(player).arranger() : nullptr;
         if (!arranger) return end("no arranger");
         playback::ToolSwitch& sw = player->tools().tools();
         switch (step) {
@@ -79,9 +79,9 @@ TEST(EffectEditorProgram, AChosenSampleOpensInTheEditorAndACutAndUndoRewriteTheW
                 k.pages->SzeneAktivieren("Effektbild", 0);
                 if (!k.pages->SeiteAktiv(core::pageBitNumber(core::PageBit::Effect)))
                     return end("the effect page is not shown");
-                rackOf(k)->chooseEffectSample(sample);
-                rackOf(k)->sample().freshOpen = true;
-                rackOf(k)->rack().EffektPlay("neu");
+                rackOf(k).chooseEffectSample(sample);
+                rackOf(k).sample().freshOpen = true;
+                rackOf(k).rack().EffektPlay("neu");
                 work = k.audio.SpielerTemp;
                 backup = k.audio.WerkdateiAlt;
                 before = fileBytes(work);
@@ -118,11 +118,11 @@ TEST(EffectEditorProgram, AChosenSampleOpensInTheEditorAndACutAndUndoRewriteTheW
                 if (++passes < 3) return;  // the drag's messages are handled
                 const com::Ref<com::Object>& editor = sw.hostedControl(playback::ToolForm::Editor);
                 if (!editor) return end("the editor control went away");
-                rackOf(k)->editor().EditorBefehl(core::elementNumber(core::Element::EditorCut));
+                rackOf(k).editor().EditorBefehl(core::elementNumber(core::Element::EditorCut));
                 framesCut = editorFrames(*editor);
                 afterCut = fileBytes(work);
                 backupAfterCut = fileBytes(backup);
-                rackOf(k)->editor().EditorBefehl(core::elementNumber(core::Element::EditorUndo));
+                rackOf(k).editor().EditorBefehl(core::elementNumber(core::Element::EditorUndo));
                 framesUndone = editorFrames(*editor);
                 afterUndo = fileBytes(work);
                 step = Step::Done;

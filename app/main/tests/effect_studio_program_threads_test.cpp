@@ -222,8 +222,8 @@ TEST_F(EffectStudioProgram, TheKeepButtonKeepsTheDroppedSampleAsANewSample) {
         };
         if (std::chrono::steady_clock::now() > giveUp) return end("gave up in step " + std::to_string(int(step)));
         auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
-        song::ui::SampleTakes* takes = player ? reach(player).sampleTakes() : nullptr;
-        ArrangerBinding* arranger = player ? reach(player).arranger() : nullptr;
+        song::ui::SampleTakes* takes = partsMade(player) ? &reach(player).sampleTakes() : nullptr;
+        ArrangerBinding* arranger = partsMade(player) ? &reach(player).arranger() : nullptr;
         if (!listBinding || !listBinding->list() || !takes || !arranger) return end("the program's list or takes are missing");
         switch (step) {
             case Step::Start:

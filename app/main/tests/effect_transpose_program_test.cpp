@@ -93,8 +93,8 @@ TEST_F(EffectTransposeProgram, EveryStepMovesTheChordBy2ToTheNTwelfthWithoutRumb
         if (std::chrono::steady_clock::now() > giveUp)
             return end("gave up in step " + std::to_string(int(step)) + " at button " + std::to_string(button));
         auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
-        song::ui::SampleTakes* takesOf = player ? reach(player).sampleTakes() : nullptr;
-        ArrangerBinding* arranger = player ? reach(player).arranger() : nullptr;
+        song::ui::SampleTakes* takesOf = partsMade(player) ? &reach(player).sampleTakes() : nullptr;
+        ArrangerBinding* arranger = partsMade(player) ? &reach(player).arranger() : nullptr;
         if (!listBinding || !listBinding->list() || !takesOf || !arranger) return end("the program's list or takes are missing");
         song::ui::SampleList& list = *listBinding->list();
         const song::Bibliothek& library = arranger->song().library;

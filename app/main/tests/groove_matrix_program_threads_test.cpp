@@ -74,7 +74,7 @@ TEST_F(GrooveMatrixProgram, AVisitPlaysNothingAndARowsButtonPlaysItsSoundOnce) {
         const int64_t now = pacer.pacedMs();
         switch (phase) {
             case Phase::StartUp: {
-                if (!k.startup.StartFertig || !k.audio.AudioBereit || k.loop.SchleifenZaehler < 100 || !reach(binding).drums())
+                if (!k.startup.StartFertig || !k.audio.AudioBereit || k.loop.SchleifenZaehler < 100 || !partsMade(binding))
                     return;
                 (void)snd::virtualBackend().takeRecorded();
                 const gui::Point p = testing::elementCentre(k, core::elementNumber(core::Element::MatrixButton));
@@ -103,7 +103,7 @@ TEST_F(GrooveMatrixProgram, AVisitPlaysNothingAndARowsButtonPlaysItsSoundOnce) {
             }
             case Phase::Listen:
                 if (anySound(snd::virtualBackend().takeRecorded())) {
-                    heardPads.push_back(reach(binding).drums()->AktuellesPad);
+                    heardPads.push_back(reach(binding).drums().AktuellesPad);
                     since = now;
                     phase = Phase::DieAway;
                 } else if (now - since > kRowHeardMs) {

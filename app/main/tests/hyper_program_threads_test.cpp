@@ -128,7 +128,7 @@ TEST_F(HyperProgram, HyperOnAndPlayStartsTheStudioBlockByBlockIntoTheDevice) {
             k.playbackServices->AllStop(core::stop_word::Normal);
             ui::Schluss(k);
         };
-        if (binding == nullptr || reach(binding).songPlayer() == nullptr) return end("the program has no song player");
+        if (binding == nullptr || !partsMade(binding)) return end("the program has no song player");
         playback::ToolSwitch& sw = binding->tools().tools();
         if (phase == 0) {
             phase = 1;
@@ -158,7 +158,7 @@ TEST_F(HyperProgram, HyperOnAndPlayStartsTheStudioBlockByBlockIntoTheDevice) {
             (void)snd::virtualBackend().takeRecorded();  // what the device played before PLAY
             return;
         }
-        const auto& st = reach(binding).songPlayer()->state();
+        const auto& st = reach(binding).songPlayer().state();
         studioPlaying = studioPlaying || (st.HyperPlayerLaeuft && st.EffektPlayerLaeuft);
         blocks = binding->tools().hyper().blockCounter();
         listener.take();

@@ -4,6 +4,7 @@
 
 #include "app/ui/start/testing/recording_context.h"
 #include "app/main/library_binding.h"
+#include "app/main/tests/arranger_stand_in.h"
 #include "app/main/song_tables.h"
 #include "app/song/library_state.h"
 #include "app/song/mix_file.h"
@@ -23,7 +24,7 @@ class LibraryBindingTest : public sys::testing::TestRootFixture {
         k.config.BibliothekWurzel = "c:\\";
         SongTables& songTables = *k.adopt(std::make_unique<SongTables>(&k.parameterStores.MixParameter, k.config.ed));
         k.tableSet = &songTables;
-        k.librarySvc = k.adopt(libraryBinding(k, songTables, [](intptr_t) { return int32_t{0}; }));
+        k.librarySvc = k.adopt(libraryBinding(k, songTables, arranger, [](intptr_t) { return int32_t{0}; }));
         ctx = songTables.context();
         ASSERT_NE(ctx, nullptr);
         ASSERT_TRUE(sys::createFolderTree("c:\\Yaxo\\zul\\"));
@@ -42,6 +43,7 @@ class LibraryBindingTest : public sys::testing::TestRootFixture {
         ASSERT_TRUE(song::BibliothekSpeichern(source, "c:\\WINDOWS\\d_Yaxo3.inf"));
     }
     ui::RecordingStartContext k;
+    testing::ArrangerStandIn arranger;
     song::SongContext* ctx = nullptr;
 };
 

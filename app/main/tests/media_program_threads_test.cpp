@@ -67,7 +67,7 @@ TEST(MediaProgram, AnMp3RoundTripAndAWebSoundThroughTheRunningProgram) {
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (r.ran || !k.audio.AudioBereit) return;
         auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
-        MediaForms* media = binding ? reach(binding).media() : nullptr;
+        MediaForms* media = partsMade(binding) ? &reach(binding).media() : nullptr;
         if (!media) return;
         r.ran = true;
         const std::string folder = k.config.YaxoOrdner;

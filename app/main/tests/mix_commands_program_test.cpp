@@ -37,6 +37,7 @@
 #include "platform/gui/headless.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
+#include "app/song/testing/fake_dialogs.h"
 
 namespace yx::app {
 namespace {
@@ -92,7 +93,7 @@ class MixCommandsProgram : public testing::StagedProgram {
         hooks.input.subscribe([this](InputBinding& in) { input = &in; });
         hooks.mixCommands.subscribe([this](MixCommandsBinding& m) {
             mixes = &m;
-            m.setDialogs(&saveDialog, &openDialog);
+            m.replaceDialogs(saveDialog, openDialog);
         });
     }
 
@@ -113,7 +114,7 @@ TEST_F(MixCommandsProgram, EditSaveOpenDragAndUndo) {
         if (end.outlasted(k, "before the first step") || !k.startup.StartFertig) return;
         auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         auto* tables = dynamic_cast<SongTables*>(k.tableSet);
-        ArrangerBinding* arranger = player ? reach(player).arranger() : nullptr;
+        ArrangerBinding* arranger = partsMade(player) ? &reach(player).arranger() : nullptr;
         song::ui::MixCommands* commands = mixes ? mixes->commands() : nullptr;
         song::ArrangerEditor* editor = mixes ? mixes->editor() : nullptr;
         song::ui::ArrangerEditingCommands* editing = mixes ? mixes->editing() : nullptr;

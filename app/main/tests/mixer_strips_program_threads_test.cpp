@@ -149,10 +149,10 @@ TEST_F(MixerStripsProgram, EveryStripShowsAndSetsItsOwnTrackInEveryScrollPositio
         auto* tables = dynamic_cast<SongTables*>(k.tableSet);
         auto* playback = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         ui::widgets::Grafik_FX* widgets = pages.widgetObject();
-        if (!tables || !tables->context() || !playback || !reach(playback).mixerControls() || !widgets || !mixes)
+        if (!tables || !tables->context() || !playback || !partsMade(playback) || !widgets || !mixes)
             return end("the program lacks its song, mixer or widgets");
         song::SongContext& song = *tables->context();
-        playback::MixerControls& mixer = *reach(playback).mixerControls();
+        playback::MixerControls& mixer = reach(playback).mixerControls();
         const core::Layout& l = k.config.layout;
         // The value a slider element's widget shows (-1 when its page does not show it).
         auto shownValue = [&](int32_t onr) {

@@ -73,7 +73,7 @@ TEST_F(ProgramPadKeys, EAndOnePlayTheStartMixsPadsOnceEach) {
                 phase = Phase::StartUp;
                 return;
             case Phase::StartUp:
-                if (k.loop.SchleifenZaehler < 100 || reach(binding).drums() == nullptr) return;
+                if (k.loop.SchleifenZaehler < 100 || !partsMade(binding)) return;
                 (void)snd::virtualBackend().takeRecorded();
                 since = pacer.pacedMs();
                 phase = Phase::DieAway;  // first: the device is silent with nothing playing
@@ -111,7 +111,7 @@ TEST_F(ProgramPadKeys, EAndOnePlayTheStartMixsPadsOnceEach) {
                     phase = Phase::Press;
                     return;
                 }
-                if (reach(binding).drums()->AktuellesPad != pads[key])
+                if (reach(binding).drums().AktuellesPad != pads[key])
                     return end("the current pad is not pad " + std::to_string(pads[key]));
                 if (++key == 2) return end("");
                 phase = Phase::Press;
@@ -160,7 +160,7 @@ TEST_F(ProgramPadKeys, APadKeyBeforeTheEngineStartsSoundsNothingAndAfterItPlaysT
         PlaybackBinding* binding = playbackOf(k);
         switch (phase) {
             case Phase::StartUp:
-                if (k.loop.SchleifenZaehler < 100 || reach(binding).drums() == nullptr) return;
+                if (k.loop.SchleifenZaehler < 100 || !partsMade(binding)) return;
                 since = pacer.pacedMs();
                 phase = Phase::Silence;
                 return;
@@ -177,7 +177,7 @@ TEST_F(ProgramPadKeys, APadKeyBeforeTheEngineStartsSoundsNothingAndAfterItPlaysT
             case Phase::Listen:
                 if (anySound(snd::virtualBackend().takeRecorded())) {
                     heard = true;
-                    if (reach(binding).drums()->AktuellesPad != 1) return end("the current pad is not pad 1");
+                    if (reach(binding).drums().AktuellesPad != 1) return end("the current pad is not pad 1");
                     return end("");
                 }
                 if (pacer.pacedMs() - since > kPadHeardMs) return end("pad 1 was not heard");
@@ -232,27 +232,27 @@ TEST_F(ProgramPadKeys, PadHitsInALoopRangeBecomeGroovesOfTheLoopsBars) {
                 phase = Phase::StartUp;
                 return;
             case Phase::StartUp: {
-                if (k.loop.SchleifenZaehler < 100 || reach(binding).drums() == nullptr || reach(binding).songPlayer() == nullptr)
+                if (k.loop.SchleifenZaehler < 100 || !partsMade(binding))
                     return;
-                playback::Drums& drums = *reach(binding).drums();
+                playback::Drums& drums = reach(binding).drums();
                 for (int pad = 1; pad <= 16; ++pad) drums.CalcDrum(pad);
                 padFilesBefore = padFiles(song);
                 // The loop's bars start without steps, so every recorded hit shows.
                 drums.matrix().setSteps(2, {});
                 drums.matrix().setSteps(3, {});
                 for (int bar = 0; bar < playback::kSongBars; ++bar) before.push_back(drums.matrix().steps(bar));
-                playback::SongPlayer& player = *reach(binding).songPlayer();
+                playback::SongPlayer& player = reach(binding).songPlayer();
                 player.setLoopSwitch(true);
                 player.setLoopRange(3, 4);
                 player.placeRedBar(2);
                 player.armRecording({playback::kPadTrack, 2, "", "", ""});
                 binding->PlayInit("RecMode");
-                reach(binding).drumRecording()->DrumRec(0);
+                reach(binding).drumRecording().DrumRec(0);
                 phase = Phase::Recording;
                 return;
             }
             case Phase::Recording: {
-                playback::SongPlayer& player = *reach(binding).songPlayer();
+                playback::SongPlayer& player = reach(binding).songPlayer();
                 if (k.playbackState.Spielt != playback::PlayState::Playing) return end("the recording stopped by itself");
                 const int64_t bar = player.state().TaktBytes;
                 const int64_t at = int64_t(player.state().SpielPosition.toDouble());
@@ -266,7 +266,7 @@ TEST_F(ProgramPadKeys, PadHitsInALoopRangeBecomeGroovesOfTheLoopsBars) {
                 // Pad 1 inside one of the loop's bars in the first pass (or the second: while the
                 // engine's play time still reads 0, as at the recorder's start, a hit is dropped),
                 // pad 7 inside the other bar two passes later.
-                const playback::DrumRecording& rec = *reach(binding).drumRecording();
+                const playback::DrumRecording& rec = reach(binding).drumRecording();
                 auto recordedBar = [&](int pad) {
                     for (int b : {2, 3})
                         if (rec.DrumAufnahme(b)[size_t(pad - 1)] != 0) return b;
@@ -283,13 +283,13 @@ TEST_F(ProgramPadKeys, PadHitsInALoopRangeBecomeGroovesOfTheLoopsBars) {
                     if (pass > 1) return end("pad 1 was not recorded in the first two passes");
                     if (inside) gui::headless::keyDown(heldKey = 'E');
                 } else if (firstHit && pass == firstPass + 1 && !clicked) {
-                    reach(binding).previews()->MausWavePlay(1);
+                    reach(binding).previews().MausWavePlay(1);
                     clicked = true;
                 } else if (firstHit && pass == firstPass + 2 && !thirdHit && inside &&
                            int(inPass / bar) + 2 != firstBar) {
                     gui::headless::keyDown(heldKey = '1');
                 } else if (pass > firstPass + 2 || pass >= 5) {
-                    playback::Drums& drums = *reach(binding).drums();
+                    playback::Drums& drums = reach(binding).drums();
                     binding->AllStop(core::stop_word::Normal);
                     for (int b = 0; b < playback::kSongBars; ++b) {
                         if (drums.matrix().steps(b) == before[size_t(b)]) continue;

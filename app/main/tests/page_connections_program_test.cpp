@@ -385,7 +385,7 @@ TEST(PageConnectionsProgram, AClickOnAPlacementOpensItsEditViewWithTheVolumeHand
     run.steps = {
         [&](ui::StartContext& k, PageBinding&) {
             auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
-            song::ui::ArrangerView& v = reach(player).arranger()->view();
+            song::ui::ArrangerView& v = reach(player).arranger().view();
             song::SongContext& s = songOf(k);
             const song::ui::SpurenAnsicht& a = v.trackView();
             // The first placement of a shown normal track that starts in view.
@@ -404,7 +404,7 @@ TEST(PageConnectionsProgram, AClickOnAPlacementOpensItsEditViewWithTheVolumeHand
         },
         [&](ui::StartContext& k, PageBinding& pages) {
             auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
-            song::ui::ArrangerView& v = reach(player).arranger()->view();
+            song::ui::ArrangerView& v = reach(player).arranger().view();
             auto* widgets = static_cast<ui::widgets::WidgetObject*>(pages.widgetObject());
             viewOpen = widgets->sampleView().Aktive != 0;
             if (!viewOpen && ++waited < 40) return false;
@@ -442,7 +442,7 @@ TEST(PageConnectionsProgram, TheScrollBarsMoveTheArrangerAndTheListAndStayWhereT
     int32_t lines = 0, rowBefore = -1, rowMoved = -1, rowLater = -1;
     int waited = 0;
     const auto view = [](ui::StartContext& k) -> song::ui::ArrangerView& {
-        return reach(dynamic_cast<PlaybackBinding*>(k.playbackServices)).arranger()->view();
+        return reach(dynamic_cast<PlaybackBinding*>(k.playbackServices)).arranger().view();
     };
     // A press in the bottom row of element onr's track, at fraction f of its width.
     const auto pressTrack = [](ui::StartContext& k, PageBinding& pages, int32_t onr, double fx, double fy) {
@@ -574,7 +574,7 @@ TEST(PageConnectionsProgram, TheRilo4BackgroundPictureFillsTheArrangerRows) {
         [&](ui::StartContext& k, PageBinding& pages) {
             set = pages.drawing().state().HintergrundGesetzt;
             auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
-            song::ui::ArrangerView& v = reach(player).arranger()->view();
+            song::ui::ArrangerView& v = reach(player).arranger().view();
             const song::ui::SpurenAnsicht& a = v.trackView();
             song::SongContext& s = songOf(k);
             const gdi::HDC dc = gui::backingDC(k.mainWindow->handle());

@@ -215,18 +215,17 @@ TEST_F(PageEngineProgram, ThePlayButtonLightsThroughTheSongPlayersSurface) {
     gdi::ColorRef before = 0, restarted = 0;
     bool played = false, pageActive = false;
     int playValue = -1;
-    const auto player = [](ui::StartContext& k) { return reach(dynamic_cast<PlaybackBinding&>(*k.playbackServices)).songPlayer(); };
     run.checks.push_back([&](ui::StartContext& k, PageBinding&, const gdi::Surface& f) {
         layout = k.config.layout;
         before = f.getColor(layout.LayoutX + 12, layout.LayoutY + 4);
     });
     run.steps.push_back([&](ui::StartContext& k, PageBinding&) {
-        if (player(k)) player(k)->PlayInit("Normal");
+        if (partsMade(k)) reach(k).songPlayer().PlayInit("Normal");
     });
     run.checks.push_back([&](ui::StartContext& k, PageBinding&, const gdi::Surface&) { played = k.playbackState.playing(); });
     // A jump of the red bar while the song plays restarts it and lights play in its second look.
     run.steps.push_back([&](ui::StartContext& k, PageBinding&) {
-        if (player(k)) player(k)->SetRot(player(k)->state().RotTakt + 1);
+        if (partsMade(k)) reach(k).songPlayer().SetRot(reach(k).songPlayer().state().RotTakt + 1);
     });
     run.checks.push_back([&](ui::StartContext& k, PageBinding& p, const gdi::Surface& f) {
         restarted = f.getColor(layout.LayoutX + 12, layout.LayoutY + 4);

@@ -43,7 +43,7 @@ StripSeen stripsOf(const std::string& title) {
         if (!k.startup.StartFertig) return;
         auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         auto* pages = dynamic_cast<PageBinding*>(k.pages);
-        playback::MixerControls* controls = binding ? reach(binding).mixerControls() : nullptr;
+        playback::MixerControls* controls = partsMade(binding) ? &reach(binding).mixerControls() : nullptr;
         if (!controls || !pages) return end("the program has no knobs");
         playback::PanKnobPort& knobs = controls->knobs();
         for (int which : {0, 1}) r.strips[which] = knobs.strip(which);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/core/command_words.h"
+#include "app/playback/testing/recording_visualiser_host_calls.h"
 #include "app/ui/start/testing/recording_context.h"
 #include "app/main/dialog_binding.h"
 #include "app/main/library_binding.h"
@@ -39,6 +40,7 @@
 #include "platform/sys/files.h"
 #include "platform/sys/log.h"
 #include "platform/sys/tests/eventually.h"
+#include "app/song/testing/fake_dialogs.h"
 
 namespace yx::app {
 namespace {
@@ -108,7 +110,6 @@ class PlaybackBindingTest : public com::testing::ComRoot {
         k.config.BibliothekWurzel = "c:\\";
         SongTables& songTables = *k.adopt(std::make_unique<SongTables>(&k.parameterStores.MixParameter, k.config.ed));
         k.tableSet = &songTables;
-        k.librarySvc = k.adopt(libraryBinding(k, songTables, [](intptr_t) { return int32_t{0}; }));
         pages = pageBinding(k, songTables);
         sampleList = std::make_unique<SampleListBinding>(k, songTables, *pages);
         dialogControl = dialogBinding();
@@ -123,9 +124,12 @@ class PlaybackBindingTest : public com::testing::ComRoot {
         binding = playback.get();
         player = std::move(playback);
         arranger = arrangerWiring(k, songTables, *pages, *sampleList, *binding);
+        k.librarySvc = k.adopt(libraryBinding(k, songTables, *arranger, [](intptr_t) { return int32_t{0}; }));
         // The parts the program makes after the player: this composition has no sample drag.
         laterParts.push_back(binding->bindSampleDrag([] { return static_cast<song::ui::SampleDrag*>(nullptr); }));
         laterParts.push_back(binding->bindDragStep([] { return 0; }));
+        laterParts.push_back(
+            binding->bindVisualiserHost([this]() -> playback::VisualiserHostCalls& { return visualiserHost; }));
         k.playbackServices = player.get();
         k.engine = k.adopt(engineBinding([this] { binding->PlaybackStop(); }, [this] { binding->afterAInit(); }));
         ctx = songTables.context();
@@ -153,7 +157,7 @@ class PlaybackBindingTest : public com::testing::ComRoot {
         k.config.DatenOrdner = k.librarySvc->DatenPfadSetzen();
         ui::AudioInit(k);
         ASSERT_TRUE(k.audio.AudioBereit);
-        ab = reach(binding).songPlayer();
+        ab = &reach(binding).songPlayer();
         ASSERT_NE(ab, nullptr);
         ui::StartBibliothek(k, "aktiviere");
         ASSERT_NE(ctx->Archive.HauptArchiv, 0);
@@ -171,6 +175,8 @@ class PlaybackBindingTest : public com::testing::ComRoot {
     std::unique_ptr<PlaybackBinding> player;
     std::unique_ptr<ArrangerWiring> arranger;
     std::vector<core::Connection> laterParts;
+    // The visualiser page's host, which its feature plugs in in the program.
+    playback::RecordingVisualiserHostCalls visualiserHost;
     song::SongContext* ctx = nullptr;
     playback::SongPlayer* ab = nullptr;
     playback::EndstufeControl* outputStage = nullptr;
@@ -216,7 +222,7 @@ int32_t asLong(const com::Value& v) {
 TEST_F(PlaybackBindingTest, TheEffectStudioIsTheRealControlAndAllStopStopsIt) {
     sys::setDebugLog(true);
     starten();
-    auto* studio = dynamic_cast<playback::EffectStudioControl*>(reach(binding).effectStudio());
+    auto* studio = dynamic_cast<playback::EffectStudioControl*>(&reach(binding).effectStudio());
     ASSERT_NE(studio, nullptr);
     ASSERT_TRUE(studio->present());
     com::ControlHost* host = studio->host();
@@ -275,7 +281,7 @@ TEST_F(PlaybackBindingTest, TheEffectStudioIsTheRealControlAndAllStopStopsIt) {
 // here.
 TEST_F(PlaybackBindingTest, AStyleSetsTheBarOfThePlayerAndTheEffectStudio) {
     starten();
-    auto* studio = dynamic_cast<playback::EffectStudioControl*>(reach(binding).effectStudio());
+    auto* studio = dynamic_cast<playback::EffectStudioControl*>(&reach(binding).effectStudio());
     ASSERT_NE(studio, nullptr);
     com::ControlHost* host = studio->host();
     ASSERT_NE(host, nullptr);
@@ -316,7 +322,7 @@ TEST_F(PlaybackBindingTest, AStyleSetsTheBarOfThePlayerAndTheEffectStudio) {
 // thread reads the output stage's animator ring and rising play times of the song.
 TEST_F(PlaybackBindingTest, TheVisualiserFrontFollowsTheSongOnceStarted) {
     starten();
-    auto* front = dynamic_cast<playback::VisualiserFrontControl*>(reach(binding).visualiser());
+    auto* front = dynamic_cast<playback::VisualiserFrontControl*>(&reach(binding).visualiser());
     ASSERT_NE(front, nullptr);
     ASSERT_TRUE(front->present());
     EXPECT_NE(front->window(), 0) << "a windowed control, hosted";

@@ -65,7 +65,7 @@ bool moveSlider(ui::StartContext& k, PageBinding& pages, int32_t onr, int32_t va
     ui::widgets::Grafik_FX* w = pages.widgetObject();
     if (handle < 0 || w == nullptr) return false;
     setSliderValue(*w, handle, value);
-    return mixerControlsOf(k)->SetRegler(handle);
+    return mixerControlsOf(k).SetRegler(handle);
 }
 
 struct Parts {
@@ -78,7 +78,7 @@ Parts partsOf(ui::StartContext& k) {
     Parts p;
     p.player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
     p.pages = dynamic_cast<PageBinding*>(k.pages);
-    p.arranger = p.player ? reach(p.player).arranger() : nullptr;
+    p.arranger = partsMade(p.player) ? &reach(p.player).arranger() : nullptr;
     return p;
 }
 
@@ -202,9 +202,9 @@ TEST_F(PlaybackConnectionsProgram, TheEffectPageZoomsItsEditorAndSavesItsSampleR
                 k.pages->SzeneAktivieren("Effektbild", 0);
                 if (!k.pages->SeiteAktiv(core::pageBitNumber(core::PageBit::Effect)))
                     return end("the effect page is not shown");
-                rackOf(k)->chooseEffectSample(source);
-                rackOf(k)->sample().freshOpen = true;
-                rackOf(k)->rack().EffektPlay("neu");
+                rackOf(k).chooseEffectSample(source);
+                rackOf(k).sample().freshOpen = true;
+                rackOf(k).rack().EffektPlay("neu");
                 step = Step::Shown;
                 return;
             }
@@ -220,7 +220,7 @@ TEST_F(PlaybackConnectionsProgram, TheEffectPageZoomsItsEditorAndSavesItsSampleR
                     return end("no zoom slider on the effect page");
                 if (com::call(*editor, core::editor::GetZoom, &z).isFailed()) return end("no zoom from the editor");
                 zoomAfter = z.variant().doubleOr(-1);
-                song::ui::SampleTakes& takes = *reach(p.player).sampleTakes();
+                song::ui::SampleTakes& takes = reach(p.player).sampleTakes();
                 takes.VorhoerSample = 0;
                 takes.TimeEffektSave("effekt");
                 row = takes.VorhoerSample;  // the new library row
@@ -402,7 +402,7 @@ TEST_F(PlaybackConnectionsProgram, TheRobotVoicesEffectSaveOpensItsTakeOnTheEffe
         if (!p || std::chrono::steady_clock::now() > giveUp) {
             failure = "the program has no playback side";
         } else {
-            song::ui::SampleTakes& takes = *reach(p.player).sampleTakes();
+            song::ui::SampleTakes& takes = reach(p.player).sampleTakes();
             takes.VorhoerSample = 0;
             // What the robot voice's module reports after its FX button wrote the take.
             p.player->tools().tools().robotEvent("YaxoBefehl", "fxsave", "C:\\Yaxo\\Yaxo\\carrier.wav");

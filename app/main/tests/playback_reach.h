@@ -1,5 +1,5 @@
 // The playback side's features as the program tests reach them: through the program's
-// playback binding, each nullptr (or 0) before the engine's first AInit made it.
+// playback binding, once the engine's first AInit has made them.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include "app/playback/previews.h"
 #include "app/playback/song_player.h"
 #include "app/ui/start/start_context.h"
+#include "platform/kit/required.h"
 
 namespace yx::app {
 
@@ -17,51 +18,55 @@ inline PlaybackBinding* playbackOf(const ui::StartContext& k) {
     return dynamic_cast<PlaybackBinding*>(k.playbackServices);
 }
 
-// The parts the engine's first AInit makes, as a test polls for them from outside the program:
-// each nullptr until the engine has started (the program's own code reaches them only after).
+// Whether the engine's first AInit has made the playing parts: what a test polls for from
+// outside the program before it reaches them.
+inline bool partsMade(const PlaybackBinding* b) { return b != nullptr && b->engineStarted(); }
+inline bool partsMade(const PlaybackBinding& b) { return b.engineStarted(); }
+inline bool partsMade(const ui::StartContext& k) { return partsMade(playbackOf(k)); }
+
+// The parts the engine's first AInit makes, each always there once it has run; a reach before
+// then ends the test naming the gap (the binding's own rule).
 class PlayingReach {
   public:
-    explicit PlayingReach(PlaybackBinding* b) : p_(b != nullptr && b->engineStarted() ? &b->playing() : nullptr) {}
-    playback::SongPlayer* songPlayer() const { return p_ ? &p_->songPlayer() : nullptr; }
-    playback::EffectStudioPort* effectStudio() const { return p_ ? &p_->effectStudio() : nullptr; }
-    playback::VisualiserPort* visualiser() const { return p_ ? &p_->visualiser() : nullptr; }
-    playback::EndstufePort* outputStage() const { return p_ ? &p_->outputStage() : nullptr; }
-    playback::Drums* drums() const { return p_ ? &p_->drums() : nullptr; }
-    playback::Previews* previews() const { return p_ ? &p_->previews() : nullptr; }
-    playback::DrumRecording* drumRecording() const { return p_ ? &p_->drumRecording() : nullptr; }
-    playback::TickUpdate* tickUpdate() const { return p_ ? &p_->tickUpdate() : nullptr; }
-    playback::MixerControls* mixerControls() const { return p_ ? &p_->mixerControls() : nullptr; }
-    RackBinding* rack() const { return p_ ? &p_->rack() : nullptr; }
-    ArrangerBinding* arranger() const { return p_ ? &p_->arranger() : nullptr; }
-    song::ui::SongExport* songExport() const { return p_ ? &p_->songExport() : nullptr; }
-    song::ui::SampleTakes* sampleTakes() const { return p_ ? &p_->sampleTakes() : nullptr; }
-    MediaForms* media() const { return p_ ? &p_->media() : nullptr; }
+    explicit PlayingReach(PlaybackBinding& b) : p_(b.playing()) {}
+    playback::SongPlayer& songPlayer() const { return p_.songPlayer(); }
+    playback::EffectStudioPort& effectStudio() const { return p_.effectStudio(); }
+    playback::VisualiserPort& visualiser() const { return p_.visualiser(); }
+    playback::EndstufePort& outputStage() const { return p_.outputStage(); }
+    playback::Drums& drums() const { return p_.drums(); }
+    playback::Previews& previews() const { return p_.previews(); }
+    playback::DrumRecording& drumRecording() const { return p_.drumRecording(); }
+    playback::TickUpdate& tickUpdate() const { return p_.tickUpdate(); }
+    playback::MixerControls& mixerControls() const { return p_.mixerControls(); }
+    RackBinding& rack() const { return p_.rack(); }
+    ArrangerBinding& arranger() const { return p_.arranger(); }
+    song::ui::SongExport& songExport() const { return p_.songExport(); }
+    song::ui::SampleTakes& sampleTakes() const { return p_.sampleTakes(); }
+    MediaForms& media() const { return p_.media(); }
 
   private:
-    PlayingParts* p_;
+    PlayingParts& p_;
 };
-inline PlayingReach reach(PlaybackBinding* b) { return PlayingReach(b); }
-inline PlayingReach reach(PlaybackBinding& b) { return PlayingReach(&b); }
+inline PlayingReach reach(PlaybackBinding& b) { return PlayingReach(b); }
+inline PlayingReach reach(PlaybackBinding* b) {
+    if (b == nullptr) kit::stopIncomplete("the test reached the playing parts of a program without playback");
+    return PlayingReach(*b);
+}
+inline PlayingReach reach(const ui::StartContext& k) { return reach(playbackOf(k)); }
 
 // The effect rack, the booster, the wave editor host and the effect page's sample.
-inline RackBinding* rackOf(const ui::StartContext& k) {
-    return reach(playbackOf(k)).rack();
-}
+inline RackBinding& rackOf(const ui::StartContext& k) { return reach(k).rack(); }
 
-inline playback::MixerControls* mixerControlsOf(const ui::StartContext& k) {
-    return reach(playbackOf(k)).mixerControls();
-}
+inline playback::MixerControls& mixerControlsOf(const ui::StartContext& k) { return reach(k).mixerControls(); }
 
-// The sample chosen for the effect page (0 none).
+// The sample chosen for the effect page (0 none, and before the parts are made).
 inline int32_t effectSampleOf(const ui::StartContext& k) {
-    RackBinding* r = rackOf(k);
-    return r ? r->sample().EffektSampleNr : 0;
+    return partsMade(k) ? rackOf(k).sample().EffektSampleNr : 0;
 }
 
-// The ring parts fed to the output since the song started.
+// The ring parts fed to the output since the song started (0 before the parts are made).
 inline int32_t ringPartsFed(const ui::StartContext& k) {
-    playback::SongPlayer* player = reach(playbackOf(k)).songPlayer();
-    return player ? player->ringPartsFed() : 0;
+    return partsMade(k) ? reach(k).songPlayer().ringPartsFed() : 0;
 }
 
 }  // namespace yx::app

@@ -83,12 +83,12 @@ TEST_F(ProgramSound, TheStartMixIsHeardForAsLongAsTheProgramRuns) {
             started = true;
             auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
             auto* tables = dynamic_cast<SongTables*>(k.tableSet);
-            if (binding == nullptr || tables == nullptr || reach(binding).songPlayer() == nullptr || !tables->context())
+            if (binding == nullptr || tables == nullptr || !partsMade(binding) || !tables->context())
                 return end("the program has no song player");
             if (!song::MixDateiLesen(*tables->context(), "c:\\mix\\Start.mix", k.config.DatenOrdner).reachedEnd)
                 return end("the start mix does not load");
             clockAtPlay = sys::nowMs();
-            reach(binding).songPlayer()->PlayInit("Normal");
+            reach(binding).songPlayer().PlayInit("Normal");
             // The song starts when PlayInit returns (its start renders the pads first).
             pacedAtPlay = pacer.pacedMs();
             return;
@@ -170,7 +170,7 @@ TEST_F(ProgramSound, AMixWithEmbeddedSamplesOpensWholeWhereTheirFolderIsGone) {
         if (ending.waitedTooLong()) return end("gave up");
         auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         auto* tables = dynamic_cast<SongTables*>(k.tableSet);
-        if (!k.startup.StartFertig || !binding || !tables || !tables->context() || !reach(binding).songPlayer()) return;
+        if (!k.startup.StartFertig || !binding || !tables || !tables->context() || !partsMade(binding)) return;
         song::SongContext& s = *tables->context();
         if (pacedAtPlay < 0) {
             // The user's machine: the sample imported from its folder onto three bars, the
@@ -190,7 +190,7 @@ TEST_F(ProgramSound, AMixWithEmbeddedSamplesOpensWholeWhereTheirFolderIsGone) {
             (void)song::MixDateiLesen(s, "c:\\mix\\Embedded.mix", k.config.DatenOrdner);
             placed = static_cast<size_t>(s.Spuren[kTrack].Anzahl);
             if (placed > 0) extractedTo = s.library.Pfad[s.Spuren[kTrack].Slots[0].SampleNr];
-            reach(binding).songPlayer()->PlayInit("Normal");
+            reach(binding).songPlayer().PlayInit("Normal");
             pacedAtPlay = pacer.pacedMs();
             return;
         }

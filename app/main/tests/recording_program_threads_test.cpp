@@ -153,13 +153,13 @@ TEST_F(RecordingProgram, TheArmStaysWithItsTrackWhenTheRowsScroll) {
     enum Step { Arm, Armed, Scroll, Recording, Stopped, ScrollBack };
     std::vector<int32_t> armedLit, scrolledLit, backLit;
     int32_t takeTrack = -1, takesOnTrack23 = -1;
-    auto firstTrack = [](ui::StartContext& k) { return reach(playbackOf(k)).arranger()->view().ErsteSpur; };
+    auto firstTrack = [](ui::StartContext& k) { return reach(playbackOf(k)).arranger().view().ErsteSpur; };
     auto slideTracks = [](ui::StartContext& k, int32_t v) {
         auto* pages = dynamic_cast<PageBinding*>(k.pages);
         const ui::pages::ElementEintrag* e = pages->pages().element(core::elementNumber(core::Element::TrackSlider));
         if (!e || e->ReglerNr <= 0) return false;
         setSliderValue(*pages->widgetObject(), e->ReglerNr - 1, v);
-        return mixerControlsOf(k)->SetRegler(e->ReglerNr - 1);
+        return mixerControlsOf(k).SetRegler(e->ReglerNr - 1);
     };
     run(
         [&](ui::StartContext& k, int& step) {

@@ -56,6 +56,7 @@
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/tests/eventually.h"
+#include "app/song/testing/fake_dialogs.h"
 
 namespace yx::app {
 namespace {
@@ -105,7 +106,7 @@ TEST_F(SampleDragProgram, ListTileAndOutsideFileLandOnTheirTracks) {
         if (end.outlasted(k, "in step " + std::to_string(int(step))) || !k.startup.StartFertig) return;
         auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         song::ui::SampleList* list = listBinding ? listBinding->list() : nullptr;
-        ArrangerBinding* arranger = player ? reach(player).arranger() : nullptr;
+        ArrangerBinding* arranger = partsMade(player) ? &reach(player).arranger() : nullptr;
         if (!list || !arranger) return end(k, "no list or arranger");
         song::ui::ArrangerView& view = arranger->view();
         const song::ui::SpurenAnsicht& a = view.trackView();
@@ -190,7 +191,7 @@ TEST_P(SampleDragUndo, CtrlZTakesTheDroppedPlacementBack) {
         if (end.outlasted(k, "in step " + std::to_string(int(step))) || !k.startup.StartFertig) return;
         auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         song::ui::SampleList* list = listBinding ? listBinding->list() : nullptr;
-        ArrangerBinding* arranger = player ? reach(player).arranger() : nullptr;
+        ArrangerBinding* arranger = partsMade(player) ? &reach(player).arranger() : nullptr;
         if (!list || !arranger) return end(k, "no list or arranger");
         song::ui::ArrangerView& view = arranger->view();
         const song::ui::SpurenAnsicht& a = view.trackView();
@@ -352,7 +353,7 @@ class SongScript {
         h.sampleList.subscribe([this](SampleListBinding& b) { listBinding = &b; });
         h.mixCommands.subscribe([this](MixCommandsBinding& m) {
             mixes = &m;
-            m.setDialogs(&saveDialog, &openDialog);
+            m.replaceDialogs(saveDialog, openDialog);
         });
         h.everyPass.subscribe([this](ui::StartContext& k) { run.pass(k, end); });
         return h;
@@ -400,7 +401,7 @@ class SongScript {
 
     ArrangerBinding* arranger(ui::StartContext& k) {
         auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
-        return player ? reach(player).arranger() : nullptr;
+        return partsMade(player) ? &reach(player).arranger() : nullptr;
     }
     song::SongContext& song(ui::StartContext&) { return listBinding->list()->songContext(); }
     // The window point on the dropped track's row at tick, dx pixels right of its bar's start.
@@ -775,7 +776,7 @@ TEST_F(SampleDragProgram, ListTileDroppedOnAPadGivesThatPadItsSample) {
             return;
         auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         song::ui::SampleList* list = listBinding ? listBinding->list() : nullptr;
-        ArrangerBinding* arranger = player ? reach(player).arranger() : nullptr;
+        ArrangerBinding* arranger = partsMade(player) ? &reach(player).arranger() : nullptr;
         song::ui::SampleDrag* d = dragBinding ? dragBinding->drag() : nullptr;
         if (!list || !arranger || !d) return end(k, "no list, arranger or drag");
         auto& pages = static_cast<PageBinding&>(*k.pages);

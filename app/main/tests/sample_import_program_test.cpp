@@ -74,7 +74,7 @@ TEST_F(SampleImportProgram, CtrlIImportsAChosenWavAsAnOwnSample) {
         auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         auto* tables = dynamic_cast<SongTables*>(k.tableSet);
         if (passes == 1) {
-            if (!binding || !reach(binding).sampleTakes() || !tables || !tables->context() || !input) {
+            if (!binding || !partsMade(binding) || !tables || !tables->context() || !input) {
                 failure = "the program has no imports";
                 return ui::Schluss(k);
             }
@@ -211,7 +211,7 @@ TEST_F(SampleImportProgram, BadFilesAreNamedAndAShortWavIsImportedWithAWarning) 
         auto* tables = dynamic_cast<SongTables*>(k.tableSet);
         if (!asked) {
             if (!k.startup.StartFertig) return;
-            if (!binding || !reach(binding).sampleTakes() || !tables || !tables->context() || !input || !k.texts) {
+            if (!binding || !partsMade(binding) || !tables || !tables->context() || !input || !k.texts) {
                 failure = "the program has no imports";
                 return ui::Schluss(k);
             }
@@ -418,13 +418,13 @@ TEST_F(OutsideSoundListen, TheDialogsListenAndThePreviewPlayAtThePitchAndLengthO
                 // The listened files were not imported; the 48 kHz one is imported now and
                 // heard through its preview in the library.
                 auto* binding = playbackOf(k);
-                if (!binding || !reach(binding).sampleTakes()) return end(k, "the program has no imports");
+                if (!binding || !partsMade(binding)) return end(k, "the program has no imports");
                 const int16_t row =
-                    reach(binding).sampleTakes()->SampleImportieren("c:\\in\\listen_48k.wav", "listen_48k.wav", "c:\\in\\", 0, 12);
+                    reach(binding).sampleTakes().SampleImportieren("c:\\in\\listen_48k.wav", "listen_48k.wav", "c:\\in\\", 0, 12);
                 if (row <= 0) return end(k, "the 48 kHz file was not imported");
                 (void)snd::virtualBackend().takeRecorded();
                 binding->selectPreviewSample(row);
-                reach(binding).previews()->SampleVorhoeren();
+                reach(binding).previews().SampleVorhoeren();
                 step = Step::Preview;
                 return;
             }

@@ -258,7 +258,7 @@ TEST(SampleListProgram, AGroupPageShowsItsTilesWhereTheListRecordedThem) {
                 core::pageBitNumber(core::PageBit::SoundGroups);
             // The sound-group page is shown: the arranger's pan knobs are hidden, as a page
             // switch hides them.
-            mixerControlsOf(k)->PanReglerAufbauen("main nein");
+            mixerControlsOf(k).PanReglerAufbauen("main nein");
             // The first activation made the tile context and the three texture sets; the
             // test's tile height is asked of the same context.
             tileDc = GFX_SampleInit(testing::kSampleTileHeight, 2560, 3, 2, 0, "Arial", 8);
@@ -351,7 +351,7 @@ TEST_F(SampleListMenu, EveryItemIsNamedAndDoesItsJob) {
             return;
         auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         song::ui::SampleList* list = binding ? binding->list() : nullptr;
-        if (!list || !input || !player || !reach(player).sampleTakes() || !k.texts) return end(k, "no list, input or takes");
+        if (!list || !input || !player || !partsMade(player) || !k.texts) return end(k, "no list, input or takes");
         song::SongContext& song = list->songContext();
         // A right click on the own sample's tile, choosing the item whose caption is the text
         // of `item` (none: the menu is cancelled).
@@ -385,7 +385,7 @@ TEST_F(SampleListMenu, EveryItemIsNamedAndDoesItsJob) {
                 const std::vector<int16_t> sound(2 * 44100, 700);
                 sys::createFolderTree("c:\\in\\");
                 if (!snd::saveWave("c:\\in\\mine.wav", sound, 44100, 2)) return end(k, "no test file");
-                row = reach(player).sampleTakes()->SampleImportieren("c:\\in\\mine.wav", "mine", "c:\\in\\", 0, 12);
+                row = reach(player).sampleTakes().SampleImportieren("c:\\in\\mine.wav", "mine", "c:\\in\\", 0, 12);
                 if (row <= 0) return end(k, "the file was not imported");
                 list->SampleListeAufbauen(0);
                 list->sorting(-1);

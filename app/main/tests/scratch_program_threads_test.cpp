@@ -69,7 +69,7 @@ TEST_F(ScratchProgram, ScratchOnOpensTheSceneAndMainWindowKeysReachIt) {
             ui::Schluss(k);
         };
         auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
-        if (binding == nullptr || reach(binding).songPlayer() == nullptr) return end("the program has no song player");
+        if (binding == nullptr || !partsMade(binding)) return end("the program has no song player");
         ToolSwitch& sw = binding->tools().tools();
         playback::HostForm& form = sw.form(ToolForm::Scratch);
         // A key pressed in the main window (the scene takes the focus on each tick).
@@ -96,7 +96,7 @@ TEST_F(ScratchProgram, ScratchOnOpensTheSceneAndMainWindowKeysReachIt) {
             case Phase::Fader:
                 if (scratchFader(sw) != 100) return;
                 faderAfter = 100;
-                level = reach(binding).songPlayer()->state().SongPegel;
+                level = reach(binding).songPlayer().state().SongPegel;
                 pressInMain(gui::VK_ESCAPE);
                 phase = Phase::Close;
                 return;

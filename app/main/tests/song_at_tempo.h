@@ -72,7 +72,7 @@ class SongAtTempoRun : public DemoSoundRun {
             if (!ready) {
                 auto* tables = dynamic_cast<SongTables*>(k.tableSet);
                 if (!k.startup.StartFertig || !k.audio.AudioBereit || !tables || !tables->context()) return;
-                if (!input_ || !mixes_ || !mixes_->commands() || !playbackOf(k) || !reach(playbackOf(k)).songPlayer())
+                if (!input_ || !mixes_ || !mixes_->commands() || !playbackOf(k) || !partsMade(k))
                     return finish_(k, "the program has no input, mix commands or player");
                 boxes = std::make_unique<BoxAnswers>();
                 ready = true;
@@ -87,7 +87,7 @@ class SongAtTempoRun : public DemoSoundRun {
     void finish(ui::StartContext& k) { finish_(k, ""); }
 
     static song::SongContext& songOf(ui::StartContext& k) { return *dynamic_cast<SongTables*>(k.tableSet)->context(); }
-    static playback::SongPlayer& playerOf(ui::StartContext& k) { return *reach(playbackOf(k)).songPlayer(); }
+    static playback::SongPlayer& playerOf(ui::StartContext& k) { return reach(playbackOf(k)).songPlayer(); }
 
     // The song the user opens: nothing but `sample` at the starts of `bars` (0-based) on the
     // first track, at `tempo`, written as a mix and loaded as a user loads one.
@@ -114,9 +114,9 @@ class SongAtTempoRun : public DemoSoundRun {
         const ui::pages::ElementEintrag* e =
             pages ? pages->pages().element(core::elementNumber(core::Element::TempoSlider)) : nullptr;
         ui::widgets::Grafik_FX* w = pages ? pages->widgetObject() : nullptr;
-        if (!e || e->ReglerNr <= 0 || !w || !mixerControlsOf(k)) return false;
+        if (!e || e->ReglerNr <= 0 || !w || !partsMade(k)) return false;
         setSliderValue(*w, e->ReglerNr - 1, song::tempoMapping(tempo, songOf(k).ed().BasisTempo).s);
-        return mixerControlsOf(k)->SetRegler(e->ReglerNr - 1);
+        return mixerControlsOf(k).SetRegler(e->ReglerNr - 1);
     }
 
     // Ctrl+I with the import dialog choosing the file: its row in the library, 0 when it is

@@ -103,7 +103,7 @@ TEST_F(SongExportProgram, CtrlEExportsTheSongAsWavAndAsMp3) {
         switch (step) {
             case ExportWav:
                 if (!input) return;
-                if (!reach(binding).media()) return end(k, "the program has no export");
+                if (!partsMade(binding)) return end(k, "the program has no export");
                 if (bars < 1 || bars > 8) return end(k, "the cut song has " + std::to_string(bars) + " bars");
                 exportAs("Song", kWaveType);
                 step = ExportMp3;
@@ -121,7 +121,7 @@ TEST_F(SongExportProgram, CtrlEExportsTheSongAsWavAndAsMp3) {
                 const std::string mp3 = folder + "Song.mp3";
                 r.mp3Present = sys::fileExists(mp3);
                 if (const auto bytes = sys::readWholeFile(mp3)) r.mp3Head.assign(bytes->begin(), bytes->begin() + std::min<size_t>(bytes->size(), 3));
-                playback::Mp3Forms& forms = reach(binding).media()->mp3();
+                playback::Mp3Forms& forms = reach(binding).media().mp3();
                 forms.decode.StartFile(mp3, folder + "Song back.wav", true);
                 r.decodeFailed = forms.MP3Abbruch;
                 r.mp3Decoded = lookAtWav(folder + "Song back.wav");
@@ -270,7 +270,7 @@ TEST_F(SongExportProgram, TheChosenTypeDecidesTheFileAndAStoppedExportKeepsTheOl
                     return;
                 }
                 // Stopped by the user once the export has written into its part file.
-                if (!reach(binding).songExport() || !k.playbackServices || partFilesIn(folder) == 0) return;
+                if (!partsMade(binding) || !k.playbackServices || partFilesIn(folder) == 0) return;
                 boxes->answerNext(gui::VK_RETURN);  // the report
                 k.playbackServices->AllStop(core::stop_word::Normal);
                 step = Collect;
@@ -312,7 +312,7 @@ TEST_F(SongExportProgram, AnExportShowsItsProgressAndCancelKeepsTheOlderFile) {
     std::vector<std::string> captions;
     size_t partsWhileShown = 0, partsAfter = 99;
     runExport([&](ui::StartContext& k, PlaybackBinding& binding, int& step) {
-        const playback::SongPlayer* player = reach(binding).songPlayer();
+        const playback::SongPlayer* player = &reach(binding).songPlayer();
         switch (step) {
             case Export:
                 if (!input) return;
@@ -456,7 +456,7 @@ class AviExportProgram : public SongExportProgram {
                     busy = std::make_unique<BusyTimer>();
                     if (!busy->alive()) return end(k, "no busy timer");
                     // What the visualiser page's export dialog hands on: the file and the video size.
-                    if (!reach(binding).songExport()->startAviExport({folder + "clip.avi", 320, 240, 10}, [] {}))
+                    if (!reach(binding).songExport().startAviExport({folder + "clip.avi", 320, 240, 10}, [] {}))
                         return end(k, "the AVI export did not start");
                     step = Collect;
                     return;

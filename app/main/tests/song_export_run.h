@@ -75,7 +75,7 @@ class SongExportProgram : public testing::DemoSoundRun {
             if (phase == WaitForStart) {
                 auto* tables = dynamic_cast<SongTables*>(k.tableSet);
                 if (!k.startup.StartFertig || !k.audio.AudioBereit || !tables || !tables->context()) return;
-                if (!binding || !reach(binding).songExport()) return end(k, "the program has no export");
+                if (!binding || !partsMade(binding)) return end(k, "the program has no export");
                 song::SongContext& s = *tables->context();
                 cutToOpening(s);
                 bars = song::ui::songExportBars(s);
@@ -97,7 +97,7 @@ class SongExportProgram : public testing::DemoSoundRun {
     // What a run that gave up was doing: the export's state, playback and the focused window.
     static std::string whereItStands(ui::StartContext& k, PlaybackBinding* binding) {
         std::string s = " (";
-        if (const song::ui::SongExport* e = binding ? reach(binding).songExport() : nullptr)
+        if (const song::ui::SongExport* e = partsMade(binding) ? &reach(binding).songExport() : nullptr)
             s += "stopping " + std::to_string(e->StopLaeuft) + ", avi " + std::to_string(e->AviExport) + ", ";
         s += "playing " + std::to_string(int(k.playbackState.Spielt));
         const gui::HWND focus = gui::getFocus();

@@ -106,9 +106,9 @@ TEST_F(TimeStretchProgram, ADroppedKeysSampleKeptAt120BpmIsLongerByTheTempoRatio
         if (std::chrono::steady_clock::now() > giveUp) return end("gave up at step " + std::to_string(int(step)));
         if (!k.startup.StartFertig) return;
         auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
-        ArrangerBinding* arranger = player ? reach(player).arranger() : nullptr;
+        ArrangerBinding* arranger = partsMade(player) ? &reach(player).arranger() : nullptr;
         song::ui::SampleList* list = listBinding ? listBinding->list() : nullptr;
-        song::ui::SampleTakes* takes = player ? reach(player).sampleTakes() : nullptr;
+        song::ui::SampleTakes* takes = partsMade(player) ? &reach(player).sampleTakes() : nullptr;
         if (!arranger || !list || !takes || !input) return end("no arranger, list, takes or input");
         auto& pages = static_cast<PageBinding&>(*k.pages);
         const song::ui::SpurenAnsicht& a = arranger->view().trackView();
@@ -201,7 +201,7 @@ TEST_F(TimeStretchProgram, ADroppedKeysSampleKeptAt120BpmIsLongerByTheTempoRatio
                 (void)snd::virtualBackend().takeRecorded();
                 pacedAtPreview = pacer.pacedMs();
                 playbackOf(k)->selectPreviewSample(takes->VorhoerSample);
-                reach(playbackOf(k)).previews()->SampleVorhoeren();
+                reach(playbackOf(k)).previews().SampleVorhoeren();
                 step = Step::Play;
                 return;
             case Step::Play: {

@@ -149,7 +149,7 @@ class VideoShowsThePage : public SongExportProgram, public ::testing::WithParamI
                 case StartExport:
                     boxes->answerNext(gui::VK_RETURN);
                     gui::headless::answerChoice(c.codecAnswer);
-                    if (!reach(binding).songExport()->startAviExport({folder + "clip.avi", kWidth, kHeight, kFps}, [] {}))
+                    if (!reach(binding).songExport().startAviExport({folder + "clip.avi", kWidth, kHeight, kFps}, [] {}))
                         return end(k, "the AVI export did not start");
                     step = Exported;
                     return;
@@ -162,14 +162,14 @@ class VideoShowsThePage : public SongExportProgram, public ::testing::WithParamI
                     return;
                 case ShowPage:
                     if (!pageShown(k)) return;
-                    reach(binding).songPlayer()->placeRedBar(0);
-                    reach(binding).songPlayer()->PlayInit(core::play_word::Normal);
+                    reach(binding).songPlayer().placeRedBar(0);
+                    reach(binding).songPlayer().PlayInit(core::play_word::Normal);
                     step = Play;
                     return;
                 case Play:
                 case Watch: {
                     if (k.playbackState.Spielt != playback::PlayState::Playing) return end(k, "the song stopped early");
-                    const double playedMs = reach(binding).songPlayer()->state().SpielPosition.toDouble() / 176.4;
+                    const double playedMs = reach(binding).songPlayer().state().SpielPosition.toDouble() / 176.4;
                     if (playedMs < double(kComparedMs)) return;
                     r.page = testing::formPicture(k);
                     binding.AllStop(core::stop_word::Normal);

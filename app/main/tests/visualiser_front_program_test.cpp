@@ -25,7 +25,7 @@ TEST(VisualiserFrontProgram, ThePlayersVisualiserIsTheFrontAndBothControlsAreReg
         checked = true;
         auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         ASSERT_NE(binding, nullptr);
-        auto* front = dynamic_cast<playback::VisualiserFrontControl*>(reach(binding).visualiser());
+        auto* front = dynamic_cast<playback::VisualiserFrontControl*>(&reach(binding).visualiser());
         ASSERT_NE(front, nullptr);
         EXPECT_TRUE(front->present());
         EXPECT_FALSE(front->active()) << "nothing started the animation";

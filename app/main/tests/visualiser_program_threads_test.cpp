@@ -148,7 +148,7 @@ TEST(VisualiserProgram, TheFrontDrawsTheStartMixOnThePageAndStopsWithIt) {
                 r.animatorOn = true;
                 r.rendersWhileShown = vis::testing::renderThreads();
                 if (auto* b = dynamic_cast<PlaybackBinding*>(k.playbackServices)) {
-                    auto* front = dynamic_cast<playback::VisualiserFrontControl*>(reach(b).visualiser());
+                    auto* front = dynamic_cast<playback::VisualiserFrontControl*>(&reach(b).visualiser());
                     const gui::HWND form = b->tools().tools().form(playback::ToolForm::Animator).hWnd();
                     r.frontFillsForm = front && front->window() && gui::windowRect(front->window()) == gui::windowRect(form);
                 }
@@ -271,8 +271,8 @@ TEST(VisualiserProgram, OnThePageTheRulerAndThePictureFollowTheSongAndTheArrange
     const auto giveUp = std::chrono::steady_clock::now() + kVisPatience;
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
         auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
-        playback::SongPlayer* player = binding ? reach(binding).songPlayer() : nullptr;
-        ArrangerBinding* arranger = binding ? reach(binding).arranger() : nullptr;
+        playback::SongPlayer* player = partsMade(binding) ? &reach(binding).songPlayer() : nullptr;
+        ArrangerBinding* arranger = partsMade(binding) ? &reach(binding).arranger() : nullptr;
         auto end = [&](std::string why) {
             failure = std::move(why);
             k.playbackServices->AllStop(core::stop_word::Normal);

@@ -59,7 +59,7 @@ TEST(WidgetRoutingProgram, PressesReachTheMasterSliderAndTheGrooveMatrix) {
         auto& pages = static_cast<PageBinding&>(*k.pages);
         auto* playback = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         ui::widgets::Grafik_FX* w = pages.widgetObject();
-        if (!k.startup.StartFertig || !w || !playback || !reach(playback).drums()) return;
+        if (!k.startup.StartFertig || !w || !playback || !partsMade(playback)) return;
         // Quiet: no fade runs but the chosen group button's blink, which never ends (on a
         // loaded machine one of its fades can span every pass of a blink phase), and the step
         // lights of a running drum loop.
@@ -103,7 +103,7 @@ TEST(WidgetRoutingProgram, PressesReachTheMasterSliderAndTheGrooveMatrix) {
                                 led = pages.elementRect(core::elementNumber(core::Element::MatrixLed));
                 if (area.right <= area.left || led.right <= led.left) return end("no matrix area");
                 w->MatrixGetLeds(rowsBefore);
-                barsBefore = allBars(*reach(playback).drums());
+                barsBefore = allBars(reach(playback).drums());
                 // The first cell of the first row.
                 gui::headless::click(l.LayoutX + area.left + (led.right - led.left) / 2,
                                      l.LayoutY + area.top + (led.bottom - led.top) / 2);
@@ -114,7 +114,7 @@ TEST(WidgetRoutingProgram, PressesReachTheMasterSliderAndTheGrooveMatrix) {
             case Step::CellPressed:
                 w->MatrixGetLeds(rowsAfter);
                 if (rowsAfter == rowsBefore && ++waited < 20) return;
-                barsAfter = allBars(*reach(playback).drums());
+                barsAfter = allBars(reach(playback).drums());
                 return end("");
             case Step::Done: return;
         }

@@ -61,11 +61,11 @@ TEST(WidgetsSound, TheOutputLevelBarsMoveWithTheStartMixAndGoUnlitAtTheStop) {
             started = true;
             auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
             auto* tables = dynamic_cast<SongTables*>(k.tableSet);
-            if (binding == nullptr || tables == nullptr || reach(binding).songPlayer() == nullptr || !tables->context())
+            if (binding == nullptr || tables == nullptr || !partsMade(binding) || !tables->context())
                 return end("the program has no song player");
             if (!song::MixDateiLesen(*tables->context(), "c:\\mix\\Start.mix", k.config.DatenOrdner).reachedEnd)
                 return end("the start mix does not load");
-            reach(binding).songPlayer()->PlayInit("Normal");
+            reach(binding).songPlayer().PlayInit("Normal");
             return;
         }
         if (!k.playbackState.playing()) return end("the song stopped by itself");

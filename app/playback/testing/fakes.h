@@ -18,6 +18,7 @@
 #include "app/playback/editor_host.h"
 #include "app/playback/pad_effects.h"
 #include "app/playback/ports.h"
+#include "app/playback/song_player.h"
 
 namespace yx::playback::fake {
 
@@ -611,6 +612,14 @@ class SliderRoutines : public SliderRoutinesPort {
     CallLog* a_;
 };
 
+// The play cursor of a player whose cursor the test does not watch: it draws on no recording.
+struct UnwatchedCursor {
+    CursorView view;
+    Screen screen;
+    SliderWidgets widgets;
+    CursorNeighbours neighbours() { return {view, screen, widgets}; }
+};
+
 // All fakes together on one recording.
 struct AllCalls {
     CallLog callLog;
@@ -628,6 +637,7 @@ struct AllCalls {
     SliderWidgets sliderWidgets{&callLog};
     PanKnobs panKnobs{&callLog};
     SliderRoutines sliderRoutines{&callLog};
+    UnwatchedCursor unwatchedCursor;
 };
 
 // The main window's keyboard, pointer, clock and direct drawing: pad keys and virtual keys

@@ -10,8 +10,7 @@ namespace {
 
 // A 48-bar song playing from bar 0, the cursor attached to the fakes.
 struct CursorFixture : PlayerFixture {
-    explicit CursorFixture(song::EditionKind art = song::EditionKind::Rilo3) : PlayerFixture(art) {
-        ab.attachCursor(&cursor);
+    explicit CursorFixture(song::EditionKind art = song::EditionKind::Rilo3) : PlayerFixture(art, Cursor::Watched) {
         sample(20, 16);
         for (int i = 0; i < 3; ++i) space(0, i * 16 * 128, 20);
         ab.PlayInit("Normal");
@@ -25,7 +24,6 @@ struct CursorFixture : PlayerFixture {
     static int32_t bar(int32_t b) { return b * 302400 + 151200; }
     std::vector<std::string> statusRows() const { return rowsWith("Textanzeige(Status"); }
 
-    CursorNeighbours cursor{f.cursorView, f.screen, f.sliderWidgets};
 };
 
 TEST(Cursor, StatusShowsTimeTextAndBarOnlyWhenChangedAndYieldsToTheTempoForOneSecond) {
@@ -110,6 +108,21 @@ TEST(Cursor, LoopRangeCyclesTheBarOverManyPasses) {
     }
     EXPECT_EQ(bars, (std::vector<int32_t>{2, 3, 4, 2, 3, 4, 2, 3}));
     EXPECT_EQ(shown, (std::vector<std::string>{"3)", "4)", "5)", "3)", "4)", "5)", "3)", "4)"}));
+}
+
+// The ruler's numbers change colour only when the cursor enters another bar: its pixel steps
+// within a bar leave them alone.
+TEST(Cursor, TheRulerIsRedrawnOnlyWhenTheCursorEntersAnotherBar) {
+    CursorFixture s;
+    s.at(CursorFixture::bar(2));
+    s.f.callLog.clearAll();
+    s.at(CursorFixture::bar(2) + 30000);
+    s.at(CursorFixture::bar(2) + 60000);
+    EXPECT_EQ(s.rowsWith("column(").size(), 4u) << "the line moved twice";
+    EXPECT_TRUE(s.rowsWith("TaktNummerZeichnen(").empty());
+    s.at(CursorFixture::bar(3));
+    EXPECT_EQ(s.rowsWith("TaktNummerZeichnen("),
+              (std::vector<std::string>{"TaktNummerZeichnen(3,1)", "TaktNummerZeichnen(4,0)"}));
 }
 
 TEST(Cursor, LineByPage) {

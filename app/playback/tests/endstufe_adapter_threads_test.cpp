@@ -29,7 +29,8 @@ TEST_F(EndstufeAdapter, FeedSetUpStartsTheStageAndTheWorkerTakesPartsInRingOrder
     PlaybackState z;
     SongPlayer ab(song, z,
                   {f.engine, stageRef, f.visualiser, f.effectStudio, f.songPage, f.ui, f.routines, f.routines,
-                   f.routines, f.routines, f.routines});
+                   f.routines, f.routines, f.routines},
+                  f.unwatchedCursor.neighbours());
     std::vector<int16_t> ring(4 * 226800 / 2, 321);
     f.engine.ringAddress = reinterpret_cast<intptr_t>(ring.data());
     f.engine.playStatus = 1;

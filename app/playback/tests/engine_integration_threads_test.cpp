@@ -70,7 +70,8 @@ class PlaybackRun {
         ab = std::make_unique<SongPlayer>(
             song, z,
             PlayerNeighbours{engine, stageRef, f.visualiser, f.effectStudio, f.songPage, f.ui, f.routines,
-                             f.routines, f.routines, f.routines, f.routines});
+                             f.routines, f.routines, f.routines, f.routines},
+            f.unwatchedCursor.neighbours());
         f.songPage.onStop = [this](std::string_view) {
             ab->stopAndExportCore();
             ab->endExport();  // the export's own stop finishes the file

@@ -111,7 +111,8 @@ TEST(Feed, ThePlayerWithdrawsItsLoopTableFromTheEngineWhenItGoes) {
     {
         SongPlayer ab(model, playState,
                       {f.engine, f.endstufe, f.visualiser, f.effectStudio, f.songPage, f.ui, f.routines, f.routines,
-                       f.routines, f.routines, f.routines});
+                       f.routines, f.routines, f.routines},
+                      f.unwatchedCursor.neighbours());
         ab.handLoopTable();
         EXPECT_EQ(f.engine.loopTable, static_cast<const void*>(ab.state().LoopTabelle.data()));
     }

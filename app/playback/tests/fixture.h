@@ -10,12 +10,20 @@
 
 namespace yx::playback::test {
 
+// Whether the player's cursor draws on the recording the test reads.
+enum class Cursor { Unwatched, Watched };
+
 struct PlayerFixture {
-    explicit PlayerFixture(song::EditionKind art = song::EditionKind::Rilo3)
+    // screen: the cursor's screen when the test brings its own (watched cursors only).
+    explicit PlayerFixture(song::EditionKind art = song::EditionKind::Rilo3, Cursor cursor = Cursor::Unwatched,
+                           CursorScreenPort* screen = nullptr)
         : song(song::BuildEdition(art)),
           ab(song, playState,
              {f.engine, f.endstufe, f.visualiser, f.effectStudio, f.songPage, f.ui, f.routines, f.routines,
-              f.routines, f.routines, f.routines}) {
+              f.routines, f.routines, f.routines},
+             cursor == Cursor::Watched
+                 ? CursorNeighbours{f.cursorView, screen != nullptr ? *screen : f.screen, f.sliderWidgets}
+                 : f.unwatchedCursor.neighbours()) {
         f.songPage.onStop = [this](std::string_view) { ab.stopAndExportCore(); };
         f.engine.recordFrequent = false;
     }

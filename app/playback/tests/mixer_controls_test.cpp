@@ -17,16 +17,14 @@ using core::Element;
 using core::elementNumber;
 
 struct ControlsFixture : PlayerFixture {
-    explicit ControlsFixture(song::EditionKind art = song::EditionKind::Rilo3) : PlayerFixture(art) {
-        ab.attachCursor(&cursor);
-    }
+    explicit ControlsFixture(song::EditionKind art = song::EditionKind::Rilo3)
+        : PlayerFixture(art, Cursor::Watched) {}
     // Slider handle 1 on object onr at value v, applied.
     bool slide(int32_t onr, int32_t v) {
         f.sliderWidgets.slide(1, onr, v);
         return desk.SetRegler(1);
     }
     bool slide(Element slider, int32_t v) { return slide(elementNumber(slider), v); }
-    CursorNeighbours cursor{f.cursorView, f.screen, f.sliderWidgets};
     core::StretchTempos stretch{140, 140};
     int32_t masterVolume = 6000;
     MixerControls desk{song,

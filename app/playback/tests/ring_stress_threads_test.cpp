@@ -159,7 +159,8 @@ struct SongOnStage {
           song(song::BuildEdition(song::EditionKind::Rilo3)),
           player(song, z,
                  {engine, stage, f.visualiser, f.effectStudio, f.songPage, f.ui, f.routines, f.routines, f.routines,
-                  f.routines, f.routines}) {
+                  f.routines, f.routines},
+                 f.unwatchedCursor.neighbours()) {
         song.svc = song::testing::completeServices();
         f.songPage.onStop = [this](std::string_view) { player.stopAndExportCore(); };
         player.handLoopTable();

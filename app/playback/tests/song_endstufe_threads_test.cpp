@@ -158,7 +158,8 @@ class OutputStageRun {
         ab = std::make_unique<SongPlayer>(
             song, z,
             PlayerNeighbours{engine, stageRef, f.visualiser, f.effectStudio, f.songPage, f.ui, f.routines,
-                             f.routines, f.routines, f.routines, f.routines});
+                             f.routines, f.routines, f.routines, f.routines},
+            f.unwatchedCursor.neighbours());
         f.songPage.onStop = [this](std::string_view) { ab->stopAndExportCore(); };
         ab->handLoopTable();
         test::createSong(song);

@@ -20,11 +20,10 @@ TEST(WindowScreen, TheLineIsWhiteOverTheTracksAndTheOldColumnIsThePersistentPict
         for (gdi::HDC dc : {gui::backingDC(w), gui::screenDC(w)})
             gdi::fillSolid(dc, {x, 0, x + 1, 500}, gdi::rgb(uint8_t(x), 40, 90));
     {
-        PlayerFixture s;
-        WindowScreen screen([w] { return w; }, s.f.sliderWidgets, {});
+        fake::SliderWidgets meterWidgets;
+        WindowScreen screen([w] { return w; }, meterWidgets, {});
+        PlayerFixture s(song::EditionKind::Rilo3, Cursor::Watched, &screen);
         s.f.cursorView.geo.drumRowY = 470;  // below the rows checked here
-        CursorNeighbours cursor{s.f.cursorView, screen, s.f.sliderWidgets};
-        s.ab.attachCursor(&cursor);
         s.sample(20, 16);
         s.space(0, 0, 20);
         s.ab.PlayInit("Normal");

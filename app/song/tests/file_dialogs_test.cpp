@@ -2,6 +2,7 @@
 
 #include "app/song/file_dialogs.h"
 #include "app/song/tests/song_fixture.h"
+#include "app/song/testing/fake_dialogs.h"
 
 namespace yx::song {
 namespace {

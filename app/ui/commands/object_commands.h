@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/core/connection.h"
 #include "app/core/edition.h"
 #include "app/core/element_ids.h"
 #include "app/core/layout.h"
@@ -32,6 +34,9 @@ using Command = std::function<void(int32_t onr, const Press& p)>;
 // Numbers and ranges to commands, tested in the order they were added.
 class CommandTable {
   public:
+    CommandTable() = default;
+    CommandTable(const CommandTable&) = delete;
+    CommandTable& operator=(const CommandTable&) = delete;
     void add(int32_t first, int32_t last, int32_t step, Command c);
     void add(int32_t onr, Command c) { add(onr, onr, 1, std::move(c)); }
     // A range tested before every row added so far.
@@ -44,6 +49,13 @@ class CommandTable {
     void addFirst(core::Element first, core::Element last, int32_t step, Command c) {
         addFirst(core::elementNumber(first), core::elementNumber(last), step, std::move(c));
     }
+    // A row of a part that may go before the table (a feature): it leaves with the connection.
+    [[nodiscard]] core::Connection plug(int32_t first, int32_t last, int32_t step, Command c);
+    [[nodiscard]] core::Connection plug(core::Element first, core::Element last, int32_t step, Command c) {
+        return plug(core::elementNumber(first), core::elementNumber(last), step, std::move(c));
+    }
+    [[nodiscard]] core::Connection plug(int32_t onr, Command c) { return plug(onr, onr, 1, std::move(c)); }
+    [[nodiscard]] core::Connection plug(core::Element e, Command c) { return plug(core::elementNumber(e), std::move(c)); }
     // The command of a number, or null.
     const Command* find(int32_t onr) const;
     // Every number the table handles, ascending, each once.
@@ -53,8 +65,12 @@ class CommandTable {
     struct Row {
         int32_t first, last, step;
         Command command;
+        uint64_t plugged = 0;  // the number of a plugged row, 0 for the table's own
     };
     std::vector<Row> rows_;
+    uint64_t lastPlugged_ = 0;
+    // Expires with the table: a connection that outlives it has nothing to remove.
+    std::shared_ptr<CommandTable*> self_ = std::make_shared<CommandTable*>(this);
 };
 
 // The command state of the main window (none of it is saved).
@@ -105,13 +121,14 @@ class ObjectCommands {
     CommandTable& table() { return table_; }
     const CommandTable& table() const { return table_; }
     CommandState state;
+    // The element's value (a spare one for a number the page has not).
+    int32_t& wert(int32_t onr);
 
   private:
     void registerSystemAndPages();
     void registerTransport();
     void registerTracks();
 
-    int32_t& wert(int32_t onr);
     bool on(int32_t onr) { return wert(onr) == 1; }
     void passive(int32_t onr);
     void valuesOff(std::initializer_list<int32_t> onrs);

@@ -9,7 +9,6 @@
 #include <cmath>
 
 #include "platform/kit/saturating_cast.h"
-#include "platform/sys/log.h"
 
 namespace yx::ui::commands {
 
@@ -22,8 +21,6 @@ using core::PageBit;
 using core::pageBitNumber;
 constexpr int32_t kPresetPauseMs = 200;
 constexpr int32_t kTransposeTop = 32767;
-
-bool vimsaOrKolbo(const core::Edition& ed) { return ed.Vimsa() || ed.Kolbo(); }
 
 }  // namespace
 
@@ -45,7 +42,6 @@ RackCommands::RackCommands(ObjectCommands& commands, RackPort& rack)
     registerEffects();
     registerDrums();
     registerStretch();
-    registerVisualiser();
     registerTools();
 }
 
@@ -330,64 +326,6 @@ void RackCommands::registerStretch() {
             c_.looks.SzeneAktivieren("TimeStretchbild", 2);
         }
         c_.window.normalPointer();
-    });
-}
-
-// ---- visualiser page ----
-
-void RackCommands::sendKey(int32_t key) {
-    if (!rack_.visualiserPollRuns()) rack_.SetKey(key);
-}
-
-void RackCommands::picture(int32_t i, int32_t key) {
-    const std::string file = rack_.GetEinstellung("bild" + std::to_string(i));
-    // The setting is the user's: only a file that exists is handed on.
-    if (file.empty() || !c_.window.fileExists(file)) {
-        sys::debugLog("visualiser picture " + std::to_string(i) + ": no such file, nothing sent");
-        return;
-    }
-    if (rack_.visualiserPollRuns()) return;
-    rack_.LoadPictureFile(file, key);
-    rack_.SetKey(key);
-}
-
-void RackCommands::registerVisualiser() {
-    CommandTable& t = commands_.table();
-    struct Group {
-        int32_t first, last;
-        const char* keys;
-        bool valueTwo;
-    };
-    for (const Group& g : {Group{685, 691, "QWERASD", false}, Group{694, 700, "XCVBNM-", false},
-                           Group{702, 711, "1234567890", true}})
-        t.add(g.first, g.last, 1, [this, g](int32_t onr, const Press&) {
-            c_.looks.RadioGruppeSetzen(onr, g.first, g.last);
-            if (g.valueTwo) wert(onr) = 2;
-            sendKey(static_cast<unsigned char>(g.keys[onr - g.first]));
-        });
-    t.add(E::StereoKey, [this](int32_t, const Press&) { sendKey('F'); });
-    for (int32_t n : {elementNumber(E::VisualiserRecord), elementNumber(E::VisualiserDeleteTake),
-                      elementNumber(E::VisualiserAuto), elementNumber(E::VisualiserFullScreen)})
-        t.add(n, [this](int32_t onr, const Press&) {
-            c_.looks.BlendFertig();
-            rack_.AnimatorBefehl(onr);
-        });
-    Command command = [this](int32_t onr, const Press&) { rack_.AnimatorBefehl(onr); };
-    t.add(E::PictureOpenFirst, E::PictureOpenLast, 1, command);
-    t.add(E::SceneFirst, E::SceneCommandLast, 1, command);
-    Command firstFive = [this](int32_t onr, const Press&) {
-        const int32_t i = (onr >= elementNumber(E::PictureFirst) ? onr - elementNumber(E::PictureFirst)
-                                                                : onr - elementNumber(E::PictureNameFirst)) +
-                                  1;
-        const int32_t key = vimsaOrKolbo(c_.edition) ? 111 + i + c_.edition.AnimatorTastenVersatz
-                                                     : static_cast<unsigned char>("UIGHJ"[i - 1]);
-        picture(i, key);
-    };
-    t.add(E::PictureNameFirst, E::PictureNameLast, 1, firstFive);
-    t.add(E::PictureFirst, E::PictureLast, 1, firstFive);
-    t.add(E::ScenePictureFirst, E::SceneLast, 1, [this](int32_t onr, const Press&) {
-        const int32_t j = (onr - elementNumber(E::ScenePictureFirst)) % 3;  // 0..2 for pictures 6..8
-        picture(6 + j, 117 + j + c_.edition.AnimatorTastenVersatz);
     });
 }
 

@@ -1,7 +1,6 @@
 // The object commands of the effect racks and output stage, the drum pads and groove matrix,
-// the wave editor, the time-stretch page, the visualiser page, the tools and the special
-// edition's style buttons, registered into the dispatcher's table (the pad effect switches
-// ahead of every other row).
+// the wave editor, the time-stretch page, the tools and the special edition's style buttons,
+// registered into the dispatcher's table (the pad effect switches ahead of every other row).
 #pragma once
 
 #include <cstdint>
@@ -31,7 +30,6 @@ class RackCommands {
     void registerEffects();
     void registerDrums();
     void registerStretch();
-    void registerVisualiser();
     void registerTools();
 
     int32_t& wert(int32_t onr);
@@ -39,8 +37,6 @@ class RackCommands {
     void passive(int32_t onr);
     int32_t mask() { return c_.looks.SeitenMaske(); }
     void momentaryPause(int32_t onr);
-    void sendKey(int32_t key);
-    void picture(int32_t i, int32_t key);
     // A tool button: "<name> off" while the tool is shown, else "<name> on" over the main page.
     void tool(std::string_view onWord, std::string_view offWord, bool shown);
     void style(int32_t onr);

@@ -56,11 +56,8 @@ class RackPort {
     virtual void queueSelectedForConversion() = 0;
     virtual void startBatchConversion() = 0;
 
-    // The visualiser host.
+    // The visualiser host's command of an element (the export menu's AVI start: -2).
     virtual void AnimatorBefehl(int32_t onr) = 0;
-    virtual bool visualiserPollRuns() = 0;
-    virtual void SetKey(int32_t key) = 0;
-    virtual void LoadPictureFile(const std::string& file, int32_t key) = 0;
 
     // The tools: the vocoder and the robot voice are shown (the scratch tool: SoundPort::scratchOn).
     virtual bool vocoderOn() = 0;

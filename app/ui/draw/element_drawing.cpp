@@ -194,8 +194,11 @@ void ElementDrawing::Blender() {
 int64_t ElementDrawing::blendStepDueInMs() const {
     if (queue_.BlendWarteschlange().empty()) return -1;
     // The display's next frame; on a display without a refresh period, a step per 60 Hz frame.
-    const int64_t frame = window_ ? gui::frameDueInMs(window_) : 0;
-    return std::max(frame, lastBlendStepMs_ + kUnpacedFadeStepMs - services_.now());
+    return std::max(frameDueInMs(), lastBlendStepMs_ + kUnpacedFadeStepMs - services_.now());
+}
+
+int64_t ElementDrawing::frameDueInMs() const {
+    return window_ ? gui::frameDueInMs(window_) : 0;
 }
 
 void ElementDrawing::BlendFertig() {

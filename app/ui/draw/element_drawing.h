@@ -106,6 +106,8 @@ class ElementDrawing {
     void Blender();
     // Milliseconds until Blender draws its next step; -1 when no fade runs.
     int64_t blendStepDueInMs() const;
+    // Milliseconds until the window's next frame; on a display without a refresh period, 0.
+    int64_t frameDueInMs() const;
     static constexpr int64_t kUnpacedFadeStepMs = 16;
     void BlendFertig();
     const BlendQueue& queue() const { return queue_; }

@@ -129,7 +129,7 @@ bool KeyRouting::quit(int32_t keyCode, int32_t shift, const std::string& keyOwne
         // have ended it); otherwise the first feature in input order whose window is up closes
         // it. The quit question over an open tool window was no answer to Esc.
         if (!keyOwner.empty()) {
-            if (core::Feature* owner = c_.features.find(keyOwner)) owner->command(core::kCloseWindowCommand);
+            c_.features.commandTo(keyOwner, core::kCloseWindowCommand);
         } else if (!c_.features.routeCommand(core::kCloseWindowCommand)) {
             k.window.EndeMeldung(elementNumber(E::NoElement));
             return true;

@@ -17,9 +17,10 @@ using playback::PlayState;
 namespace {
 
 constexpr int64_t kIdlePauseMs = 4;
-// While a song plays the tick waits for input at most this long (the display's next frame
-// and the window timers end it sooner).
-constexpr int64_t kPlayingWaitMs = 8;
+// While a song plays the tick waits for input until the display can show its next frame
+// (the cursor and the meters move once a frame); on a display without a refresh period, or
+// when the frame is due now, it waits one 60 Hz frame.
+constexpr int64_t kPlayingWaitMs = 16;
 // Once the screen has stood still this long with nothing playing, the loop waits for input
 // (at most kRestingWaitMs) instead of ticking every 4 ms. The delay covers what the tick
 // counts in passes after a user's action (the edit view's opening, the tooltip, the edge
@@ -106,6 +107,11 @@ int64_t restingWaitMs(const TickServices& s) {
     return wait;
 }
 
+int64_t playingWaitMs(const TickServices& s) {
+    const int64_t frame = s.pages.frameDueInMs();
+    return frame > 0 ? frame : kPlayingWaitMs;
+}
+
 }  // namespace
 
 void SchleifenDurchlauf(const TickServices& s) {
@@ -114,14 +120,14 @@ void SchleifenDurchlauf(const TickServices& s) {
     auto& z = s.state;
     if (s.tables.drumTrackChanged()) w.ReadDrumSpur();
     w.TastenAbfrage();
-    // Idle, the tick sleeps 4 ms. While a song plays it waits for input up to 8 ms: the render
-    // and the output's halves run more than a second ahead, a key or a press ends the wait at
-    // once (the pad keys), and the wait ends at the display's next frame (the cursor). An
+    // Idle, the tick sleeps 4 ms. While a song plays it waits for input until the display's
+    // next frame: the render and the output's halves run more than a second ahead, a key or a
+    // press ends the wait at once (the pad keys), and the frame shows the cursor's step. An
     // export is not paced by the output: each pass writes the next part, so it passes without
     // a pause. At rest the tick waits for input, a message, a window timer or a due frame.
     if (!w.exporting()) {
         if (z.Spielt == PlayState::Playing)
-            s.clock.waitForInput(kPlayingWaitMs);
+            s.clock.waitForInput(playingWaitMs(s));
         else if (atRest(s))
             s.clock.waitForInput(restingWaitMs(s));
         else

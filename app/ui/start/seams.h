@@ -155,6 +155,8 @@ class PageServices {
     virtual void Blender() = 0;
     // Milliseconds until Blender draws its next cross-fade step; -1 when no fade runs.
     virtual int64_t blendStepDueInMs() = 0;
+    // Milliseconds until the page's window can show its next frame (0: now).
+    virtual int64_t frameDueInMs() = 0;
     virtual void ClearTasten() = 0;
     virtual void Plotpassiv(int onr) = 0;
     virtual void setValue(int onr, int wert) = 0;

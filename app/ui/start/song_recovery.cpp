@@ -11,8 +11,9 @@ namespace yx::ui {
 namespace {
 
 // The keeper ticks after every other feature and leaves last: a tool that ends at the
-// shut-down may still change the song.
-constexpr core::FeatureOrder kRecoveryOrder{1000, 1000, 1000, 1000};
+// shut-down may still change the song. Its tick only looks at the clock.
+constexpr core::FeatureOrder kRecoveryOrder{
+    .tick = 1000, .input = 1000, .shutDown = 1000, .release = 1000, .ticksOnItsOwnClock = true};
 constexpr std::string_view kRecordExtension = ".source";
 
 }  // namespace

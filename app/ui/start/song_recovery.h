@@ -38,7 +38,7 @@ class RecoverySource {
     virtual bool writeSongNow(const std::string& path) = 0;
 };
 
-class SongRecovery final : public core::Feature {
+class SongRecovery final : public core::Feature, public core::OnTick, public core::OnShutDown {
   public:
     // The song is looked at this often while it has unsaved changes. It is written once it has
     // stayed the same for kQuietMs, and at the latest kLatestMs after the first change not
@@ -54,8 +54,8 @@ class SongRecovery final : public core::Feature {
     SongRecovery& operator=(const SongRecovery&) = delete;
 
     std::string_view name() const override { return "Song recovery"; }
+    // Ticks on its own clock (see its registration).
     void tick() override;
-    bool ticksOnItsOwnClock() const override { return true; }
     // The shut-down after a normal exit: the user saved the song or gave it up, so nothing is
     // kept. After keepNow (a session end) the kept song stays.
     void shutDown() override;

@@ -2,15 +2,32 @@
 // the level, the unlit one above it, painted on the main window's screen image only.
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "app/ui/widgets/rounding.h"
 #include "app/ui/widgets/widget_object.h"
+#include "platform/gui/draw/gdi.h"
 
 namespace yx::ui::widgets {
 
 namespace {
 
 constexpr int32_t kThirdMeter = 1252;
+
+// True when the screen's w x h area at (x, y) already shows the picture's area at (sx, sy):
+// a bar whose level stayed the same is not drawn again, so its frame is not sent again.
+bool showsAlready(gdi::HDC screen, int32_t x, int32_t y, int32_t w, int32_t h, gdi::HDC picture, int32_t sx,
+                  int32_t sy) {
+    const gdi::SurfacePtr to = gdi::dcSurface(screen), from = gdi::dcSurface(picture);
+    if (!to || !from || to == from) return false;
+    std::scoped_lock lock(to->guard, from->guard);
+    for (int32_t j = 0; j < h; ++j)
+        for (int32_t i = 0; i < w; ++i) {
+            if (!to->contains(x + i, y + j) || !from->contains(sx + i, sy + j)) return false;
+            if (to->getColor(x + i, y + j) != from->getColor(sx + i, sy + j)) return false;
+        }
+    return true;
+}
 
 }  // namespace
 
@@ -48,8 +65,10 @@ void Yx_Grafik::ZeigeVU(gui::HWND window, int32_t konstante, double wert) {
     if (layout_.LayoutHoehe == 1200) y -= roundPixels(32 * layout_.Umrechnungsfaktor / 40.0);
     const size_t first = konstante == kThirdMeter ? 2 : 0;
     const gdi::HDC screen = gui::screenDC(window);
-    if (lit > 0) gdi::bitBlt(screen, x, y + unlit, w, lit, vu_[first].hdc, 0, unlit, gdi::SRCCOPY);
-    if (unlit > 0) gdi::bitBlt(screen, x, y, w, unlit, vu_[first + 1].hdc, 0, 0, gdi::SRCCOPY);
+    if (lit > 0 && !showsAlready(screen, x, y + unlit, w, lit, vu_[first].hdc, 0, unlit))
+        gdi::bitBlt(screen, x, y + unlit, w, lit, vu_[first].hdc, 0, unlit, gdi::SRCCOPY);
+    if (unlit > 0 && !showsAlready(screen, x, y, w, unlit, vu_[first + 1].hdc, 0, 0))
+        gdi::bitBlt(screen, x, y, w, unlit, vu_[first + 1].hdc, 0, 0, gdi::SRCCOPY);
 }
 
 }  // namespace yx::ui::widgets

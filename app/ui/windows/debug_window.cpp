@@ -16,7 +16,12 @@ namespace {
 constexpr uintptr_t kClipboardTimer = 1;
 }
 
-R3Form::R3Form(Environment env) : env_(std::move(env)) {
+R3Form::R3Form(Environment env)
+    : env_(std::move(env)),
+      frame_([this](int id, int notification) {
+          if (notification == wg::BN_CLICKED && id == kEnde) env_.Schluss();
+      },
+             [this] { *env_.DebugAktiv = false; }) {
     kit::requireHook(env_.Schluss, "R3Form::Environment", "Schluss");
     kit::requireHook(env_.EndeMeldung, "R3Form::Environment", "EndeMeldung");
     kit::requireHook(env_.DebugAktiv, "R3Form::Environment", "DebugAktiv");
@@ -41,9 +46,6 @@ void R3Form::load() {
     wg::createButton(w, kCommand1, {8, 160, 108, 186}, "nop", true);
     wg::createButton(w, kEnde, {120, 160, 220, 186}, "Ende");
     wg::setChecked(control(kCheck1), true);
-    frame_.onCommand = [this](int id, int notification) {
-        if (notification == wg::BN_CLICKED && id == kEnde) env_.Schluss();
-    };
     frame_.onMessage = [this](uint32_t msg, intptr_t wp, intptr_t) {
         if (msg == gui::WM_TIMER && static_cast<uintptr_t>(wp) == kClipboardTimer) {
             timerTick();
@@ -54,9 +56,6 @@ void R3Form::load() {
             return false;  // and the window goes
         }
         return false;
-    };
-    frame_.onUnload = [this] {
-        *env_.DebugAktiv = false;
     };
     gui::setTimer(w, kClipboardTimer, 1000);
     *env_.DebugAktiv = true;

@@ -1,17 +1,26 @@
 #include "app/ui/windows/dialog_frame.h"
 
+#include <utility>
+
 #include "platform/gui/widgets.h"
+#include "platform/kit/required.h"
 
 namespace yx::ui::windows {
 
+DialogFrame::DialogFrame(Command onCommand, Unload onUnload)
+    : onCommand_(std::move(onCommand)), onUnload_(std::move(onUnload)) {
+    kit::requireHook(onCommand_, "DialogFrame", "onCommand");
+    kit::requireHook(onUnload_, "DialogFrame", "onUnload");
+}
+
 DialogFrame::~DialogFrame() {
-    onUnload = nullptr;
-    close();
+    // The owner is going away: its unload step must not reach into it.
+    destroy(false);
     for (gdi::HFONT f : fonts_) gdi::deleteObject(f);
 }
 
 gui::HWND DialogFrame::create(std::string_view className, int32_t width, int32_t height) {
-    close();
+    destroy(true);
     const gdi::Size screen = gui::screenSize();
     gui::CreateParams p;
     p.className = std::string(className);
@@ -44,10 +53,12 @@ void DialogFrame::runModal() {
     if (previous && gui::isWindow(previous)) gui::setFocus(previous);
 }
 
-void DialogFrame::close() {
+void DialogFrame::close() { destroy(true); }
+
+void DialogFrame::destroy(bool runUnload) {
     if (!open() || unloading_) return;
     unloading_ = true;
-    if (onUnload) onUnload();  // a dialog without an unload step leaves it empty
+    if (runUnload) onUnload_();
     const gui::HWND w = w_;
     w_ = 0;
     gui::setProc(w, nullptr);
@@ -65,8 +76,7 @@ intptr_t DialogFrame::proc(gui::HWND w, uint32_t msg, intptr_t wp, intptr_t lp) 
     if (onMessage && onMessage(msg, wp, lp)) return 0;
     switch (msg) {
         case gui::WM_COMMAND:
-            // A dialog without buttons leaves it empty.
-            if (onCommand) onCommand(static_cast<int>(wp & 0xFFFF), static_cast<int>((wp >> 16) & 0xFFFF));
+            onCommand_(static_cast<int>(wp & 0xFFFF), static_cast<int>((wp >> 16) & 0xFFFF));
             return 0;
         case gui::WM_YX_PREVIEW_KEYDOWN:
             if (onKey && wp && onKey(*reinterpret_cast<int32_t*>(wp))) *reinterpret_cast<int32_t*>(wp) = 0;

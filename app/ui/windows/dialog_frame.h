@@ -23,7 +23,15 @@ struct WindowTexts {
 
 class DialogFrame {
   public:
-    DialogFrame() = default;
+    // WM_COMMAND from a child: the control id and the notification.
+    using Command = std::function<void(int id, int notification)>;
+    // Runs before the window goes (unload, close box or close()).
+    using Unload = std::function<void()>;
+
+    // Every dialog names what its buttons do and what its unload does when it is built; one
+    // without buttons or without an unload step passes a no-op that says so. An empty one is
+    // refused (kit::UnboundHook names it).
+    DialogFrame(Command onCommand, Unload onUnload);
     ~DialogFrame();
     DialogFrame(const DialogFrame&) = delete;
     DialogFrame& operator=(const DialogFrame&) = delete;
@@ -41,19 +49,19 @@ class DialogFrame {
     // A font the window keeps until it closes.
     gdi::HFONT font(std::string_view face, bool bold, double points = 8);
 
-    // The frame serves every small dialog, and each fills only the handlers it has (the
-    // rename dialog has no unload step, the progress window no buttons): an empty one is skipped.
-    // WM_COMMAND from a child: the control id.
-    std::function<void(int id, int notification)> onCommand;
+    // Optional: only the dialogs that preview keys or serve other messages set these.
     // A key down on any control: true swallows it.
     std::function<bool(int vk)> onKey;
-    // Runs before the window goes (unload, close box or close()).
-    std::function<void()> onUnload;
     // Other messages to the window; return true when handled.
     std::function<bool(uint32_t msg, intptr_t wp, intptr_t lp)> onMessage;
 
   private:
     intptr_t proc(gui::HWND w, uint32_t msg, intptr_t wp, intptr_t lp);
+    // Destroys the window; the unload step runs unless the owner is going away.
+    void destroy(bool runUnload);
+
+    const Command onCommand_;
+    const Unload onUnload_;
 
     gui::HWND w_ = 0;
     bool unloading_ = false;

@@ -66,7 +66,18 @@ std::string helpDocument(const HelpEnvironment& env) {
     return {};
 }
 
-yxhelp::yxhelp(const WindowTexts& texts, HelpEnvironment env) : texts_(texts), env_(std::move(env)) {
+yxhelp::yxhelp(const WindowTexts& texts, HelpEnvironment env)
+    : texts_(texts),
+      env_(std::move(env)),
+      frame_(
+          [this](int id, int notification) {
+              if (notification != wg::BN_CLICKED) return;
+              if (id == kWinhelp) winhelpClick();
+              else if (id == kOk || id == gui::IDCANCEL) frame_.close();
+              else if (id == kQuick) applyQuick();
+          },
+          // However the window goes, the quick-help switch keeps what the box shows.
+          [this] { applyQuick(); }) {
     kit::requireHook(env_.exists, "HelpEnvironment", "exists");
     kit::requireHook(env_.open, "HelpEnvironment", "open");
     kit::requireHook(env_.log, "HelpEnvironment", "log");
@@ -96,18 +107,11 @@ void yxhelp::load() {
     for (gui::HWND c : {question, ok, help, quick}) wg::setFont(c, f);
     gui::setCaption(w, texts_.ofSlot(core::slotNumber(core::TextSlot::HelpPromptCaption)));
     wg::setChecked(quick, env_.SchnellHilfe && *env_.SchnellHilfe);
-    frame_.onCommand = [this](int id, int notification) {
-        if (notification != wg::BN_CLICKED) return;
-        if (id == kWinhelp) winhelpClick();
-        else if (id == kOk || id == gui::IDCANCEL) frame_.close();
-        else if (id == kQuick) applyQuick();
-    };
     frame_.onKey = [this](int vk) {
         if (vk != gui::VK_ESCAPE) return false;
         frame_.close();
         return true;
     };
-    frame_.onUnload = [this] { applyQuick(); };
     frame_.show(ok);
 }
 
@@ -142,7 +146,17 @@ void yxhelp::winhelpClick() {
 
 // ---- rename ----
 
-Msg::Msg(const WindowTexts& texts, Ok msgok) : texts_(texts), msgok_(std::move(msgok)) {
+Msg::Msg(const WindowTexts& texts, Ok msgok)
+    : texts_(texts),
+      msgok_(std::move(msgok)),
+      frame_(
+          [this](int id, int notification) {
+              if (notification != wg::BN_CLICKED) return;
+              if (id == kOk) okClick();
+              else if (id == kAbb || id == gui::IDCANCEL) abbClick();
+          },
+          [] {}  // closing without Ok renames nothing: there is nothing to undo
+      ) {
     kit::requireHook(msgok_, "Msg", "msgok");
 }
 
@@ -174,11 +188,6 @@ void Msg::load(const std::string& text1, const std::string& text2, const std::st
     }
     wg::setText(t1, text1);
     wg::setText(t2, text2);
-    frame_.onCommand = [this](int id, int notification) {
-        if (notification != wg::BN_CLICKED) return;
-        if (id == kOk) okClick();
-        else if (id == kAbb || id == gui::IDCANCEL) abbClick();
-    };
     frame_.show(t1);
 }
 
@@ -194,6 +203,17 @@ void Msg::okClick() {
 }
 
 // ---- progress ----
+
+VBVerlauf::VBVerlauf(const WindowTexts& texts)
+    : texts_(texts),
+      frame_(
+          [this](int id, int notification) {
+              if (notification != wg::BN_CLICKED || (id != kCancel && id != gui::IDCANCEL)) return;
+              CancelClick = true;
+              frame_.close();
+          },
+          [] {}  // the job reads CancelClick itself; the window keeps nothing to store
+      ) {}
 
 void VBVerlauf::Starten(const std::string& text) {
     awert = 0;
@@ -239,11 +259,6 @@ void VBVerlauf::Starten(const std::string& text) {
         const std::string cancel = texts_.ofKey("M_CANCEL");
         wg::createButton(w, kCancel, {}, cancel.empty() ? "Cancel" : cancel);
         wg::setFont(childById(frame_, kTitel), frame_.font("MS Sans Serif", true));
-        frame_.onCommand = [this](int id, int notification) {
-            if (notification != wg::BN_CLICKED || (id != kCancel && id != gui::IDCANCEL)) return;
-            CancelClick = true;
-            frame_.close();
-        };
     }
     const gui::HWND w = frame_.hwnd();
     gui::moveWindow(w, px(form_.Left, kTwips), px(form_.Top, kTwips), static_cast<int32_t>(fw),

@@ -86,7 +86,7 @@ class VBVerlauf {
   public:
     enum : int { kTitel = 1, kCancel = 2, kProzent = 3 };
 
-    explicit VBVerlauf(const WindowTexts& texts) : texts_(texts) {}
+    explicit VBVerlauf(const WindowTexts& texts);
 
     void Starten(const std::string& text);
     void SetProzent(double p);

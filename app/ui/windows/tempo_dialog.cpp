@@ -16,6 +16,19 @@ int32_t tempoFromText(std::string_view text) {
     return static_cast<int32_t>(std::clamp(v, static_cast<double>(kTempoMin), static_cast<double>(kTempoMax)));
 }
 
+TimeStretch::TimeStretch(const WindowTexts& texts, int32_t& sourceBPM, int32_t& targetBpm)
+    : texts_(texts),
+      SourceBPM_(sourceBPM),
+      ZielBPM_(targetBpm),
+      frame_(
+          [this](int id, int notification) {
+              if (notification != wg::BN_CLICKED) return;
+              if (id == kOk) Ok();
+              else if (id == kAbbrechen || id == gui::IDCANCEL) Abbrechen();
+          },
+          [] {}  // only Ok stores the tempos; any other way out leaves them as they were
+      ) {}
+
 gui::HWND TimeStretch::control(int id) const {
     if (!frame_.open()) return 0;
     for (gui::HWND c : gui::children(frame_.hwnd()))
@@ -45,11 +58,6 @@ void TimeStretch::load() {
     wg::setText(sourceBox, std::to_string(SourceBPM_));
     wg::setText(targetBox, std::to_string(ZielBPM_));
     wg::setSelection(sourceBox, 0, 280);
-    frame_.onCommand = [this](int id, int notification) {
-        if (notification != wg::BN_CLICKED) return;
-        if (id == kOk) Ok();
-        else if (id == kAbbrechen || id == gui::IDCANCEL) Abbrechen();
-    };
     frame_.onKey = [this](int vk) {
         if (vk == gui::VK_ESCAPE) Abbrechen();
         else if (vk == gui::VK_RETURN) Ok();

@@ -20,8 +20,7 @@ class TimeStretch {
     enum : int { kQuellBPM = 1, kZielBPM = 2, kQuellText = 3, kZielText = 4, kOk = 5, kAbbrechen = 6 };
 
     // sourceBPM and targetBpm: the main window's SourceBPM and ZielBPM.
-    TimeStretch(const WindowTexts& texts, int32_t& sourceBPM, int32_t& targetBpm)
-        : texts_(texts), SourceBPM_(sourceBPM), ZielBPM_(targetBpm) {}
+    TimeStretch(const WindowTexts& texts, int32_t& sourceBPM, int32_t& targetBpm);
 
     // Loads and shows the window (not modal); show() runs it modally.
     void load();

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = "c:\\m\\p.hyp";
     fuzzing::placeInput(path, data, size);
     module::ModuleContext ctx;
-    scenes::SceneModule scenes(ctx);
+    scenes::SceneModule scenes(ctx, scenes::linkedFade());
     scenes::ValueParts parts(ctx, scenes);
     parts.install();
     scenes::testing::FakeSpecialAnswers special;

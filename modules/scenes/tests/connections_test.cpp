@@ -30,7 +30,7 @@ TEST(SceneConnections, ASetWithAPartMissingIsRefusedNamingIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refusal);
         module::ModuleContext ctx;
-        SceneModule scenes(ctx);
+        SceneModule scenes(ctx, linkedFade());
         QuietParts quiet;
         SceneParts parts = quiet.parts();
         c.leaveOut(parts);
@@ -59,14 +59,14 @@ TEST_F(ConnectionsDeathTest, APartUsedBeforeItIsConnectedEndsTheProcessNamingWha
         {"ModuleContext.hooks is not connected",
          [] {
              module::ModuleContext ctx;
-             { SceneModule gone(ctx); }
+             { SceneModule gone(ctx, linkedFade()); }
              (void)module::MainLoop(ctx);
          }},
         // Scenes whose parts were refused, at their first tick.
         {"SceneModule.toolSteps is not connected",
          [] {
              module::ModuleContext ctx;
-             SceneModule scenes(ctx);
+             SceneModule scenes(ctx, linkedFade());
              (void)scenes.connect(SceneParts{});
              scenes.SzenenTick();
          }},
@@ -74,7 +74,7 @@ TEST_F(ConnectionsDeathTest, APartUsedBeforeItIsConnectedEndsTheProcessNamingWha
         {"ValueParts.specialWindows is not connected",
          [] {
              module::ModuleContext ctx;
-             SceneModule scenes(ctx);
+             SceneModule scenes(ctx, linkedFade());
              ValueParts values(ctx, scenes);
              values.install();
              (void)ctx.store.sceneHooks()->EQWerteZuString(1);

@@ -7,8 +7,6 @@ namespace {
 
 class SceneFade : public SceneFixture {
   protected:
-    SceneFade() { scenes_.setFadeLibrary(fade_); }
-    ~SceneFade() override { scenes_.setFadeLibrary(linkedFade()); }
     // The pointer rolls over "roll" and leaves it; then one step at 300 ms sets the linked
     // library's mode (its first map is built in the mode it held before).
     void rollOverAndLeave() {
@@ -20,8 +18,6 @@ class SceneFade : public SceneFixture {
         element("roll").fadestart = static_cast<Long>(clock_.now());
         fadeLog_.clear();
     }
-    CallLog fadeLog_;
-    RecordingFade fade_{fadeLog_};
 };
 
 constexpr gdi::ColorRef blendOfOffAndRoll(int u) {

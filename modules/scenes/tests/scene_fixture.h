@@ -123,7 +123,10 @@ class SceneFixture : public sys::testing::TestRootFixture {
     RecordingTools tools_{log_};
     skin::testing::QuietSceneHooks storeHooks_;
     module::ModuleContext ctx_;
-    SceneModule scenes_{ctx_};
+    // The cross-fades reach the linked fader library through a recording.
+    CallLog fadeLog_;
+    RecordingFade fade_{fadeLog_};
+    SceneModule scenes_{ctx_, fade_};
     com::Ref<module::Yaxo_main> obj_;
     com::Ref<module::testing::FakeHostForm> form_ = com::makeRef<module::testing::FakeHostForm>();
     HWND host_ = 0;

@@ -88,7 +88,7 @@ class ValueFixture : public sys::testing::TestRootFixture {
     QuietParts quiet_;
     FakeSpecialAnswers special_;
     module::ModuleContext ctx_;
-    SceneModule scenes_{ctx_};
+    SceneModule scenes_{ctx_, linkedFade()};
     ValueParts parts_{ctx_, scenes_};
     com::Ref<module::Yaxo_main> obj_;
     com::Ref<module::testing::FakeHostForm> form_ = com::makeRef<module::testing::FakeHostForm>();

@@ -131,7 +131,7 @@ class ScratchFixture : public sys::testing::TestRootFixture {
     KeptNameBindings names_;
     scenes::testing::QuietParts quiet_;
     module::ModuleContext ctx_;
-    scenes::SceneModule scenes_{ctx_};
+    scenes::SceneModule scenes_{ctx_, scenes::linkedFade()};
     RecordingLibraries* lib_;
     std::unique_ptr<ScratchTool> tool_;
     com::Ref<module::Yaxo_main> obj_;

@@ -111,7 +111,7 @@ class SpecialFixture : public sys::testing::TestRootFixture {
     std::vector<std::string> log_;
     scenes::testing::QuietParts quiet_;
     module::ModuleContext ctx_;
-    scenes::SceneModule scenes_{ctx_};
+    scenes::SceneModule scenes_{ctx_, scenes::linkedFade()};
     scenes::ValueParts values_{ctx_, scenes_};
     scenes::SceneWindow sceneWindow_{scenes_};
     com::Ref<module::testing::FakeHostForm> form_ = com::makeRef<module::testing::FakeHostForm>();

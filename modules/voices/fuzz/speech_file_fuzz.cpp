@@ -76,7 +76,7 @@ struct RobotScene {
     CallLog log;
     FakeWaveDrawing drawing{log};
     module::ModuleContext ctx;
-    scenes::SceneModule scenes{ctx};
+    scenes::SceneModule scenes{ctx, scenes::linkedFade()};
     com::Ref<module::testing::FakeHostForm> form = com::makeRef<module::testing::FakeHostForm>();
     com::Ref<module::Yaxo_main> obj;
     std::shared_ptr<FakeTextField> text = std::make_shared<FakeTextField>();

@@ -70,7 +70,7 @@ class VoiceFixture : public sys::testing::TestRootFixture {
     FakeWaveDrawing fake_{log_};  // outlives the views
     scenes::testing::QuietParts quiet_;
     module::ModuleContext ctx_;
-    scenes::SceneModule scenes_{ctx_};
+    scenes::SceneModule scenes_{ctx_, scenes::linkedFade()};
     scenes::SceneWindow sceneWindow_{scenes_};
     com::Ref<module::testing::FakeHostForm> form_ = com::makeRef<module::testing::FakeHostForm>();
     com::Ref<module::Yaxo_main> obj_;

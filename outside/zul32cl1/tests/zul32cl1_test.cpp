@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -274,6 +275,26 @@ TEST_F(TileLibrary, CrossFadeOfTrueColourAreasIsExactAtBothEndsAndTheMeanBetween
     }
     EXPECT_EQ(GFX_AnimationSwapInit(400, 400), swap);  // grown, same context
     EXPECT_GE(gdi::dcSurface(swap)->width, 500);
+    // 32-bit pixels: the fourth byte of each is left out of the mix.
+    SlotPicture wide(64, -16, 32);
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 32; ++x) {
+            uint8_t* p = wide.row(y);
+            for (const auto& [at, c] : {std::pair{x, leftLook(x, y)}, std::pair{32 + x, rightLook(x, y)}}) {
+                p[4 * at] = static_cast<uint8_t>(gdi::blueOf(c)), p[4 * at + 1] = static_cast<uint8_t>(gdi::greenOf(c));
+                p[4 * at + 2] = static_cast<uint8_t>(gdi::redOf(c)), p[4 * at + 3] = 0xEE;
+            }
+        }
+    for (int percent : {0, 50, 100}) {
+        ASSERT_EQ(wide.phase(0, 0, 32, 0, 32, 16, percent), 1);
+        for (int32_t y = 0; y < 16; y += 5)
+            for (int32_t x = 0; x < 32; x += 7) {
+                const ColorRef got = gdi::getPixel(swap, x, y);
+                if (percent == 0) ASSERT_EQ(got, leftLook(x, y)) << x << "," << y;
+                else if (percent == 100) ASSERT_EQ(got, rightLook(x, y)) << x << "," << y;
+                else ASSERT_TRUE(within(got, leftLook(x, y), rightLook(x, y))) << x << "," << y;
+            }
+    }
 }
 
 TEST_F(TileLibrary, CrossFadeReadsPalettePicturesOfEveryDepth) {

@@ -85,13 +85,15 @@ Rect drawBounds(const DC& d, const Surface& t) {
 }
 
 void notify(const DC& d, const Rect& r) {
-    if (d.onDraw && !r.empty()) d.onDraw(r);
+    if (d.window && !r.empty()) d.onDraw(r);
 }
 
+namespace {
 HDC newDC(SurfacePtr target, HBITMAP bmp, std::function<void(const Rect&)> onDraw) {
     const Stock& s = stock();
     auto d = std::make_shared<DC>();
     d->setTarget(std::move(target));
+    d->window = static_cast<bool>(onDraw);
     d->onDraw = std::move(onDraw);
     d->bitmap = bmp;
     d->brush = s.whiteBrush;
@@ -103,6 +105,7 @@ HDC newDC(SurfacePtr target, HBITMAP bmp, std::function<void(const Rect&)> onDra
     hold(d->font);
     return dcs().add(std::move(d));
 }
+}  // namespace
 
 }  // namespace detail
 
@@ -237,8 +240,13 @@ HDC createCompatibleDC(HDC) {
     return newDC(surfaceOf(s.bitmap), s.bitmap, {});
 }
 
-HDC createSurfaceDC(SurfacePtr target, std::function<void(const Rect&)> onDraw) {
+HDC createSurfaceDC(SurfacePtr target) {
     if (!target) return 0;
+    return newDC(std::move(target), 0, {});
+}
+
+HDC createWindowDC(SurfacePtr target, std::function<void(const Rect&)> onDraw) {
+    if (!target || !onDraw) return 0;
     return newDC(std::move(target), 0, std::move(onDraw));
 }
 

@@ -105,9 +105,11 @@ size_t liveObjectCount();
 // ---- device contexts ----
 // A memory DC with a 1x1 monochrome stock bitmap selected.
 HDC createCompatibleDC(HDC reference = 0);
-// A DC drawing straight into a surface (window backing images, full-screen frames).
-// onDraw (optional) hears the rectangle each drawing call touched.
-HDC createSurfaceDC(SurfacePtr target, std::function<void(const Rect&)> onDraw = {});
+// A DC drawing straight into a surface (window backing images, pictures, full-screen frames).
+HDC createSurfaceDC(SurfacePtr target);
+// A DC drawing into a window's surface: onDraw hears the rectangle each drawing call touched,
+// so the window shows it. 0 without a target or without onDraw.
+HDC createWindowDC(SurfacePtr target, std::function<void(const Rect&)> onDraw);
 // Retargets a surface DC (window resized, direct mode switched).
 bool setDCSurface(HDC hdc, SurfacePtr target);
 bool deleteDC(HDC hdc);

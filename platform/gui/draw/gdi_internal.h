@@ -62,6 +62,9 @@ struct DC {
         target_ = std::move(s);
     }
     SurfacePtr target_;
+    // A window's DC tells its window each rectangle a drawing call touched, so the window
+    // shows it; a memory or picture DC draws for nobody and has no such notice.
+    bool window = false;
     std::function<void(const Rect&)> onDraw;
     HBITMAP bitmap = 0;
     HBRUSH brush = 0;

@@ -7,6 +7,7 @@
 #include "platform/sys/files.h"
 #include "platform/sys/tests/testroot_support.h"
 #include "app/song/ui/testing/recording_mix_commands.h"
+#include "app/song/testing/fake_dialogs.h"
 
 namespace yx::song::ui::testing {
 namespace {

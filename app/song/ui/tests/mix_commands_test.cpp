@@ -18,6 +18,7 @@
 #include "app/song/ui/testing/recording_mix_commands.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
+#include "app/song/testing/fake_dialogs.h"
 
 namespace yx::song::ui {
 namespace {

@@ -43,11 +43,6 @@ class RecordingRackPort : public RackPort, public core::testing::RecordingSeam {
     void queueSelectedForConversion() override { invocation("KonvertListe"); }
     void startBatchConversion() override { invocation("StapelStart"); }
     void AnimatorBefehl(int32_t onr) override { invocation("AnimatorBefehl", std::to_string(onr)); }
-    bool visualiserPollRuns() override { return false; }
-    void SetKey(int32_t key) override { invocation("SetKey", std::to_string(key)); }
-    void LoadPictureFile(const std::string& file, int32_t key) override {
-        invocation("LoadPictureFile", file + "," + std::to_string(key));
-    }
     bool vocoderOn() override { return false; }
     bool robotOn() override { return false; }
     bool archiveOn() override { return false; }

@@ -186,6 +186,14 @@ struct CommandFixture : ::testing::Test {
         auto it = std::find(calls().begin(), calls().end(), line);
         return it == calls().end() ? -1 : it - calls().begin();
     }
+    // Calls in the log that are one of `names`, in order.
+    std::vector<std::string> only(std::initializer_list<std::string> names) const {
+        std::vector<std::string> out;
+        for (const std::string& line : calls())
+            for (const std::string& n : names)
+                if (line.rfind(n, 0) == 0) out.push_back(line);
+        return out;
+    }
 };
 
 }  // namespace yx::ui::commands::testing

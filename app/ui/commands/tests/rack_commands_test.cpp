@@ -1,5 +1,5 @@
 // The commands of the effect racks, drum pads and groove matrix, wave editor, time-stretch
-// page, visualiser page, tools and style buttons.
+// page, tools and style buttons.
 #include "app/ui/commands/rack_commands.h"
 
 #include <map>
@@ -27,7 +27,7 @@ const std::string kSongChangedBox = core::testing::boxRow(core::TextSlot::SongCh
 
 class FakeRack : public RecordingRackPort {
   public:
-    bool drumRuns = false, poll = false, batch = false, archive = false, byButton = false, vocoder = false,
+    bool drumRuns = false, batch = false, archive = false, byButton = false, vocoder = false,
          robot = false;
     int32_t style = 1, source = 120, target = 140;
     std::map<std::string, std::string> settings;
@@ -53,7 +53,6 @@ class FakeRack : public RecordingRackPort {
         RecordingRackPort::clearMatrixBar(bar);
     }
     bool drumMachineRuns() override { return drumRuns; }
-    bool visualiserPollRuns() override { return poll; }
     bool stretchBatch() override { return batch; }
     bool vocoderOn() override { return vocoder; }
     bool robotOn() override { return robot; }
@@ -75,14 +74,6 @@ struct Rack : CommandFixture {
         rack.setCallLog(&log);
         rack.song = &song;
         racks = std::make_unique<RackCommands>(*commands, rack);
-    }
-    // Calls in the log that are one of `names`, in order.
-    std::vector<std::string> only(std::initializer_list<std::string> names) const {
-        std::vector<std::string> out;
-        for (const std::string& line : calls())
-            for (const std::string& n : names)
-                if (line.rfind(n, 0) == 0) out.push_back(line);
-        return out;
     }
 };
 
@@ -323,68 +314,6 @@ TEST_F(Rack, TimeStretchFieldsLoopMetronomeAndKeep) {
     }
 }
 
-TEST_F(Rack, VisualiserKeysAndPictures) {
-    commands->OKlick(elementNumber(Element::WaveStyleFirst) + 2);
-    commands->OKlick(elementNumber(Element::ColourSetLast));
-    commands->OKlick(elementNumber(Element::PictureEffectLast));
-    commands->OKlick(elementNumber(Element::StereoKey));
-    EXPECT_EQ(
-        only({"RadioGruppeSetzen", "SetKey"}),
-        (std::vector<std::string>{callRow("RadioGruppeSetzen", elementNumber(Element::WaveStyleFirst) + 2,
-                                          Element::WaveStyleFirst, Element::WaveStyleLast),
-                                  "SetKey(69)",
-                                  callRow("RadioGruppeSetzen", Element::ColourSetLast,
-                                          Element::ColourSetFirst, Element::ColourSetLast),
-                                  "SetKey(45)",
-                                  callRow("RadioGruppeSetzen", Element::PictureEffectLast,
-                                          Element::PictureEffectFirst, Element::PictureEffectLast),
-                                  "SetKey(48)", "SetKey(70)"}));
-    EXPECT_EQ(wert(elementNumber(Element::PictureEffectLast)), 2);
-    rack.poll = true;  // the poll sets the buttons: no echo to the visualiser
-    log.clearAll();
-    commands->OKlick(elementNumber(Element::WaveStyleFirst) + 1);
-    EXPECT_TRUE(called(callRow("RadioGruppeSetzen", elementNumber(Element::WaveStyleFirst) + 1,
-                               Element::WaveStyleFirst, Element::WaveStyleLast)));
-    EXPECT_FALSE(called("SetKey(87)"));
-    rack.poll = false;
-
-    rack.settings["bild3"] = "c:\\pics\\three.jpg";
-    window.existing = {"c:\\pics\\three.jpg"};
-    struct Case {
-        core::EditionKind art;
-        int32_t shift, key;
-    } cases[] = {{core::EditionKind::Rilo3, 0, 'G'}, {core::EditionKind::Kolbo, 1, 115}, {core::EditionKind::Vimsa, 0, 114}};
-    for (const Case& c : cases) {
-        edition.Kind = c.art;
-        edition.AnimatorTastenVersatz = c.shift;
-        log.clearAll();
-        commands->OKlick(elementNumber(Element::PictureFirst) + 2);
-        const std::string key = std::to_string(c.key);
-        EXPECT_EQ(only({"LoadPictureFile", "SetKey"}),
-                  (std::vector<std::string>{"LoadPictureFile(c:\\pics\\three.jpg," + key + ")", "SetKey(" + key + ")"}));
-    }
-    edition.AnimatorTastenVersatz = 1;
-    rack.settings["bild7"] = "c:\\pics\\seven.jpg";
-    window.existing.push_back("c:\\pics\\seven.jpg");
-    log.clearAll();
-    commands->OKlick(elementNumber(Element::ScenePictureFirst) + 4);
-    EXPECT_TRUE(called("SetKey(119)"));
-
-    // A setting that names no existing file sends nothing.
-    rack.settings["bild2"] = "c:\\pics\\missing.jpg";
-    rack.settings["bild8"] = "";
-    log.clearAll();
-    commands->OKlick(elementNumber(Element::PictureNameFirst) + 1);
-    commands->OKlick(elementNumber(Element::ScenePictureFirst) + 2);
-    EXPECT_TRUE(only({"LoadPictureFile", "SetKey"}).empty());
-
-    log.clearAll();
-    commands->OKlick(elementNumber(Element::VisualiserDeleteTake));
-    commands->OKlick(elementNumber(Element::SceneFirst) + 1);
-    EXPECT_LT(at("BlendFertig"), at("AnimatorBefehl(715)"));
-    EXPECT_TRUE(called("AnimatorBefehl(1310)"));
-}
-
 TEST_F(Rack, ToolsSwitchOnFromTheMainPageAndTheArchiveByButtonOrMenu) {
     // A tool button decides by the tool being shown, never by its own value: the mouse sets
     // the value to 1 before the command runs.
@@ -478,10 +407,9 @@ TEST_F(Rack, StyleButtonsAskBeforeLeavingAChangedMix) {
 TEST_F(Rack, EveryNumberOfTheRacksIsInTheTable) {
     const std::vector<int32_t> n = commands->table().numbers();
     for (int32_t want : {47, 51, 276, 279, 283, 289, 297, 301, 315, 319, 331, 345, 355, 359, 375, 377, 379, 381,
-                         385, 400, 429, 444, 573, 588, 675, 677, 685, 692, 694, 702, 711, 713, 719, 725, 729, 731, 735,
-                         741, 745, 919, 921, 927, 929, 931, 937, 941, 1016, 1035, 1041, 1042, 1043, 1087, 1280, 1284,
-                         1292, 1294, 1302, 1309, 1311, 1315, 1320, 1338, 1344, 1352, 1362, 1500, 1549, 1761, 1770,
-                         1774, 1781, 1785, 1800, 1804, 1806, 1870, 1874})
+                         385, 400, 429, 444, 573, 588, 675, 677, 919, 921, 927, 929, 931, 937, 941, 1016, 1035, 1041,
+                         1042, 1043, 1087, 1280, 1284, 1292, 1294, 1302, 1338, 1344, 1352, 1362, 1500, 1549, 1761,
+                         1770, 1774, 1781, 1785, 1800, 1804, 1806, 1870, 1874})
         EXPECT_TRUE(std::binary_search(n.begin(), n.end(), want)) << want;
 }
 

@@ -62,7 +62,7 @@ class ToolPlay : public playback::RecordingPlaybackServices {
 
 // A page registered as a feature: it takes the keys it is given while active, and closes its
 // window on the quit keys' word while the window is up.
-class KeyPage : public core::Feature {
+class KeyPage : public core::Feature, public core::OnKey, public core::OnCommand {
   public:
     std::string_view name() const override { return "KeyPage"; }
     bool key(const core::KeyEvent& e) override {

@@ -137,6 +137,8 @@ class RecordingPageServices : public PageServices, public core::testing::Recordi
     void appendHelpText(int onr, const std::string& suffix) override { invocation("HilfeTextAnhaengen", suffix); }
     void Blender() override { invocation("Blender"); }
     int64_t blendStepDueInMs() override { return -1; }
+    int64_t frameDueInMs() override { return frameDue; }
+    int64_t frameDue = 0;  // the display's next frame, as the test sets it
     void ClearTasten() override { invocation("ClearTasten"); }
     void Plotpassiv(int onr) override { invocation("Plotpassiv", std::to_string(onr)); }
     void setValue(int onr, int wert) override { invocation("Wert", std::to_string(onr) + "=" + std::to_string(wert)); }

@@ -19,7 +19,7 @@
 namespace yx::ui {
 namespace {
 
-class InputPage : public core::Feature {
+class InputPage : public core::Feature, public core::OnMouse {
   public:
     std::string_view name() const override { return "InputPage"; }
     bool mouse(const core::MouseEvent& e) override {

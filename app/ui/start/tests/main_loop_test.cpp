@@ -50,7 +50,7 @@ class FakePlayback : public yx::playback::RecordingPlaybackServices {
 };
 
 // A view the program shows as a feature (the visualiser's): the shut-down closes it first.
-class ShownView : public yx::core::Feature {
+class ShownView : public yx::core::Feature, public yx::core::OnCloseView {
   public:
     explicit ShownView(CallLog& log) : log_(log) {}
     std::string_view name() const override { return "Animator"; }
@@ -89,7 +89,7 @@ TEST(Tick, FlagCombinationsGiveTheirCallSequences) {
         // While a song plays the tick waits for input a shorter while.
         {"playing",
          [](LoopSetup& a) { a.k.playbackState.Spielt = PlayState::Playing; },
-         {"TastenAbfrage", "WaitForInput(8)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "PlayUpdate(0)", "Blender"}},
+         {"TastenAbfrage", "WaitForInput(16)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "PlayUpdate(0)", "Blender"}},
         {"drum track changed",
          [](LoopSetup& a) { a.k.tableSet->markDrumTrackChanged(); },
          {"ReadDrumSpur", "TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate",
@@ -99,7 +99,7 @@ TEST(Tick, FlagCombinationsGiveTheirCallSequences) {
              a.k.playbackState.Spielt = PlayState::Playing;
              a.playbackState->onTimer = [&a] { a.k.audio.AudioBereit = false; };
          },
-         {"TastenAbfrage", "WaitForInput(8)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate"}},
+         {"TastenAbfrage", "WaitForInput(16)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate"}},
         {"recording",
          [](LoopSetup& a) { a.k.playbackState.Aufnahme = true; },
          {"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "ARecTimer",
@@ -129,6 +129,7 @@ TEST(Tick, FlagCombinationsGiveTheirCallSequences) {
 
 // A tick a second after the last input, message or timer, with nothing playing, waits for
 // input instead of sleeping 4 ms: as long as nothing is due, or until the blink's next look.
+// A song that plays waits for the display's next frame.
 TEST(Tick, AtRestTheTickWaitsForInput) {
     struct Case {
         const char* name;
@@ -140,7 +141,13 @@ TEST(Tick, AtRestTheTickWaitsForInput) {
         {"the blink's next look due sooner", [](LoopSetup& a) { a.playbackState->timerDue = 30; },
          "WaitForInput(30)"},
         {"input came meanwhile", [](LoopSetup& a) { ++a.clockSvc->inputs; }, "Sleep(4)"},
-        {"a song plays", [](LoopSetup& a) { a.k.playbackState.Spielt = PlayState::Playing; }, "WaitForInput(8)"},
+        {"a song plays", [](LoopSetup& a) { a.k.playbackState.Spielt = PlayState::Playing; }, "WaitForInput(16)"},
+        {"a song plays, the display's next frame in 9 ms",
+         [](LoopSetup& a) {
+             a.k.playbackState.Spielt = PlayState::Playing;
+             static_cast<yx::ui::RecordingPageServices*>(a.k.pages)->frameDue = 9;
+         },
+         "WaitForInput(9)"},
         {"recording", [](LoopSetup& a) { a.k.playbackState.Aufnahme = true; }, "Sleep(4)"},
         {"a tool is shown", [](LoopSetup& a) { a.k.tools.activate(Tool::Scratch); }, "Sleep(4)"},
     };
@@ -166,7 +173,7 @@ TEST(Tick, EngineEndedRecordingStopsAndTellsTheUser) {
     a.k.playbackState.Spielt = PlayState::Playing;
     a.engine->recStatus = 0x10 | 0x2;
     SchleifenDurchlauf(a.k);
-    EXPECT_EQ(a.log.lineList(), (V{"TastenAbfrage", "WaitForInput(8)", "PlayBufferUpdate", "DPlayUpdate",
+    EXPECT_EQ(a.log.lineList(), (V{"TastenAbfrage", "WaitForInput(16)", "PlayBufferUpdate", "DPlayUpdate",
                                  "TimerUpdate", "PlayUpdate(0)", "ARecTimer", "AllStop(Normal)", "MeldungsBox(T14/48/T15)", "Blender"}));
     EXPECT_TRUE(a.k.playbackState.RecMeldung);
     EXPECT_EQ(a.k.audio.LetzterRecStatus, 0x12);
@@ -360,7 +367,11 @@ TEST(EndeMeldung, YesThenNoOnAChangedSongKeepsRunningAndReentryIsIgnored) {
 namespace {
 
 // A page written in a test: it records what the loop, the routing and the shut-down hand it.
-class FakePage : public yx::core::Feature {
+class FakePage : public yx::core::Feature,
+                 public yx::core::OnTick,
+                 public yx::core::OnKey,
+                 public yx::core::OnShutDown,
+                 public yx::core::OnRelease {
   public:
     explicit FakePage(CallLog& log) : log_(log) {}
     std::string_view name() const override { return "FakePage"; }

@@ -42,7 +42,7 @@ class LedMatrixTest : public testing::WidgetFixture {
     }
     // Draws into a surface that counts its blits instead of the window.
     void countBlits() {
-        area.Ziel1HDC = area.Ziel2HDC = keepDC(gdi::createSurfaceDC(gdi::makeSurface(400, 400, 24), [this](const gdi::Rect&) { ++blits; }));
+        area.Ziel1HDC = area.Ziel2HDC = keepDC(gdi::createWindowDC(gdi::makeSurface(400, 400, 24), [this](const gdi::Rect&) { ++blits; }));
         widgets->MatrixInit(area);
     }
     gdi::ColorRef cellLook(int32_t column, int32_t row) const { return backing(kX + 16 * column + 1, kY + 16 * row + 1); }

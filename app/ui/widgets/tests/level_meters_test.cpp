@@ -65,6 +65,22 @@ TEST_F(LevelMetersTest, TheBarSplitsAtTheLevelAndLevelsOutsideAreClamped) {
     EXPECT_EQ(services.loads.size(), 4u) << "the pictures load once";
 }
 
+// A bar that shows its level already is not drawn again, so the window sends no frame for it;
+// a page drawn over the bar gets it back at the next call.
+TEST_F(LevelMetersTest, ABarShowingItsLevelAlreadySendsNoFrame) {
+    widgets->ZeigeVU(44, 0.5);
+    gui::pumpOnce();
+    ASSERT_FALSE(gui::framePending(win));
+    widgets->ZeigeVU(44, 0.5);
+    EXPECT_FALSE(gui::framePending(win)) << "the same level";
+    widgets->ZeigeVU(44, 0.75);
+    EXPECT_TRUE(gui::framePending(win)) << "a new level";
+    EXPECT_EQ(litRows(15, 67, kLitBar, kUnlitBar), 30);
+    gdi::fillSolid(gui::screenDC(win), {0, 0, 400, 400}, kPage);
+    widgets->ZeigeVU(44, 0.75);
+    EXPECT_EQ(litRows(15, 67, kLitBar, kUnlitBar), 30) << "drawn again over the page";
+}
+
 TEST_F(LevelMetersTest, TheThirdBarHasItsOwnPicturesExceptInTwoEditions) {
     widgets->ZeigeVU(1252, 1);
     EXPECT_EQ(screen(35, 67), kLitThird);

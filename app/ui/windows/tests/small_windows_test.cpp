@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "app/core/testing/refused_hooks.h"
 #include "app/ui/windows/small_windows.h"
 #include "app/ui/windows/tempo_dialog.h"
 #include "platform/gui/headless.h"
@@ -33,6 +34,17 @@ class SmallWindows : public ::testing::Test {
     }
     WindowTexts texts;
 };
+
+// Every small dialog says what its buttons and its unload do when it is made: a frame left
+// without either is refused, naming it.
+TEST(DialogFrame, AFrameWithoutItsCommandOrUnloadStepIsRefusedByName) {
+    using Case = core::testing::RefusalCase<>;
+    const Case cases[] = {
+        {"DialogFrame.onCommand", [](core::testing::NoFixture&) { DialogFrame frame({}, [] {}); }},
+        {"DialogFrame.onUnload", [](core::testing::NoFixture&) { DialogFrame frame([](int, int) {}, {}); }},
+    };
+    core::testing::expectEachRefusedByName(cases);
+}
 
 TEST(TempoText, TypedTextGivesTheStoredTempo) {
     const std::pair<const char*, int32_t> cases[] = {{"125.7", 126}, {"300", 280}, {"abc", 70}, {"1234567", 280},

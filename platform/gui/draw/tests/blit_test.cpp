@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/gui/draw/gdi.h"
 
 namespace yx::gdi {
@@ -26,6 +28,24 @@ struct Canvas {
     }
     Surface& s() { return *dcSurface(dc); }
 };
+
+// A window's DC tells its window each rectangle it drew, so the window shows it; one asked for
+// without that notice is not made. A picture's DC draws for nobody.
+TEST(WindowDC, TellsItsWindowWhatWasDrawnAndIsNotMadeWithoutTheNotice) {
+    const SurfacePtr window = makeSurface(40, 30, 32);
+    std::vector<Rect> told;
+    const HDC shown = createWindowDC(window, [&](const Rect& r) { told.push_back(r); });
+    ASSERT_NE(shown, 0);
+    EXPECT_EQ(createWindowDC(window, {}), 0);
+    ASSERT_TRUE(fillSolid(shown, {2, 3, 12, 13}, rgb(200, 10, 10)));
+    EXPECT_EQ(told, (std::vector<Rect>{Rect{2, 3, 12, 13}}));
+    const HDC picture = createSurfaceDC(window);
+    ASSERT_TRUE(fillSolid(picture, {20, 3, 30, 13}, rgb(10, 200, 10)));
+    EXPECT_EQ(getPixel(shown, 25, 8), rgb(10, 200, 10));
+    EXPECT_EQ(told.size(), 1u);
+    deleteDC(picture);
+    deleteDC(shown);
+}
 
 TEST(DibLayout, RowsArePaddedToFourBytesForEveryDepth) {
     struct Case { int32_t w; int bpp; size_t stride; };

@@ -4,15 +4,24 @@
 
 #include <string>
 
-#include "app/playback/visualiser_host.h"
+#include "app/visualiser_page/visualiser_host.h"
 #include "app/core/testing/recording_seam.h"
 
-namespace yx::playback {
+namespace yx::visualiser_page {
 
-class RecordingVisualiserHostPort : public VisualiserHostPort, public core::testing::RecordingSeam {
+class RecordingVisualiserHostPort : public VisualiserFrontPort,
+                                    public VisualiserDialogPort,
+                                    public VisualiserPagePort,
+                                    public VisualiserProgramPort,
+                                    public core::testing::RecordingSeam {
   public:
     RecordingVisualiserHostPort() : RecordingSeam("visualiser host") {}
+    // The four ports at once, for the host's constructor.
+    VisualiserHostPorts ports() { return {*this, *this, *this, *this}; }
     void SetKey(const std::string& key) override { invocation("SetKey", key); }
+    void LoadPictureFile(const std::string& file, int32_t key) override {
+        invocation("LoadPictureFile", file + "," + std::to_string(key));
+    }
     void StopRecord() override { invocation("StopRecord"); }
     void StartRecord(const std::string& base) override { invocation("StartRecord", base); }
     void SetSongInfo(const std::string& base) override { invocation("SetSongInfo", base); }
@@ -57,6 +66,7 @@ class RecordingVisualiserHostPort : public VisualiserHostPort, public core::test
         invocation("BildNamen", std::to_string(slot) + "," + name);
     }
     void storeA(const std::string& key, const std::string& value) override { invocation("storeA", key + "=" + value); }
+    std::string GetEinstellung(const std::string&) override { return {}; }
     std::string text(const std::string& key) override { return key; }
     std::string mixFileName() override { return {}; }
     std::string animatorFolder() override { return {}; }
@@ -77,4 +87,4 @@ class RecordingVisualiserHostPort : public VisualiserHostPort, public core::test
     void log(const std::string& line) override { invocation("log", line); }
 };
 
-}  // namespace yx::playback
+}  // namespace yx::visualiser_page

@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <map>
 
-#include "app/playback/visualiser_host.h"
+#include "app/visualiser_page/visualiser_host.h"
 
 #include "app/core/testing/call_rows.h"
-#include "app/playback/testing/recording_visualiser_host.h"
+#include "app/visualiser_page/testing/recording_visualiser_host.h"
 #include "platform/sys/files.h"
 #include "platform/sys/tests/testroot_support.h"
 
-namespace yx::playback {
+namespace yx::visualiser_page {
 namespace {
 
 using namespace visualiser_elements;
@@ -87,7 +87,7 @@ class VisualiserHostTest : public sys::testing::TestRootFixture {
     }
 
     RecordingHostPort port;
-    VisualiserHost host{port};
+    VisualiserHost host{port.ports()};
 };
 
 TEST_F(VisualiserHostTest, RecordNamesFollowTheMixName) {
@@ -292,4 +292,4 @@ TEST_F(VisualiserHostTest, FullScreenTogglesAndAutomaticSendsZUnlessPolling) {
 }
 
 }  // namespace
-}  // namespace yx::playback
+}  // namespace yx::visualiser_page

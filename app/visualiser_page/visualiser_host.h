@@ -13,8 +13,9 @@
 #include <string>
 
 #include "app/core/element_ids.h"
+#include "app/playback/ports.h"
 
-namespace yx::playback {
+namespace yx::visualiser_page {
 
 // Page elements of the visualiser page.
 namespace visualiser_elements {
@@ -35,15 +36,14 @@ struct AviSettings {
     int32_t width = 0, height = 0, fps = 0;
 };
 
-// Everything the host asks of the program: the visualiser control (yxa), the dialog control
-// on Yx_OS, the page, store A, the player and the song export.
-class VisualiserHostPort {
+// What the host asks of the program, one port per side: the visualiser control (yxa), the
+// dialog control on Yx_OS, the page with its texts and store A, and the player with the song
+// export.
+class VisualiserFrontPort {
   public:
-    virtual ~VisualiserHostPort() = default;
-
-
-    // ---- the visualiser control ----
+    virtual ~VisualiserFrontPort() = default;
     virtual void SetKey(const std::string& key) = 0;
+    virtual void LoadPictureFile(const std::string& file, int32_t key) = 0;
     virtual void StopRecord() = 0;
     virtual void StartRecord(const std::string& base) = 0;
     virtual void SetSongInfo(const std::string& base) = 0;
@@ -55,8 +55,11 @@ class VisualiserHostPort {
     // The change queries by name ("Wave", "Color", "Effect", "Stereoscope", "Auto", "Fade",
     // "Pace"); nullopt when the call failed.
     virtual std::optional<int32_t> change(const std::string& which) = 0;
+};
 
-    // ---- the dialog control ----
+class VisualiserDialogPort {
+  public:
+    virtual ~VisualiserDialogPort() = default;
     virtual void SetWindowTitle(const std::string& t) = 0;
     virtual void SetDefFilter(const std::string& f) = 0;
     // The file name the next save dialog proposes.
@@ -68,8 +71,11 @@ class VisualiserHostPort {
     virtual bool StartSaveDialog() = 0;
     virtual std::string GetSelectedFileName() = 0;
     virtual void GetVideoInfo(int32_t& w, int32_t& h, int32_t& fps) = 0;
+};
 
-    // ---- the page, texts and store A ----
+class VisualiserPagePort {
+  public:
+    virtual ~VisualiserPagePort() = default;
     virtual int16_t elementState(int32_t onr) = 0;
     virtual void setElement(int32_t onr, int16_t state, ElementLook look) = 0;
     // A slider on the visualiser page moved to value (its state set too).
@@ -78,9 +84,14 @@ class VisualiserHostPort {
     virtual void objectCommand(int32_t onr) = 0;
     virtual void pictureName(int32_t slot, const std::string& name) = 0;
     virtual void storeA(const std::string& key, const std::string& value) = 0;
+    // Store A's value of key ("bild1".."bild8": the user's pictures).
+    virtual std::string GetEinstellung(const std::string& key) = 0;
     virtual std::string text(const std::string& key) = 0;
+};
 
-    // ---- the program and the player ----
+class VisualiserProgramPort {
+  public:
+    virtual ~VisualiserProgramPort() = default;
     virtual std::string mixFileName() = 0;  // the current mix's file name, no folder
     virtual std::string animatorFolder() = 0;  // "…\ANIMATOR\"
     virtual void clearPadKeys() = 0;
@@ -98,14 +109,25 @@ class VisualiserHostPort {
     virtual void log(const std::string& line) = 0;
 };
 
-class VisualiserHost {
-  public:
-    explicit VisualiserHost(VisualiserHostPort& port) : port_(port) {}
+struct VisualiserHostPorts {
+    VisualiserFrontPort& front;
+    VisualiserDialogPort& dialog;
+    VisualiserPagePort& page;
+    VisualiserProgramPort& program;
+};
 
-    void AnimatorBefehl(int32_t onr);
-    void AnimatorAufnahmeStart();
-    void AnimatorAufnahmeStop();
-    void AnimatorZustandAbfragen();
+class VisualiserHost final : public playback::VisualiserHostCalls {
+  public:
+    explicit VisualiserHost(const VisualiserHostPorts& ports)
+        : front_(ports.front), dialog_(ports.dialog), page_(ports.page), program_(ports.program) {}
+
+    void AnimatorBefehl(int32_t onr) override;
+    void AnimatorAufnahmeStart() override;
+    void AnimatorAufnahmeStop() override;
+    void AnimatorZustandAbfragen() override;
+    bool recording() const override { return AnimatorAufnahme; }
+    void clearRecording() override { AnimatorAufnahme = false; }
+    bool pollRuns() const override { return AnimatorAbfrage; }
 
     bool AnimatorAufnahme = false;
     std::string AnimatorDatei, AnimatorDatei2;  // R and R2, no extension
@@ -114,7 +136,7 @@ class VisualiserHost {
     bool fullScreen = false;
 
     // Picks R and R2 from the current mix name (set at start from the ANIMATOR folder).
-    void chooseRecordNames();
+    void chooseRecordNames() override;
 
   private:
     void choosePicture(int32_t picture);
@@ -124,7 +146,10 @@ class VisualiserHost {
     void showRecordExists(const std::string& base);
     int32_t query(const char* which, int32_t& last);
 
-    VisualiserHostPort& port_;
+    VisualiserFrontPort& front_;
+    VisualiserDialogPort& dialog_;
+    VisualiserPagePort& page_;
+    VisualiserProgramPort& program_;
 };
 
-}  // namespace yx::playback
+}  // namespace yx::visualiser_page

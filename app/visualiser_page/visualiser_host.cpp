@@ -1,4 +1,4 @@
-#include "app/playback/visualiser_host.h"
+#include "app/visualiser_page/visualiser_host.h"
 
 #include <cmath>
 
@@ -9,7 +9,7 @@
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 
-namespace yx::playback {
+namespace yx::visualiser_page {
 
 namespace {
 
@@ -25,8 +25,8 @@ std::string mixStem(const std::string& mixFile) {
 }  // namespace
 
 void VisualiserHost::chooseRecordNames() {
-    const std::string folder = port_.animatorFolder();
-    const std::string stem = mixStem(port_.mixFileName());
+    const std::string folder = program_.animatorFolder();
+    const std::string stem = mixStem(program_.mixFileName());
     if (stem.size() >= 2) {
         AnimatorDatei = folder + stem;
         AnimatorDatei2 = AnimatorDatei + "2";
@@ -45,28 +45,28 @@ void VisualiserHost::AnimatorBefehl(int32_t onr) {
         return choosePicture(onr - core::elementNumber(core::Element::SceneFirst) + kPicturesLow + 1);
     switch (onr) {
         case core::elementNumber(core::Element::VisualiserAuto):
-            if (!AnimatorAbfrage) port_.SetKey("Z");
+            if (!AnimatorAbfrage) front_.SetKey("Z");
             return;
         case core::elementNumber(core::Element::VisualiserDeleteTake):
             return deleteRecord();
         case core::elementNumber(core::Element::VisualiserRecord):
-            if (port_.elementState(core::elementNumber(core::Element::VisualiserRecord)) == 1) {
-                port_.resetByteOffset();
+            if (page_.elementState(core::elementNumber(core::Element::VisualiserRecord)) == 1) {
+                program_.resetByteOffset();
                 AnimatorAufnahme = true;
                 chooseRecordNames();
                 if (sys::fileExists(AnimatorDatei2)) sys::deleteFile(AnimatorDatei2);
-                port_.recordingChanged(true, AnimatorDatei);
+                program_.recordingChanged(true, AnimatorDatei);
                 AnimatorAufnahmeStart();
             } else {
                 AnimatorAufnahmeStop();
                 AnimatorAufnahme = false;
-                port_.recordingChanged(false, AnimatorDatei);
+                program_.recordingChanged(false, AnimatorDatei);
             }
             return;
         case core::elementNumber(core::Element::VisualiserFullScreen):
             fullScreen = true;
-            port_.SetFullScreen(-1);
-            port_.setElement(core::elementNumber(core::Element::VisualiserFullScreen), 0,
+            front_.SetFullScreen(-1);
+            page_.setElement(core::elementNumber(core::Element::VisualiserFullScreen), 0,
                              ElementLook::Passive);
             return;
         case kAviExport:
@@ -77,37 +77,37 @@ void VisualiserHost::AnimatorBefehl(int32_t onr) {
 }
 
 void VisualiserHost::choosePicture(int32_t picture) {
-    port_.SetWindowTitle(port_.text("A_LOAD_BMP_TITLE"));
-    port_.SetDefFilter(port_.text("A_FILTER_BMP"));
-    if (port_.StartLoadDialog()) {
-        const std::string file = port_.GetSelectedFileName();
+    dialog_.SetWindowTitle(page_.text("A_LOAD_BMP_TITLE"));
+    dialog_.SetDefFilter(page_.text("A_FILTER_BMP"));
+    if (dialog_.StartLoadDialog()) {
+        const std::string file = dialog_.GetSelectedFileName();
         if (file.size() > 3) {
-            port_.pictureName(picture - 1, sys::fileNameOf(file));
-            port_.storeA("Bild" + std::to_string(picture), file);
+            page_.pictureName(picture - 1, sys::fileNameOf(file));
+            page_.storeA("Bild" + std::to_string(picture), file);
         }
     }
     const int32_t onr = picture <= kPicturesLow
                             ? core::elementNumber(core::Element::PictureOpenFirst) + picture - 1
                             : core::elementNumber(core::Element::SceneFirst) + picture - kPicturesLow - 1;
-    port_.setElement(onr, 0, ElementLook::Passive);
+    page_.setElement(onr, 0, ElementLook::Passive);
 }
 
 void VisualiserHost::deleteRecord() {
-    if (port_.elementState(core::elementNumber(core::Element::VisualiserRecord)) == 1) {
+    if (page_.elementState(core::elementNumber(core::Element::VisualiserRecord)) == 1) {
         AnimatorAufnahme = false;
-        port_.recordingChanged(false, AnimatorDatei);
-        port_.StopRecord();
-        port_.setElement(core::elementNumber(core::Element::VisualiserRecord), 0, ElementLook::Passive);
+        program_.recordingChanged(false, AnimatorDatei);
+        front_.StopRecord();
+        page_.setElement(core::elementNumber(core::Element::VisualiserRecord), 0, ElementLook::Passive);
     }
-    const std::string base = port_.animatorFolder() + mixStem(port_.mixFileName());
+    const std::string base = program_.animatorFolder() + mixStem(program_.mixFileName());
     if (!AnimatorAbfrage) {
-        port_.SetSongInfo(base);
-        port_.DeleteRecord();
+        front_.SetSongInfo(base);
+        front_.DeleteRecord();
     }
-    if (port_.CheckForSongInfo(base) == 1)
-        port_.setElement(core::elementNumber(core::Element::VisualiserRecordExists), 2, ElementLook::Active2);
+    if (front_.CheckForSongInfo(base) == 1)
+        page_.setElement(core::elementNumber(core::Element::VisualiserRecordExists), 2, ElementLook::Active2);
     else
-        port_.setElement(core::elementNumber(core::Element::VisualiserRecordExists), 0, ElementLook::Passive);
+        page_.setElement(core::elementNumber(core::Element::VisualiserRecordExists), 0, ElementLook::Passive);
 }
 
 void VisualiserHost::AnimatorAufnahmeStart() {
@@ -117,122 +117,122 @@ void VisualiserHost::AnimatorAufnahmeStart() {
         size && *size >= kKeptTakeBytes && !sys::copyFile(record, AnimatorDatei2)) {
         // A new recording starts the record afresh: without the copy of the earlier takes
         // they would be lost, so nothing is recorded and the switch goes off.
-        port_.log("visualiser: the takes in " + record + " could not be kept aside; the recording does not start");
+        program_.log("visualiser: the takes in " + record + " could not be kept aside; the recording does not start");
         AnimatorAufnahme = false;
-        port_.recordingChanged(false, AnimatorDatei);
-        port_.setElement(core::elementNumber(core::Element::VisualiserRecord), 0, ElementLook::Passive);
+        program_.recordingChanged(false, AnimatorDatei);
+        page_.setElement(core::elementNumber(core::Element::VisualiserRecord), 0, ElementLook::Passive);
         return;
     }
-    port_.StopRecord();
-    port_.SetSongInfo(AnimatorDatei);
-    port_.StartRecord(AnimatorDatei);
-    if (port_.elementState(core::elementNumber(core::Element::VisualiserRecord)) == 0)
-        port_.setElement(core::elementNumber(core::Element::VisualiserRecord), 2, ElementLook::Active2);
+    front_.StopRecord();
+    front_.SetSongInfo(AnimatorDatei);
+    front_.StartRecord(AnimatorDatei);
+    if (page_.elementState(core::elementNumber(core::Element::VisualiserRecord)) == 0)
+        page_.setElement(core::elementNumber(core::Element::VisualiserRecord), 2, ElementLook::Active2);
 }
 
 void VisualiserHost::AnimatorAufnahmeStop() {
     const std::string record = AnimatorDatei + ".yxa";
     if (AnimatorAufnahme) {
-        port_.StopRecord();
-        port_.SetSongInfo("-");
+        front_.StopRecord();
+        front_.SetSongInfo("-");
         if (sys::fileExists(AnimatorDatei2) && sys::fileExists(record)) {
             const std::string merged = AnimatorDatei + "3";
-            port_.MergeRecordFiles(record, AnimatorDatei2, merged);
+            front_.MergeRecordFiles(record, AnimatorDatei2, merged);
             if (sys::fileExists(merged)) {
                 // Over the record in one step: a rename that fails keeps the record as it was.
                 if (sys::renameFile(merged, record, true)) {
                     sys::deleteFile(AnimatorDatei2);
                 } else {
-                    port_.log("visualiser: the merged record could not replace " + record);
+                    program_.log("visualiser: the merged record could not replace " + record);
                 }
             }
         }
     }
     showRecordExists(record);
-    if (AnimatorAufnahme && port_.elementState(core::elementNumber(core::Element::VisualiserRecord)) == 1)
-        port_.setElement(core::elementNumber(core::Element::VisualiserRecord), 0, ElementLook::Passive);
+    if (AnimatorAufnahme && page_.elementState(core::elementNumber(core::Element::VisualiserRecord)) == 1)
+        page_.setElement(core::elementNumber(core::Element::VisualiserRecord), 0, ElementLook::Passive);
     if (!PlayKnopfStart && AnimatorAufnahme) {
         AnimatorAufnahme = false;
-        port_.recordingChanged(false, AnimatorDatei);
+        program_.recordingChanged(false, AnimatorDatei);
     }
 }
 
 void VisualiserHost::showRecordExists(const std::string& record) {
     if (sys::fileExists(record))
-        port_.setElement(core::elementNumber(core::Element::VisualiserRecordExists), 2, ElementLook::Active2);
+        page_.setElement(core::elementNumber(core::Element::VisualiserRecordExists), 2, ElementLook::Active2);
     else
-        port_.setElement(core::elementNumber(core::Element::VisualiserRecordExists), 0, ElementLook::Passive);
+        page_.setElement(core::elementNumber(core::Element::VisualiserRecordExists), 0, ElementLook::Passive);
 }
 
 int32_t VisualiserHost::query(const char* which, int32_t& last) {
-    if (const std::optional<int32_t> v = port_.change(which)) last = *v;
+    if (const std::optional<int32_t> v = front_.change(which)) last = *v;
     return last;
 }
 
 void VisualiserHost::AnimatorZustandAbfragen() {
     AnimatorAbfrage = true;
-    if (port_.IsStateChanged()) {
+    if (front_.IsStateChanged()) {
         int32_t last = 0;
         const auto pressFrom = [&](int32_t base, int32_t index) {
-            if (index > 0 && port_.elementState(base + index) == 0) {
-                port_.setElement(base + index, 2, ElementLook::Active2);
-                port_.objectCommand(base + index);
+            if (index > 0 && page_.elementState(base + index) == 0) {
+                page_.setElement(base + index, 2, ElementLook::Active2);
+                page_.objectCommand(base + index);
             }
         };
         pressFrom(kWaveBase, query("Wave", last));
         pressFrom(kColourBase, query("Color", last));
         pressFrom(kEffectBase, query("Effect", last));
         if (const int32_t s = query("Stereoscope", last);
-            s >= 0 && s != port_.elementState(core::elementNumber(core::Element::StereoKey))) {
+            s >= 0 && s != page_.elementState(core::elementNumber(core::Element::StereoKey))) {
             if (s == 1)
-                port_.setElement(core::elementNumber(core::Element::StereoKey), 1, ElementLook::Active2);
+                page_.setElement(core::elementNumber(core::Element::StereoKey), 1, ElementLook::Active2);
             else
-                port_.setElement(core::elementNumber(core::Element::StereoKey), 0, ElementLook::Passive);
+                page_.setElement(core::elementNumber(core::Element::StereoKey), 0, ElementLook::Passive);
         }
         const int32_t a = query("Auto", last);
-        if (a == 0 && port_.elementState(core::elementNumber(core::Element::VisualiserAuto)) != 0)
-            port_.setElement(core::elementNumber(core::Element::VisualiserAuto), 0, ElementLook::Passive);
-        if (a == 1 && port_.elementState(core::elementNumber(core::Element::VisualiserAuto)) != 1)
-            port_.setElement(core::elementNumber(core::Element::VisualiserAuto), 1, ElementLook::Active2);
+        if (a == 0 && page_.elementState(core::elementNumber(core::Element::VisualiserAuto)) != 0)
+            page_.setElement(core::elementNumber(core::Element::VisualiserAuto), 0, ElementLook::Passive);
+        if (a == 1 && page_.elementState(core::elementNumber(core::Element::VisualiserAuto)) != 1)
+            page_.setElement(core::elementNumber(core::Element::VisualiserAuto), 1, ElementLook::Active2);
         if (const int32_t f = query("Fade", last); f >= 0)
-            port_.moveSlider(core::elementNumber(core::Element::VisualiserFade),
+            page_.moveSlider(core::elementNumber(core::Element::VisualiserFade),
                              kit::roundedOrZero(32767 - f * 32767 / 1000.0));
         if (const int32_t p = query("Pace", last); p >= 0)
-            port_.moveSlider(core::elementNumber(core::Element::VisualiserPace),
+            page_.moveSlider(core::elementNumber(core::Element::VisualiserPace),
                              kit::roundedOrZero(32767 - p * 32767 / 1000.0));
     }
     AnimatorAbfrage = false;
 }
 
 // The video's sound is heard at the song tempo's rate.
-void VisualiserHost::sendOutputRate() { port_.SetPlaybackRate(core::outputRateOf(port_.PitchWert())); }
+void VisualiserHost::sendOutputRate() { program_.SetPlaybackRate(core::outputRateOf(program_.PitchWert())); }
 
 void VisualiserHost::startAvi() {
-    port_.SetWindowTitle(port_.text("A_EXPORT_TITLE"));
-    port_.SetFieldText(port_.text("A_AVI_WIDTH"), port_.text("A_AVI_HEIGHT"), port_.text("A_AVI_FRAMES"));
+    dialog_.SetWindowTitle(page_.text("A_EXPORT_TITLE"));
+    dialog_.SetFieldText(page_.text("A_AVI_WIDTH"), page_.text("A_AVI_HEIGHT"), page_.text("A_AVI_FRAMES"));
     const auto number = [this](const char* key) {
-        return kit::saturatingCast<int32_t>(kit::val(port_.text(key)));
+        return kit::saturatingCast<int32_t>(kit::val(page_.text(key)));
     };
-    port_.SetFieldValue(number("A_AVI_WIDTH_VALUE"), number("A_AVI_HEIGHT_VALUE"), number("A_AVI_FRAMES_VALUE"));
-    port_.SetInfoText(port_.text("A_AVI_INFO_TEXT"));
-    port_.SetDefFilter(port_.text("A_FILTER_AVI"));
+    dialog_.SetFieldValue(number("A_AVI_WIDTH_VALUE"), number("A_AVI_HEIGHT_VALUE"), number("A_AVI_FRAMES_VALUE"));
+    dialog_.SetInfoText(page_.text("A_AVI_INFO_TEXT"));
+    dialog_.SetDefFilter(page_.text("A_FILTER_AVI"));
     // The dialog proposes the song's name as a video, as the sound export proposes it as a sound.
-    const std::string mix = port_.mixFileName();
+    const std::string mix = program_.mixFileName();
     const std::string stem = mix.substr(0, mix.rfind('.'));
-    port_.SetDefPathAndFile(stem.empty() ? std::string() : stem + ".avi");
-    if (!port_.StartSaveDialog()) return;
+    dialog_.SetDefPathAndFile(stem.empty() ? std::string() : stem + ".avi");
+    if (!dialog_.StartSaveDialog()) return;
     AviSettings s;
-    port_.GetVideoInfo(s.width, s.height, s.fps);
-    port_.clearPadKeys();
+    dialog_.GetVideoInfo(s.width, s.height, s.fps);
+    program_.clearPadKeys();
     if (s.width < 2 || s.height < 2 || s.fps < 1) return;
-    s.aviFile = port_.GetSelectedFileName();
-    port_.hourglass(true);
-    port_.clearPadKeys();
+    s.aviFile = dialog_.GetSelectedFileName();
+    program_.hourglass(true);
+    program_.clearPadKeys();
     sendOutputRate();
-    port_.startAviExport(s, [this] {
+    program_.startAviExport(s, [this] {
         sendOutputRate();
-        port_.repaint();
+        program_.repaint();
     });
 }
 
-}  // namespace yx::playback
+}  // namespace yx::visualiser_page

@@ -5,10 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include "app/core/animator_dispatch.h"
-#include "app/playback/visualiser_host.h"
+#include "app/visualiser_page/visualiser_host.h"
 #include "bench/gui/bench_ratio.h"
 #include "platform/com/dispatch.h"
-#include "app/playback/testing/recording_visualiser_host.h"
+#include "app/visualiser_page/testing/recording_visualiser_host.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ class IdleVisualiser : public com::Dispatchable<IdleVisualiser> {
     int64_t asked_ = 0;
 };
 
-class PollPort : public playback::RecordingVisualiserHostPort {
+class PollPort : public visualiser_page::RecordingVisualiserHostPort {
   public:
     explicit PollPort(com::Object& front) : front_(front) {}
     bool IsStateChanged() override {
@@ -45,7 +45,7 @@ class PollPort : public playback::RecordingVisualiserHostPort {
 void BM_VisualiserPollRatio(benchmark::State& state) {
     auto front = com::makeRef<IdleVisualiser>();
     PollPort port(*front);
-    playback::VisualiserHost host(port);
+    visualiser_page::VisualiserHost host(port.ports());
     int64_t changed = 0;
     bench::runWithReference(
         state,

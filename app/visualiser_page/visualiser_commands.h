@@ -1,0 +1,40 @@
+// The visualiser page's element commands, plugged into the dispatcher's table while the
+// feature lives: the wave style, colour and picture effect groups and the stereo key send
+// their keys to the visualiser, the picture buttons hand the user's pictures on, and the
+// take, full screen, picture open and scene buttons go to the page's host.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "app/core/connection.h"
+#include "app/playback/ports.h"
+#include "app/ui/commands/object_commands.h"
+#include "app/visualiser_page/visualiser_host.h"
+
+namespace yx::visualiser_page {
+
+class VisualiserCommands {
+  public:
+    // Everything given outlives the commands. escGuard is the keys' Esc guard, which full
+    // screen arms.
+    VisualiserCommands(ui::commands::ObjectCommands& commands, playback::VisualiserHostCalls& host,
+                       VisualiserFrontPort& front, VisualiserPagePort& page, bool& escGuard);
+    VisualiserCommands(const VisualiserCommands&) = delete;
+    VisualiserCommands& operator=(const VisualiserCommands&) = delete;
+
+  private:
+    void sendKey(int32_t key);
+    void picture(int32_t i, int32_t key);
+    void hostCommand(int32_t onr);
+
+    ui::commands::ObjectCommands& commands_;
+    ui::commands::CommandContext& c_;
+    playback::VisualiserHostCalls& host_;
+    VisualiserFrontPort& front_;
+    VisualiserPagePort& page_;
+    bool& escGuard_;
+    std::vector<core::Connection> rows_;
+};
+
+}  // namespace yx::visualiser_page

@@ -1,0 +1,11 @@
+#include "app/visualiser_page/visualiser_feature.h"
+
+namespace yx::visualiser_page {
+
+VisualiserFeature::VisualiserFeature(const VisualiserParts& p)
+    : host_(p.host),
+      plug_(p.plugHost([this]() -> playback::VisualiserHostCalls& { return host_; })),
+      commands_(p.commands, host_, p.host.front, p.host.page, p.scene.state().escGuard),
+      page_(p.features, p.scene, p.songRecord) {}
+
+}  // namespace yx::visualiser_page

@@ -1,0 +1,43 @@
+// The visualiser page as the program makes it: its host of the visualiser and dialog
+// controls, plugged into the slot the rest of the program reaches it by; its element
+// commands in the dispatcher's table; its page in the switch with the feature registry.
+// Made by one line of the list of features, gone before the parts it was given.
+#pragma once
+
+#include <functional>
+
+#include "app/core/connection.h"
+#include "app/core/feature.h"
+#include "app/playback/ports.h"
+#include "app/ui/commands/object_commands.h"
+#include "app/ui/scene/page_scene.h"
+#include "app/visualiser_page/visualiser_commands.h"
+#include "app/visualiser_page/visualiser_host.h"
+#include "app/visualiser_page/visualiser_page.h"
+
+namespace yx::visualiser_page {
+
+struct VisualiserParts {
+    core::FeatureRegistry& features;
+    ui::scene::PageScene& scene;
+    ui::commands::ObjectCommands& commands;
+    // Plugs the host in where the take's start and stop, the poll and the export menu reach it.
+    std::function<core::Connection(std::function<playback::VisualiserHostCalls&()>)> plugHost;
+    VisualiserHostPorts host;
+    SongRecordPort& songRecord;
+};
+
+class VisualiserFeature {
+  public:
+    explicit VisualiserFeature(const VisualiserParts& parts);
+    VisualiserFeature(const VisualiserFeature&) = delete;
+    VisualiserFeature& operator=(const VisualiserFeature&) = delete;
+
+  private:
+    VisualiserHost host_;
+    core::Connection plug_;
+    VisualiserCommands commands_;
+    VisualiserPage page_;
+};
+
+}  // namespace yx::visualiser_page
