@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "app/core/message_box.h"
 #include "app/core/text_slots.h"
 #include "app/song/mix_file.h"
 #include "platform/kit/text.h"
@@ -15,6 +16,11 @@ namespace yx::song {
 namespace {
 
 constexpr size_t kPiece = 1 << 20;  // large pieces: the copy is bound by the disk
+
+// Told when names in the samples folder were symbolic links: the program has no text of its own for it.
+constexpr const char* kLinkInSampleFolder =
+    "A file in the mix's sample folder was not used because it is a symbolic link. The embedded sample was stored "
+    "under another name:";
 
 bool nameAllowed(std::string_view name) {
     if (name.empty() || name == "." || name == "..") return false;
@@ -55,9 +61,10 @@ bool writeData(sys::FileHandle h, const std::string& ziel, ByteSource& q, uint64
 // The file that receives (or already holds) the data: the name itself, else name0.ext,
 // name1.ext, ... ; a file with equal content is reused. The folder may have come with the mix
 // from elsewhere: every name is opened beneath it, so a name that is a link (or a folder) is
-// neither read nor written through but passed over like a file of other content.
+// neither read nor written through but passed over like a file of other content; such links
+// are added to `links` for the user's message.
 std::optional<std::string> storeTarget(const std::string& ordner, const std::string& name, ByteSource& q,
-                                       uint64_t pos, uint64_t byteSize) {
+                                       uint64_t pos, uint64_t byteSize, std::vector<std::string>& links) {
     // Stem and extension come from the name only, never from the folder part.
     size_t point = name.rfind('.');
     std::string stem = point == std::string::npos ? name : name.substr(0, point);
@@ -78,6 +85,7 @@ std::optional<std::string> storeTarget(const std::string& ordner, const std::str
         if (fresh != 0) return writeData(fresh, *ziel, q, pos, byteSize) ? std::optional(candidate) : std::nullopt;
         // Taken by something that is no file of ours to read: the next name.
         if (errno == EEXIST || errno == ELOOP || errno == EISDIR) {
+            if (errno == ELOOP) links.push_back(*ziel);
             sys::debugLog("mix load: embedded sample name taken by a link or folder: " + *ziel);
             continue;
         }
@@ -104,6 +112,7 @@ bool MixSamplesAuspacken(SongContext& ctx, ByteSource& q, uint64_t position, std
     // that runs out of room still fails on its own, and the atomic replace keeps what was there.
     const int32_t freeSpace = FreierPlatz(ctx, ordner);
     MixReader r(q, position == 0 ? 0 : position - 1);
+    std::vector<std::string> links;  // names in the folder passed over because each is a link
     int32_t n = r.i32();
     bool intact = !r.broken() && n >= 0;
     for (int32_t i = 0; intact && i < n; ++i) {
@@ -128,9 +137,19 @@ bool MixSamplesAuspacken(SongContext& ctx, ByteSource& q, uint64_t position, std
             sys::debugLog("mix load: embedded sample name refused: " + pfad);
             continue;
         }
-        auto picked = storeTarget(ordner, name, q, dataBytes, static_cast<uint64_t>(byteSize));
+        auto picked = storeTarget(ordner, name, q, dataBytes, static_cast<uint64_t>(byteSize), links);
         if (!picked) continue;
         if (!nameMap.locate(pfad)) nameMap.entryList.emplace_back(pfad, *picked);
+    }
+    if (!links.empty()) {
+        // Nothing is lost (each sample went to a free name), but a link the user did not
+        // expect sits in the samples folder.
+        Message m;
+        m.text = kLinkInSampleFolder;
+        for (const std::string& l : links) m.text += "\r\n" + l;
+        m.titleSlot = core::slotNumber(core::TextSlot::ProgramTitle);
+        m.icon = static_cast<int>(core::box::IconExclamation);
+        sendMessage(ctx, m);
     }
     ctx.svc.hourglass(false);
     return intact;

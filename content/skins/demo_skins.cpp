@@ -608,6 +608,9 @@ std::string textFile(const Tool& t) {
     // Shown when a scene's settings cannot be saved when the tool closes.
     s += "M_SETTINGS_NOT_SAVED\r\n\"The settings of this tool could not be saved: its skin folder is reached "
          "through a link or cannot be written. The file was left as it was:\"\r\n";
+    // Shown when a file of the skin is a symbolic link and so is not used.
+    s += "M_SKIN_FILE_IS_A_LINK\r\n\"A file of this skin was not used because it is a symbolic link, which may lead "
+         "outside the skin's folder. The skin goes on without it:\"\r\n";
     return s;
 }
 

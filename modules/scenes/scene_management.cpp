@@ -104,11 +104,12 @@ Long SceneModule::convertedSize(Long v) const {
 
 // ---- loading ----
 
-void SceneModule::LadeSkin(ModuleContext&, const std::string& skinordner) {
+void SceneModule::LadeSkin(ModuleContext& ctx, const std::string& skinordner) {
     const ProcedureTrace trace("LadeSkin");
     LadeApplikation(skinordner);
     store().ReadDBTexte();
     fitted_.clear();
+    tellLinkedFiles(ctx);
 }
 
 void SceneModule::LadeApplikation(const std::string& skinPath) {
@@ -130,7 +131,7 @@ Long SceneModule::SzenenHoehe(ModuleContext&, const std::string& szene) {
 
 // ---- start, show, end ----
 
-void SceneModule::StarteSzenen(ModuleContext&, const std::string& szene) {
+void SceneModule::StarteSzenen(ModuleContext& ctx, const std::string& szene) {
     const ProcedureTrace trace("StarteSzenen");
     const Long index = store().SzenenIndex(szene);
     const std::string title = store().SkinApp[1].title;
@@ -153,6 +154,7 @@ void SceneModule::StarteSzenen(ModuleContext&, const std::string& szene) {
     gui::setPersistent(form->AForm->hwnd(), true);
     if (index > 0 && static_cast<std::size_t>(index) < store().Szenen.size()) store().Szenen[static_cast<std::size_t>(index)].started = 1;
     Zeigen(*form, szene);
+    tellLinkedFiles(ctx);
 }
 
 void SceneModule::Zeigen(SceneForm& form, const std::string& szene) {
@@ -203,7 +205,22 @@ std::string settingsNotSavedText(const skin::SkinStore& store, const std::string
     return (text ? *text : std::string(kSettingsNotSavedEnglish)) + "\r\n" + ini;
 }
 
+// The skin's text for files of the skin left unused because each is a symbolic link.
+constexpr const char* kLinkedFileKey = "M_SKIN_FILE_IS_A_LINK";
+constexpr const char* kLinkedFileEnglish =
+    "A file of this skin was not used because it is a symbolic link, which may lead outside the skin's "
+    "folder. The skin goes on without it:";
+
 }  // namespace
+
+void SceneModule::tellLinkedFiles(ModuleContext& ctx) {
+    const std::vector<std::string> files = store().takeLinkedFiles();
+    if (files.empty()) return;
+    const std::string* text = store().Texte.item(kLinkedFileKey);
+    std::string message = text ? *text : std::string(kLinkedFileEnglish);
+    for (const std::string& f : files) message += "\r\n" + f;
+    ctx.hooks().messageBox(ctx, message);
+}
 
 void SceneModule::BeendeSzenen(ModuleContext& ctx, const std::string& szene) {
     const ProcedureTrace trace("BeendeSzenen");

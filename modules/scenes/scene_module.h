@@ -340,6 +340,8 @@ class SceneModule : public module::ModuleHooks {
     void pressScroller(Long i, float x, float y);
     void runSpringBacks();
     void closeSpecialWindows();
+    // One message box naming the skin's files not used because each is a link (none: no box).
+    void tellLinkedFiles(ModuleContext& ctx);
     void endFade(Long index, const std::string& name);
     Long convertedSize(Long v) const;
 

@@ -1,6 +1,8 @@
 // The skin file set, the resolution choice and the shared small routines.
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <utility>
 
 #include "modules/skin/procedure_trace.h"
 #include "modules/skin/skin_store.h"
@@ -146,6 +148,30 @@ std::string SkinStore::confinedToApp(std::string_view value, std::string_view wh
         return {};
     }
     return *joined;
+}
+
+}  // namespace yx::skin
+
+namespace yx::skin {
+
+void SkinStore::noteLinked(std::string_view path, int error) const {
+    if (!sys::refusedBeneath(error)) return;  // a missing file stays as silent as ever
+    sys::debugLog("skin: not used, it is a link: " + std::string(path));
+    if (linkedSeen_.insert(kit::lcase(path)).second) linkedUntold_.emplace_back(path);
+}
+
+void SkinStore::noteIfLinked(std::string_view folder, std::string_view path) const {
+    const sys::FileHandle f =
+        sys::fileOpenBeneath(folder, path, sys::kRead, sys::kShareReadWrite, sys::Disposition::OpenExisting);
+    if (f) {
+        sys::fileClose(f);
+        return;
+    }
+    noteLinked(path, errno);
+}
+
+std::vector<std::string> SkinStore::takeLinkedFiles() {
+    return std::exchange(linkedUntold_, {});
 }
 
 }  // namespace yx::skin

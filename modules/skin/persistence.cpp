@@ -1,4 +1,6 @@
 // Persistence strings (entries name + "#°_#" + value + "%°_%") and the scene ini files.
+#include <cerrno>
+
 #include "modules/skin/procedure_trace.h"
 #include "modules/skin/skin_store.h"
 #include "modules/skin/text_fold.h"
@@ -118,7 +120,10 @@ void SkinStore::ReadIniFile(std::string_view pfad) {
     // Scene ini files come with the skin: read only from inside the module folder, never
     // through a link shipped there.
     auto bytes = sys::readFileBeneath(moduleFolderOf(pfad), pfad);
-    if (!bytes) return;
+    if (!bytes) {
+        noteLinked(pfad, errno);
+        return;
+    }
     kit::TextInput in(std::string(bytes->begin(), bytes->end()));
     std::string* targets[] = {&PersistenzGlobal,  &PersistenzMix,     &PersistenzPreset,        &PersistenzGruppe1,
                               &PersistenzGruppe2, &PersistenzGruppe3, &PersistenzPresetSpecial, &PersistenzEQ1,

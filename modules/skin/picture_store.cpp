@@ -91,9 +91,13 @@ void SkinStore::loadPictureFile(SkinBitmap& b, Long& w, Long& h) {
                                                       sys::Disposition::OpenExisting);
     // A missing picture goes to the loader by name, which fails as for any missing file; one
     // reached through a link is not read at all.
-    const bool missing = !held && errno == ENOENT;
+    const int openError = errno;
+    const bool missing = !held && openError == ENOENT;
     const std::string file = held ? sys::fileReopenPath(held) : missing ? pictureFolder() + b.path : std::string();
-    if (file.empty()) sys::debugLog("skin: picture refused, it leads out of its folder: " + b.path);
+    if (file.empty()) {
+        sys::debugLog("skin: picture refused, it leads out of its folder: " + b.path);
+        noteLinked(pictureFolder() + b.path, openError);
+    }
     switch (kindOf(b.path)) {  // an empty name fails in the loader as a missing file does
         case PictureKind::Bmp: loader_.LoadRGBBitmap(file, w, h, b.rowbytes, b.pixels, b.handle); break;
         case PictureKind::Jpeg: loader_.LoadRGBJPEG(file, w, h, b.rowbytes, b.pixels, b.handle); break;

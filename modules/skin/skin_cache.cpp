@@ -311,6 +311,10 @@ void SkinStore::WriteFileTimeFileTime(std::string_view quelle, std::string_view 
 bool SkinStore::CheckDbFiles(std::string_view anwendungsDatei, const std::vector<SkinSzene>& szenen) const {
     const ProcedureTrace trace("CheckDbFiles");
     const std::string elements = elementCachePath(), bitmaps = bitmapCachePath();
+    // A cache shipped as a link is never used (the descriptions are read and the cache
+    // written afresh in its place); the user learns why.
+    noteIfLinked(moduleFolderOf(elements), elements);
+    noteIfLinked(moduleFolderOf(bitmaps), bitmaps);
     auto cachesUsable = [&] {
         return headerOk(moduleFolderOf(elements), elements, CacheKind::Elements, kElementBytes, 0) &&
                headerOk(moduleFolderOf(bitmaps), bitmaps, CacheKind::Bitmaps, kBitmapBytes, 0);
@@ -392,8 +396,11 @@ bool SkinStore::ReadBinToBitmaps(std::string_view pfad, std::vector<SkinBitmap>&
     const ProcedureTrace trace("ReadBinToBitmaps");
     CacheReader in;
     std::vector<SkinBitmap> table;
-    if (!in.open(moduleFolderOf(pfad), pfad, CacheKind::Bitmaps, kBitmapBytes, 0) ||
-        !readTable(in, table, [](CacheReader& io, SkinBitmap& b) {
+    if (!in.open(moduleFolderOf(pfad), pfad, CacheKind::Bitmaps, kBitmapBytes, 0)) {
+        noteIfLinked(moduleFolderOf(pfad), pfad);
+        return false;
+    }
+    if (!readTable(in, table, [](CacheReader& io, SkinBitmap& b) {
             visitBitmap(io, b);
             b.loaded = 0;  // no picture outlives the process, whatever a damaged cache says
         }))
@@ -423,8 +430,11 @@ bool SkinStore::ReadBinToButtons(std::string_view pfad, std::vector<SkinElement>
     const ProcedureTrace trace("ReadBinToButtons");
     sys::debugLog("ReadBinToButtons: " + std::string(pfad));
     CacheReader in;
-    if (!in.open(moduleFolderOf(pfad), pfad, CacheKind::Elements, kElementBytes, 0) ||
-        !readTable(in, tabelle, [](CacheReader& io, SkinElement& e) { visitElement(io, e); }))
+    if (!in.open(moduleFolderOf(pfad), pfad, CacheKind::Elements, kElementBytes, 0)) {
+        noteIfLinked(moduleFolderOf(pfad), pfad);
+        return false;
+    }
+    if (!readTable(in, tabelle, [](CacheReader& io, SkinElement& e) { visitElement(io, e); }))
         return false;
     // A name already in its scene's list stays once: the tick paints each entry.
     for (std::size_t i = 1; i < tabelle.size(); ++i) addToPaintList(tabelle[i]);
@@ -444,6 +454,8 @@ void SkinStore::LadeApplikation(std::string_view skinPath) {
     const ProcedureTrace trace("LadeApplikation");
     const std::string skin(skinPath);
     const std::string cache = rawPathOf(skinPath);
+    linkedSeen_.clear();
+    linkedUntold_.clear();
     const bool cacheThere = sys::fileExists(cache), skinThere = sys::fileExists(skin);
     if (cacheThere && skinThere) {
         if (CompareFileTimeFileTime(skin, cache)) {

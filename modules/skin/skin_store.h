@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -156,6 +157,11 @@ class SkinStore {
     // Gives `ziel` the last-write time of `quelle`; nothing when either cannot be reached.
     static void WriteFileTimeFileTime(std::string_view quelle, std::string_view ziel);
 
+    // Files of the skin (scene ini files, caches, pictures) not used because each is a
+    // symbolic link: the ones not yet handed out since the skin was loaded, each once. The
+    // skin is then read as if they were missing; the caller tells the user.
+    std::vector<std::string> takeLinkedFiles();
+
     // ---- skin texts ----
     void ReadDBTexte();
     // Reads the text file pfad (beneath the module folder, never through a link, as every file
@@ -228,6 +234,13 @@ class SkinStore {
     void indexTargetPaths();
 
     SceneHooks& hooks();
+    // Records `path` for takeLinkedFiles when its read beneath `folder` failed with `error`
+    // because of a link; a cache check that only looks at a file probes it (noteIfLinked).
+    void noteLinked(std::string_view path, int error) const;
+    void noteIfLinked(std::string_view folder, std::string_view path) const;
+
+    mutable std::set<std::string> linkedSeen_;  // folded paths, since the skin was loaded
+    mutable std::vector<std::string> linkedUntold_;
 
     HostEvents& events_;
     SceneHooks* hooks_ = nullptr;

@@ -1,4 +1,6 @@
 // The skin's text database: key lines (second character "_") each followed by their text.
+#include <cerrno>
+
 #include "modules/skin/procedure_trace.h"
 #include "modules/skin/skin_store.h"
 #include "platform/kit/text_input.h"
@@ -17,7 +19,10 @@ void SkinStore::ReadDBTexte() {
 void SkinStore::ReadTexte(std::string_view pfad, TextCollection& texte) const {
     const ProcedureTrace trace("ReadTexte");
     auto bytes = sys::readFileBeneath(moduleFolderOf(pfad), pfad);
-    if (!bytes) return;
+    if (!bytes) {
+        noteLinked(pfad, errno);
+        return;
+    }
     kit::TextInput in(std::string(bytes->begin(), bytes->end()));
     std::string key, text, line;
     for (;;) {

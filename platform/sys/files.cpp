@@ -1256,6 +1256,12 @@ bool atomicReplaceBeneath(std::string_view folder, std::string_view path,
     return replaceIn(r->folder->fd, r->nativeFolder, r->name, write, nullptr, Flushes::FileAndFolder);
 }
 
+bool refusedBeneath(int error) {
+    // ELOOP: a link at the name or on the way; ENOTDIR: a link on the way met by the walk;
+    // EXDEV: a name leaving the folder.
+    return error == ELOOP || error == ENOTDIR || error == EXDEV;
+}
+
 bool writeFileAtomicBeneath(std::string_view folder, std::string_view path, const void* data, size_t n) {
     return atomicReplaceBeneath(folder, path,
                                 [&](FileHandle h) { return fileWrite(h, data, n) == static_cast<int64_t>(n); });

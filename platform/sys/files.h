@@ -157,6 +157,10 @@ std::optional<std::vector<uint8_t>> readFileBeneath(std::string_view folder, std
 bool atomicReplaceBeneath(std::string_view folder, std::string_view path,
                           const std::function<bool(FileHandle)>& write);
 bool writeFileAtomicBeneath(std::string_view folder, std::string_view path, const void* data, size_t n);
+// Whether an open or read beneath a content folder that has just failed with `error` (errno,
+// taken at once) was refused because a symbolic link lies on its way or its name would leave
+// the folder, rather than because the file is missing or unreadable: the one a user is told of.
+bool refusedBeneath(int error);
 
 // Creates a file exclusively in the private temp folder with the given prefix and
 // extension; returns its Windows path (and the open handle when wanted).

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 
+#include "app/core/message_box.h"
+#include "app/core/text_slots.h"
 #include "app/song/mix_file.h"
 #include "app/song/tests/song_fixture.h"
 #include "platform/sys/files.h"
@@ -114,14 +116,15 @@ TEST_F(EmbedTest, EmbeddedSamplesNeverGoThroughALinkInTheFolder) {
     const std::string sample = "RIFF sample bytes";
     struct Case {
         const char* what;
-        const char* target;  // below the root
+        const char* target;  // below the root; nullptr: no link, the name is free
         bool folder;
         const char* outsideBytes;  // nullptr: the link names nothing
     };
     const Case cases[] = {{"a link to a file of the same content", "home/kick.wav", false, "RIFF sample bytes"},
                           {"a link to a file of other content", "home/kick.wav", false, "the user's own"},
                           {"a link to a missing file", "home/new.wav", false, nullptr},
-                          {"a link to a folder", "home", true, nullptr}};
+                          {"a link to a folder", "home", true, nullptr},
+                          {"no link, the name free", nullptr, false, nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(root_.native("home"));
@@ -130,26 +133,39 @@ TEST_F(EmbedTest, EmbeddedSamplesNeverGoThroughALinkInTheFolder) {
         fs::create_directories(root_.native("home"));
         if (c.outsideBytes) root_.writeNative(c.target, c.outsideBytes);
         const std::string link = *sys::toNative(ctx->MixWavesOrdner + "kick.wav");
-        if (c.folder)
+        if (c.target && c.folder)
             fs::create_directory_symlink(root_.native(c.target), link);
-        else
+        else if (c.target)
             fs::create_symlink(root_.native(c.target), link);
+        env.messageLog.clear();
 
         EmbeddingMap nameMap;
         auto fileText = withList({{"c:\\any\\kick.wav", sample}});
         StoreSource quelle(fileText);
         ASSERT_TRUE(MixSamplesAuspacken(*ctx, quelle, withList({}).size() - 3, ctx->MixWavesOrdner, nameMap));
         ASSERT_NE(nameMap.locate("c:\\any\\kick.wav"), nullptr);
-        EXPECT_EQ(*nameMap.locate("c:\\any\\kick.wav"), "kick0.wav");
-        EXPECT_FALSE(fs::is_symlink(*sys::toNative(ctx->MixWavesOrdner + "kick0.wav")));
-        auto content = testing::readFile(ctx->MixWavesOrdner + "kick0.wav");
+        const std::string stored = c.target ? "kick0.wav" : "kick.wav";
+        EXPECT_EQ(*nameMap.locate("c:\\any\\kick.wav"), stored);
+        EXPECT_FALSE(fs::is_symlink(*sys::toNative(ctx->MixWavesOrdner + stored)));
+        auto content = testing::readFile(ctx->MixWavesOrdner + stored);
         EXPECT_EQ(std::string(content.begin(), content.end()), sample);
+        if (!c.target) {
+            EXPECT_TRUE(env.messageLog.empty()) << "a free name is no news";
+            continue;
+        }
         EXPECT_TRUE(fs::is_symlink(link));
         if (c.outsideBytes)
             EXPECT_EQ(root_.readNative(c.target), c.outsideBytes) << "the linked file is unchanged";
         else
             EXPECT_EQ(std::distance(fs::directory_iterator(root_.native("home")), fs::directory_iterator()), 0)
                 << "nothing was made outside";
+        ASSERT_EQ(env.messageLog.size(), 1u) << "the user is told of the link";
+        EXPECT_EQ(env.messageLog[0].text,
+                  "A file in the mix's sample folder was not used because it is a symbolic link. The embedded "
+                  "sample was stored under another name:\r\n" +
+                      ctx->MixWavesOrdner + "kick.wav");
+        EXPECT_EQ(env.messageLog[0].titleSlot, core::slotNumber(core::TextSlot::ProgramTitle));
+        EXPECT_EQ(env.messageLog[0].icon, static_cast<int>(core::box::IconExclamation));
     }
 }
 

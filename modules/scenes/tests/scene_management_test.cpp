@@ -132,6 +132,74 @@ TEST_F(SceneManagement, SettingsThatCannotBeSavedAreReportedAndTheOldFileIsKept)
     }
 }
 
+// A skin copied in with one of its files a symbolic link to a file of the user's: the skin is
+// read without that file, the user is told once which file was not used, and the file the link
+// names keeps its bytes. A file simply missing is no news to the user.
+TEST_F(SceneManagement, ASkinFileThatIsALinkIsNotUsedAndTheUserIsToldOnce) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::string (*skinFile)(const skin::SkinStore&);  // the file as the skin names it
+        bool linked;                                      // else the file is removed
+    };
+    const auto iniFile = [](const skin::SkinStore& s) { return s.Szenen[1].inifile; };
+    const Case cases[] = {
+        {"the scene ini file a link", iniFile, true},
+        {"the element cache a link", [](const skin::SkinStore& s) { return s.elementCachePath(); }, true},
+        {"the picture cache a link", [](const skin::SkinStore& s) { return s.bitmapCachePath(); }, true},
+        {"a picture a link",
+         [](const skin::SkinStore& s) {
+             const Long* back = s.BitmapCollection.item("back");
+             return back ? s.GrafikPfad + s.Bitmaps[static_cast<std::size_t>(*back)].path : std::string();
+         },
+         true},
+        {"the scene ini file missing", iniFile, false},
+    };
+    const std::string english =
+        "A file of this skin was not used because it is a symbolic link, which may lead outside the skin's "
+        "folder. The skin goes on without it:";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(*sys::toNative(kSceneModuleFolder));
+        fs::remove_all(root_.native("home"));
+        writeFixtureSkin(kSceneModuleFolder);
+        startScene();  // the first start and end write the scene's ini file and the caches
+        const std::string file = c.skinFile(ctx_.store);
+        obj_->YaxoEnd();
+        ASSERT_FALSE(file.empty());
+        const std::string native = *sys::toNative(file);
+        ASSERT_TRUE(fs::is_regular_file(native)) << file;
+        const std::string outside = root_.native("home/") + fs::path(native).filename().string();
+        if (c.linked) {
+            fs::create_directories(root_.native("home"));
+            fs::rename(native, outside);  // the user's file, which the skin would take if it followed the link
+            fs::create_symlink(outside, native);
+        } else {
+            fs::remove(native);
+        }
+        const auto bytesOf = [](const std::string& nativePath) {
+            const auto b = sys::readNativeFile(nativePath);
+            return b ? std::string(b->begin(), b->end()) : std::string("<missing>");
+        };
+        const std::string before = bytesOf(outside);
+        const std::size_t boxesBefore = gui::headless::shownMessageBoxes().size();
+
+        startScene();
+        obj_->YaxoEnd();
+
+        const std::vector<gui::headless::ShownBox> boxes = gui::headless::shownMessageBoxes();
+        const std::vector<gui::headless::ShownBox> shownNow(boxes.begin() + static_cast<std::ptrdiff_t>(boxesBefore),
+                                                           boxes.end());
+        if (!c.linked) {
+            EXPECT_TRUE(shownNow.empty());
+            continue;
+        }
+        ASSERT_EQ(shownNow.size(), 1u);
+        EXPECT_EQ(shownNow[0].text, english + "\r\n" + file);
+        EXPECT_EQ(bytesOf(outside), before) << "the user's file is unchanged";
+    }
+}
+
 TEST_F(SceneManagement, KeysAreReportedAndAltF4AsksToCloseOnce) {
     startScene();
     gui::setFocus(sceneHwnd());

@@ -1,6 +1,7 @@
 // A skin copied in from elsewhere may ship symbolic links: its scene ini files, its caches, its
 // text database and its pictures are never read or written through one, whether the file itself or a folder on
-// its way is the link; the user's file the link names stays as it was.
+// its way is the link; the user's file the link names stays as it was, and the file left unused is
+// reported for the user's message (a file simply missing is not).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -119,11 +120,11 @@ const FileKind kKinds[] = {
 };
 
 TEST_F(SkinLinks, NothingIsReadOrWrittenThroughALinkShippedWithTheSkin) {
-    enum class Link { None, File, Folder };
+    enum class Link { None, File, Folder, Missing };
+    const char* const linkNames[] = {", no link", ", the file a link", ", its folder a link", ", the file missing"};
     for (const FileKind& kind : kKinds) {
-        for (const Link link : {Link::None, Link::File, Link::Folder}) {
-            SCOPED_TRACE(std::string(kind.what) +
-                         (link == Link::None ? ", no link" : link == Link::File ? ", the file a link" : ", its folder a link"));
+        for (const Link link : {Link::None, Link::File, Link::Folder, Link::Missing}) {
+            SCOPED_TRACE(std::string(kind.what) + linkNames[static_cast<int>(link)]);
             fs::remove_all(root_.native("Prog"));
             fs::remove_all(root_.native("home"));
             sys::createFolderTree("C:\\Prog\\skin\\");
@@ -145,8 +146,14 @@ TEST_F(SkinLinks, NothingIsReadOrWrittenThroughALinkShippedWithTheSkin) {
                     path = std::string("C:\\Prog\\skin\\sub\\") + kind.name;
                     fs::create_directory_symlink(native(kOutside), root_.native("Prog/skin/sub"));
                     break;
+                case Link::Missing:  // nothing at the skin's name
+                    path = std::string("C:\\Prog\\skin\\") + kind.name;
+                    break;
             }
+            const bool linked = link == Link::File || link == Link::Folder;
             EXPECT_EQ(kind.tookContent(*this, store_, path), link == Link::None);
+            EXPECT_EQ(store_.takeLinkedFiles(), linked ? std::vector<std::string>{path} : std::vector<std::string>{})
+                << "the file left unused because it is a link is reported, once";
             if (kind.save) {
                 // A link at the file's own name is replaced by the saved file; through a
                 // linked folder nothing is saved.
