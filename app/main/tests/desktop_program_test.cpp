@@ -867,7 +867,8 @@ TEST_F(Desktop, AClickBesideAnOpenTopBarMenuClosesItAndActsOnWhatItClicked) {
         ASSERT_TRUE(program.started());
         const int32_t web = core::elementNumber(core::Element::WebButton), disk = core::elementNumber(core::Element::DiskButton);
         const gdi::Rect globe = program.elementRect(web), diskButton = program.elementRect(disk);
-        const gui::Point mixer = program.element(core::elementNumber(core::Element::MixerButton));
+        const gdi::Rect mixer = program.elementRect(core::elementNumber(core::Element::MixerButton));
+        ASSERT_GT(std::min(mixer.width(), mixer.height()), 24) << "the mixer button is too small for two places";
         ASSERT_FALSE(globe.empty());
         auto mixerShown = [&] {
             return run.probe.ask<bool>([&] { return program.k().pages->SeiteAktiv(core::pageBitNumber(core::PageBit::Mixer)); })
@@ -882,14 +883,16 @@ TEST_F(Desktop, AClickBesideAnOpenTopBarMenuClosesItAndActsOnWhatItClicked) {
         EXPECT_GE(menu.top, globe.bottom) << "the menu covers the top bar";
         EXPECT_EQ(menu.left, globe.left);
         keep("web_menu_open");
-        ASSERT_TRUE(click(mixer));
+        ASSERT_TRUE(click({mixer.left + 10, mixer.top + 10}));
         EXPECT_TRUE(eventually([&] { return desk.popups().empty(); })) << "the menu stayed open";
         EXPECT_TRUE(eventually([&] { return mixerShown(); })) << "one click on the mixer button did not open the mixer";
         // The mixer lies over the band below the page, which showed the sound list before.
         const gdi::Rect band = program.elementRect(core::elementNumber(core::Element::SoundGroupFirst));
         EXPECT_TRUE(eventually([&] { return sameShare(desk.shot(), before, band) < 0.5; })) << "the mixer is not drawn";
         keep("mixer_open");
-        ASSERT_TRUE(click(mixer));
+        // The closing click lands away from the opening one: at the same place and within the
+        // double-click time it would be the second half of a double click, which presses nothing.
+        ASSERT_TRUE(click({mixer.left + 24, mixer.top + 24}));
         ASSERT_TRUE(eventually([&] { return !mixerShown(); })) << "the mixer did not close";
 
         // The web menu open, one click on the disk button: the disk menu, under its button.
@@ -1326,34 +1329,47 @@ class DesktopSplash : public ::testing::Test {
     Desk desk;
 };
 
-TEST_F(DesktopSplash, IsOnTheScreen300MillisecondsAfterTheWindowShows) {
+TEST_F(DesktopSplash, ComesOnTheScreenAndStaysAtLeast300Milliseconds) {
     const fs::path folder = fs::path(run.stage.root()) / "Yaxo" / "Yaxo" / "grafiki";
     std::ifstream file(folder / "yaxo34I", std::ios::binary);
     const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     ASSERT_FALSE(bytes.empty()) << "the 1280 class's splash picture";
     const gdi::SurfacePtr splash = gdi::readBmp(bytes.data(), bytes.size());
     ASSERT_TRUE(splash);
-    Shot later;
+    auto showsSplash = [&](const Shot& s) {
+        const gui::Point centred{(s.width - splash->width) / 2, (s.height - splash->height) / 2};
+        return mainWindow(desk, s) && pictureShare(s, *splash, gdi::rectAt(centred.x, centred.y, splash->width, splash->height), centred) > 0.9;
+    };
+    // How long the splash stays is measured from shots: the first that shows it counts from
+    // when it was read back, the last from when it was asked for, so the span found is never
+    // longer than the splash really stayed, however slowly the shots come on a loaded machine.
+    Shot first;
+    std::chrono::steady_clock::time_point firstSeen, lastSeen;
     const int code = run.run([&] {
-        std::chrono::steady_clock::time_point shown;
         ASSERT_TRUE(eventually(
             [&] {
-                const Shot s = desk.shot();
-                if (!mainWindow(desk, s)) return false;
-                shown = std::chrono::steady_clock::now();
+                Shot s = desk.shot();
+                if (!showsSplash(s)) return false;
+                firstSeen = lastSeen = std::chrono::steady_clock::now();
+                first = std::move(s);
                 return true;
             },
-            kStartBound));
-        // The moment itself is what is checked: 300 ms after the window showed.
-        std::this_thread::sleep_until(shown + 300ms);
-        later = desk.shot();
+            kStartBound))
+            << "the splash never came on the screen";
+        EXPECT_TRUE(eventually(
+            [&] {
+                const auto asked = std::chrono::steady_clock::now();
+                if (!showsSplash(desk.shot())) return true;
+                lastSeen = asked;
+                return false;
+            },
+            kStartBound))
+            << "the splash stayed on the screen";
     });
     EXPECT_EQ(code, 0);
-    ASSERT_FALSE(later.empty());
-    later.save("DesktopSplash_IsOnTheScreen300MillisecondsAfterTheWindowShows");
-    const gui::Point centred{(later.width - splash->width) / 2, (later.height - splash->height) / 2};
-    const gdi::Rect area = gdi::rectAt(centred.x, centred.y, splash->width, splash->height);
-    EXPECT_GT(pictureShare(later, *splash, area, centred), 0.9) << "the splash is not on the screen 300 ms after the window showed";
+    ASSERT_FALSE(first.empty());
+    first.save("DesktopSplash_ComesOnTheScreenAndStaysAtLeast300Milliseconds");
+    EXPECT_GE(lastSeen - firstSeen, 300ms) << "the splash left the screen soon after it came";
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #!/bin/sh
 # A desktop for the real-window tests: Xvfb (1280 x 1024, or the size --screen gives) with the
 # openbox window manager, the test program run on it with its arguments, then both ended.
-# Without Xvfb, openbox or xdotool (or a tool named by --needs) the test is skipped (exit code 77).
+# Without Xvfb, openbox, xdotool or xprop (or a tool named by --needs) the test is skipped (exit code 77).
 #   xvfb_desktop.sh [--needs TOOL].. [--screen WxH] PROGRAM [ARG..]
-tools="Xvfb openbox xdotool"
+tools="Xvfb openbox xdotool xprop"
 screen=1280x1024
 while [ "$1" = "--needs" ] || [ "$1" = "--screen" ]; do
     if [ "$1" = "--needs" ]; then tools="$tools $2"; else screen=$2; fi
@@ -18,10 +18,17 @@ for tool in $tools; do
     fi
 done
 dir=$(mktemp -d) || exit 1
+# Xvfb and openbox are waited for until they are up; the bound (two minutes) only stops a start
+# that hangs: a machine loaded by a parallel suite may take many seconds.
+polls=1200
 # Xvfb picks a free display and writes its number.
 Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
 xvfb=$!
-for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.1; done
+for _ in $(seq $polls); do
+    [ -s "$dir/display" ] && break
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.1
+done
 if [ ! -s "$dir/display" ]; then
     echo "Xvfb did not start:"; cat "$dir/xvfb.log"
     kill "$xvfb" 2>/dev/null; rm -rf "$dir"; exit 1
@@ -31,10 +38,16 @@ export DISPLAY
 openbox >"$dir/openbox.log" 2>&1 &
 wm=$!
 # The window manager is up once it names itself on the root window.
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+wm_up=no
+for _ in $(seq $polls); do
+    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then wm_up=yes; break; fi
+    kill -0 "$wm" 2>/dev/null || break
     sleep 0.1
 done
+if [ "$wm_up" != yes ]; then
+    echo "openbox did not start:"; cat "$dir/openbox.log"
+    kill "$wm" "$xvfb" 2>/dev/null; wait "$wm" "$xvfb" 2>/dev/null; rm -rf "$dir"; exit 1
+fi
 # The X11 libraries under SDL keep buffers until exit; the program's own leaks are caught by
 # the headless tests.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
