@@ -1,7 +1,6 @@
 #include "outside/DartWeb/http_client.h"
 
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <deque>
 #include <utility>
@@ -14,46 +13,9 @@ namespace yx::dartweb {
 
 namespace {
 
-// libcurl and the TLS, name-service and compression libraries it brings cost a start of the
-// program tens of milliseconds; it is loaded at the first transfer instead.
-struct CurlCalls {
-    decltype(&curl_global_init) globalInit = nullptr;
-    decltype(&curl_easy_init) easyInit = nullptr;
-    decltype(&curl_easy_setopt) setopt = nullptr;
-    decltype(&curl_easy_perform) perform = nullptr;
-    decltype(&curl_easy_getinfo) getinfo = nullptr;
-    decltype(&curl_easy_cleanup) cleanup = nullptr;
-    decltype(&curl_easy_strerror) strerror = nullptr;
-    decltype(&curl_free) free = nullptr;
-    decltype(&curl_url) url = nullptr;
-    decltype(&curl_url_set) urlSet = nullptr;
-    decltype(&curl_url_get) urlGet = nullptr;
-    decltype(&curl_url_cleanup) urlCleanup = nullptr;
-};
-
-template <typename F>
-bool bind(void* library, const char* name, F& to) {
-    to = reinterpret_cast<F>(::dlsym(library, name));
-    return to != nullptr;
-}
-
-// Null when the library cannot be loaded; a transfer then ends with an error event.
-const CurlCalls* curl() {
-    static const CurlCalls* const calls = []() -> const CurlCalls* {
-        void* library = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-        if (!library) return nullptr;
-        static CurlCalls c;
-        const bool all = bind(library, "curl_global_init", c.globalInit) && bind(library, "curl_easy_init", c.easyInit) &&
-                         bind(library, "curl_easy_setopt", c.setopt) && bind(library, "curl_easy_perform", c.perform) &&
-                         bind(library, "curl_easy_getinfo", c.getinfo) &&
-                         bind(library, "curl_easy_cleanup", c.cleanup) &&
-                         bind(library, "curl_easy_strerror", c.strerror) && bind(library, "curl_free", c.free) &&
-                         bind(library, "curl_url", c.url) && bind(library, "curl_url_set", c.urlSet) &&
-                         bind(library, "curl_url_get", c.urlGet) && bind(library, "curl_url_cleanup", c.urlCleanup);
-        if (!all || c.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
-        return &c;
-    }();
-    return calls;
+void globalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 std::string lowerCase(std::string s) {
@@ -64,23 +26,21 @@ std::string lowerCase(std::string s) {
 
 // Scheme, host and port of an address; false when curl cannot parse it.
 bool addressParts(const std::string& url, std::string& scheme, std::string& host, std::string& port) {
-    const CurlCalls* api = curl();
-    if (!api) return false;
-    CURLU* u = api->url();
+    CURLU* u = curl_url();
     if (!u) return false;
-    bool ok = api->urlSet(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
+    bool ok = curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
     const std::pair<CURLUPart, std::string*> parts[] = {
         {CURLUPART_SCHEME, &scheme}, {CURLUPART_HOST, &host}, {CURLUPART_PORT, &port}};
     for (auto [part, out] : parts) {
         char* text = nullptr;
-        if (!ok || api->urlGet(u, part, &text, CURLU_DEFAULT_PORT) != CURLUE_OK) {
+        if (!ok || curl_url_get(u, part, &text, CURLU_DEFAULT_PORT) != CURLUE_OK) {
             ok = false;
             continue;
         }
         *out = lowerCase(text);
-        api->free(text);
+        curl_free(text);
     }
-    api->urlCleanup(u);
+    curl_url_cleanup(u);
     return ok;
 }
 
@@ -154,13 +114,7 @@ struct HttpClient::Inside {
     }
 
     void run() {
-        const CurlCalls* api = curl();
-        if (!api) {
-            running.store(false, std::memory_order_release);
-            push({Event::Error, kErrorNoLibrary, 0, "the HTTP library libcurl cannot be loaded"});
-            return;
-        }
-        CURL* c = api->easyInit();
+        CURL* c = curl_easy_init();
         if (!c) {
             running.store(false, std::memory_order_release);
             push({Event::Error, kErrorNoWorker, 0, "no transfer handle"});
@@ -170,32 +124,32 @@ struct HttpClient::Inside {
         // Redirects are followed here, each checked before it is asked for: a page first asked
         // for over http may send the download on only to https, where it cannot be altered on
         // the way.
-        api->setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-        api->setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-        api->setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-        api->setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-        api->setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.connectTimeoutSeconds));
-        api->setopt(c, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(limits.lowSpeedBytes));
-        api->setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.lowSpeedSeconds));
-        api->setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes));
-        api->setopt(c, CURLOPT_NOSIGNAL, 1L);
-        api->setopt(c, CURLOPT_WRITEFUNCTION, &Inside::onBody);
-        api->setopt(c, CURLOPT_WRITEDATA, this);
-        api->setopt(c, CURLOPT_NOPROGRESS, 0L);
-        api->setopt(c, CURLOPT_XFERINFOFUNCTION, &Inside::onProgress);
-        api->setopt(c, CURLOPT_XFERINFODATA, this);
-        api->setopt(c, CURLOPT_ERRORBUFFER, message);
+        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.connectTimeoutSeconds));
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(limits.lowSpeedBytes));
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.lowSpeedSeconds));
+        curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes));
+        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Inside::onBody);
+        curl_easy_setopt(c, CURLOPT_WRITEDATA, this);
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &Inside::onProgress);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, this);
+        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, message);
         std::string url = address, refused;
         CURLcode r = CURLE_OK;
         long code = 0;
         for (int hops = 0;; ++hops) {
-            api->setopt(c, CURLOPT_URL, url.c_str());
-            r = api->perform(c);
+            curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+            r = curl_easy_perform(c);
             code = 0;
-            api->getinfo(c, CURLINFO_RESPONSE_CODE, &code);
+            curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &code);
             if (r != CURLE_OK || code < 300 || code > 399) break;
             char* next = nullptr;
-            api->getinfo(c, CURLINFO_REDIRECT_URL, &next);
+            curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &next);
             if (next == nullptr) break;  // a 3xx without a target is the answer itself
             if (!redirectAllowed(next, redirectHost)) {
                 refused = next;
@@ -209,7 +163,7 @@ struct HttpClient::Inside {
             body.clear();  // the redirect's own page is not the answer
             lastReported = -1;
         }
-        api->cleanup(c);
+        curl_easy_cleanup(c);
         status = static_cast<int32_t>(code);
         const bool tooLarge = static_cast<int64_t>(body.size()) >= limits.maxBodyBytes ||
                               r == CURLE_FILESIZE_EXCEEDED;
@@ -224,12 +178,15 @@ struct HttpClient::Inside {
         } else if (tooLarge || (r == CURLE_WRITE_ERROR) || (r == CURLE_ABORTED_BY_CALLBACK)) {
             push({Event::Error, kErrorBodyTooLarge, 0, "the answer is larger than allowed"});
         } else {
-            push({Event::Error, static_cast<int64_t>(r), 0, message[0] ? message : api->strerror(r)});
+            push({Event::Error, static_cast<int64_t>(r), 0, message[0] ? message : curl_easy_strerror(r)});
         }
     }
 };
 
-HttpClient::HttpClient(Limits limits) : i_(std::make_unique<Inside>()) { i_->limits = limits; }
+HttpClient::HttpClient(Limits limits) : i_(std::make_unique<Inside>()) {
+    globalInit();
+    i_->limits = limits;
+}
 
 HttpClient::~HttpClient() { i_->join(); }
 

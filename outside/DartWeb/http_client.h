@@ -33,7 +33,6 @@ struct Limits {
 inline constexpr int32_t kErrorBodyTooLarge = 20001;
 inline constexpr int32_t kErrorNoWorker = 20002;
 inline constexpr int32_t kErrorRedirectRefused = 20003;
-inline constexpr int32_t kErrorNoLibrary = 20004;
 
 // Whether a redirect to url stays on https and on httpsHost ("name" or "name:port"; the
 // port is 443 when neither names one), letter case aside.
