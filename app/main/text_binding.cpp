@@ -1,10 +1,15 @@
 #include "app/main/text_binding.h"
 
+#include "platform/com/classes.h"
+
 namespace yx::app {
 
 ui::msgbox::BoxEnvironment TextBinding::boxEnvironment() {
     ui::msgbox::BoxEnvironment env;
     env.texts = &table_;
+    env.create = [](std::string_view progId, com::Ref<com::Object>& out) {
+        return com::createObject(progId, out).isOk();
+    };
     env.systemBox = [this](const std::string& text, const std::string& title, uint32_t buttons) {
         return k_.mainWindow->systemMessage(text, title, buttons);
     };

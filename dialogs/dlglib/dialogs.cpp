@@ -375,8 +375,9 @@ void playSelected(fd::Dialog& d) {
         if (!name.empty() && path.size() <= kPreviewLimit && sys::fileExists(path)) {
             st.previewPath.fill(0);
             std::memcpy(st.previewPath.data(), path.data(), path.size());
-            // The preview routine is the host's choice (VB_CallBack); a host that gave none
-            // hears no preview.
+            // PlayCallback is optional for every host of the dialog library: the host sets it
+            // (through VB_CallBack) only when it wants a preview of the chosen sample, and a
+            // host that set none gets the dialog without one.
             if (st.PlayCallback) st.PlayCallback(st.previewPath.data());
         }
     }

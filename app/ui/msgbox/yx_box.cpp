@@ -109,6 +109,8 @@ struct YxBox::Inside {
 
 namespace {
 void requireBoxHooks(const BoxEnvironment& env) {
+    kit::requireHook(env.create, "BoxEnvironment", "create");
+    kit::requireHook(env.systemBox, "BoxEnvironment", "systemBox");
     kit::requireHook(env.pointer, "BoxEnvironment", "pointer");
 }
 }  // namespace
@@ -133,10 +135,7 @@ bool YxBox::loaded() const {
 }
 
 bool YxBox::load() {
-    auto create = [&](std::string_view progId, com::Ref<com::Object>& out) {
-        if (env_.create) return env_.create(progId, out) && out;
-        return com::createObject(progId, out).isOk() && out;
-    };
+    auto create = [&](std::string_view progId, com::Ref<com::Object>& out) { return env_.create(progId, out) && out; };
     if (!create(activeskin::kSkinFormProgId, i_->form) || !i_->form->asControl() ||
         !create(activeskin::kSkinLabelProgId, i_->label)) {
         if (sys::debugLogEnabled()) sys::debugLog("Yx_Box: the skinning controls cannot be created");
@@ -403,10 +402,7 @@ int MessageBoxes::MeldungsBox(const std::string& prompt, int buttons, const std:
                               int) {
     env_.pointer(true);
     YxBox box(env_);
-    if (!box.load()) {
-        if (env_.systemBox) return env_.systemBox(prompt, titel, static_cast<uint32_t>(buttons));
-        return gui::messageBox(env_.mainWindow, prompt, titel, static_cast<uint32_t>(buttons));
-    }
+    if (!box.load()) return env_.systemBox(prompt, titel, static_cast<uint32_t>(buttons));
     return box.MsgBox2(prompt, buttons, titel);
 }
 

@@ -27,12 +27,13 @@ struct BoxEnvironment {
     text::TextTabelle* texts = nullptr;  // captions, defaults and the default title
     std::string programFolder;           // ProgrammPfad: the skin "yxskn.skn" lies there
     bool kolbo = false;                  // the Kolbo edition shows the text in white
-    // Creates a skinning control by ProgID (the class registry when empty).
+    // The three hooks below are required: a box refuses to be built without any of them.
+    // Creates a skinning control by ProgID.
     std::function<bool(std::string_view progId, com::Ref<com::Object>& out)> create;
-    // The system message box (the fallback); gui::messageBox when empty.
+    // The system message box, asked when the skinned box cannot be built.
     std::function<int(const std::string& text, const std::string& titel, uint32_t buttons)> systemBox;
-    // The pointer around a message; a box refuses to be built without it. (The main window
-    // is a screen-sized popup from the start, so a message has no need to maximise it.)
+    // The pointer around a message. (The main window is a screen-sized popup from the start,
+    // so a message has no need to maximise it.)
     std::function<void(bool busy)> pointer;
     gui::HWND mainWindow = 0;  // repainted when the box goes
     // The face the box measures its texts and captions with.

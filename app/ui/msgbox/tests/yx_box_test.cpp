@@ -36,6 +36,9 @@ class SkinnedBox : public sys::testing::TestRootFixture {
         env.texts = &texts;
         env.programFolder = "c:\\prog\\";
         env.create = createInProcess;
+        env.systemBox = [](const std::string& t, const std::string& ti, uint32_t b) {
+            return gui::messageBox(0, t, ti, b);
+        };
         env.fontFace = "Courier New";
         env.pointer = [this](bool busy) { pointers.push_back(busy); };
     }
@@ -105,18 +108,27 @@ TEST_F(SkinnedBox, KeysAndButtonsGiveTheResultCodes) {
 }
 
 // The pointer shows the hourglass while a message is prepared and the arrow while it waits;
-// a box built without it is refused by name.
-TEST_F(SkinnedBox, ThePointerIsRequiredAndShowsBusyThenNormal) {
+// a box built without any of its hooks is refused by the hook's name.
+TEST_F(SkinnedBox, EveryHookIsRequiredAndThePointerShowsBusyThenNormal) {
     gui::headless::pressKey(gui::VK_RETURN);
     EXPECT_EQ(MessageBoxes(env).MeldungsBox("Quit?", gui::MB_YESNO, "Yaxo"), gui::IDYES);
     EXPECT_EQ(pointers, (std::vector<bool>{true, false}));
-    env.pointer = nullptr;
-    for (const auto& build : std::vector<std::function<void()>>{[&] { MessageBoxes b(env); }, [&] { YxBox b(env); }}) {
-        try {
-            build();
-            ADD_FAILURE() << "a box without its pointer was built";
-        } catch (const kit::UnboundHook& e) {
-            EXPECT_STREQ(e.what(), "BoxEnvironment.pointer is not connected");
+    const std::vector<std::pair<std::string, std::function<void(BoxEnvironment&)>>> unbound = {
+        {"create", [](BoxEnvironment& e) { e.create = nullptr; }},
+        {"systemBox", [](BoxEnvironment& e) { e.systemBox = nullptr; }},
+        {"pointer", [](BoxEnvironment& e) { e.pointer = nullptr; }},
+    };
+    for (const auto& [name, leaveOut] : unbound) {
+        BoxEnvironment partial = env;
+        leaveOut(partial);
+        for (const auto& build : std::vector<std::function<void()>>{[&] { MessageBoxes b(partial); },
+                                                                    [&] { YxBox b(partial); }}) {
+            try {
+                build();
+                ADD_FAILURE() << "a box without its " << name << " was built";
+            } catch (const kit::UnboundHook& e) {
+                EXPECT_EQ(std::string(e.what()), "BoxEnvironment." + name + " is not connected");
+            }
         }
     }
 }
@@ -253,7 +265,9 @@ TEST_F(SkinnedBox, WithoutTheSkinTheSystemBoxAsksTheSameQuestion) {
     EXPECT_EQ(asked[0].titel, "Yaxo");
     EXPECT_EQ(asked[0].buttons, gui::MB_YESNO | gui::MB_DEFBUTTON2);
     // Without the controls, and through the layer's own box.
-    env.systemBox = nullptr;
+    env.systemBox = [](const std::string& t, const std::string& ti, uint32_t b) {
+        return gui::messageBox(0, t, ti, b);
+    };
     env.create = [](std::string_view, com::Ref<com::Object>&) { return false; };
     gui::headless::answerMessageBox(gui::IDYES);
     EXPECT_EQ(MessageBoxes(env).MeldungsBox("Really?", gui::MB_YESNO, "Yaxo"), gui::IDYES);
