@@ -253,7 +253,8 @@ TEST_F(ScratchSoundProgram, ADroppedSamplePlaysAndAHeldPlatterScratchesIt) {
             for (const song::Spur& t : tables->context()->Spuren) n += static_cast<size_t>(t.Anzahl);
         return n;
     };
-    // Play in the scene, then what it plays: two seconds of it, or what came in 400 passes.
+    // Play in the scene, then what it plays: two seconds from its first sound on (a loaded
+    // machine may take many passes before the press sounds; the run's patience bounds it).
     const auto pressPlay = [&] {
         (void)scratchHeardPeak();
         const gui::Point play = at(kScratchButtonLeft + kScratchButtonStep * kScratchPlay, kScratchButtonTop, 56, 24);
@@ -262,7 +263,9 @@ TEST_F(ScratchSoundProgram, ADroppedSamplePlaysAndAHeldPlatterScratchesIt) {
     const auto heard = [&](std::vector<int16_t>& into) {
         const std::vector<int16_t> more = snd::virtualBackend().takeRecorded();
         into.insert(into.end(), more.begin(), more.end());
-        return into.size() >= 44100 * 2 || passes >= 400;
+        const auto silent = std::find_if(into.begin(), into.end(), [](int16_t v) { return v != 0; }) - into.begin();
+        into.erase(into.begin(), into.begin() + (silent & ~std::ptrdiff_t{1}));  // whole stereo frames
+        return into.size() >= 44100 * 2;
     };
     const testing::ToolOutcome r = runTool(
         testing::ToolOpening::byCommand("scratch on"), Tool::Scratch, &playback::ToolState::scratchShown,
