@@ -117,13 +117,6 @@ struct EngineBuffers {
     uint8_t* ring() const { return ringBlock ? ringBlock.get() + kRingOffsetInBlock : nullptr; }
 };
 
-// The dither brush of Extra/ExtraAus, drawn through a small seam.
-struct DrawingSeam {
-    int32_t (*createBitmap)(int32_t width, int32_t height, const uint8_t* rows) = nullptr;  // 1 bpp, word rows
-    int32_t (*createPatternBrush)(int32_t bitmap) = nullptr;
-    bool (*deleteObject)(int32_t handle) = nullptr;
-};
-
 class Engine {
 public:
     explicit Engine(EnginePlatform& platform);
@@ -190,8 +183,6 @@ public:
     int32_t deleteDitherBrush();
     int32_t registerUninstall(std::string_view command, std::string_view displayName);
     int32_t deleteUninstall();
-    static void setDrawingSeam(const DrawingSeam& seam);
-    static DrawingSeam drawingSeam();
 
     // --- codec ---
     int32_t wavToZulFile(std::string_view wavName, std::string_view zulName);
@@ -288,7 +279,6 @@ private:
     bool brushExists_ = false;
     int32_t brush_ = 0;
     int32_t brushBitmap_ = 0;
-    bool (*brushDeleter_)(int32_t handle) = nullptr;  // the drawing layer that made the brush
     ZulVoiceStreamEncoder voiceStream_;
     EngineTempFiles temp_;
 

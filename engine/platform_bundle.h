@@ -1,6 +1,7 @@
 // Everything the engine needs from the system, in one replaceable bundle: files, the
-// clock and sleeps, threads, free space, the registry store, the sound ports, memory and
-// the debug log. The exports run on systemPlatform(); tests hand an Engine a fake.
+// clock and sleeps, threads, free space, the registry store, the sound ports, memory, the
+// drawing layer and the debug log. The exports run on systemPlatform(); tests hand an
+// Engine a fake.
 //
 // Paths are Windows paths (resolved by the system's path service). Host file handles are
 // the small integers of the platform's file table.
@@ -106,6 +107,13 @@ public:
     virtual int32_t deviceProbeResult() { return 0; }
     // Releases the sound devices the engine holds (the direct voices' device).
     virtual void releaseSoundDevices() {}
+
+    // --- drawing (the dither brush) ---
+    // Handles of the process's drawing layer, the same the host draws with; 0 on failure.
+    // A monochrome bitmap from rows of 16-bit words.
+    virtual int32_t createMonoBitmap(int32_t width, int32_t height, const uint8_t* wordRows) = 0;
+    virtual int32_t createPatternBrush(int32_t bitmap) = 0;
+    virtual bool deleteDrawingObject(int32_t handle) = 0;
 
     // --- log ---
     virtual void debugLog(std::string_view line) = 0;

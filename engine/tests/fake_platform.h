@@ -55,6 +55,14 @@ public:
     bool registryDeleteKey(std::string_view key) override;
 
     int32_t deviceProbeResult() override { return probe; }
+
+    // Drawing objects are numbered records: a bitmap keeps its rows, a brush its bitmap.
+    int32_t createMonoBitmap(int32_t width, int32_t height, const uint8_t* wordRows) override;
+    int32_t createPatternBrush(int32_t bitmap) override;
+    bool deleteDrawingObject(int32_t handle) override;
+    std::map<int32_t, std::vector<uint8_t>> liveBitmaps() const;
+    std::set<int32_t> liveBrushes() const;
+
     void debugLog(std::string_view line) override;
     std::vector<std::string> logLines() const;
 
@@ -67,6 +75,7 @@ public:
     bool offerViews = true;  // false: viewFile offers none, every stream byte is read
     int failAllocationNumber = -1;  // 0-based index of the allocation that fails
     bool registryWritable = true;
+    bool failBrushes = false;
 
     // observations
     std::atomic<int64_t> clockMs{0};
@@ -86,6 +95,9 @@ private:
     std::map<int32_t, std::pair<std::string, uint64_t>> handles_;
     int32_t nextHandle_ = 1;
     int subfolders_ = 0;
+    std::map<int32_t, std::vector<uint8_t>> bitmaps_;  // 1 bpp word rows
+    std::set<int32_t> brushes_;
+    int32_t nextDrawingObject_ = 1;
     std::vector<std::string> log_;
 };
 
