@@ -62,15 +62,15 @@ enum StatusBit : int16_t {
 };
 
 // Tells a test which transport and refill steps the engine thread's pass took, in order.
-// Only tests set one; the engine calls it on the thread that runs the step (the engine
+// Only tests give one; the engine calls it on the thread that runs the step (the engine
 // thread, or the caller of runPass and end), and it must not call back into the engine.
 class PassObserver {
 public:
     virtual ~PassObserver() = default;
-    virtual void transportStopped() {}
-    virtual void transportStarted(int32_t renderLimit) { (void)renderLimit; }
-    virtual void streamRefilled() {}
-    virtual void renderWorkerRan() {}
+    virtual void transportStopped() = 0;
+    virtual void transportStarted(int32_t renderLimit) = 0;
+    virtual void streamRefilled() = 0;
+    virtual void renderWorkerRan() = 0;
 };
 
 // One track's record (the fields the frame sets; the stream and mix areas use the rest).
@@ -119,14 +119,13 @@ struct EngineBuffers {
 
 class Engine {
 public:
-    explicit Engine(EnginePlatform& platform);
+    // observer: a test's watch on the pass; the program's engines have none.
+    explicit Engine(EnginePlatform& platform, PassObserver* observer = nullptr);
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
     EnginePlatform& platform() { return platform_; }
-    // Tests only: an observer of the pass (nullptr: none); it must outlive its setting.
-    void setPassObserver(PassObserver* observer) { observer_.store(observer, std::memory_order_release); }
 
     // --- frame ---
     int32_t typ(int32_t code);
@@ -235,7 +234,7 @@ private:
     std::atomic<int16_t> status_{0};
     std::array<std::unique_ptr<EngineLock>, size_t(LockId::Count)> locks_;
     std::atomic<bool> locksExist_{false};
-    std::atomic<PassObserver*> observer_{nullptr};
+    PassObserver* const observer_;  // outlives the engine
     std::unique_ptr<PlatformThread> thread_;
     std::atomic<std::thread::id> threadId_{};  // the engine thread's, once its body runs
     std::atomic<bool> quit_{false};

@@ -8,6 +8,7 @@
 
 #include "engine/platform_bundle.h"
 #include "platform/gui/draw/gdi.h"
+#include "platform/gui/gui.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/files.h"
 #include "platform/sys/log.h"
@@ -145,6 +146,9 @@ public:
     bool registrySetString(std::string_view, std::string_view, std::string_view) override { return false; }
     bool registryDeleteKey(std::string_view) override { return false; }
 #endif
+    intptr_t showStartingCursor() override { return intptr_t(gui::setCursor(gui::loadCursor(gui::IDC_APPSTARTING))); }
+    void setCursor(intptr_t cursor) override { gui::setCursor(gui::HCURSOR(cursor)); }
+
     int32_t createMonoBitmap(int32_t width, int32_t height, const uint8_t* wordRows) override {
         return gdi::createMonoBitmap(width, height, wordRows);
     }

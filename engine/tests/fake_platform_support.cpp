@@ -222,6 +222,13 @@ bool FakePlatform::registryDeleteKey(std::string_view k) {
     return registry.erase(std::string(k)) > 0;
 }
 
+intptr_t FakePlatform::showStartingCursor() {
+    startingCursorShown.fetch_add(1);
+    return cursor.exchange(kStartingCursor);
+}
+
+void FakePlatform::setCursor(intptr_t c) { cursor.store(c); }
+
 int32_t FakePlatform::createMonoBitmap(int32_t width, int32_t height, const uint8_t* wordRows) {
     if (width <= 0 || height <= 0 || !wordRows) return 0;
     std::lock_guard<std::mutex> g(m_);
