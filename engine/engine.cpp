@@ -53,7 +53,6 @@ std::unique_ptr<uint8_t[]> EnginePlatform::allocate(size_t bytes) {
     return p;
 }
 
-EnginePlatform::FileView EnginePlatform::viewFile(std::string_view) { return {}; }
 
 bool EnginePlatform::waitForEngine(const std::function<bool()>& done, int64_t ms, int64_t stepMs) {
     for (int64_t waited = 0; waited < ms; waited += stepMs) {
@@ -63,7 +62,8 @@ bool EnginePlatform::waitForEngine(const std::function<bool()>& done, int64_t ms
     return false;
 }
 
-Engine::Engine(EnginePlatform& platform) : platform_(platform), requests_(std::make_unique<Requests>()) {
+Engine::Engine(EnginePlatform& platform, PassObserver* observer)
+    : platform_(platform), observer_(observer), requests_(std::make_unique<Requests>()) {
     for (size_t i = 0; i < locks_.size(); ++i) locks_[i] = std::make_unique<EngineLock>(LockId(i));
     voices_ = std::make_unique<Voices>(*this);
     VoiceSeams& voiceSeams = voices_->seams();
@@ -155,7 +155,7 @@ int32_t Engine::init(int32_t windowHandle, bool startThread) {
     playerPitch_ = pitchTable_[12] = 16384;
     voiceStream_.reset();
 
-    if (platform_.deviceProbeResult() != 0 || devices_->storedClass() != 0) setStatusBits(kStatusNoDirect44);
+    if (devices_->storedClass() != 0) setStatusBits(kStatusNoDirect44);
 
     tracks_.fill(TrackRecord{});
     voiceRecordingName_.clear();
@@ -295,7 +295,7 @@ void Engine::threadBody() {
 void Engine::runPass() {
     refillPass();
     if (initialised() && param(kParamSelfRender) == 1) {
-        if (PassObserver* o = observer_.load(std::memory_order_acquire)) o->renderWorkerRan();
+        if (observer_) observer_->renderWorkerRan();
         renderer_->renderWorker();
     }
     if (initialised()) voices_->update();
@@ -303,7 +303,7 @@ void Engine::runPass() {
 }
 
 void Engine::streamRefill() {
-    if (PassObserver* o = observer_.load(std::memory_order_acquire)) o->streamRefilled();
+    if (observer_) observer_->streamRefilled();
     renderer_->streamRefill(0);  // waits 8 ms when no track needs data
 }
 
@@ -425,7 +425,7 @@ void Engine::takeRequests() {
 
 void Engine::startTransport(int32_t limit) {
     if (!initialised()) return;
-    if (PassObserver* o = observer_.load(std::memory_order_acquire)) o->transportStarted(limit);
+    if (observer_) observer_->transportStarted(limit);
     if (renderLimit_.load(std::memory_order_acquire) < 1 && limit >= 1) {
         latenessCount_.store(0, std::memory_order_relaxed);
         clearStatusBits(kStatusLate);
@@ -451,7 +451,7 @@ void Engine::startTransport(int32_t limit) {
 
 void Engine::stopTransport() {
     if (!initialised()) return;
-    if (PassObserver* o = observer_.load(std::memory_order_acquire)) o->transportStopped();
+    if (observer_) observer_->transportStopped();
     player_->finishRecording();
     setParam(kParamSelfRender, 0);
     streaming_.store(false, std::memory_order_release);
@@ -501,8 +501,7 @@ void Engine::endEngine() {
         }
         thread_.reset();
     }
-    voices_->closeAll();  // ADSoff
-    platform_.releaseSoundDevices();
+    voices_->closeAll();  // ADSoff: the direct voices' device goes with them
     locksExist_.store(false, std::memory_order_release);
 }
 

@@ -62,15 +62,15 @@ enum StatusBit : int16_t {
 };
 
 // Tells a test which transport and refill steps the engine thread's pass took, in order.
-// Only tests set one; the engine calls it on the thread that runs the step (the engine
+// Only tests give one; the engine calls it on the thread that runs the step (the engine
 // thread, or the caller of runPass and end), and it must not call back into the engine.
 class PassObserver {
 public:
     virtual ~PassObserver() = default;
-    virtual void transportStopped() {}
-    virtual void transportStarted(int32_t renderLimit) { (void)renderLimit; }
-    virtual void streamRefilled() {}
-    virtual void renderWorkerRan() {}
+    virtual void transportStopped() = 0;
+    virtual void transportStarted(int32_t renderLimit) = 0;
+    virtual void streamRefilled() = 0;
+    virtual void renderWorkerRan() = 0;
 };
 
 // One track's record (the fields the frame sets; the stream and mix areas use the rest).
@@ -117,23 +117,15 @@ struct EngineBuffers {
     uint8_t* ring() const { return ringBlock ? ringBlock.get() + kRingOffsetInBlock : nullptr; }
 };
 
-// The dither brush of Extra/ExtraAus, drawn through a small seam.
-struct DrawingSeam {
-    int32_t (*createBitmap)(int32_t width, int32_t height, const uint8_t* rows) = nullptr;  // 1 bpp, word rows
-    int32_t (*createPatternBrush)(int32_t bitmap) = nullptr;
-    bool (*deleteObject)(int32_t handle) = nullptr;
-};
-
 class Engine {
 public:
-    explicit Engine(EnginePlatform& platform);
+    // observer: a test's watch on the pass; the program's engines have none.
+    explicit Engine(EnginePlatform& platform, PassObserver* observer = nullptr);
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
     EnginePlatform& platform() { return platform_; }
-    // Tests only: an observer of the pass (nullptr: none); it must outlive its setting.
-    void setPassObserver(PassObserver* observer) { observer_.store(observer, std::memory_order_release); }
 
     // --- frame ---
     int32_t typ(int32_t code);
@@ -190,8 +182,6 @@ public:
     int32_t deleteDitherBrush();
     int32_t registerUninstall(std::string_view command, std::string_view displayName);
     int32_t deleteUninstall();
-    static void setDrawingSeam(const DrawingSeam& seam);
-    static DrawingSeam drawingSeam();
 
     // --- codec ---
     int32_t wavToZulFile(std::string_view wavName, std::string_view zulName);
@@ -244,7 +234,7 @@ private:
     std::atomic<int16_t> status_{0};
     std::array<std::unique_ptr<EngineLock>, size_t(LockId::Count)> locks_;
     std::atomic<bool> locksExist_{false};
-    std::atomic<PassObserver*> observer_{nullptr};
+    PassObserver* const observer_;  // outlives the engine
     std::unique_ptr<PlatformThread> thread_;
     std::atomic<std::thread::id> threadId_{};  // the engine thread's, once its body runs
     std::atomic<bool> quit_{false};
@@ -288,7 +278,6 @@ private:
     bool brushExists_ = false;
     int32_t brush_ = 0;
     int32_t brushBitmap_ = 0;
-    bool (*brushDeleter_)(int32_t handle) = nullptr;  // the drawing layer that made the brush
     ZulVoiceStreamEncoder voiceStream_;
     EngineTempFiles temp_;
 

@@ -1,7 +1,5 @@
 // The engine's small services: sample lengths, free space, the dither brush, the
 // uninstall entry, and the WAV <-> .zul converters.
-#include <mutex>
-
 #include "engine/codec/sample_file.h"
 #include "engine/engine.h"
 
@@ -12,20 +10,7 @@ constexpr const char* kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVers
 // Largest source the converters read into memory.
 constexpr size_t kMaxConvertBytes = size_t(1) << 31;
 
-std::mutex g_seamMutex;
-DrawingSeam g_seam;
-
 }  // namespace
-
-void Engine::setDrawingSeam(const DrawingSeam& seam) {
-    std::lock_guard<std::mutex> g(g_seamMutex);
-    g_seam = seam;
-}
-
-DrawingSeam Engine::drawingSeam() {
-    std::lock_guard<std::mutex> g(g_seamMutex);
-    return g_seam;
-}
 
 int32_t Engine::waveLength(std::string_view fileName) {
     uint64_t size = 0;
@@ -50,33 +35,26 @@ int32_t Engine::freeMegabytes(int32_t drive) {
 
 int32_t Engine::createDitherBrush() {
     if (brushExists_) return 0;
-    const DrawingSeam seam = drawingSeam();
-    if (!seam.createBitmap || !seam.createPatternBrush || !seam.deleteObject) {
-        platform_.debugLog("engine: no drawing layer for the dither brush");
-        return 0;
-    }
     // 8 x 8 checkerboard, rows padded to 16 bits.
     uint8_t rows[16] = {};
     for (int y = 0; y < 8; ++y) rows[2 * y] = (y % 2 == 0) ? 0xAA : 0x55;
-    const int32_t bitmap = seam.createBitmap(8, 8, rows);
+    const int32_t bitmap = platform_.createMonoBitmap(8, 8, rows);
     if (bitmap == 0) return 0;
-    const int32_t brush = seam.createPatternBrush(bitmap);
+    const int32_t brush = platform_.createPatternBrush(bitmap);
     if (brush == 0) {
-        seam.deleteObject(bitmap);
+        platform_.deleteDrawingObject(bitmap);
         return 0;
     }
     brushBitmap_ = bitmap;
     brush_ = brush;
-    brushDeleter_ = seam.deleteObject;
     brushExists_ = true;
     return brush;
 }
 
 int32_t Engine::deleteDitherBrush() {
     if (brushExists_) {
-        // Deleted by the layer that made it, whatever the seam holds now.
-        brushDeleter_(brush_);
-        brushDeleter_(brushBitmap_);
+        platform_.deleteDrawingObject(brush_);
+        platform_.deleteDrawingObject(brushBitmap_);
         brush_ = brushBitmap_ = 0;
         brushExists_ = false;
     }

@@ -14,22 +14,7 @@ namespace yx::engine {
 
 namespace {
 
-struct CursorBinding {
-    intptr_t (*showStarting)() = nullptr;
-    void (*set)(intptr_t) = nullptr;
-};
-CursorBinding& cursorBinding() {
-    static CursorBinding b;
-    return b;
-}
 Engine* createdEngine = nullptr;  // set once the process engine exists
-
-void applyCursorBinding(Engine& e) {
-    const CursorBinding& b = cursorBinding();
-    if (!b.showStarting || !b.set) return;
-    e.player().seams().showStartingCursor = b.showStarting;
-    e.player().seams().setCursor = b.set;
-}
 
 }  // namespace
 
@@ -37,16 +22,10 @@ Engine& processEngine() {
     // Never destroyed: the unload hook and late callers may still reach it.
     static Engine* engine = [] {
         auto* e = new Engine(systemPlatform());
-        applyCursorBinding(*e);
         createdEngine = e;
         return e;
     }();
     return *engine;
-}
-
-void bindProcessCursor(intptr_t (*showStarting)(), void (*set)(intptr_t)) {
-    cursorBinding() = CursorBinding{showStarting, set};
-    if (createdEngine) applyCursorBinding(*createdEngine);
 }
 
 // A library copy that never made its engine (a module that loaded it for a length query)

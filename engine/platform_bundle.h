@@ -1,6 +1,7 @@
 // Everything the engine needs from the system, in one replaceable bundle: files, the
-// clock and sleeps, threads, free space, the registry store, the sound ports, memory and
-// the debug log. The exports run on systemPlatform(); tests hand an Engine a fake.
+// clock and sleeps, threads, free space, the registry store, memory, the cursor, the
+// drawing layer and the debug log. The exports run on systemPlatform(); tests hand an
+// Engine a fake.
 //
 // Paths are Windows paths (resolved by the system's path service). Host file handles are
 // the small integers of the platform's file table.
@@ -44,13 +45,13 @@ public:
     virtual int32_t openRead(std::string_view path, uint64_t* fileSize) = 0;
     virtual void closeRead(int32_t handle) = 0;
     // A read-only view of a whole file's bytes, valid while `owner` lives (closing handles
-    // does not end it); empty when the platform offers none. The stream refill serves sample
+    // does not end it); empty when the file cannot be viewed. The stream refill serves sample
     // data from it in place of copying the bytes into a track's window.
     struct FileView {
         std::shared_ptr<const void> owner;
         std::span<const uint8_t> bytes;
     };
-    virtual FileView viewFile(std::string_view path);
+    virtual FileView viewFile(std::string_view path) = 0;
     // Writes data at offset into an existing file (extending it); false when it fails.
     virtual bool writeFileAt(std::string_view path, uint64_t offset, std::span<const uint8_t> data) = 0;
     // Saves a whole file so that a failure leaves the old one untouched.
@@ -83,7 +84,7 @@ public:
     // took one (and when it ends). This default looks every stepMs like a poll; a platform
     // with events ends the wait on requestsTaken() itself.
     virtual bool waitForEngine(const std::function<bool()>& done, int64_t ms, int64_t stepMs);
-    virtual void requestsTaken() {}
+    virtual void requestsTaken() = 0;
 
     // --- threads ---
     // Starts body with raised priority (best effort); nullptr when no thread could start.
@@ -92,7 +93,8 @@ public:
     // --- memory ---
     // Allocation of a zero-filled work buffer; an empty result is an allocation failure.
     virtual std::unique_ptr<uint8_t[]> allocate(size_t bytes);
-    virtual uint64_t physicalMemoryBytes() { return 0; }
+    // The machine's memory; 0 when it cannot be read.
+    virtual uint64_t physicalMemoryBytes() = 0;
 
     // --- registry store ---
     // Creates or opens key (under the local-machine root) with a class string; false when
@@ -101,11 +103,18 @@ public:
     virtual bool registrySetString(std::string_view key, std::string_view name, std::string_view value) = 0;
     virtual bool registryDeleteKey(std::string_view key) = 0;
 
-    // --- sound ports ---
-    // Result code of the device probe (0 = an output offers 44100 Hz 16-bit stereo).
-    virtual int32_t deviceProbeResult() { return 0; }
-    // Releases the sound devices the engine holds (the direct voices' device).
-    virtual void releaseSoundDevices() {}
+    // --- cursor ---
+    // Shows the application-starting cursor of the process's window layer; returns the
+    // cursor it replaced, for setCursor to give back.
+    virtual intptr_t showStartingCursor() = 0;
+    virtual void setCursor(intptr_t cursor) = 0;
+
+    // --- drawing (the dither brush) ---
+    // Handles of the process's drawing layer, the same the host draws with; 0 on failure.
+    // A monochrome bitmap from rows of 16-bit words.
+    virtual int32_t createMonoBitmap(int32_t width, int32_t height, const uint8_t* wordRows) = 0;
+    virtual int32_t createPatternBrush(int32_t bitmap) = 0;
+    virtual bool deleteDrawingObject(int32_t handle) = 0;
 
     // --- log ---
     virtual void debugLog(std::string_view line) = 0;

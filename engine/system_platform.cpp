@@ -7,6 +7,8 @@
 #include <random>
 
 #include "engine/platform_bundle.h"
+#include "platform/gui/draw/gdi.h"
+#include "platform/gui/gui.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/files.h"
 #include "platform/sys/log.h"
@@ -144,6 +146,15 @@ public:
     bool registrySetString(std::string_view, std::string_view, std::string_view) override { return false; }
     bool registryDeleteKey(std::string_view) override { return false; }
 #endif
+    intptr_t showStartingCursor() override { return intptr_t(gui::setCursor(gui::loadCursor(gui::IDC_APPSTARTING))); }
+    void setCursor(intptr_t cursor) override { gui::setCursor(gui::HCURSOR(cursor)); }
+
+    int32_t createMonoBitmap(int32_t width, int32_t height, const uint8_t* wordRows) override {
+        return gdi::createMonoBitmap(width, height, wordRows);
+    }
+    int32_t createPatternBrush(int32_t bitmap) override { return gdi::createPatternBrush(bitmap); }
+    bool deleteDrawingObject(int32_t handle) override { return gdi::deleteObject(handle); }
+
     void debugLog(std::string_view line) override { sys::debugLog(line); }
 
 private:

@@ -163,10 +163,6 @@ YX_ENGINE_API int32_t Stretcher(const char* srcWav, const char* dstWav, float fa
 namespace yx::engine {
 // Ends a running engine when the library is unloaded (as AEnd does).
 void onLibraryUnload();
-// The window layer's cursor for the process engine, bound where the library is built with
-// it: show the application-starting cursor (returning the previous one), set a cursor.
-// Binding after the engine exists changes its player at once.
-void bindProcessCursor(intptr_t (*showStarting)(), void (*set)(intptr_t));
 // The fixed number ANummer answers.
 inline constexpr int32_t kEngineNumber = 0x59583332;  // "YX32"
 }  // namespace yx::engine

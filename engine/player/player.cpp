@@ -754,11 +754,11 @@ int32_t Player::wavToTemp(const char* srcName, const char* dstName, int32_t pad,
 int32_t Player::setCursor(int32_t restore) {
     if (restore == 0) {
         if (!cursorShown_) {
-            previousCursor_ = seams_.showStartingCursor();
+            previousCursor_ = e_.platform().showStartingCursor();
             cursorShown_ = true;
         }
     } else if (cursorShown_) {
-        seams_.setCursor(previousCursor_);
+        e_.platform().setCursor(previousCursor_);
         cursorShown_ = false;
     }
     return 1;

@@ -38,16 +38,13 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
-// Seams around the player: the cursor of the window layer, and the identity of a host file
-// handle. Defaults: no cursor change, identity from the handle's native file.
+// A seam around the player: the identity of a host file handle (by default from the
+// handle's native file).
 // Fades the last 128 samples of a rendered file linearly down to silence, so that it ends
 // without a click.
 void fadeOutTail(std::vector<int16_t>& samples);
 
 struct PlayerSeams {
-    // Shows the standard application-starting cursor; returns the previous one.
-    std::function<intptr_t()> showStartingCursor = [] { return intptr_t(0); };
-    std::function<void(intptr_t)> setCursor = [](intptr_t) {};
     std::function<std::optional<FileIdentity>(int32_t handle)> handleIdentity;
 };
 

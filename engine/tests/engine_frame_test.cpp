@@ -26,7 +26,7 @@ class EngineFrame : public ::testing::Test {
 protected:
     FakePlatform platform;
     StepLog log;  // outlives the engine, which ends in its destructor
-    Engine engine{platform};
+    Engine engine{platform, &log};
 };
 
 TEST(EngineSizes, TypeCodesInOrder) {
@@ -107,11 +107,6 @@ TEST_F(EngineFrame, SlowTempoRingIsLarger) {
     EXPECT_EQ(engine.buffers().ringBlockBytes, size_t(940800 + 512));
 }
 
-TEST_F(EngineFrame, DeviceProbeFailureSetsBitFive) {
-    platform.probe = 3;
-    EXPECT_EQ(engine.init(0) & kStatusNoDirect44, kStatusNoDirect44);
-}
-
 TEST_F(EngineFrame, AllocationFailureLeavesTheEngineInert) {
     for (int failing : {0, 1, 4}) {
         FakePlatform p;
@@ -183,7 +178,6 @@ TEST_F(EngineFrame, TempFolderThatTakesNoFileIsLogged) {
 
 TEST_F(EngineFrame, HandshakeWithoutThreadGivesUpAfterItsPollsAndRunsLaterStopFirst) {
     engine.init(0);  // the fake starts no thread: runPass stands in for it
-    engine.setPassObserver(&log);
     int before = platform.sleeps.load();
     EXPECT_EQ(engine.stop(), 1);
     EXPECT_EQ(platform.sleeps.load() - before, 21);
@@ -204,7 +198,6 @@ TEST_F(EngineFrame, HandshakeWithoutThreadGivesUpAfterItsPollsAndRunsLaterStopFi
 
 TEST_F(EngineFrame, RequestsAreNeverLostOrReordered) {
     engine.init(0);
-    engine.setPassObserver(&log);
     std::vector<std::string>& order = log.steps;
     // A start, then a stop: the stop cancels the earlier start.
     engine.start(100);
@@ -253,7 +246,6 @@ TEST_F(EngineFrame, FreshStartClearsLatenessAndSetsTheRecordingBudget) {
 
 TEST_F(EngineFrame, PassRefillsOnlyWhileStreaming) {
     engine.init(0);
-    engine.setPassObserver(&log);
     // Nothing streams, plays or renders: a pass rests 100 ms (a request or a voice ends it).
     const auto passTakes = [this] {
         const int64_t before = platform.clockMs.load();
@@ -278,7 +270,6 @@ TEST_F(EngineFrame, PassRefillsOnlyWhileStreaming) {
 // passes every 6 ms while it renders by itself.
 TEST_F(EngineFrame, SwitchingSelfRenderOnEndsTheRest) {
     engine.init(0);
-    engine.setPassObserver(&log);
     const auto passTakes = [this] {
         const int64_t before = platform.clockMs.load();
         engine.runPass();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -151,40 +152,33 @@ TEST(RecordLimit, FollowsTheFreeSpace) {
     }
 }
 
-namespace fake_draw {
-int bitmaps = 0, deleted = 0;
-uint8_t lastRows[16];
-int32_t createBitmap(int32_t w, int32_t h, const uint8_t* rows) {
-    EXPECT_EQ(w, 8);
-    EXPECT_EQ(h, 8);
-    std::copy(rows, rows + 16, lastRows);
-    return 100 + ++bitmaps;
-}
-int32_t createPatternBrush(int32_t bitmap) { return bitmap + 1000; }
-bool deleteObject(int32_t) {
-    ++deleted;
-    return true;
-}
-}  // namespace fake_draw
-
 TEST_F(EngineServices, DitherBrushOnceUntilDeleted) {
-    Engine::setDrawingSeam({});
-    EXPECT_EQ(engine.createDitherBrush(), 0);  // no drawing layer
-    Engine::setDrawingSeam({&fake_draw::createBitmap, &fake_draw::createPatternBrush, &fake_draw::deleteObject});
     const int32_t brush = engine.createDitherBrush();
-    EXPECT_EQ(brush, 1101);
-    EXPECT_EQ(fake_draw::lastRows[0], 0xAA);
-    EXPECT_EQ(fake_draw::lastRows[2], 0x55);
-    EXPECT_EQ(fake_draw::lastRows[14], 0x55);
+    ASSERT_NE(brush, 0);
+    EXPECT_EQ(platform.liveBrushes(), std::set<int32_t>{brush});
+    // One 8 x 8 checkerboard: rows alternate 0xAA and 0x55, each padded to a 16-bit word.
+    const auto bitmaps = platform.liveBitmaps();
+    ASSERT_EQ(bitmaps.size(), 1u);
+    std::vector<uint8_t> checkerboard;
+    for (int y = 0; y < 8; ++y) checkerboard.insert(checkerboard.end(), {uint8_t(y % 2 ? 0x55 : 0xAA), 0});
+    EXPECT_EQ(bitmaps.begin()->second, checkerboard);
+    EXPECT_EQ(engine.createDitherBrush(), 0);  // exists already
+    EXPECT_EQ(engine.deleteDitherBrush(), 1);
+    EXPECT_TRUE(platform.liveBrushes().empty());
+    EXPECT_TRUE(platform.liveBitmaps().empty());
+    EXPECT_NE(engine.createDitherBrush(), 0);  // made again after the delete
+    EXPECT_EQ(engine.deleteDitherBrush(), 1);
+    EXPECT_EQ(engine.deleteDitherBrush(), 1);  // nothing left to delete
+    EXPECT_TRUE(platform.liveBitmaps().empty());
+}
+
+TEST_F(EngineServices, DitherBrushThatCannotBeMadeLeavesNoBitmapBehind) {
+    platform.failBrushes = true;
     EXPECT_EQ(engine.createDitherBrush(), 0);
+    EXPECT_TRUE(platform.liveBitmaps().empty());
+    platform.failBrushes = false;
+    EXPECT_NE(engine.createDitherBrush(), 0);  // not marked as existing by the failure
     EXPECT_EQ(engine.deleteDitherBrush(), 1);
-    EXPECT_EQ(fake_draw::deleted, 2);
-    EXPECT_EQ(engine.createDitherBrush(), 1102);
-    Engine::setDrawingSeam({});  // the seam changes: the brush still goes back to the layer that made it
-    EXPECT_EQ(engine.deleteDitherBrush(), 1);
-    EXPECT_EQ(engine.deleteDitherBrush(), 1);
-    EXPECT_EQ(fake_draw::deleted, 4);
-    Engine::setDrawingSeam({});
 }
 
 TEST_F(EngineServices, UninstallEntry) {

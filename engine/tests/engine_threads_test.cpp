@@ -30,6 +30,8 @@ using yx::testing::eventually;
 struct PassCounter : PassObserver {
     void transportStarted(int32_t) override { starts.fetch_add(1, std::memory_order_relaxed); }
     void streamRefilled() override { refills.fetch_add(1, std::memory_order_relaxed); }
+    void transportStopped() override {}
+    void renderWorkerRan() override {}
     std::atomic<int> starts{0};
     std::atomic<int> refills{0};
 };
@@ -39,8 +41,7 @@ TEST(EngineThread, StartStopExitEndCycles) {
         FakePlatform p;
         p.realThreads = true;
         PassCounter passes;
-        Engine e(p);
-        e.setPassObserver(&passes);
+        Engine e(p, &passes);
         ASSERT_EQ(e.init(0), 0);
         ASSERT_EQ(p.threadsStarted.load(), 1);
         e.start(44100 * 4);
@@ -177,29 +178,29 @@ TEST(EngineThread, StartAndStopReturnWhenTheThreadHasTakenThem) {
     const auto root = std::filesystem::temp_directory_path() / ("zul32d5_handshake_" + std::to_string(::getpid()));
     std::filesystem::create_directories(root);
     ASSERT_TRUE(sys::configureRoot(root.string()));
-    ASSERT_EQ(AInit(0) & kStatusNoBuffers, 0);
+    // An engine of its own on the system platform, watched through its passes.
     PassCounter passes;
-    processEngine().setPassObserver(&passes);
+    Engine engine(systemPlatform(), &passes);
+    ASSERT_EQ(engine.init(0) & kStatusNoBuffers, 0);
     std::atomic<bool> started{false}, stopped{false};
     {
         Joiner joiner;
         sys::VirtualClock clock;
         EXPECT_TRUE(clock.waitForSleepers(1, 30'000));  // the engine thread in its idle wait
         joiner.threads.emplace_back([&] {
-            AStart(1000);
-            started = !processEngine().startPending() && processEngine().streamingActive();
-            AStop();
-            stopped = !processEngine().stopPending() && !processEngine().streamingActive();
+            engine.start(1000);
+            started = !engine.startPending() && engine.streamingActive();
+            engine.stop();
+            stopped = !engine.stopPending() && !engine.streamingActive();
         });
         EXPECT_TRUE(eventually([&] { return stopped.load(); }));
         EXPECT_TRUE(started.load());
         EXPECT_EQ(passes.starts.load(), 1);
         EXPECT_EQ(clock.now(), 0);
     }  // a wait still open is released here as timed out
-    processEngine().setPassObserver(nullptr);
-    EXPECT_EQ(AExit(), 1);
-    AEnd();
-    EXPECT_FALSE(processEngine().threadRunning());
+    EXPECT_EQ(engine.exitThread(), 1);
+    engine.end();
+    EXPECT_FALSE(engine.threadRunning());
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
 }

@@ -48,25 +48,41 @@ public:
     void sleepMs(int64_t ms) override;
 
     std::unique_ptr<PlatformThread> startThread(std::function<void()> body) override;
+    // The waits poll (the base's waitForEngine): a notice has nothing to end.
+    void requestsTaken() override {}
     std::unique_ptr<uint8_t[]> allocate(size_t bytes) override;
+    uint64_t physicalMemoryBytes() override { return physicalMemory; }
 
     bool registryCreateKey(std::string_view key, std::string_view className) override;
     bool registrySetString(std::string_view key, std::string_view name, std::string_view value) override;
     bool registryDeleteKey(std::string_view key) override;
 
-    int32_t deviceProbeResult() override { return probe; }
+
+    // The cursor is a number: the starting cursor is kStartingCursor.
+    static constexpr intptr_t kStartingCursor = 32650;
+    intptr_t showStartingCursor() override;
+    void setCursor(intptr_t c) override;
+
+    // Drawing objects are numbered records: a bitmap keeps its rows, a brush its bitmap.
+    int32_t createMonoBitmap(int32_t width, int32_t height, const uint8_t* wordRows) override;
+    int32_t createPatternBrush(int32_t bitmap) override;
+    bool deleteDrawingObject(int32_t handle) override;
+    std::map<int32_t, std::vector<uint8_t>> liveBitmaps() const;
+    std::set<int32_t> liveBrushes() const;
+
     void debugLog(std::string_view line) override;
     std::vector<std::string> logLines() const;
 
     // settings
     std::string temp = "c:\\tmp\\private\\";
     std::map<int, int32_t> freeMb;
-    int32_t probe = 0;
+    uint64_t physicalMemory = 0;
     bool realThreads = false;
     bool failWrites = false;
     bool offerViews = true;  // false: viewFile offers none, every stream byte is read
     int failAllocationNumber = -1;  // 0-based index of the allocation that fails
     bool registryWritable = true;
+    bool failBrushes = false;
 
     // observations
     std::atomic<int64_t> clockMs{0};
@@ -74,6 +90,8 @@ public:
     std::atomic<int> allocations{0};
     std::atomic<int> threadsStarted{0};
     std::atomic<int64_t> reads{0};  // positional reads on handles
+    std::atomic<intptr_t> cursor{0};
+    std::atomic<int> startingCursorShown{0};
     std::map<std::string, std::string> registryClass;
     std::map<std::string, std::map<std::string, std::string>> registry;
     std::set<std::string> folders;
@@ -86,6 +104,9 @@ private:
     std::map<int32_t, std::pair<std::string, uint64_t>> handles_;
     int32_t nextHandle_ = 1;
     int subfolders_ = 0;
+    std::map<int32_t, std::vector<uint8_t>> bitmaps_;  // 1 bpp word rows
+    std::set<int32_t> brushes_;
+    int32_t nextDrawingObject_ = 1;
     std::vector<std::string> log_;
 };
 

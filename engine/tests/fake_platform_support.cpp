@@ -222,6 +222,45 @@ bool FakePlatform::registryDeleteKey(std::string_view k) {
     return registry.erase(std::string(k)) > 0;
 }
 
+intptr_t FakePlatform::showStartingCursor() {
+    startingCursorShown.fetch_add(1);
+    return cursor.exchange(kStartingCursor);
+}
+
+void FakePlatform::setCursor(intptr_t c) { cursor.store(c); }
+
+int32_t FakePlatform::createMonoBitmap(int32_t width, int32_t height, const uint8_t* wordRows) {
+    if (width <= 0 || height <= 0 || !wordRows) return 0;
+    std::lock_guard<std::mutex> g(m_);
+    const size_t rowBytes = size_t((width + 15) / 16) * 2;
+    const int32_t h = nextDrawingObject_++;
+    bitmaps_[h].assign(wordRows, wordRows + rowBytes * size_t(height));
+    return h;
+}
+
+int32_t FakePlatform::createPatternBrush(int32_t bitmap) {
+    std::lock_guard<std::mutex> g(m_);
+    if (failBrushes || !bitmaps_.count(bitmap)) return 0;
+    const int32_t h = nextDrawingObject_++;
+    brushes_.insert(h);
+    return h;
+}
+
+bool FakePlatform::deleteDrawingObject(int32_t handle) {
+    std::lock_guard<std::mutex> g(m_);
+    return bitmaps_.erase(handle) + brushes_.erase(handle) > 0;
+}
+
+std::map<int32_t, std::vector<uint8_t>> FakePlatform::liveBitmaps() const {
+    std::lock_guard<std::mutex> g(m_);
+    return bitmaps_;
+}
+
+std::set<int32_t> FakePlatform::liveBrushes() const {
+    std::lock_guard<std::mutex> g(m_);
+    return brushes_;
+}
+
 void FakePlatform::debugLog(std::string_view line) {
     std::lock_guard<std::mutex> g(m_);
     log_.emplace_back(line);

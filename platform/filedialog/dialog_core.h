@@ -97,9 +97,9 @@ class DialogCore : public Dialog {
     // Backend hooks.
     virtual void showListing() = 0;  // the folder changed: refill the lists
     virtual void setNameText(std::string_view text) = 0;
-    virtual void showSelection(const std::vector<int>& files) { (void)files; }  // the list shows these selected
+    virtual void showSelection(const std::vector<int>& files) = 0;  // the list shows these selected
     virtual int ask(std::string_view text, uint32_t type) = 0;  // message box
-    virtual void onEnded() {}
+    virtual void onEnded() = 0;
 
     std::vector<std::string> selectedFullPaths();
     const Request& request_;

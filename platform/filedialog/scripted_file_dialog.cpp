@@ -192,7 +192,11 @@ class ScriptedSession final : public detail::DialogCore {
     gui::Point dialogToPanel(gui::Point p) override { return p; }
 
   protected:
+    // No lists to refill or mark, and nothing waits to be woken: a script reads the core's
+    // listing and selection, and looks at ended() after every step.
     void showListing() override {}
+    void showSelection(const std::vector<int>&) override {}
+    void onEnded() override {}
     void setNameText(std::string_view t) override { nameText_ = std::string(t); }
     int ask(std::string_view t, uint32_t type) override {
         rec_.prompts.emplace_back(t);

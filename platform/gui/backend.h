@@ -53,9 +53,9 @@ public:
     // Waits up to timeoutMs until the display may have input or wakeFd becomes readable;
     // false when the backend has no connection to watch (the caller then waits on the
     // queue's own wake).
-    virtual bool waitForDisplay(int64_t timeoutMs, int wakeFd) { (void)timeoutMs, (void)wakeFd; return false; }
-    // The window's icon: top-down 0xAARRGGBB pixels (a backend without icons ignores it).
-    virtual void setIcon(HWND w, int32_t width, int32_t height, const std::vector<uint32_t>& argb) {}
+    virtual bool waitForDisplay(int64_t timeoutMs, int wakeFd) = 0;
+    // The window's icon: top-down 0xAARRGGBB pixels.
+    virtual void setIcon(HWND w, int32_t width, int32_t height, const std::vector<uint32_t>& argb) = 0;
     // Brings a shown top-level window to the top and gives it the input focus.
     virtual void activate(HWND w) = 0;
 };

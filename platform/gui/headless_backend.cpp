@@ -60,6 +60,8 @@ public:
         auto it = records().natives.find(w);
         if (it != records().natives.end() && it->second.shown) ++it->second.activations;
     }
+    // No display: the queue's own wake ends an idle wait.
+    bool waitForDisplay(int64_t, int) override { return false; }
     void setIcon(HWND w, int32_t width, int32_t height, const std::vector<uint32_t>&) override {
         std::lock_guard<std::mutex> g(records().m);
         records().icons[w] = gdi::Size{width, height};

@@ -36,6 +36,8 @@ class VirtualOutput final : public Output {
 public:
     explicit VirtualOutput(const WaveFormat& f) : Output(f.samplesPerSec), format_(f) {}
     int64_t nowFrame() const override { return mixer_.mixedEnd(); }
+    // Mixed only when advanceFrames() is called: it never rests, so a start has none to end.
+    void playStarted() override {}
     WaveFormat format() const override {
         std::lock_guard<std::mutex> g(m_);
         return format_;

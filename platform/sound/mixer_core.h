@@ -135,7 +135,7 @@ public:
     virtual Result setFormat(const WaveFormat& f) = 0;
 
     // A buffer starts playing: an output resting in silence takes up its work again.
-    virtual void playStarted() {}
+    virtual void playStarted() = 0;
 
     void deviceOpened() { devices_.fetch_add(1, std::memory_order_relaxed); }
     void deviceClosed() { devices_.fetch_sub(1, std::memory_order_relaxed); }

@@ -17,12 +17,6 @@ namespace {
 
 using snd::LineType;
 
-class MemoryPlatform : public FakePlatform {
-public:
-    uint64_t physicalMemoryBytes() override { return memory; }
-    uint64_t memory = 0;
-};
-
 snd::VirtualMixerLine line(LineType type, uint32_t channels, std::vector<uint32_t> values = {}) {
     snd::VirtualMixerLine l;
     l.type = type;
@@ -57,7 +51,7 @@ protected:
         return v;
     }
 
-    MemoryPlatform platform;
+    FakePlatform platform;
     Engine engine{platform};
 };
 
@@ -195,7 +189,7 @@ TEST_F(DevicesTest, MemoryClassBounds) {
         bool low;
     } cases[] = {{4000000, false}, {4000001, true}, {15999999, true}, {16000000, false}, {0, false}};
     for (const auto& c : cases) {
-        platform.memory = c.bytes;
+        platform.physicalMemory = c.bytes;
         EXPECT_EQ(engine.devices().memory(), int32_t(c.bytes));
         EXPECT_EQ(engine.devices().lowMemory(), c.low) << c.bytes;
     }

@@ -141,18 +141,16 @@ TEST_F(PlayerFixture, ToolWorkFileGetsAMonoHeaderAndNoVoice) {
 }
 
 TEST_F(PlayerFixture, MemoAndCursor) {
-    int shown = 0;
-    intptr_t restored = -1;
-    player().seams().showStartingCursor = [&] { ++shown; return intptr_t(42); };
-    player().seams().setCursor = [&](intptr_t c) { restored = c; };
+    platform.cursor = 42;
     EXPECT_EQ(player().setCursor(0), 1);
+    EXPECT_EQ(platform.cursor.load(), FakePlatform::kStartingCursor);
     EXPECT_EQ(player().setCursor(0), 1);
-    EXPECT_EQ(shown, 1);  // the previous cursor is remembered once
+    EXPECT_EQ(platform.startingCursorShown.load(), 1);  // the previous cursor is remembered once
     EXPECT_EQ(player().setCursor(1), 1);
-    EXPECT_EQ(restored, 42);
-    restored = -1;
-    EXPECT_EQ(player().setCursor(1), 1);
-    EXPECT_EQ(restored, -1);
+    EXPECT_EQ(platform.cursor.load(), 42);
+    platform.cursor = 7;
+    EXPECT_EQ(player().setCursor(1), 1);  // nothing left to give back
+    EXPECT_EQ(platform.cursor.load(), 7);
 
     EXPECT_EQ(player().memoryNote("x"), 1);
     const auto memo = sys::readWholeFile(sys::fromNative(sys::logFolder() + "/memo.txt").value_or("")).value_or(
