@@ -11,11 +11,13 @@ constexpr int32_t kFloatZeros = 15000;
 constexpr double kFloatEpsilon = 1e-10;
 }  // namespace
 
-StretchAnalysis analyseForStretch(const int16_t* x, int32_t n) {
+StretchAnalysis analyseForStretch(const int16_t* x, int32_t n, bool unrepeatedAttacks) {
     StretchAnalysis a;
     if (!x || n <= 0) return a;
     if (buildPeriodTable(x, n, kFloatEpsilon, kFloatZeros, a.table) < 0) throw std::bad_alloc();
     a.analysed = true;
+    if (unrepeatedAttacks)
+        keepAttacksUnrepeated(findAttacks(x, n), a.table.data(), static_cast<int32_t>(a.table.size()));
     const auto onsets = onsetList(detectOnsetPositions(x, n), n);
     a.markShare = markTransients(onsets, a.table.data(), static_cast<int32_t>(a.table.size()));
     return a;

@@ -63,8 +63,8 @@ struct OutputFile {
 // Analysis of a sample without a stored table: periods, then attack marking. A working
 // array that cannot be had leaves its step out (blocks of 1000, or no marking), as a scratch
 // file that cannot be made would.
-void analyse(const int16_t* x, int32_t n, std::vector<int16_t>& table, JobReport& rep) {
-    StretchAnalysis a = analyseForStretch(x, n);
+void analyse(const int16_t* x, int32_t n, float factor, std::vector<int16_t>& table, JobReport& rep) {
+    StretchAnalysis a = analyseForStretch(x, n, attacksKeptOnceAt(factor));
     if (!a.analysed) return;
     table.swap(a.table);
     rep.analysed = true;
@@ -109,7 +109,7 @@ int runJob(const char* srcWav, const char* dstWav, float factor, const char* tab
 
     bool resample = false;
     if (factorMode) {
-        if (!hasStoredTable) analyse(x, n, table, rep);
+        if (!hasStoredTable) analyse(x, n, factor, table, rep);
     } else {
         const std::string tablePath = tableFile ? tableFile : "";
         if (namesPlainResampling(tablePath)) {

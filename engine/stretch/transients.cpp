@@ -1,5 +1,7 @@
 #include "engine/stretch/transients.h"
 
+#include "engine/stretch/stretch_core.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -194,6 +196,79 @@ int32_t markTransients(const std::vector<int32_t>& onsets, int16_t* table, int32
     const int32_t share = markPeriods(onsets, table, count, false);
     if (share == 0) markPeriods(onsets, table, count, true);
     return share;
+}
+
+namespace {
+
+// Attack finding works on blocks of kAttackBlock samples: a block is an attack when its energy
+// (of the samples, or of their differences) is kAttackRise times the mean of the kAttackContext
+// samples before it and above a floor near silence; one attack per kAttackHold samples.
+constexpr int32_t kAttackBlock = 32;
+constexpr int32_t kAttackContextBlocks = 16;
+constexpr double kAttackRise = 8.0;
+constexpr double kAttackFloor = 32.0 * 32.0 * kAttackBlock;  // about -60 dB of full scale
+constexpr int32_t kAttackHold = 2048;
+constexpr int32_t kAttackFootBlocks = 4;
+constexpr double kAttackFootRise = 1.5;
+
+}  // namespace
+
+std::vector<int32_t> findAttacks(const int16_t* x, int32_t n) {
+    std::vector<int32_t> found;
+    if (!x || n < 2 * kAttackBlock) return found;
+    std::array<double, kAttackContextBlocks> plainBefore{}, highBefore{};
+    double plainSum = 0.0, highSum = 0.0;
+    int32_t blocks = 0;
+    int64_t lastAttack = -int64_t(kAttackHold);
+    for (int32_t b = 0; b + kAttackBlock <= n; b += kAttackBlock, ++blocks) {
+        double plain = 0.0, high = 0.0;
+        for (int32_t i = b; i < b + kAttackBlock; ++i) {
+            const double v = x[i];
+            const double d = v - (i > 0 ? x[i - 1] : 0);
+            plain += v * v;
+            high += d * d;
+        }
+        if (blocks >= kAttackContextBlocks && b - lastAttack >= kAttackHold) {
+            const double plainMean = plainSum / kAttackContextBlocks, highMean = highSum / kAttackContextBlocks;
+            const bool rises = (plain > kAttackFloor && plain > kAttackRise * plainMean) ||
+                               (high > kAttackFloor && high > kAttackRise * highMean);
+            if (rises) {
+                // The blocks found rise most; the attack starts at the foot of the rise, up
+                // to kAttackFootBlocks earlier, and may start late in the block before that.
+                int32_t foot = 0;
+                while (foot < kAttackFootBlocks) {
+                    const size_t earlier = size_t((blocks - 1 - foot) % kAttackContextBlocks);
+                    if (plainBefore[earlier] <= kAttackFootRise * plainMean &&
+                        highBefore[earlier] <= kAttackFootRise * highMean)
+                        break;
+                    ++foot;
+                }
+                const int32_t at = std::max(b - foot * kAttackBlock - kAttackBlock / 2, 0);
+                found.push_back(at);
+                lastAttack = at;
+            }
+        }
+        const size_t slot = size_t(blocks % kAttackContextBlocks);
+        plainSum += plain - plainBefore[slot];
+        highSum += high - highBefore[slot];
+        plainBefore[slot] = plain;
+        highBefore[slot] = high;
+    }
+    return found;
+}
+
+void keepAttacksUnrepeated(const std::vector<int32_t>& attacks, int16_t* table, int32_t count) {
+    size_t next = 0;
+    int64_t s = 0;
+    for (int32_t k = 0; k < count && next < attacks.size(); ++k) {
+        const int64_t end = s + std::abs(int32_t(table[k]));
+        // The seam blend into a repeat reads up to kBlendHistory samples past the entry's end:
+        // an entry ending that close before an attack would fade it in at every repeat.
+        while (next < attacks.size() && attacks[next] < s) ++next;
+        const bool holds = next < attacks.size() && attacks[next] - kBlendHistory < end;
+        if (holds && table[k] > 0) table[k] = static_cast<int16_t>(-table[k]);
+        s = end;
+    }
 }
 
 }  // namespace yx::stretch

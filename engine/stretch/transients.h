@@ -37,4 +37,13 @@ int32_t markPeriods(const std::vector<int32_t>& onsets, int16_t* table, int32_t 
 // The whole step: check first, mark only when the check gave 0. Returns the check's result.
 int32_t markTransients(const std::vector<int32_t>& onsets, int16_t* table, int32_t count);
 
+// Attacks inside music (a hat over a chord, a kick over a bass line): where the level of the
+// samples or of their differences (the highs) jumps well above the level just before. Every
+// hit gives one position, a little before its rise; however many there are.
+std::vector<int32_t> findAttacks(const int16_t* x, int32_t n);
+
+// Makes every table entry that holds an attack (or ends just before one) a stretch without
+// period, so that no repeat of a period or chord unit plays a hit twice.
+void keepAttacksUnrepeated(const std::vector<int32_t>& attacks, int16_t* table, int32_t count);
+
 }  // namespace yx::stretch

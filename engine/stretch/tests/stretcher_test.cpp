@@ -440,8 +440,8 @@ struct Onset {
 // Onsets by spectral flux, as a listener's ear finds drum hits: frames of 1024 samples every
 // 256, the rise of the log energy of 16 bands (60 Hz .. 16 kHz) from the frame before, summed;
 // an onset is a peak of that rise above `floor` (a fifth of the largest when 0), the strongest
-// within 80 ms.
-std::vector<Onset> onsetsOf(const Samples& x, double floor = 0.0) {
+// within `apart` seconds.
+std::vector<Onset> onsetsOf(const Samples& x, double floor = 0.0, double apart = 0.08) {
     constexpr size_t kSize = 1024, kHop = 256;
     constexpr int kBands = 16;
     const size_t frames = x.size() > kSize ? (x.size() - kSize) / kHop : 0;
@@ -465,7 +465,7 @@ std::vector<Onset> onsetsOf(const Samples& x, double floor = 0.0) {
         }
     }
     const double top = frames ? *std::max_element(rise.begin(), rise.end()) : 0.0;
-    const long near = long(0.08 * kRate / double(kHop));
+    const long near = std::max(1L, long(apart * kRate / double(kHop)));
     std::vector<Onset> onsets;
     for (size_t r = 1; r < frames; ++r) {
         if (rise[r] < (floor > 0.0 ? floor : 0.2 * top)) continue;
@@ -509,6 +509,18 @@ Samples drumLoopOverChords(std::vector<double>* hits) {
     return out;
 }
 
+// Onsets this close apart are told apart (a few hops of the spectral flux).
+constexpr double kCloseApart = 0.008;
+
+// The seconds from `hit` to a second onset 15-60 ms after it at least `share` as strong, 0 when
+// there is none.
+double secondOnsetAfter(const std::vector<Onset>& onsets, const Onset& hit, double share) {
+    for (const Onset& o : onsets)
+        if (o.seconds >= hit.seconds + 0.015 && o.seconds <= hit.seconds + 0.060 && o.strength >= share * hit.strength)
+            return o.seconds - hit.seconds;
+    return 0.0;
+}
+
 TEST_F(StretcherJob, DrumHitsStayOnTheBeatAndKeepTheirAttack) {
     if (!wav::testing::soxInstalled()) GTEST_SKIP() << "sox is not installed";
     std::vector<double> hits;
@@ -536,6 +548,24 @@ TEST_F(StretcherJob, DrumHitsStayOnTheBeatAndKeepTheirAttack) {
             for (const Onset& o : after)
                 if (std::abs(o.seconds - at) <= 0.040) sharpest = std::max(sharpest, o.strength);
             EXPECT_GE(sharpest, 0.5 * before[i].strength) << "hit " << i << " at " << at << " s";
+        }
+        // Heard once where most periods repeat: no second onset 15-60 ms after a hat or a snare
+        // at least 0.6 as strong as the hit itself (a repeated period or chord unit holding the
+        // attack plays it again that much later), where the loop has none. The kicks' falling
+        // pitch gives such a rise when stretched by any factor, 0.75 too, where nothing repeats.
+        if (f < 2.0f) continue;
+        const auto closeBefore = onsetsOf(loop, 0.5 * weakest, kCloseApart);
+        const auto closeAfter = onsetsOf(out, 0.5 * weakest, kCloseApart);
+        for (size_t i = 0; i < before.size(); ++i) {
+            ASSERT_EQ(secondOnsetAfter(closeBefore, before[i], 0.6), 0.0) << "hit " << i;
+            if (i % 4 == 0) continue;  // a kick
+            const Onset* heard = nullptr;
+            for (const Onset& o : closeAfter)
+                if (std::abs(o.seconds - f * before[i].seconds) <= 0.040 && (!heard || o.strength > heard->strength))
+                    heard = &o;
+            if (!heard) continue;  // a hit not heard is reported above
+            EXPECT_EQ(secondOnsetAfter(closeAfter, *heard, 0.6), 0.0)
+                << "hit " << i << " at " << heard->seconds << " s heard twice";
         }
     }
 }
