@@ -99,6 +99,7 @@ ANIMATION_API int32_t animationMergeRecordFiles(const char* earlyFile, const cha
 
 ANIMATION_API int32_t animationIsRunning() { return engine().isRunning(); }
 ANIMATION_API int32_t animationKeyRequestsTaken() { return engine().keyRequestsTaken(); }
+ANIMATION_API const char* animationGetRefusedPicture() { return engine().takeRefusedPicture(); }
 ANIMATION_API int32_t animationIsFullscreen() { return engine().isFullscreen(); }
 ANIMATION_API int32_t animationIsStateChanged() { return engine().changed(Changed::State); }
 ANIMATION_API int32_t animationIsMotionChanged() { return engine().changed(Changed::Motion); }

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "app/core/animator_dispatch.h"
+#include "app/core/message_box.h"
+#include "app/core/text_slots.h"
 #include "app/main/dialog_binding.h"
 #include "app/main/media_binding.h"
 #include "app/main/mix_commands_binding.h"
@@ -79,6 +81,11 @@ class ProgramVisualiserPort : public visualiser_page::VisualiserFrontPort,
             if (which == name) return pollFront(id);
         return std::nullopt;
     }
+    std::string refusedPicture() override {
+        com::Value r;
+        if (!invokeFront(core::animator::GetRefusedPicture, r)) return {};
+        return r.variant().textOr("");
+    }
 
     void SetWindowTitle(const std::string& t) override { parts().dialogs.SetWindowTitle(t); }
     void SetDefFilter(const std::string& f) override { parts().dialogs.SetDefFilter(f); }
@@ -148,6 +155,10 @@ class ProgramVisualiserPort : public visualiser_page::VisualiserFrontPort,
         return parts().exporter.startAviExport({s.aviFile, s.width, s.height, s.fps}, afterFileStart);
     }
     void log(const std::string& line) override { sys::debugLog(line); }
+    void tell(const std::string& text) override {
+        parts().k.texts->MeldungsBox(text, static_cast<int>(core::kExclamationOk),
+                                     parts().k.texts->slotText(core::TextSlot::ProgramTitle));
+    }
 
   private:
     bool visualiserPage() { return parts().k.pages->SeiteAktiv(core::pageBitNumber(core::PageBit::Visualiser)); }
@@ -158,11 +169,14 @@ class ProgramVisualiserPort : public visualiser_page::VisualiserFrontPort,
     // A member without arguments called by its dispatch id; none when the control is missing
     // or the call fails.
     std::optional<int32_t> pollFront(core::animator::Dispatch id) {
+        com::Value r;
+        if (!invokeFront(id, r)) return std::nullopt;
+        return static_cast<int32_t>(r.variant().longOr(0));
+    }
+    bool invokeFront(core::animator::Dispatch id, com::Value& r) {
         auto* control = dynamic_cast<playback::VisualiserFrontControl*>(&parts().front);
         com::ControlHost* host = control ? control->host() : nullptr;
-        com::Value r;
-        if (!host || host->invoke(id, {}, &r).isFailed()) return std::nullopt;
-        return static_cast<int32_t>(r.variant().longOr(0));
+        return host && !host->invoke(id, {}, &r).isFailed();
     }
     std::optional<int32_t> callDialog(com::DispId id, std::vector<com::Value>& args) {
         return callDialogControl(parts().dialogs, id, args);

@@ -21,6 +21,17 @@ constexpr size_t kPiece = 1 << 20;  // large pieces: the copy is bound by the di
 constexpr const char* kLinkInSampleFolder =
     "A file in the mix's sample folder was not used because it is a symbolic link. The embedded sample was stored "
     "under another name:";
+// Told when the samples folder itself, or a folder on its way, is a symbolic link.
+constexpr const char* kSampleFolderIsALink =
+    "The mix's sample folder is reached through a symbolic link, which may lead outside the program's folders. The "
+    "mix's embedded samples were not stored:";
+
+// The drive root of a Windows folder ("c:\"): the folder every sample folder is reached beneath,
+// so that neither the sample folder nor any folder on its way may be a link.
+std::string driveRootOf(const std::string& folder) {
+    const std::string full = sys::absoluteWindowsPath(folder).value_or(folder);
+    return full.size() >= 3 && full[1] == ':' ? full.substr(0, 3) : full;
+}
 
 bool nameAllowed(std::string_view name) {
     if (name.empty() || name == "." || name == "..") return false;
@@ -63,8 +74,9 @@ bool writeData(sys::FileHandle h, const std::string& ziel, ByteSource& q, uint64
 // from elsewhere: every name is opened beneath it, so a name that is a link (or a folder) is
 // neither read nor written through but passed over like a file of other content; such links
 // are added to `links` for the user's message.
-std::optional<std::string> storeTarget(const std::string& ordner, const std::string& name, ByteSource& q,
-                                       uint64_t pos, uint64_t byteSize, std::vector<std::string>& links) {
+std::optional<std::string> storeTarget(const std::string& drive, const std::string& ordner, const std::string& name,
+                                       ByteSource& q, uint64_t pos, uint64_t byteSize,
+                                       std::vector<std::string>& links) {
     // Stem and extension come from the name only, never from the folder part.
     size_t point = name.rfind('.');
     std::string stem = point == std::string::npos ? name : name.substr(0, point);
@@ -73,7 +85,7 @@ std::optional<std::string> storeTarget(const std::string& ordner, const std::str
         std::string candidate = k < 0 ? name : stem + std::to_string(k) + extension;
         auto ziel = sys::confinedJoin(ordner, candidate);
         if (!ziel) return std::nullopt;
-        if (const sys::FileHandle there = sys::fileOpenBeneath(ordner, *ziel, sys::kRead, sys::kShareReadWrite,
+        if (const sys::FileHandle there = sys::fileOpenBeneath(drive, *ziel, sys::kRead, sys::kShareReadWrite,
                                                                 sys::Disposition::OpenExisting)) {
             const bool same = sameContent(there, q, pos, byteSize);
             sys::fileClose(there);
@@ -81,11 +93,14 @@ std::optional<std::string> storeTarget(const std::string& ordner, const std::str
             continue;
         }
         const sys::FileHandle fresh =
-            sys::fileOpenBeneath(ordner, *ziel, sys::kWrite, sys::kShareNone, sys::Disposition::CreateNew);
+            sys::fileOpenBeneath(drive, *ziel, sys::kWrite, sys::kShareNone, sys::Disposition::CreateNew);
         if (fresh != 0) return writeData(fresh, *ziel, q, pos, byteSize) ? std::optional(candidate) : std::nullopt;
-        // Taken by something that is no file of ours to read: the next name.
-        if (errno == EEXIST || errno == ELOOP || errno == EISDIR) {
-            if (errno == ELOOP) links.push_back(*ziel);
+        // Taken by something that is no file of ours to read: the next name. A folder that
+        // became a link since it was checked takes no name at all.
+        const int error = errno;
+        if (error == EEXIST || error == ELOOP || error == EISDIR) {
+            if (error == ELOOP && !sys::folderReachedBeneath(drive, ordner)) return std::nullopt;
+            if (error == ELOOP) links.push_back(*ziel);
             sys::debugLog("mix load: embedded sample name taken by a link or folder: " + *ziel);
             continue;
         }
@@ -107,10 +122,23 @@ bool MixSamplesAuspacken(SongContext& ctx, ByteSource& q, uint64_t position, std
     ctx.svc.hourglass(true);
     nameMap.entryList.clear();
     std::string ordner = sys::withTrailingBackslash(folderIn);
-    if (!sys::folderExists(ordner)) sys::createFolderTree(ordner);
+    // The folder lies in the program's folders; a link there (or on its way) may lead anywhere,
+    // so nothing is stored (nor a folder made) through it and the user is told. The list is
+    // still read through.
+    const std::string drive = driveRootOf(ordner);
+    const bool folderRefused = !sys::folderReachedBeneath(drive, ordner) && sys::refusedBeneath(errno);
+    if (!folderRefused && !sys::folderExists(ordner)) sys::createFolderTree(ordner);
     // -1: the free space could not be found out. Then nothing is refused for room; a write
     // that runs out of room still fails on its own, and the atomic replace keeps what was there.
     const int32_t freeSpace = FreierPlatz(ctx, ordner);
+    if (folderRefused) {
+        sys::debugLog("mix load: the sample folder is reached through a link: " + ordner);
+        Message m;
+        m.text = std::string(kSampleFolderIsALink) + "\r\n" + ordner;
+        m.titleSlot = core::slotNumber(core::TextSlot::ProgramTitle);
+        m.icon = static_cast<int>(core::box::IconExclamation);
+        sendMessage(ctx, m);
+    }
     MixReader r(q, position == 0 ? 0 : position - 1);
     std::vector<std::string> links;  // names in the folder passed over because each is a link
     int32_t n = r.i32();
@@ -137,7 +165,8 @@ bool MixSamplesAuspacken(SongContext& ctx, ByteSource& q, uint64_t position, std
             sys::debugLog("mix load: embedded sample name refused: " + pfad);
             continue;
         }
-        auto picked = storeTarget(ordner, name, q, dataBytes, static_cast<uint64_t>(byteSize), links);
+        if (folderRefused) continue;
+        auto picked = storeTarget(drive, ordner, name, q, dataBytes, static_cast<uint64_t>(byteSize), links);
         if (!picked) continue;
         if (!nameMap.locate(pfad)) nameMap.entryList.emplace_back(pfad, *picked);
     }

@@ -202,6 +202,15 @@ void VisualiserHost::AnimatorZustandAbfragen() {
                              kit::roundedOrZero(32767 - p * 32767 / 1000.0));
     }
     AnimatorAbfrage = false;
+    tellRefusedPictures();
+}
+
+// Pictures a record named that were not shown because a link lies on their way read as
+// missing; the user learns which, in one box for all refused since the last poll.
+void VisualiserHost::tellRefusedPictures() {
+    std::string paths;
+    for (std::string p = front_.refusedPicture(); !p.empty(); p = front_.refusedPicture()) paths += "\r\n" + p;
+    if (!paths.empty()) program_.tell(page_.text("A_PICTURE_IS_A_LINK") + paths);
 }
 
 // The video's sound is heard at the song tempo's rate.

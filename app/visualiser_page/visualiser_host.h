@@ -55,6 +55,9 @@ class VisualiserFrontPort {
     // The change queries by name ("Wave", "Color", "Effect", "Stereoscope", "Auto", "Fade",
     // "Pace"); nullopt when the call failed.
     virtual std::optional<int32_t> change(const std::string& which) = 0;
+    // The next picture the visualiser did not show because a symbolic link lies on its way in
+    // its folder, each once; "" when none waits.
+    virtual std::string refusedPicture() = 0;
 };
 
 class VisualiserDialogPort {
@@ -107,6 +110,8 @@ class VisualiserProgramPort {
     // nothing started.
     virtual bool startAviExport(const AviSettings& s, const std::function<void()>& afterFileStart) = 0;
     virtual void log(const std::string& line) = 0;
+    // The program's message box with an exclamation mark and the program's title.
+    virtual void tell(const std::string& text) = 0;
 };
 
 struct VisualiserHostPorts {
@@ -145,6 +150,7 @@ class VisualiserHost final : public playback::VisualiserHostCalls {
     void sendOutputRate();
     void showRecordExists(const std::string& base);
     int32_t query(const char* which, int32_t& last);
+    void tellRefusedPictures();
 
     VisualiserFrontPort& front_;
     VisualiserDialogPort& dialog_;

@@ -35,7 +35,7 @@ namespace yx::ctl {
     X(animationIsFullscreen) X(animationIsStateChanged) X(animationIsMotionChanged) X(animationIsColorChanged) \
     X(animationIsStyleChanged) X(animationIsAutoChanged) X(animationGetAutoState) X(animationIsGridChanged)   \
     X(animationIsStereoscopeChanged) X(animationIsFadeChanged) X(animationIsPaceChanged)                      \
-    X(animationIsFullscreenChanged)
+    X(animationIsFullscreenChanged) X(animationGetRefusedPicture)
 // Later additions an older library lacks: the export's result and the taken key requests.
 // Their callers answer as that library would ("no result", "runs no animation").
 #define YX_ANIMATOR_LATER_EXPORTS(X) X(animationGetExportResult) X(animationKeyRequestsTaken)
@@ -159,6 +159,7 @@ void AnimOcxCtrl::describe(com::ClassBuilder<AnimOcxCtrl>& c) {
     c.method<&T::loadAnimatorDll>(D::LoadAnimatorDll, "LoadAnimatorDll", {"strPath", "strTyp"});
     c.method<&T::getExportResult>(D::GetExportResult, "GetExportResult");
     c.method<&T::keyRequestsTaken>(D::KeyRequestsTaken, "KeyRequestsTaken");
+    c.method<&T::getRefusedPicture>(D::GetRefusedPicture, "GetRefusedPicture");
     com::addStockProperties(c);
     c.event(D::ExportAVINextData, "ExportAVINextData");
 }
@@ -410,6 +411,12 @@ int32_t AnimOcxCtrl::getExportResult() {
 int32_t AnimOcxCtrl::keyRequestsTaken() {
     // A library without the export cannot say: as for a library that is not running.
     return lib_ && lib_->animationKeyRequestsTaken ? lib_->animationKeyRequestsTaken() : -1;
+}
+
+std::string AnimOcxCtrl::getRefusedPicture() {
+    if (!lib_) return {};
+    const char* path = lib_->animationGetRefusedPicture();
+    return path ? path : "";
 }
 
 // ---- window events ----

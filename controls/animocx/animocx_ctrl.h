@@ -64,6 +64,8 @@ class AnimOcxCtrl : public com::Dispatchable<AnimOcxCtrl, com::Control> {
     com::Bool32 loadAnimatorDll(const std::string& path, const std::string& typ);
     int32_t getExportResult();
     int32_t keyRequestsTaken();
+    // The next picture the library refused because a link lies on its way ("" none).
+    std::string getRefusedPicture();
 
     bool running() const { return running_; }
     bool libraryLoaded() const;

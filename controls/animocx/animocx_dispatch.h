@@ -51,6 +51,9 @@ enum Dispatch : int32_t {
     // 1 when the library's render thread has taken every key set before (SetKey), 0 while
     // some wait for its next frame, -1 while no animation runs.
     KeyRequestsTaken = 37,
+    // The next picture a record named that the library did not show because a symbolic link
+    // lies on its way in its folder, each once; "" when none waits.
+    GetRefusedPicture = 38,
 };
 
 // Event ids (declared, never raised).

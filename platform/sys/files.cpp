@@ -1256,6 +1256,11 @@ bool atomicReplaceBeneath(std::string_view folder, std::string_view path,
     return replaceIn(r->folder->fd, r->nativeFolder, r->name, write, nullptr, Flushes::FileAndFolder);
 }
 
+bool folderReachedBeneath(std::string_view folder, std::string_view path) {
+    // The folder that would hold a name in `path` is reached exactly as for a file there.
+    return reachBeneath(folder, withTrailingBackslash(path) + "_").has_value();
+}
+
 bool refusedBeneath(int error) {
     // ELOOP: a link at the name or on the way; ENOTDIR: a link on the way met by the walk;
     // EXDEV: a name leaving the folder.

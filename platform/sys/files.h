@@ -161,6 +161,10 @@ bool writeFileAtomicBeneath(std::string_view folder, std::string_view path, cons
 // taken at once) was refused because a symbolic link lies on its way or its name would leave
 // the folder, rather than because the file is missing or unreadable: the one a user is told of.
 bool refusedBeneath(int error);
+// Whether the folder `path` (a Windows path) lies beneath `folder` with no symbolic link on
+// its way below `folder`, itself included; false with errno set as an open beneath would
+// (refusedBeneath tells a link from a missing folder).
+bool folderReachedBeneath(std::string_view folder, std::string_view path);
 
 // Creates a file exclusively in the private temp folder with the given prefix and
 // extension; returns its Windows path (and the open handle when wanted).

@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <map>
+#include <set>
 #include <thread>
 #include <mutex>
 #include <utility>
@@ -175,6 +177,11 @@ struct AnimatorEngine::State {
     std::mutex mutex;
     std::map<char, std::string> pictures, colours;
     std::string pictureName, blendName;
+    // Pictures a record named that were refused because a link lies on their way: each is
+    // told to the host once (refusedSeen), those not yet taken wait in refusedUntold.
+    std::set<std::string> refusedSeen;
+    std::deque<std::string> refusedUntold;
+    std::string refusedTaken;  // the host's last answer (host thread only)
     SceneGeometry windowGeometry;  // the host's window and rectangle, for leaving full screen
     bool blendOn = false;
     const uint8_t* background = nullptr;
@@ -375,9 +382,17 @@ struct RecordLoads {
     std::optional<std::string> picture;
 };
 
+// A picture refused because a link lies on its way, for the host to tell the user once.
+void noteRefusedPicture(State& st, const std::string& path) {
+    sys::debugLog("visualiser: picture not shown, it is reached through a link: " + path);
+    std::lock_guard lock(st.mutex);
+    if (st.refusedSeen.insert(path).second) st.refusedUntold.push_back(path);
+}
+
 // A picture an entry names, as a file of a folder the host's pictures lie in (the record
 // holds full paths, and records are user data), with that folder; nullopt when no such file
-// exists. The file is opened beneath the folder, so a link there never counts.
+// exists. The file is opened beneath the folder, so a link there never counts (it is noted
+// for the user when no folder holds the picture itself).
 std::optional<std::pair<std::string, std::string>> confinedRecordPicture(State& st, const std::string& recorded) {
     std::vector<std::string> folders;
     {
@@ -389,6 +404,7 @@ std::optional<std::pair<std::string, std::string>> confinedRecordPicture(State& 
         }
     }
     const std::string name = sys::fileNameOf(recorded);
+    std::vector<std::string> refused;
     for (const std::string& folder : folders) {
         const std::optional<std::string> path = sys::confinedJoin(folder, name);
         const sys::FileHandle there = path ? sys::fileOpenBeneath(folder, *path, sys::kRead, sys::kShareReadWrite,
@@ -398,7 +414,9 @@ std::optional<std::pair<std::string, std::string>> confinedRecordPicture(State& 
             sys::fileClose(there);
             return std::pair(folder, *path);
         }
+        if (path && sys::refusedBeneath(errno)) refused.push_back(*path);
     }
+    for (const std::string& path : refused) noteRefusedPicture(st, path);
     return std::nullopt;
 }
 
@@ -829,6 +847,7 @@ void keyStep(State& st, Scene& scene) {
         st.pictureToRecord = scene.picture.pending;
         loadPicture(scene.picture.pending, viewOf(scene, scene.frames[2].pixels), scene.picture, scene.message,
                     scene.picture.pendingFolder);
+        if (!scene.picture.refusedAsLink.empty()) noteRefusedPicture(st, scene.picture.refusedAsLink);
         scene.picture.pending.clear();
         scene.picture.pendingFolder.clear();
     }
@@ -1304,6 +1323,16 @@ int32_t AnimatorEngine::newPicture(const char* fileName, int32_t key) {
     std::lock_guard lock(s_->mutex);
     s_->pictures[char(key)] = fileName ? fileName : "";
     return 0;
+}
+
+const char* AnimatorEngine::takeRefusedPicture() {
+    std::lock_guard lock(s_->mutex);
+    s_->refusedTaken.clear();
+    if (!s_->refusedUntold.empty()) {
+        s_->refusedTaken = std::move(s_->refusedUntold.front());
+        s_->refusedUntold.pop_front();
+    }
+    return s_->refusedTaken.c_str();
 }
 
 int32_t AnimatorEngine::clearColorTable() {

@@ -95,6 +95,9 @@ class AnimatorEngine {
 
     int32_t clearPictures();
     int32_t newPicture(const char* fileName, int32_t key);
+    // The next picture a record named that was not shown because a symbolic link lies on its
+    // way beneath its folder, each once; "" when none waits. Valid until the next call.
+    const char* takeRefusedPicture();
     int32_t clearColorTable();
     int32_t addColorTable(const char* baseName, int32_t key);
     int32_t setKey(int32_t key);

@@ -1,6 +1,7 @@
 #include "visualiser/core/pictures.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 
 #include "platform/gui/draw/image_io.h"
@@ -93,14 +94,20 @@ PictureFit fitPicture(int w, int h, int pw, int ph) {
 namespace {
 
 // A picture file's bytes, nullopt when it cannot be opened or is longer than the limit
-// (read in blocks up to one byte past it, whatever size the file claims).
-std::optional<std::vector<uint8_t>> readPictureFile(const std::string& path, const std::string& folder = {}) {
+// (read in blocks up to one byte past it, whatever size the file claims). `refusedAsLink`
+// says whether an open beneath `folder` failed because of a link.
+std::optional<std::vector<uint8_t>> readPictureFile(const std::string& path, const std::string& folder,
+                                                    bool& refusedAsLink) {
+    refusedAsLink = false;
     if (path.empty()) return std::nullopt;
     const sys::FileHandle f =
         folder.empty()
             ? sys::fileOpen(path, sys::kRead, sys::kShareReadWrite, sys::Disposition::OpenExisting)
             : sys::fileOpenBeneath(folder, path, sys::kRead, sys::kShareReadWrite, sys::Disposition::OpenExisting);
-    if (!f) return std::nullopt;
+    if (!f) {
+        refusedAsLink = !folder.empty() && sys::refusedBeneath(errno);
+        return std::nullopt;
+    }
     constexpr size_t kBlock = size_t(1) << 16;
     std::vector<uint8_t> bytes;
     for (;;) {
@@ -120,7 +127,9 @@ std::optional<std::vector<uint8_t>> readPictureFile(const std::string& path, con
 
 bool loadPicture(const std::string& path, const FrameView& c, PictureLayer& layer, std::string& message,
                  const std::string& folder) {
-    const auto bytes = readPictureFile(path, folder);
+    bool refused = false;
+    const auto bytes = readPictureFile(path, folder, refused);
+    layer.refusedAsLink = refused ? path : std::string();
     if (!bytes) return false;  // cannot be opened (or too long): nothing happens
     const gdi::SurfacePtr picture = gdi::readPicture(bytes->data(), bytes->size());
     if (!picture) {
@@ -167,7 +176,8 @@ void layPictureOver(const FrameView& a, const FrameView& c, const PictureLayer& 
 }
 
 bool loadBlendMask(const std::string& path, int w, int h, std::vector<uint8_t>& mask, std::string& message) {
-    const auto bytes = readPictureFile(path);
+    bool refused = false;  // a mask is the host's own file, never read beneath a folder
+    const auto bytes = readPictureFile(path, {}, refused);
     if (!bytes) return false;
     gdi::BmpHeader header;
     if (bytes->size() < 14 || !gdi::parseBmpInfoHeader(bytes->data() + 14, bytes->size() - 14, header) ||

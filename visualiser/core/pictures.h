@@ -45,12 +45,16 @@ struct PictureLayer {
     // The folder a picture named by a record lies in, which it is read beneath (never through a
     // link there); empty for a picture the host named itself.
     std::string pendingFolder;
+    // The picture of the last load that was refused because a symbolic link lies on its way
+    // beneath its folder (empty otherwise): it reads as missing, but the user is told.
+    std::string refusedAsLink;
 };
 
 // Reads the picture (at most kMaxPictureFileBytes) through the window layer's reader and
 // resamples it into c (rows of `stride` pixels, w x h). False, with nothing changed, when it
 // cannot be read or fitted.
-// With `folder` given the file is read beneath it.
+// With `folder` given the file is read beneath it; a link on its way is refused (noted in
+// layer.refusedAsLink).
 bool loadPicture(const std::string& path, const FrameView& c, PictureLayer& layer, std::string& message,
                  const std::string& folder = {});
 // Each channel of a becomes the larger of its own and the centred picture's.

@@ -46,6 +46,9 @@ ANIMATION_API int32_t animationKeys(int32_t on);
 // Pictures, colour tables, keys and the visual settings.
 ANIMATION_API int32_t animationClearPictures();
 ANIMATION_API int32_t animationNewPicture(const char* fileName, int32_t key);
+// The next picture a record named that was not shown because a symbolic link lies on its way
+// in its folder, each picture once; "" when none waits. The text stays until the next call.
+ANIMATION_API const char* animationGetRefusedPicture();
 ANIMATION_API int32_t animationClearColorTable();
 ANIMATION_API int32_t animationAddColorTable(const char* baseName, int32_t key);
 ANIMATION_API int32_t animationSetKey(int32_t key);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -399,6 +400,41 @@ TEST_F(Playing, ARecordsPictureComesOnlyFromTheHostsPictureFolder) {
         frame();
         EXPECT_EQ(e_.scene()->picture.width > 0, c.shown);
     }
+}
+
+// A record's picture that is a link in the host's picture folder (or missing there) shows
+// nothing; the link is handed to the host once for the user's message, however often the
+// record names it, and a missing picture is no news.
+TEST_F(Playing, ARecordsPictureThatIsALinkIsHandedToTheHostOnce) {
+    namespace fs = std::filesystem;
+    const std::string picture = testing::smallBitmap('\xC0');
+    root_.writeNative("pics/shown.bmp", picture);
+    root_.writeNative("home/mine.bmp", picture);
+    fs::create_symlink(root_.native("home/mine.bmp"), root_.native("pics/linked.bmp"));
+    e_.newPicture("c:\\pics\\shown.bmp", 'U');
+    struct Case {
+        const char* recorded;
+        const char* told;  // nullptr: nothing waits for the host
+    } cases[] = {
+        {"c:\\pics\\linked.bmp", "c:\\pics\\linked.bmp"},
+        {"d:\\elsewhere\\linked.bmp", nullptr},  // the same picture again: told before
+        {"c:\\pics\\gone.bmp", nullptr},
+        {"c:\\pics\\shown.bmp", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.recorded);
+        RecordValues v;
+        v.picture = c.recorded;
+        root_.writeNative("take.yxa", formatRecordEntry(0, v));
+        ASSERT_EQ(e_.kill(), 0);
+        ASSERT_EQ(e_.setSongInfo("c:\\take"), 0);
+        gPlayTime = 10;
+        frame();
+        EXPECT_EQ(e_.scene()->picture.width > 0, std::string(c.recorded).ends_with("shown.bmp"));
+        EXPECT_STREQ(e_.takeRefusedPicture(), c.told ? c.told : "");
+        EXPECT_STREQ(e_.takeRefusedPicture(), "") << "each once";
+    }
+    EXPECT_EQ(root_.readNative("home/mine.bmp"), picture);
 }
 
 TEST_F(Playing, MergeExportsReportTheirStepsCodesAndTexts) {

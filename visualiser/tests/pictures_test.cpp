@@ -160,18 +160,20 @@ TEST_F(Pictures, AFileLongerThanTheLimitIsNotRead) {
 }
 
 // A record's picture folder may come from elsewhere: a picture reached through a link there,
-// whether the file itself or a folder on its way is the link, is not read, and the user's
-// file it names stays as it was.
+// whether the file itself or a folder on its way is the link, is not read, the user's file it
+// names stays as it was, and the refusal is noted for the user; a picture simply missing is
+// not.
 TEST_F(Pictures, APictureReachedThroughALinkInItsFolderIsNotRead) {
     namespace fs = std::filesystem;
-    enum class Link { None, File, Folder };
+    enum class Link { None, File, Folder, Missing };
     const struct Case {
         const char* what;
         Link link;
         const char* path;
     } cases[] = {{"the picture inside", Link::None, "c:\\pics\\mine.bmp"},
                  {"the picture a link to a file outside", Link::File, "c:\\pics\\mine.bmp"},
-                 {"a folder on its way a link", Link::Folder, "c:\\pics\\sub\\mine.bmp"}};
+                 {"a folder on its way a link", Link::Folder, "c:\\pics\\sub\\mine.bmp"},
+                 {"the picture missing", Link::Missing, "c:\\pics\\mine.bmp"}};
     const std::string picture = bmp(100, 80, 24);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -183,12 +185,16 @@ TEST_F(Pictures, APictureReachedThroughALinkInItsFolderIsNotRead) {
             case Link::None: root_.writeNative("pics/mine.bmp", picture); break;
             case Link::File: fs::create_symlink(root_.native("home/mine.bmp"), root_.native("pics/mine.bmp")); break;
             case Link::Folder: fs::create_directory_symlink(root_.native("home"), root_.native("pics/sub")); break;
+            case Link::Missing: break;
         }
         layer = PictureLayer{};
+        layer.refusedAsLink = "left from before";
         message.clear();
         EXPECT_EQ(loadPicture(k.path, view, layer, message, "c:\\pics\\"), k.link == Link::None);
         EXPECT_EQ(layer.width > 0, k.link == Link::None);
         EXPECT_EQ(root_.readNative("home/mine.bmp"), picture);
+        const bool linked = k.link == Link::File || k.link == Link::Folder;
+        EXPECT_EQ(layer.refusedAsLink, linked ? std::string(k.path) : std::string()) << "only a link is told";
     }
 }
 

@@ -110,29 +110,39 @@ TEST_F(EmbedTest, ExistingFilesAreReusedOnlyWithEqualContent) {
 }
 
 // The extraction folder may have come from elsewhere with links in it: a name that is a link
-// is passed over like a file of other content, and what it names stays as it was.
+// is passed over like a file of other content, and what it names stays as it was. When the
+// folder itself, or a folder on its way, is a link, nothing is stored (or made) through it and
+// the user is told which folder.
 TEST_F(EmbedTest, EmbeddedSamplesNeverGoThroughALinkInTheFolder) {
     namespace fs = std::filesystem;
     const std::string sample = "RIFF sample bytes";
+    enum class Place { Name, Folder, OnTheWay };  // where the link sits
     struct Case {
         const char* what;
         const char* target;  // below the root; nullptr: no link, the name is free
         bool folder;
         const char* outsideBytes;  // nullptr: the link names nothing
+        Place place = Place::Name;
     };
     const Case cases[] = {{"a link to a file of the same content", "home/kick.wav", false, "RIFF sample bytes"},
                           {"a link to a file of other content", "home/kick.wav", false, "the user's own"},
                           {"a link to a missing file", "home/new.wav", false, nullptr},
                           {"a link to a folder", "home", true, nullptr},
-                          {"no link, the name free", nullptr, false, nullptr}};
+                          {"no link, the name free", nullptr, false, nullptr},
+                          {"the samples folder a link to a folder outside", "home", true, nullptr, Place::Folder},
+                          {"a folder on its way a link to a folder outside", "home", true, nullptr, Place::OnTheWay}};
+    ctx->MixWavesOrdner = "c:\\work\\MIXWAVES\\";  // a folder on its way to link
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(root_.native("home"));
-        fs::remove_all(*sys::toNative(ctx->MixWavesOrdner));
-        sys::createFolderTree(ctx->MixWavesOrdner);
+        fs::remove_all(root_.native("work"));
         fs::create_directories(root_.native("home"));
+        if (c.place == Place::Name) sys::createFolderTree(ctx->MixWavesOrdner);
         if (c.outsideBytes) root_.writeNative(c.target, c.outsideBytes);
-        const std::string link = *sys::toNative(ctx->MixWavesOrdner + "kick.wav");
+        const std::string link = c.place == Place::Folder     ? root_.native("work/MIXWAVES")
+                                 : c.place == Place::OnTheWay ? root_.native("work")
+                                                              : *sys::toNative(ctx->MixWavesOrdner + "kick.wav");
+        fs::create_directories(fs::path(link).parent_path());
         if (c.target && c.folder)
             fs::create_directory_symlink(root_.native(c.target), link);
         else if (c.target)
@@ -143,6 +153,18 @@ TEST_F(EmbedTest, EmbeddedSamplesNeverGoThroughALinkInTheFolder) {
         auto fileText = withList({{"c:\\any\\kick.wav", sample}});
         StoreSource quelle(fileText);
         ASSERT_TRUE(MixSamplesAuspacken(*ctx, quelle, withList({}).size() - 3, ctx->MixWavesOrdner, nameMap));
+        if (c.place != Place::Name) {
+            EXPECT_EQ(nameMap.locate("c:\\any\\kick.wav"), nullptr) << "nothing stored";
+            EXPECT_TRUE(fs::is_symlink(link));
+            EXPECT_EQ(std::distance(fs::directory_iterator(root_.native("home")), fs::directory_iterator()), 0)
+                << "nothing was made outside";
+            ASSERT_EQ(env.messageLog.size(), 1u) << "the user is told of the link";
+            EXPECT_EQ(env.messageLog[0].text,
+                      "The mix's sample folder is reached through a symbolic link, which may lead outside the "
+                      "program's folders. The mix's embedded samples were not stored:\r\n" +
+                          ctx->MixWavesOrdner);
+            continue;
+        }
         ASSERT_NE(nameMap.locate("c:\\any\\kick.wav"), nullptr);
         const std::string stored = c.target ? "kick0.wav" : "kick.wav";
         EXPECT_EQ(*nameMap.locate("c:\\any\\kick.wav"), stored);

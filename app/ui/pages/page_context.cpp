@@ -151,11 +151,13 @@ void PageContext::readPageFiles(std::string_view programFolder, const core::Layo
     if (auto text = readPageFile(QuellPfad(folder + "pkonst"), unread)) readPkonst(*text);
     if (auto text = readPageFile(QuellPfad(folder + "seiten"), unread)) SzenenEinlesen(*text, layout);
     for (auto& line : unread) note(std::move(line));
+    tellRefusedPictures();
 }
 
 void PageContext::loadSpecialPictures(const core::Layout& layout) {
     LadepublicBild("yaxo22", layout);
     LadepublicBild("yaxo23", layout);
+    tellRefusedPictures();
 }
 
 void PageContext::readCoordinates(std::string_view programFolder, const core::Layout& layout) {

@@ -146,6 +146,9 @@ class PageContext {
     std::string readLine(kit::TextInput& in, int16_t& nummer, bool& known);
     void note(std::string line);
     void writeSummary();
+    // One message box naming the pictures not loaded since the last one because each is
+    // reached through a link (none: no box).
+    void tellRefusedPictures();
 
     MessageBoxPort& box_;
     PictureLoaderPort& loader_;
@@ -158,6 +161,7 @@ class PageContext {
     BildListe pictureList_;
     ArrangerLayout arranger_;
     std::string coordinateFile_;
+    std::vector<std::string> refusedPictures_;
     std::vector<std::string> notes_;
     long notesDropped_ = 0;
 };

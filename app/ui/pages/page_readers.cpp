@@ -330,9 +330,30 @@ int16_t PageContext::LadepublicBild(std::string_view name, const core::Layout& l
         note("pictures: '" + shown(name) + "' refused: it names a file outside the graphics folder");
         return -1;
     }
+    const int16_t before = pictureList_.BildAnzahl();
     const int16_t i = pictureList_.LadepublicBild(name, layout, loader_);
     if (i < 0) note("pictures: list full, '" + shown(name) + "' not loaded");
+    // A new entry refused as a link is told once; the same name again finds the entry.
+    if (i >= before && pictureList_.at(i)->refusedAsLink) {
+        note("pictures: '" + shown(name) + "' not loaded: it is reached through a link");
+        refusedPictures_.push_back(pictureList_.at(i)->fileName);
+    }
     return i;
+}
+
+namespace {
+// The program has no text of its own for it.
+constexpr const char* kPictureIsALink =
+    "A picture of the program's pages was not loaded because it is a symbolic link, which may lead outside the "
+    "graphics folder. The page is shown without it:";
+}  // namespace
+
+void PageContext::tellRefusedPictures() {
+    if (refusedPictures_.empty()) return;
+    std::string text = kPictureIsALink;
+    for (const std::string& p : refusedPictures_) text += "\r\n" + p;
+    refusedPictures_.clear();
+    box_.MeldungsBox(text, static_cast<int>(core::kExclamationOk), "");
 }
 
 }  // namespace yx::ui::pages

@@ -1,6 +1,9 @@
 #include "app/ui/pages/picture_list.h"
 
+#include <cerrno>
+
 #include "platform/kit/text.h"
+#include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 
 namespace yx::ui::pages {
@@ -20,7 +23,16 @@ int16_t BildListe::LadepublicBild(std::string_view name, const core::Layout& lay
     if (static_cast<int32_t>(entries_.size()) >= kMaxEntries) return -1;
     PictureEntry e;
     e.fileName = path;
-    e.picture = loader.ALoad(path);
+    const sys::FileHandle held = sys::fileOpenBeneath(layout.GrafikPfad, *file, sys::kRead, sys::kShareReadWrite,
+                                                      sys::Disposition::OpenExisting);
+    if (held) {
+        e.picture = loader.ALoad(sys::fileReopenPath(held));
+        sys::fileClose(held);
+    } else {
+        // A missing picture goes to the loader by name and fails there as ever.
+        e.refusedAsLink = sys::refusedBeneath(errno);
+        if (!e.refusedAsLink) e.picture = loader.ALoad(path);
+    }
     entries_.push_back(std::move(e));
     return static_cast<int16_t>(entries_.size() - 1);
 }

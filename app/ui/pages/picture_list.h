@@ -17,6 +17,8 @@ namespace yx::ui::pages {
 struct PictureEntry {
     std::string fileName;  // lower-cased path as loaded
     LoadedPicture picture;
+    // Not loaded because a symbolic link lies on its way below the graphics folder.
+    bool refusedAsLink = false;
 };
 
 class BildListe {
@@ -35,8 +37,10 @@ class BildListe {
     static std::optional<std::string> pictureFile(std::string_view name, const core::Layout& layout);
 
     // The index of the picture GrafikPfad + name + LayoutBuchstabe: found among the entries
-    // in use, or appended and loaded. A picture that does not load keeps its entry (device
-    // context 0). -1 when the list is full or the name is refused (pictureFile).
+    // in use, or appended and loaded. The file is opened beneath the graphics folder and the
+    // loader reads that very file, so a link there is never followed (the entry then says
+    // refusedAsLink). A picture that does not load keeps its entry (device context 0). -1
+    // when the list is full or the name is refused (pictureFile).
     int16_t LadepublicBild(std::string_view name, const core::Layout& layout, PictureLoaderPort& loader);
 
     // Frees every loaded picture and empties the list (the end of the run).

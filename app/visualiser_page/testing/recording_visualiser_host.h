@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/visualiser_page/visualiser_host.h"
 #include "app/core/testing/recording_seam.h"
@@ -35,6 +36,14 @@ class RecordingVisualiserHostPort : public VisualiserFrontPort,
     }
     void SetFullScreen(int32_t full) override { invocation("SetFullScreen", std::to_string(full)); }
     bool IsStateChanged() override { return false; }
+    // Hands out `refused` front to back, then "" (the poll asks on every pass: not logged).
+    std::string refusedPicture() override {
+        if (refused.empty()) return {};
+        std::string p = refused.front();
+        refused.erase(refused.begin());
+        return p;
+    }
+    std::vector<std::string> refused;
     std::optional<int32_t> change(const std::string& which) override {
         invocation("Get" + which + "Change");
         return std::nullopt;
@@ -85,6 +94,7 @@ class RecordingVisualiserHostPort : public VisualiserFrontPort,
         return false;
     }
     void log(const std::string& line) override { invocation("log", line); }
+    void tell(const std::string& text) override { invocation("tell", text); }
 };
 
 }  // namespace yx::visualiser_page

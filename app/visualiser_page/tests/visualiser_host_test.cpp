@@ -222,6 +222,40 @@ TEST_F(VisualiserHostTest, NoChangeNoQuery) {
     EXPECT_TRUE(port.callsStarting("Get").empty());
 }
 
+// Pictures the visualiser refused because each is reached through a link: the user reads
+// them in one message box with the language file's text, on any poll (with or without a
+// change); a poll with none refused shows nothing.
+TEST_F(VisualiserHostTest, PicturesRefusedAsLinksAreToldInOneBox) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> refused;
+        bool stateChanged;
+        const char* told;  // nullptr: no box
+    } cases[] = {
+        {"none refused", {}, true, nullptr},
+        {"one, no change", {"c:\\pics\\a.bmp"}, false, "A_PICTURE_IS_A_LINK\r\nc:\\pics\\a.bmp"},
+        {"two, with a change",
+         {"c:\\pics\\a.bmp", "c:\\pics\\b.bmp"},
+         true,
+         "A_PICTURE_IS_A_LINK\r\nc:\\pics\\a.bmp\r\nc:\\pics\\b.bmp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        port.log.clearAll();
+        port.refused = c.refused;
+        port.stateChanged = c.stateChanged;
+        host.AnimatorZustandAbfragen();
+        const std::vector<std::string> boxes = port.callsStarting("tell(");
+        if (!c.told) {
+            EXPECT_TRUE(boxes.empty());
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], "tell(" + std::string(c.told) + ")");
+        EXPECT_TRUE(port.refused.empty());
+    }
+}
+
 TEST_F(VisualiserHostTest, APictureNameLongerThanThreeCharactersIsKept) {
     port.selected = "x.b";
     host.AnimatorBefehl(core::elementNumber(core::Element::PictureOpenFirst) + 1);

@@ -109,6 +109,10 @@ ANIMATION_API int64_t fakeSeen(intptr_t* pointer, int32_t* size, int32_t* time, 
 }
 
 // ---- the library's exports ----
+ANIMATION_API const char* animationGetRefusedPicture() {
+    record("animationGetRefusedPicture");
+    return "";
+}
 ANIMATION_API const char* animationGetLastError() {
     record("animationGetLastError");
     return "fake error";

@@ -2,8 +2,13 @@
 // coordinate file, "fonts" and the loaded-picture list.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/core/element_ids.h"
+#include "app/core/message_box.h"
 #include "app/ui/pages/tests/page_fakes.h"
+#include "platform/sys/files.h"
+#include "platform/sys/tests/testroot_support.h"
 
 using namespace yx::ui::pages;
 using namespace yx::ui::pages::testing;
@@ -383,6 +388,84 @@ TEST(PictureList, FirstIndexZeroSameNameAnyCaseLoadsOnceFailedLoadsKeepTheirEntr
     s.pages.releasePictures();
     EXPECT_EQ(s.pictures.closed.size(), 2u);
     EXPECT_EQ(s.pages.pictures().BildAnzahl(), 0);
+}
+
+// A loader that reads the file it is given, as the engine's does.
+class ReadingPictures : public PictureLoaderPort {
+  public:
+    LoadedPicture ALoad(const std::string& path) override {
+        const auto bytes = yx::sys::readWholeFile(path);
+        read.push_back(bytes ? std::string(bytes->begin(), bytes->end()) : std::string("<none>"));
+        return bytes ? LoadedPicture{int32_t(100 + read.size()), 16, 16, 0, 0} : LoadedPicture{};
+    }
+    void AClose(int32_t) override {}
+    std::vector<std::string> read;
+};
+
+class PictureLinks : public yx::sys::testing::TestRootFixture {};
+
+// The graphics folder may hold links: a picture that is one is not read (the file it names
+// stays as it was), and the user is told once which; a missing picture is no news, and a plain
+// file is read as ever. Names hold no separators, so the only folder on their way is the
+// graphics folder itself, which may be a link the user made.
+TEST_F(PictureLinks, APagePictureThatIsALinkIsNotReadAndTheUserIsToldOnce) {
+    namespace fs = std::filesystem;
+    enum class Link { None, File, Missing, GraphicsFolder };
+    const struct Case {
+        const char* what;
+        Link link;
+    } cases[] = {{"a plain picture", Link::None},
+                 {"the picture a link to a file outside", Link::File},
+                 {"the picture missing", Link::Missing},
+                 {"the graphics folder a link the user made", Link::GraphicsFolder}};
+    const auto layout = layoutOf(1024);
+    const std::string picture = "BM picture bytes", outside = "the user's own";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root_.native("Yaxo"));
+        fs::remove_all(root_.native("home"));
+        root_.writeNative("home/knobF", outside);
+        fs::create_directories(root_.native("Yaxo/Yaxo"));
+        switch (c.link) {
+            case Link::None: root_.writeNative("Yaxo/Yaxo/grafikf/knobF", picture); break;
+            case Link::File:
+                fs::create_directories(root_.native("Yaxo/Yaxo/grafikf"));
+                fs::create_symlink(root_.native("home/knobF"), root_.native("Yaxo/Yaxo/grafikf/knobF"));
+                break;
+            case Link::Missing: fs::create_directories(root_.native("Yaxo/Yaxo/grafikf")); break;
+            case Link::GraphicsFolder:
+                root_.writeNative("elsewhere/knobF", picture);
+                fs::create_directory_symlink(root_.native("elsewhere"), root_.native("Yaxo/Yaxo/grafikf"));
+                break;
+        }
+        // The program folder's page files: two sliders name the same picture, looked at once.
+        root_.writeNative("Yaxo/Yaxo/pkonst", pkonstOf({{"B_ONE", kFirst}, {"B_TWO", kFirst + 1}}));
+        root_.writeNative("Yaxo/Yaxo/seiten",
+                          crlf({"B_ONE", "Regler", "100", "knob", "B_TWO", "Regler", "100", "knob"}));
+        RecordingMessageBox box;
+        ReadingPictures loader;
+        RecordingTooltip tooltip;
+        PageContext pages{box, loader, tooltip};
+        pages.readPageFiles("c:\\Yaxo\\Yaxo\\", layout);
+        const bool loads = c.link == Link::None || c.link == Link::GraphicsFolder;
+        EXPECT_EQ(loader.read, loads ? std::vector<std::string>{picture}
+                               : c.link == Link::Missing ? std::vector<std::string>{"<none>"}
+                                                         : std::vector<std::string>{})
+            << "a link is not handed to the loader";
+        ASSERT_NE(pages.pictures().at(0), nullptr);
+        EXPECT_EQ(pages.pictures().at(0)->picture.hdc != 0, loads);
+        EXPECT_EQ(pages.element(kFirst + 1)->Bild, 0);
+        EXPECT_EQ(root_.readNative("home/knobF"), outside);
+        if (c.link != Link::File) {
+            EXPECT_TRUE(box.shown.empty());
+            continue;
+        }
+        ASSERT_EQ(box.shown.size(), 1u);
+        EXPECT_EQ(box.shown[0].prompt,
+                  "A picture of the program's pages was not loaded because it is a symbolic link, which may lead "
+                  "outside the graphics folder. The page is shown without it:\r\nc:\\yaxo\\yaxo\\grafikf\\knobf.");
+        EXPECT_EQ(box.shown[0].buttons, static_cast<int>(yx::core::kExclamationOk));
+    }
 }
 
 TEST(PictureList, NamesThatLeaveTheGraphicsFolderAreRefusedWherePageFilesNameThem) {
