@@ -136,6 +136,9 @@ class PageBinding : public ui::PageServices, public ui::text::ElementNames {
         int MeldungsBox(const std::string& prompt, int buttons, const std::string& titel) override {
             return k_.texts ? k_.texts->MeldungsBox(prompt, buttons, titel) : 0;
         }
+        std::string programTitle() const override {
+            return k_.texts->slotText(core::TextSlot::ProgramTitle);  // set before the start runs
+        }
 
       private:
         ui::StartContext& k_;

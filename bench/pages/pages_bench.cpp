@@ -84,6 +84,7 @@ void writeFiles() {
 class SilentBox : public MessageBoxPort {
   public:
     int MeldungsBox(const std::string&, int, const std::string&) override { return 1; }
+    std::string programTitle() const override { return "Yaxo"; }
 };
 
 class FakePictures : public PictureLoaderPort {

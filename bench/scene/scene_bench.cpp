@@ -43,6 +43,7 @@ using core::pageBitNumber;
 class Box : public ui::pages::MessageBoxPort {
   public:
     int MeldungsBox(const std::string&, int, const std::string&) override { return 1; }
+    std::string programTitle() const override { return "Yaxo"; }
 };
 
 // Pictures from BMP files through the layer's loader, as memory device contexts.

@@ -14,6 +14,8 @@ class MessageBoxPort {
   public:
     virtual ~MessageBoxPort() = default;
     virtual int MeldungsBox(const std::string& prompt, int buttons, const std::string& titel) = 0;
+    // The title of the program's own notices (the page tables' boxes pass none of their own).
+    virtual std::string programTitle() const = 0;
 };
 
 // What a picture load gives back; hdc 0 when the picture did not load.

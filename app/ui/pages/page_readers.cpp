@@ -353,7 +353,7 @@ void PageContext::tellRefusedPictures() {
     std::string text = kPictureIsALink;
     for (const std::string& p : refusedPictures_) text += "\r\n" + p;
     refusedPictures_.clear();
-    box_.MeldungsBox(text, static_cast<int>(core::kExclamationOk), "");
+    box_.MeldungsBox(text, static_cast<int>(core::kExclamationOk), box_.programTitle());
 }
 
 }  // namespace yx::ui::pages

@@ -16,6 +16,7 @@ namespace {
 class SilentBox : public yx::ui::pages::MessageBoxPort {
   public:
     int MeldungsBox(const std::string&, int, const std::string&) override { return 1; }
+    std::string programTitle() const override { return "Yaxo"; }
 };
 
 class FakePictures : public yx::ui::pages::PictureLoaderPort {

@@ -26,6 +26,7 @@ class RecordingMessageBox : public MessageBoxPort {
         shown.push_back({prompt, buttons, titel});
         return 1;
     }
+    std::string programTitle() const override { return "Program"; }
     std::vector<ShownMessage> shown;
 };
 

@@ -465,6 +465,7 @@ TEST_F(PictureLinks, APagePictureThatIsALinkIsNotReadAndTheUserIsToldOnce) {
                   "A picture of the program's pages was not loaded because it is a symbolic link, which may lead "
                   "outside the graphics folder. The page is shown without it:\r\nc:\\yaxo\\yaxo\\grafikf\\knobf.");
         EXPECT_EQ(box.shown[0].buttons, static_cast<int>(yx::core::kExclamationOk));
+        EXPECT_EQ(box.shown[0].titel, "Program") << "the notice bears the program's title";
     }
 }
 
