@@ -27,7 +27,7 @@ class PageServicesBox : public MessageBoxPort {
     int MeldungsBox(const std::string& prompt, int buttons, const std::string& titel) override {
         return texts_->MeldungsBox(prompt, buttons, titel);
     }
-    std::string programTitle() const override { return texts_->slotText(core::TextSlot::ProgramTitle); }
+    std::string programTitle() const override { return texts_->slotText(yx::core::TextSlot::ProgramTitle); }
 
   private:
     TextServices*& texts_;
