@@ -151,8 +151,8 @@ class SliderRoutines : public playback::SliderRoutinesPort {
         if (com::Object* e = editor()) (void)com::call(*e, core::editor::SetZoom, nullptr, static_cast<float>(zoom));
     }
     bool visualiserOn() override { return k_.playbackState.AnimatorAn; }
-    void SetFade(int32_t permille) override { callVisualiserFront(&p_.front, core::animator::SetFade, {com::Value(permille)}); }
-    void SetPace(int32_t permille) override { callVisualiserFront(&p_.front, core::animator::SetPace, {com::Value(permille)}); }
+    void SetFade(int32_t permille) override { callVisualiserFront(p_.front, core::animator::SetFade, {com::Value(permille)}); }
+    void SetPace(int32_t permille) override { callVisualiserFront(p_.front, core::animator::SetPace, {com::Value(permille)}); }
     // A tempo slider moved while no stretch preview plays starts one.
     bool stretchPlaying() override { return p_.playing.previews().stretchPlaying; }
     void StretchPlay(std::string_view mode) override { p_.playing.previews().StretchPlay(mode); }

@@ -20,7 +20,7 @@ class Grafik_FX;
 }
 namespace yx::playback {
 class Drums;
-class VisualiserPort;
+class VisualiserFrontControl;
 }  // namespace yx::playback
 
 namespace yx::app {
@@ -67,7 +67,7 @@ struct ControlsParts {
     PageBinding& pages;
     SampleListBinding& sampleList;
     playback::Drums& drums;
-    playback::VisualiserPort& front;
+    playback::VisualiserFrontControl& front;
     ToolHost& tools;
     // The effect rack, the previews and the recording bar, made with the controls in one step
     // (reached when the sliders are used, once all are made).

@@ -1,10 +1,8 @@
 #include "app/main/export_binding.h"
 
 #include "app/core/element_ids.h"
-#include "app/main/media_binding.h"
 #include "app/main/tool_binding.h"
 #include "app/playback/mp3_forms.h"
-#include "app/playback/ports_real.h"
 #include "app/playback/progress_window.h"
 #include "app/playback/song_player.h"
 #include "app/playback/tick_update.h"
@@ -88,10 +86,6 @@ bool ProgramExport::padPageShown() {
     return p_.k.pages->SeiteAktiv(core::pageBitNumber(core::PageBit::Pads));
 }
 
-bool ProgramExport::visualiserPageShown() {
-    return p_.k.pages->SeiteAktiv(core::pageBitNumber(core::PageBit::Visualiser));
-}
-
 void ProgramExport::stopButton(int16_t state) {
     p_.k.pages->setElementNow(core::elementNumber(core::Element::StopButton), state);
 }
@@ -115,32 +109,10 @@ bool ProgramExport::MP3Encode(const std::string& wav, const std::string& mp3File
     return !p_.mp3.MP3Abbruch;
 }
 
-// The AVI finish: the visualiser front builds the video from the exported sound while the
-// progress window shows its status.
-void ProgramExport::SetSongInfo(const std::string& info) { p_.front.SetSongInfo(info); }
-
-void ProgramExport::SetSoundPointer(intptr_t address, int32_t length) {
-    if (auto* control = dynamic_cast<playback::VisualiserFrontControl*>(&p_.front))
-        control->SetSoundPointer(address, length);
-}
-
 void ProgramExport::WerkzeugBefehl(const std::string& command) { p_.tools.WerkzeugBefehl(command); }
 
-void ProgramExport::StartWavExport(const std::string& avi, int32_t w, int32_t h, int32_t fps, bool sound,
-                                   const std::string& wav) {
-    callVisualiserFront(&p_.front, core::animator::StartWavExport,
-                        {com::Value(avi), com::Value(w), com::Value(h), com::Value(fps),
-                         com::Value(static_cast<int32_t>(sound ? 1 : 0)), com::Value(wav)});
-}
-
-int32_t ProgramExport::GetExportStatus() { return callVisualiserFront(&p_.front, core::animator::GetExportStatus, {}).value_or(-1); }
-int32_t ProgramExport::GetExportResult() { return callVisualiserFront(&p_.front, core::animator::GetExportResult, {}).value_or(-1); }
-void ProgramExport::CancelExport() { callVisualiserFront(&p_.front, core::animator::CancelExport, {}); }
-
-std::string ProgramExport::AnimatorOrdner() { return p_.k.config.YaxoOrdner + "ANIMATOR\\"; }
-
-// One pass over what waits, then the pause. Never "until nothing is left": with the
-// visualiser drawing and a timer due again after every slow pass, that would not end.
+// One pass over what waits, then the pause. Never "until nothing is left": with the video
+// step's pictures drawing and a timer due again after every slow pass, that would not end.
 void ProgramExport::pumpSleep(int32_t ms) {
     gui::pumpOnce();
     sys::sleepMs(ms);

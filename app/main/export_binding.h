@@ -1,6 +1,6 @@
 // The song export in the running program: the player, the output stage, the dialog library,
-// the visualiser front, the progress window, the MP3 window, the tool switch's visualiser
-// window and the program's texts and services.
+// the progress window, the MP3 window, the tool switch, the AVI export's video step (plugged
+// in by the feature that holds it) and the program's texts and services.
 #pragma once
 
 #include "app/core/connection.h"
@@ -16,7 +16,6 @@ class SampleDrag;
 namespace yx::playback {
 class SongPlayer;
 class EndstufePort;
-class VisualiserPort;
 class ProgressWindow;
 class TickUpdate;
 struct Mp3Forms;
@@ -30,7 +29,6 @@ struct ExportParts {
     ui::StartContext& k;
     playback::SongPlayer& player;
     playback::EndstufePort& stage;
-    playback::VisualiserPort& front;
     playback::TickUpdate& tick;
     song::DialogLibrary& dialogs;
     playback::ProgressWindow& progress;
@@ -38,6 +36,8 @@ struct ExportParts {
     ToolHost& tools;
     // The sample drag, whose flags the stop clears (made after the playback side, it plugs in).
     const core::Slot<song::ui::SampleDrag*()>& sampleDrag;
+    // The AVI export's video step, plugged in by the feature that holds the front.
+    const core::Slot<song::ui::VideoExportPort&()>& video;
 };
 
 class ProgramExport : public song::ui::ExportPort {
@@ -78,22 +78,14 @@ class ProgramExport : public song::ui::ExportPort {
     void setRestartMark(int32_t v) override;
     void clearPassCounters() override;
     bool padPageShown() override;
-    bool visualiserPageShown() override;
     void stopButton(int16_t state) override;
     void showMixName(const std::string& t) override;
     void finishCrossFade() override;
     void invalidatePlayCursor() override;
     void clearSampleDrag() override;
     bool MP3Encode(const std::string& wav, const std::string& mp3File, int32_t rate) override;
-    void SetSongInfo(const std::string& info) override;
-    void SetSoundPointer(intptr_t address, int32_t length) override;
+    song::ui::VideoExportPort& video() override { return p_.video(); }
     void WerkzeugBefehl(const std::string& command) override;
-    void StartWavExport(const std::string& avi, int32_t w, int32_t h, int32_t fps, bool sound,
-                        const std::string& wav) override;
-    int32_t GetExportStatus() override;
-    int32_t GetExportResult() override;
-    void CancelExport() override;
-    std::string AnimatorOrdner() override;
     void pumpSleep(int32_t ms) override;
 
   private:

@@ -33,7 +33,7 @@ class SongRecord : public visualiser_page::SongRecordPort {
         return c ? c->AnimatorDatei : std::string();
     }
     int32_t CheckForSongInfo(const std::string& datei) override {
-        return callVisualiserFront(&p_.player.playing().visualiser(), core::animator::CheckForSongInfo,
+        return callVisualiserFront(p_.player.playing().visualiser(), core::animator::CheckForSongInfo,
                                    {com::Value(datei)})
             .value_or(0);
     }
@@ -164,7 +164,7 @@ class ProgramVisualiserPort : public visualiser_page::VisualiserFrontPort,
     bool visualiserPage() { return parts().k.pages->SeiteAktiv(core::pageBitNumber(core::PageBit::Visualiser)); }
 
     std::optional<int32_t> callFront(core::animator::Dispatch id, std::vector<com::Value> args) {
-        return callVisualiserFront(&parts().front, id, std::move(args));
+        return callVisualiserFront(parts().front, id, std::move(args));
     }
     // A member without arguments called by its dispatch id; none when the control is missing
     // or the call fails.
@@ -174,8 +174,7 @@ class ProgramVisualiserPort : public visualiser_page::VisualiserFrontPort,
         return static_cast<int32_t>(r.variant().longOr(0));
     }
     bool invokeFront(core::animator::Dispatch id, com::Value& r) {
-        auto* control = dynamic_cast<playback::VisualiserFrontControl*>(&parts().front);
-        com::ControlHost* host = control ? control->host() : nullptr;
+        com::ControlHost* host = parts().front.host();
         return host && !host->invoke(id, {}, &r).isFailed();
     }
     std::optional<int32_t> callDialog(com::DispId id, std::vector<com::Value>& args) {
@@ -205,7 +204,14 @@ FeatureList::FeatureList(const FeatureParts& p) : ports_(std::make_unique<Ports>
         [&player = p.player](std::function<playback::VisualiserHostCalls&()> host) {
             return player.bindVisualiserHost(std::move(host));
         },
-        {v, v, v, v}, ports_->songRecord}));
+        {v, v, v, v}, ports_->songRecord,
+        [&player = p.player]() -> playback::VisualiserFrontControl& { return player.playing().visualiser(); },
+        [&player = p.player](std::function<playback::FormControl&()> control) {
+            return player.tools().plugAnimatorForm(std::move(control));
+        },
+        [&player = p.player](std::function<song::ui::VideoExportPort&()> video) {
+            return player.bindVideoExport(std::move(video));
+        }}));
 }
 
 FeatureList::~FeatureList() {

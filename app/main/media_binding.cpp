@@ -148,10 +148,9 @@ playback::Mp3FormServices mp3Services(playback::ProgressWindow& window) {
 
 Mp3Window::Mp3Window(playback::ProgressWindow& progress) : forms_(encoder_, decoder_, mp3Services(progress)) {}
 
-std::optional<int32_t> callVisualiserFront(playback::VisualiserPort* front, core::animator::Dispatch id,
+std::optional<int32_t> callVisualiserFront(playback::VisualiserFrontControl& front, core::animator::Dispatch id,
                                            std::vector<com::Value> args) {
-    auto* control = dynamic_cast<playback::VisualiserFrontControl*>(front);
-    return callById(control ? control->host() : nullptr, id, args);
+    return callById(front.host(), id, args);
 }
 
 std::optional<int32_t> callDialogControl(HostedDialogControl& dialogs, com::DispId id, std::vector<com::Value>& args) {

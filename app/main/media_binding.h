@@ -30,7 +30,7 @@ struct StartContext;
 }
 namespace yx::playback {
 class SongPlayer;
-class VisualiserPort;
+class VisualiserFrontControl;
 class EndstufePort;
 class ProgressWindow;
 }  // namespace yx::playback
@@ -39,7 +39,7 @@ namespace yx::app {
 
 // A member of the visualiser front control called by its dispatch id; its answer as a whole
 // number, none when the control is missing or the call fails.
-std::optional<int32_t> callVisualiserFront(playback::VisualiserPort* front, core::animator::Dispatch id,
+std::optional<int32_t> callVisualiserFront(playback::VisualiserFrontControl& front, core::animator::Dispatch id,
                                            std::vector<com::Value> args);
 
 class HostedDialogControl;
@@ -66,7 +66,7 @@ struct MediaParts {
     song::SongContext& song;
     playback::SongPlayer& player;
     playback::EndstufePort& stage;
-    playback::VisualiserPort& front;  // the visualiser front control
+    playback::VisualiserFrontControl& front;  // the visualiser front control
     song::ui::SongExport& exporter;
     playback::ProgressWindow& progress;  // the program's progress window
     playback::Mp3Forms& mp3;

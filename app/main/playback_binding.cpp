@@ -75,6 +75,7 @@ struct PlayingNeighbours {
     const core::Slot<int32_t()>& dragStep;
     const core::Slot<song::ui::SampleDrag*()>& sampleDrag;
     const core::Slot<playback::VisualiserHostCalls&()>& visualiserHost;
+    const core::Slot<song::ui::VideoExportPort&()>& videoExport;
 };
 
 // The parts made at the first AInit, in this order; each goes before what it uses, and all
@@ -112,9 +113,9 @@ class Playing final : public PlayingParts {
         desk_ = std::make_unique<WindowDesk>(k_, p_.pages, arranger_);
         createRecordingAndPreviews();
         createTick();
-        exportPort_ = std::make_unique<ProgramExport>(ExportParts{k_, *ab_, *ports_.endstufe, *ports_.visualiser,
-                                                                  *tick_, p_.dialogs, p_.progress, n_.mp3.forms(),
-                                                                  n_.tools, n_.sampleDrag});
+        exportPort_ = std::make_unique<ProgramExport>(ExportParts{k_, *ab_, *ports_.endstufe, *tick_, p_.dialogs,
+                                                                  p_.progress, n_.mp3.forms(), n_.tools,
+                                                                  n_.sampleDrag, n_.videoExport});
         export_ = std::make_unique<song::ui::SongExport>(ctx_, *exportPort_);
         takePort_ = std::make_unique<ProgramTakes>(TakeParts{k_, ctx_, *ports_.engine, *ports_.effectStudio,
                                                              n_.binding, *this, p_.dialogs, p_.pages, p_.sampleList,
@@ -145,8 +146,8 @@ class Playing final : public PlayingParts {
     }
 
     playback::SongPlayer& songPlayer() override { return *ab_; }
-    playback::EffectStudioPort& effectStudio() override { return *ports_.effectStudio; }
-    playback::VisualiserPort& visualiser() override { return *ports_.visualiser; }
+    playback::EffectStudioControl& effectStudio() override { return *ports_.effectStudio; }
+    playback::VisualiserFrontControl& visualiser() override { return *ports_.visualiser; }
     playback::EndstufePort& outputStage() override { return *ports_.endstufe; }
     playback::Drums& drums() override { return *drums_; }
     playback::Previews& previews() override { return *previews_; }
@@ -307,10 +308,10 @@ class SongPlayerBinding : public PlaybackBinding {
           factory_(std::move(ports)),
           ui_(parts.k),
           mp3_(parts.progress),
-          toolHost_(toolHost(parts.k, *this, parts.pages, parts.dialogControl)) {
+          toolHost_(toolHost(parts.k, *this, parts.tables, parts.pages, parts.dialogControl)) {
         for (const core::SlotBase* slot :
              std::initializer_list<const core::SlotBase*>{&arranger_, &dragStep_, &sampleDrag_, &input_,
-                                                          &visualiserHost_})
+                                                          &visualiserHost_, &videoExport_})
             k_.requiredPlugs.require(*slot);
     }
 
@@ -427,7 +428,7 @@ class SongPlayerBinding : public PlaybackBinding {
         playback::EndstufePort& stage = *ports.endstufe;
         playing_ = std::make_unique<Playing>(
             PlayingNeighbours{p_, *ctx, *this, ui_, mp3_, *toolHost_, previewSample_, arranger_(), dragStep_,
-                              sampleDrag_, visualiserHost_},
+                              sampleDrag_, visualiserHost_, videoExport_},
             std::move(ports));
         // The take's names follow the mix the program has when the player's parts are made.
         visualiserHost_().chooseRecordNames();

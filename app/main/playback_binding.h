@@ -22,6 +22,7 @@
 #include "app/main/tool_binding.h"
 #include "app/playback/pad_effects.h"
 #include "app/playback/ports.h"
+#include "app/playback/ports_real.h"
 #include "app/ui/start/start_context.h"
 
 namespace yx::playback {
@@ -40,6 +41,7 @@ class DialogLibrary;
 }
 namespace yx::song::ui {
 class SongExport;
+class VideoExportPort;
 class SampleTakes;
 class SampleDrag;
 }  // namespace yx::song::ui
@@ -59,12 +61,14 @@ class RackBinding;
 class SampleListBinding;
 
 // The engine, output stage, effect studio, visualiser front and pad effect chain the player
-// drives; tests wrap the real ones. Every one is required.
+// drives; tests wrap the real engine and stage. Every one is required. The effect studio and
+// the visualiser front are the controls themselves: their forms take them over and call them
+// by dispatch id, so they are held as what they are.
 struct PlaybackPorts {
     std::unique_ptr<playback::EnginePort> engine;
     std::unique_ptr<playback::EndstufePort> endstufe;
-    std::unique_ptr<playback::EffectStudioPort> effectStudio;
-    std::unique_ptr<playback::VisualiserPort> visualiser;
+    std::unique_ptr<playback::EffectStudioControl> effectStudio;
+    std::unique_ptr<playback::VisualiserFrontControl> visualiser;
     std::unique_ptr<playback::PadEffectsPort> padEffects;
 };
 using PortFactory = std::function<PlaybackPorts()>;
@@ -97,9 +101,9 @@ class PlayingParts {
     virtual ~PlayingParts() = default;
     virtual playback::SongPlayer& songPlayer() = 0;
     // The one effect studio the player stops and the hosts share.
-    virtual playback::EffectStudioPort& effectStudio() = 0;
+    virtual playback::EffectStudioControl& effectStudio() = 0;
     // The one visualiser front the player feeds and the visualiser host shows.
-    virtual playback::VisualiserPort& visualiser() = 0;
+    virtual playback::VisualiserFrontControl& visualiser() = 0;
     // The one output stage the player drives (hosted on the form Yx_Boost).
     virtual playback::EndstufePort& outputStage() = 0;
     // The drums (pad rendering, drum machine, groove matrix).
@@ -170,6 +174,10 @@ class PlaybackBinding : public playback::PlaybackServices {
     [[nodiscard]] core::Connection bindVisualiserHost(std::function<playback::VisualiserHostCalls&()> host) {
         return visualiserHost_.connect(std::move(host));
     }
+    // The AVI export's video step, which the feature holding the visualiser front plugs in.
+    [[nodiscard]] core::Connection bindVideoExport(std::function<song::ui::VideoExportPort&()> video) {
+        return videoExport_.connect(std::move(video));
+    }
     // Those commands; nullptr until the input routing plugged in and has the song model.
     ui::commands::ObjectCommands* objectCommands() const;
     ui::commands::ReleaseCommands* releaseCommands() const;
@@ -180,6 +188,7 @@ class PlaybackBinding : public playback::PlaybackServices {
     core::Slot<song::ui::SampleDrag*()> sampleDrag_{"player: sample drag"};
     core::Slot<InputBinding*()> input_{"player: input"};
     core::Slot<playback::VisualiserHostCalls&()> visualiserHost_{"player: visualiser host"};
+    core::Slot<song::ui::VideoExportPort&()> videoExport_{"player: the AVI export's video step"};
 };
 
 // The seam for k.playbackServices (the parts must outlive it). ports is called once, at the

@@ -64,53 +64,11 @@ kit::Status waitForRun(pid_t pid, int32_t timeoutMs) {
     return kit::Status::ok();
 }
 
-// The visualiser front as the switch calls it: by name on the one control, except that the
-// animation is started and stopped through the player's adapter, whose active() follows it.
-class VisualiserCalls : public com::ObjectBase {
-  public:
-    VisualiserCalls(playback::VisualiserFrontControl& front, com::Ref<com::Object> control)
-        : front_(front), control_(std::move(control)) {}
-    kit::Status idOfName(std::string_view name, com::DispId& out) const override {
-        for (size_t i = 0; i < std::size(kPlacement); ++i)
-            if (kit::equalText(name, kPlacement[i])) return out = kPlacementId - com::DispId(i), kit::Status::ok();
-        return control_->idOfName(name, out);
-    }
-    kit::Status invoke(com::DispId id, unsigned kind, std::span<com::Value> args,
-                       com::Value* result) override {
-        // The form's placement of the control (in pixels) moves and sizes the front's window,
-        // and so the picture the animation draws.
-        if (id <= kPlacementId && id > kPlacementId - com::DispId(std::size(kPlacement))) {
-            com::Control* c = front_.host() ? front_.host()->control() : nullptr;
-            if (c == nullptr) return kit::Status::failed("no visualiser control");
-            com::Bounds b = c->bounds();
-            int32_t* field[] = {&b.x, &b.y, &b.width, &b.height};
-            int32_t& v = *field[size_t(kPlacementId - id)];
-            if ((kind & com::PropertyPut) != 0 && !args.empty()) {
-                v = std::max<int32_t>(0, static_cast<int32_t>(args[0].variant().longOr(0)));
-                return c->setBounds(b) ? kit::Status::ok() : kit::Status::failed("not placed");
-            }
-            if (result) *result = com::Value(kit::Variant::fromLong(v));
-            return kit::Status::ok();
-        }
-        if (id == core::animator::StartAnimation)
-            return front_.StartAnimation() ? kit::Status::ok() : kit::Status::failed("not started");
-        if (id == core::animator::StopAnimation)
-            return front_.StopAnimation() ? kit::Status::ok() : kit::Status::failed("not stopped");
-        return control_->invoke(id, kind, args, result);
-    }
-
-  private:
-    static constexpr const char* kPlacement[] = {"Left", "Top", "Width", "Height"};
-    static constexpr com::DispId kPlacementId = -4100;
-    playback::VisualiserFrontControl& front_;
-    com::Ref<com::Object> control_;
-};
-
 class ProgramToolNeighbours : public playback::ToolNeighbours {
   public:
-    ProgramToolNeighbours(ui::StartContext& k, PlaybackBinding& playback, PageBinding& pages,
+    ProgramToolNeighbours(ui::StartContext& k, PlaybackBinding& playback, SongTables& tables, PageBinding& pages,
                           HostedDialogControl& dialogs)
-        : k_(k), playback_(playback), pages_(pages), dialogs_(dialogs) {}
+        : k_(k), playback_(playback), tables_(tables), pages_(pages), dialogs_(dialogs) {}
 
     core::EditionKind edition() override { return k_.config.ed.Kind; }
     std::string programFolder() override { return k_.config.ProgrammPfad; }
@@ -198,24 +156,17 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
     }
     void toolCreated(Tool t) override { k_.tools[t].markObjectCreated(); }
 
-    // The views' controls: the effect studio and the visualiser front the player already
-    // holds (their windows move onto the forms), the others created on their forms.
+    // The views' controls: the effect studio the player already holds and the control a
+    // feature puts on the Animator form itself (their windows move onto the forms), the
+    // others created on their forms.
     com::Ref<com::Object> control(ToolForm f) override {
         releaseControl(f);
         playback::HostForm& form = tools->form(f);
         if (f == ToolForm::Fx)
-            if (auto* studio = dynamic_cast<playback::EffectStudioControl*>(&playback_.playing().effectStudio());
-                studio && studio->host())
-                return com::Ref<com::Object>(studio->host()->object());
+            if (com::ControlHost* studio = playback_.playing().effectStudio().host())
+                return com::Ref<com::Object>(studio->object());
         if (f == ToolForm::Animator)
-            if (auto* front = dynamic_cast<playback::VisualiserFrontControl*>(&playback_.playing().visualiser());
-                front && front->host() && front->host()->object()) {
-                if (front->window() && form.hWnd()) {
-                    visualiserWindow_ = front->window();
-                    visualiserHome_ = gui::setParent(visualiserWindow_, form.hWnd());
-                }
-                return com::makeRef<VisualiserCalls>(*front, com::Ref<com::Object>(front->host()->object()));
-            }
+            return animatorForm().takeOnto(form.hWnd());
         const char* progId = f == ToolForm::Ex       ? ctl::explorer::kProgId
                              : f == ToolForm::Archiv ? ctl::web_view::kProgId
                              : f == ToolForm::Eq     ? equalizer::kProgId
@@ -270,10 +221,6 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
     void closeControls() {
         for (auto& h : hosts_) h.reset();
         site_.reset();
-        // The visualiser's window goes home to the adapter that owns it.
-        if (visualiserWindow_ && gui::isWindow(visualiserWindow_))
-            gui::setParent(visualiserWindow_, visualiserHome_);
-        visualiserWindow_ = 0;
     }
 
     // ---- the tool hosts ----
@@ -308,10 +255,7 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
         player().setHyperPlayerRunning(on);
         tools->state().HyperPlayerLaeuft = tools->state().EffektPlayerLaeuft = on;
     }
-    song::SongContext* song() {
-        auto* tables = dynamic_cast<SongTables*>(k_.tableSet);
-        return tables ? tables->context() : nullptr;
-    }
+    song::SongContext* song() { return tables_.context(); }
     int32_t libraryMax() override { return song() ? song()->library.max() : -1; }
     std::string sampleKey(int32_t n) override { return song() && song()->library.valid(n) ? song()->library.Datei[n] : ""; }
     std::string sampleName(int32_t n) override { return song() && song()->library.valid(n) ? song()->library.Name[n] : ""; }
@@ -327,6 +271,8 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
     bool songPlaying() override { return k_.playbackState.Spielt == playback::PlayState::Playing; }
     void setSongLevel(int32_t level) override { player().setSongLevel(level); }
 
+    // The Animator form's control, plugged in by the feature that holds it.
+    core::Slot<playback::FormControl&()> animatorForm{"tool switch: the Animator form's control"};
     playback::ToolSwitch* tools = nullptr;
     playback::HyperHost* hyper = nullptr;
     playback::VoiceHosts* voices = nullptr;
@@ -393,21 +339,23 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
   private:
     ui::StartContext& k_;
     PlaybackBinding& playback_;
+    SongTables& tables_;
     PageBinding& pages_;
     HostedDialogControl& dialogs_;
     std::unique_ptr<com::GuiControlSite> site_;
     std::array<std::unique_ptr<com::ControlHost>, playback::kToolFormCount> hosts_;
-    gui::HWND visualiserWindow_ = 0, visualiserHome_ = 0;
 };
 
 class ProgramToolHost : public ToolHost {
   public:
-    ProgramToolHost(ui::StartContext& k, PlaybackBinding& playback, PageBinding& pages, HostedDialogControl& dialogs)
-        : k_(k), neighbours_(k, playback, pages, dialogs), switch_(neighbours_), hyper_(switch_, neighbours_),
+    ProgramToolHost(ui::StartContext& k, PlaybackBinding& playback, SongTables& tables, PageBinding& pages,
+                    HostedDialogControl& dialogs)
+        : k_(k), neighbours_(k, playback, tables, pages, dialogs), switch_(neighbours_), hyper_(switch_, neighbours_),
           voices_(switch_, neighbours_) {
         neighbours_.tools = &switch_;
         neighbours_.hyper = &hyper_;
         neighbours_.voices = &voices_;
+        k_.requiredPlugs.require(neighbours_.animatorForm);
     }
     ~ProgramToolHost() override { neighbours_.closeControls(); }
 
@@ -426,6 +374,9 @@ class ProgramToolHost : public ToolHost {
             switch_.mainLoop(t);
     }
     void attachStudio() override { hyper_.attachStudio(); }
+    core::Connection plugAnimatorForm(std::function<playback::FormControl&()> control) override {
+        return neighbours_.animatorForm.connect(std::move(control));
+    }
 
   private:
     ui::StartContext& k_;
@@ -437,9 +388,9 @@ class ProgramToolHost : public ToolHost {
 
 }  // namespace
 
-std::unique_ptr<ToolHost> toolHost(ui::StartContext& k, PlaybackBinding& playback, PageBinding& pages,
-                                   HostedDialogControl& dialogs) {
-    return std::make_unique<ProgramToolHost>(k, playback, pages, dialogs);
+std::unique_ptr<ToolHost> toolHost(ui::StartContext& k, PlaybackBinding& playback, SongTables& tables,
+                                   PageBinding& pages, HostedDialogControl& dialogs) {
+    return std::make_unique<ProgramToolHost>(k, playback, tables, pages, dialogs);
 }
 
 }  // namespace yx::app

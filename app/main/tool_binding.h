@@ -6,6 +6,8 @@
 #include <memory>
 #include <string_view>
 
+#include "app/core/connection.h"
+#include "app/playback/tools/form_control.h"
 #include "app/playback/tools/hyper_host.h"
 #include "app/playback/tools/tool_switch.h"
 #include "app/playback/tools/voice_hosts.h"
@@ -26,15 +28,19 @@ class ToolHost {
     virtual void MainLoop(playback::Tool t) = 0;
     // Makes the Hyper player the effect studio's block-end handler (once the studio exists).
     virtual void attachStudio() = 0;
+    // The control the Animator form shows, which its feature holds and plugs in.
+    [[nodiscard]] virtual core::Connection plugAnimatorForm(std::function<playback::FormControl&()> control) = 0;
 };
 
 class HostedDialogControl;
 class PageBinding;
 class PlaybackBinding;
+class SongTables;
 
-// k, the playback binding (the transport, the player's parts), the page engine and the
-// dialog control (the Hyper's preset dialogs) must outlive the host.
-std::unique_ptr<ToolHost> toolHost(ui::StartContext& k, PlaybackBinding& playback, PageBinding& pages,
-                                   HostedDialogControl& dialogs);
+// k, the playback binding (the transport, the player's parts), the song tables (the sample
+// library the Hyper chooses from, the song's tempo), the page engine and the dialog control
+// (the Hyper's preset dialogs) must outlive the host.
+std::unique_ptr<ToolHost> toolHost(ui::StartContext& k, PlaybackBinding& playback, SongTables& tables,
+                                   PageBinding& pages, HostedDialogControl& dialogs);
 
 }  // namespace yx::app

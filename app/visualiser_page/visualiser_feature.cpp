@@ -5,6 +5,10 @@ namespace yx::visualiser_page {
 VisualiserFeature::VisualiserFeature(const VisualiserParts& p)
     : host_(p.host),
       plug_(p.plugHost([this]() -> playback::VisualiserHostCalls& { return host_; })),
+      onForm_(p.front),
+      onFormPlug_(p.plugAnimatorForm([this]() -> playback::FormControl& { return onForm_; })),
+      video_(p.front, p.scene, [&program = p.host.program] { return program.animatorFolder(); }),
+      videoPlug_(p.plugVideoExport([this]() -> song::ui::VideoExportPort& { return video_; })),
       commands_(p.commands, host_, p.host.front, p.host.page, p.scene.state().escGuard),
       page_(p.features, p.scene, p.songRecord) {}
 

@@ -1,6 +1,8 @@
 // The visualiser page as the program makes it: its host of the visualiser and dialog
-// controls, plugged into the slot the rest of the program reaches it by; its element
-// commands in the dispatcher's table; its page in the switch with the feature registry.
+// controls, plugged into the slot the rest of the program reaches it by; the player's
+// visualiser front put on the tool switch's Animator form and serving the AVI export's video
+// step, each plugged into its slot; its element commands in the dispatcher's table; its page
+// in the switch with the feature registry.
 // Made by one line of the list of features, gone before the parts it was given.
 #pragma once
 
@@ -11,6 +13,7 @@
 #include "app/playback/ports.h"
 #include "app/ui/commands/object_commands.h"
 #include "app/ui/scene/page_scene.h"
+#include "app/visualiser_page/front_plugs.h"
 #include "app/visualiser_page/visualiser_commands.h"
 #include "app/visualiser_page/visualiser_host.h"
 #include "app/visualiser_page/visualiser_page.h"
@@ -25,6 +28,11 @@ struct VisualiserParts {
     std::function<core::Connection(std::function<playback::VisualiserHostCalls&()>)> plugHost;
     VisualiserHostPorts host;
     SongRecordPort& songRecord;
+    // The player's visualiser front, and where it is plugged in: the control of the tool
+    // switch's Animator form and the AVI export's video step.
+    FrontOfPlayer front;
+    std::function<core::Connection(std::function<playback::FormControl&()>)> plugAnimatorForm;
+    std::function<core::Connection(std::function<song::ui::VideoExportPort&()>)> plugVideoExport;
 };
 
 class VisualiserFeature {
@@ -36,6 +44,10 @@ class VisualiserFeature {
   private:
     VisualiserHost host_;
     core::Connection plug_;
+    FrontOnForm onForm_;
+    core::Connection onFormPlug_;
+    VideoExport video_;
+    core::Connection videoPlug_;
     VisualiserCommands commands_;
     VisualiserPage page_;
 };

@@ -132,6 +132,42 @@ std::vector<std::string> featureIncludesFromOutside(const fs::path& root) {
     return found;
 }
 
+// Every cast by which a part of the composition under `folder` finds another, as
+// "file:line": the parts are given to each other as what they are when made. Tests may cast.
+std::vector<std::string> partsFoundByCasting(const fs::path& root, const fs::path& folder) {
+    std::vector<std::string> found;
+    if (!fs::is_directory(folder)) return found;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const fs::path relative = entry.path().lexically_relative(root);
+        if (!entry.is_regular_file() || !isSource(entry.path()) || isTest(relative)) continue;
+        std::ifstream in(entry.path());
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number) {
+            const size_t cast = line.find("dynamic_cast<");
+            if (cast != std::string::npos && line.rfind("//", cast) == std::string::npos)
+                found.push_back(relative.generic_string() + ":" + std::to_string(number));
+        }
+    }
+    return found;
+}
+
+TEST(Layers, NoPartOfTheCompositionFindsAnotherByCasting) {
+    const fs::path source = YX_SOURCE_DIR;
+    ASSERT_TRUE(fs::is_directory(source / "app" / "main"));
+    EXPECT_EQ(partsFoundByCasting(source, source / "app" / "main"), std::vector<std::string>{});
+}
+
+// The cast check on a small tree: a cast in the code is reported, one in a comment or a test
+// is not.
+TEST(Layers, TheCastCheckReportsACastInTheComposition) {
+    yx::sys::testing::ScopedTestRoot tree;
+    tree.writeNative("app/main/binding.cpp", "int a;\nauto* c = dynamic_cast<Control*>(&port);\n");
+    tree.writeNative("app/main/other.h", "// no dynamic_cast<Control*> here\n");
+    tree.writeNative("app/main/tests/binding_test.cpp", "auto* c = dynamic_cast<Control*>(&port);\n");
+    EXPECT_EQ(partsFoundByCasting(tree.root(), fs::path(tree.root()) / "app" / "main"),
+              std::vector<std::string>{"app/main/binding.cpp:2"});
+}
+
 TEST(Layers, NoIncludePointsUp) {
     const fs::path source = YX_SOURCE_DIR;
     ASSERT_TRUE(fs::is_directory(source / "app" / "core"));

@@ -133,7 +133,7 @@ constexpr std::array kCallsByNameThatStay{
     CallByNameThatStays{"app/playback/tools/tool_switch.cpp", "putProperty", "property",
                         "the form's extender properties (Left, Top, Width, Height): the container names them "
                         "for whatever control a form holds; no one class's table has them"},
-    CallByNameThatStays{"app/main/tool_binding.cpp", "idOfName", "name",
+    CallByNameThatStays{"app/visualiser_page/front_plugs.cpp", "idOfName", "name",
                         "the visualiser adapter answers the extender's names and hands every other name its "
                         "caller asks for on to the control"},
     CallByNameThatStays{

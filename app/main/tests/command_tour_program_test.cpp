@@ -389,9 +389,9 @@ uintmax_t fileBytes(const std::string& windowsPath) {
 // animation runs (nothing takes keys then).
 bool visualiserKeysWaiting(ui::StartContext& k) {
     auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
-    playback::VisualiserPort* front = partsMade(player) ? &reach(player).visualiser() : nullptr;
+    playback::VisualiserFrontControl* front = partsMade(player) ? &reach(player).visualiser() : nullptr;
     if (!front || !front->active()) return false;
-    return callVisualiserFront(front, core::animator::KeyRequestsTaken, {}) == 0;
+    return callVisualiserFront(*front, core::animator::KeyRequestsTaken, {}) == 0;
 }
 
 // What the user interface shows at a point of the screen, for a report: the window there, the

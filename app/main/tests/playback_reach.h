@@ -31,7 +31,7 @@ class PlayingReach {
     explicit PlayingReach(PlaybackBinding& b) : p_(b.playing()) {}
     playback::SongPlayer& songPlayer() const { return p_.songPlayer(); }
     playback::EffectStudioPort& effectStudio() const { return p_.effectStudio(); }
-    playback::VisualiserPort& visualiser() const { return p_.visualiser(); }
+    playback::VisualiserFrontControl& visualiser() const { return p_.visualiser(); }
     playback::EndstufePort& outputStage() const { return p_.outputStage(); }
     playback::Drums& drums() const { return p_.drums(); }
     playback::Previews& previews() const { return p_.previews(); }

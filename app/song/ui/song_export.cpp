@@ -361,12 +361,13 @@ void SongExport::StopUndExport(std::string_view modus) {
 }
 
 bool SongExport::finishAvi() {
+    VideoExportPort& video = port_.video();
     const std::string mix = mixName();
     const std::string stem = mix.size() > 4 ? mix.substr(0, mix.size() - 4) : std::string();
-    const std::string info = port_.AnimatorOrdner() + stem;
-    port_.SetSongInfo(info);
-    port_.SetSoundPointer(port_.GetAnimatorBuffer(), port_.GetAnimatorBufferLen());
-    port_.SetSongInfo(info);
+    const std::string info = video.AnimatorOrdner() + stem;
+    video.SetSongInfo(info);
+    video.SetSoundPointer(port_.GetAnimatorBuffer(), port_.GetAnimatorBufferLen());
+    video.SetSongInfo(info);
     port_.WerkzeugBefehl(std::string(core::tool_word::AnimatorInit));
     port_.progressStart(kAviTitle);
     port_.progressSet(0);
@@ -381,27 +382,27 @@ bool SongExport::finishAvi() {
         noteFailure(AviDatei);
     }
     if (part && port_.progressVisible()) {
-        port_.StartWavExport(*part, AviBreite, AviHoehe, AviBilder, true, ExportDatei);
+        video.StartWavExport(*part, AviBreite, AviHoehe, AviBilder, true, ExportDatei);
         while (port_.progressVisible()) {
             port_.pumpSleep(1);
-            last = port_.GetExportStatus();
+            last = video.GetExportStatus();
             if (!isRunningStatus(last)) {
                 port_.progressHide();
                 break;
             }
             port_.progressSet(last / 1000.0);
         }
-        result = last > 999 && port_.GetExportResult() != -1;
+        result = last > 999 && video.GetExportResult() != -1;
         if (!result && port_.progressCancelled()) cancelledByUser = true;
     }
-    port_.CancelExport();
+    video.CancelExport();
     // The video's writer holds the part file and the sound open until its thread ends (a
     // file held open cannot be deleted): a cancelled export waits for that before both go.
-    for (int32_t pass = 0; pass < kExportEndPasses && isRunningStatus(port_.GetExportStatus()); ++pass) port_.pumpSleep(1);
+    for (int32_t pass = 0; pass < kExportEndPasses && isRunningStatus(video.GetExportStatus()); ++pass) port_.pumpSleep(1);
     sys::deleteFile(ExportDatei);
     port_.WerkzeugBefehl(std::string(core::tool_word::AnimatorOff));
     // The export took the animation: on the visualiser page it starts again.
-    if (port_.visualiserPageShown()) port_.WerkzeugBefehl(std::string(core::tool_word::AnimatorOn));
+    if (video.visualiserPageShown()) port_.WerkzeugBefehl(std::string(core::tool_word::AnimatorOn));
     port_.hourglass(false);
     if (!part) return false;
     const std::optional<uint64_t> size = sys::fileSizeOf(*part);

@@ -30,6 +30,22 @@ int32_t songExportBars(const SongContext& ctx);
 // MP3 or AVI export; nullopt when it cannot be created.
 std::optional<std::string> exportIntermediateWav();
 
+// The video step of the AVI export, answered by the feature that holds the visualiser front:
+// the front builds the video from the exported sound and reports its progress.
+class VideoExportPort {
+  public:
+    virtual ~VideoExportPort() = default;
+    virtual void SetSongInfo(const std::string& info) = 0;
+    virtual void SetSoundPointer(intptr_t address, int32_t length) = 0;
+    virtual void StartWavExport(const std::string& avi, int32_t w, int32_t h, int32_t fps, bool sound, const std::string& wav) = 0;
+    virtual int32_t GetExportStatus() = 0;
+    virtual int32_t GetExportResult() = 0;
+    virtual void CancelExport() = 0;
+    virtual std::string AnimatorOrdner() = 0;
+    // The visualiser page is on screen.
+    virtual bool visualiserPageShown() = 0;
+};
+
 // Everything the export asks of its surroundings. Every call is a recorded no-op until a
 // subsystem binds it (tests script the answers they need).
 class ExportPort {
@@ -88,17 +104,9 @@ class ExportPort {
     // SampiAktiv and SampiBereit of the sample drag.
     virtual void clearSampleDrag() = 0;
 
-    // ---- the visualiser front and its host ----
-    virtual void SetSongInfo(const std::string& info) = 0;
-    virtual void SetSoundPointer(intptr_t address, int32_t length) = 0;
+    // ---- the AVI export's video step and the tool switch ----
+    virtual VideoExportPort& video() = 0;
     virtual void WerkzeugBefehl(const std::string& command) = 0;
-    virtual void StartWavExport(const std::string& avi, int32_t w, int32_t h, int32_t fps, bool sound, const std::string& wav) = 0;
-    virtual int32_t GetExportStatus() = 0;
-    virtual int32_t GetExportResult() = 0;
-    virtual void CancelExport() = 0;
-    virtual std::string AnimatorOrdner() = 0;
-    // The visualiser page is on screen.
-    virtual bool visualiserPageShown() = 0;
 
     // ---- the progress window ----
     virtual void progressStart(const std::string& title) = 0;

@@ -9,7 +9,7 @@
 
 namespace yx::song::ui {
 
-class RecordingExportPort : public ExportPort, public core::testing::RecordingSeam {
+class RecordingExportPort : public ExportPort, public VideoExportPort, public core::testing::RecordingSeam {
   public:
     RecordingExportPort() : RecordingSeam("export") {}
     void setCurrentFolder(const std::string& folder) override { invocation("setCurrentFolder", folder); }
@@ -72,6 +72,7 @@ class RecordingExportPort : public ExportPort, public core::testing::RecordingSe
     void finishCrossFade() override {}
     void invalidatePlayCursor() override {}
     void clearSampleDrag() override { invocation("clearSampleDrag"); }
+    VideoExportPort& video() override { return *this; }
     void SetSongInfo(const std::string& info) override { invocation("SetSongInfo", info); }
     void SetSoundPointer(intptr_t address, int32_t length) override {
         invocation("SetSoundPointer", std::to_string(address) + "," + std::to_string(length));
