@@ -80,6 +80,15 @@ class StudioPlaybackThreads : public sys::testing::TestRootFixture {
         return n;
     }
 
+    // A case of a table starts with no playback, a fresh virtual device and nothing posted.
+    ::testing::AssertionResult freshCase() {
+        playback_.stop();
+        if (!snd::virtualBackend().reset()) return ::testing::AssertionFailure() << "the virtual device did not reset";
+        std::lock_guard<std::mutex> lock(mutex_);
+        posted_.clear();
+        postedTotal_ = 0;
+        return ::testing::AssertionSuccess();
+    }
     bool waiting() {
         std::lock_guard<std::mutex> lock(mutex_);
         return !posted_.empty();
@@ -259,13 +268,7 @@ TEST_F(StudioPlaybackThreads, ABusyUserInterfaceNeitherHoldsUpTheFeederNorBreaks
     } cases[] = {{"never answers", false}, {"answers a step late", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ui);
-        playback_.stop();
-        ASSERT_TRUE(snd::virtualBackend().reset());
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            posted_.clear();
-            postedTotal_ = 0;
-        }
+        ASSERT_TRUE(freshCase());
         playback_.setBlockMode(true, kBlock);
         ASSERT_EQ(playback_.start(), 1);
         ASSERT_TRUE(eventually([&] { return playback_.playerStarted(); }))
@@ -358,12 +361,7 @@ TEST_F(StudioPlaybackThreads, TheHyperStartOrderPlaysEachBlockAtItsToneFromTheSa
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.recorded);
-        playback_.stop();
-        ASSERT_TRUE(snd::virtualBackend().reset());
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            posted_.clear();
-        }
+        ASSERT_TRUE(freshCase());
         const std::string take = "hyper" + std::to_string(c.stopAsked) + ".wav";
 
         playback_.setVolume(playerVolumeFromPromille(0));  // the mute
