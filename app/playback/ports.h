@@ -143,8 +143,8 @@ class EffectStudioPort {
     // An effect member by the control's dispatch id with up to two whole-number or fractional
     // arguments (EnableEcho, SetEchoType, SetEqualizerGain, ...); false when the call failed.
     virtual bool effectCall(ctl::dspkern::Dispatch member, std::initializer_list<double> args) = 0;
-    // BlockEnd(lPosition), told on the user-interface thread while the control's worker
-    // waits, until the subscription goes.
+    // BlockEnd(lPosition), told on the user-interface thread while the control's worker holds
+    // the next block for the answer, until the subscription goes.
     virtual kit::Subscription onBlockEnd(std::function<void(int32_t block)> handler) = 0;
 };
 

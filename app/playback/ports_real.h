@@ -132,8 +132,8 @@ class EffectStudioControl : public EffectStudioPort {
     void SetFractionalMode(bool on, int32_t blockSize) override;
     void RecordPlay(const std::string& file) override;
     bool effectCall(ctl::dspkern::Dispatch member, std::initializer_list<double> args) override;
-    // BlockEnd(lPosition), told on the user-interface thread while the control's worker
-    // waits for it; with nobody subscribed it is answered at once.
+    // BlockEnd(lPosition), told on the user-interface thread while the control's worker holds
+    // the next block for it; with nobody subscribed it is answered at once.
     kit::Subscription onBlockEnd(std::function<void(int32_t block)> handler) override;
     // The hosted control for calls by dispatch id; nullptr without it.
     com::ControlHost* host();

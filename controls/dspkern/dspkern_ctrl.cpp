@@ -79,8 +79,8 @@ void DspkernCtrl::describe(com::ClassBuilder<DspkernCtrl>& c) {
 DspkernCtrl::DspkernCtrl() : DspkernCtrl(snd::deviceOutput()) {}
 
 DspkernCtrl::DspkernCtrl(snd::StreamOutputFactory output) : playback_(studio_, std::move(output)) {
-    // The worker never waits on a send: it posts to the control's window and waits for the
-    // answer, which PlaybackStop can cancel.
+    // The worker never waits on a send nor for the answer: it posts to the control's window
+    // and renders the next block once the answer is there (or the device needs it).
     playback_.setBlockEndPoster([this](int32_t block) {
         com::ControlSite* s = site();
         return s && window() != 0 && s->postMessage(window(), kBlockEndMessage, 0, block);

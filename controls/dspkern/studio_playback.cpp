@@ -30,9 +30,16 @@ struct StudioPlayback::Core {
 
     void work();
     void pass(bool& started);
-    // Renders n bytes into the ring at byte offset `at`.
-    void piece(int32_t at, int32_t n);
-    void blockEnd();
+    // Renders up to n bytes into the ring at byte offset `at` (going on at the ring's start
+    // past its end); returns the bytes rendered, fewer when a block end holds the next block
+    // for its answer.
+    int32_t piece(int64_t at, int32_t n);
+    // Of the room a, the bytes this pass renders.
+    int64_t pieceBytes(int64_t a) const;
+    // True when the next block is held for the answer to this block end.
+    bool blockEnd();
+    // True while the next block still waits for the answer to the last block end.
+    bool holding(int64_t played);
     void openRecording();
     void closeRecording();
     void appendRecording(const int16_t* s, int32_t bytes);
@@ -59,11 +66,12 @@ struct StudioPlayback::Core {
     kit::Observers<> deviceError;  // told on the worker thread
     std::atomic<int32_t> pending{-1};
     std::atomic<int32_t> answeredBlock{-1};
-    sys::Event answer{false};
 
     // Worker only.
     int32_t blockPosition = 0;
     int32_t blockCounter = 0;
+    int32_t heldBlock = -1;       // the block end the next block waits for (-1: none)
+    int32_t startHoldPasses = 0;  // passes held before the player started
     std::string recordName;  // set while no worker runs
     std::string recordPart;  // the take's file until it is complete
     sys::FileHandle record{};
@@ -110,43 +118,55 @@ void StudioPlayback::Core::closeRecording() {
     completeTake(record, recordPart, recordName, recordedBytes);
 }
 
-void StudioPlayback::Core::blockEnd() {
+bool StudioPlayback::Core::blockEnd() {
     if (prepareRestart.load(std::memory_order_acquire)) {
         studio->stretcher().Rewind();
         prepareRestart.store(false, std::memory_order_release);
     }
     if (prepareStop.load(std::memory_order_acquire)) recording = false;
-    if (run.load(std::memory_order_acquire)) {
-        const int32_t n = blockCounter++;
-        pending.store(n, std::memory_order_release);
-        bool posted = false;
-        {
-            std::lock_guard<std::mutex> lock(postMutex);
-            posted = post && post(n);
-        }
-        // The answer is waited for so that it applies from the next block, but only while the
-        // device still has sound queued: a user-interface thread held up elsewhere must not
-        // stop the sound. A late answer still raises BlockEnd and applies from the block after.
-        const auto soundQueued = [&] {
-            return !playerStarted.load(std::memory_order_acquire) ||
-                   written.load(std::memory_order_acquire) - player.position() > kAnswerMarginBytes;
-        };
-        while (posted && run.load(std::memory_order_acquire) && answeredBlock.load(std::memory_order_acquire) != n &&
-               soundQueued())
-            answer.wait(kPassMs);
-        if (!posted || answeredBlock.load(std::memory_order_acquire) == n || !run.load(std::memory_order_acquire))
-            pending.store(-1, std::memory_order_release);
-    }
     blockPosition = 0;
+    if (!run.load(std::memory_order_acquire)) return false;
+    const int32_t n = blockCounter++;
+    pending.store(n, std::memory_order_release);
+    bool posted = false;
+    {
+        std::lock_guard<std::mutex> lock(postMutex);
+        posted = post && post(n);
+    }
+    if (!posted) {
+        pending.store(-1, std::memory_order_release);
+        return false;
+    }
+    heldBlock = n;
+    return true;
 }
 
-void StudioPlayback::Core::piece(int32_t at, int32_t n) {
+bool StudioPlayback::Core::holding(int64_t played) {
+    if (heldBlock < 0) return false;
+    if (answeredBlock.load(std::memory_order_acquire) == heldBlock) {
+        pending.store(-1, std::memory_order_release);
+        heldBlock = -1;
+        return false;
+    }
+    // The worker never waits for the answer: it renders on without it once the device is
+    // down to its margin (or, before the sound starts, once the start was held up long
+    // enough). The answer that comes later still raises BlockEnd and applies from a later
+    // block; the sound never stops for a busy user-interface thread.
+    const bool goOn = playerStarted.load(std::memory_order_acquire)
+                          ? written.load(std::memory_order_acquire) - played <= kAnswerMarginBytes
+                          : ++startHoldPasses > kStartHoldPasses;
+    if (goOn) heldBlock = -1;
+    return !goOn;
+}
+
+int32_t StudioPlayback::Core::piece(int64_t at, int32_t n) {
     int16_t* const start = scratch.data();
     int32_t m = n / 2;
     int16_t* b = start;
     int32_t recorded = 0;
     bool failed = false;
-    while (m > 0) {
+    bool held = false;
+    while (m > 0 && !held) {
         int32_t chunk = m;
         const bool blocks = blockMode.load(std::memory_order_acquire);
         const int32_t size = blockSize.load(std::memory_order_acquire);
@@ -168,15 +188,31 @@ void StudioPlayback::Core::piece(int32_t at, int32_t n) {
             }
         }
         b += chunk;
-        if (blocks && blockPosition >= size) blockEnd();
+        if (blocks && blockPosition >= size) held = blockEnd();
     }
-    std::memcpy(ring.data() + at / 2, start, static_cast<size_t>(n));
-    if (failed) return;
+    if (held) n = static_cast<int32_t>(b - start) * 2;
+    const int64_t first = std::min<int64_t>(n, kRingBytes - at);
+    std::memcpy(ring.data() + at / 2, start, static_cast<size_t>(first));
+    std::memcpy(ring.data(), start + first / 2, static_cast<size_t>(n - first));
+    if (failed) return n;
     peak.store(peakOf(start, static_cast<size_t>(n / 2)), std::memory_order_release);
     appendRecording(start, recorded);
     // A recording ended by a prepared stop is complete now: it takes its name while the
     // playback goes on.
     if (recordOpen && !recording) closeRecording();
+    return n;
+}
+
+int64_t StudioPlayback::Core::pieceBytes(int64_t a) const {
+    if (!blockMode.load(std::memory_order_acquire)) return a;
+    // Blocks are rendered whole, each in one go: the stretcher steps through a block the
+    // same way whenever the device asks for sound, so a block sounds the same whether it was
+    // rendered before the sound started or while the device played. Only a block longer than
+    // the ring can ever take at once is rendered in parts.
+    const int64_t size = 2 * int64_t{blockSize.load(std::memory_order_acquire)};
+    const int64_t left = size - 2 * int64_t{blockPosition};
+    if (left > kRingBytes - kLookAhead) return a;
+    return a < left ? 0 : left + (a - left) / size * size;
 }
 
 void StudioPlayback::Core::pass(bool& started) {
@@ -184,15 +220,9 @@ void StudioPlayback::Core::pass(bool& started) {
     position.store(static_cast<int32_t>(p / 2), std::memory_order_release);
     const int64_t w = written.load(std::memory_order_acquire);
     const int64_t a = std::min<int64_t>((kRingBytes - (w - p) - kLookAhead) & ~int64_t{3}, kRingBytes);
-    if (a > kMinPiece) {
-        const int64_t o = w % kRingBytes;
-        const int64_t first = std::min(a, kRingBytes - o);
-        piece(static_cast<int32_t>(o), static_cast<int32_t>(first));
-        written.store(w + first, std::memory_order_release);
-        if (a > first && run.load(std::memory_order_acquire)) {
-            piece(0, static_cast<int32_t>(a - first));
-            written.store(w + a, std::memory_order_release);
-        }
+    if (a > kMinPiece && !holding(p)) {
+        if (const int64_t n = pieceBytes(a); n > 0)
+            written.store(w + piece(w % kRingBytes, static_cast<int32_t>(n)), std::memory_order_release);
     }
     if (!started && written.load(std::memory_order_acquire) > kLookAhead) {
         player.start(kLookAhead);
@@ -208,6 +238,8 @@ void StudioPlayback::Core::work() {
     FX_Clear();
     blockPosition = 0;
     blockCounter = 0;
+    heldBlock = -1;
+    startHoldPasses = 0;
     std::fill(ring.begin(), ring.end(), int16_t{0});
     written.store(0, std::memory_order_release);
     const int32_t errorsBefore = player.deviceErrors();
@@ -250,7 +282,7 @@ bool StudioPlayback::takeBlockEnd(int32_t block) {
 
 void StudioPlayback::answerBlockEnd(int32_t block) {
     core_->answeredBlock.store(block, std::memory_order_release);
-    core_->answer.set();
+    core_->wake.set();  // the held block renders at once
 }
 
 int32_t StudioPlayback::start() {
@@ -267,7 +299,6 @@ int32_t StudioPlayback::start() {
 void StudioPlayback::stop() {
     core_->run.store(false, std::memory_order_release);
     core_->wake.set();
-    core_->answer.set();  // a pending block end is cancelled; its message fires nothing
     if (worker_.running() && !worker_.join(kStopWaitMs)) {
         sys::debugLog("effect studio: the worker did not end within 2000 ms and was left to finish");
         worker_.abandon();
@@ -285,7 +316,6 @@ void StudioPlayback::stop() {
         core_ = std::move(fresh);
     }
     core_->wake.reset();
-    core_->answer.reset();
     core_->peak.store(0, std::memory_order_release);
 }
 
@@ -308,6 +338,7 @@ void StudioPlayback::setVolume(int32_t hundredthsDb) { core_->player.setVolume(h
 void StudioPlayback::setFrequency(uint32_t hz) { core_->player.setFrequency(hz); }
 void StudioPlayback::setPan(int32_t pan) { core_->player.setPan(pan); }
 int64_t StudioPlayback::rendered() const { return core_->written.load(std::memory_order_acquire); }
+int64_t StudioPlayback::copied() const { return core_->player.ringRead(); }
 bool StudioPlayback::playerStarted() const { return core_->playerStarted.load(std::memory_order_acquire); }
 
 }  // namespace yx::effectstudio

@@ -1,7 +1,7 @@
 // The effect studio's playback: a worker renders the stretcher through the mono effects into
 // a 141120-byte ring that a mono stream player plays, in block mode reports each block end
-// to the user-interface thread and waits for its answer, and can record what it plays into a
-// mono WAV file.
+// to the user-interface thread and renders the next block once it answered, and can record
+// what it plays into a mono WAV file.
 //
 // Threads. The members run on the user-interface thread; the worker runs on its own thread
 // with the above-normal hint. Everything the worker touches lives in a core it co-owns, so a
@@ -9,11 +9,14 @@
 // (run, prepare restart, prepare stop) and values it reads (peak, position) are atomics; the
 // stretcher's factor, loop and rewind are requests it applies at its next pull.
 //
-// Block end: the worker calls the poster with the block number (the control posts a message
-// to its own window) and waits until the user-interface thread answered (takeBlockEnd, then
-// answerBlockEnd), the playback was stopped, or the sound queued for the device is down to
-// kAnswerMarginBytes (a busy user-interface thread never stops the sound; its late answer
-// applies from the block after); a request that stop cancelled fires nothing.
+// Block end: the worker publishes the block number (an atomic word), calls the poster (the
+// control posts a message to its own window) and goes on with its passes; it never waits for
+// the answer. The block after is rendered once the user-interface thread answered
+// (takeBlockEnd, then answerBlockEnd), so the answer applies from it, or, unanswered, once the
+// sound queued for the device is down to kAnswerMarginBytes (before the sound starts: once
+// the start was held up for kStartHoldPasses passes); a busy user-interface thread never
+// stops the sound, and its late answer applies from a later block. A request that stop
+// cancelled fires nothing.
 #pragma once
 
 #include <atomic>
@@ -43,8 +46,12 @@ class StudioPlayback {
     static constexpr int32_t kLookAhead = 60000;
     static constexpr int32_t kMinPiece = 8000;
     static constexpr int64_t kPassMs = 20;
-    // The sound (about 90 ms) still queued when a block end stops waiting for its answer.
-    static constexpr int64_t kAnswerMarginBytes = 8000;
+    // The sound (200 ms) still queued when the block after an unanswered block end is
+    // rendered without its answer: the device never runs dry for a busy user-interface thread.
+    static constexpr int64_t kAnswerMarginBytes = 17640;
+    // Before the sound starts, the passes (about one second in all) that unanswered block
+    // ends may hold the start up.
+    static constexpr int32_t kStartHoldPasses = 50;
     static constexpr int32_t kBlockFade = 128;
     static constexpr int64_t kStopWaitMs = 2000;
 
@@ -58,8 +65,8 @@ class StudioPlayback {
     void setBlockEndPoster(std::function<bool(int32_t)> post);
     // Told on the worker when the stream player's sound buffer was refused at a start.
     [[nodiscard]] kit::Subscription onDeviceError(std::function<void()> handler);
-    // On the user-interface thread, for a posted block end: true when the worker waits for
-    // this block (the caller fires BlockEnd, then calls answerBlockEnd).
+    // On the user-interface thread, for a posted block end: true when this block end is still
+    // unanswered and not cancelled (the caller fires BlockEnd, then calls answerBlockEnd).
     bool takeBlockEnd(int32_t block);
     void answerBlockEnd(int32_t block);
 
@@ -80,8 +87,10 @@ class StudioPlayback {
     void setFrequency(uint32_t hz);
     void setPan(int32_t pan);
 
-    // What the ring received since the start, for tests: bytes rendered.
+    // What the ring received since the start, for tests: bytes rendered, and of those the
+    // bytes the stream player has copied on for the device.
     int64_t rendered() const;
+    int64_t copied() const;
     bool playerStarted() const;
 
   private:

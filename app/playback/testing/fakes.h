@@ -247,7 +247,7 @@ class EffectStudio : public EffectStudioPort {
         return true;
     }
     kit::Subscription onBlockEnd(std::function<void(int32_t)> h) override { return blockEnd.watch(std::move(h)); }
-    // What the control's worker does at each block end: the handlers run, the worker waits.
+    // What the control's worker does at each block end: the handlers run, then the next block.
     void endBlock(int32_t block) { blockEnd.notify(block); }
 
     std::string pattern, openFile, recordFile;

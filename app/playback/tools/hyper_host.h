@@ -3,8 +3,8 @@
 // relayed to the studio, the sound choice and the preset dialogs.
 //
 // User-interface thread only. The studio's BlockEnd arrives there while the studio's worker
-// waits, so NeuerBlock holds no lock and makes no waits: at most six studio calls and two
-// module calls per block.
+// holds the next block for the answer, so NeuerBlock holds no lock and makes no waits: at
+// most six studio calls and two module calls per block.
 #pragma once
 
 #include <array>

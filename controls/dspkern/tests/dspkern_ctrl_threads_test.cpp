@@ -81,7 +81,7 @@ TEST_F(DspkernCtrlHosted, StopReturnsWhileTheUserInterfaceNeverServesTheBlockEnd
     host_->on("BlockEnd", [&](std::span<com::Value>) { ++fired; });
     ASSERT_TRUE(host_->call(46, nullptr, com::Value::boolean(true), int32_t{4725}).isOk());
     ASSERT_TRUE(host_->call(32, nullptr).isOk());
-    ASSERT_TRUE(eventually([&] { return ctrl_->playback().takeBlockEnd(0); }));  // the worker waits
+    ASSERT_TRUE(eventually([&] { return ctrl_->playback().takeBlockEnd(0); }));  // unanswered
     ASSERT_TRUE(host_->call(33, nullptr).isOk());
     EXPECT_FALSE(ctrl_->playback().workerRunning());
     // The stale message, served now, fires nothing.

@@ -80,6 +80,47 @@ class StudioPlaybackThreads : public sys::testing::TestRootFixture {
         return n;
     }
 
+    // A case of a table starts with no playback, a fresh virtual device and nothing posted.
+    ::testing::AssertionResult freshCase() {
+        playback_.stop();
+        if (!snd::virtualBackend().reset()) return ::testing::AssertionFailure() << "the virtual device did not reset";
+        std::lock_guard<std::mutex> lock(mutex_);
+        posted_.clear();
+        postedTotal_ = 0;
+        return ::testing::AssertionSuccess();
+    }
+    bool waiting() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return !posted_.empty();
+    }
+    size_t postedCount() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return postedTotal_;
+    }
+    // Plays one step of the device once the feeding thread has seen the step before and has
+    // the sound it promises queued: its answer margin less the step it may be late by,
+    // copied on for the device. The device waits for nothing but the feeding thread, and
+    // then never runs dry. The sound heard is appended (stereo frames).
+    ::testing::AssertionResult playStep(int64_t& played, std::vector<int16_t>& heard) {
+        if (!eventually([&] {
+                return 2 * int64_t{playback_.position()} >= played &&
+                       playback_.copied() >= played + StudioPlayback::kAnswerMarginBytes - kStepBytes;
+            }))
+            return ::testing::AssertionFailure()
+                   << "the device would run dry after " << played << " bytes: the feeding thread saw "
+                   << 2 * int64_t{playback_.position()} << ", rendered " << playback_.rendered() << ", copied on "
+                   << playback_.copied();
+        snd::virtualBackend().advanceFrames(kStepFrames);
+        played += kStepBytes;
+        const auto part = snd::virtualBackend().takeRecorded();
+        heard.insert(heard.end(), part.begin(), part.end());
+        return ::testing::AssertionSuccess();
+    }
+
+    // The device's step: 50 ms of mono frames, a whole number of the player's 4-byte units.
+    static constexpr uint32_t kStepFrames = 2200;
+    static constexpr int64_t kStepBytes = 2 * kStepFrames;
+
     std::shared_ptr<EffectStudio> studio_ = std::make_shared<EffectStudio>();
     StudioPlayback playback_{studio_};
     std::mutex mutex_;
@@ -216,11 +257,62 @@ TEST_F(StudioPlaybackThreads, UnansweredBlockEndsDoNotStopTheSoundTheDevicePlays
     EXPECT_FALSE(playback_.workerRunning());
 }
 
+// A user-interface thread busy from the start (a menu open, a window being moved) answers
+// block ends late or never: the feeding thread never waits for it. The sound starts, every
+// step the device plays was copied on before it was due, nothing heard breaks the sample's
+// level, and the block ends go on coming; late answers all still reach the handler.
+TEST_F(StudioPlaybackThreads, ABusyUserInterfaceNeitherHoldsUpTheFeederNorBreaksTheSound) {
+    struct Case {
+        const char* ui;
+        bool answersLate;  // each posted block end is answered after the device's next step
+    } cases[] = {{"never answers", false}, {"answers a step late", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ui);
+        ASSERT_TRUE(freshCase());
+        playback_.setBlockMode(true, kBlock);
+        ASSERT_EQ(playback_.start(), 1);
+        ASSERT_TRUE(eventually([&] { return playback_.playerStarted(); }))
+            << "the sound never starts while block ends are unanswered";
+        const size_t postedAtStart = postedCount();
+        int64_t played = 0;
+        int fired = 0;
+        std::vector<int16_t> heard;
+        for (int step = 0; step < 60; ++step) {  // three seconds of sound
+            ASSERT_TRUE(playStep(played, heard)) << "step " << step;
+            if (!c.answersLate) continue;
+            std::deque<int32_t> due;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                due.swap(posted_);
+            }
+            for (int32_t n : due)
+                if (playback_.takeBlockEnd(n)) {
+                    ++fired;
+                    playback_.answerBlockEnd(n);
+                }
+        }
+        std::vector<int16_t> left;
+        for (size_t i = 0; i < heard.size(); i += 2) left.push_back(heard[i]);
+        ASSERT_EQ(left.size(), 60u * kStepFrames);
+        const auto offLevel = std::count_if(left.begin(), left.end(), [](int16_t v) { return v != kLevel; });
+        EXPECT_EQ(offLevel, 0) << "samples off the sample's level (silence of a dry ring among them)";
+        // Three seconds hold 28 blocks; the ring had about seven rendered at the start.
+        const size_t postedWhilePlaying = postedCount() - postedAtStart;
+        EXPECT_GE(postedWhilePlaying, 18u);
+        if (c.answersLate) {
+            // All but the last, posted after the last answer.
+            EXPECT_GE(fired + 1, static_cast<int>(postedWhilePlaying)) << "a late answer was lost";
+        }
+        playback_.stop();
+        EXPECT_FALSE(playback_.workerRunning());
+    }
+}
+
 TEST_F(StudioPlaybackThreads, StopEndsAWorkerWaitingForAnUnservedBlockEndAndTheNextStartPlays) {
     serve_ = true;
     playback_.setBlockMode(true, kBlock);
     ASSERT_EQ(playback_.start(), 1);
-    // Nobody answers: the worker waits in its first block end.
+    // Nobody answers: the worker holds the block after its first block end.
     ASSERT_TRUE(eventually([&] {
         std::lock_guard<std::mutex> lock(mutex_);
         return !posted_.empty();
@@ -241,12 +333,13 @@ TEST_F(StudioPlaybackThreads, StopEndsAWorkerWaitingForAnUnservedBlockEndAndTheN
 
 // The Hyper's start order on the virtual device: mute, master volume, the first tone, full
 // volume, block mode without loop, a recording, a prepared restart, the work file (a mono
-// wave with its header), start; the block handler sets the next block's tone and prepares
-// its restart, and after three blocks asks to stop. With the effects off every recorded
-// block is what an offline stretcher gives for that block's tone from the sample start,
-// faded at its end; the device plays the same samples.
+// wave with its header), start; the block handler, answering at once, sets the next block's
+// tone and prepares its restart, and asks to stop the recording at a given block. With the
+// effects off every recorded block is what an offline stretcher gives for that block's tone
+// from the sample start, faded at its end, whether it was rendered before the sound started
+// or while the device played; the device plays the same samples.
 TEST_F(StudioPlaybackThreads, TheHyperStartOrderPlaysEachBlockAtItsToneFromTheSampleStart) {
-    const std::vector<int16_t> tones = {0, 12, -12, 7, 5, -7, 3, 0, 2, -2};
+    const std::vector<int16_t> tones = {0, 12, -12, 7, 5, -7, 3, 0, 2, -2, 4, -4, 9, -9, 1, -1, 6, -6};
     // Two seconds of a harmonic tone with a period of 441 samples, written with a header.
     std::vector<int16_t> tone(88200);
     for (size_t i = 0; i < tone.size(); ++i) {
@@ -259,64 +352,81 @@ TEST_F(StudioPlaybackThreads, TheHyperStartOrderPlaysEachBlockAtItsToneFromTheSa
         ASSERT_EQ(writer.OpenFile("c:\\tone.pcm"), 1);
         ASSERT_EQ(writer.WriteFile("c:\\work.wav", true), 1);
     }
+    struct Case {
+        const char* recorded;
+        int32_t stopAsked;  // the block whose handler asks to stop: the take ends a block later
+    } cases[] = {
+        {"before the sound starts (the ring takes eight blocks first)", 2},
+        {"on while the device plays", 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.recorded);
+        ASSERT_TRUE(freshCase());
+        const std::string take = "hyper" + std::to_string(c.stopAsked) + ".wav";
 
-    playback_.setVolume(playerVolumeFromPromille(0));  // the mute
-    Master_SetVolume(500);
-    studio_->stretcher().SetFactor(factorOfTone(tones[0]));
-    playback_.setVolume(playerVolumeFromPromille(1000));
-    playback_.setBlockMode(true, kBlock);
-    studio_->stretcher().SetLoop(false);
-    playback_.setRecordFile("c:\\hyper.wav");
-    playback_.prepareRestart(true);
-    ASSERT_EQ(studio_->OpenFile("c:\\work.wav"), 1);
-    ASSERT_EQ(studio_->sample().size(), tone.size()) << "the header is not sound";
-    ASSERT_EQ(playback_.start(), 1);
-    // Blocks go on after the recording ended, until the player has its prefill (the ring
-    // takes eight blocks before the device has to move).
-    for (size_t n = 0; n < 8; ++n) {
-        serveBlockEnd([&](int32_t block) {
-            studio_->stretcher().SetFactor(factorOfTone(tones[static_cast<size_t>(block) + 1]));
-            playback_.prepareRestart(true);
-            if (block == 2) playback_.prepareStop();
-        });
-    }
-    ASSERT_TRUE(eventually([&] { return playback_.playerStarted(); }));
+        playback_.setVolume(playerVolumeFromPromille(0));  // the mute
+        Master_SetVolume(500);
+        studio_->stretcher().SetFactor(factorOfTone(tones[0]));
+        playback_.setVolume(playerVolumeFromPromille(1000));
+        playback_.setBlockMode(true, kBlock);
+        studio_->stretcher().SetLoop(false);
+        playback_.setRecordFile("c:\\" + take);
+        playback_.prepareRestart(true);
+        ASSERT_EQ(studio_->OpenFile("c:\\work.wav"), 1);
+        ASSERT_EQ(studio_->sample().size(), tone.size()) << "the header is not sound";
+        ASSERT_EQ(playback_.start(), 1);
 
-    // Blocks 0..3 were recorded: the request in block 2's handler ends it at block 3's end.
-    const std::string wav = root_.readNative("hyper.wav");
-    ASSERT_GE(wav.size(), 44u);
-    const auto recorded = samplesOf(wav, 44);
-    ASSERT_EQ(recorded.size(), 4u * kBlock);
+        // Each block end is answered as soon as it is posted; once the sound has started the
+        // device plays on between the answers, until the take is complete and the device has
+        // played it.
+        const size_t recordedBlocks = static_cast<size_t>(c.stopAsked) + 2;
+        const size_t heardFrames = recordedBlocks * kBlock + 4410;
+        int64_t played = 0;
+        std::vector<int16_t> heard;
+        size_t served = 0;
+        while (served < recordedBlocks || !root_.existsNative(take) || heard.size() < 2 * heardFrames) {
+            ASSERT_TRUE(eventually([&] { return waiting() || playback_.playerStarted(); }));
+            if (waiting()) {
+                serveBlockEnd([&](int32_t block) {
+                    studio_->stretcher().SetFactor(factorOfTone(tones[(static_cast<size_t>(block) + 1) % tones.size()]));
+                    playback_.prepareRestart(true);
+                    if (block == c.stopAsked) playback_.prepareStop();
+                });
+                ++served;
+                continue;
+            }
+            ASSERT_TRUE(playStep(played, heard));
+        }
 
-    PeriodStretcher offline;
-    ASSERT_EQ(offline.Analyse(tone.data(), static_cast<int32_t>(tone.size())), 0);
-    std::vector<int16_t> expected(recorded.size());
-    for (size_t b = 0; b < 4; ++b) {
-        offline.Rewind();
-        offline.SetFactor(factorOfTone(tones[b]));
-        int16_t* block = expected.data() + b * kBlock;
-        ASSERT_EQ(offline.Generate(block, kBlock), 0) << b;
-        for (int32_t q = kBlock - StudioPlayback::kBlockFade; q < kBlock; ++q)
-            block[q] = static_cast<int16_t>(block[q] * (kBlock - q) / StudioPlayback::kBlockFade);
-    }
-    for (size_t b = 0; b < 4; ++b) {
-        const auto from = static_cast<std::ptrdiff_t>(b * kBlock);
-        EXPECT_TRUE(std::equal(recorded.begin() + from, recorded.begin() + from + kBlock, expected.begin() + from))
-            << "block " << b << " (tone " << tones[b] << ")";
-    }
-    EXPECT_GT(*std::max_element(recorded.begin(), recorded.end()), 4000) << "audible";
+        const std::string wav = root_.readNative(take);
+        ASSERT_GE(wav.size(), 44u);
+        const auto recorded = samplesOf(wav, 44);
+        ASSERT_EQ(recorded.size(), recordedBlocks * kBlock);
 
-    // The device plays the ring from its start: its left channel holds the recorded samples.
-    std::vector<int16_t> heard;
-    for (int i = 0; i < 200 && heard.size() < 2 * recorded.size() + 2 * 4410; ++i) {
-        snd::virtualBackend().advanceFrames(2205);
-        const auto part = snd::virtualBackend().takeRecorded();
-        heard.insert(heard.end(), part.begin(), part.end());
+        PeriodStretcher offline;
+        ASSERT_EQ(offline.Analyse(tone.data(), static_cast<int32_t>(tone.size())), 0);
+        std::vector<int16_t> expected(recorded.size());
+        for (size_t b = 0; b < recordedBlocks; ++b) {
+            offline.Rewind();
+            offline.SetFactor(factorOfTone(tones[b]));
+            int16_t* block = expected.data() + b * kBlock;
+            ASSERT_EQ(offline.Generate(block, kBlock), 0) << b;
+            for (int32_t q = kBlock - StudioPlayback::kBlockFade; q < kBlock; ++q)
+                block[q] = static_cast<int16_t>(block[q] * (kBlock - q) / StudioPlayback::kBlockFade);
+        }
+        for (size_t b = 0; b < recordedBlocks; ++b) {
+            const auto from = static_cast<std::ptrdiff_t>(b * kBlock);
+            EXPECT_TRUE(std::equal(recorded.begin() + from, recorded.begin() + from + kBlock, expected.begin() + from))
+                << "block " << b << " (tone " << tones[b] << ")";
+        }
+        EXPECT_GT(*std::max_element(recorded.begin(), recorded.end()), 4000) << "audible";
+
+        // The device plays the ring from its start: its left channel holds the recorded samples.
+        std::vector<int16_t> left;
+        for (size_t i = 0; i < heard.size(); i += 2) left.push_back(heard[i]);
+        const auto at = std::search(left.begin(), left.end(), recorded.begin(), recorded.end());
+        EXPECT_NE(at, left.end()) << "the device did not play the recorded samples";
     }
-    std::vector<int16_t> left;
-    for (size_t i = 0; i < heard.size(); i += 2) left.push_back(heard[i]);
-    const auto at = std::search(left.begin(), left.end(), recorded.begin(), recorded.end());
-    EXPECT_NE(at, left.end()) << "the device did not play the recorded samples";
 }
 
 }  // namespace
