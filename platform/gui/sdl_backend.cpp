@@ -13,6 +13,7 @@
 
 #include "platform/gui/layer.h"
 #include "platform/gui/x11_native.h"
+#include "platform/gui/x11_presenter.h"
 
 namespace yx::gui {
 namespace detail {
@@ -108,6 +109,7 @@ class SdlBackend final : public Backend {
 public:
     ~SdlBackend() override {
         closeFullScreen();
+        presenter_.reset();  // its frames drawn while the windows still exist
         for (auto& [h, w] : windows_) SDL_DestroyWindow(w);
         for (auto& [h, c] : cursors_) SDL_FreeCursor(c);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -142,7 +144,12 @@ public:
         SDL_Window* w = SDL_CreateWindow(gdi::cp1252ToUtf8(s.caption).c_str(), s.rect.left, s.rect.top, std::max(s.rect.width(), 1),
                                          std::max(s.rect.height(), 1), flags);
         if (!w) return;
-        if (!connection_.display) connection_ = x11ConnectionOf(w);
+        if (!connection_.display) {
+            connection_ = x11ConnectionOf(w);
+            presenter_ = X11Presenter::open(connection_);
+        }
+        if (presenter_)
+            if (const uint64_t native = x11WindowOf(w); native && presenter_->attach(native)) direct_[h] = native;
         windows_[h] = w;
         state_[h] = NativeState{};
         state_[h].rect = s.rect;
@@ -199,6 +206,10 @@ public:
     void destroyNative(HWND h) override {
         auto it = windows_.find(h);
         if (it == windows_.end()) return;
+        if (auto d = direct_.find(h); d != direct_.end()) {
+            presenter_->detach(d->second);
+            direct_.erase(d);
+        }
         SDL_DestroyWindow(it->second);
         windows_.erase(it);
         state_.erase(h);
@@ -210,6 +221,10 @@ public:
     void present(HWND h, const gdi::SurfacePtr& frame, const std::vector<Rect>& changed, bool all) override {
         auto it = windows_.find(h);
         if (it == windows_.end() || !frame || frame->bitCount != 32) return;
+        if (auto d = direct_.find(h); d != direct_.end()) {
+            presentDirect(h, d->second, *frame, changed, all);
+            return;
+        }
         SDL_Surface* dst = SDL_GetWindowSurface(it->second);
         if (!dst) return;
         SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(frame->bits, frame->width, frame->height, 32,
@@ -245,6 +260,7 @@ public:
     gdi::SurfacePtr screenshot(HWND h) override {
         auto it = windows_.find(h);
         if (it == windows_.end()) return nullptr;
+        if (auto d = direct_.find(h); d != direct_.end()) return captureDirect(it->second, d->second);
         SDL_Surface* s = SDL_GetWindowSurface(it->second);
         if (!s) return nullptr;
         auto out = gdi::makeSurface(s->w, s->h, 32, true);
@@ -511,6 +527,32 @@ private:
             default: break;
         }
     }
+    // A window the presenter draws: only the changed areas go to the display, and the call
+    // returns without waiting for the server. A new frame size gets the whole frame.
+    void presentDirect(HWND h, uint64_t native, const gdi::Surface& frame, const std::vector<Rect>& changed, bool all) {
+        Shown& shown = shown_[h];
+        const bool whole = all || shown.width != frame.width || shown.height != frame.height;
+        areas_.clear();
+        if (whole) {
+            areas_.push_back({0, 0, frame.width, frame.height});
+        } else {
+            for (const Rect& r : changed) areas_.push_back({r.left, r.top, r.width(), r.height()});
+        }
+        presenter_->put(native, frame.bits, frame.width, frame.height, frame.stride, areas_);
+        shown = Shown{nullptr, frame.width, frame.height};
+    }
+    gdi::SurfacePtr captureDirect(SDL_Window* w, uint64_t native) {
+        int width = 0, height = 0;
+        SDL_GetWindowSize(w, &width, &height);
+        const std::vector<uint32_t> pixels = presenter_->capture(native, width, height);
+        if (pixels.empty()) return nullptr;
+        auto out = gdi::makeSurface(width, height, 32, true);
+        if (!out) return nullptr;
+        for (int y = 0; y < height; ++y)
+            std::memcpy(out->row(y), pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width),
+                        static_cast<size_t>(width) * 4);
+        return out;
+    }
     SDL_Cursor* cursorFor(HCURSOR c) {
         if (!c) return nullptr;
         auto it = cursors_.find(c);
@@ -544,14 +586,20 @@ private:
     };
     // A display that does not tell its refresh rate is taken to refresh this often.
     static constexpr int kAssumedRefreshHz = 60;
-    // The longest stretch of passes without SDL's pump while the display is quiet.
-    static constexpr Uint64 kLongestQuietMs = 20;
+    // The longest stretch of passes without SDL's pump while the display is quiet. SDL's
+    // pump reads the connection several times over (a dozen system calls); a blink's frames
+    // come 17 ms apart and need none of it. SDL's own timed work (a focus change it holds
+    // back for 200 ms, a signal's quit) is late by at most this much.
+    static constexpr Uint64 kLongestQuietMs = 100;
 
     std::map<HWND, SDL_Window*> windows_;
     std::map<HWND, NativeState> state_;
     Point pointer_;  // the pointer's last place on the display
     std::map<HWND, Shown> shown_;
     std::vector<SDL_Rect> rects_;
+    std::unique_ptr<X11Presenter> presenter_;  // null off X11
+    std::map<HWND, uint64_t> direct_;           // windows the presenter draws, by native window
+    std::vector<X11Presenter::Area> areas_;
     int refreshMs_ = 0;
     std::map<HWND, bool> mapped_;  // mapped on the display
     HWND lastFocused_ = 0;          // the last window that takes the focus to get it

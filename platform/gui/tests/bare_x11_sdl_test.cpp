@@ -4,22 +4,28 @@
 // manager SDL gives every window it maps the focus); and what a borderless window tells the
 // window manager that comes later. With a window manager's mark on the display at the start
 // (SDL then leaves the focus alone), a tooltip shown and hidden again and again does not ask
-// the X server for the focus each time. On SDL's dummy driver the tests skip.
+// the X server for the focus each time. Frames drawn in small steps (a fade) reach the
+// display pixel for pixel, as the server itself shows them. On SDL's dummy driver the tests
+// skip.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <poll.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/gui/gui.h"
 #include "platform/gui/x11_native.h"
+#include "platform/gui/x11_presenter.h"
 #include "platform/sys/tests/eventually.h"
 
 namespace yx::gui {
@@ -190,6 +196,81 @@ TEST_F(BareX11, ABorderlessWindowAsksAWindowManagerThatComesLaterForNoFrame) {
     EXPECT_NE(words[0] & kDecorationsFlag, 0u);
     EXPECT_EQ(words[2], 0u) << "decorations asked for";
     XFree(data);
+}
+
+// What the X server shows of a window, as 0x00RRGGBB rows, read over the test's own
+// connection.
+std::vector<uint32_t> displayed(::Display* x, ::Window w, int32_t width, int32_t height) {
+    std::vector<uint32_t> out;
+    XImage* img = XGetImage(x, w, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (!img) return out;
+    out.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x0 = 0; x0 < width; ++x0) out.push_back(static_cast<uint32_t>(XGetPixel(img, x0, y)) & 0xFFFFFFu);
+    XDestroyImage(img);
+    return out;
+}
+
+// A blinking button's fade is a run of small changes, one a frame: every step reaches the
+// display as drawn, pixel for pixel over the whole window, and the areas around it stay as
+// they were. Steps of two areas at once and an area past the window's edge too. A window
+// destroyed just after its frame went out takes nothing down with it.
+TEST_F(BareX11, EveryStepOfAFadeReachesTheDisplayPixelForPixel) {
+    const int32_t width = kMainRect.width(), height = kMainRect.height();
+    std::vector<uint32_t> expected(static_cast<size_t>(width) * static_cast<size_t>(height));
+    auto fill = [&](const Rect& r, uint8_t red, uint8_t green, uint8_t blue) {
+        gdi::fillSolid(screenDC(main_), r, gdi::rgb(red, green, blue));
+        for (int32_t y = std::max(r.top, 0); y < std::min(r.bottom, height); ++y)
+            for (int32_t x = std::max(r.left, 0); x < std::min(r.right, width); ++x)
+                expected[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
+                    uint32_t(red) << 16 | uint32_t(green) << 8 | blue;
+    };
+    size_t differing = 0;
+    auto shown = [&] {
+        return eventually([&] {
+            pumpOnce();
+            const std::vector<uint32_t> d = displayed(x_, mainX_, width, height);
+            if (d.size() != expected.size()) return false;
+            differing = 0;
+            for (size_t i = 0; i < d.size(); ++i) differing += d[i] != expected[i];
+            return differing == 0;
+        });
+    };
+    const uint64_t errorsBefore = detail::X11Presenter::absorbedErrors();
+    fill({0, 0, width, height}, 20, 40, 60);
+    fill({0, 0, width / 2, height / 2}, 200, 180, 160);
+    ASSERT_TRUE(shown()) << "the first frame: " << differing << " pixels differ";
+
+    struct Step {
+        const char* what;
+        std::vector<Rect> areas;
+    };
+    const Rect button{40, 50, 160, 78};
+    const std::vector<Step> steps = {
+        {"one button", {button}},
+        {"two buttons at once", {button, {250, 200, 370, 228}}},
+        {"a button past the window's edge", {{340, 280, 460, 308}}},
+        {"a one-pixel step", {{0, 0, 1, 1}}},
+    };
+    constexpr int kFadeSteps = 24;
+    for (const Step& s : steps) {
+        for (int k = 0; k <= kFadeSteps; ++k) {
+            SCOPED_TRACE(std::string(s.what) + ", step " + std::to_string(k));
+            const auto level = static_cast<uint8_t>(255 * k / kFadeSteps);
+            for (const Rect& r : s.areas) fill(r, level, static_cast<uint8_t>(255 - level), 90);
+            ASSERT_TRUE(shown()) << differing << " pixels differ";
+        }
+    }
+
+    // A window with a frame on its way, destroyed at once.
+    showTip();
+    gdi::fillSolid(screenDC(tip_), {0, 0, kTipRect.width(), kTipRect.height()}, gdi::rgb(1, 2, 3));
+    pumpOnce();
+    destroyWindow(tip_);
+    tip_ = 0;
+    fill(button, 9, 8, 7);
+    EXPECT_TRUE(shown()) << "after a window went: " << differing << " pixels differ";
+    EXPECT_EQ(detail::X11Presenter::absorbedErrors(), errorsBefore) << "a request named a window that was gone";
 }
 
 // SDL's own connection to the display, the one the layer's windows live on.
