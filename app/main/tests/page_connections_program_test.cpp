@@ -538,7 +538,6 @@ TEST(PageConnectionsProgram, TheEraseButtonShowsTheErasePointer) {
         if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
         ASSERT_TRUE(stage.copied()) << stage.root();
 
-        constexpr int32_t kErase = core::elementNumber(core::Element::EraseButton);
         int clickedAtPass = -1;
         int32_t buttonValue = -1;
         gui::HCURSOR pointer = 0;
@@ -546,9 +545,9 @@ TEST(PageConnectionsProgram, TheEraseButtonShowsTheErasePointer) {
         run.steps = {
             {"click the erase button",
              [&](ui::StartContext& k, PageBinding&) {
-                 if (testing::elementCentre(k, kErase).x < 0) return false;
+                 if (testing::elementCentre(k, core::elementNumber(core::Element::EraseButton)).x < 0) return false;
                  clickedAtPass = k.loop.SchleifenZaehler;
-                 clickElement(k, kErase);
+                 clickElement(k, core::elementNumber(core::Element::EraseButton));
                  return true;
              },
              c.atOnce},
@@ -556,7 +555,7 @@ TEST(PageConnectionsProgram, TheEraseButtonShowsTheErasePointer) {
             // read once the start's hourglass is over.
             {"erase mode on after the start's first 100 passes",
              [&](ui::StartContext& k, PageBinding& pages) {
-                 buttonValue = valueOf(pages, kErase);
+                 buttonValue = valueOf(pages, core::elementNumber(core::Element::EraseButton));
                  pointer = gui::currentCursor();
                  return buttonValue == 1 && k.loop.SchleifenZaehler >= 100;
              }},
