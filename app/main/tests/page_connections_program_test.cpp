@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -49,14 +50,23 @@ using filedialog::Step;
 constexpr int kDiskLoad = 0, kDiskSave = 1, kDiskBackground = 5;
 
 // A run of the program that takes its steps one at a time, each once the pages are quiet
-// (no fade but the chosen group button's blink and the step lights of a running drum loop),
-// and ends after the last. A step answers false to be called again on the next quiet pass.
+// (no fade but the chosen group button's blink and the step lights of a running drum loop)
+// unless it is marked atOnce, and ends after the last. A step answers false to be called
+// again on a later pass. A step that has not held within kStepPatience ends the run with a
+// failure that names it: the bound only ends a stuck run, a loaded machine meets it with
+// room to spare.
+constexpr auto kStepPatience = std::chrono::seconds(120);
+
 struct StepRun {
-    using Step = std::function<bool(ui::StartContext&, PageBinding&)>;
+    struct Step {
+        std::string what;
+        std::function<bool(ui::StartContext&, PageBinding&)> holds;
+        bool atOnce = false;  // from the first pass after the start, quiet or not
+    };
     std::vector<Step> steps;
     size_t next = 0;
     int quiet = 0;
-    int passes = 0;
+    std::chrono::steady_clock::time_point giveUp{};
     std::string failure;
 
     static bool fading(PageBinding& pages) {
@@ -69,22 +79,30 @@ struct StepRun {
 
     ProgramHooks hooks() {
         ProgramHooks h;
+        giveUp = std::chrono::steady_clock::now() + kStepPatience;
         h.everyPass.subscribe([this](ui::StartContext& k) {
             auto& pages = static_cast<PageBinding&>(*k.pages);
             if (next >= steps.size()) return;
-            if (++passes > 20000) {
-                failure = "gave up in step " + std::to_string(next);
+            const Step& step = steps[next];
+            if (std::chrono::steady_clock::now() > giveUp) {
+                failure = "step " + std::to_string(next + 1) + " of " + std::to_string(steps.size()) + " (" +
+                          step.what + ") did not hold within " + std::to_string(kStepPatience.count()) + " s";
                 next = steps.size();
                 ui::Schluss(k);
                 return;
             }
-            if (!k.startup.StartFertig || fading(pages)) {
+            if (!k.startup.StartFertig) return;
+            if (!step.atOnce) {
+                if (fading(pages)) {
+                    quiet = 0;
+                    return;
+                }
+                if (++quiet < 3) return;
                 quiet = 0;
-                return;
             }
-            if (++quiet < 3) return;
-            quiet = 0;
-            if (steps[next](k, pages) && ++next == steps.size()) ui::Schluss(k);
+            if (!step.holds(k, pages)) return;
+            giveUp = std::chrono::steady_clock::now() + kStepPatience;
+            if (++next == steps.size()) ui::Schluss(k);
         });
         return h;
     }
@@ -140,14 +158,14 @@ TEST(PageConnectionsProgram, TheDiskMenusSaveAndOpenGoThroughTheDialogsAndKeepTh
     bool writtenAfterSave = false;
     StepRun run;
     run.steps = {
-        [&](ui::StartContext& k, PageBinding&) {
+        {"save through the Disk menu's dialog", [&](ui::StartContext& k, PageBinding&) {
             filedialog::setBackend(dialogs);
             dialogs->expect({Step::changeFolder("c:\\mix\\"), Step::type("disksaved"), Step::ok()});
             gui::headless::answerMenu(kDiskSave);
             clickElement(k, core::elementNumber(core::Element::DiskButton));
             return true;
-        },
-        [&](ui::StartContext& k, PageBinding&) {
+        }},
+        {"note the saved song, empty it, open the file through the Disk menu", [&](ui::StartContext& k, PageBinding&) {
             song::SongContext& s = songOf(k);
             writtenAfterSave = sys::fileExists("c:\\mix\\disksaved.mix");
             nameAfterSave = mixes->commands()->MixName;
@@ -161,14 +179,14 @@ TEST(PageConnectionsProgram, TheDiskMenusSaveAndOpenGoThroughTheDialogsAndKeepTh
             gui::headless::answerMenu(kDiskLoad);
             clickElement(k, core::elementNumber(core::Element::DiskButton));
             return true;
-        },
-        [&](ui::StartContext& k, PageBinding&) {
+        }},
+        {"read the reopened song", [&](ui::StartContext& k, PageBinding&) {
             song::SongContext& s = songOf(k);
             reopenedPlacements = placementCount(s);
             reopenedTempo = s.Header.Tempo;
             nameAfterOpen = mixes->commands()->MixName;
             return true;
-        },
+        }},
     };
     ProgramHooks hooks = run.hooks();
     hooks.mixCommands.subscribe([&](MixCommandsBinding& m) { mixes = &m; });
@@ -209,7 +227,7 @@ TEST(PageConnectionsProgram, EveryMainPageShowsTheMixName) {
             visits.push_back(v);
     visits.push_back({"arranger", {{0, "Hauptbild"}}, core::pageBitNumber(core::PageBit::Main)});
     for (const testing::View& v : visits) {
-        run.steps.push_back([&, v](ui::StartContext& k, PageBinding& pages) {
+        run.steps.push_back({std::string("show ") + v.file + " and read its Mix field", [&, v](ui::StartContext& k, PageBinding& pages) {
             const gdi::Rect field = pages.elementRect(core::elementNumber(core::Element::MixNameField));
             Seen s{v.file};
             pages.drawing().Textanzeige("Mix", "", 0);
@@ -218,7 +236,7 @@ TEST(PageConnectionsProgram, EveryMainPageShowsTheMixName) {
             s.shown = pixelsOf(k, field, kWhite);
             seen.push_back(s);
             return true;
-        });
+        }});
     }
     EXPECT_EQ(stage.run(run.hooks()), 0);
     ASSERT_EQ(run.failure, "");
@@ -240,11 +258,11 @@ TEST(PageConnectionsProgram, AGroupButtonShowsItsGroupsSamples) {
     int page = -1, tiles = 0, otherGroup = 0;
     StepRun run;
     run.steps = {
-        [&](ui::StartContext& k, PageBinding&) {
+        {"click the bass group's button", [&](ui::StartContext& k, PageBinding&) {
             clickElement(k, core::elementNumber(core::Element::SoundGroupFirst) + kPage);
             return true;
-        },
-        [&](ui::StartContext&, PageBinding&) {
+        }},
+        {"read the list's page and tiles", [&](ui::StartContext&, PageBinding&) {
             song::ui::SampleList* l = list->list();
             page = l->currentPage;
             const song::SongContext& s = l->songContext();
@@ -257,7 +275,7 @@ TEST(PageConnectionsProgram, AGroupButtonShowsItsGroupsSamples) {
                 if (!ofGroup) ++otherGroup;
             }
             return true;
-        },
+        }},
     };
     ProgramHooks hooks = run.hooks();
     hooks.sampleList.subscribe([&](SampleListBinding& b) { list = &b; });
@@ -293,24 +311,24 @@ TEST(PageConnectionsProgram, AfterTheSpecialMixerClosedTheOverlayBandTakesItsCli
     int32_t gainBefore = -1, gainAfter = -1;
     StepRun run;
     run.steps = {
-        [&](ui::StartContext& k, PageBinding&) {
+        {"open the mixer", [&](ui::StartContext& k, PageBinding&) {
             clickElement(k, core::elementNumber(core::Element::MixerButton));
             return true;
-        },
-        [&](ui::StartContext& k, PageBinding&) {
+        }},
+        {"close the mixer", [&](ui::StartContext& k, PageBinding&) {
             clickElement(k, core::elementNumber(core::Element::MixerClose));
             return true;
-        },
-        [&](ui::StartContext& k, PageBinding&) {
+        }},
+        {"click the bass group's button", [&](ui::StartContext& k, PageBinding&) {
             clickElement(k, kBassGroup);
             return true;
-        },
-        [&](ui::StartContext& k, PageBinding&) {
+        }},
+        {"note the list's page, open the output stage", [&](ui::StartContext& k, PageBinding&) {
             page = list->list()->currentPage;
             clickElement(k, core::elementNumber(core::Element::OutputStageButton));
             return true;
-        },
-        [&](ui::StartContext& k, PageBinding& pages) {
+        }},
+        {"press high on the compressor's gain slider", [&](ui::StartContext& k, PageBinding& pages) {
             // A press near the top of the gain slider's track moves its knob there.
             gainBefore = valueOf(pages, core::elementNumber(core::Element::OutputCompressorGain));
             const gdi::Rect r = pages.elementRect(core::elementNumber(core::Element::OutputCompressorGain));
@@ -320,11 +338,11 @@ TEST(PageConnectionsProgram, AfterTheSpecialMixerClosedTheOverlayBandTakesItsCli
             gui::headless::mouseButton(1, true, at.x, at.y);
             gui::headless::mouseButton(1, false, at.x, at.y);
             return true;
-        },
-        [&](ui::StartContext&, PageBinding& pages) {
+        }},
+        {"read the gain slider", [&](ui::StartContext&, PageBinding& pages) {
             gainAfter = valueOf(pages, core::elementNumber(core::Element::OutputCompressorGain));
             return true;
-        },
+        }},
     };
     ProgramHooks hooks = run.hooks();
     hooks.sampleList.subscribe([&](SampleListBinding& b) { list = &b; });
@@ -345,21 +363,21 @@ TEST(PageConnectionsProgram, TheKolboSwingSwitchShowsTheSongsSwingAndItsFirstPre
     int swingAtStart = -1, switchAtStart = -1, swingAfter = -1, switchAfter = -1;
     StepRun run;
     run.steps = {
-        [&](ui::StartContext& k, PageBinding& pages) {
+        {"read the swing at the start, open the pads", [&](ui::StartContext& k, PageBinding& pages) {
             swingAtStart = songOf(k).Drums.Loop;
             switchAtStart = valueOf(pages, core::elementNumber(core::Element::Swing));
             clickElement(k, core::elementNumber(core::Element::PadsButton));
             return true;
-        },
-        [&](ui::StartContext& k, PageBinding&) {
+        }},
+        {"click the swing switch", [&](ui::StartContext& k, PageBinding&) {
             clickElement(k, core::elementNumber(core::Element::Swing));
             return true;
-        },
-        [&](ui::StartContext& k, PageBinding& pages) {
+        }},
+        {"read the swing after the press", [&](ui::StartContext& k, PageBinding& pages) {
             swingAfter = songOf(k).Drums.Loop;
             switchAfter = valueOf(pages, core::elementNumber(core::Element::Swing));
             return true;
-        },
+        }},
     };
     EXPECT_EQ(stage.run(run.hooks(), {"--title", "Kolbo Yaxo"}), 0);
     ASSERT_EQ(run.failure, "");
@@ -383,7 +401,7 @@ TEST(PageConnectionsProgram, AClickOnAPlacementOpensItsEditViewWithTheVolumeHand
     int32_t quickSlider = 0, waited = 0;
     StepRun run;
     run.steps = {
-        [&](ui::StartContext& k, PageBinding&) {
+        {"click the first placement in view", [&](ui::StartContext& k, PageBinding&) {
             auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
             song::ui::ArrangerView& v = reach(player).arranger().view();
             song::SongContext& s = songOf(k);
@@ -401,8 +419,8 @@ TEST(PageConnectionsProgram, AClickOnAPlacementOpensItsEditViewWithTheVolumeHand
                 }
             }
             return true;
-        },
-        [&](ui::StartContext& k, PageBinding& pages) {
+        }},
+        {"the sample edit view opens", [&](ui::StartContext& k, PageBinding& pages) {
             auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
             song::ui::ArrangerView& v = reach(player).arranger().view();
             auto* widgets = static_cast<ui::widgets::WidgetObject*>(pages.widgetObject());
@@ -415,7 +433,7 @@ TEST(PageConnectionsProgram, AClickOnAPlacementOpensItsEditViewWithTheVolumeHand
             const ui::widgets::ReglerStruct* r = quickSlider > 0 ? widgets->slider(quickSlider - 1) : nullptr;
             sliderMade = r && r->RExists != 0 && r->FixFlag == 0 && r->XClickPos == widgets->sampleView().VolumeClickX;
             return true;
-        },
+        }},
     };
     EXPECT_EQ(stage.run(run.hooks()), 0);
     ASSERT_EQ(run.failure, "");
@@ -453,21 +471,21 @@ TEST(PageConnectionsProgram, TheScrollBarsMoveTheArrangerAndTheListAndStayWhereT
     };
     StepRun run;
     run.steps = {
-        [&](ui::StartContext& k, PageBinding& pages) {
+        {"press the arranger's scroll bar", [&](ui::StartContext& k, PageBinding& pages) {
             barBefore = view(k).ErsterTakt;
             pressTrack(k, pages, kArrangerScroll, 0.75, 0.5);
             waited = 0;
             return true;
-        },
-        [&](ui::StartContext& k, PageBinding&) {
+        }},
+        {"the arranger's left bar moves", [&](ui::StartContext& k, PageBinding&) {
             barMoved = view(k).ErsterTakt;
             return barMoved != barBefore || ++waited >= 40;
-        },
-        [&](ui::StartContext& k, PageBinding&) {
+        }},
+        {"the arranger's left bar stays", [&](ui::StartContext& k, PageBinding&) {
             barLater = view(k).ErsterTakt;
             return ++waited >= 50;
-        },
-        [&](ui::StartContext& k, PageBinding& pages) {
+        }},
+        {"press low on the list's scroll bar", [&](ui::StartContext& k, PageBinding& pages) {
             song::ui::SampleList* l = list->list();
             // The group with the most lines.
             int32_t best = 0, bestLines = 0;
@@ -481,15 +499,15 @@ TEST(PageConnectionsProgram, TheScrollBarsMoveTheArrangerAndTheListAndStayWhereT
             pressTrack(k, pages, kListScroll, 0.5, 0.9);
             waited = 0;
             return true;
-        },
-        [&](ui::StartContext&, PageBinding&) {
+        }},
+        {"the list's first line moves", [&](ui::StartContext&, PageBinding&) {
             rowMoved = list->list()->ErsteZeile;
             return rowMoved != rowBefore || ++waited >= 40;
-        },
-        [&](ui::StartContext&, PageBinding&) {
+        }},
+        {"the list's first line stays", [&](ui::StartContext&, PageBinding&) {
             rowLater = list->list()->ErsteZeile;
             return ++waited >= 50;
-        },
+        }},
     };
     ProgramHooks hooks = run.hooks();
     hooks.sampleList.subscribe([&](SampleListBinding& b) { list = &b; });
@@ -506,30 +524,52 @@ TEST(PageConnectionsProgram, TheScrollBarsMoveTheArrangerAndTheListAndStayWhereT
     EXPECT_EQ(rowLater, rowMoved);
 }
 
-// The erase button shows the erase pointer (the picture folder's "erase.cur"), not the arrow.
+// The erase button shows the erase pointer (the picture folder's "erase.cur"), not the arrow,
+// and keeps it: also when the click comes in the start's first passes, while the start's
+// hourglass still shows, and that hourglass ends.
 TEST(PageConnectionsProgram, TheEraseButtonShowsTheErasePointer) {
-    testing::StageCopy stage;
-    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
-    ASSERT_TRUE(stage.copied()) << stage.root();
-
-    gui::HCURSOR pointer = 0;
-    StepRun run;
-    run.steps = {
-        [&](ui::StartContext& k, PageBinding&) {
-            clickElement(k, core::elementNumber(core::Element::EraseButton));
-            return true;
-        },
-        // The pointer changes when the click has been handled: wait for it.
-        [&](ui::StartContext&, PageBinding&) {
-            pointer = gui::currentCursor();
-            return pointer != 0 && pointer != gui::loadCursor(gui::IDC_ARROW);
-        },
+    struct Case {
+        const char* when;
+        bool atOnce;  // at the first pass the button can be clicked; else once the page is quiet
     };
-    EXPECT_EQ(stage.run(run.hooks()), 0);
-    ASSERT_EQ(run.failure, "");
-    EXPECT_NE(pointer, 0);
-    EXPECT_NE(pointer, gui::loadCursor(gui::IDC_ARROW));
-    EXPECT_NE(pointer, gui::loadCursor(gui::IDC_WAIT));
+    for (const Case c : {Case{"as soon as the page shows", true}, Case{"once the page is quiet", false}}) {
+        SCOPED_TRACE(c.when);
+        testing::StageCopy stage;
+        if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
+        ASSERT_TRUE(stage.copied()) << stage.root();
+
+        int clickedAtPass = -1;
+        int32_t buttonValue = -1;
+        gui::HCURSOR pointer = 0;
+        StepRun run;
+        run.steps = {
+            {"click the erase button",
+             [&](ui::StartContext& k, PageBinding&) {
+                 if (testing::elementCentre(k, core::elementNumber(core::Element::EraseButton)).x < 0) return false;
+                 clickedAtPass = k.loop.SchleifenZaehler;
+                 clickElement(k, core::elementNumber(core::Element::EraseButton));
+                 return true;
+             },
+             c.atOnce},
+            // The click has been taken when the button shows erase mode on; the pointer is
+            // read once the start's hourglass is over.
+            {"erase mode on after the start's first 100 passes",
+             [&](ui::StartContext& k, PageBinding& pages) {
+                 buttonValue = valueOf(pages, core::elementNumber(core::Element::EraseButton));
+                 pointer = gui::currentCursor();
+                 return buttonValue == 1 && k.loop.SchleifenZaehler >= 100;
+             }},
+        };
+        EXPECT_EQ(stage.run(run.hooks()), 0);
+        ASSERT_EQ(run.failure, "");
+        if (c.atOnce) {
+            EXPECT_LT(clickedAtPass, 100) << "the click came after the start's hourglass";
+        }
+        EXPECT_EQ(buttonValue, 1);
+        EXPECT_NE(pointer, 0);
+        EXPECT_NE(pointer, gui::loadCursor(gui::IDC_ARROW));
+        EXPECT_NE(pointer, gui::loadCursor(gui::IDC_WAIT));
+    }
 }
 
 // Colour c within two steps of want on every channel (the stretch's fixed-point weights
@@ -564,14 +604,14 @@ TEST(PageConnectionsProgram, TheRilo4BackgroundPictureFillsTheArrangerRows) {
     int32_t rowPixels = 0, rowChecked = 0;
     StepRun run;
     run.steps = {
-        [&](ui::StartContext& k, PageBinding&) {
+        {"pick the background picture through the Disk menu", [&](ui::StartContext& k, PageBinding&) {
             filedialog::setBackend(dialogs);
             dialogs->expect({Step::changeFolder("c:\\pics\\"), Step::select({"back.bmp"}), Step::ok()});
             gui::headless::answerMenu(kDiskBackground);
             clickElement(k, core::elementNumber(core::Element::DiskButton));
             return true;
-        },
-        [&](ui::StartContext& k, PageBinding& pages) {
+        }},
+        {"read the empty rows' colour", [&](ui::StartContext& k, PageBinding& pages) {
             set = pages.drawing().state().HintergrundGesetzt;
             auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
             song::ui::ArrangerView& v = reach(player).arranger().view();
@@ -587,7 +627,7 @@ TEST(PageConnectionsProgram, TheRilo4BackgroundPictureFillsTheArrangerRows) {
                 }
             }
             return true;
-        },
+        }},
     };
     EXPECT_EQ(stage.run(run.hooks(), {"--title", "Rilo Yaxo4"}), 0);
     filedialog::setBackend(nullptr);

@@ -151,6 +151,7 @@ int16_t GuiWindow::keyAsync(int vk) {
 }
 
 void GuiWindow::ptr(Pointer z) {
+    shown_ = z;
     if (z == Pointer::Invisible) {
         if (invisible_) gui::setCursor(invisible_);
         if (!hidden_) gui::showCursor(false);

@@ -28,6 +28,7 @@ class GuiWindow : public WindowServices {
     int32_t tooltipHandle() override { return tooltip_; }
     int16_t keyAsync(int vk) override;
     void ptr(Pointer z) override;
+    Pointer shownPointer() override { return shown_; }
     void pointerPictures(const std::string& eraser, const std::string& invisible) override;
     int systemMessage(const std::string& text, const std::string& titel, uint32_t typ) override;
     ScreenData screenData() override;
@@ -77,6 +78,7 @@ class GuiWindow : public WindowServices {
     int32_t hwnd_ = 0;
     int32_t tooltip_ = 0;
     bool hidden_ = false;
+    Pointer shown_ = Pointer::Normal;
     // The erase and invisible pointers' cursors (0: not loaded).
     gui::HCURSOR eraser_ = 0, invisible_ = 0;
     int bringToFront_ = 0;

@@ -51,8 +51,11 @@ void Loop(StartContext& k) {
     for (;;) {
         if (k.loop.SchleifenZaehler < 100) {
             ++k.loop.SchleifenZaehler;
-            // The hourglass stays for the first 99 passes.
-            if (k.loop.SchleifenZaehler == 100) k.mainWindow->ptr(Pointer::Normal);
+            // The hourglass stays for the first 99 passes. A pointer set since (the erase
+            // pointer of a click on the erase button) belongs to the mode the user chose and
+            // stays: the arrow over an arranger in erase mode would hide the mode.
+            if (k.loop.SchleifenZaehler == 100 && k.mainWindow->shownPointer() == Pointer::Hourglass)
+                k.mainWindow->ptr(Pointer::Normal);
         }
         if (endRequested(k)) break;
         k.mainWindow->raiseTooltip();

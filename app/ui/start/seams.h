@@ -90,6 +90,8 @@ class WindowServices {
     virtual void setIcon(const std::string& iconFile) = 0;
     virtual void FensterStil(const std::string& stil) = 0;
     virtual void ptr(Pointer z) = 0;
+    // The pointer last set with ptr (Normal before any).
+    virtual Pointer shownPointer() = 0;
     // The erase and invisible pointers' pictures (".cur" files; a missing one leaves that
     // pointer the arrow, respectively the hidden arrow).
     virtual void pointerPictures(const std::string& eraser, const std::string& invisible) = 0;

@@ -69,7 +69,12 @@ class RecordingWindowServices : public WindowServices, public core::testing::Rec
     int16_t keyAsync(int vk) override { return 0; }
     void setIcon(const std::string& iconFile) override { invocation("Icon", iconFile); }
     void FensterStil(const std::string& stil) override { invocation("FensterStil", stil); }
-    void ptr(Pointer z) override { invocation("Zeiger", std::to_string(static_cast<int>(z))); }
+    void ptr(Pointer z) override {
+        invocation("Zeiger", std::to_string(static_cast<int>(z)));
+        shown = z;
+    }
+    Pointer shownPointer() override { return shown; }
+    Pointer shown = Pointer::Normal;
     void pointerPictures(const std::string& eraser, const std::string& invisible) override {
         invocation("Zeigerbilder", eraser + "," + invisible);
     }

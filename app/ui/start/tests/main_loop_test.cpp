@@ -200,6 +200,31 @@ TEST(Loop, QuitDuringMessagesSkipsThatTickAndPointerTurnsNormalAtPass100) {
     EXPECT_EQ(a.k.loop.SchleifenZaehler, 100);
 }
 
+// The start's hourglass ends at pass 100 only when it still shows: a pointer the user's
+// action set in the first passes (the erase button's) stays.
+TEST(Loop, APointerSetInTheFirstPassesOutlastsTheStartsHourglass) {
+    struct Case {
+        const char* what;
+        int setAtPass;  // 0: none
+        Pointer set;
+        std::vector<Pointer> trail;
+    };
+    for (const Case& c : {Case{"nothing set", 0, Pointer::Normal, {Pointer::Hourglass, Pointer::Normal}},
+                          Case{"the erase pointer at pass 50", 50, Pointer::Eraser, {Pointer::Hourglass, Pointer::Eraser}},
+                          Case{"a busy hourglass at pass 50", 50, Pointer::Hourglass,
+                               {Pointer::Hourglass, Pointer::Hourglass, Pointer::Normal}}}) {
+        SCOPED_TRACE(c.what);
+        LoopSetup a;
+        a.k.audio.AudioBereit = true;
+        a.mainWindow->onMessages = [&](int pass) {
+            if (pass == c.setAtPass) a.mainWindow->ptr(c.set);
+            if (pass == 120) a.k.loop.EndeAngefordert = true;
+        };
+        Loop(a.k);
+        EXPECT_EQ(a.mainWindow->pointerTrail, c.trail);
+    }
+}
+
 TEST(Loop, ASessionEndRunsTheShutDownWithoutAQuestionAndEndsTheLoopInThatPass) {
     struct Case {
         const char* when;

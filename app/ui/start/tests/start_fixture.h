@@ -83,6 +83,7 @@ class FakeWindow : public RecordingWindowServices {
         invocation("Zeiger", kNames[static_cast<int>(z)]);
         pointerTrail.push_back(z);
     }
+    Pointer shownPointer() override { return pointerTrail.empty() ? Pointer::Normal : pointerTrail.back(); }
 
     int loadTries = 0;  // how many loads fail
     std::map<int, std::deque<int16_t>> keyStates;
