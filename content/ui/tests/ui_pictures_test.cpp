@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "app/core/edition.h"
 #include "app/core/element_ids.h"
@@ -65,12 +66,17 @@ class LayerPictures : public pages::PictureLoaderPort {
   public:
     pages::LoadedPicture ALoad(const std::string& path) override {
         gdi::SurfacePtr s = gdi::loadPictureFile(path);
-        loaded[path] = s;
+        loaded.push_back(s);
         if (!s) return {};
         return {static_cast<int32_t>(loaded.size()), s->width, s->height, 0, 0};
     }
     void AClose(int32_t) override {}
-    std::map<std::string, gdi::SurfacePtr> loaded;
+    // What each load gave, in order: the device context it answered is its place plus one
+    // (the page list hands the loader the file it opened, not the picture's name).
+    std::vector<gdi::SurfacePtr> loaded;
+    gdi::SurfacePtr of(const pages::LoadedPicture& p) const {
+        return p.hdc > 0 && static_cast<size_t>(p.hdc) <= loaded.size() ? loaded[static_cast<size_t>(p.hdc) - 1] : nullptr;
+    }
 };
 
 // The program's start-up reading of the staged page files for a class.
@@ -181,14 +187,14 @@ TEST_F(StagePictures, EveryPictureThePageFilesNameLoadsAtItsSize) {
         // The knobs the slider lines name (and the special edition's two pictures): loaded,
         // and no larger than any track that uses them.
         EXPECT_GE(rb.pictures.loaded.size(), 7u);
-        for (const auto& [path, s] : rb.pictures.loaded) EXPECT_TRUE(s) << path;
+        for (size_t i = 0; i < rb.pictures.loaded.size(); ++i) EXPECT_TRUE(rb.pictures.loaded[i]) << "load " << i;
         const pages::BildListe& list = rb.pages.pictures();
         for (const Element& e : t.elements) {
             if (e.typeWord != "Regler") continue;
             const pages::ElementEintrag el = rb.el(e.number);
             const pages::PictureEntry* knob = list.at(el.Bild);
             ASSERT_TRUE(knob) << e.name;
-            const gdi::SurfacePtr s = rb.pictures.loaded[knob->fileName];
+            const gdi::SurfacePtr s = rb.pictures.of(knob->picture);
             ASSERT_TRUE(s) << knob->fileName;
             EXPECT_LE(s->width, el.Breite()) << e.name;
             EXPECT_LE(s->height, el.Hoehe()) << e.name;
