@@ -116,8 +116,15 @@ TEST_P(QuickHelpSwitch, RestingTheMouseOnAnElementShowsItsQuickHelpOnlyWhenSwitc
             return end("gave up in step " + std::to_string(int(step)));
         }
         auto& pages = static_cast<app::PageBinding&>(*k.pages);
+        // The start's page settles (no fade queued, no tooltip of the start's pointer) within
+        // a few bounds once the start is done; a page that never does ends the run saying so.
+        if (step == Step::Start && k.startup.StartFertig &&
+            std::chrono::steady_clock::now() - waitingSince > 4 * yx::testing::kEventuallyBound)
+            return end("the page never settled: " + std::to_string(pages.drawing().queue().BlendWarteschlange().size()) +
+                       " fades queued, a tooltip " + (pages.drawing().tooltipShown() ? "shown" : "not shown"));
         if (!k.startup.StartFertig || !pages.drawing().queue().BlendWarteschlange().empty()) {
             settled = 0;
+            if (!k.startup.StartFertig) waitingSince = std::chrono::steady_clock::now();
             return;
         }
         if (++settled < 3) return;
