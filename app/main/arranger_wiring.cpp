@@ -51,7 +51,7 @@ class PagePort : public sui::ArrangerPage {
     }
     void showActive(int32_t onr) override { pages_.drawing().Plotaktiv(onr); }
     void hourglass(bool on) override {
-        if (k_.mainWindow) k_.mainWindow->ptr(on ? ui::Pointer::Hourglass : ui::Pointer::Normal);
+        k_.mainWindow->ptr(on ? ui::Pointer::Hourglass : ui::Pointer::Normal);
     }
     // The user's background picture stretched over the rows (SetzeHintergrund; only the
     // Rilo4 edition sets one).

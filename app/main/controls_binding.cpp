@@ -199,7 +199,7 @@ class BoundCursor : public CursorParts {
   public:
     BoundCursor(ui::StartContext& k, PageBinding& pages, ArrangerBinding& arranger, PlayingParts& playing)
         : widgets_(k, pages),
-          screen_([&k] { return k.mainWindow ? k.mainWindow->handle() : 0; }, widgets_, meterDraw()),
+          screen_([&k] { return k.mainWindow->handle(); }, widgets_, meterDraw()),
           view_(arranger, playing),
           cursor_{view_, screen_, widgets_} {}
     const playback::CursorNeighbours& neighbours() const override { return cursor_; }
@@ -256,7 +256,7 @@ class BoundControls : public ControlsBinding {
   private:
     static std::unique_ptr<playback::PanKnobPort> makeKnobs(ui::StartContext& k,
                                                             playback::PanKnobArray::ValueChanged valueChanged) {
-        const gui::HWND w = k.mainWindow ? k.mainWindow->handle() : 0;
+        const gui::HWND w = k.mainWindow->handle();
         if (w != 0 && gui::initialized())
             return std::make_unique<playback::PanKnobArray>(w, core::panctrl::kProgId, core::panbitmaps::kProgId,
                                                             std::move(valueChanged));

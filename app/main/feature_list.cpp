@@ -125,7 +125,7 @@ class ProgramVisualiserPort : public visualiser_page::VisualiserFrontPort,
         else parts().k.pages->setValue(onr, value);
     }
     void objectCommand(int32_t onr) override {
-        if (parts().k.commandSvc) parts().k.commandSvc->OKlick(onr);
+        parts().k.commandSvc->OKlick(onr);
     }
     void pictureName(int32_t slot, const std::string& name) override {
         parts().k.pages->Textanzeige("BildNamen", name, slot);
@@ -134,17 +134,17 @@ class ProgramVisualiserPort : public visualiser_page::VisualiserFrontPort,
         parts().k.parameterStores.SetEinstellung(key, value);
     }
     std::string GetEinstellung(const std::string& key) override { return parts().k.parameterStores.GetEinstellung(key); }
-    std::string text(const std::string& key) override { return parts().k.texts ? parts().k.texts->text(key) : key; }
+    std::string text(const std::string& key) override { return parts().k.texts->text(key); }
     std::string mixFileName() override { return sys::fileNameOf(parts().song.currentMixFile); }
     std::string animatorFolder() override { return parts().k.config.YaxoOrdner + "ANIMATOR\\"; }
     void clearPadKeys() override { parts().k.pages->ClearTasten(); }
     void hourglass(bool on) override {
-        if (parts().k.mainWindow) parts().k.mainWindow->ptr(on ? ui::Pointer::Hourglass : ui::Pointer::Invisible);
+        parts().k.mainWindow->ptr(on ? ui::Pointer::Hourglass : ui::Pointer::Invisible);
     }
     int32_t PitchWert() override { return parts().player.state().PitchWert; }
     void SetPlaybackRate(int32_t hz) override { parts().stage.SetPlaybackRate(hz); }
     void repaint() override {
-        if (parts().k.mainWindow) parts().k.mainWindow->messageQueue();
+        parts().k.mainWindow->messageQueue();
     }
     void resetByteOffset() override { parts().player.resetByteOffset(); }
     void recordingChanged(bool on, const std::string& base) override {

@@ -114,7 +114,7 @@ class Forms : public MediaForms {
         return {window_,
                 [&k] { return k.playbackState.Spielt != playback::PlayState::Stopped; },
                 [&player] { player.AllStop(core::stop_word::Normal); },
-                [&k](const std::string& key) { return k.texts ? k.texts->text(key) : std::string(); },
+                [&k](const std::string& key) { return k.texts->text(key); },
                 [&k](const std::string& prompt, const std::string& title) {
                     return k.texts && k.texts->MeldungsBox(prompt, static_cast<int>(core::kYesNoQuestion), title) ==
                                           core::answerNumber(core::Answer::Yes);
@@ -122,7 +122,7 @@ class Forms : public MediaForms {
                 [](const std::string& native) { return sys::spawnProgram(native, {}).started; },
                 [](const std::string& line) { sys::debugLog(line); },
                 [&k](const std::string& text, const std::string& title) {
-                    if (k.texts) (void)k.texts->MeldungsBox(text, static_cast<int>(core::kExclamationOk), title);
+                    (void)k.texts->MeldungsBox(text, static_cast<int>(core::kExclamationOk), title);
                 },
                 [] {
                     return std::chrono::duration_cast<std::chrono::seconds>(

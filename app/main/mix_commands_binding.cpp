@@ -41,23 +41,21 @@ class ProgramMixPort final : public sui::MixCommandPort {
         : k_(k), player_(player), pages_(pages), arranger_(arranger), dialogHost_(dialogHost) {}
     SampleListBinding* list = nullptr;
 
-    // (The texts are made before the start runs; without them nothing is asked.)
     int32_t MeldungsBox(int32_t slot, int32_t buttons, int32_t titleSlot) override {
-        if (!k_.texts) return 0;
         return k_.texts->MeldungsBox(k_.texts->textSlot(slot), buttons, k_.texts->textSlot(titleSlot));
     }
-    std::string text(std::string_view key) override { return k_.texts ? k_.texts->text(std::string(key)) : ""; }
+    std::string text(std::string_view key) override { return k_.texts->text(std::string(key)); }
     void AllStop(std::string_view mode) override {
-        if (k_.playbackServices) k_.playbackServices->AllStop(mode);
+        k_.playbackServices->AllStop(mode);
     }
     void DrumEffekteAnzeigen() override {
         playing().rack().rack().DrumEffekteAnzeigen();
     }
     void showField(std::string_view field, std::string_view text) override {
-        if (k_.pages) k_.pages->Textanzeige(std::string(field), std::string(text), 0);
+        k_.pages->Textanzeige(std::string(field), std::string(text), 0);
     }
     void hourglass(bool on) override {
-        if (k_.mainWindow) k_.mainWindow->ptr(on ? ui::Pointer::Hourglass : ui::Pointer::Normal);
+        k_.mainWindow->ptr(on ? ui::Pointer::Hourglass : ui::Pointer::Normal);
     }
     bool pageShown(int32_t bit) override { return k_.pages && k_.pages->SeiteAktiv(bit); }
 
@@ -72,24 +70,24 @@ class ProgramMixPort final : public sui::MixCommandPort {
     void AlleSpurenNeu() override { view().AlleSpurenNeu(); }
     void ZSpuren() override { view().ZSpuren(); }
     void setWert(int32_t onr, int32_t value) override {
-        if (k_.pages) k_.pages->setValue(onr, value);
+        k_.pages->setValue(onr, value);
     }
     // A slider at its value with its knob drawn (not an element look).
     void setSlider(int32_t onr, int32_t value) override {
-        if (k_.pages) k_.pages->setSliderValue(onr, value);
+        k_.pages->setSliderValue(onr, value);
     }
     // A switch the song sets: its state (which the next press toggles) and its look, active
     // drawn at once where the element's page is shown, passive faded.
     void setActive(int32_t onr, bool on) override {
-        if (k_.pages) k_.pages->setValue(onr, on ? 1 : 0);
+        k_.pages->setValue(onr, on ? 1 : 0);
         if (!on) pages_.Plotpassiv(onr);
         else if (pages_.pages().onShownPage(onr, pages_.scene().state().SeitenMaske)) pages_.drawing().PlotaktivSchnell(onr);
     }
     void RWaveParam(int32_t param, int32_t value) override {
-        if (k_.engine) k_.engine->RWaveParam(param, value);
+        k_.engine->RWaveParam(param, value);
     }
     void RDrum(std::string_view name, int32_t a, int32_t b) override {
-        if (k_.engine) k_.engine->RDrum(name, a, b);
+        k_.engine->RDrum(name, a, b);
     }
     // The song's pitch; the player hands it to the engine as it plays.
     void ASetPitch(int32_t p) override {
@@ -105,7 +103,7 @@ class ProgramMixPort final : public sui::MixCommandPort {
     void SetzeHintergrund() override { pages_.drawing().SetzeHintergrund(); }
     // The dispatcher's press (the style buttons of a loaded special-edition song).
     void press(int32_t onr) override {
-        if (k_.commandSvc) k_.commandSvc->OKlick(onr);
+        k_.commandSvc->OKlick(onr);
     }
     int32_t styleNumber() override { return k_.config.ed.StilNummer; }
     void loadDialogHost() override { dialogHost_.loadHost(); }
@@ -126,7 +124,7 @@ class ProgramMixPort final : public sui::MixCommandPort {
     void NeuerMixParameter(std::string_view key, std::string_view value) override {
         k_.parameterStores.NeuerMixParameter(key, value);
     }
-    intptr_t dialogOwner() override { return k_.mainWindow ? k_.mainWindow->handle() : 0; }
+    intptr_t dialogOwner() override { return k_.mainWindow->handle(); }
 
   private:
     // The songs load once the engine has started (the start mix after its first AInit).
@@ -142,12 +140,12 @@ class ProgramMixPort final : public sui::MixCommandPort {
 
 // The song context's services over the program's texts, message box, cursor and files.
 void bindSongServices(ui::StartContext& k, song::SongContext& ctx) {
-    ctx.svc.textSlot = [&k](int slot) { return k.texts ? k.texts->textSlot(slot) : std::string(); };
+    ctx.svc.textSlot = [&k](int slot) { return k.texts->textSlot(slot); };
     ctx.svc.messageBox = [&k](const song::Message& m) {
-        if (k.texts) k.texts->MeldungsBox(m.text, m.icon, k.texts->textSlot(m.titleSlot));
+        k.texts->MeldungsBox(m.text, m.icon, k.texts->textSlot(m.titleSlot));
     };
     ctx.svc.hourglass = [&k](bool on) {
-        if (k.mainWindow) k.mainWindow->ptr(on ? ui::Pointer::Hourglass : ui::Pointer::Normal);
+        k.mainWindow->ptr(on ? ui::Pointer::Hourglass : ui::Pointer::Normal);
     };
     ctx.svc.freeBytes = [](const std::string& path) { return sys::driveFreeBytes(std::string_view(path)); };
     ctx.svc.waveLength = [](const std::string& path) { return ::AWaveDauer(path.c_str()); };

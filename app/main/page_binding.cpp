@@ -38,10 +38,10 @@ std::unique_ptr<ui::pages::PictureLoaderPort> pictureLoader() {
 class ProgramDrawServices : public ui::draw::DrawServices {
   public:
     ProgramDrawServices(ui::StartContext& k, const PagePlugs& plugs) : k_(k), plugs_(plugs) {}
-    int64_t now() override { return k_.clockSvc ? k_.clockSvc->now() : 0; }
-    std::string textSlot(int slot) override { return k_.texts ? k_.texts->textSlot(slot) : std::string(); }
+    int64_t now() override { return k_.clockSvc->now(); }
+    std::string textSlot(int slot) override { return k_.texts->textSlot(slot); }
     void pointer(bool hourglass) override {
-        if (k_.mainWindow) k_.mainWindow->ptr(hourglass ? ui::Pointer::Hourglass : ui::Pointer::Normal);
+        k_.mainWindow->ptr(hourglass ? ui::Pointer::Hourglass : ui::Pointer::Normal);
     }
     std::string GetEinstellung(const std::string& key) override { return k_.parameterStores.GetEinstellung(key); }
     void SampiAus() override {
@@ -88,16 +88,16 @@ class ProgramSceneServices : public ui::scene::SceneServices {
     ProgramSceneServices(ui::StartContext& k, SongTables& songTables, const PagePlugs& plugs)
         : k_(k), songTables_(songTables), plugs_(plugs) {}
     void AllStop(std::string_view modus) override {
-        if (k_.playbackServices) k_.playbackServices->AllStop(modus);
+        k_.playbackServices->AllStop(modus);
     }
     void PlayUpdate(int phase) override {
-        if (k_.playbackServices) k_.playbackServices->PlayUpdate(phase);
+        k_.playbackServices->PlayUpdate(phase);
     }
     void SofortAus(std::string_view mode) override {
-        if (k_.playbackServices) k_.playbackServices->SofortAus(mode);
+        k_.playbackServices->SofortAus(mode);
     }
     void WerkzeugBefehl(std::string_view befehl) override {
-        if (k_.playbackServices) k_.playbackServices->WerkzeugBefehl(befehl);
+        k_.playbackServices->WerkzeugBefehl(befehl);
     }
     void PanReglerAufbauen(std::string_view was) override {
         controls().PanReglerAufbauen(was);
@@ -115,20 +115,20 @@ class ProgramSceneServices : public ui::scene::SceneServices {
         rack().rack().DrumEffekteAnzeigen();
     }
     intptr_t REffekt(std::string_view word, intptr_t value) override {
-        return k_.engine ? k_.engine->REffekt(word, value) : 0;
+        return k_.engine->REffekt(word, value);
     }
     int32_t RDrum(std::string_view word, intptr_t value, int32_t index) override {
-        return k_.engine ? k_.engine->RDrum(word, value, index) : 0;
+        return k_.engine->RDrum(word, value, index);
     }
-    int32_t RWaveParam(int32_t id, int32_t value) override { return k_.engine ? k_.engine->RWaveParam(id, value) : 0; }
+    int32_t RWaveParam(int32_t id, int32_t value) override { return k_.engine->RWaveParam(id, value); }
     void pointer(bool hourglass) override {
-        if (k_.mainWindow) k_.mainWindow->ptr(hourglass ? ui::Pointer::Hourglass : ui::Pointer::Normal);
+        k_.mainWindow->ptr(hourglass ? ui::Pointer::Hourglass : ui::Pointer::Normal);
     }
-    int64_t now() override { return k_.clockSvc ? k_.clockSvc->now() : 0; }
+    int64_t now() override { return k_.clockSvc->now(); }
     bool Spielt() override { return k_.playbackState.playing(); }
     bool StartFertig() override { return k_.startup.StartFertig; }
     std::string GetEinstellung(const std::string& key) override { return k_.parameterStores.GetEinstellung(key); }
-    std::string textSlot(int slot) override { return k_.texts ? k_.texts->textSlot(slot) : std::string(); }
+    std::string textSlot(int slot) override { return k_.texts->textSlot(slot); }
     int32_t songTempo() override {
         if (song::SongContext* song = songTables_.context()) return song->Header.Tempo;
         return 140;

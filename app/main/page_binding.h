@@ -134,7 +134,7 @@ class PageBinding : public ui::PageServices, public ui::text::ElementNames {
       public:
         explicit Box(ui::StartContext& k) : k_(k) {}
         int MeldungsBox(const std::string& prompt, int buttons, const std::string& titel) override {
-            return k_.texts ? k_.texts->MeldungsBox(prompt, buttons, titel) : 0;
+            return k_.texts->MeldungsBox(prompt, buttons, titel);
         }
         std::string programTitle() const override {
             return k_.texts->slotText(core::TextSlot::ProgramTitle);  // set before the start runs

@@ -270,7 +270,7 @@ class Playing final : public PlayingParts {
         area.Volume = pl.Volume + 16384;
         area.BilschirmBreite = v.viewWidth();
         area.ZielHDC = a.ZielHDC;
-        area.ZielHWND = k_.mainWindow ? k_.mainWindow->handle() : 0;
+        area.ZielHWND = k_.mainWindow->handle();
         w->SEEditInit(area);
     }
 

@@ -23,10 +23,10 @@ class ProgramRackNeighbours : public playback::RackNeighbours {
     int32_t baseTempo() override { return p_.song.ed().BasisTempo; }
     bool pageShown(int32_t bit) override { return k_.pages && k_.pages->SeiteAktiv(bit); }
     int16_t elementState(int32_t onr) override {
-        return k_.pages ? static_cast<int16_t>(k_.pages->elementValue(onr)) : 0;
+        return static_cast<int16_t>(k_.pages->elementValue(onr));
     }
     void setElement(int32_t onr, int16_t state) override {
-        if (k_.pages) k_.pages->setElementNow(onr, state);
+        k_.pages->setElementNow(onr, state);
     }
     // A slider set from a store: its element's value, and its widget where its page is
     // shown, the knob where a drag to that value leaves it (a lying slider counts from its
@@ -41,10 +41,10 @@ class ProgramRackNeighbours : public playback::RackNeighbours {
             p_.pages.setValue(onr, value);
     }
     void Textanzeige(std::string_view field, std::string_view text) override {
-        if (k_.pages) k_.pages->Textanzeige(std::string(field), std::string(text), 0);
+        k_.pages->Textanzeige(std::string(field), std::string(text), 0);
     }
     std::string languageText(std::string_view key) override {
-        return k_.texts ? k_.texts->text(std::string(key)) : std::string();
+        return k_.texts->text(std::string(key));
     }
     // The equaliser control on its form, once "eq on" created it; flat without it.
     double eqBand(int32_t band) override {
@@ -59,13 +59,13 @@ class ProgramRackNeighbours : public playback::RackNeighbours {
     }
     void DrumNeuberechnung2() override { p_.drums.DrumNeuberechnung2(); }
     void sleepMs(int32_t ms) override {
-        if (k_.clockSvc) k_.clockSvc->pauses(ms);
+        k_.clockSvc->pauses(ms);
     }
     void pointerBusy(bool busy) override {
-        if (k_.mainWindow) k_.mainWindow->ptr(busy ? ui::Pointer::Hourglass : ui::Pointer::Normal);
+        k_.mainWindow->ptr(busy ? ui::Pointer::Hourglass : ui::Pointer::Normal);
     }
     void AllStop(std::string_view mode) override {
-        if (k_.playbackServices) k_.playbackServices->AllStop(mode);
+        k_.playbackServices->AllStop(mode);
     }
     void WerkzeugBefehl(std::string_view word) override { p_.tools.WerkzeugBefehl(word); }
     int32_t RWaveLaden(const std::string& file, int32_t mode, int32_t handle, int32_t offset,
@@ -73,7 +73,7 @@ class ProgramRackNeighbours : public playback::RackNeighbours {
         return p_.engine.RWaveLaden(file, mode, handle, offset, length);
     }
     void RWaveStop() override {
-        if (k_.engine) k_.engine->RWaveStop();
+        k_.engine->RWaveStop();
     }
     void REffekt(std::string_view word, intptr_t value) override { p_.engine.REffekt(word, value); }
 

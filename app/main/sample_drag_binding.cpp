@@ -44,7 +44,6 @@ class DragWindowAdapter : public sui::DragWindowPort {
         x = y = 0;
         if (!window) return;
         window->GetDragPos(x, y);
-        if (!k_.mainWindow) return;
         const gui::Point screen{kit::saturatingCast<int32_t>(x) / sui::kTwipsPerPixel,
                                 kit::saturatingCast<int32_t>(y) / sui::kTwipsPerPixel};
         const gui::Point client = gui::screenToClient(k_.mainWindow->handle(), screen);
@@ -94,19 +93,19 @@ class ProgramDragPorts : public sui::SampleDragPorts {
         gdi::bitBlt(s->dc(), 0, 0, w, h, tile, 0, 0, gdi::SRCCOPY);
     }
     void updateWindow() override {
-        if (k_.mainWindow) gui::updateWindow(k_.mainWindow->handle());
+        gui::updateWindow(k_.mainWindow->handle());
     }
     void hourglass(bool on) override {
-        if (k_.mainWindow) k_.mainWindow->ptr(on ? ui::Pointer::Hourglass : ui::Pointer::Normal);
+        k_.mainWindow->ptr(on ? ui::Pointer::Hourglass : ui::Pointer::Normal);
     }
     void showMixName() override {
         pages_.drawing().Textanzeige("Mix", kit::ucase(arranger_.mixName()), 0);
     }
     void message(int slot, int titleSlot) override {
-        if (k_.texts) k_.texts->MeldungsBox(k_.texts->textSlot(slot), static_cast<int>(core::box::Ok), k_.texts->textSlot(titleSlot));
+        k_.texts->MeldungsBox(k_.texts->textSlot(slot), static_cast<int>(core::box::Ok), k_.texts->textSlot(titleSlot));
     }
     void status(std::string_view key) override {
-        if (k_.texts) pages_.drawing().Textanzeige("Status", k_.texts->text(std::string(key)), 0);
+        pages_.drawing().Textanzeige("Status", k_.texts->text(std::string(key)), 0);
     }
     void log(std::string_view line) override { sys::debugLog(line); }
     bool infoPictureShown() override { return pages_.drawing().state().InfoBildAn; }
@@ -144,7 +143,7 @@ class ProgramDragPorts : public sui::SampleDragPorts {
     void stopRepeat() override { view().stopRepeat(); }
 
     void AllStop() override {
-        if (k_.playbackServices) k_.playbackServices->AllStop(core::stop_word::Normal);
+        k_.playbackServices->AllStop(core::stop_word::Normal);
     }
     bool scratchActive() override { return k_.tools.active(playback::Tool::Scratch); }
     bool onScratchTool(int32_t x, int32_t y) override {
@@ -156,14 +155,14 @@ class ProgramDragPorts : public sui::SampleDragPorts {
     }
     bool vocoderActive() override { return k_.tools.active(playback::Tool::Vocoder); }
     void REffekt(std::string_view key, int32_t value) override {
-        if (k_.engine) k_.engine->REffekt(key, value);
+        k_.engine->REffekt(key, value);
     }
     // The sample converted into the tool work file SpielerTemp (the effect page's loader).
     void LadeEffekt(int32_t sample) override {
         player_.playing().rack().rack().LadeEffekt(sample);
     }
     void RWaveStop() override {
-        if (k_.engine) k_.engine->RWaveStop();
+        k_.engine->RWaveStop();
     }
     // The scratch server and the vocoder module of the tool switch.
     bool InitScratch(const std::string& work, const std::string& flow, const std::string& temp, int32_t start,

@@ -65,13 +65,13 @@ class ProgramPorts : public song::ui::ListWindow,
         gdi::bitBlt(gui::backingDC(k_.mainWindow->handle()), x, y, w, h, tileDc, 0, 0, gdi::SRCCOPY);
     }
     void invalidateListArea() override {
-        if (k_.mainWindow) gui::invalidateRect(k_.mainWindow->handle());
+        gui::invalidateRect(k_.mainWindow->handle());
     }
     void hourglass(bool on) override {
-        if (k_.mainWindow) k_.mainWindow->ptr(on ? ui::Pointer::Hourglass : ui::Pointer::Normal);
+        k_.mainWindow->ptr(on ? ui::Pointer::Hourglass : ui::Pointer::Normal);
     }
     void erasePointer() override {
-        if (k_.mainWindow) k_.mainWindow->ptr(ui::Pointer::Eraser);
+        k_.mainWindow->ptr(ui::Pointer::Eraser);
     }
 
     // The element's slider widget (while its page is shown) and, for a value, its Wert.
@@ -83,7 +83,7 @@ class ProgramPorts : public song::ui::ListWindow,
         if (const int32_t handle = sliderHandle(element); handle >= 0) pages->widgetObject()->ReglerSetWert(handle, value);
     }
 
-    std::string textSlot(int slot) override { return k_.texts ? k_.texts->textSlot(slot) : std::string(); }
+    std::string textSlot(int slot) override { return k_.texts->textSlot(slot); }
     bool askYesNo(const std::string& prompt, const std::string& title, uint32_t kind) override {
         return k_.texts && k_.texts->MeldungsBox(prompt, static_cast<int>(kind), title) == gui::IDYES;
     }
@@ -107,7 +107,7 @@ class ProgramPorts : public song::ui::ListWindow,
     }
 
     void AllStop() override {
-        if (k_.playbackServices) k_.playbackServices->AllStop(core::stop_word::Normal);
+        k_.playbackServices->AllStop(core::stop_word::Normal);
     }
     bool Radiermodus() const override {
         const ui::commands::ObjectCommands* c = commands_();

@@ -78,7 +78,7 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
         return sys::withTrailingBackslash(s);
     }
     gui::HWND mainWindow() override {
-        const gui::HWND w = k_.mainWindow ? k_.mainWindow->handle() : 0;
+        const gui::HWND w = k_.mainWindow->handle();
         return gui::isWindow(w) ? w : 0;
     }
     gui::Point pageOffset() override { return {k_.config.layout.LayoutX, k_.config.layout.LayoutY}; }
@@ -100,11 +100,11 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
     }
     void ClearTasten() override { k_.pages->ClearTasten(); }
     void pointerBusy(bool busy) override {
-        if (k_.mainWindow) k_.mainWindow->ptr(busy ? ui::Pointer::Hourglass : ui::Pointer::Normal);
+        k_.mainWindow->ptr(busy ? ui::Pointer::Hourglass : ui::Pointer::Normal);
     }
     void sleepMs(int32_t ms) override { k_.clockSvc->pauses(ms); }
     std::string languageText(std::string_view key) override {
-        return k_.texts ? k_.texts->text(std::string(key)) : std::string();
+        return k_.texts->text(std::string(key));
     }
     bool fileExists(const std::string& path) override { return !path.empty() && sys::fileExists(path); }
     // Store A: the visualiser's pictures ("bild1".."bild8").

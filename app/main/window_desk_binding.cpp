@@ -106,14 +106,14 @@ void WindowDesk::invalidate(const playback::ElementRect& r) {
     }
 }
 
-std::string WindowDesk::numberedText(int32_t slot) { return k_.texts ? k_.texts->textSlot(slot) : std::string(); }
+std::string WindowDesk::numberedText(int32_t slot) { return k_.texts->textSlot(slot); }
 
 void WindowDesk::message(const std::string& prompt, int32_t buttons, const std::string& title) {
-    if (k_.texts) k_.texts->MeldungsBox(prompt, buttons, title);
+    k_.texts->MeldungsBox(prompt, buttons, title);
 }
 
 int32_t WindowDesk::mainWindow() const {
-    const int32_t w = k_.mainWindow ? k_.mainWindow->handle() : 0;
+    const int32_t w = k_.mainWindow->handle();
     return w && gui::isWindow(w) ? w : 0;
 }
 

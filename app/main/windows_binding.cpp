@@ -91,8 +91,8 @@ struct WindowsBinding::Inside {
     // imports nothing.
     Inside(ui::StartContext& k, SongTables& tables, SampleListBinding& list, PageBinding& pages)
         : k(k), tables(tables), pages(pages), picture(tables, list, pages), drag(picture, [this] { if (handler) handler->DropEreignis(drag); }), progress(texts), progressWindow(progress) {
-        texts.slot = [&k](int32_t n) { return k.texts ? k.texts->textSlot(n) : std::string(); };
-        texts.key = [&k](std::string_view key) { return k.texts ? k.texts->text(std::string(key)) : std::string(); };
+        texts.slot = [&k](int32_t n) { return k.texts->textSlot(n); };
+        texts.key = [&k](std::string_view key) { return k.texts->text(std::string(key)); };
     }
 
     ui::StartContext& k;
@@ -150,19 +150,18 @@ void WindowsBinding::DiskMenueZeigen(int32_t art, int32_t x, int32_t y) {
         env.special = k.config.ed.Special();
         env.rilo4 = k.config.ed.Rilo4();
         env.popup = [&k](const std::vector<gui::MenuItem>& items, gui::Point at, int* child) {
-            const gui::HWND owner = k.mainWindow ? k.mainWindow->handle() : 0;
+            const gui::HWND owner = k.mainWindow->handle();
             // The point is in the main window's client area; the menu opens on the screen.
             if (owner) at = gui::clientToScreen(owner, at);
             // Both levels of a menu are drawn in the message box skin's look.
-            if (k.texts) return k.texts->MakeMenue(owner, items, at, child);
-            return gui::popupMenu(owner, items, at, {}, child);
+            return k.texts->MakeMenue(owner, items, at, child);
         };
         env.text = in_->texts.key;
         env.presetstart = [this](int16_t n) {
             presetstart(n);
         };
         env.normalPointer = [&k] {
-            if (k.mainWindow) k.mainWindow->ptr(ui::Pointer::Normal);
+            k.mainWindow->ptr(ui::Pointer::Normal);
         };
         in_->menu = std::make_unique<ui::windows::MenuWindow>(std::move(env));
     }
