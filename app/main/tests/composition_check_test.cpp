@@ -3,6 +3,7 @@
 // same parts leave nothing missing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -55,6 +56,35 @@ TEST_P(CompositionCheck, AnUnpluggedSlotStopsTheStartAndIsNamed) {
     EXPECT_EQ(rc, 1);
     EXPECT_NE(said.find(leftOut), std::string::npos) << said;
     EXPECT_FALSE(k.startup.StartFertig);
+}
+
+// The bindings call the start context's services without asking whether each is set: a
+// composition that leaves one out does not start, and the start names it.
+TEST(ServiceCheck, AServiceLeftOutStopsTheStartAndIsNamed) {
+    const struct {
+        const char* name;
+        void (*leaveOut)(ui::StartContext&);
+    } cases[] = {
+        {"engine", [](ui::StartContext& k) { k.engine = nullptr; }},
+        {"main window", [](ui::StartContext& k) { k.mainWindow = nullptr; }},
+        {"texts", [](ui::StartContext& k) { k.texts = nullptr; }},
+        {"commands", [](ui::StartContext& k) { k.commandSvc = nullptr; }},
+        {"tables", [](ui::StartContext& k) { k.tableSet = nullptr; }},
+        {"playback", [](ui::StartContext& k) { k.playbackServices = nullptr; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::RecordingStartContext k;
+        c.leaveOut(k);
+        const std::vector<std::string> missing = k.missingServices();
+        EXPECT_NE(std::find(missing.begin(), missing.end(), c.name), missing.end());
+        ::testing::internal::CaptureStderr();
+        const int rc = ui::Main(k);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(rc, 1);
+        EXPECT_NE(said.find(c.name), std::string::npos) << said;
+        EXPECT_FALSE(k.startup.StartFertig);
+    }
 }
 
 // A slot left out once the part that owns it is gone is asked about no more.
