@@ -375,9 +375,10 @@ void playSelected(fd::Dialog& d) {
         if (!name.empty() && path.size() <= kPreviewLimit && sys::fileExists(path)) {
             st.previewPath.fill(0);
             std::memcpy(st.previewPath.data(), path.data(), path.size());
-            // PlayCallback is optional for every host of the dialog library: the host sets it
-            // (through VB_CallBack) only when it wants a preview of the chosen sample, and a
-            // host that set none gets the dialog without one.
+            // Optional by the library's own rule, not a missing connection: the library forgets
+            // PlayCallback when it is loaded, a host registers one through VB_CallBack only if
+            // it wants previews, and the import dialog calls it only when it is set (a host
+            // without one gets the dialog with a silent Play button).
             if (st.PlayCallback) st.PlayCallback(st.previewPath.data());
         }
     }
