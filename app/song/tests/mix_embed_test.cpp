@@ -148,6 +148,14 @@ TEST_F(EmbedTest, EmbeddedSamplesNeverGoThroughALinkInTheFolder) {
         else if (c.target)
             fs::create_symlink(root_.native(c.target), link);
         env.messageLog.clear();
+        const auto nothingMadeOutside = [&] {
+            EXPECT_EQ(std::distance(fs::directory_iterator(root_.native("home")), fs::directory_iterator()), 0)
+                << "nothing was made outside";
+        };
+        const auto toldOnce = [&](const std::string& text) {
+            ASSERT_EQ(env.messageLog.size(), 1u) << "the user is told of the link";
+            EXPECT_EQ(env.messageLog[0].text, text);
+        };
 
         EmbeddingMap nameMap;
         auto fileText = withList({{"c:\\any\\kick.wav", sample}});
@@ -156,13 +164,10 @@ TEST_F(EmbedTest, EmbeddedSamplesNeverGoThroughALinkInTheFolder) {
         if (c.place != Place::Name) {
             EXPECT_EQ(nameMap.locate("c:\\any\\kick.wav"), nullptr) << "nothing stored";
             EXPECT_TRUE(fs::is_symlink(link));
-            EXPECT_EQ(std::distance(fs::directory_iterator(root_.native("home")), fs::directory_iterator()), 0)
-                << "nothing was made outside";
-            ASSERT_EQ(env.messageLog.size(), 1u) << "the user is told of the link";
-            EXPECT_EQ(env.messageLog[0].text,
-                      "The mix's sample folder is reached through a symbolic link, which may lead outside the "
-                      "program's folders. The mix's embedded samples were not stored:\r\n" +
-                          ctx->MixWavesOrdner);
+            nothingMadeOutside();
+            toldOnce("The mix's sample folder is reached through a symbolic link, which may lead outside the "
+                     "program's folders. The mix's embedded samples were not stored:\r\n" +
+                     ctx->MixWavesOrdner);
             continue;
         }
         ASSERT_NE(nameMap.locate("c:\\any\\kick.wav"), nullptr);
@@ -179,13 +184,11 @@ TEST_F(EmbedTest, EmbeddedSamplesNeverGoThroughALinkInTheFolder) {
         if (c.outsideBytes)
             EXPECT_EQ(root_.readNative(c.target), c.outsideBytes) << "the linked file is unchanged";
         else
-            EXPECT_EQ(std::distance(fs::directory_iterator(root_.native("home")), fs::directory_iterator()), 0)
-                << "nothing was made outside";
-        ASSERT_EQ(env.messageLog.size(), 1u) << "the user is told of the link";
-        EXPECT_EQ(env.messageLog[0].text,
-                  "A file in the mix's sample folder was not used because it is a symbolic link. The embedded "
-                  "sample was stored under another name:\r\n" +
-                      ctx->MixWavesOrdner + "kick.wav");
+            nothingMadeOutside();
+        toldOnce("A file in the mix's sample folder was not used because it is a symbolic link. The embedded "
+                 "sample was stored under another name:\r\n" +
+                 ctx->MixWavesOrdner + "kick.wav");
+        if (env.messageLog.empty()) continue;
         EXPECT_EQ(env.messageLog[0].titleSlot, core::slotNumber(core::TextSlot::ProgramTitle));
         EXPECT_EQ(env.messageLog[0].icon, static_cast<int>(core::box::IconExclamation));
     }
