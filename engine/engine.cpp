@@ -65,17 +65,12 @@ bool EnginePlatform::waitForEngine(const std::function<bool()>& done, int64_t ms
 Engine::Engine(EnginePlatform& platform, PassObserver* observer)
     : platform_(platform), observer_(observer), requests_(std::make_unique<Requests>()) {
     for (size_t i = 0; i < locks_.size(); ++i) locks_[i] = std::make_unique<EngineLock>(LockId(i));
-    voices_ = std::make_unique<Voices>(*this);
-    VoiceSeams& voiceSeams = voices_->seams();
-    voiceSeams.exportMode = [this] { return exportMode_.load(std::memory_order_acquire); };
-    voiceSeams.playPosition = [this] { return playPosition_.load(std::memory_order_acquire); };
-    voiceSeams.takeMeasuredPosition = [this](int32_t bytes) { playPosition_.store(bytes, std::memory_order_release); };
-    renderer_ = std::make_unique<Renderer>(*this);
+    voices_ = std::make_unique<Voices>(*this, voiceSeams());
+    renderer_ = std::make_unique<Renderer>(*this, renderSeams());
     player_ = std::make_unique<Player>(*this);
     player_->install();
     devices_ = std::make_unique<Devices>(*this);
     recorder_ = std::make_unique<Recorder>(*this);
-    recorder_->install();
     drums_ = std::make_unique<DrumMachine>(*this);
     drums_->install();
 }

@@ -38,6 +38,8 @@ class Player;
 class Devices;
 class Recorder;
 class DrumMachine;
+struct VoiceSeams;
+struct RenderSeams;
 
 inline constexpr int32_t kInitMarker = 714132256;
 inline constexpr int kParamCount = 299;
@@ -210,6 +212,11 @@ public:
 private:
     friend class Renderer;
     struct Requests;
+
+    // The calls the voices and the renderer make into the other areas, all given here when
+    // the engine composes its areas (engine_seams.cpp).
+    VoiceSeams voiceSeams();
+    RenderSeams renderSeams();
 
     void initEngineSizes();
     bool allocBuffers();

@@ -24,6 +24,7 @@
 #include "engine/engine.h"
 #include "engine/render/mix_kernels.h"
 #include "engine/render/render.h"
+#include "engine/render/tests/inert_render_seams.h"
 #include "engine/tests/fake_platform.h"
 
 namespace {
@@ -73,7 +74,7 @@ struct Rig {
         if (tracks == 48) engine->typ(220);
         engine->typ(4);
         engine->init(0, false);
-        engine->renderer().seams() = yx::engine::RenderSeams{};
+        engine->renderer().seams() = yx::engine::testing::renderSeamsWithoutDrumsOrRecorder();
         engine->renderer().setMixPath(path);
         const Material& m = material(zul);
         for (int i = 0; i < samples; ++i) platform.putFile("c:\\b" + std::to_string(i), m.files[size_t(i)]);
@@ -282,7 +283,7 @@ void BM_WorstTimerCall(benchmark::State& state) {
         FakePlatform platform;
         Engine engine(platform);
         engine.init(0, false);
-        engine.renderer().seams() = yx::engine::RenderSeams{};
+        engine.renderer().seams() = yx::engine::testing::renderSeamsWithoutDrumsOrRecorder();
         const auto wav = sg::makeWav(sg::interleave(sg::noise(44100 * 10, 3000, 1), sg::noise(44100 * 10, 3000, 2)),
                                      {2, 16, 11025});
         platform.putFile("c:\\w.wav", wav);
@@ -320,7 +321,7 @@ void BM_Refill48(benchmark::State& state) {
     engine.typ(220);
     engine.typ(4);
     engine.init(0, false);
-    engine.renderer().seams() = yx::engine::RenderSeams{};
+    engine.renderer().seams() = yx::engine::testing::renderSeamsWithoutDrumsOrRecorder();
     const auto wav = sg::makeWav(sg::interleave(sg::noise(44100 * 60, 3000, 1), sg::noise(44100 * 60, 3000, 2)),
                                  {2, 16, 44100});
     platform.putFile("c:\\w.wav", wav);
@@ -365,7 +366,7 @@ void BM_ClearAndStereo(benchmark::State& state) {
     FakePlatform platform;
     Engine engine(platform);
     engine.init(0, false);
-    engine.renderer().seams() = yx::engine::RenderSeams{};
+    engine.renderer().seams() = yx::engine::testing::renderSeamsWithoutDrumsOrRecorder();
     auto& r = engine.renderer();
     std::vector<uint8_t> plain(907200);
     const double memsetRef = yx::bench::bestSeconds([&] {

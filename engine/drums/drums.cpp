@@ -104,28 +104,25 @@ DrumMachine::~DrumMachine() {
     unmapPadsLocked();
 }
 
+void DrumMachine::renderVoiceBars(int32_t bytes, int32_t position) {
+    const std::span<uint8_t> buf = e_.voices().seams().drumBuffer();
+    if (buf.empty()) return;
+    const int32_t size = int32_t(buf.size());
+    render(buf.data(), size, int32_t(position % size), bytes, position);
+}
+
+void DrumMachine::renderRingBlock(int16_t* out, int32_t bytes) {
+    // The ring pass renders into its own block, so it never overwrites the drum voice's
+    // bar; the pad states are shared as the two outputs play the same groove.
+    std::memset(out, 0, size_t(bytes));
+    render(reinterpret_cast<uint8_t*>(out), bytes, 0, bytes, e_.renderer().drumPos());
+}
+
+int32_t DrumMachine::padPlacement(int pad) const {
+    return pad >= 0 && pad < kPads ? pads_[size_t(pad)].placement.load(std::memory_order_relaxed) : 0;
+}
+
 void DrumMachine::install() {
-    VoiceSeams& vs = e_.voices().seams();
-    vs.renderDrum = [this](int32_t bytes, int32_t position) {
-        const std::span<uint8_t> buf = e_.voices().seams().drumBuffer();
-        if (buf.empty()) return;
-        const int32_t size = int32_t(buf.size());
-        render(buf.data(), size, int32_t(position % size), bytes, position);
-    };
-    vs.drumPreload = [this] { return preload(); };
-    vs.padPlacement = [this](int pad) {
-        return pad >= 0 && pad < kPads ? pads_[size_t(pad)].placement.load(std::memory_order_relaxed) : 0;
-    };
-    vs.startMetronome = [this] { startMetronome(kDrumVoice); };
-    RenderSeams& rs = e_.renderer().seams();
-    rs.drumsPresent = [this] { return !e_.voices().seams().drumBuffer().empty(); };
-    rs.renderDrumBlock = [this](int16_t* out, int32_t bytes) {
-        // The ring pass renders into its own block, so it never overwrites the drum voice's
-        // bar; the pad states are shared as the two outputs play the same groove.
-        std::memset(out, 0, size_t(bytes));
-        render(reinterpret_cast<uint8_t*>(out), bytes, 0, bytes, e_.renderer().drumPos());
-    };
-    rs.drumVolume = [this] { return busLevel(); };
     Renderer& r = e_.renderer();
     r.setWordHandler("MetroStart", [this](intptr_t) {
         startMetronome(kPlayerVoice);
@@ -448,7 +445,7 @@ void DrumMachine::startPlayer(bool doubleMode, bool preloadMode) {
         for (int k = 0; k < kPads; ++k) {
             Pad& p = pads_[size_t(k)];
             p.state = 0;
-            p.view = vs.seams().mapFile ? vs.seams().mapFile(e_.tempName(kDrumFirstTempName + k)) : nullptr;
+            p.view = vs.seams().mapFile(e_.tempName(kDrumFirstTempName + k));
             p.size = p.view ? int32_t(std::min<size_t>(p.view->size(), INT32_MAX) & ~size_t(1)) : 0;
             if (p.size == 0) p.view.reset();
         }
@@ -506,7 +503,7 @@ void DrumMachine::startMetronome(int syncVoice) {
     EngineLockGuard vg(e_.lock(LockId::VoiceStream));
     VoiceRecord& sync = vs.voice(syncVoice);
     if (!sync.active || !sync.buffer) return;
-    std::unique_ptr<MappedFile> click = vs.seams().mapFile ? vs.seams().mapFile(e_.tempName(2)) : nullptr;
+    std::unique_ptr<MappedFile> click = vs.seams().mapFile(e_.tempName(2));
     if (!click || click->size() < 4) return;
     vs.stopVoice(kMetronomeVoice);
     vs.closeFile(kMetronomeVoice);

@@ -57,7 +57,7 @@ public:
     DrumMachine(const DrumMachine&) = delete;
     DrumMachine& operator=(const DrumMachine&) = delete;
 
-    // Connects the drum voice, the ring pass and the effect words of the renderer.
+    // Connects the effect words of the renderer.
     void install();
     // AInit: pad records and every setting cleared.
     void resetForInit();
@@ -68,6 +68,12 @@ public:
     // Renders n bytes for output position P into buf (bufBytes long) at byte offset
     // writeOffset (the caller keeps writeOffset + n inside buf). Takes the drum lock.
     void render(uint8_t* buf, int32_t bufBytes, int32_t writeOffset, int32_t n, int32_t position);
+    // The drum voice's refill: `bytes` for output position `position` into its bars.
+    void renderVoiceBars(int32_t bytes, int32_t position);
+    // The ring pass: the next block (16-bit stereo, `bytes` long) into out.
+    void renderRingBlock(int16_t* out, int32_t bytes);
+    // The placement byte of pad 0..15 (0 for any other number).
+    int32_t padPlacement(int pad) const;
 
     // The pad mode of RWavToTemp: mono is the decoded left channel (44100 Hz); renders the
     // pad's file. 0 done, 1 failed.

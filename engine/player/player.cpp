@@ -81,19 +81,16 @@ void Player::resetForInit() {
     e_.renderer().resetRingStarted();
 }
 
-void Player::install() {
-    VoiceSeams& vs = e_.voices().seams();
-    vs.stretchMode = [this] { return stretch_.load(std::memory_order_acquire) == 1; };
-    vs.effectMapping = [this] { runMapping(); };
-    vs.playerFeed = [this](int32_t bytes, int32_t offset) { feed(bytes, offset); };
-    vs.recordedVoice = [this] { return recordVoice_.load(std::memory_order_acquire); };
-    vs.recordSink = [this](std::span<const uint8_t> bytes) {
-        // Called from the refill under VoiceStreamLock, like every change of the file.
-        if (recordFile_ == 0 || bytes.empty()) return;
-        if (sys::fileWrite(recordFile_, bytes.data(), bytes.size()) == int64_t(bytes.size()))
-            recordBytes_.fetch_add(int64_t(bytes.size()), std::memory_order_acq_rel);
-    };
+bool Player::keepsPitch() const { return stretch_.load(std::memory_order_acquire) == 1; }
 
+void Player::appendVoiceRecording(std::span<const uint8_t> bytes) {
+    // Called from the refill under VoiceStreamLock, like every change of the file.
+    if (recordFile_ == 0 || bytes.empty()) return;
+    if (sys::fileWrite(recordFile_, bytes.data(), bytes.size()) == int64_t(bytes.size()))
+        recordBytes_.fetch_add(int64_t(bytes.size()), std::memory_order_acq_rel);
+}
+
+void Player::install() {
     Renderer& r = e_.renderer();
     auto set = [&](const char* word, std::function<intptr_t(intptr_t)> h) { r.setWordHandler(word, std::move(h)); };
     auto param = [&](const char* word, int id) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,7 +57,7 @@ public:
     Player& operator=(const Player&) = delete;
 
     PlayerSeams& seams() { return seams_; }
-    // Connects the player to the voices and the command words.
+    // Connects the player's command words.
     void install();
     // AInit: pitch unity, loop on, unloaded, settings cleared.
     void resetForInit();
@@ -79,6 +80,10 @@ public:
     void lockToRingVoice(int voice, bool halve, int64_t settleMs);
     // The effect-pad mapping into the player's coefficients.
     void runMapping();
+    // "StretchMode" 1: voice 4 keeps its rate.
+    bool keepsPitch() const;
+    // Voice recording: appends the recorded voice's bytes to the recording file.
+    void appendVoiceRecording(std::span<const uint8_t> bytes);
     // AStop / RecordAus: finishes a pending voice recording.
     void finishRecording();
     void closeFile();

@@ -66,16 +66,18 @@ Recorder::~Recorder() {
     take_.reset();
 }
 
-void Recorder::install() {
-    RenderSeams& rs = e_.renderer().seams();
-    rs.recordingArmed = [this] { return e_.player().recMode(); };
-    rs.startRecorder = [this] {
-        init();
-        start();
-        e_.player().setRecMode(3);
-    };
-    rs.recordPosition = [this] { return position(); };
-    rs.duplexRunning = [this] { return recording() && !released(); };
+void Recorder::startArmed() {
+    init();
+    start();
+    e_.player().setRecMode(kDuplexRecording);
+}
+
+bool Recorder::duplexRunning() const { return recording() && !released(); }
+
+bool Recorder::measuresDuplex() const {
+    const int32_t mode = e_.player().recMode();
+    const bool armed = mode == kDuplexArmed || mode == kDuplexStarted;
+    return armed && testResult() == kTestDuplex && !releaseFlag();
 }
 
 void Recorder::resetForInit() {
@@ -119,7 +121,7 @@ int32_t Recorder::test(const char* fileName) {
     std::unique_ptr<snd::WaveIn> input = openInput();
     const bool first = input != nullptr;
     if (first) {
-        result = releaseFlag() ? 1 : 2;
+        result = releaseFlag() ? 1 : kTestDuplex;
     } else {
         // The device may be held by the output: release it and try once more.
         release();

@@ -35,6 +35,8 @@ inline constexpr int32_t kRecordHeaderSize = 2200000;  // the data size of the t
 inline constexpr int32_t kDuplexOffsetLimit = 160000;
 inline constexpr size_t kResampleFlushBytes = 32768;
 inline constexpr int kStopCollectPasses = 60;
+// ARecTest: the input records while the output plays.
+inline constexpr int32_t kTestDuplex = 2;
 
 // The output frequencies a take is made for: the song tempos of half to twice the base.
 inline constexpr int32_t kMinTakeFrequency = 22050, kMaxTakeFrequency = 88200;
@@ -52,8 +54,13 @@ public:
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
 
-    // Connects the render worker's arming and the recording position of AGetTime.
-    void install();
+    // The render worker's start of an armed recording: ARecInit, ARecStart, "RecMode" 3.
+    void startArmed();
+    // A recording runs while the output plays on: the offset between them is measured.
+    bool duplexRunning() const;
+    // A recording is armed ("RecMode" 1 or 2) and the input records while the output
+    // plays (ARecTest answered 2, ARecDuplex not called since).
+    bool measuresDuplex() const;
     // AInit: flags cleared.
     void resetForInit();
 

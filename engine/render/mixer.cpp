@@ -473,7 +473,7 @@ void Renderer::renderWorker() {
         if (e_.param(kParamSelfRender) == 1) startRingPlayer();
     }
     const int32_t armed = seams_.recordingArmed();
-    if (armed == 1 || armed == 2) seams_.startRecorder();
+    if (armed == kDuplexArmed || armed == kDuplexStarted) seams_.startRecorder();
 }
 
 // ---------------------------------------------------------------- AGetTime

@@ -29,6 +29,7 @@
 #include "engine/platform_bundle.h"
 #include "engine/render/mix_kernels.h"
 #include "engine/render/zul_streams.h"
+#include "engine/seam.h"
 
 namespace yx::engine {
 
@@ -77,20 +78,23 @@ struct PlayEvent {
     int32_t volume = 256;
 };
 
-// What the renderer needs from areas built elsewhere; each has a harmless default.
+// What the renderer needs from areas built elsewhere; the engine gives every member when
+// it composes its areas (engine_seams.cpp).
 struct RenderSeams {
     // The drum machine: present when its buffer exists; renders the next block (16-bit
     // stereo, `bytes` long) into out; the drum volume of the mixing formula.
-    std::function<bool()> drumsPresent = [] { return false; };
-    std::function<void(int16_t* out, int32_t bytes)> renderDrumBlock = [](int16_t*, int32_t) {};
-    std::function<int32_t()> drumVolume = [] { return 0; };
-    // The recorder: duplex measuring armed, recording armed (1 or 2) and its start,
-    // recording position in mono bytes (-1 while no recording runs), duplex running.
-    std::function<bool()> duplexMeasuring = [] { return false; };
-    std::function<int32_t()> recordingArmed = [] { return 0; };
-    std::function<void()> startRecorder = [] {};
-    std::function<bool()> duplexRunning = [] { return false; };
-    std::function<int32_t()> recordPosition = [] { return -1; };
+    Seam<bool()> drumsPresent;
+    Seam<void(int16_t* out, int32_t bytes)> renderDrumBlock;
+    Seam<int32_t()> drumVolume;
+    // The recorder: duplex recording armed while the offset between recording and playback
+    // can be measured (the output keeps playing while the input records); recording armed
+    // (1 or 2) and its start; the recording position in mono bytes (-1 while no recording
+    // runs); a duplex recording running.
+    Seam<bool()> duplexMeasuring;
+    Seam<int32_t()> recordingArmed;
+    Seam<void()> startRecorder;
+    Seam<bool()> duplexRunning;
+    Seam<int32_t()> recordPosition;
 };
 
 // Counters the tests read.
@@ -104,7 +108,7 @@ struct RenderCounters {
 
 class Renderer {
 public:
-    explicit Renderer(Engine& engine);
+    Renderer(Engine& engine, RenderSeams seams);
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 

@@ -1,6 +1,7 @@
 // Play events, the event scheduler, the stream refill and the track reset.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "engine/codec/zul_codec.h"
 #include "engine/engine.h"
@@ -36,7 +37,8 @@ int32_t wavSkipDistance(const TrackRecord& r) {
 
 }  // namespace
 
-Renderer::Renderer(Engine& engine) : e_(engine), extra_(kMaxTracks) {
+Renderer::Renderer(Engine& engine, RenderSeams seams)
+    : e_(engine), seams_(std::move(seams)), extra_(kMaxTracks) {
     const ZulDeltaTable& d = zulDeltaTable();
     for (size_t i = 0; i < d.size(); ++i) deltas_[i] = int16_t(d[i] * 2);
     for (int t = 0; t < kMaxTracks; ++t) resetDictionary(t);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
@@ -29,28 +30,6 @@ enum Failure : uint32_t {
     kFailPause = 256,
     kFailResume = 512,
 };
-
-class SystemMappedFile final : public MappedFile {
-public:
-    explicit SystemMappedFile(sys::Mapping m) : m_(m) {}
-    ~SystemMappedFile() override { sys::unmap(m_); }
-    const uint8_t* data() const override { return m_.data; }
-    size_t size() const override { return m_.size; }
-
-private:
-    sys::Mapping m_;
-};
-
-// The mapping itself keeps the file open; the system layer refuses to cut a mapped file
-// below its mapped length, and the engine's writers replace files by rename.
-std::unique_ptr<MappedFile> mapSystemFile(std::string_view path) {
-    sys::Mapping m = sys::mapReadOnly(path);
-    if (m.id == 0 || !m.data || m.size == 0) {
-        if (m.id != 0) sys::unmap(m);
-        return nullptr;
-    }
-    return std::make_unique<SystemMappedFile>(m);
-}
 
 // Silence written in pieces from one block of zeros (the voices are 16-bit).
 Result writeSilence(snd::Buffer& buffer, uint32_t offset, uint32_t bytes) {
@@ -80,21 +59,33 @@ int32_t clampToInt32(int64_t v) {
 
 }  // namespace
 
-Voices::Voices(Engine& engine) : engine_(engine) {
-    seams_.mapFile = &mapSystemFile;
-    seams_.playerRing = [this]() -> std::span<uint8_t> {
-        const EngineBuffers& b = engine_.buffers();
-        if (!b.playerOut) return {};
-        return {b.playerOut.get(), size_t(engine_.sizes().barFrames())};
-    };
-    seams_.drumBuffer = [this]() -> std::span<uint8_t> {
-        const EngineBuffers& b = engine_.buffers();
-        const size_t bar = size_t(engine_.sizes().barFrames());
-        if (!b.drumWork) return {};
-        return {b.drumWork.get() + bar, bar * 4};
-    };
-    seams_.drumBlock = [this] { return engine_.sizes().sixteenthStereoBytes(); };
+namespace {
+
+class SystemMappedFile final : public MappedFile {
+public:
+    explicit SystemMappedFile(sys::Mapping m) : m_(m) {}
+    ~SystemMappedFile() override { sys::unmap(m_); }
+    const uint8_t* data() const override { return m_.data; }
+    size_t size() const override { return m_.size; }
+
+private:
+    sys::Mapping m_;
+};
+
+}  // namespace
+
+// The mapping itself keeps the file open; the system layer refuses to cut a mapped file
+// below its mapped length, and the engine's writers replace files by rename.
+std::unique_ptr<MappedFile> mapSystemFile(std::string_view path) {
+    sys::Mapping m = sys::mapReadOnly(path);
+    if (m.id == 0 || !m.data || m.size == 0) {
+        if (m.id != 0) sys::unmap(m);
+        return nullptr;
+    }
+    return std::make_unique<SystemMappedFile>(m);
 }
+
+Voices::Voices(Engine& engine, VoiceSeams seams) : engine_(engine), seams_(std::move(seams)) {}
 
 Voices::~Voices() = default;
 
@@ -447,10 +438,10 @@ void Voices::playBufferOnVoice(const uint8_t* source, int32_t length, int32_t wi
     else r.playLimit = window;
     const int32_t first = std::max(0, std::min({r.bufferSize - kVoiceGap, window, length}));
     prepareVoice(source, first, mode, voice);
-    if (seams_.duplexState() == 1) {
+    if (seams_.duplexState() == kDuplexArmed) {
         startVoice(voice);
         seams_.startMetronome();
-        seams_.setDuplexState(2);
+        seams_.setDuplexState(kDuplexStarted);
     } else if (seams_.drumPreload()) {
         // Both voices start in the same device frame: nothing is mixed while SoundLock is held.
         EngineLockGuard pos(engine_.lock(LockId::Position));
@@ -483,7 +474,7 @@ int32_t Voices::playFile(std::string_view fileName, int32_t mode, int32_t voice)
     EngineLockGuard vs(engine_.lock(LockId::VoiceStream));
     start(voice);
     if (!running()) return 1;  // no device: nothing plays (status bit 1 says why)
-    std::unique_ptr<MappedFile> file = seams_.mapFile ? seams_.mapFile(fileName) : nullptr;
+    std::unique_ptr<MappedFile> file = seams_.mapFile(fileName);
     if (!file || file->size() == 0) {
         stopVoice(voice);
         return 0;

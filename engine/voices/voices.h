@@ -24,6 +24,8 @@
 #include <span>
 #include <string_view>
 
+#include "engine/seam.h"
+
 namespace yx::snd {
 class Device;
 class Buffer;
@@ -57,6 +59,10 @@ inline constexpr int32_t kRingMinStep = 4096;
 inline constexpr int32_t kFileMinStep = 2048;
 inline constexpr int32_t kPlayerMinStep = 256;
 
+// Duplex recording ("RecMode"): 1 arms a recording with the next start; the ring voice's
+// start (with the metronome) makes it 2; the render worker's start of the recorder, 3.
+inline constexpr int32_t kDuplexArmed = 1, kDuplexStarted = 2, kDuplexRecording = 3;
+
 enum VoiceKind : int32_t { kKindPlain = 0, kKindPlayer = 1, kKindDrum = 2 };
 
 // A read-only view of a whole file; released when the object goes.
@@ -66,6 +72,10 @@ public:
     virtual const uint8_t* data() const = 0;
     virtual size_t size() const = 0;
 };
+
+// The system's file mapping: the whole file read-only, null when it does not open or is
+// empty.
+std::unique_ptr<MappedFile> mapSystemFile(std::string_view path);
 
 // One direct voice. Changed under VoiceStreamLock; see the lock notes above.
 struct VoiceRecord {
@@ -91,52 +101,52 @@ struct VoiceRecord {
     std::atomic<uint32_t> loggedFailures{0};  // kinds of failed calls already logged
 };
 
-// What the voices need from the areas built around them. Every member has a harmless
-// default; the owning area replaces it. Functions are called under VoiceStreamLock
-// unless noted.
+// What the voices need from the areas built around them. The engine gives every member
+// when it composes its areas (engine_seams.cpp). Functions are called under
+// VoiceStreamLock unless noted.
 struct VoiceSeams {
     // Opens a file for shared reading and maps all of it read-only; null when it does
-    // not open or is empty. Default: the system's file mapping.
-    std::function<std::unique_ptr<MappedFile>(std::string_view path)> mapFile;
+    // not open or is empty.
+    Seam<std::unique_ptr<MappedFile>(std::string_view path)> mapFile;
 
     // Flags and positions of other areas (their owners keep them in atomics).
-    std::function<bool()> exportMode = [] { return false; };
-    std::function<bool()> stretchMode = [] { return false; };   // voice 4 keeps its rate
-    std::function<bool()> drumPreload = [] { return false; };   // voices 1 and 3 start together
+    Seam<bool()> exportMode;
+    Seam<bool()> stretchMode;   // voice 4 keeps its rate
+    Seam<bool()> drumPreload;   // voices 1 and 3 start together
     // The renderer's play position (DGetZeit of a voice below 1), and where the ring
     // voice's measured cursor goes while the engine plays by itself (parameter 50 = 1).
-    std::function<int32_t()> playPosition = [] { return 0; };
-    std::function<void(int32_t)> takeMeasuredPosition = [](int32_t) {};
+    Seam<int32_t()> playPosition;
+    Seam<void(int32_t)> takeMeasuredPosition;
     // The placement byte of drum pad 0..15 (a pad voice's pan).
-    std::function<int32_t(int pad)> padPlacement = [](int) { return 0; };
+    Seam<int32_t(int pad)> padPlacement;
 
     // Duplex recording: state 1 = armed; PlayBufferOnVoice starts the metronome and sets 2.
-    std::function<int32_t()> duplexState = [] { return 0; };
-    std::function<void(int32_t)> setDuplexState = [](int32_t) {};
-    std::function<void()> startMetronome = [] {};
+    Seam<int32_t()> duplexState;
+    Seam<void(int32_t)> setDuplexState;
+    Seam<void()> startMetronome;
 
     // Sample player (kind 1): the effect-pad mapping, and PlayerFeed producing `bytes`
     // into the output ring at byte offset `ringOffset` (wrapping at the ring's end).
-    std::function<void()> effectMapping = [] {};
-    std::function<void(int32_t bytes, int32_t ringOffset)> playerFeed = [](int32_t, int32_t) {};
-    std::function<std::span<uint8_t>()> playerRing;  // default: the engine's player output ring
+    Seam<void()> effectMapping;
+    Seam<void(int32_t bytes, int32_t ringOffset)> playerFeed;
+    Seam<std::span<uint8_t>()> playerRing;  // the player's output ring (empty before init)
 
     // Drum output (kind 2): renders `bytes` (whole blocks) for output position `position`
     // into the drum buffer at position mod its size.
-    std::function<void(int32_t bytes, int32_t position)> renderDrum = [](int32_t, int32_t) {};
-    std::function<std::span<uint8_t>()> drumBuffer;  // default: the engine's drum bar buffer
-    std::function<int32_t()> drumBlock;              // default: one sixteenth of stereo bytes
+    Seam<void(int32_t bytes, int32_t position)> renderDrum;
+    Seam<std::span<uint8_t>()> drumBuffer;  // the drum voice's bars (empty before init)
+    Seam<int32_t()> drumBlock;              // bytes of one block: a sixteenth in stereo
 
     // Voice recording: the recorded voice (0 = none), and the sink that appends bytes to
     // the recording file (PCM as written; the ring voice's through the stream encoder).
-    std::function<int32_t()> recordedVoice = [] { return 0; };
-    std::function<void(std::span<const uint8_t>)> recordSink = [](std::span<const uint8_t>) {};
+    Seam<int32_t()> recordedVoice;
+    Seam<void(std::span<const uint8_t>)> recordSink;
 };
 
 // The voice table and everything played on it. One per engine.
 class Voices {
 public:
-    explicit Voices(Engine& engine);
+    Voices(Engine& engine, VoiceSeams seams);
     ~Voices();
     Voices(const Voices&) = delete;
     Voices& operator=(const Voices&) = delete;

@@ -11,8 +11,8 @@ class RingDrums : public RenderTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(useVirtualSound());
+        realDrumsAndRecorder = true;  // the real drum machine behind the ring pass
         boot();
-        engine->drums().install();  // the real drum machine behind the ring pass
         engine->voices().seams().mapFile = [this](std::string_view path) -> std::unique_ptr<MappedFile> {
             if (!platform.hasFile(std::string(path))) return nullptr;
             return std::make_unique<HeapMappedFile>(platform.file(std::string(path)));

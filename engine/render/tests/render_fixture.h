@@ -21,6 +21,7 @@
 #include "engine/codec/zul_codec.h"
 #include "engine/engine.h"
 #include "engine/render/render.h"
+#include "engine/render/tests/inert_render_seams.h"
 #include "engine/tests/fake_platform.h"
 #include "engine/voices/voices.h"
 
@@ -219,8 +220,9 @@ protected:
         for (int32_t c : typeCodes) engine->typ(c);
         engine->init(0, false);
         ASSERT_TRUE(engine->initialised());
-        // No drum machine or recorder: the tests that need them install fakes.
-        engine->renderer().seams() = RenderSeams{};
+        // No drum machine or recorder unless the test wants the real ones: the tests that
+        // need them install fakes.
+        if (!realDrumsAndRecorder) engine->renderer().seams() = renderSeamsWithoutDrumsOrRecorder();
     }
 
     Renderer& r() { return engine->renderer(); }
@@ -253,6 +255,7 @@ protected:
         }
     }
 
+    bool realDrumsAndRecorder = false;  // boot keeps the engine's own drum machine and recorder
     int16_t stateWav = 0;  // a library row's state (inside the container)
     int16_t stateFile = kStandaloneState;
 

@@ -54,7 +54,7 @@ protected:
         engine->typ(4);
         engine->init(0, true);
         ASSERT_TRUE(engine->initialised());
-        engine->renderer().seams() = RenderSeams{};  // no drum machine, no recorder
+        engine->renderer().seams() = renderSeamsWithoutDrumsOrRecorder();
         ASSERT_TRUE(engine->threadRunning());
         ASSERT_EQ(engine->trackCount(), tracks);
 
