@@ -55,7 +55,7 @@ struct ProgramHooks {
     // Called with the mix commands and the arranger's editing once they are bound (tests read
     // the song's commands there).
     kit::Observers<MixCommandsBinding&> mixCommands;
-    // Called with the sample drag once it is bound (tests set its download seam there).
+    // Called with the sample drag once it is bound (tests read its drag there).
     kit::Observers<SampleDragBinding&> sampleDrag;
     // Called with the program's small windows once they are bound (tests watch the drops).
     kit::Observers<WindowsBinding&> windows;
