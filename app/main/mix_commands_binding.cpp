@@ -21,7 +21,6 @@
 #include "app/song/ui/arranger_editing_commands.h"
 #include "app/song/ui/mix_commands.h"
 #include "platform/sys/files.h"
-#include "platform/sys/log.h"
 #include "platform/sys/paths.h"
 
 #include "engine/zul32d5.h"
@@ -37,9 +36,8 @@ namespace sui = song::ui;
 class ProgramMixPort final : public sui::MixCommandPort {
   public:
     ProgramMixPort(ui::StartContext& k, PlaybackBinding& player, PageBinding& pages, ArrangerWiring& arranger,
-                   HostedDialogControl& dialogHost)
-        : k_(k), player_(player), pages_(pages), arranger_(arranger), dialogHost_(dialogHost) {}
-    SampleListBinding* list = nullptr;
+                   SampleListBinding& list, HostedDialogControl& dialogHost)
+        : k_(k), player_(player), pages_(pages), arranger_(arranger), list_(list), dialogHost_(dialogHost) {}
 
     int32_t MeldungsBox(int32_t slot, int32_t buttons, int32_t titleSlot) override {
         return k_.texts->MeldungsBox(k_.texts->textSlot(slot), buttons, k_.texts->textSlot(titleSlot));
@@ -114,9 +112,7 @@ class ProgramMixPort final : public sui::MixCommandPort {
     void MixerReglerSetzen() override { playing().mixerControls().MixerReglerSetzen(); }
     void SetDrumRegler() override { playing().drums().SetDrumRegler(); }
     void ZeigeDrums() override { playing().drums().ZeigeDrums(); }
-    void SampleListeAufbauen() override {
-        if (list) list->rebuildGroupPage();
-    }
+    void SampleListeAufbauen() override { list_.rebuildGroupPage(); }
     void SetEinstellung(std::string_view key, std::string_view value) override {
         k_.parameterStores.SetEinstellung(key, value);
     }
@@ -135,6 +131,7 @@ class ProgramMixPort final : public sui::MixCommandPort {
     PlaybackBinding& player_;
     PageBinding& pages_;
     ArrangerWiring& arranger_;
+    SampleListBinding& list_;
     HostedDialogControl& dialogHost_;
 };
 
@@ -158,8 +155,8 @@ void bindSongServices(ui::StartContext& k, song::SongContext& ctx) {
 
 struct MixCommandsBinding::Inside {
     Inside(ui::StartContext& k, SongTables& t, PlaybackBinding& p, PageBinding& pages, ArrangerWiring& a,
-           song::DialogLibrary& dialogs, HostedDialogControl& host)
-        : k(k), tables(t), arranger(a), port(k, p, pages, a, host), library(&dialogs), control(&host) {}
+           SampleListBinding& list, MixDialogs dialogs, HostedDialogControl& host)
+        : k(k), tables(t), arranger(a), port(k, p, pages, a, list, host), dialogs(dialogs) {}
 
     bool ready() {
         if (commands) return true;
@@ -167,8 +164,7 @@ struct MixCommandsBinding::Inside {
         if (!ctx) return false;
         bindSongServices(k, *ctx);
         editor = std::make_unique<song::ArrangerEditor>(*ctx);
-        song::DialogControl& ctl = *control;
-        commands = std::make_unique<sui::MixCommands>(*ctx, port, *library, ctl);
+        commands = std::make_unique<sui::MixCommands>(*ctx, port, dialogs.library, dialogs.control);
         // The mix commands bring "new mix", the last of the song's services.
         song::requireAll(ctx->svc);
         editing = std::make_unique<sui::ArrangerEditingCommands>(
@@ -178,7 +174,7 @@ struct MixCommandsBinding::Inside {
                     if ((bits & bit) != 0 && k.pages && k.pages->SeiteAktiv(bit)) return true;
                 return false;
             });
-        ctl.MixFileIsSelected = [this](const std::string& file) { commands->mixFileSelected(file); };
+        dialogs.control.MixFileIsSelected = [this](const std::string& file) { commands->mixFileSelected(file); };
         editing->attach(&arranger.arranger().view());
         return true;
     }
@@ -187,18 +183,16 @@ struct MixCommandsBinding::Inside {
     SongTables& tables;
     ArrangerWiring& arranger;
     ProgramMixPort port;
-    // The program's dialogs, or a test's scripted ones put in before first use.
-    song::DialogLibrary* library;
-    song::DialogControl* control;
+    MixDialogs dialogs;
     std::unique_ptr<song::ArrangerEditor> editor;
     std::unique_ptr<sui::MixCommands> commands;
     std::unique_ptr<sui::ArrangerEditingCommands> editing;
 };
 
 MixCommandsBinding::MixCommandsBinding(ui::StartContext& k, SongTables& tables, PlaybackBinding& player,
-                                       PageBinding& pages, ArrangerWiring& arranger, song::DialogLibrary& dialogs,
-                                       HostedDialogControl& dialogHost)
-    : in_(std::make_unique<Inside>(k, tables, player, pages, arranger, dialogs, dialogHost)),
+                                       PageBinding& pages, ArrangerWiring& arranger, SampleListBinding& list,
+                                       MixDialogs dialogs, HostedDialogControl& dialogHost)
+    : in_(std::make_unique<Inside>(k, tables, player, pages, arranger, list, dialogs, dialogHost)),
       toPages_(pages.plugs().mixCommands.connect([this] { return commands(); })),
       // The song context exists from the composition on, so the commands are made at first use.
       toArranger_(arranger.editing.connect([this]() -> song::ui::ArrangerEditing& { return *made().editing; })),
@@ -212,17 +206,6 @@ MixCommandsBinding::Inside& MixCommandsBinding::made() {
         std::abort();
     }
     return *in_;
-}
-
-void MixCommandsBinding::setSampleList(SampleListBinding* list) { in_->port.list = list; }
-
-void MixCommandsBinding::replaceDialogs(song::DialogLibrary& library, song::DialogControl& control) {
-    if (in_->commands) {
-        sys::debugLog("mix commands: dialogs bound after first use are not taken");
-        return;
-    }
-    in_->library = &library;
-    in_->control = &control;
 }
 
 song::ui::MixCommands* MixCommandsBinding::commands() { return in_->ready() ? in_->commands.get() : nullptr; }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/core/connection.h"
+#include "app/main/mix_dialogs.h"
 #include "app/main/playback_binding.h"
 #include "app/main/sample_list_binding.h"
 #include "app/main/song_tables.h"
@@ -17,8 +18,6 @@
 
 namespace yx::song {
 class ArrangerEditor;
-class DialogLibrary;
-class DialogControl;
 namespace ui {
 class MixCommands;
 class ArrangerEditingCommands;
@@ -34,18 +33,15 @@ class PageBinding;
 class MixCommandsBinding {
   public:
     // Plugs its commands into the page engine (the mix name every page shows, the song's
-    // visualiser record); the dialog control's host window is loaded for the open dialog.
-    // The save and import dialogs come from dialogs, the open dialog from dialogHost.
+    // visualiser record). The commands open the save, import and open-mix dialogs of dialogs;
+    // dialogHost's host window is loaded around the open dialog. A loaded song rebuilds the
+    // sample list's group page.
     MixCommandsBinding(ui::StartContext& k, SongTables& tables, PlaybackBinding& player, PageBinding& pages,
-                       ArrangerWiring& arranger, song::DialogLibrary& dialogs, HostedDialogControl& dialogHost);
+                       ArrangerWiring& arranger, SampleListBinding& list, MixDialogs dialogs,
+                       HostedDialogControl& dialogHost);
     ~MixCommandsBinding();
     MixCommandsBinding(const MixCommandsBinding&) = delete;
     MixCommandsBinding& operator=(const MixCommandsBinding&) = delete;
-
-    // Neighbours made after this binding; each may stay unset (its calls then do nothing).
-    void setSampleList(SampleListBinding* list);
-    // A test's scripted dialogs in place of the program's, taken only before first use.
-    void replaceDialogs(song::DialogLibrary& library, song::DialogControl& control);
 
     // nullptr until the song context exists.
     song::ui::MixCommands* commands();

@@ -15,6 +15,7 @@
 #include "app/main/dialog_binding.h"
 #include "app/ui/windows/program_look.h"
 #include "platform/gui/widgets.h"
+#include "platform/kit/required.h"
 #include "app/main/dialog_library.h"
 #include "app/main/arranger_wiring.h"
 #include "app/main/controls_binding.h"
@@ -68,8 +69,9 @@ core::Connection seat(Seat*& place, Part& part) {
 // hand.
 class Program {
   public:
-    Program(const sys::ProgramOptions& o, const ProgramHooks& hooks)
+    Program(const sys::ProgramOptions& o, const ProgramParts& parts, const ProgramHooks& hooks)
         : hooks_(hooks),
+          parts_(complete(parts)),
           configured_(configure(k_, o)),
           mainWindow_([this] { ui::UnloadHandler(k_); }, [this] { ui::EndeMeldung(k_, 0); }),
           mainWindowSeat_(seat(k_.mainWindow, mainWindow_)),
@@ -96,7 +98,8 @@ class Program {
                                     arranger_->createWindows();
                                 })),
           engineSeat_(seat(k_.engine, *engine_)),
-          mixCommands_(k_, tables_, *player_, *pages_, *arranger_, *dialogLibrary_, *dialogControl_),
+          mixCommands_(k_, tables_, *player_, *pages_, *arranger_, sampleList_,
+                       parts_.mixDialogs(*dialogLibrary_, *dialogControl_), *dialogControl_),
           library_(libraryBinding(
               k_, tables_, *arranger_, [this](intptr_t routine) { return dialogLibrary_->VB_CallBack(routine); },
               &mixCommands_)),
@@ -147,8 +150,7 @@ class Program {
         // The language texts give the pages their help texts and the dialog library its texts.
         texts_->setElements(pages_.get());
         texts_->setDialogTexts(dialogLibrary_.get());
-        // The mix commands and the arranger's editing; the start loads its start mix with them.
-        mixCommands_.setSampleList(&sampleList_);
+        // The library's tile drawing context reaches the sample list.
         library_->setSampleList(&sampleList_);
         // The sample drag: list presses arm it, the routing moves and drops it, the timer
         // finds the group button and pad under it, and the drag window's drops are imported
@@ -170,8 +172,8 @@ class Program {
     }
 
     int run() {
-        // The mix commands are made before the start (after a test has handed in its dialogs),
-        // so a song service the composition left out stops the start, named.
+        // The mix commands are made before the start, so a song service the composition left out
+        // stops the start, named.
         mixCommands_.commands();
         hooks_.beforeStart.notify(k_);
         // Without a sound card nothing else moves the virtual device: a started song would
@@ -193,6 +195,11 @@ class Program {
     }
 
   private:
+    // The caller's parts, refused before anything is made when one is missing.
+    static const ProgramParts& complete(const ProgramParts& parts) {
+        kit::requireHook(parts.mixDialogs, "ProgramParts", "mixDialogs");
+        return parts;
+    }
     // The command line's part of the configuration, before any part is made.
     static bool configure(ui::StartContext& k, const sys::ProgramOptions& o) {
         k.config.ApplicationTitle = o.title ? *o.title : YAXO_APP_TITLE;
@@ -206,6 +213,7 @@ class Program {
     }
 
     const ProgramHooks& hooks_;
+    const ProgramParts& parts_;
     ui::StartContext k_;
     [[maybe_unused]] const bool configured_;
     ui::GuiWindow mainWindow_;
@@ -241,9 +249,33 @@ class Program {
     core::Connection mouse_, drops_, keyPreview_;
 };
 
+// The program put together and run; a part built without one of its hooks stops it before
+// the start, named.
+int composeAndRun(const sys::ProgramOptions& o, const ProgramParts& parts, const ProgramHooks& hooks) {
+    std::optional<Program> program;
+    try {
+        program.emplace(o, parts, hooks);
+    } catch (const kit::UnboundHook& gap) {
+        sys::debugLog(std::string("start: the program is incomplete: ") + gap.what());
+        std::fprintf(stderr, "r_yaxo3d: the program is incomplete: %s\n", gap.what());
+        return 1;
+    }
+    return program->run();
+}
+
 }  // namespace
 
+ProgramParts ownParts() {
+    return {.mixDialogs = [](DialogLibrary& own, HostedDialogControl& ownControl) {
+        return MixDialogs{own, ownControl};
+    }};
+}
+
 int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& hooks) {
+    return runProgram(arguments, ownParts(), hooks);
+}
+
+int runProgram(const std::vector<std::string>& arguments, const ProgramParts& parts, const ProgramHooks& hooks) {
     const sys::ProgramOptions o = sys::readProgramOptions(arguments);
     if (!o.error.empty()) {
         std::fprintf(stderr, "r_yaxo3d: %s\n%s", o.error.c_str(), sys::programUsage());
@@ -285,11 +317,7 @@ int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& ho
     const gui::widgets::Look previousLook = gui::widgets::look();
     gui::widgets::setLook(ui::windows::programLook());
 
-    int rc = 0;
-    {
-        Program program(o, hooks);
-        rc = program.run();
-    }
+    const int rc = composeAndRun(o, parts, hooks);
     gui::widgets::setLook(previousLook);
     gui::shutdown();
     return rc;

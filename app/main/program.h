@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/main/mix_dialogs.h"
 #include "platform/kit/observers.h"
 
 namespace yx::ui {
@@ -23,6 +24,8 @@ class VirtualPacer;
 
 namespace yx::app {
 
+class DialogLibrary;
+class HostedDialogControl;
 class SampleListBinding;
 class InputBinding;
 class MixCommandsBinding;
@@ -49,17 +52,33 @@ struct ProgramHooks {
     kit::Observers<SampleListBinding&> sampleList;
     // Called with the main window's input routing once it is bound (tests drive it).
     kit::Observers<InputBinding&> input;
-    // Called with the mix commands and the arranger's editing once their dialogs are bound
-    // (tests read the song's commands there).
+    // Called with the mix commands and the arranger's editing once they are bound (tests read
+    // the song's commands there).
     kit::Observers<MixCommandsBinding&> mixCommands;
-    // Called with the sample drag once it is bound (tests set its download seam there).
+    // Called with the sample drag once it is bound (tests read its drag there).
     kit::Observers<SampleDragBinding&> sampleDrag;
     // Called with the program's small windows once they are bound (tests watch the drops).
     kit::Observers<WindowsBinding&> windows;
 };
 
-// The program's options as r_yaxo3d takes them (without the program name); returns the
-// process exit code. The executable's own folder is used only when no --root is given.
+// What a run of the program is put together with that its caller chooses. The program's own
+// run takes ownParts(); a test composes the program with its scripted dialogs instead.
+struct ProgramParts {
+    // The dialogs the mix commands open, picked once the program's own dialog library and
+    // dialog control are made (the windows layer is up by then). A composition without it
+    // does not start, and says so.
+    std::function<MixDialogs(DialogLibrary& own, HostedDialogControl& ownControl)> mixDialogs;
+};
+
+// The program's own parts: the mix commands open the program's own dialogs.
+ProgramParts ownParts();
+
+// The program's options as r_yaxo3d takes them (without the program name), put together with
+// parts; returns the process exit code. The executable's own folder is used only when no
+// --root is given. A part built without one of its hooks stops the start with exit code 1,
+// named on the error stream.
+int runProgram(const std::vector<std::string>& arguments, const ProgramParts& parts, const ProgramHooks& hooks);
+// The same with the program's own parts.
 int runProgram(const std::vector<std::string>& arguments, const ProgramHooks& hooks = {});
 
 }  // namespace yx::app

@@ -204,6 +204,4 @@ bool WindowsBinding::debugWindowOpen() const { return in_->debug && in_->debug->
 
 gui::HWND WindowsBinding::debugWindow() const { return debugWindowOpen() ? in_->debug->hwnd() : 0; }
 
-bool WindowsBinding::debugWindowOpened() const { return in_->debug != nullptr; }
-
 }  // namespace yx::app

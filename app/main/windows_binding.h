@@ -57,8 +57,6 @@ class WindowsBinding {
     bool debugWindowOpen() const;
     // The debug window's window (0 when it is not open).
     gui::HWND debugWindow() const;
-    // The debug window was opened in this run.
-    bool debugWindowOpened() const;
 
   private:
     struct Inside;

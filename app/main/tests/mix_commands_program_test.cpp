@@ -82,27 +82,45 @@ struct Surfaces {
     }
 };
 
-// The staged program with the scripted save and open dialogs in its mix commands, and the
-// key routing the tests type into.
 // How long a run may take before it counts as stuck.
 constexpr auto kRunPatience = std::chrono::seconds(120);
+
+// The staged program put together with the scripted save and open dialogs in its mix
+// commands, and the key routing the tests type into.
 
 class MixCommandsProgram : public testing::StagedProgram {
   public:
     MixCommandsProgram() : StagedProgram(Needs::DemoLibrary) {
         hooks.input.subscribe([this](InputBinding& in) { input = &in; });
-        hooks.mixCommands.subscribe([this](MixCommandsBinding& m) {
-            mixes = &m;
-            m.replaceDialogs(saveDialog, openDialog);
-        });
+        hooks.mixCommands.subscribe([this](MixCommandsBinding& m) { mixes = &m; });
     }
 
   protected:
     song::FakeDialogLibrary saveDialog;
     song::FakeDialogControl openDialog;
+    const ProgramParts parts = testing::partsWithMixDialogs(saveDialog, openDialog);
     MixCommandsBinding* mixes = nullptr;
     InputBinding* input = nullptr;
 };
+
+// A program put together without the dialogs its mix commands open does not start: it ends
+// with exit code 1 naming the missing part, and nothing of the start runs.
+TEST_F(MixCommandsProgram, ACompositionWithoutItsDialogsDoesNotStartAndNamesThem) {
+    ProgramParts withoutDialogs = ownParts();
+    withoutDialogs.mixDialogs = nullptr;
+    bool started = false;
+    hooks.beforeStart.subscribe([&started](ui::StartContext&) { started = true; });
+    // A start that is not refused ends at its first pass.
+    hooks.everyPass.subscribe([](ui::StartContext& k) { ui::Schluss(k); });
+
+    ::testing::internal::CaptureStderr();
+    const int rc = stage.run(withoutDialogs, hooks);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(rc, 1);
+    EXPECT_NE(said.find("ProgramParts.mixDialogs"), std::string::npos) << said;
+    EXPECT_FALSE(started);
+    EXPECT_EQ(mixes, nullptr) << "the mix commands were made without their dialogs";
+}
 
 TEST_F(MixCommandsProgram, EditSaveOpenDragAndUndo) {
     Surfaces surfaces;
@@ -240,7 +258,7 @@ TEST_F(MixCommandsProgram, EditSaveOpenDragAndUndo) {
         }
         end(k, "");
     });
-    EXPECT_EQ(stage.run(hooks), 0);
+    EXPECT_EQ(stage.run(parts, hooks), 0);
     EXPECT_TRUE(end.failure().empty()) << end.failure();
 }
 
@@ -294,7 +312,7 @@ TEST_F(MixCommandsProgram, ADamagedMixLeavesTheSongAndAFailedSaveLeavesTheFile) 
         boxes.reset();
         end(k, found);
     });
-    EXPECT_EQ(stage.run(hooks), 0);
+    EXPECT_EQ(stage.run(parts, hooks), 0);
     EXPECT_TRUE(end.failure().empty()) << end.failure();
     EXPECT_EQ(captions, (std::vector<std::string>{damagedTitle, saveTitle}));
 }
@@ -347,7 +365,7 @@ TEST_F(MixCommandsProgram, NewRightAfterASaveAsksNothingAndEmptiesTheSong) {
             case Step::Done: return;
         }
     });
-    EXPECT_EQ(stage.run(hooks), 0);
+    EXPECT_EQ(stage.run(parts, hooks), 0);
     ASSERT_TRUE(end.failure().empty()) << end.failure();
     EXPECT_TRUE(changedBeforeSave);
     EXPECT_TRUE(savedFile) << "Ctrl+S wrote nothing";

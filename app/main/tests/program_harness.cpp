@@ -147,9 +147,22 @@ StageCopy::~StageCopy() {
 }
 
 int StageCopy::run(const ProgramHooks& hooks, const std::vector<std::string>& extraOptions) const {
+    return run(ownParts(), hooks, extraOptions);
+}
+
+int StageCopy::run(const ProgramParts& parts, const ProgramHooks& hooks,
+                   const std::vector<std::string>& extraOptions) const {
     std::vector<std::string> options = {"--root", root_, "--headless"};
     options.insert(options.end(), extraOptions.begin(), extraOptions.end());
-    return runProgram(options, hooks);
+    return runProgram(options, parts, hooks);
+}
+
+ProgramParts partsWithMixDialogs(song::DialogLibrary& library, song::DialogControl& control) {
+    ProgramParts parts = ownParts();
+    parts.mixDialogs = [&library, &control](DialogLibrary&, HostedDialogControl&) {
+        return MixDialogs{library, control};
+    };
+    return parts;
 }
 
 SoundStageCheck prepareDemoSoundRun(const StageCopy& stage) {

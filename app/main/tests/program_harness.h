@@ -41,11 +41,17 @@ class StageCopy {
     const std::string& root() const { return root_; }
     // The program run headless on this copy, with the extra options after the root's.
     int run(const ProgramHooks& hooks, const std::vector<std::string>& extraOptions = {}) const;
+    // The same put together with parts of the test's choosing.
+    int run(const ProgramParts& parts, const ProgramHooks& hooks, const std::vector<std::string>& extraOptions = {}) const;
 
   private:
     std::string root_;
     bool staged_ = false, copied_ = false;
 };
+
+// The program's own parts with the mix commands opening the given dialogs (a test's scripted
+// save, import and open-mix dialogs) in place of the program's.
+ProgramParts partsWithMixDialogs(song::DialogLibrary& library, song::DialogControl& control);
 
 // Whether a run of the demo stage with sound can go ahead: skip without a stage or without
 // the generated demo library, fail when the copy is incomplete or the virtual sound device

@@ -342,8 +342,8 @@ void addUndo(UserSteps& run, Layout& undone) {
 
 // What a user does to the song in a run of the program, step by step: a mix opened with Ctrl+O,
 // a tile of the first sound group dropped on an empty shown track at bar kDropBar, and what a
-// case adds. The open and save dialogs are scripted; the program's questions are answered in
-// its own box.
+// case adds. The program is put together with scripted open and save dialogs (scriptParts);
+// its questions are answered in its own box.
 class SongScript {
   public:
     static constexpr int32_t kDropBar = 2;
@@ -351,13 +351,12 @@ class SongScript {
     ProgramHooks scriptHooks() {
         ProgramHooks h;
         h.sampleList.subscribe([this](SampleListBinding& b) { listBinding = &b; });
-        h.mixCommands.subscribe([this](MixCommandsBinding& m) {
-            mixes = &m;
-            m.replaceDialogs(saveDialog, openDialog);
-        });
+        h.mixCommands.subscribe([this](MixCommandsBinding& m) { mixes = &m; });
         h.everyPass.subscribe([this](ui::StartContext& k) { run.pass(k, end); });
         return h;
     }
+    // The program's parts with the scripted dialogs in its mix commands.
+    ProgramParts scriptParts() { return testing::partsWithMixDialogs(saveDialog, openDialog); }
 
     // Ctrl+O of mix; Yes to the question when the song has unsaved changes.
     void addOpen(const std::string& mix, bool songChanged) {
@@ -509,7 +508,7 @@ TEST_P(EachStepUndone, CtrlZTakesBackTheLastStepOnly) {
             break;
     }
     addUndo(run, undone);
-    EXPECT_EQ(stage.run(hooks), 0);
+    EXPECT_EQ(stage.run(scriptParts(), hooks), 0);
     ASSERT_TRUE(end.failure().empty()) << end.failure();
     EXPECT_NE(afterDrop, before);
     EXPECT_TRUE(undone == afterDrop) << "Ctrl+Z did not bring back the song as it was right after the drop";
@@ -559,7 +558,7 @@ TEST_F(OneSongUndo, AfterOpeningAnotherMixCtrlZAndCtrlSLeaveThatMixAsItWas) {
         undone = layoutOf(song(k));
         return true;
     });
-    EXPECT_EQ(stage.run(hooks), 0);
+    EXPECT_EQ(stage.run(scriptParts(), hooks), 0);
     ASSERT_TRUE(end.failure().empty()) << end.failure();
     EXPECT_EQ(boxes.answered().size(), 1u) << "the changed song was not given up through the question";
     EXPECT_NE(opened, afterDrop);
@@ -628,7 +627,7 @@ TEST(KilledRun, DISABLED_OpensAMixDropsATileAndRunsOn) {
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (script.run.done() && getppid() != parent && !k.loop.EndeAngefordert) ui::Schluss(k);
     });
-    runProgram({"--root", root, "--headless"}, hooks);
+    runProgram({"--root", root, "--headless"}, script.scriptParts(), hooks);
     ADD_FAILURE() << "the run was not killed: " << script.end.failure();
 }
 

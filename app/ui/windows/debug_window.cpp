@@ -18,10 +18,25 @@ constexpr uintptr_t kClipboardTimer = 1;
 
 R3Form::R3Form(Environment env)
     : env_(std::move(env)),
-      frame_([this](int id, int notification) {
-          if (notification == wg::BN_CLICKED && id == kEnde) env_.Schluss();
-      },
-             [this] { *env_.DebugAktiv = false; }) {
+      frame_({.onCommand =
+                  [this](int id, int notification) {
+                      if (notification == wg::BN_CLICKED && id == kEnde) env_.Schluss();
+                  },
+              .onUnload = [this] { *env_.DebugAktiv = false; },
+              .onKey = DialogFrame::keysGoToControls,
+              // The clipboard timer's step, and the close box asks the program to end.
+              .onMessage =
+                  [this](uint32_t msg, intptr_t wp, intptr_t) {
+                      if (msg == gui::WM_TIMER && static_cast<uintptr_t>(wp) == kClipboardTimer) {
+                          timerTick();
+                          return true;
+                      }
+                      if (msg == gui::WM_CLOSE) {
+                          env_.EndeMeldung(elementNumber(E::QuitButton));
+                          return false;  // and the window goes
+                      }
+                      return false;
+                  }}) {
     kit::requireHook(env_.Schluss, "R3Form::Environment", "Schluss");
     kit::requireHook(env_.EndeMeldung, "R3Form::Environment", "EndeMeldung");
     kit::requireHook(env_.DebugAktiv, "R3Form::Environment", "DebugAktiv");
@@ -46,17 +61,6 @@ void R3Form::load() {
     wg::createButton(w, kCommand1, {8, 160, 108, 186}, "nop", true);
     wg::createButton(w, kEnde, {120, 160, 220, 186}, "Ende");
     wg::setChecked(control(kCheck1), true);
-    frame_.onMessage = [this](uint32_t msg, intptr_t wp, intptr_t) {
-        if (msg == gui::WM_TIMER && static_cast<uintptr_t>(wp) == kClipboardTimer) {
-            timerTick();
-            return true;
-        }
-        if (msg == gui::WM_CLOSE) {
-            env_.EndeMeldung(elementNumber(E::QuitButton));
-            return false;  // and the window goes
-        }
-        return false;
-    };
     gui::setTimer(w, kClipboardTimer, 1000);
     *env_.DebugAktiv = true;
     gui::showWindow(w, gui::SW_SHOW);

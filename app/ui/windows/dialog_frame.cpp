@@ -7,10 +7,11 @@
 
 namespace yx::ui::windows {
 
-DialogFrame::DialogFrame(Command onCommand, Unload onUnload)
-    : onCommand_(std::move(onCommand)), onUnload_(std::move(onUnload)) {
-    kit::requireHook(onCommand_, "DialogFrame", "onCommand");
-    kit::requireHook(onUnload_, "DialogFrame", "onUnload");
+DialogFrame::DialogFrame(Handling handling) : handling_(std::move(handling)) {
+    kit::requireAll("DialogFrame", {{"onCommand", handling_.onCommand},
+                                    {"onUnload", handling_.onUnload},
+                                    {"onKey", handling_.onKey},
+                                    {"onMessage", handling_.onMessage}});
 }
 
 DialogFrame::~DialogFrame() {
@@ -58,7 +59,7 @@ void DialogFrame::close() { destroy(true); }
 void DialogFrame::destroy(bool runUnload) {
     if (!open() || unloading_) return;
     unloading_ = true;
-    if (runUnload) onUnload_();
+    if (runUnload) handling_.onUnload();
     const gui::HWND w = w_;
     w_ = 0;
     gui::setProc(w, nullptr);
@@ -73,13 +74,13 @@ gdi::HFONT DialogFrame::font(std::string_view face, bool bold, double points) {
 }
 
 intptr_t DialogFrame::proc(gui::HWND w, uint32_t msg, intptr_t wp, intptr_t lp) {
-    if (onMessage && onMessage(msg, wp, lp)) return 0;
+    if (handling_.onMessage(msg, wp, lp)) return 0;
     switch (msg) {
         case gui::WM_COMMAND:
-            onCommand_(static_cast<int>(wp & 0xFFFF), static_cast<int>((wp >> 16) & 0xFFFF));
+            handling_.onCommand(static_cast<int>(wp & 0xFFFF), static_cast<int>((wp >> 16) & 0xFFFF));
             return 0;
         case gui::WM_YX_PREVIEW_KEYDOWN:
-            if (onKey && wp && onKey(*reinterpret_cast<int32_t*>(wp))) *reinterpret_cast<int32_t*>(wp) = 0;
+            if (wp && handling_.onKey(*reinterpret_cast<int32_t*>(wp))) *reinterpret_cast<int32_t*>(wp) = 0;
             return 0;
         case gui::WM_CLOSE: close(); return 0;
         default: return gui::defaultProc(w, msg, wp, lp);

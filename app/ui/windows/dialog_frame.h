@@ -27,11 +27,28 @@ class DialogFrame {
     using Command = std::function<void(int id, int notification)>;
     // Runs before the window goes (unload, close box or close()).
     using Unload = std::function<void()>;
+    // A key down on any control: true swallows it.
+    using KeyPreview = std::function<bool(int vk)>;
+    // Any message to the window, before the frame's own handling: true when handled.
+    using Messages = std::function<bool(uint32_t msg, intptr_t wp, intptr_t lp)>;
 
-    // Every dialog names what its buttons do and what its unload does when it is built; one
-    // without buttons or without an unload step passes a no-op that says so. An empty one is
-    // refused (kit::UnboundHook names it).
-    DialogFrame(Command onCommand, Unload onUnload);
+    // What a dialog does with its buttons, its unload, its keys and its other messages.
+    struct Handling {
+        Command onCommand;
+        Unload onUnload;
+        KeyPreview onKey;
+        Messages onMessage;
+    };
+
+    // A dialog without keys of its own: every key goes on to the control it was typed in.
+    static bool keysGoToControls(int) { return false; }
+    // A dialog that serves no messages beyond its commands and its close box.
+    static bool noOtherMessages(uint32_t, intptr_t, intptr_t) { return false; }
+
+    // Every dialog names all four when it is built; one without buttons or without an unload
+    // step passes a no-op that says so, one without keys or other messages the named values
+    // above. An empty one is refused (kit::UnboundHook names it).
+    explicit DialogFrame(Handling handling);
     ~DialogFrame();
     DialogFrame(const DialogFrame&) = delete;
     DialogFrame& operator=(const DialogFrame&) = delete;
@@ -49,19 +66,12 @@ class DialogFrame {
     // A font the window keeps until it closes.
     gdi::HFONT font(std::string_view face, bool bold, double points = 8);
 
-    // Optional: only the dialogs that preview keys or serve other messages set these.
-    // A key down on any control: true swallows it.
-    std::function<bool(int vk)> onKey;
-    // Other messages to the window; return true when handled.
-    std::function<bool(uint32_t msg, intptr_t wp, intptr_t lp)> onMessage;
-
   private:
     intptr_t proc(gui::HWND w, uint32_t msg, intptr_t wp, intptr_t lp);
     // Destroys the window; the unload step runs unless the owner is going away.
     void destroy(bool runUnload);
 
-    const Command onCommand_;
-    const Unload onUnload_;
+    const Handling handling_;
 
     gui::HWND w_ = 0;
     bool unloading_ = false;

@@ -17,6 +17,8 @@ namespace wg = gui::widgets;
 namespace {
 
 constexpr int32_t kTwips = gui::kTwipsPerPixel;
+// The progress window's timer while showModal serves it.
+constexpr uintptr_t kTickTimer = 1;
 
 gui::HWND childById(const DialogFrame& f, int id) {
     if (!f.open()) return 0;
@@ -69,15 +71,23 @@ std::string helpDocument(const HelpEnvironment& env) {
 yxhelp::yxhelp(const WindowTexts& texts, HelpEnvironment env)
     : texts_(texts),
       env_(std::move(env)),
-      frame_(
-          [this](int id, int notification) {
-              if (notification != wg::BN_CLICKED) return;
-              if (id == kWinhelp) winhelpClick();
-              else if (id == kOk || id == gui::IDCANCEL) frame_.close();
-              else if (id == kQuick) applyQuick();
-          },
-          // However the window goes, the quick-help switch keeps what the box shows.
-          [this] { applyQuick(); }) {
+      frame_({.onCommand =
+                  [this](int id, int notification) {
+                      if (notification != wg::BN_CLICKED) return;
+                      if (id == kWinhelp) winhelpClick();
+                      else if (id == kOk || id == gui::IDCANCEL) frame_.close();
+                      else if (id == kQuick) applyQuick();
+                  },
+              // However the window goes, the quick-help switch keeps what the box shows.
+              .onUnload = [this] { applyQuick(); },
+              // Esc closes the window.
+              .onKey =
+                  [this](int vk) {
+                      if (vk != gui::VK_ESCAPE) return false;
+                      frame_.close();
+                      return true;
+                  },
+              .onMessage = DialogFrame::noOtherMessages}) {
     kit::requireHook(env_.exists, "HelpEnvironment", "exists");
     kit::requireHook(env_.open, "HelpEnvironment", "open");
     kit::requireHook(env_.log, "HelpEnvironment", "log");
@@ -107,11 +117,6 @@ void yxhelp::load() {
     for (gui::HWND c : {question, ok, help, quick}) wg::setFont(c, f);
     gui::setCaption(w, texts_.ofSlot(core::slotNumber(core::TextSlot::HelpPromptCaption)));
     wg::setChecked(quick, env_.SchnellHilfe && *env_.SchnellHilfe);
-    frame_.onKey = [this](int vk) {
-        if (vk != gui::VK_ESCAPE) return false;
-        frame_.close();
-        return true;
-    };
     frame_.show(ok);
 }
 
@@ -149,14 +154,16 @@ void yxhelp::winhelpClick() {
 Msg::Msg(const WindowTexts& texts, Ok msgok)
     : texts_(texts),
       msgok_(std::move(msgok)),
-      frame_(
-          [this](int id, int notification) {
-              if (notification != wg::BN_CLICKED) return;
-              if (id == kOk) okClick();
-              else if (id == kAbb || id == gui::IDCANCEL) abbClick();
-          },
-          [] {}  // closing without Ok renames nothing: there is nothing to undo
-      ) {
+      frame_({.onCommand =
+                  [this](int id, int notification) {
+                      if (notification != wg::BN_CLICKED) return;
+                      if (id == kOk) okClick();
+                      else if (id == kAbb || id == gui::IDCANCEL) abbClick();
+                  },
+              // Closing without Ok renames nothing: there is nothing to undo.
+              .onUnload = [] {},
+              .onKey = DialogFrame::keysGoToControls,
+              .onMessage = DialogFrame::noOtherMessages}) {
     kit::requireHook(msgok_, "Msg", "msgok");
 }
 
@@ -206,14 +213,22 @@ void Msg::okClick() {
 
 VBVerlauf::VBVerlauf(const WindowTexts& texts)
     : texts_(texts),
-      frame_(
-          [this](int id, int notification) {
-              if (notification != wg::BN_CLICKED || (id != kCancel && id != gui::IDCANCEL)) return;
-              CancelClick = true;
-              frame_.close();
-          },
-          [] {}  // the job reads CancelClick itself; the window keeps nothing to store
-      ) {}
+      frame_({.onCommand =
+                  [this](int id, int notification) {
+                      if (notification != wg::BN_CLICKED || (id != kCancel && id != gui::IDCANCEL)) return;
+                      CancelClick = true;
+                      frame_.close();
+                  },
+              // The job reads CancelClick itself; the window keeps nothing to store.
+              .onUnload = [] {},
+              .onKey = DialogFrame::keysGoToControls,
+              // The tick timer runs only while showModal serves the window.
+              .onMessage =
+                  [this](uint32_t msg, intptr_t wp, intptr_t) {
+                      if (msg != gui::WM_TIMER || static_cast<uintptr_t>(wp) != kTickTimer) return false;
+                      modalTick_();
+                      return true;
+                  }}) {}
 
 void VBVerlauf::Starten(const std::string& text) {
     awert = 0;
@@ -277,17 +292,13 @@ void VBVerlauf::Starten(const std::string& text) {
 }
 
 void VBVerlauf::showModal(int32_t intervalMs, std::function<void()> tick) {
-    constexpr uintptr_t kTickTimer = 1;
     kit::requireHook(tick, "VBVerlauf::showModal", "tick");
     if (!frame_.open()) return;
-    frame_.onMessage = [this, tick = std::move(tick)](uint32_t msg, intptr_t wp, intptr_t) {
-        if (msg != gui::WM_TIMER || static_cast<uintptr_t>(wp) != kTickTimer) return false;
-        tick();
-        return true;
-    };
+    modalTick_ = std::move(tick);
     gui::setTimer(frame_.hwnd(), kTickTimer, static_cast<uint32_t>(std::max(1, intervalMs)));
+    // The window is gone when runModal returns, and its timer with it.
     frame_.runModal();
-    frame_.onMessage = nullptr;
+    modalTick_ = nullptr;
 }
 
 void VBVerlauf::SetProzent(double p) {

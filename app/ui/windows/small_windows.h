@@ -115,6 +115,8 @@ class VBVerlauf {
     void paint();
 
     const WindowTexts& texts_;
+    // The tick of the modal run in progress.
+    std::function<void()> modalTick_;
     DialogFrame frame_;
     song::Control form_, titel_, farbe_, rahmen_, cancel_, prozent_;
     bool fillVisible_ = false;

@@ -20,14 +20,23 @@ TimeStretch::TimeStretch(const WindowTexts& texts, int32_t& sourceBPM, int32_t& 
     : texts_(texts),
       SourceBPM_(sourceBPM),
       ZielBPM_(targetBpm),
-      frame_(
-          [this](int id, int notification) {
-              if (notification != wg::BN_CLICKED) return;
-              if (id == kOk) Ok();
-              else if (id == kAbbrechen || id == gui::IDCANCEL) Abbrechen();
-          },
-          [] {}  // only Ok stores the tempos; any other way out leaves them as they were
-      ) {}
+      frame_({.onCommand =
+                  [this](int id, int notification) {
+                      if (notification != wg::BN_CLICKED) return;
+                      if (id == kOk) Ok();
+                      else if (id == kAbbrechen || id == gui::IDCANCEL) Abbrechen();
+                  },
+              // Only Ok stores the tempos; any other way out leaves them as they were.
+              .onUnload = [] {},
+              // Esc cancels, Enter acts as Ok, in either box.
+              .onKey =
+                  [this](int vk) {
+                      if (vk == gui::VK_ESCAPE) Abbrechen();
+                      else if (vk == gui::VK_RETURN) Ok();
+                      else return false;
+                      return true;
+                  },
+              .onMessage = DialogFrame::noOtherMessages}) {}
 
 gui::HWND TimeStretch::control(int id) const {
     if (!frame_.open()) return 0;
@@ -58,12 +67,6 @@ void TimeStretch::load() {
     wg::setText(sourceBox, std::to_string(SourceBPM_));
     wg::setText(targetBox, std::to_string(ZielBPM_));
     wg::setSelection(sourceBox, 0, 280);
-    frame_.onKey = [this](int vk) {
-        if (vk == gui::VK_ESCAPE) Abbrechen();
-        else if (vk == gui::VK_RETURN) Ok();
-        else return false;
-        return true;
-    };
     frame_.show(sourceBox);
 }
 

@@ -35,13 +35,28 @@ class SmallWindows : public ::testing::Test {
     WindowTexts texts;
 };
 
-// Every small dialog says what its buttons and its unload do when it is made: a frame left
-// without either is refused, naming it.
-TEST(DialogFrame, AFrameWithoutItsCommandOrUnloadStepIsRefusedByName) {
+// Every small dialog says what its buttons, its unload, its keys and its other messages do
+// when it is made: a frame left without one of them is refused, naming it.
+TEST(DialogFrame, AFrameWithoutOneOfItsHandlersIsRefusedByName) {
     using Case = core::testing::RefusalCase<>;
+    const auto complete = [] {
+        return DialogFrame::Handling{.onCommand = [](int, int) {},
+                                     .onUnload = [] {},
+                                     .onKey = DialogFrame::keysGoToControls,
+                                     .onMessage = DialogFrame::noOtherMessages};
+    };
+    const auto without = [complete](auto member) {
+        return [complete, member](core::testing::NoFixture&) {
+            DialogFrame::Handling h = complete();
+            h.*member = nullptr;
+            DialogFrame frame(std::move(h));
+        };
+    };
     const Case cases[] = {
-        {"DialogFrame.onCommand", [](core::testing::NoFixture&) { DialogFrame frame({}, [] {}); }},
-        {"DialogFrame.onUnload", [](core::testing::NoFixture&) { DialogFrame frame([](int, int) {}, {}); }},
+        {"DialogFrame.onCommand", without(&DialogFrame::Handling::onCommand)},
+        {"DialogFrame.onUnload", without(&DialogFrame::Handling::onUnload)},
+        {"DialogFrame.onKey", without(&DialogFrame::Handling::onKey)},
+        {"DialogFrame.onMessage", without(&DialogFrame::Handling::onMessage)},
     };
     core::testing::expectEachRefusedByName(cases);
 }
