@@ -179,15 +179,18 @@ int openFollowingInnerLinks(int rootFd, std::string_view relative, int flags) {
         open_how how{};
         how.flags = static_cast<uint64_t>(flags | O_CLOEXEC);
         how.resolve = RESOLVE_BENEATH;
-        for (;;) {
+        // EAGAIN: a rename elsewhere raced a ".." of the path; the kernel asks to try again,
+        // and after a few such races the walk, which no rename can hold up, takes over.
+        constexpr int kAttempts = 8;
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
             file_calls::count(file_calls::Kind::Open);
             const long fd = syscall(SYS_openat2, rootFd, path.c_str(), &how, sizeof how);
-            // EAGAIN: a rename elsewhere raced a ".." of the path; the kernel asks to try again.
-            if (fd < 0 && errno == EAGAIN) continue;
-            if (fd >= 0 || errno != ENOSYS) return static_cast<int>(fd);
-            break;
+            if (fd >= 0 || (errno != ENOSYS && errno != EAGAIN)) return static_cast<int>(fd);
+            if (errno == ENOSYS) {
+                kernelResolves.store(false, std::memory_order_relaxed);
+                break;
+            }
         }
-        kernelResolves.store(false, std::memory_order_relaxed);
     }
     return openFollowingInnerLinksByWalk(rootFd, relative, flags);
 }
