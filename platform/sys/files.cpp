@@ -1276,8 +1276,11 @@ int openWithinDrive(std::string_view path, std::string& native) {
     const std::optional<ResolvedPath> p = resolvePath(path);
     if (!p) return failWith(ENOENT);
     const std::string prefix = p->driveRoot + "/";
+    // The drive of the whole file system (files the user picked anywhere): nothing lies outside
+    // it, so every link is followed, absolute ones too.
+    const bool wholeFileSystem = p->driveRoot.empty();
     file_calls::count(file_calls::Kind::Open);
-    const FolderFd rootFd(open(p->driveRoot.empty() ? "/" : p->driveRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FolderFd rootFd(open(wholeFileSystem ? "/" : p->driveRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (rootFd.fd < 0) return -1;
     constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY;
     std::string tried;
@@ -1285,7 +1288,9 @@ int openWithinDrive(std::string_view path, std::string& native) {
         native = lookUp ? lookUpSpelledMissing(*p) : spelledNative(*p);
         if (native == tried) break;
         if (native.size() <= prefix.size() || native.compare(0, prefix.size(), prefix) != 0) return failWith(ENOENT);
-        const int fd = beneath::openFollowingInnerLinks(rootFd.fd, std::string_view(native).substr(prefix.size()), kReadFlags);
+        const std::string_view relative = std::string_view(native).substr(prefix.size());
+        const int fd = wholeFileSystem ? openat(rootFd.fd, std::string(relative).c_str(), kReadFlags | O_CLOEXEC)
+                                       : beneath::openFollowingInnerLinks(rootFd.fd, relative, kReadFlags);
         if (fd >= 0) {
             errno = 0;  // whatever fails from here on (not a regular file, sharing) is no refusal
             return fd;

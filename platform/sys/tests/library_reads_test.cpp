@@ -133,6 +133,17 @@ TEST_F(LibraryReads, LinksInsideAreFollowedAndNothingLeadsOut) {
     }
 }
 
+// The drive of the whole file system names files the user picked anywhere: nothing lies
+// outside it, so even a link by an absolute path is read.
+TEST_F(LibraryReads, TheWholeFileSystemDriveFollowsEveryLink) {
+    link(root_.native("home/secret.wav"), "lib/ZUL/abs.wav", false);
+    std::string path = "z:" + root_.native("lib/ZUL/abs.wav");
+    std::replace(path.begin(), path.end(), '/', '\\');
+    const Read r = read(path);
+    EXPECT_EQ(r.handle, std::string(kUserFile));
+    EXPECT_EQ(r.mapping, std::string(kUserFile));
+}
+
 // A name of the library that is no file is missing, not refused; nothing but a regular file
 // is read.
 TEST_F(LibraryReads, FoldersAndNamesThroughFilesAreMissing) {
