@@ -4,7 +4,9 @@
 // Engine a fake.
 //
 // Paths are Windows paths (resolved by the system's path service). Host file handles are
-// the small integers of the platform's file table.
+// the small integers of the platform's file table. The reads below take names from mixes and
+// sample indexes, so the real platform opens each file beneath the folder its drive maps to
+// (sample_reads.h): a file reached through a link leading out of it reads as missing.
 #pragma once
 
 #include <atomic>

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "engine/platform_bundle.h"
+#include "engine/sample_reads.h"
 #include "platform/gui/draw/gdi.h"
 #include "platform/gui/gui.h"
 #include "platform/sys/clock.h"
@@ -36,7 +37,7 @@ class SystemPlatform final : public EnginePlatform {
 public:
     std::optional<std::vector<uint8_t>> readFileHead(std::string_view path, size_t maxBytes,
                                                      uint64_t* fileSize) override {
-        const sys::FileHandle h = sys::fileOpen(path, sys::kRead, sys::kShareReadWrite, sys::Disposition::OpenExisting);
+        const sys::FileHandle h = openSampleFile(path);
         if (h == 0) return std::nullopt;
         const uint64_t size = sys::fileSize(h).value_or(0);
         if (fileSize) *fileSize = size;
@@ -50,14 +51,14 @@ public:
         return sys::fileReadAt(handle, offset, buf, n);
     }
     int32_t openRead(std::string_view path, uint64_t* fileSize) override {
-        const sys::FileHandle h = sys::fileOpen(path, sys::kRead, sys::kShareReadWrite, sys::Disposition::OpenExisting);
+        const sys::FileHandle h = openSampleFile(path);
         if (h != 0 && fileSize) *fileSize = sys::fileSize(h).value_or(0);
         return h;
     }
     void closeRead(int32_t handle) override { sys::fileClose(handle); }
     // A read-only mapping: while it lives, this process cannot cut the file below its length.
     FileView viewFile(std::string_view path) override {
-        const sys::Mapping m = sys::mapReadOnly(path);
+        const sys::Mapping m = mapSampleFile(path);
         if (m.id == 0) return {};
         auto owner = std::shared_ptr<sys::Mapping>(new sys::Mapping(m), [](sys::Mapping* p) {
             sys::unmap(*p);

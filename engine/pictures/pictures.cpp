@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "engine/sample_reads.h"
 #include "platform/gui/draw/gdi.h"
 #include "platform/gui/draw/lz.h"
 #include "platform/sys/files.h"
@@ -188,7 +189,7 @@ YX_ENGINE_API int32_t ACloseAll() {
 
 YX_ENGINE_API int32_t AWelle(const char* fileName, int32_t n, int16_t* out) {
     if (!fileName || !out || n < 1) return 1;
-    sys::FileHandle f = sys::fileOpen(fileName, sys::kRead, sys::kShareReadWrite, sys::Disposition::OpenExisting);
+    sys::FileHandle f = yx::engine::openSampleFile(fileName);
     if (!f) return 1;
     uint64_t size = sys::fileSize(f).value_or(0);
     uint64_t body = size > 90 ? size - 90 : 0;

@@ -12,6 +12,7 @@
 #include "engine/engine.h"
 #include "engine/params/params.h"
 #include "engine/render/render.h"
+#include "engine/sample_reads.h"
 #include "engine/stretch/stretch_analysis.h"
 #include "engine/voices/voices.h"
 #include "platform/sound/device.h"
@@ -617,7 +618,7 @@ int32_t Player::matrixMode() {
 
 int32_t Player::playMatrix(int32_t v) {
     const std::string srcName = e_.tempName(19);
-    sys::Mapping src = sys::mapReadOnly(srcName);
+    sys::Mapping src = mapSampleFile(srcName);
     if (src.id == 0) return 1;
     const auto* s = reinterpret_cast<const int16_t*>(src.data);
     const int64_t srcLen = int64_t(src.size / 2);

@@ -1,6 +1,7 @@
 #include "engine/stretch/stretch_job.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "engine/stretch/stretch_analysis.h"
 #include "engine/stretch/stretch_core.h"
 #include "platform/sys/files.h"
+#include "platform/sys/log.h"
 #include "platform/wav/wav_header.h"
 
 namespace yx::stretch {
@@ -77,8 +79,15 @@ int runJob(const char* srcWav, const char* dstWav, float factor, const char* tab
     if (!srcWav || !*srcWav || !dstWav || !*dstWav) return -1;
 
     MappedFile input;
-    input.map = sys::mapReadOnly(srcWav);
-    if (!input.map.id) return -1;
+    // The source is a sample of the library: read beneath its drive's folder, never out
+    // through a link.
+    input.map = sys::mapReadOnlyWithinDrive(srcWav);
+    if (!input.map.id) {
+        if (sys::refusedBeneath(errno))
+            sys::debugLog(std::string("stretch: sample not read, it is reached through a link or a name leading out "
+                                      "of its drive's folder: ") + srcWav);
+        return -1;
+    }
     const uint8_t* file = input.map.data;
     const size_t fileSize = input.map.size;
     const auto in = parseWavInput(file, fileSize);

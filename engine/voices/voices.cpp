@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/sample_reads.h"
 #include "platform/sound/device.h"
 #include "platform/sys/files.h"
 
@@ -77,7 +78,7 @@ private:
 // The mapping itself keeps the file open; the system layer refuses to cut a mapped file
 // below its mapped length, and the engine's writers replace files by rename.
 std::unique_ptr<MappedFile> mapSystemFile(std::string_view path) {
-    sys::Mapping m = sys::mapReadOnly(path);
+    sys::Mapping m = mapSampleFile(path);
     if (m.id == 0 || !m.data || m.size == 0) {
         if (m.id != 0) sys::unmap(m);
         return nullptr;

@@ -1261,6 +1261,63 @@ bool folderReachedBeneath(std::string_view folder, std::string_view path) {
     return reachBeneath(folder, withTrailingBackslash(path) + "_").has_value();
 }
 
+namespace {
+
+int failWith(int error) {
+    errno = error;
+    return -1;
+}
+
+// The file `path` names, open for reading beneath the folder its drive letter maps to (links
+// below it followed while they stay beneath it), with its native path; -1 with errno set.
+// The spelling as given is tried first, and the names are looked up without regard to case
+// only when it is missing.
+int openWithinDrive(std::string_view path, std::string& native) {
+    const std::optional<ResolvedPath> p = resolvePath(path);
+    if (!p) return failWith(ENOENT);
+    const std::string prefix = p->driveRoot + "/";
+    // The drive of the whole file system (files the user picked anywhere): nothing lies outside
+    // it, so every link is followed, absolute ones too.
+    const bool wholeFileSystem = p->driveRoot.empty();
+    file_calls::count(file_calls::Kind::Open);
+    const FolderFd rootFd(open(wholeFileSystem ? "/" : p->driveRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (rootFd.fd < 0) return -1;
+    constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY;
+    std::string tried;
+    for (const bool lookUp : {false, true}) {
+        native = lookUp ? lookUpSpelledMissing(*p) : spelledNative(*p);
+        if (native == tried) break;
+        if (native.size() <= prefix.size() || native.compare(0, prefix.size(), prefix) != 0) return failWith(ENOENT);
+        const std::string_view relative = std::string_view(native).substr(prefix.size());
+        const int fd = wholeFileSystem ? openat(rootFd.fd, std::string(relative).c_str(), kReadFlags | O_CLOEXEC)
+                                       : beneath::openFollowingInnerLinks(rootFd.fd, relative, kReadFlags);
+        if (fd >= 0) {
+            errno = 0;  // whatever fails from here on (not a regular file, sharing) is no refusal
+            return fd;
+        }
+        // A name on the way that is a file, not a folder: the file is missing, nothing refused.
+        if (errno == ENOTDIR) errno = ENOENT;
+        if (errno != ENOENT) return -1;
+        tried = native;
+    }
+    return failWith(ENOENT);
+}
+
+}  // namespace
+
+FileHandle fileOpenWithinDrive(std::string_view path, uint32_t share) {
+    std::string native;
+    const int fd = openWithinDrive(path, native);
+    if (fd < 0) return 0;
+    std::shared_ptr<OpenFile> f;
+    {
+        std::lock_guard g(shares().m);
+        f = recordOpenedLocked(fd, native, kRead, share);
+        if (f) f->opener = registerLocked(f->fid, kRead, share);
+    }
+    return addHandle(std::move(f));
+}
+
 bool refusedBeneath(int error) {
     // ELOOP: a link at the name or on the way; ENOTDIR: a link on the way met by the walk;
     // EXDEV: a name leaving the folder.
@@ -1415,16 +1472,10 @@ Mapping finishMapping(std::shared_ptr<MapObj> m) {
     return out;
 }
 
-}  // namespace
-
-Mapping mapReadOnly(std::string_view path) {
-    std::string n = nativeOf(path);
-    if (n.empty()) return {};
-    struct stat before {};
-    if (stat(n.c_str(), &before) != 0 || !S_ISREG(before.st_mode)) return {};
+// A read-only mapping of the whole regular file open as fd, which it takes over.
+Mapping mapOpenedLocked(int fd) {
     auto m = std::make_shared<MapObj>();
-    std::lock_guard g(shares().m);
-    m->fd = open(n.c_str(), O_RDONLY | O_CLOEXEC);
+    m->fd = fd;
     struct stat st {};
     if (m->fd < 0 || fstat(m->fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return {};
     m->fid = idOf(st);
@@ -1440,6 +1491,25 @@ Mapping mapReadOnly(std::string_view path) {
     close(m->fd);
     m->fd = -1;
     return finishMapping(std::move(m));
+}
+
+}  // namespace
+
+Mapping mapReadOnly(std::string_view path) {
+    std::string n = nativeOf(path);
+    if (n.empty()) return {};
+    struct stat before {};
+    if (stat(n.c_str(), &before) != 0 || !S_ISREG(before.st_mode)) return {};
+    std::lock_guard g(shares().m);
+    return mapOpenedLocked(open(n.c_str(), O_RDONLY | O_CLOEXEC));
+}
+
+Mapping mapReadOnlyWithinDrive(std::string_view path) {
+    std::string native;
+    const int fd = openWithinDrive(path, native);
+    if (fd < 0) return {};
+    std::lock_guard g(shares().m);
+    return mapOpenedLocked(fd);
 }
 
 Mapping mapReadWrite(std::string_view path, uint64_t length, bool create) {

@@ -204,10 +204,21 @@ struct Mapping {
     int32_t id = 0;  // 0 = failed
 };
 // Read-only mapping of a whole file (a 0-byte file cannot be mapped: id 0).
+// mapReadOnlyWithinDrive below maps a file of a library.
 Mapping mapReadOnly(std::string_view path);
 // Read-write mapping of a file created or extended to `length` bytes.
 Mapping mapReadWrite(std::string_view path, uint64_t length, bool create);
 // Unmaps; when truncateTo is given the file is then cut to that size.
 bool unmap(Mapping& m, std::optional<uint64_t> truncateTo = std::nullopt);
+
+// Files named by a name from elsewhere that a library beneath a drive's folder may hold links
+// in (the samples a mix or a sample index names): `path` (a Windows path) is opened for
+// reading beneath the folder its drive letter maps to. A symbolic link below that folder, the
+// last name included, is followed while it stays beneath it (a library entry linking to
+// another of its files); a link whose text is absolute or that climbs out of the folder is
+// refused, and refusedBeneath(errno) tells that from a missing file. Everything else is as
+// for fileOpen and mapReadOnly.
+FileHandle fileOpenWithinDrive(std::string_view path, uint32_t share);
+Mapping mapReadOnlyWithinDrive(std::string_view path);
 
 }  // namespace yx::sys

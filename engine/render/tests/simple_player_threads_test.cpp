@@ -3,9 +3,13 @@
 // plays the ring on voice 1 by itself until PStop and PClose.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "content/samplegen/signals.h"
 #include "content/samplegen/wav_writer.h"
@@ -64,6 +68,95 @@ TEST(SimplePlayer, PlaysAFileByItself) {
     }
     sys::unmapDrive('q');
     fs::remove_all(root);
+}
+
+// What the simple player makes audible of a file, from the device's recording: its level in
+// dB below full scale (-inf for silence) and its pitch from the rising zero crossings.
+struct Heard {
+    double levelDb = -INFINITY;
+    double hz = 0;
+};
+
+Heard playOnce(const char* fileName) {
+    EXPECT_EQ(PInit(), 0);
+    (void)snd::virtualBackend().takeRecorded();
+    EXPECT_EQ(PPlay(fileName, 0, 0, 0, 0, 256), 0);
+    EXPECT_EQ(PStart(), 0);
+    int32_t played = 0;
+    EXPECT_TRUE(yx::testing::eventually([&] {
+        snd::virtualBackend().advanceFrames(256);
+        played = int32_t(REffekt("GetPlayTime", 0));
+        return played >= 100000;
+    })) << played;
+    EXPECT_EQ(PStop(), 0);
+    EXPECT_EQ(PClose(), 0);
+    const std::vector<int16_t> rec = snd::virtualBackend().takeRecorded();
+    Heard h;
+    double sum = 0;
+    size_t risings = 0, first = 0, last = 0;
+    for (size_t i = 0; i + 2 < rec.size(); i += 2) {  // the left channel
+        sum += double(rec[i]) * rec[i];
+        if (rec[i] < 0 && rec[i + 2] >= 0) {
+            if (risings++ == 0) first = i / 2;
+            last = i / 2;
+        }
+    }
+    if (sum > 0) h.levelDb = 10.0 * std::log10(sum / double(rec.size() / 2) / (32768.0 * 32768.0));
+    if (risings > 1) h.hz = double(risings - 1) * 44100.0 / double(last - first);
+    return h;
+}
+
+// Sample names come from mixes a user may have copied in. A library entry that links to
+// another file of the library plays that file; a name that leads out of the library (a link
+// to the user's own file, a linked folder, "..") plays nothing, and the user's file stays as
+// it was.
+TEST(SimplePlayer, PlaysLinksInsideTheLibraryAndNothingLeadingOut) {
+    namespace fs = std::filesystem;
+    const fs::path base = fs::temp_directory_path() / ("render_links_" + std::to_string(std::random_device{}()));
+    const fs::path library = base / "lib", home = base / "home";
+    fs::create_directories(library / "ZUL");
+    fs::create_directories(home);
+    auto write = [](const fs::path& at, const std::vector<uint8_t>& bytes) {
+        std::ofstream f(at, std::ios::binary);
+        f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
+    write(library / "ZUL" / "rilo30.wav", sg::makeWav(sg::sine(44100 * 8, 441, 12000), {1, 16, 44100}));
+    const std::vector<uint8_t> users = sg::makeWav(sg::sine(44100 * 8, 1764, 20000), {1, 16, 44100});
+    write(home / "own.wav", users);
+    fs::create_symlink("rilo30.wav", library / "ZUL" / "rilo40.wav");
+    fs::create_symlink("../../home/own.wav", library / "ZUL" / "linked.wav");
+    fs::create_directory_symlink("../../home", library / "ZUL" / "Imported");
+    ASSERT_TRUE(sys::mapDrive('q', library.string()));
+    snd::selectBackend(snd::BackendKind::Virtual);
+    ASSERT_TRUE(snd::virtualBackend().reset());
+
+    const Heard real = playOnce("q:\\zul\\rilo30.wav");
+    EXPECT_GT(real.levelDb, -20.0);
+    EXPECT_NEAR(real.hz, 441.0, 5.0);
+    const struct {
+        const char* what;
+        const char* name;
+        bool heard;  // the library's sample; otherwise silence
+    } cases[] = {
+        {"a link to another file of the library", "q:\\ZUL\\RILO40.WAV", true},
+        {"a link to the user's own file", "q:\\zul\\linked.wav", false},
+        {"a linked folder leading out", "q:\\zul\\imported\\own.wav", false},
+        {"\"..\" out of the library", "q:\\zul\\..\\..\\home\\own.wav", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Heard h = playOnce(c.name);
+        if (c.heard) {
+            EXPECT_NEAR(h.levelDb, real.levelDb, 1.0);
+            EXPECT_NEAR(h.hz, real.hz, 2.0);
+        } else {
+            EXPECT_EQ(h.levelDb, -INFINITY) << "heard at " << h.hz << " Hz";
+        }
+        std::ifstream f(home / "own.wav", std::ios::binary);
+        EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {}), users);
+    }
+    sys::unmapDrive('q');
+    fs::remove_all(base);
 }
 
 }  // namespace
