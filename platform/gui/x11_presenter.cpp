@@ -35,13 +35,15 @@ namespace {
 
 // The connections of presenters: their errors are counted and dropped, any other display's
 // go on to the handler that was there before (SDL's, then Xlib's, which ends the process).
+// Both live as long as the process: a display server that goes away while the program ends
+// calls the handler from exit(), after the static objects have been destroyed.
 std::mutex& ownLock() {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 std::set<Display*>& ownDisplays() {
-    static std::set<Display*> s;
-    return s;
+    static auto* s = new std::set<Display*>;
+    return *s;
 }
 XErrorHandler previousHandler = nullptr;
 
