@@ -166,6 +166,10 @@ SoundStageCheck prepareDemoSoundRun(const StageCopy& stage) {
     return {};
 }
 
+bool startSettled(ui::StartContext& k) {
+    return k.startup.StartFertig && k.mainWindow->shownPointer() != ui::Pointer::Hourglass;
+}
+
 gui::Point elementCentre(ui::StartContext& k, int32_t onr) {
     auto* pages = dynamic_cast<PageBinding*>(k.pages);
     const ui::pages::ElementEintrag* e = pages ? pages->pages().elements().at(onr) : nullptr;
