@@ -58,6 +58,10 @@ public:
     virtual void setIcon(HWND w, int32_t width, int32_t height, const std::vector<uint32_t>& argb) = 0;
     // Brings a shown top-level window to the top and gives it the input focus.
     virtual void activate(HWND w) = 0;
+    // The display has put the shown top-level window on the screen (on X11 the window
+    // manager mapped it and asked for its first paint): frames presented from then on are
+    // seen; one presented before may have been lost.
+    virtual bool onScreen(HWND w) = 0;
 };
 
 std::unique_ptr<Backend> makeHeadlessBackend();

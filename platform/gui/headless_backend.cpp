@@ -60,6 +60,12 @@ public:
         auto it = records().natives.find(w);
         if (it != records().natives.end() && it->second.shown) ++it->second.activations;
     }
+    // No window manager: a shown window is on the screen at once.
+    bool onScreen(HWND w) override {
+        std::lock_guard<std::mutex> g(records().m);
+        auto it = records().natives.find(w);
+        return it != records().natives.end() && it->second.shown;
+    }
     // No display: the queue's own wake ends an idle wait.
     bool waitForDisplay(int64_t, int) override { return false; }
     void setIcon(HWND w, int32_t width, int32_t height, const std::vector<uint32_t>&) override {

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "platform/gui/layer.h"
+#include "platform/gui/screen_state.h"
 #include "platform/sys/clock.h"
 
 namespace yx::gui {
@@ -25,6 +26,7 @@ void Queue::signal() {
 
 namespace {
 std::atomic<uint64_t> g_activity{0};
+std::atomic<uint64_t> g_uiPumps{0};
 }  // namespace
 
 void countActivity() { g_activity.fetch_add(1, std::memory_order_relaxed); }
@@ -214,6 +216,7 @@ int pumpOnce() {
     auto q = currentQueue();
     int n = 0;
     bool ui = q == uiQueue();
+    if (ui) g_uiPumps.fetch_add(1, std::memory_order_relaxed);
     if (ui && backend()) backend()->pollEvents();
     n += serveSent(q);
     if (ui) n += routeInputEvents(q);
@@ -237,6 +240,7 @@ int pumpOnce() {
 }
 
 uint64_t activityCount() { return g_activity.load(std::memory_order_relaxed); }
+uint64_t uiPumpCount() { return g_uiPumps.load(std::memory_order_relaxed); }
 
 void waitForInput(int64_t timeoutMs) {
     auto q = currentQueue();

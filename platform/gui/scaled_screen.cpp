@@ -123,6 +123,7 @@ public:
         inner_->setIcon(w, width, height, argb);
     }
     void activate(HWND w) override { inner_->activate(w); }
+    bool onScreen(HWND w) override { return inner_->onScreen(w); }
 
 private:
     struct Shown {

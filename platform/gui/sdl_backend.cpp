@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include "platform/gui/layer.h"
@@ -127,6 +128,9 @@ public:
         // first click on a box or a menu would only highlight).
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        // A driver without a display (dummy, offscreen) never asks for a paint.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        paintsAsked_ = driver && (std::string_view(driver) == "x11" || std::string_view(driver) == "wayland");
         x11PrepareWindowHints();
         SDL_StartTextInput();
         return true;
@@ -177,6 +181,7 @@ public:
         const bool wasMapped = mapped_[h];
         mapped_[h] = shown;
         if (shown != wasMapped) {
+            painted_.erase(h);
             if (!shown) handFocusOnBeforeHiding(h, w, s.noActivate);
             if (shown && s.noActivate) showWithoutFocus(w);
             else shown ? SDL_ShowWindow(w) : SDL_HideWindow(w);
@@ -190,6 +195,10 @@ public:
         auto it = windows_.find(h);
         if (it == windows_.end() || !mapped_[h]) return;
         SDL_RaiseWindow(it->second);
+    }
+    bool onScreen(HWND h) override {
+        const auto m = mapped_.find(h);
+        return m != mapped_.end() && m->second && (!paintsAsked_ || painted_.count(h) != 0);
     }
     void setIcon(HWND h, int32_t width, int32_t height, const std::vector<uint32_t>& argb) override {
         auto it = windows_.find(h);
@@ -215,6 +224,7 @@ public:
         state_.erase(h);
         shown_.erase(h);
         mapped_.erase(h);
+        painted_.erase(h);
         focusReported_.erase(h);
         if (lastFocused_ == h) lastFocused_ = 0;
     }
@@ -512,7 +522,10 @@ private:
                         inputNativeMoved(h, x, y, w, hh);
                     }
                 }
-                if (e.window.event == SDL_WINDOWEVENT_EXPOSED) markDirty(h);
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                    if (mapped_[h]) painted_.insert(h);
+                    markDirty(h);
+                }
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
                     // Given the focus all the same (by a window manager or a click): passed on.
                     if (state_[h].noActivate) {
@@ -602,6 +615,8 @@ private:
     std::vector<X11Presenter::Area> areas_;
     int refreshMs_ = 0;
     std::map<HWND, bool> mapped_;  // mapped on the display
+    std::set<HWND> painted_;       // mapped windows the display has asked to paint since
+    bool paintsAsked_ = true;      // the display asks a mapped window for its first paint
     HWND lastFocused_ = 0;          // the last window that takes the focus to get it
     // Whether mapping a window gives it the X focus (SDL's choice at its start), learnt at the
     // first map of a window that never takes the focus.

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/gui/layer.h"
+#include "platform/gui/screen_state.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/handles.h"
 #include "platform/sys/log.h"
@@ -1082,6 +1083,11 @@ bool framePending(HWND top) {
     std::lock_guard<std::recursive_mutex> g(treeLock());
     auto w = window(top);
     return w && w->visible && w->dirtySinceMs >= 0;
+}
+
+bool shownOnScreen(HWND top) {
+    Backend* b = backend();
+    return b && isVisible(top) && b->onScreen(top) && !framePending(top);
 }
 
 bool frameDueNow(HWND h) {

@@ -12,6 +12,7 @@
 #include "app/main/arranger_binding.h"
 #include "app/main/playback_binding.h"
 #include "app/main/tests/program_harness.h"
+#include "app/main/tests/step_wait.h"
 #include "app/main/tests/playback_reach.h"
 #include "app/playback/song_player.h"
 #include "app/song/mix_file.h"
@@ -83,7 +84,8 @@ TEST(ArrangerProgram, DragPictureFollowsTheMouseBeforeTheRelease) {
         GTEST_SKIP() << "the demo library is not generated";
     const ViewSurfaces surfaces;
     enum class Step { Start, Pressed, Dragging, Released, Done } step = Step::Start;
-    int32_t track = -1, pos = -1, passes = 0;
+    int32_t track = -1, pos = -1;
+    testing::StepWait wait;
     gui::Point pressed{};  // screen pixels
     gdi::Rect wanted{}, seen{};
     int32_t framePixels = 0, frameMismatches = 0, moved = -1;
@@ -106,7 +108,6 @@ TEST(ArrangerProgram, DragPictureFollowsTheMouseBeforeTheRelease) {
         if (arranger == nullptr) return finish("the program has no arranger");
         song::ui::ArrangerView& view = arranger->view();
         song::SongContext& s = arranger->song();
-        ++passes;
         if (step == Step::Start) {
             surfaces.setUp(*arranger, main);
             const song::ui::SpurenAnsicht& a = view.trackView();
@@ -130,12 +131,13 @@ TEST(ArrangerProgram, DragPictureFollowsTheMouseBeforeTheRelease) {
             gui::headless::mouseButton(1, true, at.x, at.y);
             pressed = at;
             step = Step::Pressed;
+            wait.restart();
             return;
         }
         const song::ui::SpurenAnsicht& a = view.trackView();
         if (step == Step::Pressed) {
             // The press placed the picture over the placement, hidden until the mouse moves.
-            if (passes > 400) return finish("the press did not reach the arranger");
+            if (wait.outlasted()) return finish(testing::StepWait::gaveUp("the press did not reach the arranger"));
             if (view.DragX == -1 || !a.Sampi) return;
             if (a.Sampi->visible()) return finish("the drag picture shows before the mouse moved");
             const gdi::Rect r = a.Sampi->rect();
@@ -143,12 +145,13 @@ TEST(ArrangerProgram, DragPictureFollowsTheMouseBeforeTheRelease) {
             gui::headless::mouseMove(pressed.x + dx / 2, pressed.y + dy);
             gui::headless::mouseMove(pressed.x + dx, pressed.y + dy);
             step = Step::Dragging;
+            wait.restart();
             return;
         }
         if (step == Step::Dragging) {
-            if (passes > 400) {
+            if (wait.outlasted()) {
                 const gdi::Rect r = a.Sampi ? a.Sampi->rect() : gdi::Rect{};
-                return finish("the drag picture did not reach the mouse: mode " + std::to_string(view.Modus) +
+                return finish(testing::StepWait::gaveUp("the drag picture did not reach the mouse") + ": mode " + std::to_string(view.Modus) +
                               ", drag from " + std::to_string(view.DragX) + "," + std::to_string(view.DragY) +
                               ", picture at " + std::to_string(r.left) + "," + std::to_string(r.top) +
                               (a.Sampi && a.Sampi->visible() ? " shown" : " hidden"));
@@ -165,15 +168,17 @@ TEST(ArrangerProgram, DragPictureFollowsTheMouseBeforeTheRelease) {
                     ++pixels;
                     mismatches += frame->getColor(seen.left + x, seen.top + y) != gdi::getPixel(a.Sampi->dc(), x, y);
                 }
-            if (mismatches != 0 && passes < 400) return;  // not presented yet
+            // Not presented yet: waited for; a frame that never shows it is told below.
+            if (mismatches != 0 && !wait.outlasted()) return;
             framePixels = pixels;
             frameMismatches = mismatches;
             gui::headless::mouseButton(1, false, pressed.x + dx, pressed.y + dy);
             step = Step::Released;
+            wait.restart();
             return;
         }
         if (step == Step::Released) {
-            if (view.Modus == song::ui::kDragging && passes < 400) return;
+            if (view.Modus == song::ui::kDragging && !wait.outlasted()) return;
             moved = s.PlatzierungGenau(track, pos + 2 * song::kTicksPerBar) >= 0 && s.PlatzierungGenau(track, pos) < 0;
             step = Step::Done;
             ui::Schluss(k);
@@ -198,7 +203,9 @@ TEST(ArrangerProgram, ClickedPlacementOpensItsSampleEditViewAfterADelay) {
         GTEST_SKIP() << "the demo library is not generated";
     const ViewSurfaces surfaces;
     enum class Step { Start, Clicked, Done } step = Step::Start;
+    // The edit view's delay is counted in main-loop passes: so is the gap measured here.
     int32_t passes = 0, delaySeenAt = -1, openedAt = -1, volume = 0, links = 0;
+    testing::StepWait wait;
     std::string failure;
     ProgramHooks hooks;
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
@@ -235,11 +242,12 @@ TEST(ArrangerProgram, ClickedPlacementOpensItsSampleEditViewAfterADelay) {
                     gui::headless::mouseButton(1, true, at.x, at.y);
                     gui::headless::mouseButton(1, false, at.x, at.y);
                     step = Step::Clicked;
+                    wait.restart();
                     return;
                 }
             return finish("no placement in the view");
         }
-        if (passes > 600) return finish("the sample edit view did not open");
+        if (wait.outlasted()) return finish(testing::StepWait::gaveUp("the sample edit view did not open"));
         if (delaySeenAt < 0 && view.SEVerzoegerung > 0) delaySeenAt = passes;
         if (widgets->SEGetVolume() != volume) return;
         openedAt = passes;

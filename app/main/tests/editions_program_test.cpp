@@ -21,6 +21,7 @@
 #include "app/main/song_tables.h"
 #include "app/main/tests/demo_sound_run.h"
 #include "app/main/tests/program_harness.h"
+#include "app/main/tests/step_wait.h"
 #include "app/main/tests/tool_program.h"
 #include "app/song/song_model.h"
 #include "app/ui/draw/blend_queue.h"
@@ -240,7 +241,8 @@ TEST(ProgramSpecialStyles, EachStyleButtonChoosesItsTempoAndItsMix) {
     std::vector<Seen> seen;
     std::string failure = "the program never started";
     size_t next = 0;
-    int64_t passes = 0, clickedAt = 0;
+    bool clicked = false;
+    testing::StepWait wait;
     const auto giveUp = std::chrono::steady_clock::now() + kPatience;
     ProgramHooks hooks;
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
@@ -249,21 +251,21 @@ TEST(ProgramSpecialStyles, EachStyleButtonChoosesItsTempoAndItsMix) {
             ui::Schluss(k);
         };
         if (std::chrono::steady_clock::now() > giveUp) return end("gave up at step " + std::to_string(next));
-        // The start's hourglass has gone after its first hundred passes.
-        if (!k.startup.StartFertig || ++passes < 100) return;
+        // The style buttons take clicks once the start's hourglass has gone.
+        if (!testing::startSettled(k)) return;
         auto* tables = dynamic_cast<SongTables*>(k.tableSet);
         if (tables == nullptr || !tables->context()) return end("the program has no song tables");
         const song::SongContext& song = *tables->context();
-        if (next < std::size(steps) && clickedAt == 0) {
+        if (next < std::size(steps) && !clicked) {
             const int32_t button = core::styleButtonOf(steps[next].style);
             if (!testing::clickElement(k, button)) return end("no style button " + std::to_string(button));
-            clickedAt = passes;
+            clicked = true;
+            wait.restart();
             return;
         }
         if (next >= std::size(steps)) return end("");
         if (!sys::namesEqualNoCase(song.currentMixFile, std::string("c:\\") + steps[next].mix)) {
-            // The first click after the start may be taken as the end of the splash.
-            if (passes - clickedAt > 300) clickedAt = 0;
+            if (wait.outlasted()) return end(testing::StepWait::gaveUp(std::string("the style button did not open ") + steps[next].mix));
             return;
         }
         Seen s;
@@ -281,7 +283,7 @@ TEST(ProgramSpecialStyles, EachStyleButtonChoosesItsTempoAndItsMix) {
             }
         seen.push_back(s);
         ++next;
-        clickedAt = 0;
+        clicked = false;
     });
     const int rc = stage.run(hooks, {"--title", "Yaxo Special Edition2"});
     EXPECT_EQ(rc, 0);

@@ -74,7 +74,9 @@ TEST(ProgramMessageBox, EscapeAtTheSplashAsksToQuitInTheSkinnedBox) {
     });
     int passes = 0;
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
-        if (++passes == 200) ui::Schluss(k);  // the question was not asked: end all the same
+        // The program went on past the splash: the question was not asked, and the run ends.
+        ++passes;
+        ui::Schluss(k);
     });
     std::vector<gui::headless::ShownBox> systemBoxes;
     hooks.afterRun.subscribe([&](ui::StartContext&) { systemBoxes = gui::headless::shownMessageBoxes(); });
@@ -137,7 +139,8 @@ TEST(ProgramMessageBox, WithoutTheSkinTheSystemBoxAsks) {
     hooks.afterRun.subscribe([&](ui::StartContext&) { shown = gui::headless::shownMessageBoxes(); });
     int passes = 0;
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
-        if (++passes == 200) ui::Schluss(k);
+        ++passes;
+        ui::Schluss(k);
     });
     EXPECT_EQ(stage.run(hooks), 0);
     EXPECT_EQ(passes, 0);

@@ -25,6 +25,7 @@
 #include "app/main/tests/page_stage.h"
 #include "app/main/tests/page_views.h"
 #include "app/main/tests/program_harness.h"
+#include "app/main/tests/step_wait.h"
 #include "app/main/tests/playback_reach.h"
 #include "app/playback/drums.h"
 #include "app/song/song_model.h"
@@ -53,9 +54,7 @@ constexpr int kDiskLoad = 0, kDiskSave = 1, kDiskBackground = 5;
 // (no fade but the chosen group button's blink and the step lights of a running drum loop)
 // unless it is marked atOnce, and ends after the last. A step answers false to be called
 // again on a later pass. A step that has not held within kStepPatience ends the run with a
-// failure that names it: the bound only ends a stuck run, a loaded machine meets it with
-// room to spare.
-constexpr auto kStepPatience = std::chrono::seconds(120);
+// failure that names it.
 
 struct StepRun {
     struct Step {
@@ -66,7 +65,7 @@ struct StepRun {
     std::vector<Step> steps;
     size_t next = 0;
     int quiet = 0;
-    std::chrono::steady_clock::time_point giveUp{};
+    testing::StepWait wait;
     std::string failure;
 
     static bool fading(PageBinding& pages) {
@@ -79,14 +78,14 @@ struct StepRun {
 
     ProgramHooks hooks() {
         ProgramHooks h;
-        giveUp = std::chrono::steady_clock::now() + kStepPatience;
+        wait.restart();
         h.everyPass.subscribe([this](ui::StartContext& k) {
             auto& pages = static_cast<PageBinding&>(*k.pages);
             if (next >= steps.size()) return;
             const Step& step = steps[next];
-            if (std::chrono::steady_clock::now() > giveUp) {
-                failure = "step " + std::to_string(next + 1) + " of " + std::to_string(steps.size()) + " (" +
-                          step.what + ") did not hold within " + std::to_string(kStepPatience.count()) + " s";
+            if (wait.outlasted()) {
+                failure = testing::StepWait::gaveUp("step " + std::to_string(next + 1) + " of " +
+                                                    std::to_string(steps.size()) + " (" + step.what + ") did not hold");
                 next = steps.size();
                 ui::Schluss(k);
                 return;
@@ -101,7 +100,7 @@ struct StepRun {
                 quiet = 0;
             }
             if (!step.holds(k, pages)) return;
-            giveUp = std::chrono::steady_clock::now() + kStepPatience;
+            wait.restart();
             if (++next == steps.size()) ui::Schluss(k);
         });
         return h;

@@ -2,14 +2,21 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "app/main/page_binding.h"
+#include "app/main/tests/step_wait.h"
 #include "app/ui/start/start_context.h"
+#include "platform/gui/screen_state.h"
 #include "platform/sound/device.h"
 #include "platform/sound/virtual_backend.h"
 
@@ -72,6 +79,92 @@ bool copyTree(const fs::path& from, const fs::path& to) {
     return !ec;
 }
 
+// A run of the program is watched from another thread. A main loop that makes no pass for
+// kStepPatience leaves the hooks of a test waiting in vain (a start that never ends, a box
+// nobody answers, a pass that never returns): the watch says so on stderr, naming where the
+// run stands, so a run the test's time limit ends is a failure that names what it waited
+// for. A run whose user-interface thread also serves no message for that long, once the
+// main loop runs, is stuck for good: the watch ends the test program then and there. (The
+// start, and a long export inside one pass, serve messages only now and then: they are
+// told of, not ended.)
+class StuckRunWatch {
+  public:
+    StuckRunWatch(const ProgramHooks& hooks, std::string run) : passes_(hooks.everyPass), run_(std::move(run)) {
+        counting_ = passes_.watch([this](ui::StartContext&) { passCount_.fetch_add(1, std::memory_order_relaxed); });
+        thread_ = std::thread([this] { watch(); });
+    }
+    ~StuckRunWatch() {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            ended_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    StuckRunWatch(const StuckRunWatch&) = delete;
+    StuckRunWatch& operator=(const StuckRunWatch&) = delete;
+
+  private:
+    using Clock = std::chrono::steady_clock;
+
+    // A count that another thread makes grow, and when it last grew.
+    struct Progress {
+        uint64_t seen = 0;
+        Clock::time_point since = Clock::now();
+        // True when the count has not grown for kStepPatience.
+        bool stalled(uint64_t now, Clock::time_point at) {
+            if (now != seen) {
+                seen = now;
+                since = at;
+            }
+            return at - since > kStepPatience;
+        }
+    };
+
+    void watch() {
+        Progress passes, pumps;
+        pumps.seen = gui::uiPumpCount();
+        bool told = false;
+        std::unique_lock<std::mutex> lock(m_);
+        while (!wake_.wait_for(lock, std::chrono::seconds(1), [this] { return ended_; })) {
+            const auto now = Clock::now();
+            const uint64_t passCount = passCount_.load(std::memory_order_relaxed);
+            const bool noPass = passes.stalled(passCount, now), noPump = pumps.stalled(gui::uiPumpCount(), now);
+            if (!noPass) {
+                told = false;
+                continue;
+            }
+            const std::string where = passCount == 0 ? "before the main loop's first pass"
+                                                     : "after main-loop pass " + std::to_string(passCount);
+            const bool stuckForGood = noPump && passCount > 0;
+            if (!told || stuckForGood) {
+                std::fprintf(stderr, "%s: no main-loop pass for %lld s, %s%s\n", run_.c_str(),
+                             static_cast<long long>(kStepPatience.count()), where.c_str(),
+                             noPump ? ", and no window message served" : " (window messages are served)");
+                std::fflush(stderr);
+                told = true;
+            }
+            if (stuckForGood) std::abort();
+        }
+    }
+
+    kit::Observers<ui::StartContext&> passes_;
+    kit::Subscription counting_;
+    std::string run_;
+    std::atomic<uint64_t> passCount_{0};
+    std::mutex m_;
+    std::condition_variable wake_;
+    bool ended_ = false;
+    std::thread thread_;
+};
+
+// runProgram under the watch.
+int watchedRun(const std::vector<std::string>& options, const ProgramParts& parts, const ProgramHooks& hooks,
+               const std::string& root) {
+    const StuckRunWatch watch(hooks, "the program run on " + root);
+    return runProgram(options, parts, hooks);
+}
+
 std::string newTempFolder() {
     std::string pattern = (fs::temp_directory_path() / "yx-program-XXXXXX").string();
     return mkdtemp(pattern.data()) == nullptr ? std::string() : pattern;
@@ -113,7 +206,7 @@ class InstalledState {
             asked = true;
         });
         const std::vector<std::string> options = {"--root", root_, "--headless"};
-        ready_ = runProgram(options, hooks) == 0;
+        ready_ = watchedRun(options, ownParts(), hooks, root_) == 0;
         if (!ready_) std::fprintf(stderr, "stage copy: the installing first start failed\n");
     }
     std::string root_;
@@ -154,7 +247,7 @@ int StageCopy::run(const ProgramParts& parts, const ProgramHooks& hooks,
                    const std::vector<std::string>& extraOptions) const {
     std::vector<std::string> options = {"--root", root_, "--headless"};
     options.insert(options.end(), extraOptions.begin(), extraOptions.end());
-    return runProgram(options, parts, hooks);
+    return watchedRun(options, parts, hooks, root_);
 }
 
 ProgramParts partsWithMixDialogs(song::DialogLibrary& library, song::DialogControl& control) {
@@ -177,6 +270,10 @@ SoundStageCheck prepareDemoSoundRun(const StageCopy& stage) {
     snd::selectBackend(snd::BackendKind::Virtual);
     if (!snd::virtualBackend().reset()) return {false, false, "the virtual sound device cannot be reset"};
     return {};
+}
+
+bool startSettled(ui::StartContext& k) {
+    return k.startup.StartFertig && k.mainWindow->shownPointer() != ui::Pointer::Hourglass;
 }
 
 gui::Point elementCentre(ui::StartContext& k, int32_t onr) {

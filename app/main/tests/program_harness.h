@@ -64,6 +64,9 @@ struct SoundStageCheck {
 };
 SoundStageCheck prepareDemoSoundRun(const StageCopy& stage);
 
+// The start is done and its hourglass has gone: the main window's buttons take clicks.
+bool startSettled(ui::StartContext& k);
+
 // The window point at the centre of element `onr` as the running program's page engine
 // placed it; (-1, -1) when its table has no such element or the element has no size.
 gui::Point elementCentre(ui::StartContext& k, int32_t onr);

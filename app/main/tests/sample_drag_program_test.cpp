@@ -38,6 +38,7 @@
 #include "app/main/tests/box_answers.h"
 #include "app/main/tests/program_harness.h"
 #include "app/main/tests/staged_program.h"
+#include "app/main/tests/step_wait.h"
 #include "app/main/tests/tile_drag.h"
 #include "app/main/tests/playback_reach.h"
 #include "app/song/arranger_editing.h"
@@ -73,8 +74,6 @@ std::vector<int32_t> placed(const song::SongContext& song, int32_t track, int32_
 }
 
 constexpr auto kDragPatience = std::chrono::seconds(120);
-// Passes a scripted step may take to be served before the run counts it as lost.
-constexpr int kPassBound = 400;
 
 using Layout = std::vector<std::vector<song::Platzierung>>;
 
@@ -98,7 +97,8 @@ TEST_F(SampleDragProgram, ListTileAndOutsideFileLandOnTheirTracks) {
     enum class Step { Setup, Dragging, Released, Dropped, Done } step = Step::Setup;
     testing::RunEnd end(kDragPatience);
     testing::TileDrag drag;
-    int32_t dragged = 0, passes = 0;
+    int32_t dragged = 0;
+    testing::StepWait wait;
     std::vector<int32_t> onTrack3, droppedOnTrack5;
     int32_t droppedRow = 0, droppedGroup = 0;
     bool sampiShownWhileDragging = false, sampiHiddenAfter = false;
@@ -144,6 +144,7 @@ TEST_F(SampleDragProgram, ListTileAndOutsideFileLandOnTheirTracks) {
                 const int32_t y = a.UrsprungY + 5 * pitch + a.ZeilenHoehe / 2 - sampiThird;
                 gui::headless::drop(x, y, {native});
                 step = Step::Dropped;
+                wait.restart();
                 return;
             }
             case Step::Dropped: {
@@ -154,7 +155,8 @@ TEST_F(SampleDragProgram, ListTileAndOutsideFileLandOnTheirTracks) {
                         droppedRow = r;
                         droppedGroup = b.Gruppe[static_cast<size_t>(r)];
                     }
-                if (droppedRow == 0) return ++passes < kPassBound ? void() : end(k, "the dropped file was not imported");
+                if (droppedRow == 0)
+                    return wait.outlasted() ? end(k, testing::StepWait::gaveUp("the dropped file was not imported")) : void();
                 droppedOnTrack5 = placed(song, view.ErsteSpur + 5, droppedRow);
                 step = Step::Done;
                 return end(k, "");
@@ -186,7 +188,8 @@ TEST_P(SampleDragUndo, CtrlZTakesTheDroppedPlacementBack) {
     testing::RunEnd end(kDragPatience);
     testing::TileDrag drag;
     Layout before, afterDrop, afterUndo;
-    int32_t dragged = 0, track = -1, tick = -1, replaced = 0, atTargetAfterDrop = 0, atTargetAfterUndo = 0, passes = 0;
+    int32_t dragged = 0, track = -1, tick = -1, replaced = 0, atTargetAfterDrop = 0, atTargetAfterUndo = 0;
+    testing::StepWait wait;
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (end.outlasted(k, "in step " + std::to_string(int(step))) || !k.startup.StartFertig) return;
         auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
@@ -233,11 +236,14 @@ TEST_P(SampleDragUndo, CtrlZTakesTheDroppedPlacementBack) {
                 return;
             }
             case Step::Dragging:
-                if (drag.step()) step = Step::Released;
+                if (!drag.step()) return;
+                step = Step::Released;
+                wait.restart();
                 return;
             case Step::Released:
-                if (sampleAt() != dragged) return ++passes < kPassBound ? void() : end(k, "the drop placed nothing");
-                passes = 0;
+                if (sampleAt() != dragged)
+                    return wait.outlasted() ? end(k, testing::StepWait::gaveUp("the drop placed nothing")) : void();
+                wait.restart();
                 afterDrop = layoutOf(song);
                 atTargetAfterDrop = sampleAt();
                 gui::headless::keyDown(gui::VK_CONTROL);
@@ -246,7 +252,8 @@ TEST_P(SampleDragUndo, CtrlZTakesTheDroppedPlacementBack) {
                 step = Step::Undone;
                 return;
             case Step::Undone:
-                if (layoutOf(song) == afterDrop) return ++passes < kPassBound ? void() : end(k, "Ctrl+Z changed nothing");
+                if (layoutOf(song) == afterDrop)
+                    return wait.outlasted() ? end(k, testing::StepWait::gaveUp("Ctrl+Z changed nothing")) : void();
                 afterUndo = layoutOf(song);
                 atTargetAfterUndo = sampleAt();
                 step = Step::Done;
@@ -277,7 +284,7 @@ void pressCtrl(int letter) {
 }
 
 // A run of steps over the main-loop passes: a step answers false to be called again on the next
-// pass (each may take kPassBound passes), true when it is done; the run ends after the last
+// pass (each waits at most kStepPatience), true when it is done; the run ends after the last
 // unless it is to go on.
 class UserSteps {
   public:
@@ -293,13 +300,13 @@ class UserSteps {
         }
         try {
             if (!steps_[at_].second(k)) {
-                if (++passes_ >= kPassBound) end(k, "gave up in step " + where());
+                if (wait_.outlasted()) end(k, testing::StepWait::gaveUp("step " + where() + " did not hold"));
                 return;
             }
         } catch (const std::exception& e) {
             return end(k, where() + ": " + e.what());
         }
-        passes_ = 0;
+        wait_.restart();
         if (++at_ == steps_.size() && endsAfterLast) end(k, "");
     }
     bool endsAfterLast = true;
@@ -308,7 +315,7 @@ class UserSteps {
     std::string where() const { return at_ < steps_.size() ? steps_[at_].first : "the end"; }
     std::vector<std::pair<std::string, Step>> steps_;
     size_t at_ = 0;
-    int passes_ = 0;
+    testing::StepWait wait_;
 };
 
 void requireThat(bool ok, const std::string& what) {
@@ -760,7 +767,8 @@ TEST_F(SampleDragProgram, ListTileDroppedOnAPadGivesThatPadItsSample) {
     enum class Step { Setup, PadPage, PlayBefore, Drag, Dragging, Released, PlayAfter, Done } step = Step::Setup;
     testing::RunEnd end(kDragPatience);
     testing::TileDrag drag;
-    int32_t dragged = 0, tile = -1, passes = 0;
+    int32_t dragged = 0, tile = -1;
+    testing::StepWait wait;
     size_t target = 0;
     std::array<int16_t, 17> original{};
     std::vector<std::array<int16_t, 17>> afterDrops;
@@ -795,10 +803,11 @@ TEST_F(SampleDragProgram, ListTileDroppedOnAPadGivesThatPadItsSample) {
                 gui::headless::mouseButton(1, true, at.x, at.y);
                 gui::headless::mouseButton(1, false, at.x, at.y);
                 pressed = true;
-                passes = 0;
+                wait.restart();
                 return false;
             }
-            if ((pad.Gerendert != -1 || pad.RenderPath.empty()) && ++passes < kPassBound) return false;
+            // A pad that is not rendered in time leaves no sound: the checks below tell it.
+            if ((pad.Gerendert != -1 || pad.RenderPath.empty()) && !wait.outlasted()) return false;
             pressed = false;
             sound = sys::readWholeFile(pad.RenderPath);
             return true;
@@ -833,13 +842,14 @@ TEST_F(SampleDragProgram, ListTileDroppedOnAPadGivesThatPadItsSample) {
                 const gui::Point pad = testing::elementCentre(k, kFirstPad + kTargets[target]);
                 if (pad.x < 0) return end(k, "no pad " + std::to_string(kTargets[target]));
                 if (!drag.start(k, *list, tile, pad)) return end(k, "the tile is gone");
-                passes = 0;
+                wait.restart();
                 step = Step::Dragging;
                 return;
             }
             case Step::Dragging:
-                // Released once the main loop's timer step has marked a pad under the pointer.
-                if (drag.step([&] { return d->PadHover == 0 && ++passes < kPassBound; })) {
+                // Released once the main loop's timer step has marked a pad under the pointer
+                // (or it has not within the bound: the pad lit is checked below).
+                if (drag.step([&] { return d->PadHover == 0 && !wait.outlasted(); })) {
                     hovered.push_back(d->PadHover);
                     step = Step::Released;
                 }
@@ -879,16 +889,17 @@ TEST_F(SampleDragProgram, ListTileDroppedOnAPadGivesThatPadItsSample) {
 TEST_F(SampleDragProgram, PressOnTheInfoPictureHidesIt) {
     enum class Step { Setup, Shown, Pressed, Done } step = Step::Setup;
     std::string failure;
-    int wait = 0;
+    testing::StepWait wait;
     bool shownAfterButton = false, windowShown = false, stillShown = true, windowStillShown = true;
     int buttonValue = -1;
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
         auto end = [&](std::string why) {
             failure = std::move(why);
+            step = Step::Done;
             ui::Schluss(k);
         };
-        if (std::chrono::steady_clock::now() > giveUp) return end("gave up");
+        if (step == Step::Done) return;
+        if (wait.outlasted()) return end(testing::StepWait::gaveUp("step " + std::to_string(int(step)) + " did not hold"));
         if (!k.startup.StartFertig || !k.mainWindow) return;
         auto& pages = static_cast<PageBinding&>(*k.pages);
         ui::draw::ElementDrawing& drawing = pages.drawing();
@@ -904,28 +915,27 @@ TEST_F(SampleDragProgram, PressOnTheInfoPictureHidesIt) {
                 gui::headless::mouseButton(1, true, at.x, at.y);
                 gui::headless::mouseButton(1, false, at.x, at.y);
                 step = Step::Shown;
+                wait.restart();
                 return;
             }
             case Step::Shown: {
-                if (++wait < 3) return;
-                wait = 0;
                 shownAfterButton = drawing.state().InfoBildAn;
                 windowShown = gui::isVisible(drawing.Sampi());
-                if (!shownAfterButton || !windowShown) return end("the info picture did not show");
+                if (!shownAfterButton || !windowShown) return;
                 const gdi::Rect r = gui::windowRect(drawing.Sampi());
                 const int32_t x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
                 gui::headless::mouseMove(x, y);
                 gui::headless::mouseButton(1, true, x, y);
                 gui::headless::mouseButton(1, false, x, y);
                 step = Step::Pressed;
+                wait.restart();
                 return;
             }
             case Step::Pressed: {
-                if (++wait < 3) return;
                 stillShown = drawing.state().InfoBildAn;
                 windowStillShown = gui::isVisible(drawing.Sampi());
                 buttonValue = pages.elementValue(core::elementNumber(core::Element::InfoButton));
-                step = Step::Done;
+                if (stillShown || windowStillShown || buttonValue != 0) return;
                 return end("");
             }
             case Step::Done: return;

@@ -20,6 +20,7 @@
 #include "app/main/tests/playback_reach.h"
 #include "app/main/tests/program_harness.h"
 #include "app/main/tests/staged_program.h"
+#include "app/main/tests/step_wait.h"
 #include "app/song/song_model.h"
 #include "app/song/ui/sample_list.h"
 #include "app/song/ui/sample_takes.h"
@@ -135,8 +136,7 @@ TEST_F(SampleImportProgram, AnImportedWavShowsUnderFiles) {
     int32_t row = 0;
     bool underDrums = true, underFiles = false;
     int filesPage = -1;
-    constexpr int kPassBound = 2000;
-    int waited = 0;
+    testing::StepWait wait;
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (step == Step::Done || !k.startup.StartFertig) return;
         auto* tables = dynamic_cast<SongTables*>(k.tableSet);
@@ -158,15 +158,16 @@ TEST_F(SampleImportProgram, AnImportedWavShowsUnderFiles) {
             if (!clickGroupButton(k, core::elementNumber(core::Element::SoundGroupFirst)))
                 return end("no Drums button");
             step = Step::DrumsShown;
+            wait.restart();
             return;
         }
         case Step::DrumsShown:
             // The click is served by a later pass.
             if (list->currentPage != kDrumsPage) {
-                if (++waited > kPassBound) end("the Drums button showed no drums");
+                if (wait.outlasted()) end(testing::StepWait::gaveUp("the Drums button showed no drums"));
                 return;
             }
-            waited = 0;
+            wait.restart();
             underDrums = hasTileOf(*list, row);
             if (!clickGroupButton(k, core::elementNumber(core::Element::FilesGroup)))
                 return end("no Files button");
@@ -174,7 +175,7 @@ TEST_F(SampleImportProgram, AnImportedWavShowsUnderFiles) {
             return;
         case Step::FilesShown:
             if (list->currentPage == kDrumsPage) {
-                if (++waited > kPassBound) end("the Files button changed nothing");
+                if (wait.outlasted()) end(testing::StepWait::gaveUp("the Files button changed nothing"));
                 return;
             }
             filesPage = list->currentPage;

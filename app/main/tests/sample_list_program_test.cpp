@@ -23,6 +23,7 @@
 #include "app/main/tests/playback_reach.h"
 #include "app/main/tests/program_harness.h"
 #include "app/main/tests/staged_program.h"
+#include "app/main/tests/step_wait.h"
 #include "app/main/tests/tool_program.h"
 #include "app/main/tests/window_watcher.h"
 #include "app/song/song_model.h"
@@ -340,15 +341,13 @@ TEST_F(SampleListMenu, EveryItemIsNamedAndDoesItsJob) {
     std::unique_ptr<testing::BoxAnswers> boxes;
     std::vector<gui::MenuItem> shown;
     std::vector<std::string> wanted;
-    int32_t row = 0, passes = 0;
+    int32_t row = 0;
+    testing::StepWait wait;
     std::vector<int16_t> modes;
     std::string renamed;
     bool deleted = false;
-    constexpr int kPassBound = 400;
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
-        if (end.outlasted(k, "in step " + std::to_string(int(step))) || !k.startup.StartFertig ||
-            k.loop.SchleifenZaehler < 100)
-            return;
+        if (end.outlasted(k, "in step " + std::to_string(int(step))) || !testing::startSettled(k)) return;
         auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
         song::ui::SampleList* list = binding ? binding->list() : nullptr;
         if (!list || !input || !player || !partsMade(player) || !k.texts) return end(k, "no list, input or takes");
@@ -370,14 +369,14 @@ TEST_F(SampleListMenu, EveryItemIsNamedAndDoesItsJob) {
                     const int32_t y = k.config.layout.LayoutY + list->KachelY[static_cast<size_t>(i)] + testing::kSampleTileHeight / 2;
                     gui::headless::mouseButton(2, true, x, y);
                     gui::headless::mouseButton(2, false, x, y);
-                    passes = 0;
+                    wait.restart();
                     return true;
                 }
             return false;
         };
         auto served = [&](bool done, const char* what) {
             if (done) return true;
-            if (++passes >= kPassBound) end(k, what);
+            if (wait.outlasted()) end(k, testing::StepWait::gaveUp(what));
             return false;
         };
         switch (step) {
@@ -470,12 +469,10 @@ TEST_P(SampleListScroll, TheLargestGroupScrollsDownAndUpWithTheListButtons) {
     hooks.input.subscribe([&](InputBinding& b) { input = &b; });
     enum class Step { Measure, Down, Up, Done } step = Step::Measure;
     testing::RunEnd end(std::chrono::seconds(120));
-    int32_t group = -1, rows = 0, afterDown = -1, afterUp = -1, passes = 0;
-    constexpr int kPassBound = 400;
+    int32_t group = -1, rows = 0, afterDown = -1, afterUp = -1;
+    testing::StepWait wait;
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
-        if (end.outlasted(k, "in step " + std::to_string(int(step))) || !k.startup.StartFertig ||
-            k.loop.SchleifenZaehler < 100)
-            return;
+        if (end.outlasted(k, "in step " + std::to_string(int(step))) || !testing::startSettled(k)) return;
         song::ui::SampleList* list = binding ? binding->list() : nullptr;
         if (!list || !input) return end(k, "no list or input");
         switch (step) {
@@ -493,16 +490,19 @@ TEST_P(SampleListScroll, TheLargestGroupScrollsDownAndUpWithTheListButtons) {
                 if (list->ErsteZeile != 0) return end(k, "the group does not start at its top");
                 if (!testing::clickElement(k, elementNumber(Element::ListDownButton))) return end(k, "no down button");
                 step = Step::Down;
+                wait.restart();
                 return;
             case Step::Down:
-                if (list->ErsteZeile == 0) return ++passes < kPassBound ? void() : end(k, "the down button moved nothing");
+                if (list->ErsteZeile == 0)
+                    return wait.outlasted() ? end(k, testing::StepWait::gaveUp("the down button moved nothing")) : void();
                 afterDown = list->ErsteZeile;
-                passes = 0;
+                wait.restart();
                 if (!testing::clickElement(k, elementNumber(Element::ListUpButton))) return end(k, "no up button");
                 step = Step::Up;
                 return;
             case Step::Up:
-                if (list->ErsteZeile != 0) return ++passes < kPassBound ? void() : end(k, "the up button moved nothing");
+                if (list->ErsteZeile != 0)
+                    return wait.outlasted() ? end(k, testing::StepWait::gaveUp("the up button moved nothing")) : void();
                 afterUp = list->ErsteZeile;
                 step = Step::Done;
                 return end(k, "");

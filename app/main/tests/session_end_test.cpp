@@ -20,6 +20,7 @@
 #include "app/main/tests/box_answers.h"
 #include "app/main/tests/program_harness.h"
 #include "app/main/tests/staged_program.h"
+#include "app/main/tests/step_wait.h"
 #include "app/song/mix_file.h"
 #include "app/song/song_model.h"
 #include "app/song/ui/mix_commands.h"
@@ -35,10 +36,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Passes after start-up before a test acts, and the passes it waits at most for the program
-// to react (the loop sleeps 4 ms a pass; a program that never reacts is ended by the test).
+// Passes after start-up before a test acts; a program that has not reacted within
+// kStepPatience after that is ended by the test.
 constexpr int kActAtPass = 20;
-constexpr int kPassBound = 5000;
 
 const std::vector<std::string> kLeftovers = {"_s_mall1.tmp", "_s_mall4.tmp", "R3JUNDO.TMP"};
 
@@ -245,12 +245,14 @@ struct Watch {
     int passesAfterSeen = 0;
     std::atomic<int> exitAtOnce{0};
     bool endedByTest = false;
+    testing::StepWait reaction;
 
     void pass(ui::StartContext& k) {
         ++passes;
+        if (passes == kActAtPass) reaction.restart();
         if (seenAtPass) ++passesAfterSeen;
         if (!seenAtPass && k.mainWindow->sessionEnds()) seenAtPass = passes;
-        if ((exitAtOnce != 0 || passes > kActAtPass + kPassBound) && !k.loop.EndeAngefordert) {
+        if ((exitAtOnce != 0 || (passes > kActAtPass && reaction.outlasted())) && !k.loop.EndeAngefordert) {
             endedByTest = true;
             ui::Schluss(k);
         }

@@ -11,6 +11,7 @@
 
 #include "app/main/sample_list_binding.h"
 #include "app/main/tests/program_harness.h"
+#include "app/main/tests/step_wait.h"
 #include "app/song/ui/arranger_view.h"
 #include "app/song/ui/sample_list.h"
 #include "app/ui/start/start_context.h"
@@ -89,28 +90,26 @@ class TileDrag {
 // and then waited for until the program has taken it (a later pass serves the drop).
 class TileDrop {
   public:
+    // A released drop the program has not served within kStepPatience counts as lost.
     enum class State { Moving, Waiting, Taken, Lost };
-    // Passes the program may take to serve a released drop before it counts as lost.
-    static constexpr int kServePasses = 400;
 
     bool start(ui::StartContext& k, const song::ui::SampleList& list, int32_t tile, int32_t onr) {
-        passes_ = 0;
         return drag_.start(k, list, tile, elementCentre(k, onr));
     }
     // The next step, one per main-loop pass; `taken` says whether the program has served the
     // drop.
     State step(const std::function<bool()>& taken) {
         if (!drag_.released()) {
-            drag_.step();
+            if (drag_.step()) served_.restart();
             return State::Moving;
         }
         if (taken()) return State::Taken;
-        return ++passes_ < kServePasses ? State::Waiting : State::Lost;
+        return served_.outlasted() ? State::Lost : State::Waiting;
     }
 
   private:
     TileDrag drag_;
-    int passes_ = 0;
+    StepWait served_;
 };
 
 }  // namespace yx::app::testing

@@ -283,7 +283,7 @@ TEST_F(TimeStretchProgram, WithoutASampleThePageSaysHowToChooseOne) {
             step = Step::Done;
             ui::Schluss(k);
         };
-        if (step == Step::Done || !k.startup.StartFertig || k.loop.SchleifenZaehler < 100) return;
+        if (step == Step::Done || !testing::startSettled(k)) return;
         auto& pages = static_cast<PageBinding&>(*k.pages);
         switch (step) {
             case Step::Click:

@@ -287,7 +287,7 @@ TEST_F(VoiceProgram, InTheVimsaEditionTheMatrixButtonOpensTheHyperAndThePadPageH
     const auto giveUp = std::chrono::steady_clock::now() + kToolPatience;
     ProgramHooks hooks;
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
-        if (!k.startup.StartFertig || k.loop.SchleifenZaehler < 100) return;
+        if (!testing::startSettled(k)) return;
         auto end = [&](std::string why) {
             failure = std::move(why);
             phase = Phase::Done;

@@ -18,6 +18,7 @@
 #include "app/core/command_words.h"
 #include "app/core/element_ids.h"
 #include "app/main/tests/song_sound.h"
+#include "app/main/tests/step_wait.h"
 #include "app/main/tests/tool_program.h"
 #include "app/main/tests/tool_scene.h"
 #include "app/ui/start/start_context.h"
@@ -71,10 +72,9 @@ constexpr double kAudibleRms = 0.01;
 // The modulator's tone: the vocoded sound's strongest partials lie in its band.
 constexpr double kModulatorHz = 1500;
 constexpr double kCarrierHz = 110;
-// What each Play is given to sound: this much heard from its first sound on, or this many
-// passes.
+// What each Play is given to sound: this much heard from its first sound on (a Play that
+// sounds too little within the wait's bound is told by the level it is measured at).
 constexpr size_t kListenFrames = 44100;
-constexpr int kListenPasses = 2000;
 constexpr size_t kSpectrumSize = 16384;
 
 double rmsOf(const std::vector<int16_t>& stereo) {
@@ -105,20 +105,20 @@ std::vector<int16_t> leftOf(const std::vector<int16_t>& stereo) {
 class ToolOrderProgram : public testing::ToolProgram, public ::testing::WithParamInterface<ToolOrder> {
   protected:
     // One step of the run on one pass: true once it is done (the next step runs on the next
-    // pass); a step that fails ends the run.
+    // pass); a step that fails ends the run, and each waits at most kStepPatience.
     using Step = std::function<bool(testing::ToolPass&)>;
 
     static gui::HWND sceneOf(testing::ToolPass& p, const ToolFace& t) {
         return testing::findChildOfClass(p.sw.form(t.form).hWnd(), "YxFrame");
     }
 
-    // A click on one of the tool's scene buttons, once the scene has drawn a few passes.
+    // A click on one of the tool's scene buttons, once the scene is shown.
     Step click(const ToolFace& t, const SceneBox& b) {
         return [this, &t, b](testing::ToolPass& p) {
-            if (++passes_ < 10) return false;
             const gui::HWND s = sceneOf(p, t);
-            if (!s) {
-                p.end(std::string("the ") + t.name + " shows no scene");
+            if (!s || !gui::isVisible(s)) {
+                if (wait_.outlasted())
+                    p.end(testing::StepWait::gaveUp(std::string("the ") + t.name + " showed no scene"));
                 return false;
             }
             const gui::Point at = testing::toolElementCentre(s, t.units, b.left, b.top, b.width, b.height);
@@ -142,7 +142,7 @@ class ToolOrderProgram : public testing::ToolProgram, public ::testing::WithPara
             const auto sounding = into.empty() ? std::find_if(more.begin(), more.end(), [](int16_t v) { return v != 0; })
                                                : more.begin();
             into.insert(into.end(), sounding, more.end());
-            return into.size() >= kListenFrames * 2 || ++passes_ >= kListenPasses;
+            return into.size() >= kListenFrames * 2 || wait_.outlasted();
         });
     }
 
@@ -173,7 +173,8 @@ class ToolOrderProgram : public testing::ToolProgram, public ::testing::WithPara
     Step await(const ToolFace& t, bool shown) {
         return [this, &t, shown](testing::ToolPass& p) {
             if ((p.sw.state().*(t.shown)) == shown && (!shown || p.sw.module(t.tool))) return true;
-            if (++passes_ > 600) p.end(std::string("the ") + t.name + (shown ? " did not open" : " did not close"));
+            if (wait_.outlasted())
+                p.end(testing::StepWait::gaveUp(std::string("the ") + t.name + (shown ? " did not open" : " did not close")));
             return false;
         };
     }
@@ -203,14 +204,18 @@ class ToolOrderProgram : public testing::ToolProgram, public ::testing::WithPara
         if (order.second.tool == Tool::Vocoder) steps.push_back(dropVocoderWaves());
         playAndHear(steps, order.second, h.second);
         size_t next = 0;
+        bool shown = false;
         const testing::ToolOutcome r = runTool(
             order.first.button ? testing::ToolOpening::byButton(core::elementNumber(*order.first.button))
                                : testing::ToolOpening::byCommand(std::string(order.first.onCommand)),
             order.first.tool,
             order.first.shown,
             [&](testing::ToolPass& p, int&) {
+                // The first step's wait begins once the first tool is shown.
+                if (!shown) wait_.restart();
+                shown = true;
                 if (!steps[next](p)) return;
-                passes_ = 0;
+                wait_.restart();
                 if (++next == steps.size()) p.end("");
             },
             {}, {1280, 1024});
@@ -218,7 +223,7 @@ class ToolOrderProgram : public testing::ToolProgram, public ::testing::WithPara
         return h;
     }
 
-    int passes_ = 0;
+    testing::StepWait wait_;
 };
 
 std::string orderName(const ::testing::TestParamInfo<ToolOrder>& info) {

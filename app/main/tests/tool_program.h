@@ -93,7 +93,7 @@ struct ToolPass {
 };
 
 // How a run opens its tool: the switch's command ("Robot on"), or a click on a main-window
-// button once the start's hourglass has gone (its first hundred passes).
+// button once the start's hourglass has gone.
 struct ToolOpening {
     std::string command;
     int32_t button = 0;
@@ -151,7 +151,7 @@ class ToolProgram : public ::testing::Test {
             }
             if (!commanded) {
                 if (opening.button) {
-                    if (k.loop.SchleifenZaehler < 100) return;
+                    if (!startSettled(k)) return;
                     if (!clickElement(k, opening.button))
                         return pass.end("no button " + std::to_string(opening.button) + " in this edition");
                 } else {

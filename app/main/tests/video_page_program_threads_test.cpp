@@ -19,6 +19,7 @@
 #include "app/main/playback_binding.h"
 #include "app/main/tests/program_harness.h"
 #include "app/main/tests/song_export_run.h"
+#include "app/main/tests/step_wait.h"
 #include "app/main/tests/visualiser_picture.h"
 #include "app/main/tests/playback_reach.h"
 #include "app/playback/song_player.h"
@@ -34,8 +35,6 @@ namespace {
 constexpr int32_t kWidth = 320, kHeight = 240, kFps = 10;
 // The song second compared: inside the cut song's opening bars, where its pads sound.
 constexpr int64_t kComparedMs = 3000;
-// Passes the page is given to show a colour set chosen on it.
-constexpr int kPagePasses = 2000;
 
 // Where a picture's colours lie: the mean of its lit pixels' chroma (each pixel's colour
 // scaled to full brightness, on the red / green-blue plane), as a hue in degrees and a
@@ -105,7 +104,7 @@ class VideoShowsThePage : public SongExportProgram, public ::testing::WithParamI
     VideoRun runVideo(const Case& c) {
         enum Step { ShowForChoice, Choose, ChosenShown, Leave, StartExport, Exported, ShowPage, Play, Watch };
         VideoRun r;
-        int passes = 0;
+        testing::StepWait chosen;
         const auto visualiserButton = [](ui::StartContext& k) {
             const gui::Point p = testing::elementCentre(k, core::elementNumber(core::Element::VisualiserButton));
             gui::headless::click(p.x, p.y);
@@ -127,7 +126,7 @@ class VideoShowsThePage : public SongExportProgram, public ::testing::WithParamI
                     if (!pageShown(k)) return;
                     const gui::Point p = testing::elementCentre(k, c.colourButton);
                     gui::headless::click(p.x, p.y);
-                    passes = 0;
+                    chosen.restart();
                     step = ChosenShown;
                     return;
                 }
@@ -137,8 +136,8 @@ class VideoShowsThePage : public SongExportProgram, public ::testing::WithParamI
                     if (shown.lit > 0.01 && hueDistance(shown.hue, kFirstSetHue) > 90) {
                         visualiserButton(k);
                         step = Leave;
-                    } else if (++passes > kPagePasses) {
-                        end(k, "the page never showed the chosen colour set");
+                    } else if (chosen.outlasted()) {
+                        end(k, testing::StepWait::gaveUp("the page did not show the chosen colour set"));
                     }
                     return;
                 }

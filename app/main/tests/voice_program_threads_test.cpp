@@ -19,6 +19,7 @@
 #include "app/core/command_words.h"
 #include "app/main/playback_binding.h"
 #include "app/main/song_tables.h"
+#include "app/main/tests/step_wait.h"
 #include "app/main/tests/tool_program.h"
 #include "app/main/tests/tool_scene.h"
 #include "app/playback/tools/tool_switch.h"
@@ -268,6 +269,7 @@ TEST_P(VoiceProgram, EscClosesTheVocoder) {
     enum Step { PressStop, PressEscape, AwaitClosed };
     gui::headless::clearRecords();
     int passes = 0;
+    testing::StepWait closing;
     const Outcome r = runTool("Vocoder on", Tool::Vocoder, &playback::ToolState::vocoderShown, [&](VoicePass& p, int& step) {
         switch (step) {
             case PressStop: {
@@ -284,11 +286,12 @@ TEST_P(VoiceProgram, EscClosesTheVocoder) {
                 if (++passes < 5) return;
                 gui::headless::pressKey(gui::VK_ESCAPE);
                 passes = 0;
+                closing.restart();
                 step = AwaitClosed;
                 return;
             default:
                 if (p.sw.state().vocoderShown) {
-                    if (++passes > 200) return p.end("Esc did not close the vocoder");
+                    if (closing.outlasted()) return p.end(testing::StepWait::gaveUp("Esc did not close the vocoder"));
                     return;
                 }
                 p.r.closedAgain = true;

@@ -1,11 +1,14 @@
 #include "app/ui/start/gui_window.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/gui/gui.h"
+#include "platform/gui/screen_state.h"
 #include "platform/kit/required.h"
 #include "platform/kit/text.h"
 #include "platform/sound/system_sound.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/files.h"
 #include "platform/sys/log.h"
 
@@ -139,6 +142,21 @@ void GuiWindow::unloaded() {
 
 void GuiWindow::messageQueue() {
     gui::pumpOnce();
+}
+
+bool GuiWindow::untilShown(int64_t boundMs) {
+    if (!hwnd_) return false;
+    const int64_t giveUp = sys::nowMs() + boundMs;
+    for (;;) {
+        gui::pumpOnce();
+        if (gui::shownOnScreen(hwnd_)) return true;
+        const int64_t left = giveUp - sys::nowMs();
+        if (left <= 0) return false;
+        // Until the frame's turn when one waits to be presented, else until the display asks
+        // for the window's paint.
+        const int64_t wait = gui::framePending(hwnd_) ? std::max<int64_t>(gui::frameDueInMs(hwnd_), 1) : left;
+        gui::waitForInput(std::min(left, wait));
+    }
 }
 
 void GuiWindow::raiseTooltip() {

@@ -24,6 +24,7 @@ class GuiWindow : public WindowServices {
     int32_t handle() override { return hwnd_; }
     void unloaded() override;
     void messageQueue() override;
+    bool untilShown(int64_t boundMs) override;
     void raiseTooltip() override;
     int32_t tooltipHandle() override { return tooltip_; }
     int16_t keyAsync(int vk) override;

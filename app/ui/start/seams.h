@@ -82,6 +82,10 @@ class WindowServices {
     virtual void unloaded() = 0;
     // Processes pending window messages once.
     virtual void messageQueue() = 0;
+    // Processes window messages until the screen shows the window as it is drawn now (on
+    // a desktop the window manager puts it on the screen a while after it is shown), at most
+    // boundMs; false when the bound ran out first.
+    virtual bool untilShown(int64_t boundMs) = 0;
     virtual void raiseTooltip() = 0;
     // The tooltip picture box the page engine draws into (0 = none).
     virtual int32_t tooltipHandle() = 0;

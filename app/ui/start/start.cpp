@@ -17,6 +17,9 @@ namespace {
 enum : int { kVkLButton = 0x01, kVkReturn = 0x0D, kVkShift = 0x10, kVkEscape = 0x1B, kVkSpace = 0x20 };
 // How often the splash looks for a key or a press while it waits for the logo's end.
 constexpr int64_t kSplashPollMs = 10;
+// How long the start waits at most for the display to put the splash on the screen before it
+// loads on: a window the display never shows (on no desktop) holds the start no longer.
+constexpr int64_t kSplashOnScreenBoundMs = 3000;
 
 // The end sequence of the start procedure.
 int EndSequence(StartContext& k) {
@@ -377,8 +380,11 @@ int Main(StartContext& k) {
         k.pages->splashPictures(mask, bild);
         ZeigeWindow(k);
         f.persistent(false);
-        // On the screen now, while the page description loads behind it.
+        // On the screen before the page description loads behind it: the display puts the
+        // window up a while after it is shown (longer on a loaded machine), and a frame
+        // presented before that is lost until the loading is done.
         f.messageQueue();
+        f.untilShown(kSplashOnScreenBoundMs);
         const int64_t splashShown = k.clockSvc->now();
         if (SplashAbfrage(k)) return EndSequence(k);
         FLoad2(k);

@@ -17,6 +17,7 @@
 #include "app/main/tests/page_views.h"
 #include "app/main/tests/program_harness.h"
 #include "app/main/tests/playback_reach.h"
+#include "app/main/tests/step_wait.h"
 #include "app/playback/mixer_controls.h"
 #include "app/ui/pages/page_context.h"
 #include "app/ui/scene/page_scene.h"
@@ -25,7 +26,6 @@
 #include "app/ui/widgets_api/grafik_fx.h"
 #include "content/ui/ui_table.h"
 #include "platform/gui/headless.h"
-#include "platform/sys/tests/eventually.h"
 
 namespace yx::content::ui {
 namespace {
@@ -97,9 +97,10 @@ TEST_P(QuickHelpSwitch, RestingTheMouseOnAnElementShowsItsQuickHelpOnlyWhenSwitc
     bool hiddenAfterMove = false, shownWhileOff = false;
     int64_t restSince = 0;
     int settled = 0;
-    // Each step waits for its condition from the moment the one before it acted.
-    Step waitingIn = Step::Start;
-    auto waitingSince = std::chrono::steady_clock::now();
+    // Each step waits for its condition from the moment the one before it acted; the first
+    // for the start to finish and its page to settle (no fade queued, no tooltip of the
+    // start's pointer).
+    app::testing::StepWait wait;
     app::ProgramHooks hooks;
     hooks.everyPass.subscribe([&](yx::ui::StartContext& k) {
         if (step == Step::Done) return;
@@ -108,23 +109,16 @@ TEST_P(QuickHelpSwitch, RestingTheMouseOnAnElementShowsItsQuickHelpOnlyWhenSwitc
             step = Step::Done;
             yx::ui::Schluss(k);
         };
-        if (step != waitingIn) {
-            waitingIn = step;
-            waitingSince = std::chrono::steady_clock::now();
-        } else if (step != Step::Start &&
-                   std::chrono::steady_clock::now() - waitingSince > yx::testing::kEventuallyBound) {
-            return end("gave up in step " + std::to_string(int(step)));
-        }
         auto& pages = static_cast<app::PageBinding&>(*k.pages);
-        // The start's page settles (no fade queued, no tooltip of the start's pointer) within
-        // a few bounds once the start is done; a page that never does ends the run saying so.
-        if (step == Step::Start && k.startup.StartFertig &&
-            std::chrono::steady_clock::now() - waitingSince > 4 * yx::testing::kEventuallyBound)
-            return end("the page never settled: " + std::to_string(pages.drawing().queue().BlendWarteschlange().size()) +
-                       " fades queued, a tooltip " + (pages.drawing().tooltipShown() ? "shown" : "not shown"));
+        if (wait.outlastedIn(int(step))) {
+            if (step != Step::Start) return end(app::testing::StepWait::gaveUp("step " + std::to_string(int(step)) + " did not hold"));
+            return end(app::testing::StepWait::gaveUp(
+                std::string("the start did not settle (") + (k.startup.StartFertig ? "done, " : "not done, ") +
+                std::to_string(pages.drawing().queue().BlendWarteschlange().size()) + " fades queued, a tooltip " +
+                (pages.drawing().tooltipShown() ? "shown)" : "not shown)")));
+        }
         if (!k.startup.StartFertig || !pages.drawing().queue().BlendWarteschlange().empty()) {
             settled = 0;
-            if (!k.startup.StartFertig) waitingSince = std::chrono::steady_clock::now();
             return;
         }
         if (++settled < 3) return;
@@ -191,8 +185,8 @@ TEST(UiContentProgram, TheRilo4MixerShows24StripsAndSlider1928ScrollsThem) {
     std::string failure;
     bool scrollShown = false, lastRilo4Shown = false, beyondShown = true;
     int32_t offsetBefore = -1, offsetAfter = -1, sliderValue = -1, elementValue = -2;
-    int settled = 0, waited = 0;
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+    int settled = 0;
+    app::testing::StepWait wait;
     app::ProgramHooks hooks;
     hooks.everyPass.subscribe([&](yx::ui::StartContext& k) {
         if (step == Step::Done) return;
@@ -201,7 +195,8 @@ TEST(UiContentProgram, TheRilo4MixerShows24StripsAndSlider1928ScrollsThem) {
             step = Step::Done;
             yx::ui::Schluss(k);
         };
-        if (std::chrono::steady_clock::now() > giveUp) return end("gave up in step " + std::to_string(int(step)));
+        if (wait.outlastedIn(int(step)))
+            return end(app::testing::StepWait::gaveUp("step " + std::to_string(int(step)) + " did not hold"));
         auto& pages = static_cast<app::PageBinding&>(*k.pages);
         auto* playback = dynamic_cast<app::PlaybackBinding*>(k.playbackServices);
         yx::ui::widgets::Grafik_FX* w = pages.widgetObject();
@@ -238,12 +233,11 @@ TEST(UiContentProgram, TheRilo4MixerShows24StripsAndSlider1928ScrollsThem) {
                 const core::Layout& l = k.config.layout;
                 gui::headless::click(l.LayoutX + r.right - 2, l.LayoutY + (r.top + r.bottom) / 2);
                 step = Step::Pressed;
-                waited = 0;
                 return;
             }
             case Step::Pressed:
                 offsetAfter = controls->mixerOffset;
-                if (offsetAfter == offsetBefore && ++waited < 20) return;
+                if (offsetAfter == offsetBefore) return;
                 sliderValue = w->ReglerGetWert(scroll->ReglerNr - 1);
                 elementValue = scroll->Wert;
                 return end("");
@@ -276,7 +270,7 @@ TEST(UiContentProgram, DraggingAFaderShowsItsValueUntilTheRelease) {
     int32_t valueBefore = -1, valueAfter = -1, pressX = 0, pressY = 0;
     gdi::Rect track{};
     gdi::SurfacePtr atRest;
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+    app::testing::StepWait wait;
     // The pixels of the fader's track much brighter than at rest (the value's figures), outside
     // the columns of the knob now and at rest (and the one either side its rounded place may take).
     int32_t restKnobLeft = 0;
@@ -300,7 +294,8 @@ TEST(UiContentProgram, DraggingAFaderShowsItsValueUntilTheRelease) {
             step = Step::Done;
             yx::ui::Schluss(k);
         };
-        if (std::chrono::steady_clock::now() > giveUp) return end("gave up in step " + std::to_string(int(step)));
+        if (wait.outlastedIn(int(step)))
+            return end(app::testing::StepWait::gaveUp("step " + std::to_string(int(step)) + " did not hold"));
         auto& pages = static_cast<app::PageBinding&>(*k.pages);
         auto* widgets = dynamic_cast<yx::ui::widgets::WidgetObject*>(pages.widgetObject());
         if (!k.startup.StartFertig || !widgets || !pages.drawing().queue().BlendWarteschlange().empty() ||

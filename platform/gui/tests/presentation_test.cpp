@@ -3,6 +3,7 @@
 // period's pacing is in gui_threads_test.cpp).
 #include <random>
 
+#include "platform/gui/screen_state.h"
 #include "platform/gui/tests/gui_fixture.h"
 
 namespace yx::gui {
@@ -87,6 +88,23 @@ TEST_F(Presentation, NothingIsPresentedWhileNothingChanges) {
     pumpOnce();
     EXPECT_EQ(headless::presentCount(top), before + 1);
     EXPECT_EQ(headless::presentedFrame(top)->getColor(1, 1), gdi::rgb(255, 255, 255));
+}
+
+// The screen shows a window as it is drawn only once it is shown and its latest change has
+// been presented; a hidden window is not on the screen.
+TEST_F(Presentation, TheScreenShowsAWindowOnceItsLatestChangeIsPresented) {
+    HWND top = topLevel({0, 0, 100, 80});
+    paint(top, gdi::rgb(0, 0, 200));
+    EXPECT_FALSE(shownOnScreen(top)) << "the first frame is not presented yet";
+    pumpOnce();
+    EXPECT_TRUE(shownOnScreen(top));
+    gdi::fillSolid(screenDC(top), {1, 1, 2, 2}, gdi::rgb(255, 255, 255));
+    EXPECT_FALSE(shownOnScreen(top)) << "the change is not presented yet";
+    pumpOnce();
+    EXPECT_TRUE(shownOnScreen(top));
+    showWindow(top, SW_HIDE);
+    pumpOnce();
+    EXPECT_FALSE(shownOnScreen(top));
 }
 
 }  // namespace

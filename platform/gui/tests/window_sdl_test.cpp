@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/gui/gui.h"
+#include "platform/gui/screen_state.h"
 #include "platform/sys/tests/eventually.h"
 
 namespace yx::gui {
@@ -55,6 +56,27 @@ TEST_F(SdlScreen, PresentsAComposedFrameThatTheScreenshotShows) {
     setCursor(loadCursor(IDC_WAIT));
     setClipboardText("text");
     EXPECT_GT(screenSize().cx, 0);
+}
+
+// A shown window comes on the screen with what it draws: on a real display once the display
+// has asked for its paint and the frame is presented after that. Hidden, it is not there.
+TEST_F(SdlScreen, AShownWindowComesOnTheScreenWithItsFrame) {
+    CreateParams p;
+    p.rect = {40, 30, 200, 150};
+    p.style = WS_VISIBLE | WS_CAPTION;
+    HWND top = createWindow(p);
+    ASSERT_NE(top, 0);
+    setBackColor(top, gdi::rgb(0, 200, 0));
+    EXPECT_TRUE(yx::testing::eventually([&] {
+        pumpOnce();
+        return shownOnScreen(top);
+    })) << "the shown window never came on the screen";
+    auto shot = screenshot(top);
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->getColor(5, 5), gdi::rgb(0, 200, 0));
+    showWindow(top, SW_HIDE);
+    pumpOnce();
+    EXPECT_FALSE(shownOnScreen(top));
 }
 
 // Frames go to the window surface only where they changed: after any run of small changes

@@ -64,6 +64,10 @@ class RecordingWindowServices : public WindowServices, public core::testing::Rec
     int32_t handle() override { return 1; }
     void unloaded() override { invocation("FensterEntladen"); }
     void messageQueue() override { invocation("Nachrichten"); }
+    bool untilShown(int64_t) override {
+        invocation("untilShown");
+        return true;
+    }
     void raiseTooltip() override {}
     int32_t tooltipHandle() override { return 0; }
     int16_t keyAsync(int vk) override { return 0; }

@@ -309,12 +309,14 @@ TEST(Splash, ShowsAtOnceAndStaysAsLongAsTheLogoSounds) {
         EXPECT_EQ(Main(a.k), 0);
         const auto& z = a.log.lineList();
         EXPECT_EQ(std::count(z.begin(), z.end(), "Sleep(10)"), c.expectedWaits);
-        // Presented before the page description is read: a pass of the messages right after
-        // the splash is drawn and the window shown.
+        // On the screen before the page description is read: after the splash is drawn and
+        // the window shown, the messages are served until the screen shows it.
         const auto splash = std::find(z.begin(), z.end(), "SplashZeichnen");
         const auto loading = std::find(z.begin(), z.end(), "SeitenDateienLesen");
         ASSERT_NE(splash, z.end());
-        EXPECT_NE(std::find(splash, loading, "Nachrichten"), loading);
+        const auto shown = std::find(splash, loading, "ZeigeWindow");
+        EXPECT_NE(shown, loading);
+        EXPECT_NE(std::find(shown, loading, "untilShown"), loading);
     }
     // A press, Return or Space ends it before the logo does.
     ScopedTestRoot r;
