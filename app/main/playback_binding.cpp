@@ -109,7 +109,7 @@ class Playing final : public PlayingParts {
             cursor_->neighbours());
         controls_ = controlsBinding(
             k_, ControlsParts{ctx_, *ab_, cursor_->neighbours(), *ports_.engine, *ports_.endstufe, n_.ui, song_, routines_, arranger_,
-                              p_.pages, p_.sampleList, *drums_, *ports_.visualiser, n_.tools, *this, n_.binding});
+                              p_.pages, p_.sampleList, *drums_, n_.tools, *this, n_.binding});
         desk_ = std::make_unique<WindowDesk>(k_, p_.pages, arranger_);
         createRecordingAndPreviews();
         createTick();

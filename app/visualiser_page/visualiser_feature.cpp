@@ -10,6 +10,7 @@ VisualiserFeature::VisualiserFeature(const VisualiserParts& p)
       video_(p.front, p.scene, [&program = p.host.program] { return program.animatorFolder(); }),
       videoPlug_(p.plugVideoExport([this]() -> song::ui::VideoExportPort& { return video_; })),
       commands_(p.commands, host_, p.host.front, p.host.page, p.scene.state().escGuard),
+      sliders_(p.plugSlider, p.host.front, p.host.program),
       page_(p.features, p.scene, p.songRecord) {}
 
 }  // namespace yx::visualiser_page
