@@ -217,7 +217,8 @@ FeatureList::FeatureList(const FeatureParts& p) : ports_(std::make_unique<Ports>
         },
         [&player = p.player](int32_t onr, playback::SliderPlugs::Moved moved) {
             return player.plugSlider(onr, std::move(moved));
-        }}));
+        },
+        [&player = p.player](std::function<bool()> pass) { return player.bindPageKeyPass(std::move(pass)); }}));
 }
 
 FeatureList::~FeatureList() {

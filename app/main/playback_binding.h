@@ -175,6 +175,11 @@ class PlaybackBinding : public playback::PlaybackServices {
     [[nodiscard]] core::Connection bindVisualiserHost(std::function<playback::VisualiserHostCalls&()> host) {
         return visualiserHost_.connect(std::move(host));
     }
+    // The pass of the key poll on a page that reads the keys itself (true when that page shows
+    // and polled): the pad keys then play nothing.
+    [[nodiscard]] core::Connection bindPageKeyPass(std::function<bool()> pass) {
+        return pageKeyPass_.connect(std::move(pass));
+    }
     // The AVI export's video step, which the feature holding the visualiser front plugs in.
     [[nodiscard]] core::Connection bindVideoExport(std::function<song::ui::VideoExportPort&()> video) {
         return videoExport_.connect(std::move(video));
@@ -196,6 +201,7 @@ class PlaybackBinding : public playback::PlaybackServices {
     core::Slot<InputBinding*()> input_{"player: input"};
     core::Slot<playback::VisualiserHostCalls&()> visualiserHost_{"player: visualiser host"};
     core::Slot<song::ui::VideoExportPort&()> videoExport_{"player: the AVI export's video step"};
+    core::Slot<bool()> pageKeyPass_{"player: the key poll of a page that reads the keys"};
     playback::SliderPlugs sliders_;
 };
 

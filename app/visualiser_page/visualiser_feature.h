@@ -37,6 +37,9 @@ struct VisualiserParts {
     std::function<core::Connection(std::function<song::ui::VideoExportPort&()>)> plugVideoExport;
     // Plugs in the handler of one of the page's sliders.
     std::function<core::Connection(int32_t onr, playback::SliderPlugs::Moved)> plugSlider;
+    // Plugs in the page's pass of the key poll: while the page shows, the host polls the
+    // visualiser's own changes there and the pad keys play nothing.
+    std::function<core::Connection(std::function<bool()>)> plugKeyPass;
 };
 
 class VisualiserFeature {
@@ -52,6 +55,7 @@ class VisualiserFeature {
     core::Connection onFormPlug_;
     VideoExport video_;
     core::Connection videoPlug_;
+    core::Connection keyPassPlug_;
     VisualiserCommands commands_;
     VisualiserSliders sliders_;
     VisualiserPage page_;
