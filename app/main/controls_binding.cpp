@@ -7,7 +7,6 @@
 #include "app/core/panbitmaps_dispatch.h"
 #include "app/core/panctrl_dispatch.h"
 #include "app/main/arranger_binding.h"
-#include "app/main/media_binding.h"
 #include "app/main/page_binding.h"
 #include "app/main/playback_binding.h"
 #include "app/main/rack_binding.h"
@@ -150,9 +149,9 @@ class SliderRoutines : public playback::SliderRoutinesPort {
     void SetZoom(int32_t zoom) override {
         if (com::Object* e = editor()) (void)com::call(*e, core::editor::SetZoom, nullptr, static_cast<float>(zoom));
     }
-    bool visualiserOn() override { return k_.playbackState.AnimatorAn; }
-    void SetFade(int32_t permille) override { callVisualiserFront(p_.front, core::animator::SetFade, {com::Value(permille)}); }
-    void SetPace(int32_t permille) override { callVisualiserFront(p_.front, core::animator::SetPace, {com::Value(permille)}); }
+    bool pluggedSliderTakes(int32_t onr, int32_t value) override {
+        return p_.playback.pluggedSliders().take(onr, value);
+    }
     // A tempo slider moved while no stretch preview plays starts one.
     bool stretchPlaying() override { return p_.playing.previews().stretchPlaying; }
     void StretchPlay(std::string_view mode) override { p_.playing.previews().StretchPlay(mode); }

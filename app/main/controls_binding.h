@@ -2,8 +2,8 @@
 // running program: the main window's screen and persistent picture, the page tables'
 // sliders, elements and display fields, the arranger view the cursor follows and scrolls,
 // the sample list's scroll, the knob array Yxpc on the main window, the meter bars of the
-// tile library, and the routines the sliders reach (the drums, the wave editor, the
-// visualiser front, the scratch tool, the effect rack and the output stage).
+// tile library, and the routines the sliders reach (the drums, the wave editor, the scratch
+// tool, the effect rack, the output stage and the sliders features plug in).
 #pragma once
 
 #include <cstdint>
@@ -20,7 +20,6 @@ class Grafik_FX;
 }
 namespace yx::playback {
 class Drums;
-class VisualiserFrontControl;
 }  // namespace yx::playback
 
 namespace yx::app {
@@ -67,12 +66,12 @@ struct ControlsParts {
     PageBinding& pages;
     SampleListBinding& sampleList;
     playback::Drums& drums;
-    playback::VisualiserFrontControl& front;
     ToolHost& tools;
     // The effect rack, the previews and the recording bar, made with the controls in one step
     // (reached when the sliders are used, once all are made).
     PlayingParts& playing;
-    // The input routing's busy pointer, reached through the program's playback binding.
+    // The input routing's busy pointer and the sliders features plug in, reached through the
+    // program's playback binding.
     PlaybackBinding& playback;
 };
 

@@ -69,6 +69,8 @@ class ProgramVisualiserPort : public visualiser_page::VisualiserFrontPort,
         callFront(core::animator::MergeRecordFiles, {com::Value(early), com::Value(late), com::Value(dest)});
     }
     void SetFullScreen(int32_t full) override { callFront(core::animator::SetFullScreen, {com::Value(full)}); }
+    void SetFade(int32_t permille) override { callFront(core::animator::SetFade, {com::Value(permille)}); }
+    void SetPace(int32_t permille) override { callFront(core::animator::SetPace, {com::Value(permille)}); }
     // The page polls these on every pass, so they go by dispatch id, not by name.
     bool IsStateChanged() override { return pollFront(core::animator::IsStateChanged).value_or(0) != 0; }
     std::optional<int32_t> change(const std::string& which) override {
@@ -138,6 +140,7 @@ class ProgramVisualiserPort : public visualiser_page::VisualiserFrontPort,
     std::string mixFileName() override { return sys::fileNameOf(parts().song.currentMixFile); }
     std::string animatorFolder() override { return parts().k.config.YaxoOrdner + "ANIMATOR\\"; }
     void clearPadKeys() override { parts().k.pages->ClearTasten(); }
+    bool animationOn() override { return parts().k.playbackState.AnimatorAn; }
     void hourglass(bool on) override {
         parts().k.mainWindow->ptr(on ? ui::Pointer::Hourglass : ui::Pointer::Invisible);
     }
@@ -211,7 +214,11 @@ FeatureList::FeatureList(const FeatureParts& p) : ports_(std::make_unique<Ports>
         },
         [&player = p.player](std::function<song::ui::VideoExportPort&()> video) {
             return player.bindVideoExport(std::move(video));
-        }}));
+        },
+        [&player = p.player](int32_t onr, playback::SliderPlugs::Moved moved) {
+            return player.plugSlider(onr, std::move(moved));
+        },
+        [&player = p.player](std::function<bool()> pass) { return player.bindPageKeyPass(std::move(pass)); }}));
 }
 
 FeatureList::~FeatureList() {

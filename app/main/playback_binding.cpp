@@ -76,6 +76,7 @@ struct PlayingNeighbours {
     const core::Slot<song::ui::SampleDrag*()>& sampleDrag;
     const core::Slot<playback::VisualiserHostCalls&()>& visualiserHost;
     const core::Slot<song::ui::VideoExportPort&()>& videoExport;
+    const core::Slot<bool()>& pageKeyPass;
 };
 
 // The parts made at the first AInit, in this order; each goes before what it uses, and all
@@ -109,7 +110,7 @@ class Playing final : public PlayingParts {
             cursor_->neighbours());
         controls_ = controlsBinding(
             k_, ControlsParts{ctx_, *ab_, cursor_->neighbours(), *ports_.engine, *ports_.endstufe, n_.ui, song_, routines_, arranger_,
-                              p_.pages, p_.sampleList, *drums_, *ports_.visualiser, n_.tools, *this, n_.binding});
+                              p_.pages, p_.sampleList, *drums_, n_.tools, *this, n_.binding});
         desk_ = std::make_unique<WindowDesk>(k_, p_.pages, arranger_);
         createRecordingAndPreviews();
         createTick();
@@ -172,7 +173,7 @@ class Playing final : public PlayingParts {
             playback::PadKeys::Conditions{[this] { return k_.loop.SchleifenZaehler; },
                                           [this] { return k_.tools.active(playback::Tool::Scratch); },
                                           [this] { return k_.tools.active(playback::Tool::Robot); },
-                                          [this] { media_->visualiser().AnimatorZustandAbfragen(); }});
+                                          [this] { return n_.pageKeyPass(); }});
         playback::PreviewHooks hooks;
         hooks.selection = [this] { return playback::PreviewSelection{n_.previewSample, 0, 0}; };
         // The preview ends what the arranger was doing: its scroll repeat, a pending sample
@@ -311,7 +312,7 @@ class SongPlayerBinding : public PlaybackBinding {
           toolHost_(toolHost(parts.k, *this, parts.tables, parts.pages, parts.dialogControl)) {
         for (const core::SlotBase* slot :
              std::initializer_list<const core::SlotBase*>{&arranger_, &dragStep_, &sampleDrag_, &input_,
-                                                          &visualiserHost_, &videoExport_})
+                                                          &visualiserHost_, &videoExport_, &pageKeyPass_})
             k_.requiredPlugs.require(*slot);
     }
 
@@ -428,7 +429,7 @@ class SongPlayerBinding : public PlaybackBinding {
         playback::EndstufePort& stage = *ports.endstufe;
         playing_ = std::make_unique<Playing>(
             PlayingNeighbours{p_, *ctx, *this, ui_, mp3_, *toolHost_, previewSample_, arranger_(), dragStep_,
-                              sampleDrag_, visualiserHost_, videoExport_},
+                              sampleDrag_, visualiserHost_, videoExport_, pageKeyPass_},
             std::move(ports));
         // The take's names follow the mix the program has when the player's parts are made.
         visualiserHost_().chooseRecordNames();

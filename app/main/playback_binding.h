@@ -23,6 +23,7 @@
 #include "app/playback/pad_effects.h"
 #include "app/playback/ports.h"
 #include "app/playback/ports_real.h"
+#include "app/playback/slider_plugs.h"
 #include "app/ui/start/start_context.h"
 
 namespace yx::playback {
@@ -174,10 +175,21 @@ class PlaybackBinding : public playback::PlaybackServices {
     [[nodiscard]] core::Connection bindVisualiserHost(std::function<playback::VisualiserHostCalls&()> host) {
         return visualiserHost_.connect(std::move(host));
     }
+    // The pass of the key poll on a page that reads the keys itself (true when that page shows
+    // and polled): the pad keys then play nothing.
+    [[nodiscard]] core::Connection bindPageKeyPass(std::function<bool()> pass) {
+        return pageKeyPass_.connect(std::move(pass));
+    }
     // The AVI export's video step, which the feature holding the visualiser front plugs in.
     [[nodiscard]] core::Connection bindVideoExport(std::function<song::ui::VideoExportPort&()> video) {
         return videoExport_.connect(std::move(video));
     }
+    // A slider a feature handles itself, from the start (its moves reach the handler once the
+    // engine has started and the sliders are made).
+    [[nodiscard]] core::Connection plugSlider(int32_t onr, playback::SliderPlugs::Moved moved) {
+        return sliders_.plug(onr, std::move(moved));
+    }
+    const playback::SliderPlugs& pluggedSliders() const { return sliders_; }
     // Those commands; nullptr until the input routing plugged in and has the song model.
     ui::commands::ObjectCommands* objectCommands() const;
     ui::commands::ReleaseCommands* releaseCommands() const;
@@ -189,6 +201,8 @@ class PlaybackBinding : public playback::PlaybackServices {
     core::Slot<InputBinding*()> input_{"player: input"};
     core::Slot<playback::VisualiserHostCalls&()> visualiserHost_{"player: visualiser host"};
     core::Slot<song::ui::VideoExportPort&()> videoExport_{"player: the AVI export's video step"};
+    core::Slot<bool()> pageKeyPass_{"player: the key poll of a page that reads the keys"};
+    playback::SliderPlugs sliders_;
 };
 
 // The seam for k.playbackServices (the parts must outlive it). ports is called once, at the

@@ -124,10 +124,8 @@ class SliderRoutinesPort {
     virtual ScrollX GetScrollPosX() = 0;
     virtual void SetScrollPosX(int32_t start, int32_t end) = 0;
     virtual void SetZoom(int32_t zoom) = 0;
-    // The visualiser.
-    virtual bool visualiserOn() = 0;
-    virtual void SetFade(int32_t permille) = 0;
-    virtual void SetPace(int32_t permille) = 0;
+    // A slider a feature handles itself (slider_plugs.h): true when its handler took value.
+    virtual bool pluggedSliderTakes(int32_t onr, int32_t value) = 0;
     // The time-stretch preview.
     virtual bool stretchPlaying() = 0;
     virtual void StretchPlay(std::string_view mode) = 0;

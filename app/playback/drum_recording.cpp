@@ -160,7 +160,7 @@ PadKeys::PadKeys(Drums& drums, DrumRecording& recording, RecordingNeighbours n, 
     core::requireAll("PadKeys::Conditions", {{"passes", c_.passes},
                                              {"scratchActive", c_.scratchActive},
                                              {"robotActive", c_.robotActive},
-                                             {"visualiserPoll", c_.visualiserPoll}});
+                                             {"pageKeyPass", c_.pageKeyPass}});
 }
 
 void PadKeys::showName(int pad) {
@@ -170,10 +170,7 @@ void PadKeys::showName(int pad) {
 }
 
 void PadKeys::TastenAbfrage() {
-    if (n_.ui.pageActive(core::PageBit::Visualiser)) {
-        c_.visualiserPoll();
-        return;
-    }
+    if (c_.pageKeyPass()) return;
     if (n_.song.ed().Vimsa() || c_.robotActive()) return;
     // Index 16 has no key; the keypad's / * - + follow it.
     static constexpr std::string_view kNames[kPadKeyCount] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "E",

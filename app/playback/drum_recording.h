@@ -79,7 +79,8 @@ class PadKeys {
         std::function<int32_t()> passes;        // main-loop passes since start-up (up to 100)
         std::function<bool()> scratchActive;    // the scratch tool is on
         std::function<bool()> robotActive;      // the robot voice tool is on
-        std::function<void()> visualiserPoll;   // AnimatorZustandAbfragen
+        // A page that reads the keys itself had this pass (its own poll ran): true when it took it.
+        std::function<bool()> pageKeyPass;
     };
     PadKeys(Drums& drums, DrumRecording& recording, RecordingNeighbours n, Conditions c);
 

@@ -9,6 +9,7 @@
 #include "app/core/element_ids.h"
 #include "app/core/text_slots.h"
 #include "app/playback/mixer_controls.h"
+#include "app/playback/slider_plugs.h"
 #include "app/playback/song_player.h"
 #include "platform/kit/numbers.h"
 #include "platform/sys/clock.h"
@@ -16,7 +17,6 @@
 namespace yx::playback {
 namespace {
 
-constexpr int32_t kSliderMax = 32767;
 constexpr int64_t kTempoShownMs = 1000;
 
 // The effect rack's sliders (the effect page, the pad page's drum bus effects).
@@ -107,6 +107,7 @@ bool MixerControls::SetRegler(int32_t num) {
         channelVolume(onr - core::elementNumber(core::Element::MixerVolumeFirst) + mixerOffset, v);
         return true;
     }
+    if (n_.routines.pluggedSliderTakes(onr, v)) return true;
     switch (onr) {
         case core::elementNumber(core::Element::ListSlider): {
             const int32_t lines = n_.routines.sampleListLines();
@@ -143,12 +144,6 @@ bool MixerControls::SetRegler(int32_t num) {
         }
         case core::elementNumber(core::Element::EditorZoom):
             n_.routines.SetZoom(kit::roundedOrZero(v * 100.0 / kSliderMax));
-            break;
-        case core::elementNumber(core::Element::VisualiserFade):
-            if (n_.routines.visualiserOn()) n_.routines.SetFade(kit::roundedOrZero(v * 1000.0 / kSliderMax));
-            break;
-        case core::elementNumber(core::Element::VisualiserPace):
-            n_.routines.SetPace(kit::roundedOrZero(v * 1000.0 / kSliderMax));
             break;
         case core::elementNumber(core::Element::MixerDrumVolume):
             drumBus(v);

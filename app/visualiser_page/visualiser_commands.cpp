@@ -1,6 +1,7 @@
 #include "app/visualiser_page/visualiser_commands.h"
 
 #include "app/core/element_ids.h"
+#include "platform/kit/numbers.h"
 #include "platform/sys/log.h"
 
 namespace yx::visualiser_page {
@@ -13,6 +14,9 @@ using ui::commands::Press;
 namespace {
 
 bool vimsaOrKolbo(const core::Edition& ed) { return ed.Vimsa() || ed.Kolbo(); }
+
+// A slider's value in thousandths of its range.
+int32_t permille(int32_t value) { return kit::roundedOrZero(value * 1000.0 / playback::kSliderMax); }
 
 }  // namespace
 
@@ -80,5 +84,12 @@ void VisualiserCommands::picture(int32_t i, int32_t key) {
     front_.LoadPictureFile(file, key);
     front_.SetKey(std::string(1, static_cast<char>(key)));
 }
+
+VisualiserSliders::VisualiserSliders(const Plug& plug, VisualiserFrontPort& front, VisualiserProgramPort& program)
+    : fade_(plug(elementNumber(E::VisualiserFade),
+                 [&front, &program](int32_t v) {
+                     if (program.animationOn()) front.SetFade(permille(v));
+                 })),
+      pace_(plug(elementNumber(E::VisualiserPace), [&front](int32_t v) { front.SetPace(permille(v)); })) {}
 
 }  // namespace yx::visualiser_page

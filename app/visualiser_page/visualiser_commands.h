@@ -1,14 +1,17 @@
 // The visualiser page's element commands, plugged into the dispatcher's table while the
 // feature lives: the wave style, colour and picture effect groups and the stereo key send
 // their keys to the visualiser, the picture buttons hand the user's pictures on, and the
-// take, full screen, picture open and scene buttons go to the page's host.
+// take, full screen, picture open and scene buttons go to the page's host; its fade and pace
+// sliders set the visualiser's.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "app/core/connection.h"
 #include "app/playback/ports.h"
+#include "app/playback/slider_plugs.h"
 #include "app/ui/commands/object_commands.h"
 #include "app/visualiser_page/visualiser_host.h"
 
@@ -35,6 +38,17 @@ class VisualiserCommands {
     VisualiserPagePort& page_;
     bool& escGuard_;
     std::vector<core::Connection> rows_;
+};
+
+// The fade and pace sliders: the fade reaches the visualiser only while the animation runs,
+// the pace always. Both plugged while the feature lives; the ports outlive them.
+class VisualiserSliders {
+  public:
+    using Plug = std::function<core::Connection(int32_t onr, playback::SliderPlugs::Moved)>;
+    VisualiserSliders(const Plug& plug, VisualiserFrontPort& front, VisualiserProgramPort& program);
+
+  private:
+    core::Connection fade_, pace_;
 };
 
 }  // namespace yx::visualiser_page

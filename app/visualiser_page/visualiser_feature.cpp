@@ -9,7 +9,13 @@ VisualiserFeature::VisualiserFeature(const VisualiserParts& p)
       onFormPlug_(p.plugAnimatorForm([this]() -> playback::FormControl& { return onForm_; })),
       video_(p.front, p.scene, [&program = p.host.program] { return program.animatorFolder(); }),
       videoPlug_(p.plugVideoExport([this]() -> song::ui::VideoExportPort& { return video_; })),
+      keyPassPlug_(p.plugKeyPass([this] {
+          if (!page_.shown()) return false;
+          host_.AnimatorZustandAbfragen();
+          return true;
+      })),
       commands_(p.commands, host_, p.host.front, p.host.page, p.scene.state().escGuard),
+      sliders_(p.plugSlider, p.host.front, p.host.program),
       page_(p.features, p.scene, p.songRecord) {}
 
 }  // namespace yx::visualiser_page

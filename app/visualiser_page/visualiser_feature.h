@@ -1,7 +1,8 @@
 // The visualiser page as the program makes it: its host of the visualiser and dialog
 // controls, plugged into the slot the rest of the program reaches it by; the player's
 // visualiser front put on the tool switch's Animator form and serving the AVI export's video
-// step, each plugged into its slot; its element commands in the dispatcher's table; its page
+// step, each plugged into its slot; its element commands in the dispatcher's table and its
+// sliders' handlers; its page
 // in the switch with the feature registry.
 // Made by one line of the list of features, gone before the parts it was given.
 #pragma once
@@ -11,6 +12,7 @@
 #include "app/core/connection.h"
 #include "app/core/feature.h"
 #include "app/playback/ports.h"
+#include "app/playback/slider_plugs.h"
 #include "app/ui/commands/object_commands.h"
 #include "app/ui/scene/page_scene.h"
 #include "app/visualiser_page/front_plugs.h"
@@ -33,6 +35,11 @@ struct VisualiserParts {
     FrontOfPlayer front;
     std::function<core::Connection(std::function<playback::FormControl&()>)> plugAnimatorForm;
     std::function<core::Connection(std::function<song::ui::VideoExportPort&()>)> plugVideoExport;
+    // Plugs in the handler of one of the page's sliders.
+    std::function<core::Connection(int32_t onr, playback::SliderPlugs::Moved)> plugSlider;
+    // Plugs in the page's pass of the key poll: while the page shows, the host polls the
+    // visualiser's own changes there and the pad keys play nothing.
+    std::function<core::Connection(std::function<bool()>)> plugKeyPass;
 };
 
 class VisualiserFeature {
@@ -48,7 +55,9 @@ class VisualiserFeature {
     core::Connection onFormPlug_;
     VideoExport video_;
     core::Connection videoPlug_;
+    core::Connection keyPassPlug_;
     VisualiserCommands commands_;
+    VisualiserSliders sliders_;
     VisualiserPage page_;
 };
 

@@ -51,6 +51,9 @@ class VisualiserFrontPort {
     virtual int32_t CheckForSongInfo(const std::string& base) = 0;
     virtual void MergeRecordFiles(const std::string& early, const std::string& late, const std::string& dest) = 0;
     virtual void SetFullScreen(int32_t full) = 0;
+    // The fade and pace sliders' settings, in thousandths of their range.
+    virtual void SetFade(int32_t permille) = 0;
+    virtual void SetPace(int32_t permille) = 0;
     virtual bool IsStateChanged() = 0;
     // The change queries by name ("Wave", "Color", "Effect", "Stereoscope", "Auto", "Fade",
     // "Pace"); nullopt when the call failed.
@@ -98,6 +101,8 @@ class VisualiserProgramPort {
     virtual std::string mixFileName() = 0;  // the current mix's file name, no folder
     virtual std::string animatorFolder() = 0;  // "…\ANIMATOR\"
     virtual void clearPadKeys() = 0;
+    // The animation runs (the tool switch's flag of the playback state).
+    virtual bool animationOn() = 0;
     virtual void hourglass(bool on) = 0;
     virtual int32_t PitchWert() = 0;
     virtual void SetPlaybackRate(int32_t hz) = 0;

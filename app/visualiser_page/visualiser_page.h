@@ -34,6 +34,8 @@ class VisualiserPage : public core::Feature, public core::OnCloseView, public ui
     // ---- the feature: active while the page shows the view ----
     std::string_view name() const override { return "Animator"; }
     void closeView() override;
+    // The page is on screen (the key poll's pass is the page's then).
+    bool shown() const { return scene_.SeiteAktiv(bit()); }
 
     // ---- the page ----
     std::string_view word() const override { return "Animatorbild"; }

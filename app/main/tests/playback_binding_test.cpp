@@ -130,6 +130,7 @@ class PlaybackBindingTest : public com::testing::ComRoot {
         laterParts.push_back(binding->bindDragStep([] { return 0; }));
         laterParts.push_back(
             binding->bindVisualiserHost([this]() -> playback::VisualiserHostCalls& { return visualiserHost; }));
+        laterParts.push_back(binding->bindPageKeyPass([] { return false; }));
         k.playbackServices = player.get();
         k.engine = k.adopt(engineBinding([this] { binding->PlaybackStop(); }, [this] { binding->afterAInit(); }));
         ctx = songTables.context();

@@ -18,6 +18,7 @@
 #include "app/playback/editor_host.h"
 #include "app/playback/pad_effects.h"
 #include "app/playback/ports.h"
+#include "app/playback/slider_plugs.h"
 #include "app/playback/song_player.h"
 
 namespace yx::playback::fake {
@@ -586,9 +587,7 @@ class SliderRoutines : public SliderRoutinesPort {
         rec("SetScrollPosX(" + std::to_string(start) + "," + std::to_string(end) + ")");
     }
     void SetZoom(int32_t zoom) override { rec("SetZoom(" + std::to_string(zoom) + ")"); }
-    bool visualiserOn() override { return visualiser; }
-    void SetFade(int32_t permille) override { rec("SetFade(" + std::to_string(permille) + ")"); }
-    void SetPace(int32_t permille) override { rec("SetPace(" + std::to_string(permille) + ")"); }
+    bool pluggedSliderTakes(int32_t onr, int32_t value) override { return plugged.take(onr, value); }
     bool stretchPlaying() override { return stretching; }
     void StretchPlay(std::string_view mode) override { rec("StretchPlay(" + std::string(mode) + ")"); }
     void SetPitchSpeed(int32_t permille) override { rec("SetPitchSpeed(" + std::to_string(permille) + ")"); }
@@ -601,7 +600,8 @@ class SliderRoutines : public SliderRoutinesPort {
 
     int32_t listLines = 40, total = 999, quickSlider = -1;
     ScrollX scroll{0, 100, 1000};
-    bool visualiser = true, stretching = false, editPending = false;
+    bool stretching = false, editPending = false;
+    SliderPlugs plugged;
     std::map<std::string, std::string> parameters;
     std::function<void(int32_t)> onTrackOffset;
 

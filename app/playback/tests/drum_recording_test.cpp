@@ -171,10 +171,15 @@ struct KeysFixture : RecordingFixture {
     std::vector<std::string> played() const { return rowsWith("DPlayFile("); }
     int32_t passes = 100;
     bool scratch = false, robot = false;
-    int visualiserPolls = 0;
+    bool pageTakesKeys = false;
+    int pagePasses = 0;
     PadKeys keys{drums, rec, n,
                  PadKeys::Conditions{[this] { return passes; }, [this] { return scratch; },
-                                     [this] { return robot; }, [this] { ++visualiserPolls; }}};
+                                     [this] { return robot; },
+                                     [this] {
+                                         if (pageTakesKeys) ++pagePasses;
+                                         return pageTakesKeys;
+                                     }}};
 };
 
 TEST(PadKeys, OneChangePerPassLowerIndexFirstAndAHeldKeyPlaysOnce) {
@@ -251,14 +256,14 @@ TEST(PadKeys, ConditionsThatHoldThePlayBack) {
     vimsa.desk.held["D"] = true;
     vimsa.keys.TastenAbfrage();
     EXPECT_FALSE(vimsa.keys.held(11));
-    // The visualiser page takes the keys for itself: its state is asked instead.
-    KeysFixture visualiser;
-    visualiser.f.ui.seiten = int32_t(core::PageBit::Visualiser);
-    visualiser.desk.held["D"] = true;
-    visualiser.keys.TastenAbfrage();
-    EXPECT_FALSE(visualiser.keys.held(11));
-    EXPECT_TRUE(visualiser.played().empty());
-    EXPECT_EQ(visualiser.visualiserPolls, 1);
+    // A page that reads the keys itself takes the pass: no pad plays.
+    KeysFixture page;
+    page.pageTakesKeys = true;
+    page.desk.held["D"] = true;
+    page.keys.TastenAbfrage();
+    EXPECT_FALSE(page.keys.held(11));
+    EXPECT_TRUE(page.played().empty());
+    EXPECT_EQ(page.pagePasses, 1);
 }
 
 TEST(PadKeys, AnUnrenderedPadIsRenderedBeforeItPlays) {
@@ -364,7 +369,7 @@ TEST(BoundHooks, DrumsAndPadKeysRefuseAnEmptyHookByName) {
     };
     const auto keysWithout = [](void (*empty)(PadKeys::Conditions&)) {
         return [empty](KeysFixture& x) {
-            PadKeys::Conditions c{[] { return 100; }, [] { return false; }, [] { return false; }, [] {}};
+            PadKeys::Conditions c{[] { return 100; }, [] { return false; }, [] { return false; }, [] { return false; }};
             empty(c);
             PadKeys{x.drums, x.rec, x.n, c};
         };
@@ -374,8 +379,8 @@ TEST(BoundHooks, DrumsAndPadKeysRefuseAnEmptyHookByName) {
         {"DrumHooks.onPadHit", drumsWithout([](DrumHooks& h) { h.onPadHit = nullptr; })},
         {"DrumHooks.onRecordingEnd", drumsWithout([](DrumHooks& h) { h.onRecordingEnd = nullptr; })},
         {"PadKeys::Conditions.passes", keysWithout([](PadKeys::Conditions& c) { c.passes = nullptr; })},
-        {"PadKeys::Conditions.visualiserPoll",
-         keysWithout([](PadKeys::Conditions& c) { c.visualiserPoll = nullptr; })},
+        {"PadKeys::Conditions.pageKeyPass",
+         keysWithout([](PadKeys::Conditions& c) { c.pageKeyPass = nullptr; })},
     };
     core::testing::expectEachRefusedByName(cases);
 }

@@ -199,6 +199,28 @@ TEST(MixerSliders, MasterRecordInputAndTheQuickSlider) {
     EXPECT_TRUE(s.rowsWith("ALautSet").empty());
 }
 
+// A slider a feature handles: its handler gets the value (cut to the slider's range) and the
+// slider's element keeps it; once the feature has gone, the slider does nothing.
+TEST(MixerSliders, AFeaturesSliderReachesItsHandlerWhileItIsPlugged) {
+    ControlsFixture s;
+    const int32_t onr = elementNumber(Element::VisualiserPace);
+    std::vector<int32_t> moves;
+    {
+        const core::Connection plugged = s.f.sliderRoutines.plugged.plug(onr, [&](int32_t v) { moves.push_back(v); });
+        EXPECT_TRUE(s.slide(onr, 12000));
+        EXPECT_TRUE(s.slide(onr, 40000));
+        EXPECT_EQ(moves, (std::vector<int32_t>{12000, kSliderMax}));
+        EXPECT_EQ(s.f.sliderWidgets.states[onr], 40000);
+    }
+    EXPECT_TRUE(s.slide(onr, 500));
+    EXPECT_EQ(moves.size(), 2u);
+    // The plug serves only its own element.
+    const core::Connection other = s.f.sliderRoutines.plugged.plug(onr, [&](int32_t v) { moves.push_back(v); });
+    s.slide(Element::MasterVolume, 30000);
+    EXPECT_EQ(moves.size(), 2u);
+    EXPECT_EQ(s.desk.Hauptlautstaerke, 30000);
+}
+
 TEST(DrumBus, ForwardIsTheInverseOfTheReverseMapping) {
     EXPECT_EQ(drumBusVolume(26214), 16384);
     EXPECT_EQ(drumBusVolume(0), 0);

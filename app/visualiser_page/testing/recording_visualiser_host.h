@@ -35,6 +35,8 @@ class RecordingVisualiserHostPort : public VisualiserFrontPort,
         invocation("MergeRecordFiles", early + "," + late + "," + dest);
     }
     void SetFullScreen(int32_t full) override { invocation("SetFullScreen", std::to_string(full)); }
+    void SetFade(int32_t permille) override { invocation("SetFade", std::to_string(permille)); }
+    void SetPace(int32_t permille) override { invocation("SetPace", std::to_string(permille)); }
     bool IsStateChanged() override { return false; }
     // Hands out `refused` front to back, then "" (the poll asks on every pass: not logged).
     std::string refusedPicture() override {
@@ -80,6 +82,8 @@ class RecordingVisualiserHostPort : public VisualiserFrontPort,
     std::string mixFileName() override { return {}; }
     std::string animatorFolder() override { return {}; }
     void clearPadKeys() override { invocation("ClearTasten"); }
+    bool animationOn() override { return animation; }
+    bool animation = true;
     void hourglass(bool on) override { invocation("hourglass", on ? "1" : "0"); }
     int32_t PitchWert() override { return 6300; }
     void SetPlaybackRate(int32_t hz) override { invocation("SetPlaybackRate", std::to_string(hz)); }

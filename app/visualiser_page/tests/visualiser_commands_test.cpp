@@ -134,6 +134,37 @@ TEST_F(Commands, TheRowsLeaveWithTheCommands) {
     EXPECT_FALSE(called("AnimatorBefehl(715)"));
 }
 
+// The fade slider reaches the visualiser only while the animation runs, the pace slider
+// always, each in thousandths of the slider's range; both leave with the feature.
+TEST(VisualiserSliders, FadeWhileTheAnimationRunsPaceAlways) {
+    core::CallLog log;
+    RecordingVisualiserHostPort port;
+    port.setCallLog(&log);
+    playback::SliderPlugs plugs;
+    const auto plug = [&plugs](int32_t onr, playback::SliderPlugs::Moved moved) {
+        return plugs.plug(onr, std::move(moved));
+    };
+    const int32_t fade = elementNumber(Element::VisualiserFade), pace = elementNumber(Element::VisualiserPace);
+    {
+        VisualiserSliders sliders(plug, port, port);
+        struct Case {
+            bool animation;
+            int32_t onr, value;
+            std::vector<std::string> sent;
+        };
+        for (const Case& c : {Case{true, fade, playback::kSliderMax, {"SetFade(1000)"}},
+                              Case{true, fade, 16384, {"SetFade(500)"}}, Case{false, fade, 16384, {}},
+                              Case{false, pace, 0, {"SetPace(0)"}}, Case{true, pace, 8192, {"SetPace(250)"}}}) {
+            port.animation = c.animation;
+            log.clearAll();
+            EXPECT_TRUE(plugs.take(c.onr, c.value));
+            EXPECT_EQ(log.lineList(), c.sent) << c.onr << " at " << c.value;
+        }
+    }
+    EXPECT_FALSE(plugs.take(fade, 100));
+    EXPECT_FALSE(plugs.take(pace, 100));
+}
+
 }  // namespace
 }  // namespace yx::visualiser_page
 

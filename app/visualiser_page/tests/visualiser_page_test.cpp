@@ -68,7 +68,9 @@ TEST_F(VisualiserPageTest, TheTakeLightShowsWhetherTheSongCarriesARecord) {
 }
 
 TEST_F(VisualiserPageTest, TheViewGoesWithThePageOrAtTheShutDown) {
+    EXPECT_FALSE(page->shown());
     showPage();
+    EXPECT_TRUE(page->shown());
     EXPECT_TRUE(features.active(*page));
     // Another main page: the view is switched off and the shut-down leaves it alone.
     log.clearAll();
@@ -76,6 +78,7 @@ TEST_F(VisualiserPageTest, TheViewGoesWithThePageOrAtTheShutDown) {
     scene->SzeneAktivieren("Padbild", 0);
     EXPECT_TRUE(logged("WerkzeugBefehl(Animator off)"));
     EXPECT_FALSE(features.active(*page));
+    EXPECT_FALSE(page->shown());
     // Shown again, the shut-down's first step switches the view off.
     showPage();
     log.clearAll();
