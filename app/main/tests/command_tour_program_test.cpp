@@ -562,7 +562,7 @@ class Tour {
     TourCase case_;
     const StageCopy& stage_;
     LogFollower log_;
-    ProgramParts parts_;
+    TourParts parts_;
     InputBinding* input_ = nullptr;
     SampleListBinding* sampleList_ = nullptr;
     MixCommandsBinding* mixes_ = nullptr;

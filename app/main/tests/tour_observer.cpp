@@ -127,7 +127,7 @@ std::string visibleWindows() {
     return out;
 }
 
-Snapshot takeSnapshot(const ProgramParts& p, const std::string& root, const ShownCounter& shown) {
+Snapshot takeSnapshot(const TourParts& p, const std::string& root, const ShownCounter& shown) {
     Snapshot s;
     s.mask = p.pages->scene().state().SeitenMaske;
     s.values.resize(ui::pages::kObjectCount);

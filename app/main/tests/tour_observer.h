@@ -57,7 +57,7 @@ struct Snapshot {
 };
 
 // Where the tour finds the program's parts.
-struct ProgramParts {
+struct TourParts {
     ui::StartContext* k = nullptr;
     PageBinding* pages = nullptr;
     ui::commands::ObjectCommands* commands = nullptr;
@@ -73,7 +73,7 @@ struct ShownCounter {
     size_t total() const;
 };
 
-Snapshot takeSnapshot(const ProgramParts& p, const std::string& root, const ShownCounter& shown);
+Snapshot takeSnapshot(const TourParts& p, const std::string& root, const ShownCounter& shown);
 // The kinds in which two snapshots differ; `pressed` is the element whose own state the
 // press routing sets (0: none): it counts as kOwnChange, apart from the other elements.
 uint32_t differences(const Snapshot& before, const Snapshot& after, int32_t pressed);

@@ -19,6 +19,7 @@
 #include "engine/engine.h"
 #include "engine/platform_bundle.h"
 #include "engine/render/render.h"
+#include "engine/render/tests/inert_render_seams.h"
 #include "platform/sound/device.h"
 #include "platform/sys/tests/testroot_support.h"
 
@@ -95,7 +96,7 @@ TEST_F(StartMixOnTheEngine, EightBarsInThePlayRingAreNeitherSilentNorSaturated) 
     e.init(0, true);
     ASSERT_TRUE(e.initialised());
     ASSERT_TRUE(e.threadRunning());
-    e.renderer().seams() = engine::RenderSeams{};  // no drum machine, no recorder
+    e.renderer().seams() = engine::testing::renderSeamsWithoutDrumsOrRecorder();
     for (int32_t t = 0; t < e.trackCount(); ++t) e.setPan(t, ctx.Header.Pan[size_t(t)]);
 
     engine::Renderer& rr = e.renderer();
