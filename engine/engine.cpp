@@ -41,6 +41,11 @@ constexpr int32_t kLookAheads[] = {150000, 350000, 550000, 800000};
 // the engine renders itself, long at rest (a request or a starting voice ends it at once).
 constexpr int64_t kIdleWaitMs = 6;
 constexpr int64_t kRestingWaitMs = 100;
+// The refill's wait while streams play and no track needs data. The mix wakes the thread when
+// it finds a window drained or a track's next sample due, so with nothing else to serve the
+// wait is long; a playing voice or the engine's own rendering needs the pass every 8 ms.
+constexpr int64_t kStreamingBusyWaitMs = 8;
+constexpr int64_t kStreamingRestWaitMs = 50;
 
 bool reached(uint32_t done, uint32_t wanted) { return int32_t(done - wanted) >= 0; }
 
@@ -299,7 +304,7 @@ void Engine::runPass() {
 
 void Engine::streamRefill() {
     if (observer_) observer_->streamRefilled();
-    renderer_->streamRefill(0);  // waits 8 ms when no track needs data
+    renderer_->streamRefill(0);  // waits refillWaitMs() when no track needs data
 }
 
 void Engine::refillPass() {
@@ -310,8 +315,7 @@ void Engine::refillPass() {
     if (!streaming_.load(std::memory_order_acquire)) {
         // A start or stop asked for ends the wait, and so does a voice that starts; with no
         // voice to refill and nothing rendering itself the thread rests longer.
-        const bool busy = param(kParamSelfRender) == 1 || voices_->anyActive();
-        idleWait(busy ? kIdleWaitMs : kRestingWaitMs);
+        idleWait(needsShortPasses() ? kIdleWaitMs : kRestingWaitMs);
         return;
     }
     {
@@ -343,6 +347,14 @@ bool Engine::stopPending() const {
 bool Engine::startPending() const {
     const uint32_t wanted = uint32_t(requests_->start.load(std::memory_order_acquire) >> 32);
     return !reached(requests_->startDone.load(std::memory_order_acquire), wanted);
+}
+
+bool Engine::needsShortPasses() {
+    return param(kParamSelfRender) == 1 || voices_->anyActive();
+}
+
+int64_t Engine::refillWaitMs() {
+    return needsShortPasses() ? kStreamingBusyWaitMs : kStreamingRestWaitMs;
 }
 
 void Engine::idleWait(int64_t ms) {

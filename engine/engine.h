@@ -166,6 +166,9 @@ public:
     // The engine thread's idle wait of up to ms, ended by a wake; none while a start or stop
     // waits to be taken.
     void idleWait(int64_t ms);
+    // The refill's wait while streams play and no track needs data: short while a voice plays
+    // or the engine renders by itself, long otherwise (the mix's wake ends it).
+    int64_t refillWaitMs();
     int32_t windowHandle() const { return window_; }
 
     // --- parameters (the parameter area fills in the rest) ---
@@ -231,6 +234,8 @@ private:
     void stopTransport();
     bool waitFor(const std::function<bool()>& done, int polls, const char* what);
     void threadBody();
+    // A voice plays or the engine renders by itself: both are served by the pass.
+    bool needsShortPasses();
 
     EnginePlatform& platform_;
     EngineSizes sizes_;

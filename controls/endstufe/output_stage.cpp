@@ -29,7 +29,8 @@ void storeFrame(uint32_t& f, uint32_t v) { std::atomic_ref<uint32_t>(f).store(v,
 }  // namespace
 
 struct OutputStage::Core {
-    explicit Core(snd::StreamOutputFactory output) : player({snd::Channels::Stereo, true}, std::move(output)) {}
+    // The worker runs the player's refill after each of its passes: one thread wakes for both.
+    explicit Core(snd::StreamOutputFactory output) : player({snd::Channels::Stereo, false}, std::move(output)) {}
 
     // Rings: zeroed, so nothing uninitialised reaches the player, the visualiser or the meters.
     std::vector<uint32_t> ring = std::vector<uint32_t>(kRingBytes / 4, 0);
@@ -186,6 +187,7 @@ void OutputStage::Core::work() {
     while (run.load(std::memory_order_acquire)) {
         pass(started);
         if (!run.load(std::memory_order_acquire)) break;
+        player.refillPass();
         wake.wait(kPassMs);
     }
     player.close();

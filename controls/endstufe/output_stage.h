@@ -7,7 +7,8 @@
 // addPlaybackBuffer (or addPlaybackNull). Everything the worker touches lives in one shared
 // core that the worker co-owns, so a stop that gives up waiting frees nothing under it.
 // The stage ring is handed to the stream player by positions (the worker writes only where
-// the player has copied, the player copies only what `written` has published); the animator
+// the player has copied, the player copies only what `written` has published; the worker
+// runs the player's refill after each pass, so one thread wakes for both); the animator
 // ring, which the visualiser and the peaks read at any time, is written in 32-bit frames
 // through relaxed atomic references; the double buffer is guarded by a lock that is never
 // held while the handler runs. The handlers' own list is locked while they run, so a

@@ -382,7 +382,7 @@ void Renderer::streamRefill(int mode) {
         if (chosen < 0 && (mode != 0 || e_.exportMode_.load(std::memory_order_acquire))) return;
     }
     if (chosen < 0) {
-        e_.idleWait(8);  // no track needs data, until the mix waits for one
+        e_.idleWait(e_.refillWaitMs());  // no track needs data, until the mix waits for one
         return;
     }
     fillTrack(chosen, mode);

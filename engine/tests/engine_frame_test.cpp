@@ -256,14 +256,17 @@ TEST_F(EngineFrame, PassRefillsOnlyWhileStreaming) {
     EXPECT_EQ(log.refills, 0);
     engine.start(1);
     engine.runPass();  // the start itself
-    const int64_t clock = platform.clockMs.load();
-    engine.runPass();
+    // No track needs data and no voice plays: the refill waits 50 ms (the mix's wake for a
+    // drained window or a due sample ends it).
+    EXPECT_EQ(passTakes(), 50);
     EXPECT_EQ(log.refills, 1);
-    EXPECT_EQ(platform.clockMs.load() - clock, 8);  // no track needs data: the refill waits 8 ms
     EXPECT_EQ(log.renders, 0);
+    // The engine's own rendering is served by the pass: the refill waits 8 ms.
     engine.setParam(kParamSelfRender, 1);
-    engine.runPass();
+    engine.runPass();  // the switch's wake ends the first wait
     EXPECT_EQ(log.renders, 1);
+    EXPECT_EQ(passTakes(), 8);
+    EXPECT_EQ(log.renders, 2);
 }
 
 // A resting engine thread takes up its own rendering at once when it is switched on, and then

@@ -1,7 +1,7 @@
 // The play ring under a starved output: a 7-bar song played through the real engine, the
 // song player's feed and the real output stage on the virtual sound device, every thread
-// running free. The device plays in real time, and the output threads (the stage's worker
-// and its stream player's refill thread, which share the player's lock) are starved at
+// running free. The device plays in real time, and the output thread (the stage's worker,
+// which also runs its stream player's refills) is starved at
 // random for up to 500 ms, more than the 340 ms the player keeps queued, so the device runs
 // dry. What the device played must be the song, sample for sample, with nothing but the
 // declared silences between; no ring part may be partly silent. (Starvation stays short of

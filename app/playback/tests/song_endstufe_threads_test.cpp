@@ -1,7 +1,7 @@
 // The whole playback road: a 7-bar song played tick by tick through the real engine library
 // and the real output stage control, created by its ProgID, on the virtual sound device.
-// Every thread of the road (the engine thread, the stage's worker, the stream player's
-// refill thread) sleeps on a virtual clock, and each tick moves the device and the clock on
+// Every thread of the road (the engine thread, the stage's worker, which also refills its
+// stream player) sleeps on a virtual clock, and each tick moves the device and the clock on
 // only once all of them sleep, so what the device plays never depends on how fast or how
 // loaded the machine is.
 #include <gtest/gtest.h>
@@ -182,8 +182,9 @@ class OutputStageRun {
             if (z.Spielt == PlayState::Playing) ab->PlayUpdate(0);
             if (stopOn > 0 && z.Spielt == PlayState::Playing && stageRef.GetPlayTime() >= stopOn)
                 ab->AllStop(core::stop_word::Normal);
-            // The engine thread, and while the stage plays its worker and refill thread.
-            const int threads = ab->state().FeedAktiv ? 3 : 1;
+            // The engine thread, and while the stage plays its worker (which also refills the
+            // stage's sound buffer).
+            const int threads = ab->state().FeedAktiv ? 2 : 1;
             ASSERT_TRUE(takt.quiet(threads)) << "tick " << tick;
             if (ab->state().FeedAktiv) {
                 snd::virtualBackend().advanceFrames(kTickFrames);

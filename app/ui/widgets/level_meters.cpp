@@ -2,6 +2,7 @@
 // the level, the unlit one above it, painted on the main window's screen image only.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 #include "app/ui/widgets/rounding.h"
@@ -15,17 +16,35 @@ namespace {
 constexpr int32_t kThirdMeter = 1252;
 
 // True when the screen's w x h area at (x, y) already shows the picture's area at (sx, sy):
-// a bar whose level stayed the same is not drawn again, so its frame is not sent again.
-bool showsAlready(gdi::HDC screen, int32_t x, int32_t y, int32_t w, int32_t h, gdi::HDC picture, int32_t sx,
-                  int32_t sy) {
+// a bar whose level stayed the same is not drawn again, so its frame is not sent again. With
+// the picture's 32-bit copy `words` and a 32-bit screen image the rows are compared as words.
+bool showsAlready(gdi::HDC screen, int32_t x, int32_t y, int32_t w, int32_t h, gdi::HDC picture,
+                  const gdi::Surface* words, int32_t sx, int32_t sy) {
     const gdi::SurfacePtr to = gdi::dcSurface(screen), from = gdi::dcSurface(picture);
     if (!to || !from || to == from) return false;
     std::scoped_lock lock(to->guard, from->guard);
-    for (int32_t j = 0; j < h; ++j)
-        for (int32_t i = 0; i < w; ++i) {
-            if (!to->contains(x + i, y + j) || !from->contains(sx + i, sy + j)) return false;
-            if (to->getColor(x + i, y + j) != from->getColor(sx + i, sy + j)) return false;
+    if (!to->contains(x, y) || !to->contains(x + w - 1, y + h - 1) || !from->contains(sx, sy) ||
+        !from->contains(sx + w - 1, sy + h - 1))
+        return false;
+    if (words && to->bitCount == 32 && words->bitCount == 32 && words->width == from->width &&
+        words->height == from->height) {
+        // A colour is the word's low three bytes; the fourth is not part of it.
+        constexpr uint32_t kColourBytes = 0x00FFFFFFu;
+        for (int32_t j = 0; j < h; ++j) {
+            const uint8_t* shown = to->row(y + j) + 4 * static_cast<size_t>(x);
+            const uint8_t* wanted = words->row(sy + j) + 4 * static_cast<size_t>(sx);
+            for (int32_t i = 0; i < w; ++i) {
+                uint32_t a, b;
+                std::memcpy(&a, shown + 4 * static_cast<size_t>(i), 4);
+                std::memcpy(&b, wanted + 4 * static_cast<size_t>(i), 4);
+                if ((a ^ b) & kColourBytes) return false;
+            }
         }
+        return true;
+    }
+    for (int32_t j = 0; j < h; ++j)
+        for (int32_t i = 0; i < w; ++i)
+            if (to->getColor(x + i, y + j) != from->getColor(sx + i, sy + j)) return false;
     return true;
 }
 
@@ -42,7 +61,13 @@ void Yx_Grafik::InitVU() {
     const bool sameBars = edition_.Vimsa() || edition_.Kolbo();
     const char* names[4] = {"yaxo40", "yaxo41", sameBars ? "yaxo40" : "yaxo42", sameBars ? "yaxo41" : "yaxo43"};
     // Layout pictures carry no extension; the trailing "." says so to the path service.
-    for (size_t i = 0; i < 4; ++i) vu_[i] = services_.ALoad(layout_.GrafikPfad + names[i] + layout_.LayoutBuchstabe + ".");
+    for (size_t i = 0; i < 4; ++i) {
+        vu_[i] = services_.ALoad(layout_.GrafikPfad + names[i] + layout_.LayoutBuchstabe + ".");
+        if (const gdi::SurfacePtr picture = gdi::dcSurface(vu_[i].hdc)) {
+            std::lock_guard<std::mutex> lock(picture->guard);
+            vuColors_[i] = picture->convertTo(32, true);
+        }
+    }
 }
 
 void Yx_Grafik::ZeigeVU(gui::HWND window, int32_t konstante, double wert) {
@@ -65,9 +90,9 @@ void Yx_Grafik::ZeigeVU(gui::HWND window, int32_t konstante, double wert) {
     if (layout_.LayoutHoehe == 1200) y -= roundPixels(32 * layout_.Umrechnungsfaktor / 40.0);
     const size_t first = konstante == kThirdMeter ? 2 : 0;
     const gdi::HDC screen = gui::screenDC(window);
-    if (lit > 0 && !showsAlready(screen, x, y + unlit, w, lit, vu_[first].hdc, 0, unlit))
+    if (lit > 0 && !showsAlready(screen, x, y + unlit, w, lit, vu_[first].hdc, vuColors_[first].get(), 0, unlit))
         gdi::bitBlt(screen, x, y + unlit, w, lit, vu_[first].hdc, 0, unlit, gdi::SRCCOPY);
-    if (unlit > 0 && !showsAlready(screen, x, y, w, unlit, vu_[first + 1].hdc, 0, 0))
+    if (unlit > 0 && !showsAlready(screen, x, y, w, unlit, vu_[first + 1].hdc, vuColors_[first + 1].get(), 0, 0))
         gdi::bitBlt(screen, x, y, w, unlit, vu_[first + 1].hdc, 0, 0, gdi::SRCCOPY);
 }
 

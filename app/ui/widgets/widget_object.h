@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -97,6 +98,9 @@ class Yx_Grafik {
     const core::Layout& layout_;
     const core::Edition& edition_;
     std::array<pages::LoadedPicture, 4> vu_{};
+    // The same pictures as 32-bit colour words, the screen image's own format: a bar whose
+    // level stayed the same is recognised a row at a time.
+    std::array<std::shared_ptr<gdi::Surface>, 4> vuColors_{};
     bool loaded_ = false;
 };
 

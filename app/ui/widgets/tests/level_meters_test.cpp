@@ -66,19 +66,31 @@ TEST_F(LevelMetersTest, TheBarSplitsAtTheLevelAndLevelsOutsideAreClamped) {
 }
 
 // A bar that shows its level already is not drawn again, so the window sends no frame for it;
-// a page drawn over the bar gets it back at the next call.
+// a page drawn over the bar gets it back at the next call. The same with pictures of 16-bit
+// pixels, whose colours the screen image holds in its own format.
 TEST_F(LevelMetersTest, ABarShowingItsLevelAlreadySendsNoFrame) {
-    widgets->ZeigeVU(44, 0.5);
-    gui::pumpOnce();
-    ASSERT_FALSE(gui::framePending(win));
-    widgets->ZeigeVU(44, 0.5);
-    EXPECT_FALSE(gui::framePending(win)) << "the same level";
-    widgets->ZeigeVU(44, 0.75);
-    EXPECT_TRUE(gui::framePending(win)) << "a new level";
-    EXPECT_EQ(litRows(15, 67, kLitBar, kUnlitBar), 30);
-    gdi::fillSolid(gui::screenDC(win), {0, 0, 400, 400}, kPage);
-    widgets->ZeigeVU(44, 0.75);
-    EXPECT_EQ(litRows(15, 67, kLitBar, kUnlitBar), 30) << "drawn again over the page";
+    for (const int bitCount : {24, 16}) {
+        SCOPED_TRACE(bitCount);
+        const gdi::SurfacePtr lit = testing::flatSurface(8, 40, kLitBar, bitCount);
+        const gdi::SurfacePtr unlit = testing::flatSurface(8, 40, kUnlitBar, bitCount);
+        services.addPicture("C:\\g\\yaxo40J.", lit);
+        services.addPicture("C:\\g\\yaxo41J.", unlit);
+        WidgetObject bars(services, layout, edition);
+        bars.setMainWindow(win);
+        gdi::fillSolid(gui::screenDC(win), {0, 0, 400, 400}, kPage);
+        bars.ZeigeVU(44, 0.5);
+        gui::pumpOnce();
+        ASSERT_FALSE(gui::framePending(win));
+        bars.ZeigeVU(44, 0.5);
+        EXPECT_FALSE(gui::framePending(win)) << "the same level";
+        bars.ZeigeVU(44, 0.75);
+        EXPECT_TRUE(gui::framePending(win)) << "a new level";
+        EXPECT_EQ(litRows(15, 67, lit->getColor(0, 0), unlit->getColor(0, 0)), 30);
+        gdi::fillSolid(gui::screenDC(win), {0, 0, 400, 400}, kPage);
+        bars.ZeigeVU(44, 0.75);
+        EXPECT_EQ(litRows(15, 67, lit->getColor(0, 0), unlit->getColor(0, 0)), 30) << "drawn again over the page";
+        gui::pumpOnce();
+    }
 }
 
 TEST_F(LevelMetersTest, TheThirdBarHasItsOwnPicturesExceptInTwoEditions) {

@@ -22,8 +22,8 @@
 
 namespace yx::ui::widgets::testing {
 
-inline gdi::SurfacePtr flatSurface(int32_t w, int32_t h, gdi::ColorRef c) {
-    gdi::SurfacePtr s = gdi::makeSurface(w, h, 24);
+inline gdi::SurfacePtr flatSurface(int32_t w, int32_t h, gdi::ColorRef c, int bitCount = 24) {
+    gdi::SurfacePtr s = gdi::makeSurface(w, h, bitCount);
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) s->setColor(x, y, c);
     return s;
