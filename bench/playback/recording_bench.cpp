@@ -94,7 +94,7 @@ void BM_PadKeyPollRatio(benchmark::State& state) {
     {
         Setup s;
         PadKeys keys(s.drums, s.recording, s.n,
-                     {[] { return 100; }, [] { return false; }, [] { return false; }, [] {}});
+                     {[] { return 100; }, [] { return false; }, [] { return false; }, [] { return false; }});
         int plain = 0;
         bench::runWithReference(
             state,
