@@ -28,23 +28,31 @@ std::vector<std::vector<uint8_t>> renderImages(const std::vector<Entry>& cat, co
         return {};
     }
     std::vector<double> seconds(cat.size(), 0.0);
+    // False when a phrase of the entry could not be spoken: nothing is kept for it then.
     auto render = [&](size_t i) {
         const auto t0 = std::chrono::steady_clock::now();
         if (auto kept = cache ? cache->find(cat[i]) : std::nullopt) {
             images[i] = std::move(*kept);
-            return;
+            return true;
         }
         const std::vector<int16_t> pcm = renderEntry(cat[i], frameForTempo(cat[i].bpm));
+        if (usesSpeech(cat[i])) {
+            if (std::string failed = takeSpeechFailure(); !failed.empty()) {
+                error = std::move(failed) + " (" + cat[i].key + ")";
+                return false;
+            }
+        }
         // The info text is the key, never a path of the machine that built it.
         images[i] = encodeAtDecodedLevel(pcm, cat[i].key);
         if (cache) cache->store(cat[i], images[i]);
         seconds[i] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        return true;
     };
     // The speech library keeps state from one call to the next, so the spoken entries are
     // made first, one after the other in number order: the same bytes in every run.
     for (size_t i = 0; i < cat.size(); ++i) {
         if (!make[i] || !usesSpeech(cat[i])) continue;
-        render(i);
+        if (!render(i)) return {};
         if (activeRmsDb(engine::zulDecodeFile(images[i])) < -60.0) {
             error = "espeak-ng produced no sound for \"" + std::string(cat[i].phrase) + "\" (" + cat[i].key + ")";
             return {};

@@ -5,7 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
+#include <cstring>
+#include <string>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 #include "outside/speech/speech.h"
 
@@ -37,7 +43,31 @@ bool readAll(int fd, void* data, size_t bytes) {
     return true;
 }
 
+std::mutex failureLock;
+std::string firstFailure;
+
+void noteFailure(std::string_view phrase, const std::string& why) {
+    std::lock_guard<std::mutex> g(failureLock);
+    if (firstFailure.empty()) firstFailure = "\"" + std::string(phrase) + "\" was not spoken: " + why;
+}
+
+// A child of this process, retried for a while when the system is short of processes or
+// memory for it at the moment.
+pid_t forkRetrying() {
+    constexpr int kTries = 20;
+    for (int attempt = 1;; ++attempt) {
+        const pid_t child = ::fork();
+        if (child >= 0 || (errno != EAGAIN && errno != ENOMEM) || attempt == kTries) return child;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50 * attempt));
+    }
+}
+
 }  // namespace
+
+std::string takeSpeechFailure() {
+    std::lock_guard<std::mutex> g(failureLock);
+    return std::exchange(firstFailure, std::string());
+}
 
 bool speechReady(std::string* error) { return speech::ready(error); }
 
@@ -53,9 +83,13 @@ Buffer speak(std::string_view phrase, const Voice& voice) {
     v.rate = voice.rate;
     v.pitch = voice.pitch;
     int fds[2];
-    if (::pipe(fds) != 0) return {};
-    const pid_t child = ::fork();
+    if (::pipe(fds) != 0) {
+        noteFailure(phrase, std::string("no pipe: ") + std::strerror(errno));
+        return {};
+    }
+    const pid_t child = forkRetrying();
     if (child < 0) {
+        noteFailure(phrase, std::string("no child process: ") + std::strerror(errno));
         ::close(fds[0]);
         ::close(fds[1]);
         return {};
@@ -80,7 +114,12 @@ Buffer speak(std::string_view phrase, const Voice& voice) {
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    if (!received || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+    if (!received || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        noteFailure(phrase, WIFSIGNALED(status) ? "the speaking child was ended by signal " + std::to_string(WTERMSIG(status))
+                            : !received           ? std::string("the speaking child sent no sound")
+                                                  : "the speaking child ended with status " + std::to_string(WEXITSTATUS(status)));
+        return {};
+    }
     return out;
 }
 

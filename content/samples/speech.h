@@ -17,7 +17,11 @@ struct Voice {
 
 // Starts the library once; false (with the reason in error) when it cannot start.
 bool speechReady(std::string* error = nullptr);
-// Speaks the phrase; an empty buffer when the library is not ready.
+// Speaks the phrase; an empty buffer when the library is not ready or the phrase could not
+// be spoken (see takeSpeechFailure).
 Buffer speak(std::string_view phrase, const Voice& voice);
+// Why a phrase spoken since the last call could not be spoken ("" when every one was), and
+// forgets it: a sound made with a phrase missing must not be kept or written.
+std::string takeSpeechFailure();
 
 }  // namespace yx::demo

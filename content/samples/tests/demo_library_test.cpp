@@ -3,6 +3,8 @@
 // BPM library through the product decoder, levels, the metronome, every edition's demo mixes
 // read back by the product reader in that edition, an offline render of each, and determinism.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -810,6 +812,29 @@ TEST(DemoDeterminism, APhraseSoundsTheSameWhateverWasSpokenBeforeIt) {
     ASSERT_FALSE(first.empty());
     EXPECT_FALSE(demo::speak("Another phrase, at another rate and pitch", demo::Voice{"en+f2", 30, 220}).empty());
     EXPECT_TRUE(demo::speak("Check it out", voice) == first);
+}
+
+// A phrase the generator could not speak (here: no descriptors left for the pipe to the
+// speaking child) is named, once, instead of leaving a silent gap in a sound that would then
+// be kept and written as if it were whole.
+TEST(DemoDeterminism, APhraseThatCouldNotBeSpokenIsNamedOnce) {
+    ASSERT_TRUE(demo::speechReady());
+    ASSERT_EQ(demo::takeSpeechFailure(), "");
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    const int lowestFree = ::dup(0);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    rlimit tight = before;
+    tight.rlim_cur = rlim_t(lowestFree);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    const demo::Buffer spoken = demo::speak("Check it out", demo::Voice{"en+m1", 60, 170});
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+    EXPECT_TRUE(spoken.empty());
+    EXPECT_EQ(demo::takeSpeechFailure().rfind("\"Check it out\" was not spoken: no pipe", 0), 0u);
+    EXPECT_EQ(demo::takeSpeechFailure(), "");
+    EXPECT_FALSE(demo::speak("Check it out", demo::Voice{"en+m1", 60, 170}).empty());
+    EXPECT_EQ(demo::takeSpeechFailure(), "");
 }
 
 // A second run writes the same bytes: made afresh into an empty cache of made sounds, then
