@@ -96,7 +96,7 @@ TEST_P(QuickHelpSwitch, RestingTheMouseOnAnElementShowsItsQuickHelpOnlyWhenSwitc
     std::string failure, shown, expected;
     bool hiddenAfterMove = false, shownWhileOff = false;
     int64_t restSince = 0;
-    int settled = 0;
+    int settled = 0, offPoint = 0;
     // Each step waits for its condition from the moment the one before it acted; the first
     // for the start to finish and its page to settle (no fade queued, no tooltip of the
     // start's pointer).
@@ -131,8 +131,13 @@ TEST_P(QuickHelpSwitch, RestingTheMouseOnAnElementShowsItsQuickHelpOnlyWhenSwitc
                 if (pages.pages().onShownPage(core::elementNumber(core::Element::StyleFirst), 0xFFFF))
                     return end("a style button is on a page");
                 quickHelp = c.switchedOn;
-                // A tooltip of the start's resting pointer goes first: the pointer moves off.
-                if (pages.drawing().tooltipShown()) return gui::headless::mouseMove(l.LayoutX + 640, l.LayoutY + 400);
+                // A tooltip of the start's resting pointer goes first: the pointer moves off,
+                // each time to a point other than where it rests (a pointer that does not move
+                // leaves its tooltip up).
+                if (pages.drawing().tooltipShown()) {
+                    offPoint = offPoint == 0 ? 1 : 0;
+                    return gui::headless::mouseMove(l.LayoutX + 640 + offPoint, l.LayoutY + 400);
+                }
                 gui::headless::mouseMove(midX, midY);
                 restSince = k.clockSvc->now();
                 step = Step::Resting;
