@@ -100,6 +100,10 @@ struct Window {
 
 std::recursive_mutex& treeLock();
 std::shared_ptr<Window> window(HWND w);
+// The queue of a live window, or null, without the tree lock: what a post from any thread
+// needs, a sound thread's among them, while the user-interface thread composes a frame
+// under that lock.
+std::shared_ptr<Queue> queueOfWindow(HWND w);
 std::shared_ptr<Queue> currentQueue();
 std::shared_ptr<Queue> uiQueue();
 std::vector<HWND> topLevels();  // bottom to top

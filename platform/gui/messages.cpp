@@ -35,12 +35,6 @@ namespace {
 std::atomic<bool> g_quit{false};
 std::atomic<int> g_quitCode{0};
 
-std::shared_ptr<Queue> queueOf(HWND h) {
-    std::lock_guard<std::recursive_mutex> g(treeLock());
-    auto w = window(h);
-    return w ? w->queue : nullptr;
-}
-
 int serveSent(const std::shared_ptr<Queue>& q) {
     int n = 0;
     for (;;) {
@@ -168,8 +162,10 @@ void completeSentTo(HWND h) {
 
 using namespace detail;
 
+// Posting waits on no lock the user-interface thread holds while it draws or reads files:
+// the handle table's and the queue's own locks are held only to look up and to push.
 bool postMessage(HWND h, uint32_t msg, intptr_t wp, intptr_t lp) {
-    auto q = queueOf(h);
+    auto q = queueOfWindow(h);
     if (!q) return false;
     {
         std::lock_guard<std::mutex> g(q->m);
@@ -180,7 +176,7 @@ bool postMessage(HWND h, uint32_t msg, intptr_t wp, intptr_t lp) {
 }
 
 intptr_t sendMessage(HWND h, uint32_t msg, intptr_t wp, intptr_t lp) {
-    auto q = queueOf(h);
+    auto q = queueOfWindow(h);
     if (!q) return 0;
     if (q->owner == std::this_thread::get_id()) return callProc(h, msg, wp, lp);
     auto s = std::make_shared<Sent>();

@@ -54,6 +54,12 @@ std::shared_ptr<Window> window(HWND w) {
     auto p = windows().get(w);
     return p && !p->destroyed ? p : nullptr;
 }
+std::shared_ptr<Queue> queueOfWindow(HWND w) {
+    // The queue is set before the window enters the table and never changes; a window leaves
+    // the table in the same step that marks it destroyed.
+    auto p = windows().get(w);
+    return p ? p->queue : nullptr;
+}
 Backend* backend() { return backendSlot().get(); }
 std::shared_ptr<Queue> uiQueue() { return uiQueueSlot(); }
 std::vector<HWND> topLevels() {

@@ -1,5 +1,11 @@
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
+#include <vector>
+
+#include "platform/gui/layer.h"
 
 #include "platform/gui/tests/gui_fixture.h"
 #include "platform/sys/clock.h"
@@ -143,6 +149,41 @@ TEST_F(UiThread, PostedMessagesFromWorkersArriveInOrderAndQuitEndsModalLoops) {
     ASSERT_EQ(got.size(), 100u);
     for (int i = 0; i < 100; ++i) EXPECT_EQ(got[static_cast<size_t>(i)], i);
     EXPECT_EQ(quitCode(), 3);
+}
+
+// A sound thread tells the window of a finished block while the user-interface thread
+// composes a frame under the window tree's lock: its post returns while the lock is still
+// held, and the window sees the message on the next pump.
+TEST_F(UiThread, PostFromASoundThreadReturnsWhileTheUiHoldsTheWindowLock) {
+    constexpr uint32_t kBlockDone = WM_USER + 3;
+    constexpr intptr_t kBlock = 7;
+    std::vector<intptr_t> got;
+    HWND w = topLevel({0, 0, 50, 50}, [&](HWND h, uint32_t m, intptr_t wp, intptr_t lp) {
+        if (m == kBlockDone) got.push_back(lp);
+        return defaultProc(h, m, wp, lp);
+    });
+    std::mutex m;
+    std::condition_variable cv;
+    bool returned = false, accepted = false, returnedUnderLock = false;
+    std::thread sound;
+    {
+        std::lock_guard<std::recursive_mutex> composing(detail::treeLock());
+        sound = std::thread([&] {
+            const bool ok = postMessage(w, kBlockDone, 0, kBlock);
+            std::lock_guard<std::mutex> g(m);
+            returned = true;
+            accepted = ok;
+            cv.notify_all();
+        });
+        std::unique_lock<std::mutex> l(m);
+        // Bounded, so a post that waits for the lock fails the test instead of hanging it.
+        returnedUnderLock = cv.wait_for(l, std::chrono::seconds(60), [&] { return returned; });
+    }
+    sound.join();
+    EXPECT_TRUE(returnedUnderLock) << "the post waited for the lock the user-interface thread held";
+    EXPECT_TRUE(accepted);
+    pumpAll();
+    EXPECT_EQ(got, std::vector<intptr_t>{kBlock});
 }
 
 TEST_F(UiThread, RenderThreadBlitsIntoTheWindowWhileTheUiComposes) {
