@@ -14,6 +14,7 @@
 #include "engine/stretch/stretch_core.h"
 #include "platform/sys/files.h"
 #include "platform/sys/log.h"
+#include "platform/sys/paths.h"
 #include "platform/wav/wav_header.h"
 
 namespace yx::stretch {
@@ -73,6 +74,42 @@ void analyse(const int16_t* x, int32_t n, float factor, std::vector<int16_t>& ta
     rep.markShare = a.markShare;
 }
 
+void tellIfRefused(const char* what, std::string_view path, int error) {
+    if (sys::refusedBeneath(error))
+        sys::debugLog(std::string("stretch: ") + what + " not used, it is reached through a link or a name leading out of " +
+                      "its folder: " + std::string(path));
+}
+
+// The table file is named from elsewhere, as a sample is: read beneath its drive's folder,
+// never out through a link. A file that cannot be read gives nothing.
+std::optional<std::vector<uint8_t>> readTableFile(std::string_view path) {
+    const sys::FileHandle h = sys::fileOpenWithinDrive(path, sys::kShareReadWrite);
+    if (h == 0) {
+        tellIfRefused("period table", path, errno);
+        return std::nullopt;
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(sys::fileSize(h).value_or(0)));
+    const int64_t got = bytes.empty() ? 0 : sys::fileReadAt(h, 0, bytes.data(), bytes.size());
+    sys::fileClose(h);
+    if (got != static_cast<int64_t>(bytes.size())) return std::nullopt;
+    return bytes;
+}
+
+// The output, created or emptied beneath its own folder: a link standing at its name is
+// refused, never written through (what it names stays as it was).
+sys::FileHandle createOutput(std::string_view path) {
+    const std::optional<std::string> full = sys::absoluteWindowsPath(path);
+    if (!full) return 0;
+    const sys::FileHandle h = sys::fileOpenBeneath(sys::folderOf(*full), *full, sys::kWrite,
+                                                   sys::kShareRead, sys::Disposition::CreateAlways);
+    if (h == 0) {
+        const int error = errno;
+        tellIfRefused("output", path, error);
+        errno = error;  // for the caller, after the log's own file calls
+    }
+    return h;
+}
+
 int runJob(const char* srcWav, const char* dstWav, float factor, const char* tableFile) {
     JobReport& rep = report();
     rep = JobReport{};
@@ -123,7 +160,7 @@ int runJob(const char* srcWav, const char* dstWav, float factor, const char* tab
         const std::string tablePath = tableFile ? tableFile : "";
         if (namesPlainResampling(tablePath)) {
             resample = true;
-        } else if (auto bytes = sys::readWholeFile(tablePath); bytes && bytes->size() >= 2) {
+        } else if (auto bytes = readTableFile(tablePath); bytes && bytes->size() >= 2) {
             table.resize(bytes->size() / 2);
             std::memcpy(table.data(), bytes->data(), table.size() * 2);
         }
@@ -158,11 +195,11 @@ int runJob(const char* srcWav, const char* dstWav, float factor, const char* tab
     stream.setSource(x, n, table.data(), static_cast<int32_t>(table.size()));
 
     // Refused when the output is the input itself (the input's mapping keeps it from being
-    // cut), a folder that is missing or a read-only file.
+    // cut), a folder that is missing, a read-only file or a link.
     const bool existed = sys::fileExists(dstWav);
-    OutputFile output{sys::fileOpen(dstWav, sys::kWrite, sys::kShareRead, sys::Disposition::CreateAlways)};
+    OutputFile output{createOutput(dstWav)};
     if (!output.handle) {
-        if (!existed) sys::deleteFile(dstWav);
+        if (!existed && !sys::refusedBeneath(errno)) sys::deleteFile(dstWav);
         return -1;
     }
     bool written = sys::fileWrite(output.handle, header.data(), header.size()) == static_cast<int64_t>(header.size());

@@ -28,7 +28,10 @@ class StretcherJob : public ::testing::Test {
         sys::configureRoot(root_);
         fs::create_directories(root_ + "/x");
     }
-    void TearDown() override { fs::remove_all(root_); }
+    void TearDown() override {
+        fs::remove_all(root_);
+        fs::remove_all(root_ + ".outside");  // what links of a test lead out to
+    }
 
     std::string native(const std::string& name) const { return root_ + "/" + name; }
     void put(const std::string& name, const std::vector<uint8_t>& bytes) const {
@@ -293,6 +296,46 @@ TEST_F(StretcherJob, TableModeReadsTheTableFile) {
             EXPECT_NEAR(test::measuredPeriod(out.data() + 10000, 800, 300, 600), 400.0, 4.0);
         }
     }
+}
+
+// A table file or an output that is a link leading out of its folder is neither read nor
+// written through: the table reads as missing, the output is refused, and the files outside
+// stay as they were. A link to another file inside the folder is read as that file.
+TEST_F(StretcherJob, LinksLeadingOutAreNeitherReadNorWrittenThrough) {
+    const std::string outside = root_ + ".outside";
+    fs::create_directories(outside);
+    const Samples s = test::harmonicTone(20000, 400);
+    put("in.wav", test::wavBytes(s));
+    const auto theirTable = test::tableBytes(std::vector<int16_t>(50, 400));
+    test::writeFile(outside + "/their.tab", theirTable);
+    const std::vector<uint8_t> theirs = {'k', 'e', 'e', 'p'};
+    test::writeFile(outside + "/theirs.wav", theirs);
+    put("x/song.tab", theirTable);
+    fs::create_symlink(outside + "/their.tab", native("x/absolute.tab"));
+    fs::create_symlink("../../" + fs::path(outside).filename().string() + "/their.tab", native("x/climbing.tab"));
+    fs::create_symlink("song.tab", native("x/inner.tab"));
+    fs::create_symlink(outside + "/theirs.wav", native("x/linked.wav"));
+    fs::create_symlink(outside + "/new.wav", native("x/dangling.wav"));
+
+    const struct {
+        const char* table;
+        size_t entries;  // 20: the sample's own blocks, as for a missing table
+    } tables[] = {{"c:\\x\\absolute.tab", 20}, {"c:\\x\\climbing.tab", 20}, {"c:\\x\\inner.tab", 50}};
+    for (const auto& c : tables) {
+        SCOPED_TRACE(c.table);
+        ASSERT_EQ(Stretcher("c:\\in.wav", "c:\\out.wav", 0.0f, c.table), 0);
+        EXPECT_EQ(lastJobReport().tableEntries, c.entries);
+    }
+
+    for (const char* output : {"c:\\x\\linked.wav", "c:\\x\\dangling.wav"}) {
+        SCOPED_TRACE(output);
+        EXPECT_EQ(Stretcher("c:\\in.wav", output, 1.5f, ""), -1);
+    }
+    EXPECT_EQ(test::readFile(outside + "/theirs.wav"), theirs);
+    EXPECT_FALSE(fs::exists(outside + "/new.wav"));
+    EXPECT_TRUE(fs::is_symlink(native("x/linked.wav")));
+    EXPECT_TRUE(fs::is_symlink(native("x/dangling.wav")));
+    EXPECT_EQ(test::readFile(outside + "/their.tab"), theirTable);
 }
 
 TEST_F(StretcherJob, StoredTableSkipsTheAnalysis) {
