@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "engine/platform_bundle.h"
 #include "engine/player/player.h"
+#include "engine/sample_reads.h"
 #include "engine/zul32d5.h"
 
 namespace yx::engine {
@@ -112,6 +113,14 @@ int32_t AGetString(char* buffer, int32_t which) {
     std::memcpy(buffer, name.data(), n);
     buffer[n] = '\0';
     return 0;
+}
+int32_t AGetRefused(char* buffer, int32_t size) {
+    if (!buffer || size <= 0) return 0;
+    const std::string name = yx::engine::takeRefusedFile();
+    const size_t n = std::min(name.size(), size_t(size) - 1);
+    std::memcpy(buffer, name.data(), n);
+    buffer[n] = '\0';
+    return int32_t(n);
 }
 int32_t ARecPlay() {
     auto& e = processEngine();

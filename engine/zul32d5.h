@@ -124,6 +124,11 @@ YX_ENGINE_API int32_t ARecPlay();
 // Copies temp name `which` (at most 219 characters and the terminator) into buffer, which
 // must hold 220 bytes.
 YX_ENGINE_API int32_t AGetString(char* buffer, int32_t which);
+// Copies the name of the oldest sample the engine refused to read (a link or a name leading
+// out of its drive's folder) that has not been asked for yet, at most size - 1 bytes and the
+// terminator, and forgets it; returns the name's length, 0 when none waits. Each refused file
+// is given once per run. Works without AInit.
+YX_ENGINE_API int32_t AGetRefused(char* buffer, int32_t size);
 
 // ---- devices and volume ----
 YX_ENGINE_API int32_t ADevice(int32_t ignored);

@@ -45,6 +45,8 @@ enum class TextSlot : int {
     MissingOwnFileAfter = 258,     // ... and after the path
     MissingOwnFileTitle = 259,
     SampleStoreFailed = 216,       // a sample could not be stored (the main page's message)
+    SampleRefused = 286,           // samples not played: each leads out of its folder (after their names)
+    SampleRefusedTitle = 287,
     // The song export's messages.
     ExportDone = 10,  // the export is written
     ExportDoneTitle = 11,

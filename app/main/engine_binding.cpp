@@ -1,11 +1,16 @@
 #include "app/main/engine_binding.h"
 
+#include <algorithm>
+
 #include "engine/zul32d5.h"
 #include "platform/kit/required.h"
 
 namespace yx::app {
 
 namespace {
+
+// Room for a refused sample's name: a path as long as the file system allows.
+constexpr size_t kRefusedNameBytes = 4096;
 
 class Zul32d5 : public ui::EngineServices {
   public:
@@ -48,6 +53,11 @@ class Zul32d5 : public ui::EngineServices {
     int32_t ARecDuplex() override { return ::ARecDuplex(0); }
     int32_t ARecTest(const std::string& file) override { return ::ARecTest(file.c_str()); }
     int32_t ARecStop() override { return ::ARecStop(); }
+    std::string AGetRefused() override {
+        std::string name(kRefusedNameBytes, '\0');
+        name.resize(size_t(std::max(::AGetRefused(name.data(), int32_t(name.size())), 0)));
+        return name;
+    }
     intptr_t REffekt(std::string_view word, intptr_t value) override { return ::REffekt(std::string(word).c_str(), value); }
     int32_t RDrum(std::string_view word, intptr_t value, int32_t index) override {
         return ::RDrum(std::string(word).c_str(), value, index);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/platform_bundle.h"
+#include "engine/sample_reads.h"
 #include "platform/sys/log.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/tests/testroot_support.h"
@@ -86,6 +87,8 @@ TEST_F(SamplesBeneathTheLibrary, NamesLeadingOutReadAsMissingAndAreToldOnce) {
     fs::create_symlink("../../home/private.wav", root_.native("lib/ZUL/linked.wav"));
     fs::create_directory_symlink("../../home", root_.native("lib/ZUL/Imported"));
     fs::create_symlink("rilo30.wav", root_.native("lib/ZUL/rilo40.wav"));
+    while (!takeRefusedFile().empty()) {
+    }  // what reads before this test refused
     const struct {
         const char* what;
         const char* path;
@@ -108,6 +111,10 @@ TEST_F(SamplesBeneathTheLibrary, NamesLeadingOutReadAsMissingAndAreToldOnce) {
         EXPECT_EQ(timesLogged(log, c.path), c.told ? 1u : 0u) << log;
     }
     EXPECT_NE(root_.readNative("log/vdebug.txt").find("link"), std::string::npos);
+    // The host is given each refused file once, to tell the user.
+    std::vector<std::string> given;
+    for (std::string name = takeRefusedFile(); !name.empty(); name = takeRefusedFile()) given.push_back(name);
+    EXPECT_EQ(given, (std::vector<std::string>{"q:\\zul\\LINKED.wav", "q:\\ZUL\\imported\\private.wav"}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -446,6 +447,86 @@ TEST_F(OutsideSoundListen, TheDialogsListenAndThePreviewPlayAtThePitchAndLengthO
         EXPECT_NEAR(cents(tonePitch(left, 44100), kToneHz), 0, 2);
         EXPECT_NEAR(soundingPart(left).seconds(44100), kToneSeconds, 0.010);
     }
+}
+
+// An own sample whose file was replaced by a link to a file outside its folder (as a library
+// copied in from elsewhere may hold one) is not read: its preview plays nothing, the file
+// outside stays as it was, and one box names the sample and says why.
+TEST_F(OutsideSoundListen, APreviewOfASampleLinkedOutOfItsFolderIsRefusedAndNamed) {
+    namespace fs = std::filesystem;
+    const fs::path outside = fs::path(stage.root() + ".outside");
+    struct Removed {
+        fs::path path;
+        ~Removed() {
+            std::error_code ec;
+            fs::remove_all(path, ec);
+        }
+    } removeOutside{outside};
+    fs::create_directories(outside);
+    // The message box skin is gone, so the program asks in the system box, whose texts the
+    // headless screen records.
+    std::error_code ec;
+    fs::remove(fs::path(stage.root()) / "Yaxo" / "Yaxo" / "yxskn.skn", ec);
+    const std::string sample = "c:\\in\\mine.wav";
+    enum class Step { Import, AwaitBox, Done } step = Step::Import;
+    testing::RunEnd end(std::chrono::seconds(240));
+    std::string refusedText;
+    std::optional<std::vector<uint8_t>> theirsBefore;
+    std::vector<gui::headless::ShownBox> boxes;
+    size_t boxesBefore = 0;
+    std::vector<int16_t> heard;
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
+        if (end.outlasted(k, "waiting for the refused sample's box")) return;
+        if (!k.startup.StartFertig || !k.audio.AudioBereit) return;
+        switch (step) {
+            case Step::Import: {
+                auto* binding = playbackOf(k);
+                if (!binding || !partsMade(binding)) return end(k, "the program has no imports");
+                sys::createFolderTree("c:\\in\\");
+                const std::vector<int16_t> tone = [] {
+                    std::vector<int16_t> t(302400);
+                    for (size_t i = 0; i < t.size(); ++i) t[i] = int16_t(i / 2 % 100 < 50 ? 8000 : -8000);
+                    return t;
+                }();
+                if (!snd::saveWave(sample, tone, 44100, 2)) return end(k, "no test file");
+                const int16_t row = reach(binding).sampleTakes().SampleImportieren(sample, "mine.wav", "c:\\in\\", 0, 12);
+                if (row <= 0) return end(k, "the sample was not imported");
+                // The file becomes a link to one outside the drive's folder, with the same sound.
+                const fs::path native = sys::toNative(sample).value_or("");
+                fs::rename(native, outside / "theirs.wav", ec);
+                if (ec) return end(k, "the sample could not be moved out: " + ec.message());
+                fs::create_symlink(outside / "theirs.wav", native, ec);
+                if (ec) return end(k, "no link: " + ec.message());
+                theirsBefore = sys::readNativeFile((outside / "theirs.wav").string());
+                refusedText = k.texts->textSlot(core::slotNumber(core::TextSlot::SampleRefused));
+                boxesBefore = gui::headless::shownMessageBoxes().size();
+                (void)snd::virtualBackend().takeRecorded();
+                binding->selectPreviewSample(row);
+                reach(binding).previews().SampleVorhoeren();
+                step = Step::AwaitBox;
+                return;
+            }
+            case Step::AwaitBox: {
+                std::vector<int16_t> more = snd::virtualBackend().takeRecorded();
+                heard.insert(heard.end(), more.begin(), more.end());
+                const auto shown = gui::headless::shownMessageBoxes();
+                if (shown.size() == boxesBefore) return;
+                boxes.assign(shown.begin() + static_cast<std::ptrdiff_t>(boxesBefore), shown.end());
+                step = Step::Done;
+                return end(k, "");
+            }
+            case Step::Done: return;
+        }
+    });
+    EXPECT_EQ(stage.run(hooks), 0);
+    ASSERT_EQ(end.failure(), "");
+    ASSERT_FALSE(refusedText.empty()) << "the language file has no text for a refused sample";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("[" + sample + "]\r\n", 0), 0u) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find(refusedText), std::string::npos) << boxes[0].text;
+    EXPECT_FALSE(testing::anySound(heard)) << "the refused sample was heard";
+    ASSERT_TRUE(theirsBefore);
+    EXPECT_EQ(sys::readNativeFile((outside / "theirs.wav").string()), theirsBefore) << "the file outside changed";
 }
 
 }  // namespace

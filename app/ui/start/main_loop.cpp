@@ -27,6 +27,8 @@ constexpr int64_t kPlayingWaitMs = 16;
 // scroll's first step).
 constexpr int64_t kSettleMs = 1000;
 constexpr int64_t kRestingWaitMs = 100;
+// The refused samples one box names at most: as many as the engine keeps waiting.
+constexpr size_t kMostRefusedNamed = 8;
 
 // The quit flag, after a session end has run the shut-down: a signal or the system's quit
 // request ends the program without a question (nobody is there to answer it).
@@ -115,6 +117,20 @@ int64_t playingWaitMs(const TickServices& s) {
     return frame > 0 ? frame : kPlayingWaitMs;
 }
 
+// The samples the engine refused to read (each a link leading out of its folder; it played
+// nothing) are named in one box, after the song that met them has stopped.
+void tellRefusedSamples(const TickServices& s) {
+    std::string names;
+    for (size_t i = 0; i < kMostRefusedNamed; ++i) {
+        const std::string name = s.engine.AGetRefused();
+        if (name.empty()) break;
+        names += "[" + name + "]\r\n";
+    }
+    if (names.empty()) return;
+    s.texts.MeldungsBox(names + s.texts.slotText(core::TextSlot::SampleRefused), static_cast<int>(core::kExclamationOk),
+                        s.texts.slotText(core::TextSlot::SampleRefusedTitle));
+}
+
 }  // namespace
 
 void SchleifenDurchlauf(const TickServices& s) {
@@ -150,6 +166,8 @@ void SchleifenDurchlauf(const TickServices& s) {
         }
     }
     if (s.loop.Herunterfahren) return;
+    // Not while a song plays or is exported: the box would hold the pass that feeds it.
+    if (!z.playing() && !w.exporting()) tellRefusedSamples(s);
     s.pages.Blender();
     s.features.tick();
 }

@@ -57,6 +57,9 @@ class EngineServices {
     virtual int32_t ARecDuplex() = 0;
     virtual int32_t ARecTest(const std::string& file) = 0;
     virtual int32_t ARecStop() = 0;
+    // The oldest sample the engine refused to read since it was last asked (a link or a name
+    // leading out of its drive's folder), once per file and run; empty when none waits.
+    virtual std::string AGetRefused() = 0;
     // The engine's word commands (effects and drums) and the direct voices the object commands call.
     virtual intptr_t REffekt(std::string_view word, intptr_t value) = 0;
     virtual int32_t RDrum(std::string_view word, intptr_t value, int32_t index) = 0;

@@ -36,6 +36,7 @@ class RecordingEngineServices : public EngineServices, public core::testing::Rec
     int32_t ARecDuplex() override { invocation("ARecDuplex"); return 0; }
     int32_t ARecTest(const std::string& file) override { invocation("ARecTest", file); return 0; }
     int32_t ARecStop() override { invocation("ARecStop"); return 0; }
+    std::string AGetRefused() override { invocation("AGetRefused"); return {}; }
     intptr_t REffekt(std::string_view word, intptr_t value) override {
         invocation("REffekt", std::string(word) + "," + std::to_string(value));
         return 0;

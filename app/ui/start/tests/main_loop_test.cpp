@@ -34,8 +34,16 @@ class FakeEngine : public RecordingEngineServices {
         invocation("AGetString", std::to_string(n));
         return n < static_cast<int32_t>(namen.size()) ? namen[static_cast<size_t>(n)] : std::string();
     }
+    std::string AGetRefused() override {
+        invocation("AGetRefused");
+        if (refused.empty()) return {};
+        std::string name = refused.front();
+        refused.erase(refused.begin());
+        return name;
+    }
     int32_t recStatus = 0;
     std::vector<std::string> namen;
+    std::vector<std::string> refused;  // what the engine refused to read, oldest first
 };
 
 class FakePlayback : public yx::playback::RecordingPlaybackServices {
@@ -82,7 +90,7 @@ TEST(Tick, FlagCombinationsGiveTheirCallSequences) {
         std::function<void(LoopSetup&)> configure;
         V expected;
     };
-    const V quiet = {"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "Blender"};
+    const V quiet = {"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "AGetRefused", "Blender"};
     const Case cases[] = {
         {"no audio", [](LoopSetup& a) { a.k.audio.AudioBereit = false; }, {}},
         {"idle", [](LoopSetup&) {}, quiet},
@@ -93,7 +101,7 @@ TEST(Tick, FlagCombinationsGiveTheirCallSequences) {
         {"drum track changed",
          [](LoopSetup& a) { a.k.tableSet->markDrumTrackChanged(); },
          {"ReadDrumSpur", "TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate",
-          "Blender"}},
+          "AGetRefused", "Blender"}},
         {"audio lost in the timer update",
          [](LoopSetup& a) {
              a.k.playbackState.Spielt = PlayState::Playing;
@@ -103,7 +111,7 @@ TEST(Tick, FlagCombinationsGiveTheirCallSequences) {
         {"recording",
          [](LoopSetup& a) { a.k.playbackState.Aufnahme = true; },
          {"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "ARecTimer",
-          "Blender"}},
+          "AGetRefused", "Blender"}},
         {"shutting down",
          [](LoopSetup& a) {
              a.k.loop.Herunterfahren = true;
@@ -115,7 +123,7 @@ TEST(Tick, FlagCombinationsGiveTheirCallSequences) {
          [](LoopSetup& a) {
              for (Tool w : {Tool::Vocoder, Tool::Scratch, Tool::Robot, Tool::Hyper}) a.k.tools.activate(w);
          },
-         {"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "Blender",
+         {"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "AGetRefused", "Blender",
           "HyperMainLoop", "RobotMainLoop", "ScratchMainLoop", "VocoderMainLoop"}},
     };
     for (const auto& f : cases) {
@@ -177,6 +185,30 @@ TEST(Tick, EngineEndedRecordingStopsAndTellsTheUser) {
                                  "TimerUpdate", "PlayUpdate(0)", "ARecTimer", "AllStop(Normal)", "MeldungsBox(T14/48/T15)", "Blender"}));
     EXPECT_TRUE(a.k.playbackState.RecMeldung);
     EXPECT_EQ(a.k.audio.LetzterRecStatus, 0x12);
+}
+
+// The samples the engine refused to read wait while a song plays (a box would hold the pass
+// that feeds it); once it has stopped, one box names them all.
+TEST(Tick, RefusedSamplesAreNamedInOneBoxOnceTheSongHasStopped) {
+    LoopSetup a;
+    a.k.audio.AudioBereit = true;
+    a.engine->refused = {"c:\\in\\linked.wav", "c:\\in\\other.wav"};
+    a.k.playbackState.Spielt = PlayState::Playing;
+    SchleifenDurchlauf(a.k);
+    EXPECT_EQ(a.engine->refused.size(), 2u);
+    a.k.playbackState.Spielt = PlayState::Stopped;
+    a.log.clearAll();
+    SchleifenDurchlauf(a.k);
+    EXPECT_TRUE(a.engine->refused.empty());
+    std::vector<std::string> boxes;
+    for (const std::string& row : a.log.lineList())
+        if (row.rfind("MeldungsBox", 0) == 0) boxes.push_back(row);
+    ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(a.log.lineList());
+    EXPECT_NE(boxes[0].find("[c:\\in\\linked.wav]\r\n[c:\\in\\other.wav]\r\n"), std::string::npos) << boxes[0];
+    a.log.clearAll();
+    SchleifenDurchlauf(a.k);
+    EXPECT_EQ(std::count(a.log.lineList().begin(), a.log.lineList().end(), "AGetRefused"), 1);
+    for (const std::string& row : a.log.lineList()) EXPECT_NE(row.rfind("MeldungsBox", 0), 0u) << row;
 }
 
 TEST(Loop, QuitDuringMessagesSkipsThatTickAndPointerTurnsNormalAtPass100) {
@@ -442,14 +474,14 @@ TEST(Features, APageAddedInATestGetsItsTickItsKeyAndItsShutDown) {
     ASSERT_NE(taker, nullptr);
     EXPECT_EQ(taker->name(), "Scratch");
     EXPECT_EQ(a.log.lineList(), (V{"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate",
-                                   "TimerUpdate", "Blender", "HyperMainLoop", "ScratchMainLoop", "keyevent(65)"}));
+                                   "TimerUpdate", "AGetRefused", "Blender", "HyperMainLoop", "ScratchMainLoop", "keyevent(65)"}));
 
     a.log.clearAll();
     a.k.features.activate(page);
     SchleifenDurchlauf(a.k);
     EXPECT_EQ(a.k.features.keyTaker({.vk = 65}), &page);
     EXPECT_EQ(a.log.lineList(),
-              (V{"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "Blender",
+              (V{"TastenAbfrage", "Sleep(4)", "PlayBufferUpdate", "DPlayUpdate", "TimerUpdate", "AGetRefused", "Blender",
                  "HyperMainLoop", "page tick", "ScratchMainLoop", "page key(65)"}));
 
     a.log.clearAll();

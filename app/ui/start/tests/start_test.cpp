@@ -181,7 +181,7 @@ TEST(StartSequence, Rilo3StartInOrderThroughActivationAndLoop) {
         valueRow("Wert", Element::ArmLast, 1), "ZeigeWindow",
         // loop: first pass ticks, the second closes the window
         "ClearTasten", "Zeiger(Sanduhr)", "Nachrichten", "TastenAbfrage", "Sleep(4)", "PlayBufferUpdate",
-        "DPlayUpdate", "TimerUpdate", "Blender", "Nachrichten",
+        "DPlayUpdate", "TimerUpdate", "AGetRefused", "Blender", "Nachrichten",
         // Schluss from the close path
         "Zeiger(Sanduhr)", "AllStop(Normal)", "PlaybackStop", "AStop", "ADSoff", "AllStop(Normal)", "ADSoff",
         "GFX_SampleClose", "GFX_VolBarClose", "ArchiveSchliessen",
