@@ -263,6 +263,9 @@ TEST_F(StagePictures, EveryPictureThePageFilesNameLoadsAtItsSize) {
 }
 
 #ifdef YX_WITH_ENGINE_LOADER
+// A picture file's own header, and the largest information header after it that the reader takes.
+constexpr size_t kBmpFileHeaderBytes = 14, kLargestBmpInfoHeader = 1024;
+
 TEST_F(StagePictures, TheEngineLoaderReadsEveryPictureWhole) {
     auto loader = pages::enginePictureLoader();
     // The three largest classes: their sheets come closest to the loader's limit.
@@ -275,10 +278,16 @@ TEST_F(StagePictures, TheEngineLoaderReadsEveryPictureWhole) {
             if (name.find('.') != std::string::npos) continue;  // the cursors
             const pages::LoadedPicture p = loader->ALoad(folderOf(k) + name + ".");
             ASSERT_NE(p.hdc, 0) << name;
-            // The size the file states, and the loader's limit of 9000000 pixel bytes.
-            const auto bytes = sys::readWholeFile(folderOf(k) + name);
+            // The size the file states, and the loader's limit of 9000000 pixel bytes: only the
+            // file's headers are read (the loader has read the pictures whole).
+            std::vector<uint8_t> head(kBmpFileHeaderBytes + kLargestBmpInfoHeader);
+            std::ifstream file(entry.path(), std::ios::binary);
+            file.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+            head.resize(static_cast<size_t>(file.gcount()));
             gdi::BmpHeader h;
-            ASSERT_TRUE(bytes && bytes->size() > 54 && gdi::parseBmpInfoHeader(bytes->data() + 14, bytes->size() - 14, h)) << name;
+            ASSERT_TRUE(entry.file_size() > 54 && head.size() > 54 &&
+                        gdi::parseBmpInfoHeader(head.data() + kBmpFileHeaderBytes, head.size() - kBmpFileHeaderBytes, h))
+                << name;
             EXPECT_EQ(p.width, h.width) << name;
             EXPECT_EQ(p.height, h.height) << name;
             // The pan-knob strips stay 24-bit in every class: the strip control reads them so.
