@@ -72,48 +72,73 @@ std::string dbfs(const Level& l) {
     return text;
 }
 
+// The level loops walk whole exports many times over: they read through plain pointers and
+// locals, so that a build without optimisation spends its time in the chains, not in them.
+
 // Samples at full scale in `out` where `in` was not: clipping the path made itself.
 size_t newFullScale(const std::vector<int16_t>& out, const std::vector<int16_t>& in) {
+    const size_t count = std::min(out.size(), in.size());
+    const int16_t* o = out.data();
+    const int16_t* i = in.data();
     size_t n = 0;
-    for (size_t i = 0; i < out.size() && i < in.size(); ++i) n += std::abs(int(out[i])) >= 32767 && std::abs(int(in[i])) < 32767;
+    for (size_t at = 0; at < count; ++at) n += std::abs(int(o[at])) >= 32767 && std::abs(int(i[at])) < 32767;
     return n;
 }
 
 Level levelOf(const std::vector<int16_t>& pcm, int channels) {
+    constexpr int kMostChannels = 2;
     Level l;
-    std::vector<int> run(size_t(channels), 0);
-    for (size_t i = 0; i < pcm.size(); ++i) {
-        const int v = std::abs(int(pcm[i]));
-        l.peak = std::max(l.peak, v);
-        l.sumOfSquares += double(v) * double(v);
-        int& r = run[i % size_t(channels)];
+    int run[kMostChannels] = {};
+    int peak = 0, longest = 0;
+    double sum = 0;
+    const int16_t* p = pcm.data();
+    const size_t n = pcm.size(), c = size_t(std::clamp(channels, 1, kMostChannels));
+    for (size_t i = 0; i < n; ++i) {
+        const int v = std::abs(int(p[i]));
+        if (v > peak) peak = v;
+        sum += double(v) * double(v);
+        int& r = run[i % c];
         r = v >= 32767 ? r + 1 : 0;
-        l.longestFullRun = std::max(l.longestFullRun, r);
+        if (r > longest) longest = r;
     }
-    l.samples = pcm.size();
+    l.peak = peak;
+    l.longestFullRun = longest;
+    l.sumOfSquares = sum;
+    l.samples = n;
     return l;
 }
 
 // Renders interleaved stereo through the output stage's chain as its worker does, a ring
-// part's worth at a time.
-std::vector<int16_t> throughStage(const std::vector<int16_t>& in) {
-    std::vector<int16_t> out(in.size());
+// part's worth at a time, into `out` (the size of `in`, kept from one path to the next);
+// emptied when the chain renders less than it was given.
+void throughStage(const std::vector<int16_t>& in, std::vector<int16_t>& out) {
+    out.resize(in.size());
     constexpr size_t kPiece = 226800 / 2;
     for (size_t at = 0; at < in.size(); at += kPiece) {
         const int32_t n = static_cast<int32_t>(std::min(kPiece, in.size() - at));
-        if (FX_RenderStereoInto(in.data() + at, n, out.data() + at, n) != n) return {};
+        if (FX_RenderStereoInto(in.data() + at, n, out.data() + at, n) != n) return out.clear();
     }
+}
+
+std::vector<int16_t> throughStage(const std::vector<int16_t>& in) {
+    std::vector<int16_t> out;
+    throughStage(in, out);
     return out;
 }
 
 // The same through the effect studio's mono chain, in its blocks.
-std::vector<int16_t> throughStudio(const std::vector<int16_t>& in) {
-    std::vector<int16_t> out(in.size());
+void throughStudio(const std::vector<int16_t>& in, std::vector<int16_t>& out) {
+    out.resize(in.size());
     constexpr size_t kPiece = 4096;
     for (size_t at = 0; at < in.size(); at += kPiece) {
         const int32_t n = static_cast<int32_t>(std::min(kPiece, in.size() - at));
-        if (FX_RenderInto(in.data() + at, n, out.data() + at, n) != n) return {};
+        if (FX_RenderInto(in.data() + at, n, out.data() + at, n) != n) return out.clear();
     }
+}
+
+std::vector<int16_t> throughStudio(const std::vector<int16_t>& in) {
+    std::vector<int16_t> out;
+    throughStudio(in, out);
     return out;
 }
 
@@ -136,8 +161,11 @@ void studioNeutral() {
 }
 
 std::vector<int16_t> readWavData(const std::string& native) {
-    std::ifstream in(native, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    std::ifstream in(native, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? std::streamoff(in.tellg()) : 0;
+    std::vector<uint8_t> bytes(size_t(std::max<std::streamoff>(size, 0)));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()))) return {};
     const wav::HeaderInfo h = wav::readHeader(std::span<const uint8_t>(bytes));
     if (h.status != wav::HeaderStatus::Ok || h.format != wav::pcmFormat(44100, 2, 16)) return {};
     const size_t end = std::min<size_t>(bytes.size(), h.dataOffset + h.dataSize);
@@ -234,6 +262,8 @@ TEST_F(LevelProgram, NoPresetSwitchOrEffectClipsTheDemoMixesAndEveryEffectIsHear
         SCOPED_TRACE(mix);
         const std::vector<int16_t> song = readWavData(stage.root() + "/out/" + mix + ".wav");
         ASSERT_GT(song.size(), 44100u * 2) << "the export is empty";
+        // Every path's output, in one buffer the paths take in turn.
+        std::vector<int16_t> out;
         // The mix as the engine sums it: its own full-scale samples (the demo content's gain,
         // not a path's) are reported, and a run of them would be clipping.
         const Level raw = levelOf(song, 2);
@@ -269,7 +299,7 @@ TEST_F(LevelProgram, NoPresetSwitchOrEffectClipsTheDemoMixesAndEveryEffectIsHear
                 StereoWide_SetSpread(kStartPermille);
                 StereoCompressor_Enable(comp ? &kOn : &kOff);
                 StereoWide_Enable(wide ? &kOn : &kOff);
-                const std::vector<int16_t> out = throughStage(song);
+                throughStage(song, out);
                 ASSERT_EQ(out.size(), song.size());
                 const Level l = levelOf(out, 2);
                 RecordProperty(mix + " equaliser " + eq.name + (comp ? " compressor" : "") + (wide ? " width" : ""), dbfs(l));
@@ -297,7 +327,8 @@ TEST_F(LevelProgram, NoPresetSwitchOrEffectClipsTheDemoMixesAndEveryEffectIsHear
         // effect page sends when it is shown: the defaults it writes), then all at once.
         std::vector<int16_t> mono(song.size() / 2);
         for (size_t f = 0; f < mono.size(); ++f) mono[f] = static_cast<int16_t>((song[2 * f] + song[2 * f + 1]) / 2);
-        RecordProperty(mix + " studio none", dbfs(levelOf(mono, 1)));
+        const Level monoLevel = levelOf(mono, 1);
+        RecordProperty(mix + " studio none", dbfs(monoLevel));
         struct Effect {
             const char* name;
             std::function<void()> on;
@@ -343,12 +374,12 @@ TEST_F(LevelProgram, NoPresetSwitchOrEffectClipsTheDemoMixesAndEveryEffectIsHear
             studioNeutral();
             for (size_t i = 0; i < effects.size(); ++i)
                 if (i == e || e == effects.size()) effects[i].on();
-            const std::vector<int16_t> out = throughStudio(mono);
+            throughStudio(mono, out);
             ASSERT_EQ(out.size(), mono.size());
             const Level l = levelOf(out, 1);
             RecordProperty(mix + " studio " + (e < effects.size() ? effects[e].name : "every effect"), dbfs(l));
             EXPECT_EQ(newFullScale(out, mono), 0u) << "the effect clips by its own gain";
-            if (levelOf(mono, 1).peak < 32767) {
+            if (monoLevel.peak < 32767) {
                 EXPECT_LT(l.peak, 32767);
             }
             EXPECT_LT(l.longestFullRun, 2);

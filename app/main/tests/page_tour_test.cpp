@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -206,7 +207,13 @@ gdi::SurfacePtr mainBackground(PageBinding& p, const core::Layout& layout) {
     if (!shown) return nullptr;
     const std::string line = p.pages().pageLine(shown->index, 0);
     if (line.empty()) return nullptr;
-    return gdi::loadPictureFile(ui::pages::QuellPfad(layout.GrafikPfad + line + layout.LayoutBuchstabe));
+    // Every run shows the same few backgrounds: each is read once for the test program (the
+    // copies of the stage hold the same pictures, by the same program path).
+    static std::map<std::string, gdi::SurfacePtr> read;
+    const std::string path = ui::pages::QuellPfad(layout.GrafikPfad + line + layout.LayoutBuchstabe);
+    auto it = read.find(path);
+    if (it == read.end()) it = read.emplace(path, gdi::loadPictureFile(path)).first;
+    return it->second;
 }
 
 // Where the frame differs from the main page's own background outside every element of the
@@ -219,7 +226,10 @@ std::string drawingOutsideElements(PageBinding& p, const gdi::Surface& frame, co
     const gdi::SurfacePtr sheet = mainBackground(p, layout);
     if (!sheet) return "no background";
     const int32_t w = sheet->width, h = sheet->height;
-    std::vector<bool> covered(static_cast<size_t>(w) * static_cast<size_t>(h), false);
+    // One byte a pixel, read and written through a plain pointer: the frame is walked whole
+    // for every view.
+    std::vector<uint8_t> coveredPixels(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    uint8_t* const covered = coveredPixels.data();
     const int32_t mask = p.scene().state().SeitenMaske;
     for (int32_t onr = 1; onr <= ui::pages::kHighestObject; ++onr) {
         const ui::pages::ElementEintrag* e = p.pages().elements().at(onr);
@@ -228,7 +238,7 @@ std::string drawingOutsideElements(PageBinding& p, const gdi::Surface& frame, co
         if (!e || e->Breite() <= 0 || e->Hoehe() <= 0 || (!p.pages().onShownPage(onr, mask) && e->Seiten != 0)) continue;
         for (int32_t y = std::max<int32_t>(e->ZielY(), 0); y < std::min<int32_t>(e->ZielY() + e->Hoehe(), h); ++y)
             for (int32_t x = std::max<int32_t>(e->ZielX(), 0); x < std::min<int32_t>(e->ZielX() + e->Breite(), w); ++x)
-                covered[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] = true;
+                covered[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] = 1;
     }
     int stray = 0;
     int32_t left = w, top = h, right = -1, bottom = -1;

@@ -449,14 +449,18 @@ TEST(DemoArchives, EveryEntryDecodesAtTheBaseTempoAndLevel) {
 
         double peak = 0, sum = 0;
         size_t run = 0, longestRun = 0;
-        std::vector<int32_t> steps;
+        // The sizes between neighbouring samples, written into place: an entry has hundreds of
+        // thousands, and growing the list one at a time costs more than the whole check.
+        std::vector<int32_t> steps(n - 1);
+        const int16_t* pcm = d.pcm.data();
+        int32_t* step = steps.data();
         for (size_t i = 0; i < n; ++i) {
-            peak = std::max(peak, std::fabs(double(d.pcm[i])));
-            sum += d.pcm[i];
+            peak = std::max(peak, std::fabs(double(pcm[i])));
+            sum += pcm[i];
             // The decoder's ceiling is 8191 x 4: two samples there in a row are a clip.
-            run = std::abs(d.pcm[i]) >= 32760 ? run + 1 : 0;
+            run = std::abs(pcm[i]) >= 32760 ? run + 1 : 0;
             longestRun = std::max(longestRun, run);
-            if (i > 0) steps.push_back(std::abs(int32_t(d.pcm[i]) - d.pcm[i - 1]));
+            if (i > 0) step[i - 1] = std::abs(int32_t(pcm[i]) - pcm[i - 1]);
         }
         EXPECT_LE(peak, peakLimit);
         EXPECT_LT(longestRun, 2u) << "clipped run";

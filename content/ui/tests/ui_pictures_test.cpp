@@ -163,6 +163,22 @@ double brightness(gdi::ColorRef c) { return 0.2126 * gdi::redOf(c) + 0.7152 * gd
 // Whether the default edition (whose pictures carry the page files' own names) has the element.
 bool inDefaultEdition(const Element& e) { return e.editions.empty() || e.editions.find("Rilo3") != std::string::npos; }
 
+// The pictures of a class drawn without any element's look (but the overlays' areas), by file
+// name: the plain pages the look checks compare against. Drawn once per class for all tests.
+const std::map<std::string, gdi::SurfacePtr>& bareClass(const PictureClass& k) {
+    static std::map<std::string, std::map<std::string, gdi::SurfacePtr>> drawn;
+    auto it = drawn.find(k.folder);
+    if (it != drawn.end()) return it->second;
+    Table bare = masterTable();
+    for (Element& e : bare.elements)
+        if (e.look != "overlay") e.look = "none";
+    std::map<std::string, gdi::SurfacePtr>& blank = drawn[k.folder];
+    renderClass(bare, k, [&](PictureFile&& f) {
+        if (f.name.find('.') == std::string::npos) blank[f.name] = gdi::readPicture(f.bytes.data(), f.bytes.size());
+    });
+    return blank;
+}
+
 bool clickable(const pages::ElementEintrag& e) { return e.Typ >= 4 && e.Typ <= 9 && e.Typ != 8; }
 
 TEST_F(StagePictures, EveryPictureThePageFilesNameLoadsAtItsSize) {
@@ -247,6 +263,9 @@ TEST_F(StagePictures, EveryPictureThePageFilesNameLoadsAtItsSize) {
 }
 
 #ifdef YX_WITH_ENGINE_LOADER
+// A picture file's own header, and the largest information header after it that the reader takes.
+constexpr size_t kBmpFileHeaderBytes = 14, kLargestBmpInfoHeader = 1024;
+
 TEST_F(StagePictures, TheEngineLoaderReadsEveryPictureWhole) {
     auto loader = pages::enginePictureLoader();
     // The three largest classes: their sheets come closest to the loader's limit.
@@ -259,10 +278,16 @@ TEST_F(StagePictures, TheEngineLoaderReadsEveryPictureWhole) {
             if (name.find('.') != std::string::npos) continue;  // the cursors
             const pages::LoadedPicture p = loader->ALoad(folderOf(k) + name + ".");
             ASSERT_NE(p.hdc, 0) << name;
-            // The size the file states, and the loader's limit of 9000000 pixel bytes.
-            const auto bytes = sys::readWholeFile(folderOf(k) + name);
+            // The size the file states, and the loader's limit of 9000000 pixel bytes: only the
+            // file's headers are read (the loader has read the pictures whole).
+            std::vector<uint8_t> head(kBmpFileHeaderBytes + kLargestBmpInfoHeader);
+            std::ifstream file(entry.path(), std::ios::binary);
+            file.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+            head.resize(static_cast<size_t>(file.gcount()));
             gdi::BmpHeader h;
-            ASSERT_TRUE(bytes && bytes->size() > 54 && gdi::parseBmpInfoHeader(bytes->data() + 14, bytes->size() - 14, h)) << name;
+            ASSERT_TRUE(entry.file_size() > 54 && head.size() > 54 &&
+                        gdi::parseBmpInfoHeader(head.data() + kBmpFileHeaderBytes, head.size() - kBmpFileHeaderBytes, h))
+                << name;
             EXPECT_EQ(p.width, h.width) << name;
             EXPECT_EQ(p.height, h.height) << name;
             // The pan-knob strips stay 24-bit in every class: the strip control reads them so.
@@ -345,18 +370,12 @@ TEST_F(StagePictures, LooksLineUpWithTheComputedRectangles) {
 // differs from the same sheet drawn without any element's look.
 TEST_F(StagePictures, EveryLookIsDrawnInsideItsElementsRectangle) {
     const Table& t = masterTable();
-    Table bare = t;
-    for (Element& e : bare.elements)
-        if (e.look != "overlay") e.look = "none";
     const std::vector<PictureClass> classes = pictureClasses();
     for (const PictureClass& k : classes) {
         if (k.width != 640 && k.width != 1280) continue;
         SCOPED_TRACE(k.folder);
         ReadBack rb(k);
-        std::map<std::string, gdi::SurfacePtr> blank;
-        renderClass(bare, k, [&](PictureFile&& f) {
-            if (f.name.find('.') == std::string::npos) blank[f.name] = gdi::readPicture(f.bytes.data(), f.bytes.size());
-        });
+        std::map<std::string, gdi::SurfacePtr> blank = bareClass(k);
         int checked = 0;
         for (const Page& p : t.pages) {
             SCOPED_TRACE(p.name);
@@ -391,17 +410,11 @@ TEST_F(StagePictures, EveryLookIsDrawnInsideItsElementsRectangle) {
 // Vimsa edition's robot voice switch and the Rilo4 edition's second matrix button only there.
 TEST_F(StagePictures, EachEditionsPagesShowExactlyItsOwnControls) {
     const Table& t = masterTable();
-    Table bare = t;
-    for (Element& e : bare.elements)
-        if (e.look != "overlay") e.look = "none";
     using yx::core::EditionKind;
     for (const PictureClass& k : pictureClasses()) {
         if (k.width != 640 && k.width != 1280) continue;
         SCOPED_TRACE(k.folder);
-        std::map<std::string, gdi::SurfacePtr> blank;
-        renderClass(bare, k, [&](PictureFile&& f) {
-            if (f.name.find('.') == std::string::npos) blank[f.name] = gdi::readPicture(f.bytes.data(), f.bytes.size());
-        });
+        std::map<std::string, gdi::SurfacePtr> blank = bareClass(k);
         std::map<std::string, int> shown, left;
         std::set<std::string> pictures;
         for (const EditionKind art :
@@ -461,9 +474,6 @@ TEST_F(StagePictures, EachEditionsPagesShowExactlyItsOwnControls) {
 // differs from the same page drawn without any control.
 TEST_F(StagePictures, FadersCarryTheirCaptionsAndTheEqualiserItsBandFrequencies) {
     const Table& t = masterTable();
-    Table bare = t;
-    for (Element& e : bare.elements)
-        if (e.look != "overlay") e.look = "none";
     Canvas scratch(8, 8);
     Fonts fonts;
     cairo_font_face_t* label = fonts.face(style::kLabelFace, true);
@@ -472,10 +482,7 @@ TEST_F(StagePictures, FadersCarryTheirCaptionsAndTheEqualiserItsBandFrequencies)
         if (k.width != 640 && k.width != 1024 && k.width != 1280) continue;
         SCOPED_TRACE(k.folder);
         ReadBack rb(k);
-        std::map<std::string, gdi::SurfacePtr> blank;
-        renderClass(bare, k, [&](PictureFile&& f) {
-            if (f.name.find('.') == std::string::npos) blank[f.name] = gdi::readPicture(f.bytes.data(), f.bytes.size());
-        });
+        std::map<std::string, gdi::SurfacePtr> blank = bareClass(k);
         int captioned = 0, faders = 0;
         for (const Element& e : t.elements) {
             if (e.look != "fader") continue;
