@@ -9,9 +9,54 @@
 #include "app/core/bound_hooks.h"
 #include "platform/kit/text.h"
 #include "platform/sys/files.h"
+#include "platform/sys/log.h"
 #include "platform/sys/paths.h"
 
 namespace yx::playback {
+
+struct SignatureLibrary::Calls {
+    decltype(&::EVP_Digest) digest;
+    decltype(&::EVP_sha256) sha256;
+    decltype(&::EVP_PKEY_new_raw_public_key) newPublicKey;
+    decltype(&::EVP_PKEY_free) freeKey;
+    decltype(&::EVP_MD_CTX_new) newContext;
+    decltype(&::EVP_MD_CTX_free) freeContext;
+    decltype(&::EVP_DigestVerifyInit) verifyInit;
+    decltype(&::EVP_DigestVerify) verify;
+};
+
+SignatureLibrary::SignatureLibrary(std::string fileName)
+    : library_(std::move(fileName), {"EVP_Digest", "EVP_sha256", "EVP_PKEY_new_raw_public_key", "EVP_PKEY_free",
+                                     "EVP_MD_CTX_new", "EVP_MD_CTX_free", "EVP_DigestVerifyInit", "EVP_DigestVerify"}) {}
+SignatureLibrary::~SignatureLibrary() = default;
+
+SignatureLibrary& SignatureLibrary::system() {
+    static SignatureLibrary library("libcrypto.so.3");
+    return library;
+}
+
+const SignatureLibrary::Calls* SignatureLibrary::calls() {
+    std::call_once(once_, [this] {
+        void* const* f = library_.functions();
+        if (!f) {
+            sys::debugLog("update: no signature can be checked: " + library_.error());
+            return;
+        }
+        size_t i = 0;
+        const auto next = [&]<class Fn>(Fn*) { return reinterpret_cast<Fn>(f[i++]); };
+        Calls c{};
+        c.digest = next(&c.digest);
+        c.sha256 = next(&c.sha256);
+        c.newPublicKey = next(&c.newPublicKey);
+        c.freeKey = next(&c.freeKey);
+        c.newContext = next(&c.newContext);
+        c.freeContext = next(&c.freeContext);
+        c.verifyInit = next(&c.verifyInit);
+        c.verify = next(&c.verify);
+        calls_ = std::make_unique<Calls>(c);
+    });
+    return calls_.get();
+}
 
 namespace {
 
@@ -104,9 +149,11 @@ constexpr size_t kMaxVersionParts = 4, kMaxVersionDigits = 5;
 constexpr uint32_t kMaxVersionPart = 65535;
 
 std::optional<std::vector<uint8_t>> sha256Of(const std::vector<uint8_t>& data) {
+    const SignatureLibrary::Calls* crypto = SignatureLibrary::system().calls();
+    if (!crypto) return std::nullopt;
     std::vector<uint8_t> out(kShaBytes);
     unsigned int n = 0;
-    if (EVP_Digest(data.data(), data.size(), out.data(), &n, EVP_sha256(), nullptr) != 1 || n != kShaBytes)
+    if (crypto->digest(data.data(), data.size(), out.data(), &n, crypto->sha256(), nullptr) != 1 || n != kShaBytes)
         return std::nullopt;
     return out;
 }
@@ -288,15 +335,17 @@ bool updateConfigured(const UpdateSettings& s) {
 }
 
 bool signatureValid(const std::vector<uint8_t>& data, const std::vector<uint8_t>& signature,
-                    const std::string& publicKeyHex) {
+                    const std::string& publicKeyHex, SignatureLibrary& library) {
     const std::optional<std::vector<uint8_t>> key = hexBytes(publicKeyHex);
     if (!key || key->size() != kKeyBytes || signature.size() != kSignatureBytes) return false;
-    const std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> pkey(
-        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, key->data(), key->size()), &EVP_PKEY_free);
+    const SignatureLibrary::Calls* crypto = library.calls();
+    if (!crypto) return false;
+    const std::unique_ptr<EVP_PKEY, decltype(crypto->freeKey)> pkey(
+        crypto->newPublicKey(EVP_PKEY_ED25519, nullptr, key->data(), key->size()), crypto->freeKey);
     if (!pkey) return false;
-    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, pkey.get()) != 1) return false;
-    return EVP_DigestVerify(ctx.get(), signature.data(), signature.size(), data.data(), data.size()) == 1;
+    const std::unique_ptr<EVP_MD_CTX, decltype(crypto->freeContext)> ctx(crypto->newContext(), crypto->freeContext);
+    if (!ctx || crypto->verifyInit(ctx.get(), nullptr, nullptr, nullptr, pkey.get()) != 1) return false;
+    return crypto->verify(ctx.get(), signature.data(), signature.size(), data.data(), data.size()) == 1;
 }
 
 DownloadForm::DownloadForm(HttpObject& http, DownloadServices services, UpdateSettings settings, bool& updateOffer)

@@ -12,12 +12,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/playback/http_object.h"
+#include "platform/sys/library.h"
 #include "app/playback/progress_window.h"
 
 namespace yx::playback {
@@ -85,9 +88,29 @@ UpdateCheck checkUpdateSignature(const std::vector<uint8_t>& signatureFile, cons
 // True when the bytes are the package the manifest names by its SHA-256.
 bool packageMatches(const UpdateManifest& m, const std::vector<uint8_t>& package);
 
+// The system's cryptography library (libcrypto.so.3) the update's signature and digest are
+// checked with, loaded at the first check rather than at the program's start. Without it no
+// signature is valid and no package matches, so nothing is run.
+class SignatureLibrary {
+  public:
+    explicit SignatureLibrary(std::string fileName);
+    ~SignatureLibrary();
+    // The process's own, used by default.
+    static SignatureLibrary& system();
+
+    struct Calls;
+    // Loads the library at the first call; null when it is missing.
+    const Calls* calls();
+
+  private:
+    sys::LazyLibrary library_;
+    std::once_flag once_;
+    std::unique_ptr<Calls> calls_;
+};
+
 // True when signature (64 bytes) is a valid Ed25519 signature of data under the key.
 bool signatureValid(const std::vector<uint8_t>& data, const std::vector<uint8_t>& signature,
-                    const std::string& publicKeyHex);
+                    const std::string& publicKeyHex, SignatureLibrary& library = SignatureLibrary::system());
 
 struct DownloadServices {
     ProgressWindow& window;

@@ -11,12 +11,59 @@
 
 namespace yx::dartweb {
 
-namespace {
+struct HttpLibrary::Calls {
+    decltype(&::curl_global_init) globalInit;
+    decltype(&::curl_easy_init) easyInit;
+    decltype(&::curl_easy_setopt) easySetopt;
+    decltype(&::curl_easy_perform) easyPerform;
+    decltype(&::curl_easy_getinfo) easyGetinfo;
+    decltype(&::curl_easy_cleanup) easyCleanup;
+    decltype(&::curl_easy_strerror) easyStrerror;
+    decltype(&::curl_free) free;
+    decltype(&::curl_url) url;
+    decltype(&::curl_url_set) urlSet;
+    decltype(&::curl_url_get) urlGet;
+    decltype(&::curl_url_cleanup) urlCleanup;
+};
 
-void globalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+namespace {
+// The exports in the order of the call table's members.
+const std::vector<const char*> kExports = {
+    "curl_global_init", "curl_easy_init", "curl_easy_setopt", "curl_easy_perform",
+    "curl_easy_getinfo", "curl_easy_cleanup", "curl_easy_strerror", "curl_free",
+    "curl_url", "curl_url_set", "curl_url_get", "curl_url_cleanup"};
+template <class Fn>
+Fn at(void* const* f, size_t i) {
+    return reinterpret_cast<Fn>(f[i]);
 }
+}  // namespace
+
+HttpLibrary::HttpLibrary(std::string fileName) : library_(std::move(fileName), kExports) {}
+HttpLibrary::~HttpLibrary() = default;
+
+HttpLibrary& HttpLibrary::system() {
+    static HttpLibrary library("libcurl.so.4");
+    return library;
+}
+
+const HttpLibrary::Calls* HttpLibrary::calls() {
+    std::call_once(once_, [this] {
+        void* const* f = library_.functions();
+        if (!f) return;
+        size_t i = 0;
+        calls_ = std::make_unique<Calls>(Calls{
+            at<decltype(Calls::globalInit)>(f, i++), at<decltype(Calls::easyInit)>(f, i++),
+            at<decltype(Calls::easySetopt)>(f, i++), at<decltype(Calls::easyPerform)>(f, i++),
+            at<decltype(Calls::easyGetinfo)>(f, i++), at<decltype(Calls::easyCleanup)>(f, i++),
+            at<decltype(Calls::easyStrerror)>(f, i++), at<decltype(Calls::free)>(f, i++),
+            at<decltype(Calls::url)>(f, i++), at<decltype(Calls::urlSet)>(f, i++),
+            at<decltype(Calls::urlGet)>(f, i++), at<decltype(Calls::urlCleanup)>(f, i++)});
+        calls_->globalInit(CURL_GLOBAL_DEFAULT);
+    });
+    return calls_.get();
+}
+
+namespace {
 
 std::string lowerCase(std::string s) {
     for (char& ch : s)
@@ -25,22 +72,23 @@ std::string lowerCase(std::string s) {
 }
 
 // Scheme, host and port of an address; false when curl cannot parse it.
-bool addressParts(const std::string& url, std::string& scheme, std::string& host, std::string& port) {
-    CURLU* u = curl_url();
+bool addressParts(const HttpLibrary::Calls& curl, const std::string& url, std::string& scheme, std::string& host,
+                  std::string& port) {
+    CURLU* u = curl.url();
     if (!u) return false;
-    bool ok = curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
+    bool ok = curl.urlSet(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
     const std::pair<CURLUPart, std::string*> parts[] = {
         {CURLUPART_SCHEME, &scheme}, {CURLUPART_HOST, &host}, {CURLUPART_PORT, &port}};
     for (auto [part, out] : parts) {
         char* text = nullptr;
-        if (!ok || curl_url_get(u, part, &text, CURLU_DEFAULT_PORT) != CURLUE_OK) {
+        if (!ok || curl.urlGet(u, part, &text, CURLU_DEFAULT_PORT) != CURLUE_OK) {
             ok = false;
             continue;
         }
         *out = lowerCase(text);
-        curl_free(text);
+        curl.free(text);
     }
-    curl_url_cleanup(u);
+    curl.urlCleanup(u);
     return ok;
 }
 
@@ -52,22 +100,30 @@ struct Event {
 
 }  // namespace
 
-bool redirectStaysOn(const std::string& url, const std::string& httpsHost) {
-    if (httpsHost.empty()) return false;
+bool redirectStaysOn(const std::string& url, const std::string& httpsHost, HttpLibrary& library) {
+    const HttpLibrary::Calls* curl = library.calls();
+    if (httpsHost.empty() || !curl) return false;
     std::string scheme, host, port, wantedScheme, wantedHost, wantedPort;
-    return addressParts(url, scheme, host, port) &&
-           addressParts("https://" + httpsHost + "/", wantedScheme, wantedHost, wantedPort) && scheme == "https" &&
-           host == wantedHost && port == wantedPort;
+    return addressParts(*curl, url, scheme, host, port) &&
+           addressParts(*curl, "https://" + httpsHost + "/", wantedScheme, wantedHost, wantedPort) &&
+           scheme == "https" && host == wantedHost && port == wantedPort;
 }
 
-bool redirectAllowed(const std::string& url, const std::string& httpsHost) {
-    if (!httpsHost.empty()) return redirectStaysOn(url, httpsHost);
+namespace {
+
+bool redirectAllowed(HttpLibrary& library, const std::string& url, const std::string& httpsHost) {
+    if (!httpsHost.empty()) return redirectStaysOn(url, httpsHost, library);
     std::string scheme, host, port;
-    return addressParts(url, scheme, host, port) && scheme == "https";
+    return addressParts(*library.calls(), url, scheme, host, port) && scheme == "https";
 }
+
+}  // namespace
 
 // Lock order: only `m` exists; no handler runs while it is held.
 struct HttpClient::Inside {
+    explicit Inside(HttpLibrary& l) : library(l) {}
+    HttpLibrary& library;
+    const HttpLibrary::Calls* curl = nullptr;  // set before the worker starts
     Limits limits;
     Handlers handlers;
     std::string address;
@@ -114,7 +170,8 @@ struct HttpClient::Inside {
     }
 
     void run() {
-        CURL* c = curl_easy_init();
+        const HttpLibrary::Calls& api = *curl;
+        CURL* c = api.easyInit();
         if (!c) {
             running.store(false, std::memory_order_release);
             push({Event::Error, kErrorNoWorker, 0, "no transfer handle"});
@@ -124,34 +181,34 @@ struct HttpClient::Inside {
         // Redirects are followed here, each checked before it is asked for: a page first asked
         // for over http may send the download on only to https, where it cannot be altered on
         // the way.
-        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.connectTimeoutSeconds));
-        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(limits.lowSpeedBytes));
-        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.lowSpeedSeconds));
-        curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes));
-        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Inside::onBody);
-        curl_easy_setopt(c, CURLOPT_WRITEDATA, this);
-        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &Inside::onProgress);
-        curl_easy_setopt(c, CURLOPT_XFERINFODATA, this);
-        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, message);
+        api.easySetopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+        api.easySetopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+        api.easySetopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+        api.easySetopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+        api.easySetopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.connectTimeoutSeconds));
+        api.easySetopt(c, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(limits.lowSpeedBytes));
+        api.easySetopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.lowSpeedSeconds));
+        api.easySetopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes));
+        api.easySetopt(c, CURLOPT_NOSIGNAL, 1L);
+        api.easySetopt(c, CURLOPT_WRITEFUNCTION, &Inside::onBody);
+        api.easySetopt(c, CURLOPT_WRITEDATA, this);
+        api.easySetopt(c, CURLOPT_NOPROGRESS, 0L);
+        api.easySetopt(c, CURLOPT_XFERINFOFUNCTION, &Inside::onProgress);
+        api.easySetopt(c, CURLOPT_XFERINFODATA, this);
+        api.easySetopt(c, CURLOPT_ERRORBUFFER, message);
         std::string url = address, refused;
         CURLcode r = CURLE_OK;
         long code = 0;
         for (int hops = 0;; ++hops) {
-            curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-            r = curl_easy_perform(c);
+            api.easySetopt(c, CURLOPT_URL, url.c_str());
+            r = api.easyPerform(c);
             code = 0;
-            curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &code);
+            api.easyGetinfo(c, CURLINFO_RESPONSE_CODE, &code);
             if (r != CURLE_OK || code < 300 || code > 399) break;
             char* next = nullptr;
-            curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &next);
+            api.easyGetinfo(c, CURLINFO_REDIRECT_URL, &next);
             if (next == nullptr) break;  // a 3xx without a target is the answer itself
-            if (!redirectAllowed(next, redirectHost)) {
+            if (!redirectAllowed(library, next, redirectHost)) {
                 refused = next;
                 break;
             }
@@ -163,7 +220,7 @@ struct HttpClient::Inside {
             body.clear();  // the redirect's own page is not the answer
             lastReported = -1;
         }
-        curl_easy_cleanup(c);
+        api.easyCleanup(c);
         status = static_cast<int32_t>(code);
         const bool tooLarge = static_cast<int64_t>(body.size()) >= limits.maxBodyBytes ||
                               r == CURLE_FILESIZE_EXCEEDED;
@@ -178,13 +235,12 @@ struct HttpClient::Inside {
         } else if (tooLarge || (r == CURLE_WRITE_ERROR) || (r == CURLE_ABORTED_BY_CALLBACK)) {
             push({Event::Error, kErrorBodyTooLarge, 0, "the answer is larger than allowed"});
         } else {
-            push({Event::Error, static_cast<int64_t>(r), 0, message[0] ? message : curl_easy_strerror(r)});
+            push({Event::Error, static_cast<int64_t>(r), 0, message[0] ? message : api.easyStrerror(r)});
         }
     }
 };
 
-HttpClient::HttpClient(Limits limits) : i_(std::make_unique<Inside>()) {
-    globalInit();
+HttpClient::HttpClient(Limits limits, HttpLibrary& library) : i_(std::make_unique<Inside>(library)) {
     i_->limits = limits;
 }
 
@@ -217,6 +273,11 @@ bool HttpClient::startGet() {
     i_->status = 0;
     i_->lastReported = -1;
     i_->stop.store(false, std::memory_order_release);
+    i_->curl = i_->library.calls();
+    if (!i_->curl) {
+        i_->push({Event::Error, kErrorNoLibrary, 0, "no transfer can start: " + i_->library.error()});
+        return false;
+    }
     i_->running.store(true, std::memory_order_release);
     try {
         i_->worker = std::thread([in = i_.get()] { in->run(); });

@@ -15,10 +15,34 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/sys/library.h"
+
 namespace yx::dartweb {
+
+// The system's HTTP library (libcurl and the TLS and name libraries it brings), loaded at the
+// first transfer or address check rather than at the program's start. Without it no transfer
+// starts (an error event kErrorNoLibrary says why) and no redirect is allowed.
+class HttpLibrary {
+  public:
+    explicit HttpLibrary(std::string fileName);
+    ~HttpLibrary();
+    // The process's own (libcurl.so.4), used by default.
+    static HttpLibrary& system();
+
+    struct Calls;
+    // Loads and sets the library up at the first call; null when it is missing.
+    const Calls* calls();
+    std::string error() { return library_.error(); }
+
+  private:
+    sys::LazyLibrary library_;
+    std::once_flag once_;
+    std::unique_ptr<Calls> calls_;
+};
 
 struct Limits {
     int64_t maxBodyBytes = 200LL * 1024 * 1024;
@@ -33,10 +57,12 @@ struct Limits {
 inline constexpr int32_t kErrorBodyTooLarge = 20001;
 inline constexpr int32_t kErrorNoWorker = 20002;
 inline constexpr int32_t kErrorRedirectRefused = 20003;
+inline constexpr int32_t kErrorNoLibrary = 20004;
 
 // Whether a redirect to url stays on https and on httpsHost ("name" or "name:port"; the
 // port is 443 when neither names one), letter case aside.
-bool redirectStaysOn(const std::string& url, const std::string& httpsHost);
+bool redirectStaysOn(const std::string& url, const std::string& httpsHost,
+                     HttpLibrary& library = HttpLibrary::system());
 
 class HttpClient {
   public:
@@ -46,7 +72,7 @@ class HttpClient {
         std::function<void()> state;
     };
 
-    explicit HttpClient(Limits limits = {});
+    explicit HttpClient(Limits limits = {}, HttpLibrary& library = HttpLibrary::system());
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;

@@ -71,7 +71,10 @@ std::unique_ptr<Backend> scaledScreen(std::unique_ptr<Backend> display, double s
 double screenScale();
 // A display coordinate in the program's screen coordinates.
 int32_t fromDisplay(int32_t v);
-std::unique_ptr<Backend> makeSdlBackend();  // null when SDL cannot start
+// The display backend of the display library beside the window layer (loaded at the call), or
+// of the one at displayLibraryPath; null when it cannot be loaded or SDL cannot start.
+std::unique_ptr<Backend> makeSdlBackend();
+std::unique_ptr<Backend> makeSdlBackend(const std::string& displayLibraryPath);
 Backend* backend();
 
 // Input entry points used by backends and the headless script, in display coordinates.

@@ -634,11 +634,13 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Backend> makeSdlBackend() {
-    auto b = std::make_unique<SdlBackend>();
-    if (!b->start()) return nullptr;
-    return b;
-}
-
 }  // namespace detail
 }  // namespace yx::gui
+
+// The display library's one entry: the SDL backend started, or null when SDL cannot start.
+// The window layer takes ownership (display_library.cpp).
+extern "C" __attribute__((visibility("default"))) yx::gui::detail::Backend* yx_gui_start_display() {
+    auto b = std::make_unique<yx::gui::detail::SdlBackend>();
+    if (!b->start()) return nullptr;
+    return b.release();
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/sound/mixer_core.h"
 #include "platform/sound/mixer_lines.h"
@@ -26,7 +27,11 @@ public:
 };
 
 Backend& virtualBackendInstance();
+// The real devices, from the device library beside the sound layer (loaded at the first call);
+// a backend without devices when it cannot be loaded.
 Backend& realBackendInstance();
+// The same from the device library at libraryPath.
+Backend& deviceBackend(const std::string& libraryPath);
 Backend& activeBackend();
 
 }  // namespace yx::snd::detail

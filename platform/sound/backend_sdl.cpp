@@ -349,15 +349,15 @@ public:
 
 }  // namespace
 
-Backend& realBackendInstance() {
-    static SdlBackend b;
-    return b;
-}
-
 }  // namespace yx::snd::detail
 
-namespace yx::snd {
+// The device library's entries (device_library.cpp): the one SDL backend, and the frames per
+// callback of the open output (0: none open).
+extern "C" __attribute__((visibility("default"))) yx::snd::detail::Backend* yx_sound_device_backend() {
+    static yx::snd::detail::SdlBackend b;
+    return &b;
+}
 
-uint32_t outputCallbackFrames() { return detail::gCallbackFrames.load(std::memory_order_relaxed); }
-
-}  // namespace yx::snd
+extern "C" __attribute__((visibility("default"))) uint32_t yx_sound_device_callback_frames() {
+    return yx::snd::detail::gCallbackFrames.load(std::memory_order_relaxed);
+}

@@ -11,8 +11,79 @@
 #include <utility>
 
 #include "platform/sys/files.h"
+#include "platform/sys/log.h"
 
 namespace yx::soundfile {
+
+struct SoundLibraries::ReaderCalls {
+    decltype(&::sf_open_virtual) open;
+    decltype(&::sf_close) close;
+    decltype(&::sf_error) error;
+    decltype(&::sf_command) command;
+    decltype(&::sf_readf_float) readFloats;
+};
+
+struct SoundLibraries::ConverterCalls {
+    decltype(&::soxr_io_spec) ioSpec;
+    decltype(&::soxr_quality_spec) qualitySpec;
+    decltype(&::soxr_runtime_spec) runtimeSpec;
+    decltype(&::soxr_create) create;
+    decltype(&::soxr_process) process;
+    decltype(&::soxr_delete) remove;
+};
+
+namespace {
+// The exports in the order of the call tables' members.
+enum ReaderExport : size_t { kOpen, kClose, kError, kCommand, kReadFloats };
+enum ConverterExport : size_t { kIoSpec, kQualitySpec, kRuntimeSpec, kCreate, kProcess, kDelete };
+}  // namespace
+
+SoundLibraries::SoundLibraries(std::string readerFile, std::string converterFile)
+    : readerLibrary_(std::move(readerFile), {"sf_open_virtual", "sf_close", "sf_error", "sf_command", "sf_readf_float"}),
+      converterLibrary_(std::move(converterFile), {"soxr_io_spec", "soxr_quality_spec", "soxr_runtime_spec",
+                                                   "soxr_create", "soxr_process", "soxr_delete"}) {}
+
+SoundLibraries::~SoundLibraries() = default;
+
+SoundLibraries& SoundLibraries::system() {
+    static SoundLibraries libraries("libsndfile.so.1", "libsoxr.so.0");
+    return libraries;
+}
+
+const SoundLibraries::ReaderCalls* SoundLibraries::reader() {
+    std::call_once(readerOnce_, [this] {
+        void* const* f = readerLibrary_.functions();
+        if (!f) {
+            sys::debugLog("sound files: no file can be read: " + readerLibrary_.error());
+            return;
+        }
+        reader_ = std::make_unique<ReaderCalls>(ReaderCalls{
+            reinterpret_cast<decltype(ReaderCalls::open)>(f[kOpen]),
+            reinterpret_cast<decltype(ReaderCalls::close)>(f[kClose]),
+            reinterpret_cast<decltype(ReaderCalls::error)>(f[kError]),
+            reinterpret_cast<decltype(ReaderCalls::command)>(f[kCommand]),
+            reinterpret_cast<decltype(ReaderCalls::readFloats)>(f[kReadFloats])});
+    });
+    return reader_.get();
+}
+
+const SoundLibraries::ConverterCalls* SoundLibraries::converter() {
+    std::call_once(converterOnce_, [this] {
+        void* const* f = converterLibrary_.functions();
+        if (!f) {
+            sys::debugLog("sound files: no rate can be converted: " + converterLibrary_.error());
+            return;
+        }
+        converter_ = std::make_unique<ConverterCalls>(ConverterCalls{
+            reinterpret_cast<decltype(ConverterCalls::ioSpec)>(f[kIoSpec]),
+            reinterpret_cast<decltype(ConverterCalls::qualitySpec)>(f[kQualitySpec]),
+            reinterpret_cast<decltype(ConverterCalls::runtimeSpec)>(f[kRuntimeSpec]),
+            reinterpret_cast<decltype(ConverterCalls::create)>(f[kCreate]),
+            reinterpret_cast<decltype(ConverterCalls::process)>(f[kProcess]),
+            reinterpret_cast<decltype(ConverterCalls::remove)>(f[kDelete])});
+    });
+    return converter_.get();
+}
 
 // The bytes a SoundFile reads and libsndfile's handle on them; libsndfile keeps the
 // address, so the source lives on the heap.
@@ -21,10 +92,11 @@ struct SoundFile::Source {
     sys::FileHandle handle = 0;
     int64_t size = 0;
     int64_t position = 0;
+    const SoundLibraries::ReaderCalls* calls = nullptr;
     SNDFILE* sound = nullptr;
 
     ~Source() {
-        if (sound) sf_close(sound);
+        if (sound) calls->close(sound);
         if (handle) sys::fileClose(handle);
     }
 
@@ -85,9 +157,9 @@ bool logSaysCutShort(std::string_view log) {
     return false;
 }
 
-std::string logOf(SNDFILE* sound) {
+std::string logOf(const SoundLibraries::ReaderCalls& calls, SNDFILE* sound) {
     std::string log(4096, '\0');
-    sf_command(sound, SFC_GET_LOG_INFO, log.data(), static_cast<int>(log.size()));
+    calls.command(sound, SFC_GET_LOG_INFO, log.data(), static_cast<int>(log.size()));
     log.resize(std::strlen(log.c_str()));
     return log;
 }
@@ -99,7 +171,7 @@ SoundFile::SoundFile(SoundFile&&) noexcept = default;
 SoundFile& SoundFile::operator=(SoundFile&&) noexcept = default;
 SoundFile::~SoundFile() = default;
 
-SoundFile SoundFile::open(std::string_view windowsPath) {
+SoundFile SoundFile::open(std::string_view windowsPath, SoundLibraries& libraries) {
     SoundFile f;
     f.source_->handle =
         sys::fileOpen(windowsPath, sys::kRead, sys::kShareReadWrite, sys::Disposition::OpenExisting);
@@ -107,32 +179,39 @@ SoundFile SoundFile::open(std::string_view windowsPath) {
     const std::optional<uint64_t> size = sys::fileSizeAtOpen(f.source_->handle);
     if (!size) return f;
     f.source_->size = static_cast<int64_t>(std::min<uint64_t>(*size, INT64_MAX));
-    f.start();
+    f.start(libraries);
     return f;
 }
 
-SoundFile SoundFile::openBytes(std::span<const uint8_t> bytes) {
+SoundFile SoundFile::openBytes(std::span<const uint8_t> bytes, SoundLibraries& libraries) {
     SoundFile f;
     f.source_->bytes = bytes;
     f.source_->size = static_cast<int64_t>(bytes.size());
-    f.start();
+    f.start(libraries);
     return f;
 }
 
-void SoundFile::start() {
+void SoundFile::start(SoundLibraries& libraries) {
     if (source_->size == 0) {
         fault_ = Fault::Empty;
         return;
     }
+    // Without the reader the program knows no sound format it could decode.
+    source_->calls = libraries.reader();
+    if (!source_->calls) {
+        fault_ = Fault::Unsupported;
+        return;
+    }
+    const SoundLibraries::ReaderCalls& sf = *source_->calls;
     std::array<uint8_t, 12> head{};
     const int64_t got = source_->readAt(head.data(), head.size());
     source_->position = 0;
     static SF_VIRTUAL_IO io{lengthOf, seekIn, readFrom, noWrite, tellIn};
     SF_INFO info{};
-    source_->sound = sf_open_virtual(&io, SFM_READ, &info, source_.get());
+    source_->sound = sf.open(&io, SFM_READ, &info, source_.get());
     if (!source_->sound) {
-        const int code = sf_error(nullptr);
-        const std::string log = logOf(nullptr);
+        const int code = sf.error(nullptr);
+        const std::string log = logOf(sf, nullptr);
         if (code == SF_ERR_UNSUPPORTED_ENCODING || logSays(log, "Unknown format") || logSays(log, "nsupported"))
             fault_ = Fault::Unsupported;
         else if (code == SF_ERR_SYSTEM)
@@ -151,17 +230,17 @@ void SoundFile::start() {
     rate_ = info.samplerate;
     channels_ = info.channels;
     frames_ = std::max<sf_count_t>(info.frames, 0);
-    cutShort_ = logSaysCutShort(logOf(source_->sound));
+    cutShort_ = logSaysCutShort(logOf(sf, source_->sound));
     channelMap_.assign(size_t(channels_), 0);
-    if (sf_command(source_->sound, SFC_GET_CHANNEL_MAP_INFO, channelMap_.data(),
+    if (sf.command(source_->sound, SFC_GET_CHANNEL_MAP_INFO, channelMap_.data(),
                    static_cast<int>(channelMap_.size() * sizeof(int))) != SF_TRUE)
         channelMap_.clear();
 }
 
 int64_t SoundFile::read(float* out, int64_t frames) {
     if (!isOpen() || failed_ || frames <= 0) return 0;
-    const sf_count_t got = sf_readf_float(source_->sound, out, frames);
-    if (got < frames && sf_error(source_->sound) != SF_ERR_NO_ERROR) failed_ = true;
+    const sf_count_t got = source_->calls->readFloats(source_->sound, out, frames);
+    if (got < frames && source_->calls->error(source_->sound) != SF_ERR_NO_ERROR) failed_ = true;
     if (got <= 0) return 0;
     framesRead_ += got;
     return got;
@@ -192,27 +271,32 @@ sf_count_t tellIn(void* s) { return sourceOf(s).position; }
 
 // ---------------------------------------------------------------- rate
 
-RateConverter::RateConverter(double fromRate, double toRate, int channels) : channels_(channels) {
+RateConverter::RateConverter(double fromRate, double toRate, int channels, SoundLibraries& libraries)
+    : channels_(channels) {
     if (channels < 1 || !(fromRate > 0) || !(toRate > 0)) return;
     ratio_ = toRate / fromRate;
-    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
-    const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
+    const SoundLibraries::ConverterCalls* calls = libraries.converter();
+    if (!calls) return;
+    const soxr_io_spec_t io = calls->ioSpec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+    const soxr_quality_spec_t quality = calls->qualitySpec(SOXR_HQ, 0);
+    const soxr_runtime_spec_t runtime = calls->runtimeSpec(1);
     soxr_error_t error = nullptr;
-    soxr_t s = soxr_create(fromRate, toRate, static_cast<unsigned>(channels), &error, &io, &quality, &runtime);
+    soxr_t s = calls->create(fromRate, toRate, static_cast<unsigned>(channels), &error, &io, &quality, &runtime);
     if (error || !s) {
-        if (s) soxr_delete(s);
+        if (s) calls->remove(s);
         return;
     }
+    calls_ = calls;
     state_ = s;
 }
 
 RateConverter::RateConverter(RateConverter&& o) noexcept
-    : state_(std::exchange(o.state_, nullptr)), channels_(o.channels_), ratio_(o.ratio_) {}
+    : calls_(o.calls_), state_(std::exchange(o.state_, nullptr)), channels_(o.channels_), ratio_(o.ratio_) {}
 
 RateConverter& RateConverter::operator=(RateConverter&& o) noexcept {
     if (this != &o) {
-        if (state_) soxr_delete(static_cast<soxr_t>(state_));
+        release();
+        calls_ = o.calls_;
         state_ = std::exchange(o.state_, nullptr);
         channels_ = o.channels_;
         ratio_ = o.ratio_;
@@ -220,8 +304,11 @@ RateConverter& RateConverter::operator=(RateConverter&& o) noexcept {
     return *this;
 }
 
-RateConverter::~RateConverter() {
-    if (state_) soxr_delete(static_cast<soxr_t>(state_));
+RateConverter::~RateConverter() { release(); }
+
+void RateConverter::release() {
+    if (state_) calls_->remove(static_cast<soxr_t>(state_));
+    state_ = nullptr;
 }
 
 bool RateConverter::process(const float* in, size_t frames, std::vector<float>& out) {
@@ -234,7 +321,7 @@ bool RateConverter::process(const float* in, size_t frames, std::vector<float>& 
         const size_t had = out.size();
         out.resize(had + room * size_t(channels_));
         size_t used = 0, made = 0;
-        const soxr_error_t e = soxr_process(s, in ? in + at * size_t(channels_) : nullptr, in ? frames - at : 0, &used,
+        const soxr_error_t e = calls_->process(s, in ? in + at * size_t(channels_) : nullptr, in ? frames - at : 0, &used,
                                             out.data() + had, room, &made);
         out.resize(had + made * size_t(channels_));
         if (e) return false;
@@ -253,7 +340,7 @@ bool RateConverter::finish(std::vector<float>& out) {
         const size_t had = out.size();
         out.resize(had + kRoom * size_t(channels_));
         size_t made = 0;
-        const soxr_error_t e = soxr_process(s, nullptr, 0, nullptr, out.data() + had, kRoom, &made);
+        const soxr_error_t e = calls_->process(s, nullptr, 0, nullptr, out.data() + had, kRoom, &made);
         out.resize(had + made * size_t(channels_));
         if (e) return false;
         if (made == 0) return true;

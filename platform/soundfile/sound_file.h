@@ -7,11 +7,39 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/sys/library.h"
+
 namespace yx::soundfile {
+
+// The system libraries sound files are read (libsndfile) and converted (libsoxr) with. They
+// are loaded when the first file is opened or the first converter made, not at the program's
+// start. Without the reader no file opens (Fault::Unsupported); without the converter no
+// converter is made (ok() is false). Either says why in the debug log.
+class SoundLibraries {
+  public:
+    SoundLibraries(std::string readerFile, std::string converterFile);
+    ~SoundLibraries();
+    // The process's own, used by default.
+    static SoundLibraries& system();
+
+    struct ReaderCalls;
+    struct ConverterCalls;
+    // Loads the library at the first call; null when it is missing.
+    const ReaderCalls* reader();
+    const ConverterCalls* converter();
+
+  private:
+    sys::LazyLibrary readerLibrary_, converterLibrary_;
+    std::once_flag readerOnce_, converterOnce_;
+    std::unique_ptr<ReaderCalls> reader_;
+    std::unique_ptr<ConverterCalls> converter_;
+};
 
 // Why a file gives no sound.
 enum class Fault {
@@ -26,9 +54,9 @@ enum class Fault {
 class SoundFile {
   public:
     // A file at a Windows path.
-    static SoundFile open(std::string_view windowsPath);
+    static SoundFile open(std::string_view windowsPath, SoundLibraries& libraries = SoundLibraries::system());
     // Bytes in memory; they must outlive the SoundFile.
-    static SoundFile openBytes(std::span<const uint8_t> bytes);
+    static SoundFile openBytes(std::span<const uint8_t> bytes, SoundLibraries& libraries = SoundLibraries::system());
 
     SoundFile(SoundFile&&) noexcept;
     SoundFile& operator=(SoundFile&&) noexcept;
@@ -58,7 +86,7 @@ class SoundFile {
 
   private:
     SoundFile();
-    void start();
+    void start(SoundLibraries& libraries);
 
     std::unique_ptr<Source> source_;
     Fault fault_ = Fault::Unreadable;
@@ -75,7 +103,8 @@ class SoundFile {
 class RateConverter {
   public:
     RateConverter() = default;  // converts nothing
-    RateConverter(double fromRate, double toRate, int channels);
+    RateConverter(double fromRate, double toRate, int channels,
+                  SoundLibraries& libraries = SoundLibraries::system());
     RateConverter(RateConverter&&) noexcept;
     RateConverter& operator=(RateConverter&&) noexcept;
     ~RateConverter();
@@ -86,6 +115,9 @@ class RateConverter {
     bool finish(std::vector<float>& out);
 
   private:
+    void release();
+
+    const SoundLibraries::ConverterCalls* calls_ = nullptr;
     void* state_ = nullptr;
     int channels_ = 0;
     double ratio_ = 1;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <mutex>
+#include <utility>
 
 #include "platform/sys/paths.h"
 
@@ -120,6 +121,26 @@ SharedLibrary& SharedLibrary::operator=(SharedLibrary&& other) noexcept {
     return *this;
 }
 
+bool SharedLibrary::loadSystem(std::string_view fileName) {
+    free();
+    error_.clear();
+    // A bare file name only: a path would be some other library than the system's.
+    if (fileName.empty() || fileName.find('/') != std::string_view::npos) {
+        error_ = "not a system library name: " + std::string(fileName);
+        return false;
+    }
+    const std::string file(fileName);
+    dlerror();
+    handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (!handle_) {
+        const char* why = dlerror();
+        error_ = "cannot load " + file + ": " + (why ? why : "unknown reason");
+        return false;
+    }
+    path_ = file;
+    return true;
+}
+
 bool SharedLibrary::load(std::string_view name) {
     free();
     error_.clear();
@@ -167,6 +188,39 @@ void SharedLibrary::free() {
 void SharedLibrary::keepForProcess() {
     handle_ = nullptr;
     path_.clear();
+}
+
+LazyLibrary::LazyLibrary(std::string fileName, std::vector<const char*> exports)
+    : fileName_(std::move(fileName)), exports_(std::move(exports)) {}
+
+void* const* LazyLibrary::functions() {
+    std::call_once(once_, [this] {
+        SharedLibrary library;
+        if (!library.loadSystem(fileName_)) {
+            error_ = library.error();
+            return;
+        }
+        addresses_.reserve(exports_.size());
+        for (const char* name : exports_) {
+            void* address = library.symbol(name);
+            if (!address) {
+                error_ = library.error();
+                addresses_.clear();
+                return;
+            }
+            addresses_.push_back(address);
+        }
+        // Its functions are called from now on, from any thread, until the process ends.
+        library.keepForProcess();
+        ready_ = true;
+    });
+    return ready_ ? addresses_.data() : nullptr;
+}
+
+std::string LazyLibrary::error() {
+    // Written only inside the one load, which call_once orders before any later reader.
+    (void)functions();
+    return error_;
 }
 
 }  // namespace yx::sys

@@ -4,9 +4,11 @@
 // never through the loader's own search (no LD_LIBRARY_PATH, no current folder).
 #pragma once
 
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace yx::sys {
 
@@ -37,6 +39,9 @@ class SharedLibrary {
     SharedLibrary(const SharedLibrary&) = delete;
     SharedLibrary& operator=(const SharedLibrary&) = delete;
 
+    // Loads a library of the system by its file name ("libcurl.so.4") where the system loader
+    // looks for it: its own folders, not the program's. Bound and kept as load() does.
+    bool loadSystem(std::string_view fileName);
     // Resolves name as above and loads it with every symbol bound at once and kept local.
     // False with error() set when it cannot be found or loaded. Freeing never unmaps it:
     // threads that ran its code may still hold its thread-local storage or return through it,
@@ -60,6 +65,37 @@ class SharedLibrary {
     void* handle_ = nullptr;
     std::string path_;
     std::string error_;
+};
+
+// A library of the system a feature loads when it is first used, so the program starts without
+// it and without everything it needs in turn. The first call of functions() loads it and looks
+// up every export named at construction; later calls answer at once, from any thread. When
+// the library or one export is missing, functions() is null and error() says which: the
+// feature then reports its own failure, as for any other fault.
+class LazyLibrary {
+  public:
+    LazyLibrary(std::string fileName, std::vector<const char*> exports);
+    LazyLibrary(const LazyLibrary&) = delete;
+    LazyLibrary& operator=(const LazyLibrary&) = delete;
+
+    // The exports' addresses in the order they were named, or null.
+    void* const* functions();
+    template <class Fn>
+    Fn function(size_t index) {
+        void* const* all = functions();
+        return all ? reinterpret_cast<Fn>(all[index]) : nullptr;
+    }
+    // Why functions() is null; empty before the first call and after a load that worked.
+    std::string error();
+    const std::string& fileName() const { return fileName_; }
+
+  private:
+    std::string fileName_;
+    std::vector<const char*> exports_;
+    std::once_flag once_;
+    std::vector<void*> addresses_;
+    std::string error_;
+    bool ready_ = false;
 };
 
 }  // namespace yx::sys

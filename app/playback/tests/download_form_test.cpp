@@ -510,6 +510,19 @@ TEST(UpdateSignature, AFileMadeByTheSigningScriptIsAccepted) {
     EXPECT_EQ(checkUpdateSignature(crlf, s, 0).refusal, UpdateRefusal::Malformed) << "LF only";
 }
 
+// The signature library is loaded at the first check; where it is missing no signature is
+// valid, so nothing would run.
+TEST(UpdateSignature, WithoutTheSignatureLibraryNothingIsValid) {
+    TestKey key;
+    const std::string message = "yaxo-update 1\npackage pkg.run\n";
+    const std::string signature = key.sign(message);
+    const std::vector<uint8_t> data(message.begin(), message.end());
+    const std::vector<uint8_t> signatureBytes(signature.begin(), signature.end());
+    EXPECT_TRUE(signatureValid(data, signatureBytes, key.publicHex()));
+    SignatureLibrary missing("libyx-no-crypto.so.3");
+    EXPECT_FALSE(signatureValid(data, signatureBytes, key.publicHex(), missing));
+}
+
 TEST(UpdateVersions, ReadAndCompareNumberByNumber) {
     EXPECT_EQ(parseVersion("3.0.12"), (std::vector<uint32_t>{3, 0, 12}));
     EXPECT_EQ(parseVersion("65535"), (std::vector<uint32_t>{65535}));

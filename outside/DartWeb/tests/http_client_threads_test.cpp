@@ -126,6 +126,28 @@ TEST(HttpClientHandlers, AnEmptyHandlerIsRefusedByName) {
     }
 }
 
+// The HTTP library is loaded at the first transfer; where it is missing the transfer does not
+// start and its error event says why, and no redirect is allowed.
+TEST(HttpClientLibrary, WithoutItNoTransferStartsAndTheErrorSaysWhy) {
+    HttpLibrary missing("libyx-no-http.so.4");
+    HttpClient client({}, missing);
+    Seen seen;
+    client.setHandlers({[&](int64_t, int64_t) { ++seen.progresses; },
+                        [&](int32_t n, const std::string& t) { ++seen.errors, seen.lastError = n, seen.lastText = t; },
+                        [&] { ++seen.states; }});
+    client.setAddress("http://127.0.0.1:1/x");
+    EXPECT_FALSE(client.startGet());
+    client.deliverEvents();
+    EXPECT_EQ(seen.errors, 1);
+    EXPECT_EQ(seen.lastError, kErrorNoLibrary);
+    EXPECT_NE(seen.lastText.find("libyx-no-http.so.4"), std::string::npos) << seen.lastText;
+    EXPECT_EQ(seen.states, 0);
+    EXPECT_FALSE(client.workerAlive());
+    EXPECT_EQ(client.state(), 0);
+    EXPECT_FALSE(redirectStaysOn("https://example.org/a", "example.org", missing));
+    EXPECT_TRUE(redirectStaysOn("https://example.org/a", "example.org"));
+}
+
 TEST(RedirectStaysOn, OnlyHttpsOnTheSameHostAndPort) {
     struct Case {
         const char* url;

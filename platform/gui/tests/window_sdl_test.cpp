@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "platform/gui/backend.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/screen_state.h"
 #include "platform/sys/tests/eventually.h"
@@ -22,6 +23,17 @@ protected:
     }
     void TearDown() override { shutdown(); }
 };
+
+// The display is loaded from its own library beside the window layer at the first window
+// layer start that asks for it; one that is missing gives no display (the window layer then
+// opens the headless screen), never a crash.
+TEST(DisplayLibrary, FoundBesideTheWindowLayerAndAMissingOneGivesNone) {
+    EXPECT_EQ(detail::makeSdlBackend("/nonexistent/libyx_gui_sdl.so"), nullptr);
+    if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const std::unique_ptr<detail::Backend> display = detail::makeSdlBackend();
+    ASSERT_NE(display, nullptr);
+    EXPECT_STREQ(display->name(), "sdl");
+}
 
 TEST_F(SdlScreen, PresentsAComposedFrameThatTheScreenshotShows) {
     EXPECT_STREQ(backendName(), "sdl");

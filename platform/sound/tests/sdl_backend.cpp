@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 
+#include "platform/sound/backend.h"
 #include "platform/sound/device.h"
 #include "platform/sound/mixer_lines.h"
 #include "platform/sound/system_sound.h"
@@ -160,6 +161,17 @@ TEST_F(SdlSound, SystemSoundPlaysToItsEnd) {
 }
 
 // Runs last: every device above is closed, so SDL starts again with the bad driver.
+// The real devices live in a library of their own loaded at the first use (the fixture's tests
+// open them from it); where it is missing there is no device, never a crash.
+TEST(DeviceLibrary, AMissingOneGivesNoDevice) {
+    detail::Backend& none = detail::deviceBackend("/nonexistent/libyx_sound_sdl.so");
+    EXPECT_EQ(none.outputDeviceCount(), 0);
+    EXPECT_EQ(none.inputDeviceCount(), 0);
+    std::shared_ptr<detail::Output> out;
+    EXPECT_EQ(none.openOutput(out), Result::NoDevice);
+    EXPECT_FALSE(out);
+}
+
 TEST_F(SdlSound, AnUnusableDriverGivesNoDeviceNotACrash) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     std::unique_ptr<Device> dev;

@@ -134,5 +134,36 @@ TEST(OutsideSound, BytesInMemoryReadAndLoudFloatIsClipped) {
     EXPECT_EQ(toPcm16(std::nanf("")), 0);
 }
 
+// The reader and the converter are loaded at their first use; where they are missing a good
+// file is refused as one the program cannot decode and no rate is converted, with no crash.
+TEST(OutsideSound, WithoutItsLibrariesAGoodFileIsRefusedAndNothingConverted) {
+    std::vector<int16_t> tone(4410);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440 * double(i) / 44100));
+    const wav::CanonicalHeader h = wav::canonicalHeader(wav::pcmFormat(44100, 1, 16), uint32_t(tone.size() * 2));
+    std::vector<uint8_t> bytes(h.begin(), h.end());
+    const auto* p = reinterpret_cast<const uint8_t*>(tone.data());
+    bytes.insert(bytes.end(), p, p + tone.size() * 2);
+
+    SoundLibraries missing("libyx-no-reader.so.1", "libyx-no-converter.so.0");
+    const SoundFile refused = SoundFile::openBytes(bytes, missing);
+    EXPECT_EQ(refused.fault(), Fault::Unsupported);
+    RateConverter none(44100, 48000, 1, missing);
+    EXPECT_FALSE(none.ok());
+    std::vector<float> out;
+    EXPECT_FALSE(none.process(std::vector<float>(100).data(), 100, out));
+
+    SoundFile read = SoundFile::openBytes(bytes);
+    ASSERT_TRUE(read.isOpen());
+    EXPECT_EQ(read.frames(), int64_t(tone.size()));
+    RateConverter converter(44100, 48000, 1);
+    ASSERT_TRUE(converter.ok());
+    std::vector<float> in(size_t(read.frames()));
+    ASSERT_EQ(read.read(in.data(), read.frames()), read.frames());
+    ASSERT_TRUE(converter.process(in.data(), in.size(), out));
+    ASSERT_TRUE(converter.finish(out));
+    EXPECT_NEAR(double(out.size()), 4800.0, 2.0);
+}
+
 }  // namespace
 }  // namespace yx::soundfile

@@ -106,6 +106,41 @@ TEST_F(LibraryFolders, LoadFailuresGiveClearErrors) {
     EXPECT_FALSE(lib.loaded());
 }
 
+// zlib stands in for the system libraries features load when first used: this test program
+// does not link it.
+TEST(LazyLibrary, LoadsAtTheFirstCallAndItsFunctionsWork) {
+    LazyLibrary zlib("libz.so.1", {"zlibVersion", "crc32"});
+    using Crc = unsigned long (*)(unsigned long, const unsigned char*, unsigned);
+    const Crc crc = zlib.function<Crc>(1);
+    ASSERT_NE(crc, nullptr) << zlib.error();
+    const unsigned char text[] = "abc";
+    EXPECT_EQ(crc(0, text, 3), 0x352441C2u);
+    EXPECT_EQ(zlib.error(), "");
+    using Version = const char* (*)();
+    EXPECT_EQ(zlib.functions(), zlib.functions()) << "loaded once";
+    EXPECT_EQ(zlib.function<Version>(0)()[0], '1');
+}
+
+TEST(LazyLibrary, AMissingLibraryOrExportGivesNoFunctionsAndSaysWhich) {
+    struct Case {
+        const char* file;
+        std::vector<const char*> exports;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"libyx-not-installed.so.9", {"anything"}, "libyx-not-installed.so.9"},
+        {"libz.so.1", {"crc32", "yx_no_such_export"}, "yx_no_such_export"},
+        {"/usr/lib/libz.so.1", {"crc32"}, "not a system library name"},
+        {"", {"crc32"}, "not a system library name"},
+    };
+    for (const Case& c : cases) {
+        LazyLibrary lib(c.file, c.exports);
+        EXPECT_EQ(lib.functions(), nullptr) << c.file;
+        EXPECT_EQ(lib.function<void (*)()>(0), nullptr) << c.file;
+        EXPECT_NE(lib.error().find(c.named), std::string::npos) << lib.error();
+    }
+}
+
 TEST(VersionRecord, ReadFromALibraryWithoutLoadingIt) {
     testing::ScopedTestRoot root;
     fs::create_directories(root.native("Yaxo/Yaxo"));
