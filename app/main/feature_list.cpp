@@ -5,6 +5,7 @@
 #include "app/core/animator_dispatch.h"
 #include "app/core/message_box.h"
 #include "app/core/text_slots.h"
+#include "app/drum_pads/drum_pads_feature.h"
 #include "app/main/dialog_binding.h"
 #include "app/main/media_binding.h"
 #include "app/main/mix_commands_binding.h"
@@ -219,6 +220,8 @@ FeatureList::FeatureList(const FeatureParts& p) : ports_(std::make_unique<Ports>
             return player.plugSlider(onr, std::move(moved));
         },
         [&player = p.player](std::function<bool()> pass) { return player.bindPageKeyPass(std::move(pass)); }}));
+    made_.push_back(std::make_shared<drum_pads::DrumPadsFeature>(drum_pads::DrumPadParts{
+        [&player = p.player](drum_pads::MakePadKeys make) { return player.bindPadKeys(std::move(make)); }}));
 }
 
 FeatureList::~FeatureList() {

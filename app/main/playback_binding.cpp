@@ -77,6 +77,7 @@ struct PlayingNeighbours {
     const core::Slot<playback::VisualiserHostCalls&()>& visualiserHost;
     const core::Slot<song::ui::VideoExportPort&()>& videoExport;
     const core::Slot<bool()>& pageKeyPass;
+    const core::Slot<std::unique_ptr<playback::PadKeyPoll>(const playback::PadKeyParts&)>& padKeys;
 };
 
 // The parts made at the first AInit, in this order; each goes before what it uses, and all
@@ -160,7 +161,7 @@ class Playing final : public PlayingParts {
     song::ui::SongExport& songExport() override { return *export_; }
     song::ui::SampleTakes& sampleTakes() override { return *takes_; }
     MediaForms& media() override { return *media_; }
-    playback::PadKeys& padKeys() { return *padKeys_; }
+    playback::PadKeyPoll& padKeys() { return *padKeys_; }
     playback::EnginePort& engine() { return *ports_.engine; }
     song::SongContext& song() { return ctx_; }
 
@@ -168,12 +169,12 @@ class Playing final : public PlayingParts {
     void createRecordingAndPreviews() {
         const playback::RecordingNeighbours n{ctx_, *ports_.engine, song_, n_.ui, *desk_, drumWidgets_};
         recording_ = std::make_unique<playback::DrumRecording>(*drums_, *ab_, n);
-        padKeys_ = std::make_unique<playback::PadKeys>(
+        padKeys_ = n_.padKeys(playback::PadKeyParts{
             *drums_, *recording_, n,
-            playback::PadKeys::Conditions{[this] { return k_.loop.SchleifenZaehler; },
-                                          [this] { return k_.tools.active(playback::Tool::Scratch); },
-                                          [this] { return k_.tools.active(playback::Tool::Robot); },
-                                          [this] { return n_.pageKeyPass(); }});
+            playback::PadKeyConditions{[this] { return k_.loop.SchleifenZaehler; },
+                                       [this] { return k_.tools.active(playback::Tool::Scratch); },
+                                       [this] { return k_.tools.active(playback::Tool::Robot); },
+                                       [this] { return n_.pageKeyPass(); }}});
         playback::PreviewHooks hooks;
         hooks.selection = [this] { return playback::PreviewSelection{n_.previewSample, 0, 0}; };
         // The preview ends what the arranger was doing: its scroll repeat, a pending sample
@@ -290,7 +291,7 @@ class Playing final : public PlayingParts {
     std::unique_ptr<ControlsBinding> controls_;
     std::unique_ptr<WindowDesk> desk_;
     std::unique_ptr<playback::DrumRecording> recording_;
-    std::unique_ptr<playback::PadKeys> padKeys_;
+    std::unique_ptr<playback::PadKeyPoll> padKeys_;
     std::unique_ptr<playback::Previews> previews_;
     std::unique_ptr<playback::TickUpdate> tick_;
     std::unique_ptr<ProgramExport> exportPort_;
@@ -312,7 +313,7 @@ class SongPlayerBinding : public PlaybackBinding {
           toolHost_(toolHost(parts.k, *this, parts.tables, parts.pages, parts.dialogControl)) {
         for (const core::SlotBase* slot :
              std::initializer_list<const core::SlotBase*>{&arranger_, &dragStep_, &sampleDrag_, &input_,
-                                                          &visualiserHost_, &videoExport_, &pageKeyPass_})
+                                                          &visualiserHost_, &videoExport_, &pageKeyPass_, &padKeys_})
             k_.requiredPlugs.require(*slot);
     }
 
@@ -429,7 +430,7 @@ class SongPlayerBinding : public PlaybackBinding {
         playback::EndstufePort& stage = *ports.endstufe;
         playing_ = std::make_unique<Playing>(
             PlayingNeighbours{p_, *ctx, *this, ui_, mp3_, *toolHost_, previewSample_, arranger_(), dragStep_,
-                              sampleDrag_, visualiserHost_, videoExport_, pageKeyPass_},
+                              sampleDrag_, visualiserHost_, videoExport_, pageKeyPass_, padKeys_},
             std::move(ports));
         // The take's names follow the mix the program has when the player's parts are made.
         visualiserHost_().chooseRecordNames();

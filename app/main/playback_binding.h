@@ -33,6 +33,8 @@ class Drums;
 class PadEffectsPort;
 class Previews;
 class DrumRecording;
+class PadKeyPoll;
+struct PadKeyParts;
 class ProgressWindow;
 class MixerControls;
 }  // namespace yx::playback
@@ -180,6 +182,12 @@ class PlaybackBinding : public playback::PlaybackServices {
     [[nodiscard]] core::Connection bindPageKeyPass(std::function<bool()> pass) {
         return pageKeyPass_.connect(std::move(pass));
     }
+    // The making of the pad keys, which the drum pads plug in: the playing parts make them with
+    // the drums and the drum recording, and the main loop's key poll reaches them.
+    [[nodiscard]] core::Connection bindPadKeys(
+        std::function<std::unique_ptr<playback::PadKeyPoll>(const playback::PadKeyParts&)> make) {
+        return padKeys_.connect(std::move(make));
+    }
     // The AVI export's video step, which the feature holding the visualiser front plugs in.
     [[nodiscard]] core::Connection bindVideoExport(std::function<song::ui::VideoExportPort&()> video) {
         return videoExport_.connect(std::move(video));
@@ -202,6 +210,7 @@ class PlaybackBinding : public playback::PlaybackServices {
     core::Slot<playback::VisualiserHostCalls&()> visualiserHost_{"player: visualiser host"};
     core::Slot<song::ui::VideoExportPort&()> videoExport_{"player: the AVI export's video step"};
     core::Slot<bool()> pageKeyPass_{"player: the key poll of a page that reads the keys"};
+    core::Slot<std::unique_ptr<playback::PadKeyPoll>(const playback::PadKeyParts&)> padKeys_{"player: the pad keys"};
     playback::SliderPlugs sliders_;
 };
 

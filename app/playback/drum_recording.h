@@ -1,11 +1,10 @@
-// The drum recording and the pad keys of the main window. Pad hits during a recording on the
-// pad track are quantised to the nearest sixteenth of the song position and collected in
-// DrumAufnahme; the recording's end merges them bar by bar into the groove matrix. The pad
-// keys (the computer keyboard's digits and E D C R F V) are polled once per main-loop pass.
-// Also the growing recording bar and the pad under a dragged sample. User-interface thread.
+// The drum recording of the main window. Pad hits during a recording on the pad track are
+// quantised to the nearest sixteenth of the song position and collected in DrumAufnahme; the
+// recording's end merges them bar by bar into the groove matrix. Also the growing recording
+// bar, the pad under a dragged sample, and what the pad keys (polled once per main-loop
+// pass, made by the drum pads) are made with. User-interface thread.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -64,38 +63,30 @@ class DrumRecording {
     int32_t litDropPad_ = 0;
 };
 
-// The pad-key indexes: "0".."9" (0..9), E D C R F V (10..15), none (16), and the keypad's
-// / * - + (17..20).
-inline constexpr int kFirstOperatorKey = 17;
-inline constexpr int kPadKeyCount = 21;
-// The pad of a pad-key index: "0" -> 16, "1".."9" -> 7..15, E D C R F V -> 1..6, and the
-// keypad's / * - + -> 1..4, so the keypad alone reaches pads 1 to 4 and 7 to 16.
-int padOfKey(int index);
+// What the pad keys (polled once per main-loop pass) are made with once the engine has
+// started: the drums they play, the recording their hits go to, and when they play nothing.
+// Each condition is required: the pad keys refuse an empty one by name.
+struct PadKeyConditions {
+    std::function<int32_t()> passes;        // main-loop passes since start-up (up to 100)
+    std::function<bool()> scratchActive;    // the scratch tool is on
+    std::function<bool()> robotActive;      // the robot voice tool is on
+    // A page that reads the keys itself had this pass (its own poll ran): true when it took it.
+    std::function<bool()> pageKeyPass;
+};
 
-class PadKeys {
+struct PadKeyParts {
+    Drums& drums;
+    DrumRecording& recording;
+    RecordingNeighbours neighbours;
+    PadKeyConditions conditions;
+};
+
+// The pad keys' poll as the main loop reaches it.
+class PadKeyPoll {
   public:
-    // Each is required: the constructor refuses an empty one by name.
-    struct Conditions {
-        std::function<int32_t()> passes;        // main-loop passes since start-up (up to 100)
-        std::function<bool()> scratchActive;    // the scratch tool is on
-        std::function<bool()> robotActive;      // the robot voice tool is on
-        // A page that reads the keys itself had this pass (its own poll ran): true when it took it.
-        std::function<bool()> pageKeyPass;
-    };
-    PadKeys(Drums& drums, DrumRecording& recording, RecordingNeighbours n, Conditions c);
-
+    virtual ~PadKeyPoll() = default;
     // TastenAbfrage: at most one key change per call.
-    void TastenAbfrage();
-    bool held(int index) const { return held_[size_t(index)]; }
-
-  private:
-    void showName(int pad);
-
-    Drums& drums_;
-    DrumRecording& recording_;
-    RecordingNeighbours n_;
-    Conditions c_;
-    std::array<bool, kPadKeyCount> held_{};
+    virtual void TastenAbfrage() = 0;
 };
 
 }  // namespace yx::playback

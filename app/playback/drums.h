@@ -56,6 +56,7 @@ struct DrumNeighbours {
 
 // Element numbers of the drum pages.
 namespace drum_elements {
+inline constexpr int32_t kFirstPadButton = core::elementNumber(core::Element::PadFirst) - 1;  // 384 + pad
 inline constexpr int32_t kFirstReverseLed =
     core::elementNumber(core::Element::PadReverseFirst) - 1;  // 572 + pad
 inline constexpr int32_t kFirstPitchSlider =

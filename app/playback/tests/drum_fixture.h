@@ -1,10 +1,12 @@
 // The drums over a song player and recording fakes, in a fresh root with a temp folder and
-// small pad sounds written as own-file samples.
+// small pad sounds written as own-file samples; the drum recording over them, armed on the
+// pad track.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "app/playback/drum_recording.h"
 #include "app/playback/drums.h"
 #include "app/playback/testing/recording_drum_hooks.h"
 #include "app/playback/tests/fixture.h"
@@ -50,5 +52,29 @@ inline std::string padBytes(size_t n) {
     for (size_t i = 0; i < n; ++i) s[i] = char((i * 37 + 11) & 0x7f);
     return s;
 }
+
+// The drum recording over the drums, with a recording on the pad track armed.
+struct RecordingFixture : DrumFixture {
+    explicit RecordingFixture(song::EditionKind art = song::EditionKind::Rilo3) : DrumFixture(art) {
+        ab.armRecording({kPadTrack, 0, "", "", ""});
+    }
+    // A hit of `pad` at the engine's play time of `bytes` output bytes.
+    void hitAtBytes(int pad, int64_t bytes) {
+        f.engine.agetTime = int32_t(bytes * 5 / 882);
+        rec.DrumRec(pad);
+    }
+    bool stepSet(int bar, int pad, int step) const {
+        return (uint16_t(rec.DrumAufnahme(bar)[size_t(pad - 1)]) >> step) & 1;
+    }
+    int barsWithHits() const {
+        int n = 0;
+        for (int b = 0; b < kRecordedBars; ++b)
+            for (int16_t m : rec.DrumAufnahme(b)) n += m != 0;
+        return n;
+    }
+    fake::Desk desk{&f.callLog};
+    RecordingNeighbours n{song, f.engine, f.songPage, f.ui, desk, f.drumWidgets};
+    DrumRecording rec{drums, ab, n};
+};
 
 }  // namespace yx::playback::test

@@ -1,5 +1,5 @@
 // The drum recording's quantisation over the song-position mapping, its merge into the
-// groove matrix, the pad-key poll, the recording bar and the drop-pad search.
+// groove matrix, the recording bar and the drop-pad search.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -18,29 +18,6 @@ using core::Element;
 using core::elementNumber;
 
 constexpr int32_t kBar = 302400, kSixteenth = 18900;
-
-struct RecordingFixture : DrumFixture {
-    explicit RecordingFixture(song::EditionKind art = song::EditionKind::Rilo3) : DrumFixture(art) {
-        ab.armRecording({kPadTrack, 0, "", "", ""});
-    }
-    // A hit of `pad` at the engine's play time of `bytes` output bytes.
-    void hitAtBytes(int pad, int64_t bytes) {
-        f.engine.agetTime = int32_t(bytes * 5 / 882);
-        rec.DrumRec(pad);
-    }
-    bool stepSet(int bar, int pad, int step) const {
-        return (uint16_t(rec.DrumAufnahme(bar)[size_t(pad - 1)]) >> step) & 1;
-    }
-    int barsWithHits() const {
-        int n = 0;
-        for (int b = 0; b < kRecordedBars; ++b)
-            for (int16_t m : rec.DrumAufnahme(b)) n += m != 0;
-        return n;
-    }
-    fake::Desk desk{&f.callLog};
-    RecordingNeighbours n{song, f.engine, f.songPage, f.ui, desk, f.drumWidgets};
-    DrumRecording rec{drums, ab, n};
-};
 
 TEST(DrumRecording, QuantisesEngineTimeToTheNearestSixteenth) {
     RecordingFixture x;
@@ -152,132 +129,6 @@ TEST(DrumRecording, AdjacentLoopBarsBothBecomeGrooves) {
     EXPECT_EQ(x.drums.matrix().cell(3, 6), 32);
 }
 
-TEST(PadKeys, KeyIndexesMapToPads) {
-    // "0".."9", E D C R F V, none, then the keypad's / * - +.
-    const int expected[kPadKeyCount] = {16, 7, 8, 9, 10, 11, 12, 13, 14, 15, 1, 2, 3, 4, 5, 6, 0, 1, 2, 3, 4};
-    for (int i = 0; i < kPadKeyCount; ++i) EXPECT_EQ(padOfKey(i), expected[i]) << i;
-}
-
-struct KeysFixture : RecordingFixture {
-    explicit KeysFixture(song::EditionKind art = song::EditionKind::Rilo3) : RecordingFixture(art) {
-        for (int pad = 1; pad <= 16; ++pad) {
-            auto& p = song.PadTabelle[size_t(pad)];
-            p.Gerendert = -1;
-            p.Second = "c:\\temp\\pad" + std::to_string(pad);
-            p.Name = "pad " + std::to_string(pad);
-        }
-        f.ui.seiten = int32_t(core::PageBit::Pads);
-    }
-    std::vector<std::string> played() const { return rowsWith("DPlayFile("); }
-    int32_t passes = 100;
-    bool scratch = false, robot = false;
-    bool pageTakesKeys = false;
-    int pagePasses = 0;
-    PadKeys keys{drums, rec, n,
-                 PadKeys::Conditions{[this] { return passes; }, [this] { return scratch; },
-                                     [this] { return robot; },
-                                     [this] {
-                                         if (pageTakesKeys) ++pagePasses;
-                                         return pageTakesKeys;
-                                     }}};
-};
-
-TEST(PadKeys, OneChangePerPassLowerIndexFirstAndAHeldKeyPlaysOnce) {
-    KeysFixture x;
-    x.desk.held["E"] = true;
-    x.desk.held["1"] = true;
-    x.keys.TastenAbfrage();
-    EXPECT_EQ(x.played(), std::vector<std::string>{"DPlayFile(c:\\temp\\pad7,0,16)"});
-    x.keys.TastenAbfrage();
-    EXPECT_EQ(x.played().size(), 2u);
-    EXPECT_EQ(x.played()[1], "DPlayFile(c:\\temp\\pad1,0,10)");
-    x.keys.TastenAbfrage();
-    EXPECT_EQ(x.played().size(), 2u);
-    EXPECT_EQ(x.drums.AktuellesPad, 1);
-    x.desk.held["1"] = false;
-    x.keys.TastenAbfrage();
-    EXPECT_EQ(x.rowsWith("passive 391").size(), 1u);
-    EXPECT_FALSE(x.keys.held(1));
-    EXPECT_TRUE(x.keys.held(10));
-    // A press and release between two polls still plays once, then draws the pad passive.
-    x.desk.pressedOnce["0"] = true;
-    x.keys.TastenAbfrage();
-    x.keys.TastenAbfrage();
-    EXPECT_EQ(x.rowsWith("pad16,0,25").size(), 1u);
-    EXPECT_EQ(x.rowsWith("passive 400").size(), 1u);
-}
-
-TEST(PadKeys, TheKeypadOperatorsPlayTheFirstFourPads) {
-    struct Case {
-        const char* key;
-        int pad;
-    };
-    for (const Case c : {Case{"/", 1}, Case{"*", 2}, Case{"-", 3}, Case{"+", 4}}) {
-        SCOPED_TRACE(c.key);
-        KeysFixture x;
-        x.desk.held[c.key] = true;
-        x.keys.TastenAbfrage();
-        const std::string pad = std::to_string(c.pad);
-        EXPECT_EQ(x.played(), std::vector<std::string>{"DPlayFile(c:\\temp\\pad" + pad + ",0," + std::to_string(c.pad + 9) + ")"});
-        EXPECT_EQ(x.drums.AktuellesPad, c.pad);
-        x.desk.held[c.key] = false;
-        x.keys.TastenAbfrage();
-        EXPECT_EQ(x.rowsWith("passive " + std::to_string(384 + c.pad)).size(), 1u);
-    }
-}
-
-TEST(PadKeys, ConditionsThatHoldThePlayBack) {
-    struct Case {
-        const char* what;
-        int32_t passes;
-        bool scratch, minimised;
-        bool recorded, played;
-    };
-    for (const Case c : {Case{"normal", 100, false, false, true, true}, Case{"start-up", 99, false, false, true, false},
-                         Case{"scratch", 100, true, false, true, false},
-                         Case{"minimised", 100, false, true, false, false}}) {
-        KeysFixture x;
-        x.passes = c.passes;
-        x.scratch = c.scratch;
-        x.desk.isMinimised = c.minimised;
-        x.f.engine.agetTime = 1000;
-        x.desk.held["D"] = true;
-        x.keys.TastenAbfrage();
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(x.barsWithHits() == 1, c.recorded);
-        EXPECT_EQ(x.played().size(), c.played ? 1u : 0u);
-    }
-    KeysFixture robot;
-    robot.robot = true;
-    robot.desk.held["D"] = true;
-    robot.keys.TastenAbfrage();
-    EXPECT_FALSE(robot.keys.held(11));
-    KeysFixture vimsa(song::EditionKind::Vimsa);
-    vimsa.desk.held["D"] = true;
-    vimsa.keys.TastenAbfrage();
-    EXPECT_FALSE(vimsa.keys.held(11));
-    // A page that reads the keys itself takes the pass: no pad plays.
-    KeysFixture page;
-    page.pageTakesKeys = true;
-    page.desk.held["D"] = true;
-    page.keys.TastenAbfrage();
-    EXPECT_FALSE(page.keys.held(11));
-    EXPECT_TRUE(page.played().empty());
-    EXPECT_EQ(page.pagePasses, 1);
-}
-
-TEST(PadKeys, AnUnrenderedPadIsRenderedBeforeItPlays) {
-    KeysFixture x;
-    x.padSound(2, 10001, padBytes(400));
-    x.song.PadTabelle[2].Gerendert = 0;
-    x.song.PadTabelle[2].Second.clear();
-    x.desk.held["D"] = true;
-    x.keys.TastenAbfrage();
-    EXPECT_EQ(x.song.PadTabelle[2].Gerendert, -1);
-    ASSERT_EQ(x.played().size(), 1u);
-    EXPECT_LT(x.index(x.rowsWith("RWavToTemp(")[0]), x.index(x.played()[0]));
-}
-
 TEST(RecordingBar, DrawsPiecesOfTwelveAndResetsOnASmallerPosition) {
     RecordingFixture x;
     x.desk.rects[elementNumber(Element::DrumRow)] = {40, 300, 10, 12};
@@ -351,12 +202,12 @@ TEST(RecordingBar, PadUnderADragLightsAndIsRestoredWhenLeft) {
     EXPECT_TRUE(x.rowsWith("388").empty() && x.rowsWith("389").empty());
 }
 
-// A composition that forgets one of the drums' or the pad keys' neighbours fails when the part
-// is built, naming the member.
-TEST(BoundHooks, DrumsAndPadKeysRefuseAnEmptyHookByName) {
-    using Case = core::testing::RefusalCase<KeysFixture>;
+// A composition that forgets one of the drums' neighbours fails when the drums are built,
+// naming the member.
+TEST(BoundHooks, DrumsRefuseAnEmptyHookByName) {
+    using Case = core::testing::RefusalCase<RecordingFixture>;
     const auto drumsWithout = [](void (*empty)(DrumHooks&)) {
-        return [empty](KeysFixture& x) {
+        return [empty](RecordingFixture& x) {
             DrumHooks hooks = x.drumHooks.hooks();
             empty(hooks);
             Drums{x.song,
@@ -367,20 +218,10 @@ TEST(BoundHooks, DrumsAndPadKeysRefuseAnEmptyHookByName) {
                   [&x]() -> SongPlayer& { return x.ab; }};
         };
     };
-    const auto keysWithout = [](void (*empty)(PadKeys::Conditions&)) {
-        return [empty](KeysFixture& x) {
-            PadKeys::Conditions c{[] { return 100; }, [] { return false; }, [] { return false; }, [] { return false; }};
-            empty(c);
-            PadKeys{x.drums, x.rec, x.n, c};
-        };
-    };
     const Case cases[] = {
         {"DrumHooks.languageText", drumsWithout([](DrumHooks& h) { h.languageText = nullptr; })},
         {"DrumHooks.onPadHit", drumsWithout([](DrumHooks& h) { h.onPadHit = nullptr; })},
         {"DrumHooks.onRecordingEnd", drumsWithout([](DrumHooks& h) { h.onRecordingEnd = nullptr; })},
-        {"PadKeys::Conditions.passes", keysWithout([](PadKeys::Conditions& c) { c.passes = nullptr; })},
-        {"PadKeys::Conditions.pageKeyPass",
-         keysWithout([](PadKeys::Conditions& c) { c.pageKeyPass = nullptr; })},
     };
     core::testing::expectEachRefusedByName(cases);
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/drum_pads/pad_keys.h"
 #include "app/playback/drum_recording.h"
 #include "app/playback/drums.h"
 #include "app/playback/song_player.h"
@@ -93,8 +94,8 @@ void BM_PadKeyPollRatio(benchmark::State& state) {
     gui::initialize(gui::BackendKind::Headless);
     {
         Setup s;
-        PadKeys keys(s.drums, s.recording, s.n,
-                     {[] { return 100; }, [] { return false; }, [] { return false; }, [] { return false; }});
+        drum_pads::PadKeys keys(s.drums, s.recording, s.n,
+                                {[] { return 100; }, [] { return false; }, [] { return false; }, [] { return false; }});
         int plain = 0;
         bench::runWithReference(
             state,
