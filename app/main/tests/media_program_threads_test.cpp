@@ -66,7 +66,7 @@ TEST(MediaProgram, AnMp3RoundTripAndAWebSoundThroughTheRunningProgram) {
     hooks.windows.subscribe([&](WindowsBinding& w) { windows = &w; });
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (r.ran || !k.audio.AudioBereit) return;
-        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+        auto* binding = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
         MediaForms* media = partsMade(binding) ? &reach(binding).media() : nullptr;
         if (!media) return;
         r.ran = true;
