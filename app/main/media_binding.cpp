@@ -94,7 +94,6 @@ class Forms : public MediaForms {
             p.k.startup.UpdateAnbieten);
     }
 
-    playback::Mp3Forms& mp3() override { return p_.mp3; }
     playback::VisualiserHostCalls& visualiser() override { return p_.visualiserHost(); }
     const MediaParts& parts() const override { return p_; }
     playback::DownloadForm* download() override { return download_.get(); }

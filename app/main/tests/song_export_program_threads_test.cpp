@@ -121,7 +121,7 @@ TEST_F(SongExportProgram, CtrlEExportsTheSongAsWavAndAsMp3) {
                 const std::string mp3 = folder + "Song.mp3";
                 r.mp3Present = sys::fileExists(mp3);
                 if (const auto bytes = sys::readWholeFile(mp3)) r.mp3Head.assign(bytes->begin(), bytes->begin() + std::min<size_t>(bytes->size(), 3));
-                playback::Mp3Forms& forms = reach(binding).media().mp3();
+                playback::Mp3Forms& forms = reach(binding).media().parts().mp3;
                 forms.decode.StartFile(mp3, folder + "Song back.wav", true);
                 r.decodeFailed = forms.MP3Abbruch;
                 r.mp3Decoded = lookAtWav(folder + "Song back.wav");
