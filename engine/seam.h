@@ -1,12 +1,16 @@
 // A call one area of the engine makes into another. A seam has no default: the engine gives
 // every one when it composes its areas (engine_seams.cpp), so a forgotten seam does not
-// compile, and an empty function given in its place is refused at once.
+// compile, and an empty function given in its place stops the program at once, naming the
+// place it was given at.
 #pragma once
 
 #include <functional>
-#include <stdexcept>
+#include <source_location>
+#include <string>
 #include <type_traits>
 #include <utility>
+
+#include "platform/kit/required.h"
 
 namespace yx::engine {
 
@@ -20,8 +24,10 @@ public:
     Seam(std::nullptr_t) = delete;
     template <class F>
         requires(!std::is_same_v<std::remove_cvref_t<F>, Seam> && std::is_invocable_r_v<R, F&, Args...>)
-    Seam(F&& f) : call_(std::forward<F>(f)) {
-        if (!call_) throw std::invalid_argument("an engine seam was given an empty function");
+    Seam(F&& f, std::source_location given = std::source_location::current()) : call_(std::forward<F>(f)) {
+        if (!call_)
+            kit::stopIncomplete("the engine seam given at " + std::string(given.file_name()) + ":" +
+                                std::to_string(given.line()) + " is an empty function");
     }
 
     R operator()(Args... args) const { return call_(std::forward<Args>(args)...); }

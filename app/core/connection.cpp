@@ -8,6 +8,10 @@ void slotUnplugged(const std::string& name) {
     kit::stopIncomplete("slot \"" + name + "\" is called but nothing is plugged in");
 }
 
+void seatEmpty(const std::string& name) {
+    kit::stopIncomplete("the " + name + " service is reached but none is seated");
+}
+
 void RequiredPlugs::require(const SlotBase& slot) { entries_.push_back({slot.lifetime(), &slot}); }
 
 std::vector<std::string> RequiredPlugs::unplugged() const {

@@ -89,6 +89,49 @@ class Slot<R(Args...)> : public SlotBase {
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
+// A service reached without one in its seat: the composition left it out or it is gone. It
+// names the seat on the error stream and ends the process, never a null dereference.
+[[noreturn]] void seatEmpty(const std::string& name);
+
+// A service an earlier part of the program reaches in a later one that is made after it: the
+// later part takes its seat when it is made (seat() hands back the Connection that empties it
+// when the part goes), and the earlier one reaches it through the seat. There is no "is it
+// there?": the start refuses to run while a seat is empty, naming it, and a service reached
+// outside the run through an empty seat stops the program with its name.
+template <class Service>
+class Seat {
+  public:
+    explicit Seat(std::string name) : name_(std::move(name)) {}
+    Seat(const Seat&) = delete;
+    Seat& operator=(const Seat&) = delete;
+
+    // Seats service until the connection goes.
+    [[nodiscard]] Connection seat(Service& service) {
+        service_ = &service;
+        return Connection([this, &service] {
+            if (service_ == &service) service_ = nullptr;
+        });
+    }
+    // Seats service for as long as the seat lives (the owner outlives the seat's users).
+    void put(Service& service) { service_ = &service; }
+    // Empties the seat (a composition that leaves the service out).
+    void clear() { service_ = nullptr; }
+
+    Service& operator*() const { return get(); }
+    Service* operator->() const { return &get(); }
+    Service& get() const {
+        if (!service_) seatEmpty(name_);
+        return *service_;
+    }
+    const std::string& name() const { return name_; }
+    // For the start's check of the composition only.
+    bool seated() const { return service_ != nullptr; }
+
+  private:
+    std::string name_;
+    Service* service_ = nullptr;
+};
+
 // The slots a composition must plug before its program starts. Each part that owns such a
 // slot lists it here when it is made; the start asks for the unplugged ones and refuses to
 // run while any is. A slot that is gone (its part was destroyed) is no longer asked about.

@@ -26,11 +26,11 @@ namespace {
 // The data folder when the library state file names none; the first start makes it.
 constexpr std::string_view kDefaultDataFolder = "c:\\d_yaxo3\\";
 
-class SongLibrary : public LibraryBinding {
+class SongLibrary : public ui::LibraryServices {
   public:
-    SongLibrary(ui::StartContext& k, SongTables& tables, ArrangerWiring& arranger,
+    SongLibrary(ui::StartContext& k, SongTables& tables, LibrarySampleList& sampleList, ArrangerWiring& arranger,
                 std::function<int32_t(intptr_t)> vbCallBack, MixCommandsBinding* mixes)
-        : k_(k), tables_(tables), arranger_(arranger), vbCallBack_(std::move(vbCallBack)), mixes_(mixes) {
+        : k_(k), tables_(tables), sampleList_(sampleList), arranger_(arranger), vbCallBack_(std::move(vbCallBack)), mixes_(mixes) {
         kit::requireHook(vbCallBack_, "libraryBinding", "vbCallBack");
     }
 
@@ -171,7 +171,6 @@ class SongLibrary : public LibraryBinding {
         vbCallBack_(reinterpret_cast<intptr_t>(callback));
     }
 
-    void setSampleList(SampleListBinding* list) override { sampleList_ = list; }
     void HPositionBegrenzen() override { arranger_.HPositionBegrenzen(); }
 
     void ArchiveSchliessen() override {
@@ -183,22 +182,22 @@ class SongLibrary : public LibraryBinding {
     int32_t GFX_SampleInit(int32_t h, int32_t width, int32_t x, int32_t y, int32_t wert6, const std::string& font,
                            int32_t size) override {
         tileDc_ = ::GFX_SampleInit(h, width, x, y, wert6, font.c_str(), size);
-        if (sampleList_) sampleList_->setTileContext(tileDc_);
+        sampleList_.setTileContext(tileDc_);
         return tileDc_;
     }
     void sampleTextColour(uint32_t colour) override {
         if (tileDc_) gdi::setTextColor(tileDc_, colour);
-        if (sampleList_) sampleList_->tileLooksChanged();
+        sampleList_.tileLooksChanged();
     }
     int32_t GFX_SampleAddTexturePair(const std::string& texture, const std::string& secondTexture, const std::string& palette,
                                      int32_t n, int32_t a, int32_t period) override {
         const std::string& second = secondTexture;
-        if (sampleList_) sampleList_->tileLooksChanged();
+        sampleList_.tileLooksChanged();
         return ::GFX_SampleAddTexturePair(texture.c_str(), second.c_str(), palette.c_str(), n, a, period);
     }
     int32_t GFX_VolBarInit(int32_t x, int32_t y, int32_t w, int32_t h) override { return ::GFX_VolBarInit(x, y, w, h); }
     void GFX_SampleClose() override {
-        if (sampleList_) sampleList_->setTileContext(0);
+        sampleList_.setTileContext(0);
         ::GFX_SampleClose();
     }
     void GFX_VolBarClose() override { ::GFX_VolBarClose(); }
@@ -212,7 +211,7 @@ class SongLibrary : public LibraryBinding {
     }
 
   private:
-    song::ui::SampleList* list() { return sampleList_ ? sampleList_->list() : nullptr; }
+    song::ui::SampleList* list() { return sampleList_.list(); }
     song::SongContext* ctxRef() {
         song::SongContext* ctx = tables_.context();
         if (ctx) {
@@ -224,7 +223,7 @@ class SongLibrary : public LibraryBinding {
 
     ui::StartContext& k_;
     SongTables& tables_;
-    SampleListBinding* sampleList_ = nullptr;
+    LibrarySampleList& sampleList_;
     ArrangerWiring& arranger_;
     std::function<int32_t(intptr_t)> vbCallBack_;
     std::string mix_, mixFolder_;
@@ -256,10 +255,11 @@ class SongLibrary : public LibraryBinding {
 
 }  // namespace
 
-std::unique_ptr<LibraryBinding> libraryBinding(ui::StartContext& k, SongTables& tables, ArrangerWiring& arranger,
-                                               std::function<int32_t(intptr_t)> vbCallBack,
-                                               MixCommandsBinding* mixes) {
-    return std::make_unique<SongLibrary>(k, tables, arranger, std::move(vbCallBack), mixes);
+std::unique_ptr<ui::LibraryServices> libraryBinding(ui::StartContext& k, SongTables& tables,
+                                                    LibrarySampleList& sampleList, ArrangerWiring& arranger,
+                                                    std::function<int32_t(intptr_t)> vbCallBack,
+                                                    MixCommandsBinding* mixes) {
+    return std::make_unique<SongLibrary>(k, tables, sampleList, arranger, std::move(vbCallBack), mixes);
 }
 
 }  // namespace yx::app

@@ -16,21 +16,15 @@ namespace yx::app {
 
 class MixCommandsBinding;
 
-// The library seam with what the composition root binds after making it.
-class LibraryBinding : public ui::LibraryServices {
-  public:
-    // The sample list the start builds and hands the tile context and texture sets to
-    // (null: none).
-    virtual void setSampleList(SampleListBinding* list) = 0;
-};
-
-// Library services over the song context of tables. k, tables, arranger (the view the start
-// limits and puts at the song's start) and mixes must outlive the result. vbCallBack is the dialog library's VB_CallBack, which registers the import
-// dialog's preview; an empty one is refused (kit::UnboundHook). mixes loads the start mix
-// (MixLaden("start")) and takes the data folder as its dialogs' start folder; without them
-// the start reads the file into the song context.
-std::unique_ptr<LibraryBinding> libraryBinding(ui::StartContext& k, SongTables& tables, ArrangerWiring& arranger,
-                                               std::function<int32_t(intptr_t)> vbCallBack,
-                                               MixCommandsBinding* mixes = nullptr);
+// Library services over the song context of tables. k, tables, sampleList (the list the start
+// builds and hands the tile context and texture sets to), arranger (the view the start limits
+// and puts at the song's start) and mixes must outlive the result. vbCallBack is the dialog
+// library's VB_CallBack, which registers the import dialog's preview; an empty one is refused
+// (kit::UnboundHook). mixes loads the start mix (MixLaden("start")) and takes the data folder
+// as its dialogs' start folder; without them the start reads the file into the song context.
+std::unique_ptr<ui::LibraryServices> libraryBinding(ui::StartContext& k, SongTables& tables,
+                                                    LibrarySampleList& sampleList, ArrangerWiring& arranger,
+                                                    std::function<int32_t(intptr_t)> vbCallBack,
+                                                    MixCommandsBinding* mixes = nullptr);
 
 }  // namespace yx::app

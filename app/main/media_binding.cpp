@@ -94,7 +94,6 @@ class Forms : public MediaForms {
             p.k.startup.UpdateAnbieten);
     }
 
-    playback::Mp3Forms& mp3() override { return p_.mp3; }
     playback::VisualiserHostCalls& visualiser() override { return p_.visualiserHost(); }
     const MediaParts& parts() const override { return p_; }
     playback::DownloadForm* download() override { return download_.get(); }
@@ -116,8 +115,8 @@ class Forms : public MediaForms {
                 [&player] { player.AllStop(core::stop_word::Normal); },
                 [&k](const std::string& key) { return k.texts->text(key); },
                 [&k](const std::string& prompt, const std::string& title) {
-                    return k.texts && k.texts->MeldungsBox(prompt, static_cast<int>(core::kYesNoQuestion), title) ==
-                                          core::answerNumber(core::Answer::Yes);
+                    return k.texts->MeldungsBox(prompt, static_cast<int>(core::kYesNoQuestion), title) ==
+                           core::answerNumber(core::Answer::Yes);
                 },
                 [](const std::string& native) { return sys::spawnProgram(native, {}).started; },
                 [](const std::string& line) { sys::debugLog(line); },

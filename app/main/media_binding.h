@@ -78,7 +78,6 @@ struct MediaParts {
 class MediaForms {
   public:
     virtual ~MediaForms() = default;
-    virtual playback::Mp3Forms& mp3() = 0;
     // The visualiser page's host (MediaParts::visualiserHost).
     virtual playback::VisualiserHostCalls& visualiser() = 0;
     // What the forms were made with, for the ports of the features.

@@ -55,7 +55,7 @@ class ProgramMixPort final : public sui::MixCommandPort {
     void hourglass(bool on) override {
         k_.mainWindow->ptr(on ? ui::Pointer::Hourglass : ui::Pointer::Normal);
     }
-    bool pageShown(int32_t bit) override { return k_.pages && k_.pages->SeiteAktiv(bit); }
+    bool pageShown(int32_t bit) override { return k_.pages->SeiteAktiv(bit); }
 
     void resetView() override {
         view().setFirstBar(0);
@@ -171,7 +171,7 @@ struct MixCommandsBinding::Inside {
             *editor, *commands, [this](int32_t bits) {
                 // The page mask holds single bits; a mask is shown when any of its bits is.
                 for (int32_t bit = 1; bit != 0 && bit <= bits; bit <<= 1)
-                    if ((bits & bit) != 0 && k.pages && k.pages->SeiteAktiv(bit)) return true;
+                    if ((bits & bit) != 0 && k.pages->SeiteAktiv(bit)) return true;
                 return false;
             });
         dialogs.control.MixFileIsSelected = [this](const std::string& file) { commands->mixFileSelected(file); };

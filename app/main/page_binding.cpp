@@ -316,7 +316,7 @@ void PageBinding::setHelpText(int element, std::string_view text) {
 
 bool PageBinding::attach() {
     if (attached_) return true;
-    if (!gui::initialized() || !k_.mainWindow) return false;
+    if (!gui::initialized()) return false;
     const gui::HWND window = k_.mainWindow->handle();
     if (!gui::isWindow(window)) return false;
     drawing_.attachWindow(window, k_.mainWindow->tooltipHandle());

@@ -54,15 +54,6 @@
 namespace yx::app {
 namespace {
 
-// Seats a part in the start context for as long as the returned connection lives: declared
-// right after the part, it empties the seat before the part goes, so the context never keeps
-// a pointer to a part that is gone.
-template <class Seat, class Part>
-core::Connection seat(Seat*& place, Part& part) {
-    place = &part;
-    return core::Connection([&place] { place = nullptr; });
-}
-
 // The running program's parts, made in the order they depend on each other and destroyed in
 // the reverse order. A part that plugs into one made before it keeps the connection as a
 // member declared after both, so it is unplugged before either goes: nothing is unbound by
@@ -74,21 +65,21 @@ class Program {
           parts_(complete(parts)),
           configured_(configure(k_, o)),
           mainWindow_([this] { ui::UnloadHandler(k_); }, [this] { ui::EndeMeldung(k_, 0); }),
-          mainWindowSeat_(seat(k_.mainWindow, mainWindow_)),
-          soundSeat_(seat(k_.soundSvc, sound_)),
+          mainWindowSeat_(k_.mainWindow.seat(mainWindow_)),
+          soundSeat_(k_.soundSvc.seat(sound_)),
           tables_(&k_.parameterStores.MixParameter, k_.config.ed),
-          tablesSeat_(seat(k_.tableSet, tables_)),
+          tablesSeat_(k_.tableSet.seat(tables_)),
           pages_(pageBinding(k_, tables_)),
-          pagesSeat_(seat(k_.pages, *pages_)),
+          pagesSeat_(k_.pages.seat(*pages_)),
           dialogLibrary_(dialogLibrary()),
           dialogControl_(dialogBinding()),
-          texts_(textBinding(k_)),
-          textsSeat_(seat(k_.texts, *texts_)),
+          texts_(textBinding(k_, *pages_, *dialogLibrary_)),
+          textsSeat_(k_.texts.seat(*texts_)),
           sampleList_(k_, tables_, *pages_),
           windows_(k_, tables_, sampleList_, *pages_),
           player_(playbackBinding({k_, tables_, *pages_, sampleList_, *dialogLibrary_, *dialogControl_,
                                    windows_.progressWindow()})),
-          playerSeat_(seat(k_.playbackServices, *player_)),
+          playerSeat_(k_.playbackServices.seat(*player_)),
           // The arranger view; its drag picture and frame are made once the engine has started,
           // when the main window exists.
           arranger_(arrangerWiring(k_, tables_, *pages_, sampleList_, *player_)),
@@ -97,20 +88,20 @@ class Program {
                                     player_->afterAInit();
                                     arranger_->createWindows();
                                 })),
-          engineSeat_(seat(k_.engine, *engine_)),
+          engineSeat_(k_.engine.seat(*engine_)),
           mixCommands_(k_, tables_, *player_, *pages_, *arranger_, sampleList_,
                        parts_.mixDialogs(*dialogLibrary_, *dialogControl_), *dialogControl_),
           library_(libraryBinding(
-              k_, tables_, *arranger_, [this](intptr_t routine) { return dialogLibrary_->VB_CallBack(routine); },
+              k_, tables_, sampleList_, *arranger_, [this](intptr_t routine) { return dialogLibrary_->VB_CallBack(routine); },
               &mixCommands_)),
-          librarySeat_(seat(k_.librarySvc, *library_)),
+          librarySeat_(k_.librarySvc.seat(*library_)),
           installation_(installationBinding(k_.config.ed)),
-          installationSeat_(seat(k_.installation, *installation_)),
-          sampleDrag_(k_, sampleList_, *pages_, *arranger_, *player_),
+          installationSeat_(k_.installation.seat(*installation_)),
+          sampleDrag_(k_, sampleList_, *pages_, *arranger_, *player_, mixCommands_, windows_),
           input_(InputParts{k_, tables_, *tables_.context(), *pages_, sampleList_, *arranger_, windows_, mixCommands_,
                             sampleDrag_, *player_, *engine_, *dialogLibrary_, *dialogControl_}),
           commands_(commandBinding(input_, *pages_)),
-          commandsSeat_(seat(k_.commandSvc, *commands_)),
+          commandsSeat_(k_.commandSvc.seat(*commands_)),
           features_({k_.features, pages_->scene(), *player_, mixCommands_, input_.commands()}),
           // The later parts plugged into the earlier ones.
           startDrag_(sampleList_.startDrag.connect([this](int32_t tile) { sampleDrag_.SampiStarten(tile); })),
@@ -147,21 +138,6 @@ class Program {
           keyPreview_(mainWindow_.routeKeyPreview([this](int32_t& code, int32_t shift, bool character) {
               input_.keyPreview(code, shift, character);
           })) {
-        // The language texts give the pages their help texts and the dialog library its texts.
-        texts_->setElements(pages_.get());
-        texts_->setDialogTexts(dialogLibrary_.get());
-        // The library's tile drawing context reaches the sample list.
-        library_->setSampleList(&sampleList_);
-        // The sample drag: list presses arm it, the routing moves and drops it, the timer
-        // finds the group button and pad under it, and the drag window's drops are imported
-        // (web addresses through the download form).
-        sampleDrag_.attachTo(windows_);
-        sampleDrag_.setMixCommands(&mixCommands_);
-        sampleDrag_.downloadFromWeb = [this](const std::string& url, const std::string& folder) {
-            playback::DownloadForm* form = player_->playing().media().download();
-            return form ? form->downloadFromWeb(url, folder) : std::string();
-        };
-
         // Observers a test subscribed; the program's own run has none.
         hooks.sampleList.notify(sampleList_);
         hooks.windows.notify(windows_);
@@ -235,7 +211,7 @@ class Program {
     std::unique_ptr<ui::EngineServices> engine_;
     core::Connection engineSeat_;
     MixCommandsBinding mixCommands_;
-    std::unique_ptr<LibraryBinding> library_;
+    std::unique_ptr<ui::LibraryServices> library_;
     core::Connection librarySeat_;
     std::unique_ptr<ui::InstallationServices> installation_;
     core::Connection installationSeat_;

@@ -21,7 +21,7 @@ class ProgramRackNeighbours : public playback::RackNeighbours {
 
     core::EditionKind edition() override { return p_.song.ed().Kind; }
     int32_t baseTempo() override { return p_.song.ed().BasisTempo; }
-    bool pageShown(int32_t bit) override { return k_.pages && k_.pages->SeiteAktiv(bit); }
+    bool pageShown(int32_t bit) override { return k_.pages->SeiteAktiv(bit); }
     int16_t elementState(int32_t onr) override {
         return static_cast<int16_t>(k_.pages->elementValue(onr));
     }

@@ -34,32 +34,27 @@ namespace sui = song::ui;
 // client pixels (in twips), which is where the drop lands on the arranger.
 class DragWindowAdapter : public sui::DragWindowPort {
   public:
-    explicit DragWindowAdapter(ui::StartContext& k) : k_(k) {}
-    ui::windows::Yx_Drag* window = nullptr;
+    DragWindowAdapter(ui::StartContext& k, ui::windows::Yx_Drag& window) : k_(k), window_(window) {}
     std::vector<std::string> Data() override {
-        if (!window || !window->Data()) return {};
-        return *window->Data();
+        if (!window_.Data()) return {};
+        return *window_.Data();
     }
     void GetDragPos(double& x, double& y) override {
         x = y = 0;
-        if (!window) return;
-        window->GetDragPos(x, y);
+        window_.GetDragPos(x, y);
         const gui::Point screen{kit::saturatingCast<int32_t>(x) / sui::kTwipsPerPixel,
                                 kit::saturatingCast<int32_t>(y) / sui::kTwipsPerPixel};
         const gui::Point client = gui::screenToClient(k_.mainWindow->handle(), screen);
         x = static_cast<double>(client.x) * sui::kTwipsPerPixel;
         y = static_cast<double>(client.y) * sui::kTwipsPerPixel;
     }
-    bool IsDragging() override { return window && window->IsDragging() != 0; }
-    void StartDrag(int32_t left, int32_t top) override {
-        if (window) window->StartDrag(left, top);
-    }
-    void StopDrag() override {
-        if (window) window->StopDrag();
-    }
+    bool IsDragging() override { return window_.IsDragging() != 0; }
+    void StartDrag(int32_t left, int32_t top) override { window_.StartDrag(left, top); }
+    void StopDrag() override { window_.StopDrag(); }
 
   private:
     ui::StartContext& k_;
+    ui::windows::Yx_Drag& window_;
 };
 
 // The drag window's drop event, handed to the sample drag.
@@ -75,10 +70,8 @@ class SampleDropHandler : public DropHandler {
 class ProgramDragPorts : public sui::SampleDragPorts {
   public:
     ProgramDragPorts(ui::StartContext& k, SampleListBinding& list, PageBinding& pages, ArrangerWiring& arranger,
-                     PlaybackBinding& player, const std::function<std::string(const std::string&, const std::string&)>& download)
-        : k_(k), list_(list), pages_(pages), arranger_(arranger), player_(player), download_(download) {}
-
-    MixCommandsBinding* mixes = nullptr;
+                     PlaybackBinding& player, MixCommandsBinding& mixes)
+        : k_(k), list_(list), pages_(pages), arranger_(arranger), player_(player), mixes_(mixes) {}
 
     bool pageShown(int32_t bits) override { return pages_.scene().SeiteAktiv(bits); }
     int32_t layoutX() override { return k_.config.layout.LayoutX; }
@@ -132,11 +125,11 @@ class ProgramDragPorts : public sui::SampleDragPorts {
         v.DragX = -1;
     }
     int32_t SampleAbwerfen(int32_t x, int32_t y, int32_t sample, int32_t raster) override {
-        sui::ArrangerEditingCommands* e = mixes ? mixes->editing() : nullptr;
+        sui::ArrangerEditingCommands* e = mixes_.editing();
         return e ? e->SampleAbwerfen(x, y, sample, raster) : 0;
     }
     void UndoSpeichern() override {
-        if (sui::ArrangerEditingCommands* e = mixes ? mixes->editing() : nullptr) e->UndoSpeichern();
+        if (sui::ArrangerEditingCommands* e = mixes_.editing()) e->UndoSpeichern();
     }
     void ZSpuren() override { view().ZSpuren(); }
     bool repeatRunning() override { return view().WiederholArt != 0; }
@@ -148,7 +141,7 @@ class ProgramDragPorts : public sui::SampleDragPorts {
     bool scratchActive() override { return k_.tools.active(playback::Tool::Scratch); }
     bool onScratchTool(int32_t x, int32_t y) override {
         const gui::HWND form = player_.tools().tools().form(playback::ToolForm::Scratch).hWnd();
-        if (!form || !gui::isVisible(form) || !k_.mainWindow) return false;
+        if (!form || !gui::isVisible(form)) return false;
         const gui::Point at = gui::clientToScreen(k_.mainWindow->handle(), {x, y});
         const gdi::Rect r = gui::windowRect(form);
         return at.x >= r.left && at.x < r.right && at.y >= r.top && at.y < r.bottom;
@@ -188,8 +181,10 @@ class ProgramDragPorts : public sui::SampleDragPorts {
         return std::max<int16_t>(
             player_.playing().sampleTakes().SampleImportieren(pfad, name, name2, herkunft, gruppe), 0);
     }
+    // The player's download form; a build without the HTTP object has none and fetches nothing.
     std::string downloadFromWeb(const std::string& url, const std::string& folder) override {
-        return download_ ? download_(url, folder) : std::string();
+        playback::DownloadForm* form = player_.playing().media().download();
+        return form ? form->downloadFromWeb(url, folder) : std::string();
     }
     std::string webFolder() override { return k_.config.InstallWurzel + "WEBWAVES\\"; }
     std::string pathOfUri(const std::string& uri) override { return sys::fromNative(uri).value_or(std::string()); }
@@ -205,44 +200,42 @@ class ProgramDragPorts : public sui::SampleDragPorts {
     PageBinding& pages_;
     ArrangerWiring& arranger_;
     PlaybackBinding& player_;
-    const std::function<std::string(const std::string&, const std::string&)>& download_;
+    MixCommandsBinding& mixes_;
 };
 
 }  // namespace
 
 struct SampleDragBinding::Inside {
-    Inside(ui::StartContext& k, SampleListBinding& l, PageBinding& p, ArrangerWiring& a, PlaybackBinding& pl,
-           const std::function<std::string(const std::string&, const std::string&)>& download)
-        : k(k), list(l), pages(p), player(pl), ports(k, l, p, a, pl, download), window(k) {}
+    Inside(SampleDragBinding& self, ui::StartContext& k, SampleListBinding& l, PageBinding& p, ArrangerWiring& a,
+           PlaybackBinding& pl, MixCommandsBinding& mixes, WindowsBinding& w)
+        : k(k),
+          list(l),
+          pages(p),
+          player(pl),
+          ports(k, l, p, a, pl, mixes),
+          window(k, w.drag()),
+          windows(w),
+          dropHandler(self) {}
     ui::StartContext& k;
     SampleListBinding& list;
     PageBinding& pages;
     PlaybackBinding& player;
     ProgramDragPorts ports;
     DragWindowAdapter window;
-    WindowsBinding* windows = nullptr;
-    std::unique_ptr<SampleDropHandler> dropHandler;
+    WindowsBinding& windows;
+    SampleDropHandler dropHandler;
     std::unique_ptr<sui::SampleDrag> drag;
 };
 
 SampleDragBinding::SampleDragBinding(ui::StartContext& k, SampleListBinding& list, PageBinding& pages,
-                                     ArrangerWiring& arranger, PlaybackBinding& player)
-    : in_(std::make_unique<Inside>(k, list, pages, arranger, player, downloadFromWeb)) {
+                                     ArrangerWiring& arranger, PlaybackBinding& player, MixCommandsBinding& mixes,
+                                     WindowsBinding& windows)
+    : in_(std::make_unique<Inside>(*this, k, list, pages, arranger, player, mixes, windows)) {
     k.requiredPlugs.require(closeExternalDialog);
+    windows.setDropHandler(&in_->dropHandler);
 }
 
-SampleDragBinding::~SampleDragBinding() {
-    if (in_->windows) in_->windows->setDropHandler(nullptr);
-}
-
-void SampleDragBinding::setMixCommands(MixCommandsBinding* mixes) { in_->ports.mixes = mixes; }
-
-void SampleDragBinding::attachTo(WindowsBinding& windows) {
-    in_->windows = &windows;
-    in_->window.window = &windows.drag();
-    in_->dropHandler = std::make_unique<SampleDropHandler>(*this);
-    windows.setDropHandler(in_->dropHandler.get());
-}
+SampleDragBinding::~SampleDragBinding() { in_->windows.setDropHandler(nullptr); }
 
 sui::SampleDrag* SampleDragBinding::drag() {
     if (!in_->drag) {

@@ -1,8 +1,8 @@
 // The sample drag in the running program: the list's drag picture over the arranger's
 // picture boxes, drops on the arranger through its editing commands, pads and group buttons
 // found by the timer step, and files dropped from outside imported through the sample
-// import. Drops reach it through the drag window's drop event; web addresses are fetched
-// through downloadFromWeb (the download form of the player; "" when it wrote nothing).
+// import. Drops reach it through the drag window's drop event (it takes the drag window's drop
+// handler while it lives); web addresses are fetched through the player's download form.
 #pragma once
 
 #include <cstdint>
@@ -30,17 +30,14 @@ class WindowsBinding;
 
 class SampleDragBinding {
   public:
+    // The drop onto the rows goes through the arranger editing of mixes; the drag reads the
+    // data and place of the drag window of windows.
     SampleDragBinding(ui::StartContext& k, SampleListBinding& list, PageBinding& pages, ArrangerWiring& arranger,
-                      PlaybackBinding& player);
+                      PlaybackBinding& player, MixCommandsBinding& mixes, WindowsBinding& windows);
     ~SampleDragBinding();
     SampleDragBinding(const SampleDragBinding&) = delete;
     SampleDragBinding& operator=(const SampleDragBinding&) = delete;
 
-    // The drop onto the rows goes through the arranger's editing (unset: nothing is placed).
-    void setMixCommands(MixCommandsBinding* mixes);
-    // The drag window: the drag reads its data and place, and its drop event comes here
-    // (until then, and after the binding ends, drops import nothing).
-    void attachTo(WindowsBinding& windows);
     // The drag (nullptr before the song model and its list exist).
     song::ui::SampleDrag* drag();
 
@@ -63,8 +60,6 @@ class SampleDragBinding {
     // Closes an open dialog of the dialog library (the input routing, made after the drag,
     // plugs in here).
     core::Slot<void()> closeExternalDialog{"sample drag: external dialog"};
-    // The download seam: the written path, "" on failure.
-    std::function<std::string(const std::string& url, const std::string& folder)> downloadFromWeb;
 
   private:
     struct Inside;

@@ -61,7 +61,7 @@ class ProgramPorts : public song::ui::ListWindow,
         d.Male(e->ZielX(), e->ZielY(), e->Breite(), e->Hoehe(), picture, e->AusschnittPassivX(), e->AusschnittPassivY());
     }
     void copyTile(int32_t x, int32_t y, int32_t w, int32_t h) override {
-        if (!tileDc || !k_.mainWindow) return;
+        if (!tileDc) return;
         gdi::bitBlt(gui::backingDC(k_.mainWindow->handle()), x, y, w, h, tileDc, 0, 0, gdi::SRCCOPY);
     }
     void invalidateListArea() override {
@@ -85,11 +85,10 @@ class ProgramPorts : public song::ui::ListWindow,
 
     std::string textSlot(int slot) override { return k_.texts->textSlot(slot); }
     bool askYesNo(const std::string& prompt, const std::string& title, uint32_t kind) override {
-        return k_.texts && k_.texts->MeldungsBox(prompt, static_cast<int>(kind), title) == gui::IDYES;
+        return k_.texts->MeldungsBox(prompt, static_cast<int>(kind), title) == gui::IDYES;
     }
 
     std::string popup(int32_t x, int32_t y, const std::vector<song::ui::ListMenuItem>& items) override {
-        if (!k_.texts || !k_.mainWindow) return {};
         std::vector<gui::MenuItem> shown;
         std::vector<std::string> names;
         for (const auto& i : items) {

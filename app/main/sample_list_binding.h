@@ -28,7 +28,17 @@ namespace yx::app {
 class ArrangerWiring;
 class PageBinding;
 
-class SampleListBinding {
+// What the library's start steps reach of the sample list: the list (nullptr without the
+// song model), the drawing library's tile context the start makes and the tiles' looks.
+class LibrarySampleList {
+  public:
+    virtual ~LibrarySampleList() = default;
+    virtual song::ui::SampleList* list() = 0;
+    virtual void setTileContext(int32_t hdc) = 0;
+    virtual void tileLooksChanged() = 0;
+};
+
+class SampleListBinding final : public LibrarySampleList {
   public:
     // The list takes its geometry, its background and its page mask from the page engine,
     // whose scene redraws and clears it (until the list goes).
@@ -40,7 +50,7 @@ class SampleListBinding {
     // Rebuilds, sorts and redraws the current group page.
     void rebuildGroupPage();
     // The list over the song context (made at first use); nullptr without the song model.
-    song::ui::SampleList* list();
+    song::ui::SampleList* list() override;
     // Arms the drag of a pressed tile (the sample drag, made after the list, plugs in here).
     core::Slot<void(int32_t tile)> startDrag{"sample list: sample drag"};
     // The rename window, modal: the two names on OK, nothing on Cancel (the program's small
@@ -54,11 +64,11 @@ class SampleListBinding {
     // The object commands (the erase mode), plugged in by the program's input.
     core::Slot<ui::commands::ObjectCommands*()> commands{"sample list: object commands"};
     // The drawing library's tile context the list copies tiles from (made by the start).
-    void setTileContext(int32_t hdc);
+    void setTileContext(int32_t hdc) override;
     // That context; 0 until the start made it.
     int32_t tileContext() const;
     // The drawing library's looks changed (textures, text colour): tiles are drawn afresh.
-    void tileLooksChanged();
+    void tileLooksChanged() override;
 
   private:
     struct Inside;

@@ -17,7 +17,8 @@ ui::msgbox::BoxEnvironment TextBinding::boxEnvironment() {
     return env;
 }
 
-TextBinding::TextBinding(ui::StartContext& k) : k_(k), boxes_(boxEnvironment()) {}
+TextBinding::TextBinding(ui::StartContext& k, ui::text::ElementNames& elements, ui::text::DialogTexts& dialogs)
+    : k_(k), boxes_(boxEnvironment()), elements_(elements), dialogs_(dialogs) {}
 
 void TextBinding::readR2Inf(const std::string& path, bool) {
     ui::text::LanguageFileReader(table_).readR2InfFile(path);
@@ -29,7 +30,7 @@ void TextBinding::readTexts(const std::string& path, int pass) {
         reader.firstPassFile(path);
         return;
     }
-    reader.secondPassFile(path, {elements_, dialogs_, k_.svc->Mp3Verfuegbar != 0});
+    reader.secondPassFile(path, {&elements_, &dialogs_, k_.svc->Mp3Verfuegbar != 0});
 }
 
 ui::msgbox::MessageBoxes& TextBinding::boxes() {
@@ -48,8 +49,9 @@ int TextBinding::MakeMenue(gui::HWND owner, const std::vector<gui::MenuItem>& it
     return boxes().MakeMenue(owner, items, at, child);
 }
 
-std::unique_ptr<TextBinding> textBinding(ui::StartContext& k) {
-    return std::make_unique<TextBinding>(k);
+std::unique_ptr<TextBinding> textBinding(ui::StartContext& k, ui::text::ElementNames& elements,
+                                         ui::text::DialogTexts& dialogs) {
+    return std::make_unique<TextBinding>(k, elements, dialogs);
 }
 
 }  // namespace yx::app

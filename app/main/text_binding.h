@@ -1,6 +1,6 @@
 // The text seam of the composition root: the language texts and slots (ui_text) and the
-// program's message box (ui_msgbox). The page engine hands its element table to the second
-// pass for the "H_" help texts and the dialog library its "DLG" texts.
+// program's message box (ui_msgbox). The second pass gives the page engine's element table
+// its "H_" help texts and the dialog library its "DLG" texts; both are made before the texts.
 #pragma once
 
 #include <memory>
@@ -16,7 +16,7 @@ namespace yx::app {
 
 class TextBinding : public ui::TextServices {
   public:
-    explicit TextBinding(ui::StartContext& k);
+    TextBinding(ui::StartContext& k, ui::text::ElementNames& elements, ui::text::DialogTexts& dialogs);
 
     void readR2Inf(const std::string& pfad, bool keepExisting) override;
     void readTexts(const std::string& pfad, int pass) override;
@@ -28,9 +28,6 @@ class TextBinding : public ui::TextServices {
     int MakeMenue(gui::HWND owner, const std::vector<gui::MenuItem>& items, gui::Point at,
                   int* child = nullptr) override;
 
-    // The element table the second pass gives help texts to (the page engine's).
-    void setElements(ui::text::ElementNames* elements) { elements_ = elements; }
-    void setDialogTexts(ui::text::DialogTexts* dialogs) { dialogs_ = dialogs; }
     ui::text::TextTabelle& table() { return table_; }
 
   private:
@@ -41,10 +38,11 @@ class TextBinding : public ui::TextServices {
     ui::StartContext& k_;
     ui::text::TextTabelle table_;
     ui::msgbox::MessageBoxes boxes_;
-    ui::text::ElementNames* elements_ = nullptr;
-    ui::text::DialogTexts* dialogs_ = nullptr;  // none: the "DLG" texts are dropped
+    ui::text::ElementNames& elements_;
+    ui::text::DialogTexts& dialogs_;
 };
 
-std::unique_ptr<TextBinding> textBinding(ui::StartContext& k);
+std::unique_ptr<TextBinding> textBinding(ui::StartContext& k, ui::text::ElementNames& elements,
+                                         ui::text::DialogTexts& dialogs);
 
 }  // namespace yx::app

@@ -200,8 +200,4 @@ void WindowsBinding::openDebugWindow() {
     in_->debug->load();
 }
 
-bool WindowsBinding::debugWindowOpen() const { return in_->debug && in_->debug->open(); }
-
-gui::HWND WindowsBinding::debugWindow() const { return debugWindowOpen() ? in_->debug->hwnd() : 0; }
-
 }  // namespace yx::app

@@ -54,9 +54,6 @@ class WindowsBinding {
     // VBVerlauf as the progress window the import, MP3 and download work shows.
     playback::ProgressWindow& progressWindow();
     void openDebugWindow();
-    bool debugWindowOpen() const;
-    // The debug window's window (0 when it is not open).
-    gui::HWND debugWindow() const;
 
   private:
     struct Inside;

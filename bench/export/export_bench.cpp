@@ -155,7 +155,7 @@ ExportRun exportOnce(const app::testing::StageCopy& stage, bool writeTracks) {
             ui::Schluss(k);
             return;
         }
-        auto* tables = dynamic_cast<app::SongTables*>(k.tableSet);
+        auto* tables = dynamic_cast<app::SongTables*>(&k.tableSet.get());
         if (phase == WaitForStart) {
             if (!k.startup.StartFertig || !k.audio.AudioBereit || !tables || !tables->context() || !input) return;
             song::SongContext& s = *tables->context();

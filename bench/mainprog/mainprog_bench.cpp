@@ -74,7 +74,7 @@ void BM_PlayingLoopPassesPerSecond(benchmark::State& state) {
         auto w = std::make_unique<StopAfterPasses>();
         w->rest = fit;
         w->k = &k;
-        k.playbackServices = k.adopt(std::move(w));
+        k.playbackServices.put(*k.adopt(std::move(w)));
         k.audio.AudioBereit = true;
         k.playbackState.Spielt = playback::PlayState::Playing;
         k.loop.SchleifenZaehler = 100;
@@ -110,11 +110,11 @@ void BM_HeadlessStartToFirstTick(benchmark::State& state) {
         ui::RecordingStartContext k;
         k.config.Kommandozeile.assign(1, 'd');
         k.clockSvc = std::make_unique<WithoutSleep>();
-        k.mainWindow = k.adopt(std::make_unique<ui::GuiWindow>([&k] { ui::UnloadHandler(k); }));
+        k.mainWindow.put(*k.adopt(std::make_unique<ui::GuiWindow>([&k] { ui::UnloadHandler(k); })));
         auto w = std::make_unique<StopAfterPasses>();
         w->rest = 1;
         w->k = &k;
-        k.playbackServices = k.adopt(std::move(w));
+        k.playbackServices.put(*k.adopt(std::move(w)));
         auto t0 = std::chrono::steady_clock::now();
         ui::Main(k);
         start += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

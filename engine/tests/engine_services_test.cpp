@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/seam.h"
 #include "engine/sorter.h"
 #include "engine/tests/fake_platform.h"
 
@@ -24,6 +26,17 @@ std::vector<int16_t> sortedOrder(const std::vector<const char*>& texts, bool sta
     std::vector<int16_t> out;
     for (int16_t i = 0; i < n; ++i) out.push_back(s.next());
     return out;
+}
+
+// A seam given an empty function stops the program at once, naming where it was given; a
+// seam given a function calls it.
+TEST(EngineSeam, AnEmptyFunctionStopsTheProgramNamingWhereItWasGiven) {
+    const std::function<int32_t()> empty;
+    EXPECT_DEATH(Seam<int32_t()>{empty},
+                 "the program is incomplete: the engine seam given at .*engine_services_test.cpp:[0-9]+ is an "
+                 "empty function");
+    const Seam<int32_t(int32_t)> doubled = [](int32_t v) { return 2 * v; };
+    EXPECT_EQ(doubled(21), 42);
 }
 
 TEST(StringSorter, OrdersByFoldedTextAndByStars) {

@@ -51,7 +51,7 @@ TEST(ArrangerProgram, PlayStartMovesTheViewToTheCursorBar) {
     ProgramHooks hooks;
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (checked || !k.audio.AudioBereit) return;
-        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+        auto* binding = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
         ASSERT_NE(binding, nullptr);
         if (!partsMade(binding)) return;
         checked = true;
@@ -97,7 +97,7 @@ TEST(ArrangerProgram, DragPictureFollowsTheMouseBeforeTheRelease) {
     hooks.beforeStart.subscribe([](ui::StartContext&) { gui::headless::clearRecords(); });
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (step == Step::Done || !k.startup.StartFertig) return;
-        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+        auto* binding = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
         ArrangerBinding* arranger = partsMade(binding) ? &reach(binding).arranger() : nullptr;
         const gui::HWND main = k.mainWindow->handle();
         auto finish = [&](const std::string& why) {
@@ -210,9 +210,9 @@ TEST(ArrangerProgram, ClickedPlacementOpensItsSampleEditViewAfterADelay) {
     ProgramHooks hooks;
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (step == Step::Done || !k.startup.StartFertig) return;
-        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+        auto* binding = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
         ArrangerBinding* arranger = partsMade(binding) ? &reach(binding).arranger() : nullptr;
-        ui::widgets::Grafik_FX* widgets = k.pages ? k.pages->widgetObject() : nullptr;
+        ui::widgets::Grafik_FX* widgets = k.pages->widgetObject();
         const gui::HWND main = k.mainWindow->handle();
         auto finish = [&](const std::string& why) {
             failure = why;
@@ -274,7 +274,7 @@ TEST(ArrangerProgram, AClickOnTheTopBarsMeterLeavesThePlayCursorAndTheRulerMoves
     ProgramHooks hooks;
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (step == Step::Done || !k.startup.StartFertig) return;
-        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+        auto* binding = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
         playback::SongPlayer* player = partsMade(binding) ? &reach(binding).songPlayer() : nullptr;
         auto end = [&](std::string why) {
             failure = std::move(why);
@@ -336,7 +336,7 @@ TEST(ArrangerProgram, TheBarStepButtonsMoveThePlayCursorAsTheirHelpSays) {
     ProgramHooks hooks;
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (next > std::size(clicks) || !k.startup.StartFertig) return;
-        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+        auto* binding = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
         playback::SongPlayer* player = partsMade(binding) ? &reach(binding).songPlayer() : nullptr;
         ArrangerBinding* arranger = partsMade(binding) ? &reach(binding).arranger() : nullptr;
         if (!player || !arranger) return;

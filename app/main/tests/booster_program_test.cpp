@@ -19,7 +19,7 @@ namespace yx::app {
 namespace {
 
 gui::Point boosterElementCentre(ui::StartContext& k, int32_t onr) {
-    auto* pages = dynamic_cast<PageBinding*>(k.pages);
+    auto* pages = dynamic_cast<PageBinding*>(&k.pages.get());
     const ui::pages::ElementEintrag* e = pages ? pages->pages().elements().at(onr) : nullptr;
     if (!e) return {-1, -1};
     return {k.config.layout.LayoutX + e->ZielX() + e->Breite() / 2, k.config.layout.LayoutY + e->ZielY() + e->Hoehe() / 2};
@@ -64,7 +64,7 @@ TEST(BoosterProgram, ClicksOnTheBoosterPageChangeTheOutputStageSettings) {
             case 1:
                 seen.pageShown = k.pages->SeiteAktiv(core::pageBitNumber(core::PageBit::OutputStage));
                 if (!seen.pageShown) return end("the booster page is not shown");
-                if (auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices)) {
+                if (auto* binding = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get())) {
                     playback::BoostForm& boost = binding->tools().tools().boost();
                     seen.boostHostsThePlayersStage =
                         boost.yxe() != nullptr && boost.yxe() == &reach(binding).outputStage();

@@ -9,6 +9,7 @@
 #include "app/main/engine_binding.h"
 #include "app/main/library_binding.h"
 #include "app/main/tests/arranger_stand_in.h"
+#include "app/main/tests/sample_list_stand_in.h"
 #include "app/main/song_tables.h"
 #include "app/song/song_model.h"
 #include "app/song/testing/complete_services.h"
@@ -21,6 +22,7 @@ namespace {
 struct Owners {
     ui::RecordingStartContext k;
     testing::ArrangerStandIn arranger;
+    testing::SampleListStandIn sampleList;
     SongTables& tables = *k.adopt(std::make_unique<SongTables>(&k.parameterStores.MixParameter, k.config.ed));
 };
 
@@ -58,7 +60,7 @@ TEST(BoundHooks, EachOwnerRefusesAnEmptyHookByName) {
         {"SongServices.freeBytes", songWithout([](song::SongServices& s) { s.freeBytes = nullptr; })},
         {"SongServices.mixDelete", songWithout([](song::SongServices& s) { s.mixDelete = nullptr; })},
         {"SongServices.hourglass", songWithout([](song::SongServices& s) { s.hourglass = nullptr; })},
-        {"libraryBinding.vbCallBack", [](Owners& o) { libraryBinding(o.k, o.tables, o.arranger, {}); }},
+        {"libraryBinding.vbCallBack", [](Owners& o) { libraryBinding(o.k, o.tables, o.sampleList, o.arranger, {}); }},
         {"engineBinding.stopOutputStage", [](Owners&) { engineBinding({}, [] {}); }},
         {"engineBinding.afterAInit", [](Owners&) { engineBinding([] {}, {}); }},
         {"MenuEnvironment.popup", menuWithout([](ui::windows::MenuEnvironment& e) { e.popup = nullptr; })},
@@ -75,7 +77,7 @@ TEST(BoundHooks, EachOwnerRefusesAnEmptyHookByName) {
 TEST(BoundHooks, CompleteHooksAreTaken) {
     Owners o;
     EXPECT_NO_THROW(song::requireAll(song::testing::completeServices()));
-    EXPECT_NO_THROW(libraryBinding(o.k, o.tables, o.arranger, [](intptr_t) { return int32_t{0}; }));
+    EXPECT_NO_THROW(libraryBinding(o.k, o.tables, o.sampleList, o.arranger, [](intptr_t) { return int32_t{0}; }));
     EXPECT_NO_THROW(engineBinding([] {}, [] {}));
     EXPECT_NO_THROW(ui::windows::MenuWindow menu{fullMenu()});
 }

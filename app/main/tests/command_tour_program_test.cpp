@@ -388,7 +388,7 @@ uintmax_t fileBytes(const std::string& windowsPath) {
 // colour set, full screen): what they do shows only once it took them. False when no
 // animation runs (nothing takes keys then).
 bool visualiserKeysWaiting(ui::StartContext& k) {
-    auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+    auto* player = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
     playback::VisualiserFrontControl* front = partsMade(player) ? &reach(player).visualiser() : nullptr;
     if (!front || !front->active()) return false;
     return callVisualiserFront(*front, core::animator::KeyRequestsTaken, {}) == 0;
@@ -635,12 +635,12 @@ void Tour::end(ui::StartContext& k, std::string why) {
 
 bool Tour::findParts(ui::StartContext& k) {
     parts_.k = &k;
-    parts_.pages = dynamic_cast<PageBinding*>(k.pages);
+    parts_.pages = dynamic_cast<PageBinding*>(&k.pages.get());
     parts_.commands = input_ ? &input_->commands() : nullptr;
-    auto* tables = dynamic_cast<SongTables*>(k.tableSet);
+    auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
     parts_.song = tables ? tables->context() : nullptr;
     parts_.list = sampleList_ ? sampleList_->list() : nullptr;
-    auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+    auto* player = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
     parts_.grooves = partsMade(player) ? &reach(player).drums().matrix() : nullptr;
     return parts_.pages && parts_.commands && parts_.song && parts_.list;
 }
@@ -837,7 +837,7 @@ void Tour::tidy() {
     k.playbackServices->WerkzeugBefehl(core::tool_word::ArchiveOff);
     parts_.commands->context().view.SampiAus();
     parts_.pages->drawing().HilfeTextVerstecken();
-    const gui::HWND main = k.mainWindow ? k.mainWindow->handle() : 0;
+    const gui::HWND main = k.mainWindow->handle();
     if (main && gui::isMinimized(main)) gui::showWindow(main, gui::SW_RESTORE);
     if (main) gui::setFocus(main);
     if (gui::fullScreenOpen()) gui::closeFullScreen();
@@ -960,7 +960,7 @@ void Tour::beginSetup(const Step& s) {
                     chosen = 0;
                     while (chosen < tracks && !holds(chosen)) ++chosen;
                     if (chosen == tracks) return setupFails("no placement in the song to select");
-                    auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+                    auto* player = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
                     ArrangerBinding* arranger = partsMade(player) ? &reach(player).arranger() : nullptr;
                     if (!arranger) return setupFails("no arranger to scroll");
                     arranger->view().ErsteSpur = static_cast<int16_t>(std::min(chosen, std::max(0, tracks - kShownTracks)));
@@ -1248,10 +1248,9 @@ void Tour::pass(ui::StartContext& k) {
                 const auto menus = gui::headless::shownMenus();
                 if (menus.size() <= menusBefore_ && passes_ < kMaxPassesPerStep) return;
                 s.menuItem = -1;
-                ui::TextServices* texts = parts_.k->texts;
-                const std::string caption = !texts ? s.itemKey
-                                            : s.itemSlot != core::TextSlot{} ? texts->textSlot(core::slotNumber(s.itemSlot))
-                                                                              : texts->text(s.itemKey);
+                ui::TextServices& texts = parts_.k->texts.get();
+                const std::string caption = s.itemSlot != core::TextSlot{} ? texts.textSlot(core::slotNumber(s.itemSlot))
+                                                                           : texts.text(s.itemKey);
                 if (menus.size() > menusBefore_) {
                     const std::vector<gui::MenuItem>& shown = menus.back();
                     std::string blank;

@@ -65,12 +65,16 @@ TEST(ServiceCheck, AServiceLeftOutStopsTheStartAndIsNamed) {
         const char* name;
         void (*leaveOut)(ui::StartContext&);
     } cases[] = {
-        {"engine", [](ui::StartContext& k) { k.engine = nullptr; }},
-        {"main window", [](ui::StartContext& k) { k.mainWindow = nullptr; }},
-        {"texts", [](ui::StartContext& k) { k.texts = nullptr; }},
-        {"commands", [](ui::StartContext& k) { k.commandSvc = nullptr; }},
-        {"tables", [](ui::StartContext& k) { k.tableSet = nullptr; }},
-        {"playback", [](ui::StartContext& k) { k.playbackServices = nullptr; }},
+        {"engine", [](ui::StartContext& k) { k.engine.clear(); }},
+        {"main window", [](ui::StartContext& k) { k.mainWindow.clear(); }},
+        {"pages", [](ui::StartContext& k) { k.pages.clear(); }},
+        {"texts", [](ui::StartContext& k) { k.texts.clear(); }},
+        {"commands", [](ui::StartContext& k) { k.commandSvc.clear(); }},
+        {"library", [](ui::StartContext& k) { k.librarySvc.clear(); }},
+        {"installation", [](ui::StartContext& k) { k.installation.clear(); }},
+        {"sound", [](ui::StartContext& k) { k.soundSvc.clear(); }},
+        {"tables", [](ui::StartContext& k) { k.tableSet.clear(); }},
+        {"playback", [](ui::StartContext& k) { k.playbackServices.clear(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,7 +88,23 @@ TEST(ServiceCheck, AServiceLeftOutStopsTheStartAndIsNamed) {
         EXPECT_EQ(rc, 1);
         EXPECT_NE(said.find(c.name), std::string::npos) << said;
         EXPECT_FALSE(k.startup.StartFertig);
+        EXPECT_EQ(missing.size(), 1u) << "only the one left out is missing";
     }
+}
+
+// A service reached outside the start through a seat the composition left empty, or one its
+// part has left, stops the program naming it: it is never skipped or dereferenced.
+TEST(ServiceCheck, AServiceReachedThroughAnEmptySeatStopsTheProgramNamingIt) {
+    ui::RecordingStartContext k;
+    k.librarySvc.clear();
+    EXPECT_DEATH(k.librarySvc->DatenPfadSetzen(), "the program is incomplete: the library service is reached");
+    {
+        ui::RecordingSoundServices sound;
+        const core::Connection seated = k.soundSvc.seat(sound);
+        EXPECT_EQ(&k.soundSvc.get(), &sound);
+    }
+    EXPECT_EQ(k.missingServices(), (std::vector<std::string>{"library", "sound"}));
+    EXPECT_DEATH(k.soundSvc->stopAll(), "the program is incomplete: the sound service is reached");
 }
 
 // A slot left out once the part that owns it is gone is asked about no more.

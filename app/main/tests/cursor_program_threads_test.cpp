@@ -48,9 +48,9 @@ TEST_F(CursorProgram, TheStartMixMovesTheCursorTheTempoSliderRetunesItAndItEndsA
             ui::Schluss(k);
         };
         if (step == Step::Done) return;
-        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
-        auto* tables = dynamic_cast<SongTables*>(k.tableSet);
-        auto* pages = dynamic_cast<PageBinding*>(k.pages);
+        auto* binding = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
+        auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
+        auto* pages = dynamic_cast<PageBinding*>(&k.pages.get());
         playback::SongPlayer* player = partsMade(binding) ? &reach(binding).songPlayer() : nullptr;
         if (player == nullptr || tables == nullptr || !tables->context() || pages == nullptr)
             return end("the program has no song player or page tables");

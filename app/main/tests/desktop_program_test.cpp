@@ -122,7 +122,7 @@ struct Program {
     }
     gdi::Rect elementRect(int32_t onr) {
         return run.probe.ask<gdi::Rect>([&] {
-                   auto* pages = dynamic_cast<PageBinding*>(k().pages);
+                   auto* pages = dynamic_cast<PageBinding*>(&k().pages.get());
                    const ui::pages::ElementEintrag* e = pages ? pages->pages().elements().at(onr) : nullptr;
                    if (!e) return gdi::Rect{};
                    const core::Layout& l = k().config.layout;
@@ -130,7 +130,7 @@ struct Program {
                }).value_or(gdi::Rect{});
     }
     song::SongContext* song() {
-        auto* tables = dynamic_cast<SongTables*>(k().tableSet);
+        auto* tables = dynamic_cast<SongTables*>(&k().tableSet.get());
         return tables ? tables->context() : nullptr;
     }
     // The placements selected in the song; -1 without a song.
@@ -144,7 +144,7 @@ struct Program {
         return n;
     }
     song::ui::ArrangerView* arranger() {
-        auto* binding = dynamic_cast<PlaybackBinding*>(k().playbackServices);
+        auto* binding = dynamic_cast<PlaybackBinding*>(&k().playbackServices.get());
         ArrangerBinding* a = partsMade(binding) ? &reach(binding).arranger() : nullptr;
         return a ? &a->view() : nullptr;
     }
@@ -446,7 +446,7 @@ TEST_F(Desktop, AKeyRightAfterADropActsCtrlZTakesThePlacementBackAndSpacePlays) 
         };
         const Drag drag = run.probe.ask<Drag>([&] {
             Drag d;
-            auto* pages = dynamic_cast<PageBinding*>(program.k().pages);
+            auto* pages = dynamic_cast<PageBinding*>(&program.k().pages.get());
             song::ui::SampleList* list = pages ? pages->sampleList() : nullptr;
             song::ui::ArrangerView* v = program.arranger();
             song::SongContext* s = program.song();
@@ -835,7 +835,7 @@ TEST_F(Desktop, AClickOnAButtonUnderTheTooltipActsTheFirstTime) {
         auto chosenGroup = [&] {
             return run.probe
                 .ask<int32_t>([&] {
-                    auto* pages = dynamic_cast<PageBinding*>(program.k().pages);
+                    auto* pages = dynamic_cast<PageBinding*>(&program.k().pages.get());
                     return pages ? pages->scene().state().BlinkGruppe : 0;
                 })
                 .value_or(0);
@@ -1073,7 +1073,7 @@ TEST_F(Desktop, TheRilo4StartPageShowsItsTopBarAndTracks) {
                 gui::Point layout;
             };
             const Page page = run.probe.ask<Page>([&] {
-                auto* pages = dynamic_cast<PageBinding*>(program.k().pages);
+                auto* pages = dynamic_cast<PageBinding*>(&program.k().pages.get());
                 const core::Layout& l = program.k().config.layout;
                 return Page{l.GrafikPfad + pages->pages().pageLine(1, 0) + l.LayoutBuchstabe, {l.LayoutX, l.LayoutY}};
             }).value_or(Page{});
@@ -1104,7 +1104,7 @@ TEST_F(Desktop, TheRilo4StartPageShowsItsTopBarAndTracks) {
 gdi::Rect toolWindow(Program& program, playback::Tool tool, playback::ToolForm form) {
     return program.run.probe
         .ask<gdi::Rect>([&] {
-            auto* binding = dynamic_cast<PlaybackBinding*>(program.k().playbackServices);
+            auto* binding = dynamic_cast<PlaybackBinding*>(&program.k().playbackServices.get());
             if (!binding || !program.k().tools.active(tool)) return gdi::Rect{};
             const gui::HWND w = binding->tools().tools().form(form).frameWindow();
             return w && gui::isVisible(w) ? gui::windowRect(w) : gdi::Rect{};
@@ -1168,7 +1168,7 @@ TEST_F(Desktop, WhileAToolIsOpenThePageButtonsOpenTheirPages) {
             // The page's fades have ended (but the chosen group button's blink, which never ends).
             auto pageDrawn = [&] {
                 return run.probe.ask<bool>([&] {
-                           auto* pages = dynamic_cast<PageBinding*>(program.k().pages);
+                           auto* pages = dynamic_cast<PageBinding*>(&program.k().pages.get());
                            if (!pages) return false;
                            const std::vector<int32_t>& fading = pages->drawing().queue().BlendWarteschlange();
                            return std::all_of(fading.begin(), fading.end(), [](int32_t onr) { return core::isGroupButton(onr); });
@@ -1176,7 +1176,7 @@ TEST_F(Desktop, WhileAToolIsOpenThePageButtonsOpenTheirPages) {
             };
             auto pageShown = [&](core::PageBit page) {
                 return run.probe.ask<bool>([&] {
-                           auto* pages = dynamic_cast<PageBinding*>(program.k().pages);
+                           auto* pages = dynamic_cast<PageBinding*>(&program.k().pages.get());
                            return pages && (pages->scene().state().SeitenMaske & core::pageBitNumber(page)) != 0;
                        }).value_or(false);
             };

@@ -31,7 +31,7 @@ using playback::ToolSwitch;
 
 // An element's rectangle in the main window, as the page engine placed it.
 gdi::Rect elementRect(ui::StartContext& k, int32_t onr) {
-    auto* pages = dynamic_cast<PageBinding*>(k.pages);
+    auto* pages = dynamic_cast<PageBinding*>(&k.pages.get());
     const ui::pages::ElementEintrag* e = pages ? pages->pages().elements().at(onr) : nullptr;
     if (!e) return {};
     return gdi::rectAt(k.config.layout.LayoutX + e->ZielX(), k.config.layout.LayoutY + e->ZielY(), e->Breite(), e->Hoehe());
@@ -67,7 +67,7 @@ TEST(DiskGroupProgram, ItBrowsesInTheListBandAndItsNoteLeavesTheEffectStudiosCon
             ui::Schluss(k);
         };
         if (std::chrono::steady_clock::now() > giveUp) return end("gave up at step " + std::to_string(step));
-        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+        auto* binding = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
         if (!binding) return;
         ToolSwitch& sw = binding->tools().tools();
         if (++passes < 3) return;  // the last click's messages are handled

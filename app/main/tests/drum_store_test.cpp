@@ -24,7 +24,7 @@ TEST(DrumStoreTest, ALoadedMixsPadSettingsAreWhatRenderingReadsAndSetKeysAreSave
     sys::testing::ScopedTestRoot root;
     ui::RecordingStartContext k;
     SongTables& tables = *k.adopt(std::make_unique<SongTables>(&k.parameterStores.MixParameter, k.config.ed));
-    k.tableSet = &tables;
+    k.tableSet.put(tables);
     song::SongContext& song = *tables.context();
     auto& storeB = k.parameterStores;
     ASSERT_TRUE(sys::createFolderTree("c:\\mix\\"));

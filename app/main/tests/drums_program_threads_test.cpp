@@ -53,8 +53,8 @@ TEST_F(ProgramDrums, ADemoMixsDrumTrackIsHeardThroughTheRenderedPads) {
             k.playbackServices->AllStop(core::stop_word::Normal);
             ui::Schluss(k);
         };
-        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
-        auto* tables = dynamic_cast<SongTables*>(k.tableSet);
+        auto* binding = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
+        auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
         if (binding == nullptr || tables == nullptr || !partsMade(binding) || !tables->context())
             return end("the program has no drums");
         song::SongContext& song = *tables->context();

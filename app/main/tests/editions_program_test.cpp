@@ -134,7 +134,7 @@ class ProgramEditions : public testing::DemoSoundRun, public ::testing::WithPara
                     if (++quiet < 3) return;
                     r.edition = k.config.ed.Name;
                     r.basisTempo = k.config.ed.BasisTempo;
-                    auto* tables = dynamic_cast<SongTables*>(k.tableSet);
+                    auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
                     if (tables == nullptr || !tables->context()) return end("the program has no song tables");
                     const song::SongContext& song = *tables->context();
                     r.mix = song.currentMixFile;
@@ -253,7 +253,7 @@ TEST(ProgramSpecialStyles, EachStyleButtonChoosesItsTempoAndItsMix) {
         if (std::chrono::steady_clock::now() > giveUp) return end("gave up at step " + std::to_string(next));
         // The style buttons take clicks once the start's hourglass has gone.
         if (!testing::startSettled(k)) return;
-        auto* tables = dynamic_cast<SongTables*>(k.tableSet);
+        auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
         if (tables == nullptr || !tables->context()) return end("the program has no song tables");
         const song::SongContext& song = *tables->context();
         if (next < std::size(steps) && !clicked) {

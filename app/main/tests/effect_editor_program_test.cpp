@@ -61,7 +61,7 @@ TEST(EffectEditorProgram, AChosenSampleOpensInTheEditorAndACutAndUndoRewriteTheW
         if (step == Step::Done) return;
         if (std::chrono::steady_clock::now() > giveUp) return end("gave up");
         if (!k.startup.StartFertig) return;
-        auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+        auto* player = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
         ArrangerBinding* arranger = partsMade(player) ? &reach(player).arranger() : nullptr;
         if (!arranger) return end("no arranger");
         playback::ToolSwitch& sw = player->tools().tools();

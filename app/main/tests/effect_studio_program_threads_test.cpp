@@ -221,7 +221,7 @@ TEST_F(EffectStudioProgram, TheKeepButtonKeepsTheDroppedSampleAsANewSample) {
             ui::Schluss(k);
         };
         if (std::chrono::steady_clock::now() > giveUp) return end("gave up in step " + std::to_string(int(step)));
-        auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+        auto* player = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
         song::ui::SampleTakes* takes = partsMade(player) ? &reach(player).sampleTakes() : nullptr;
         ArrangerBinding* arranger = partsMade(player) ? &reach(player).arranger() : nullptr;
         if (!listBinding || !listBinding->list() || !takes || !arranger) return end("the program's list or takes are missing");

@@ -92,7 +92,7 @@ TEST_F(EffectTransposeProgram, EveryStepMovesTheChordBy2ToTheNTwelfthWithoutRumb
         };
         if (std::chrono::steady_clock::now() > giveUp)
             return end("gave up in step " + std::to_string(int(step)) + " at button " + std::to_string(button));
-        auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+        auto* player = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
         song::ui::SampleTakes* takesOf = partsMade(player) ? &reach(player).sampleTakes() : nullptr;
         ArrangerBinding* arranger = partsMade(player) ? &reach(player).arranger() : nullptr;
         if (!listBinding || !listBinding->list() || !takesOf || !arranger) return end("the program's list or takes are missing");

@@ -70,12 +70,12 @@ TEST_F(FailureMessagesProgram, SaveAndExportFailuresSayWhy) {
             failure = std::move(why);
             step = Done;
             disk.unfill();
-            if (k.playbackServices) k.playbackServices->AllStop(core::stop_word::Normal);
+            k.playbackServices->AllStop(core::stop_word::Normal);
             ui::Schluss(k);
         };
         if (std::chrono::steady_clock::now() > giveUp) return end("gave up at step " + std::to_string(step));
-        auto* tables = dynamic_cast<SongTables*>(k.tableSet);
-        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+        auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
+        auto* binding = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
         if (!k.startup.StartFertig || !k.audio.AudioBereit || !tables || !tables->context() || !binding || !input) return;
         switch (step) {
             case Start:

@@ -70,8 +70,8 @@ TEST_F(FieldsProgram, TheStatusPadMatrixAndEffectFieldsSayWhatIsThere) {
             ui::Schluss(k);
         };
         if (std::chrono::steady_clock::now() > giveUp) return end("gave up in step " + std::to_string(int(step)));
-        auto* pages = dynamic_cast<PageBinding*>(k.pages);
-        auto* tables = dynamic_cast<SongTables*>(k.tableSet);
+        auto* pages = dynamic_cast<PageBinding*>(&k.pages.get());
+        auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
         song::ui::MixCommands* commands = mixes ? mixes->commands() : nullptr;
         if (!pages || !tables || !tables->context() || !commands || !listBinding || !listBinding->list())
             return end("the program's pages, song, mix commands or list are missing");

@@ -59,12 +59,12 @@ TEST_F(GrooveMatrixProgram, AVisitPlaysNothingAndARowsButtonPlaysItsSoundOnce) {
         auto end = [&](std::string why) {
             failure = std::move(why);
             phase = Phase::Done;
-            if (k.playbackServices) k.playbackServices->AllStop(core::stop_word::Normal);
+            k.playbackServices->AllStop(core::stop_word::Normal);
             ui::Schluss(k);
         };
         if (phase == Phase::Done) return;
         if (std::chrono::steady_clock::now() > giveUp) return end("gave up in phase " + std::to_string(int(phase)));
-        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+        auto* binding = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
         if (!binding) return end("the program has no playback");
         const auto transportShowsNothing = [&] {
             return k.playbackState.Spielt == playback::PlayState::Stopped &&
@@ -169,8 +169,8 @@ TEST_F(GrooveMatrixLayout, NamesLabelTheRowsAndStepNumbersTheColumns) {
     ui::widgets::MatrixRows before{};
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (end.outlasted(k, "in step " + std::to_string(int(step)))) return;
-        auto* pages = dynamic_cast<PageBinding*>(k.pages);
-        if (!pages || !k.startup.StartFertig || !k.mainWindow) return;
+        auto* pages = dynamic_cast<PageBinding*>(&k.pages.get());
+        if (!pages || !k.startup.StartFertig) return;
         auto* leds = static_cast<ui::widgets::WidgetObject*>(pages->widgetObject());
         const auto windowRect = [&](int32_t onr) {
             const ui::pages::ElementEintrag* e = pages->pages().elements().at(onr);

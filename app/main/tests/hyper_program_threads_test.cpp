@@ -122,7 +122,7 @@ TEST_F(HyperProgram, HyperOnAndPlayStartsTheStudioBlockByBlockIntoTheDevice) {
     const auto giveUp = std::chrono::steady_clock::now() + kHyperPatience;
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (!k.startup.StartFertig) return;
-        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+        auto* binding = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
         auto end = [&](std::string why) {
             failure = std::move(why);
             k.playbackServices->AllStop(core::stop_word::Normal);
@@ -252,7 +252,7 @@ TEST_F(HyperProgram, ItsButtonOpensTheHyperWhoseSoundListAndEqualiserReachTheHos
     const auto giveUp = std::chrono::steady_clock::now() + kHyperPatience;
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (!k.startup.StartFertig) return;
-        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+        auto* binding = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
         auto end = [&](std::string why) {
             r.failure = std::move(why);
             k.playbackServices->AllStop(core::stop_word::Normal);

@@ -59,7 +59,7 @@ TEST(ProgramKeyboard, SpacePlaysAndStopsTheStartMixAndEscapeQuits) {
         const bool playing = k.playbackState.Spielt == playback::PlayState::Playing;
         switch (phase) {
             case Phase::Load: {
-                auto* tables = dynamic_cast<SongTables*>(k.tableSet);
+                auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
                 if (tables == nullptr || !tables->context()) return fail("the program has no song tables");
                 if (!song::MixDateiLesen(*tables->context(), "c:\\mix\\Start.mix", k.config.DatenOrdner).reachedEnd)
                     return fail("the start mix does not load");

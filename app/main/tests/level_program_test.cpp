@@ -199,16 +199,16 @@ class LevelProgram : public testing::DemoSoundRun {
                 r.failure = std::move(why);
                 done = true;
                 boxes.reset();
-                if (k.playbackServices) k.playbackServices->AllStop(core::stop_word::Normal);
+                k.playbackServices->AllStop(core::stop_word::Normal);
                 ui::Schluss(k);
             };
-            auto* tables = dynamic_cast<SongTables*>(k.tableSet);
+            auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
             if (!k.startup.StartFertig || !k.audio.AudioBereit || !tables || !tables->context() || !input) return;
             if (std::chrono::steady_clock::now() > giveUp) return end("gave up exporting mix " + std::to_string(next));
             if (!boxes) {
                 sys::createFolderTree("c:\\out\\");
                 boxes = std::make_unique<testing::BoxAnswers>();
-                for (const char* key : {"S_EQ1", "S_EQ2", "S_EQ3"}) r.presets[key] = k.texts ? k.texts->text(key) : "";
+                for (const char* key : {"S_EQ1", "S_EQ2", "S_EQ3"}) r.presets[key] = k.texts->text(key);
             }
             if (exporting) {
                 if (boxes->pending() || k.playbackState.playing()) return;

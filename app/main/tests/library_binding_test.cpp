@@ -5,6 +5,7 @@
 #include "app/ui/start/testing/recording_context.h"
 #include "app/main/library_binding.h"
 #include "app/main/tests/arranger_stand_in.h"
+#include "app/main/tests/sample_list_stand_in.h"
 #include "app/main/song_tables.h"
 #include "app/song/library_state.h"
 #include "app/song/mix_file.h"
@@ -23,8 +24,8 @@ class LibraryBindingTest : public sys::testing::TestRootFixture {
         k.config.YaxoOrdner = "c:\\Yaxo\\";
         k.config.BibliothekWurzel = "c:\\";
         SongTables& songTables = *k.adopt(std::make_unique<SongTables>(&k.parameterStores.MixParameter, k.config.ed));
-        k.tableSet = &songTables;
-        k.librarySvc = k.adopt(libraryBinding(k, songTables, arranger, [](intptr_t) { return int32_t{0}; }));
+        k.tableSet.put(songTables);
+        k.librarySvc.put(*k.adopt(libraryBinding(k, songTables, sampleList, arranger, [](intptr_t) { return int32_t{0}; })));
         ctx = songTables.context();
         ASSERT_NE(ctx, nullptr);
         ASSERT_TRUE(sys::createFolderTree("c:\\Yaxo\\zul\\"));
@@ -44,6 +45,7 @@ class LibraryBindingTest : public sys::testing::TestRootFixture {
     }
     ui::RecordingStartContext k;
     testing::ArrangerStandIn arranger;
+    testing::SampleListStandIn sampleList;
     song::SongContext* ctx = nullptr;
 };
 

@@ -66,7 +66,7 @@ TEST(MediaProgram, AnMp3RoundTripAndAWebSoundThroughTheRunningProgram) {
     hooks.windows.subscribe([&](WindowsBinding& w) { windows = &w; });
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (r.ran || !k.audio.AudioBereit) return;
-        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+        auto* binding = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
         MediaForms* media = partsMade(binding) ? &reach(binding).media() : nullptr;
         if (!media) return;
         r.ran = true;
@@ -75,7 +75,7 @@ TEST(MediaProgram, AnMp3RoundTripAndAWebSoundThroughTheRunningProgram) {
                           wavOut = folder + "mediatest back.wav";
         const std::string wav = toneWav(2 * 44100);
         sys::writeFileAtomic(wavIn, wav.data(), wav.size());
-        playback::Mp3Forms& forms = media->mp3();
+        playback::Mp3Forms& forms = media->parts().mp3;
         forms.encode.StartFile(wavIn, mp3, 192, true);
         r.encodeFailed = forms.MP3Abbruch;
         r.encodeShowedProgress = windows && windows->progress().scalings() == 1 && !windows->progress().open();

@@ -130,8 +130,8 @@ TEST_F(MixCommandsProgram, EditSaveOpenDragAndUndo) {
     hooks.beforeStart.subscribe([](ui::StartContext&) { gui::headless::clearRecords(); });
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (end.outlasted(k, "before the first step") || !k.startup.StartFertig) return;
-        auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
-        auto* tables = dynamic_cast<SongTables*>(k.tableSet);
+        auto* player = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
+        auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
         ArrangerBinding* arranger = partsMade(player) ? &reach(player).arranger() : nullptr;
         song::ui::MixCommands* commands = mixes ? mixes->commands() : nullptr;
         song::ArrangerEditor* editor = mixes ? mixes->editor() : nullptr;
@@ -273,9 +273,9 @@ TEST_F(MixCommandsProgram, ADamagedMixLeavesTheSongAndAFailedSaveLeavesTheFile) 
 
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (end.outlasted(k, "before the first step") || !k.startup.StartFertig) return;
-        auto* tables = dynamic_cast<SongTables*>(k.tableSet);
+        auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
         song::ui::MixCommands* commands = mixes ? mixes->commands() : nullptr;
-        if (!tables || !tables->context() || !commands || !input || !k.texts) {
+        if (!tables || !tables->context() || !commands || !input) {
             return end(k, "the program's song or commands are missing");
         }
         song::SongContext& s = *tables->context();
@@ -332,7 +332,7 @@ TEST_F(MixCommandsProgram, NewRightAfterASaveAsksNothingAndEmptiesTheSong) {
     std::string nameAfterNew = "?";
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (end.outlasted(k, "in step " + std::to_string(int(step))) || !k.startup.StartFertig) return;
-        auto* tables = dynamic_cast<SongTables*>(k.tableSet);
+        auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
         song::ui::MixCommands* commands = mixes ? mixes->commands() : nullptr;
         if (!tables || !tables->context() || !commands || !input) return end(k, "the program's song or commands are missing");
         song::SongContext& s = *tables->context();

@@ -146,8 +146,8 @@ TEST_F(MixerStripsProgram, EveryStripShowsAndSetsItsOwnTrackInEveryScrollPositio
         };
         if (std::chrono::steady_clock::now() > giveUp) return end("gave up in phase " + std::to_string(int(phase)));
         auto& pages = static_cast<PageBinding&>(*k.pages);
-        auto* tables = dynamic_cast<SongTables*>(k.tableSet);
-        auto* playback = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+        auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
+        auto* playback = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
         ui::widgets::Grafik_FX* widgets = pages.widgetObject();
         if (!tables || !tables->context() || !playback || !partsMade(playback) || !widgets || !mixes)
             return end("the program lacks its song, mixer or widgets");

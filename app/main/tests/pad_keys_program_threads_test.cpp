@@ -59,8 +59,8 @@ TEST_F(ProgramPadKeys, EAndOnePlayTheStartMixsPadsOnceEach) {
         };
         if (phase == Phase::Done) return;
         if (std::chrono::steady_clock::now() > giveUp) return end("gave up in phase " + std::to_string(int(phase)));
-        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
-        auto* tables = dynamic_cast<SongTables*>(k.tableSet);
+        auto* binding = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
+        auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
         if (binding == nullptr || tables == nullptr || !tables->context()) return end("the program has no drums");
         song::SongContext& song = *tables->context();
         switch (phase) {
@@ -221,8 +221,8 @@ TEST_F(ProgramPadKeys, PadHitsInALoopRangeBecomeGroovesOfTheLoopsBars) {
         };
         if (phase == Phase::Done) return;
         if (std::chrono::steady_clock::now() > giveUp) return end("gave up in phase " + std::to_string(int(phase)));
-        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
-        auto* tables = dynamic_cast<SongTables*>(k.tableSet);
+        auto* binding = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
+        auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
         if (binding == nullptr || tables == nullptr || !tables->context()) return end("the program has no drums");
         song::SongContext& song = *tables->context();
         switch (phase) {

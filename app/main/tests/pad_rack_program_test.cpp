@@ -134,7 +134,7 @@ TEST(PadRackProgram, ThePadPageShowsTheEqualiserControlDrawnOverItsWholeForm) {
     int32_t formWidth = 0, formHeight = 0, controlWidth = -1, controlHeight = -1;
     int32_t panelPixels = 0, knobPixels = 0, pixels = 0, passes = 0;
     const PadPageRun r = runOnThePadPage(stage, {}, [&](ui::StartContext& k, std::string& failure) {
-        auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+        auto* player = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
         if (!player) {
             failure = "no playback binding";
             return true;

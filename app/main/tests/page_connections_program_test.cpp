@@ -401,7 +401,7 @@ TEST(PageConnectionsProgram, AClickOnAPlacementOpensItsEditViewWithTheVolumeHand
     StepRun run;
     run.steps = {
         {"click the first placement in view", [&](ui::StartContext& k, PageBinding&) {
-            auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+            auto* player = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
             song::ui::ArrangerView& v = reach(player).arranger().view();
             song::SongContext& s = songOf(k);
             const song::ui::SpurenAnsicht& a = v.trackView();
@@ -420,7 +420,7 @@ TEST(PageConnectionsProgram, AClickOnAPlacementOpensItsEditViewWithTheVolumeHand
             return true;
         }},
         {"the sample edit view opens", [&](ui::StartContext& k, PageBinding& pages) {
-            auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+            auto* player = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
             song::ui::ArrangerView& v = reach(player).arranger().view();
             auto* widgets = static_cast<ui::widgets::WidgetObject*>(pages.widgetObject());
             viewOpen = widgets->sampleView().Aktive != 0;
@@ -459,7 +459,7 @@ TEST(PageConnectionsProgram, TheScrollBarsMoveTheArrangerAndTheListAndStayWhereT
     int32_t lines = 0, rowBefore = -1, rowMoved = -1, rowLater = -1;
     int waited = 0;
     const auto view = [](ui::StartContext& k) -> song::ui::ArrangerView& {
-        return reach(dynamic_cast<PlaybackBinding*>(k.playbackServices)).arranger().view();
+        return reach(dynamic_cast<PlaybackBinding*>(&k.playbackServices.get())).arranger().view();
     };
     // A press in the bottom row of element onr's track, at fraction f of its width.
     const auto pressTrack = [](ui::StartContext& k, PageBinding& pages, int32_t onr, double fx, double fy) {
@@ -612,7 +612,7 @@ TEST(PageConnectionsProgram, TheRilo4BackgroundPictureFillsTheArrangerRows) {
         }},
         {"read the empty rows' colour", [&](ui::StartContext& k, PageBinding& pages) {
             set = pages.drawing().state().HintergrundGesetzt;
-            auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+            auto* player = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
             song::ui::ArrangerView& v = reach(player).arranger().view();
             const song::ui::SpurenAnsicht& a = v.trackView();
             song::SongContext& s = songOf(k);

@@ -396,7 +396,7 @@ TourRun runTour(const fs::path& out, std::optional<std::pair<int32_t, int32_t>> 
         run.steps.push_back([&](ui::StartContext& k, PageBinding& p) {
             // A running drum loop's step lights would redraw the step numbers under the lit
             // looks: the lit pass shows the page standing still.
-            if (k.playbackServices) k.playbackServices->AllStop(core::stop_word::Normal);
+            k.playbackServices->AllStop(core::stop_word::Normal);
             lit = litElements(p);
             before.clear();
             lightElements(p, lit, before, ui::draw::kLookActive);

@@ -41,8 +41,8 @@ StripSeen stripsOf(const std::string& title) {
         };
         if (std::chrono::steady_clock::now() > giveUp) return end("the strips were never loaded");
         if (!k.startup.StartFertig) return;
-        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
-        auto* pages = dynamic_cast<PageBinding*>(k.pages);
+        auto* binding = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
+        auto* pages = dynamic_cast<PageBinding*>(&k.pages.get());
         playback::MixerControls* controls = partsMade(binding) ? &reach(binding).mixerControls() : nullptr;
         if (!controls || !pages) return end("the program has no knobs");
         playback::PanKnobPort& knobs = controls->knobs();

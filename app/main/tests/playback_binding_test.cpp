@@ -111,7 +111,7 @@ class PlaybackBindingTest : public com::testing::ComRoot {
         k.config.YaxoOrdner = "c:\\Yaxo\\";
         k.config.BibliothekWurzel = "c:\\";
         SongTables& songTables = *k.adopt(std::make_unique<SongTables>(&k.parameterStores.MixParameter, k.config.ed));
-        k.tableSet = &songTables;
+        k.tableSet.put(songTables);
         pages = pageBinding(k, songTables);
         sampleList = std::make_unique<SampleListBinding>(k, songTables, *pages);
         dialogControl = dialogBinding();
@@ -126,7 +126,7 @@ class PlaybackBindingTest : public com::testing::ComRoot {
         binding = playback.get();
         player = std::move(playback);
         arranger = arrangerWiring(k, songTables, *pages, *sampleList, *binding);
-        k.librarySvc = k.adopt(libraryBinding(k, songTables, *arranger, [](intptr_t) { return int32_t{0}; }));
+        k.librarySvc.put(*k.adopt(libraryBinding(k, songTables, *sampleList, *arranger, [](intptr_t) { return int32_t{0}; })));
         // The parts the program makes after the player: this composition has no sample drag.
         laterParts.push_back(binding->bindSampleDrag([] { return static_cast<song::ui::SampleDrag*>(nullptr); }));
         laterParts.push_back(binding->bindDragStep([] { return 0; }));
@@ -139,8 +139,8 @@ class PlaybackBindingTest : public com::testing::ComRoot {
         };
         laterParts.push_back(binding->bindPadKeys(
             [](const playback::PadKeyParts&) -> std::unique_ptr<playback::PadKeyPoll> { return std::make_unique<NoKeys>(); }));
-        k.playbackServices = player.get();
-        k.engine = k.adopt(engineBinding([this] { binding->PlaybackStop(); }, [this] { binding->afterAInit(); }));
+        k.playbackServices.put(*player.get());
+        k.engine.put(*k.adopt(engineBinding([this] { binding->PlaybackStop(); }, [this] { binding->afterAInit(); })));
         ctx = songTables.context();
         ASSERT_NE(ctx, nullptr);
     }
@@ -152,7 +152,7 @@ class PlaybackBindingTest : public com::testing::ComRoot {
             k.engine->AExit();
             k.engine->AEnd();
         }
-        k.playbackServices = nullptr;
+        k.playbackServices.clear();
         arranger.reset();
         player.reset();
         sampleList.reset();

@@ -76,8 +76,8 @@ struct Parts {
 };
 Parts partsOf(ui::StartContext& k) {
     Parts p;
-    p.player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
-    p.pages = dynamic_cast<PageBinding*>(k.pages);
+    p.player = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
+    p.pages = dynamic_cast<PageBinding*>(&k.pages.get());
     p.arranger = partsMade(p.player) ? &reach(p.player).arranger() : nullptr;
     return p;
 }

@@ -15,7 +15,7 @@
 namespace yx::app {
 
 inline PlaybackBinding* playbackOf(const ui::StartContext& k) {
-    return dynamic_cast<PlaybackBinding*>(k.playbackServices);
+    return dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
 }
 
 // Whether the engine's first AInit has made the playing parts: what a test polls for from

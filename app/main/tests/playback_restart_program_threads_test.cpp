@@ -44,8 +44,8 @@ TEST_F(RestartProgram, ACursorMoveRestartsThePlayAndSpaceDuringTheWaitStopsForGo
         };
         if (step == Step::Done || !k.startup.StartFertig) return;
         if (std::chrono::steady_clock::now() > giveUp) return end("gave up at step " + std::to_string(int(step)));
-        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
-        auto* tables = dynamic_cast<SongTables*>(k.tableSet);
+        auto* binding = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
+        auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
         playback::SongPlayer* player = partsMade(binding) ? &reach(binding).songPlayer() : nullptr;
         playback::TickUpdate* tick = partsMade(binding) ? &reach(binding).tickUpdate() : nullptr;
         if (!player || !tick || !tables || !tables->context()) return end("the program has no song player");

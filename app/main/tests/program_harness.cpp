@@ -277,7 +277,7 @@ bool startSettled(ui::StartContext& k) {
 }
 
 gui::Point elementCentre(ui::StartContext& k, int32_t onr) {
-    auto* pages = dynamic_cast<PageBinding*>(k.pages);
+    auto* pages = dynamic_cast<PageBinding*>(&k.pages.get());
     const ui::pages::ElementEintrag* e = pages ? pages->pages().elements().at(onr) : nullptr;
     if (!e || e->Breite() <= 0 || e->Hoehe() <= 0) return {-1, -1};
     return {k.config.layout.LayoutX + e->ZielX() + e->Breite() / 2, k.config.layout.LayoutY + e->ZielY() + e->Hoehe() / 2};

@@ -40,14 +40,14 @@ constexpr auto kClickPatience = std::chrono::seconds(180);
 
 // The window point at the centre of an element.
 gui::Point elementCentre(ui::StartContext& k, int32_t onr) {
-    auto* pages = dynamic_cast<PageBinding*>(k.pages);
+    auto* pages = dynamic_cast<PageBinding*>(&k.pages.get());
     const ui::pages::ElementEintrag* e = pages ? pages->pages().elements().at(onr) : nullptr;
     if (!e) return {-1, -1};
     return {k.config.layout.LayoutX + e->ZielX() + e->Breite() / 2, k.config.layout.LayoutY + e->ZielY() + e->Hoehe() / 2};
 }
 
 int32_t elementValue(ui::StartContext& k, int32_t onr) {
-    auto* pages = dynamic_cast<PageBinding*>(k.pages);
+    auto* pages = dynamic_cast<PageBinding*>(&k.pages.get());
     const ui::pages::ElementEintrag* e = pages ? pages->pages().elements().at(onr) : nullptr;
     return e ? e->Wert : -1;
 }
@@ -87,7 +87,7 @@ StartAndPlay runPlayAndStop(const testing::StageCopy& stage, bool stopWithPlay) 
             case Step::WaitForStart: {
                 if (!k.startup.StartFertig) return;
                 r.started = true;
-                auto* pages = dynamic_cast<PageBinding*>(k.pages);
+                auto* pages = dynamic_cast<PageBinding*>(&k.pages.get());
                 r.mainPage = pages && (pages->scene().state().SeitenMaske &
                                        core::pageBitNumber(core::PageBit::Main)) != 0;
                 r.armed = elementValue(k, core::elementNumber(core::Element::ArmLast)) == 1;

@@ -81,8 +81,8 @@ TEST_F(ProgramSound, TheStartMixIsHeardForAsLongAsTheProgramRuns) {
         };
         if (!started) {
             started = true;
-            auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
-            auto* tables = dynamic_cast<SongTables*>(k.tableSet);
+            auto* binding = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
+            auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
             if (binding == nullptr || tables == nullptr || !partsMade(binding) || !tables->context())
                 return end("the program has no song player");
             if (!song::MixDateiLesen(*tables->context(), "c:\\mix\\Start.mix", k.config.DatenOrdner).reachedEnd)
@@ -168,8 +168,8 @@ TEST_F(ProgramSound, AMixWithEmbeddedSamplesOpensWholeWhereTheirFolderIsGone) {
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
         auto end = [&](std::string why) { ending(k, std::move(why)); };
         if (ending.waitedTooLong()) return end("gave up");
-        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
-        auto* tables = dynamic_cast<SongTables*>(k.tableSet);
+        auto* binding = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
+        auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
         if (!k.startup.StartFertig || !binding || !tables || !tables->context() || !partsMade(binding)) return;
         song::SongContext& s = *tables->context();
         if (pacedAtPlay < 0) {

@@ -139,7 +139,7 @@ TEST_F(RecordingProgram, ATakeKeepsTheInputsPitchAndLengthAtEveryTempo) {
 
 // The arm's state on the page: the rows whose record button is lit.
 std::vector<int32_t> litArms(ui::StartContext& k) {
-    auto* pages = dynamic_cast<PageBinding*>(k.pages);
+    auto* pages = dynamic_cast<PageBinding*>(&k.pages.get());
     std::vector<int32_t> rows;
     for (int32_t row = 0; row < 16; ++row) {
         const ui::pages::ElementEintrag* e =
@@ -155,7 +155,7 @@ TEST_F(RecordingProgram, TheArmStaysWithItsTrackWhenTheRowsScroll) {
     int32_t takeTrack = -1, takesOnTrack23 = -1;
     auto firstTrack = [](ui::StartContext& k) { return reach(playbackOf(k)).arranger().view().ErsteSpur; };
     auto slideTracks = [](ui::StartContext& k, int32_t v) {
-        auto* pages = dynamic_cast<PageBinding*>(k.pages);
+        auto* pages = dynamic_cast<PageBinding*>(&k.pages.get());
         const ui::pages::ElementEintrag* e = pages->pages().element(core::elementNumber(core::Element::TrackSlider));
         if (!e || e->ReglerNr <= 0) return false;
         setSliderValue(*pages->widgetObject(), e->ReglerNr - 1, v);

@@ -104,7 +104,7 @@ TEST_F(SampleDragProgram, ListTileAndOutsideFileLandOnTheirTracks) {
     bool sampiShownWhileDragging = false, sampiHiddenAfter = false;
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (end.outlasted(k, "in step " + std::to_string(int(step))) || !k.startup.StartFertig) return;
-        auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+        auto* player = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
         song::ui::SampleList* list = listBinding ? listBinding->list() : nullptr;
         ArrangerBinding* arranger = partsMade(player) ? &reach(player).arranger() : nullptr;
         if (!list || !arranger) return end(k, "no list or arranger");
@@ -192,7 +192,7 @@ TEST_P(SampleDragUndo, CtrlZTakesTheDroppedPlacementBack) {
     testing::StepWait wait;
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (end.outlasted(k, "in step " + std::to_string(int(step))) || !k.startup.StartFertig) return;
-        auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+        auto* player = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
         song::ui::SampleList* list = listBinding ? listBinding->list() : nullptr;
         ArrangerBinding* arranger = partsMade(player) ? &reach(player).arranger() : nullptr;
         if (!list || !arranger) return end(k, "no list or arranger");
@@ -406,7 +406,7 @@ class SongScript {
     }
 
     ArrangerBinding* arranger(ui::StartContext& k) {
-        auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+        auto* player = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
         return partsMade(player) ? &reach(player).arranger() : nullptr;
     }
     song::SongContext& song(ui::StartContext&) { return listBinding->list()->songContext(); }
@@ -558,7 +558,7 @@ TEST_F(OneSongUndo, AfterOpeningAnotherMixCtrlZAndCtrlSLeaveThatMixAsItWas) {
     run.add("saved", [&](ui::StartContext& k) {
         if (saveDialog.proposal.empty()) return false;
         nameAfter = mixes->commands()->MixName;
-        auto* pages = dynamic_cast<PageBinding*>(k.pages);
+        auto* pages = dynamic_cast<PageBinding*>(&k.pages.get());
         const ui::pages::ElementEintrag* e = pages->pages().elements().at(core::elementNumber(core::Element::TempoSlider));
         tempoKnob = e && e->ReglerNr > 0 ? k.pages->widgetObject()->ReglerGetWert(e->ReglerNr - 1) : -1;
         tempoWanted = song::tempoMapping(otherTempo, k.config.ed.BasisTempo).s;
@@ -781,7 +781,7 @@ TEST_F(SampleDragProgram, ListTileDroppedOnAPadGivesThatPadItsSample) {
                                  std::to_string(kTargets[std::min(target, kTargets.size() - 1)])) ||
             !k.startup.StartFertig)
             return;
-        auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+        auto* player = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
         song::ui::SampleList* list = listBinding ? listBinding->list() : nullptr;
         ArrangerBinding* arranger = partsMade(player) ? &reach(player).arranger() : nullptr;
         song::ui::SampleDrag* d = dragBinding ? dragBinding->drag() : nullptr;
@@ -900,7 +900,7 @@ TEST_F(SampleDragProgram, PressOnTheInfoPictureHidesIt) {
         };
         if (step == Step::Done) return;
         if (wait.outlasted()) return end(testing::StepWait::gaveUp("step " + std::to_string(int(step)) + " did not hold"));
-        if (!k.startup.StartFertig || !k.mainWindow) return;
+        if (!k.startup.StartFertig) return;
         auto& pages = static_cast<PageBinding&>(*k.pages);
         ui::draw::ElementDrawing& drawing = pages.drawing();
         switch (step) {

@@ -73,8 +73,8 @@ TEST_F(SampleImportProgram, CtrlIImportsAChosenWavAsAnOwnSample) {
     int passes = 0;
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
         ++passes;
-        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
-        auto* tables = dynamic_cast<SongTables*>(k.tableSet);
+        auto* binding = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
+        auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
         if (passes == 1) {
             if (!binding || !partsMade(binding) || !tables || !tables->context() || !input) {
                 failure = "the program has no imports";
@@ -140,7 +140,7 @@ TEST_F(SampleImportProgram, AnImportedWavShowsUnderFiles) {
     testing::StepWait wait;
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (step == Step::Done || !k.startup.StartFertig) return;
-        auto* tables = dynamic_cast<SongTables*>(k.tableSet);
+        auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
         song::ui::SampleList* list = lists ? lists->list() : nullptr;
         const auto end = [&](std::string why) {
             failure = std::move(why);
@@ -209,11 +209,11 @@ TEST_F(SampleImportProgram, BadFilesAreNamedAndAShortWavIsImportedWithAWarning) 
     std::unique_ptr<testing::BoxAnswers> boxes;
     bool asked = false;
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
-        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
-        auto* tables = dynamic_cast<SongTables*>(k.tableSet);
+        auto* binding = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
+        auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
         if (!asked) {
             if (!k.startup.StartFertig) return;
-            if (!binding || !partsMade(binding) || !tables || !tables->context() || !input || !k.texts) {
+            if (!binding || !partsMade(binding) || !tables || !tables->context() || !input) {
                 failure = "the program has no imports";
                 return ui::Schluss(k);
             }
@@ -298,7 +298,7 @@ TEST_F(SampleImportProgram, EveryOutsideFileImportsInTuneOrIsNamed) {
     std::unique_ptr<testing::BoxAnswers> boxes;
     bool asked = false;
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
-        auto* tables = dynamic_cast<SongTables*>(k.tableSet);
+        auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
         if (!asked) {
             if (!k.startup.StartFertig) return;
             if (!tables || !tables->context() || !input) {

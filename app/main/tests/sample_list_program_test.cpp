@@ -348,9 +348,9 @@ TEST_F(SampleListMenu, EveryItemIsNamedAndDoesItsJob) {
     bool deleted = false;
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (end.outlasted(k, "in step " + std::to_string(int(step))) || !testing::startSettled(k)) return;
-        auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+        auto* player = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
         song::ui::SampleList* list = binding ? binding->list() : nullptr;
-        if (!list || !input || !player || !partsMade(player) || !k.texts) return end(k, "no list, input or takes");
+        if (!list || !input || !player || !partsMade(player)) return end(k, "no list, input or takes");
         song::SongContext& song = list->songContext();
         // A right click on the own sample's tile, choosing the item whose caption is the text
         // of `item` (none: the menu is cancelled).

@@ -68,7 +68,7 @@ TEST_F(ScratchProgram, ScratchOnOpensTheSceneAndMainWindowKeysReachIt) {
             phase = Phase::Done;
             ui::Schluss(k);
         };
-        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+        auto* binding = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
         if (binding == nullptr || !partsMade(binding)) return end("the program has no song player");
         ToolSwitch& sw = binding->tools().tools();
         playback::HostForm& form = sw.form(ToolForm::Scratch);
@@ -249,7 +249,7 @@ TEST_F(ScratchSoundProgram, ADroppedSamplePlaysAndAHeldPlatterScratchesIt) {
     };
     const auto placements = [](ui::StartContext& k) {
         size_t n = 0;
-        if (auto* tables = dynamic_cast<SongTables*>(k.tableSet); tables && tables->context())
+        if (auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get()); tables && tables->context())
             for (const song::Spur& t : tables->context()->Spuren) n += static_cast<size_t>(t.Anzahl);
         return n;
     };
@@ -292,7 +292,7 @@ TEST_F(ScratchSoundProgram, ADroppedSamplePlaysAndAHeldPlatterScratchesIt) {
                         if (!drag.step()) return;
                         break;
                     }
-                    auto* pages = dynamic_cast<PageBinding*>(p.k.pages);
+                    auto* pages = dynamic_cast<PageBinding*>(&p.k.pages.get());
                     song::ui::SampleList* list = pages ? pages->sampleList() : nullptr;
                     if (!list) return p.end("no sample list");
                     placementsBefore = placements(p.k);
@@ -364,7 +364,7 @@ std::string startWithScratchOn(const testing::StageCopy& stage) {
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (!k.startup.StartFertig || done) return;
         done = true;
-        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+        auto* binding = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
         if (binding == nullptr) {
             failure = "the program has no playback binding";
         } else {

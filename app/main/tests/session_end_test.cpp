@@ -230,10 +230,10 @@ class PromptRecorder : public ui::TextServices {
 
 // Puts the recorders between the program and its engine and library bindings.
 RecordingLibrary& recordShutDown(ui::StartContext& k, const Steps& steps) {
-    k.engine = kept(std::make_unique<RecordingEngine>(k.engine, steps));
-    auto library = std::make_unique<RecordingLibrary>(k.librarySvc, steps);
+    k.engine.put(*kept(std::make_unique<RecordingEngine>(&k.engine.get(), steps)));
+    auto library = std::make_unique<RecordingLibrary>(&k.librarySvc.get(), steps);
     RecordingLibrary& l = *library;
-    k.librarySvc = kept(std::move(library));
+    k.librarySvc.put(*kept(std::move(library)));
     return l;
 }
 
@@ -293,7 +293,7 @@ TEST_P(SessionEndBySignal, AfterStartUpTheProgramEndsThroughItsShutDownWithoutAQ
         const Prompts prompts = std::make_shared<std::vector<std::string>>();
         const Steps steps = std::make_shared<std::vector<std::string>>();
         hooks.beforeStart.subscribe([&](ui::StartContext& k) {
-            k.texts = kept(std::make_unique<PromptRecorder>(k.texts, prompts));
+            k.texts.put(*kept(std::make_unique<PromptRecorder>(&k.texts.get(), prompts)));
             recordShutDown(k, steps);
         });
         hooks.everyPass.subscribe([&](ui::StartContext& k) {
@@ -355,7 +355,7 @@ TEST_F(SessionEnd, ABoxOpenWhenTheSignalComesClosesAsCancelledAndTheShutDownRuns
             signalWindow = gui::createWindow(p);
             gui::setTimer(signalWindow, 1, 1);
         };
-        k.texts = kept(std::move(pages));
+        k.texts.put(*kept(std::move(pages)));
     });
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
         watch.pass(k);
@@ -379,7 +379,7 @@ TEST_F(SessionEnd, TheCloseButtonAsksNoKeepsTheProgramRunningYesEndsItWithZero) 
     hooks.beforeStart.subscribe([&](ui::StartContext& k) {
         auto pages = std::make_unique<SystemBoxPages>(*k.mainWindow);
         answers = pages->answers;
-        k.texts = kept(std::move(pages));
+        k.texts.put(*kept(std::move(pages)));
     });
     int firstAnswered = 0, passesAfterNo = 0;
     size_t boxesBefore = 0;
@@ -460,7 +460,7 @@ SongLayout songLayoutOf(const song::SongContext& s) {
 }
 
 song::SongContext* songOf(ui::StartContext& k) {
-    auto* tables = dynamic_cast<SongTables*>(k.tableSet);
+    auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
     return tables ? tables->context() : nullptr;
 }
 

@@ -60,7 +60,7 @@ class SongAtTempoRun : public DemoSoundRun {
             if (done) return;
             done = true;
             failure = std::move(why);
-            if (k.playbackServices && k.playbackState.playing()) k.playbackServices->AllStop("Normal");
+            if (k.playbackState.playing()) k.playbackServices->AllStop("Normal");
             boxes.reset();
             ui::Schluss(k);
         };
@@ -70,7 +70,7 @@ class SongAtTempoRun : public DemoSoundRun {
             if (std::chrono::steady_clock::now() > giveUp)
                 return finish_(k, "gave up in step " + std::to_string(step));
             if (!ready) {
-                auto* tables = dynamic_cast<SongTables*>(k.tableSet);
+                auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
                 if (!k.startup.StartFertig || !k.audio.AudioBereit || !tables || !tables->context()) return;
                 if (!input_ || !mixes_ || !mixes_->commands() || !playbackOf(k) || !partsMade(k))
                     return finish_(k, "the program has no input, mix commands or player");
@@ -86,7 +86,7 @@ class SongAtTempoRun : public DemoSoundRun {
     void end(ui::StartContext& k, std::string why) { finish_(k, std::move(why)); }
     void finish(ui::StartContext& k) { finish_(k, ""); }
 
-    static song::SongContext& songOf(ui::StartContext& k) { return *dynamic_cast<SongTables*>(k.tableSet)->context(); }
+    static song::SongContext& songOf(ui::StartContext& k) { return *dynamic_cast<SongTables*>(&k.tableSet.get())->context(); }
     static playback::SongPlayer& playerOf(ui::StartContext& k) { return reach(playbackOf(k)).songPlayer(); }
 
     // The song the user opens: nothing but `sample` at the starts of `bars` (0-based) on the
@@ -110,7 +110,7 @@ class SongAtTempoRun : public DemoSoundRun {
 
     // The tempo slider moved to where it shows `tempo`, as the user drags it.
     bool slideTempo(ui::StartContext& k, int32_t tempo) {
-        auto* pages = dynamic_cast<PageBinding*>(k.pages);
+        auto* pages = dynamic_cast<PageBinding*>(&k.pages.get());
         const ui::pages::ElementEintrag* e =
             pages ? pages->pages().element(core::elementNumber(core::Element::TempoSlider)) : nullptr;
         ui::widgets::Grafik_FX* w = pages ? pages->widgetObject() : nullptr;

@@ -121,7 +121,7 @@ TEST_F(SongExportProgram, CtrlEExportsTheSongAsWavAndAsMp3) {
                 const std::string mp3 = folder + "Song.mp3";
                 r.mp3Present = sys::fileExists(mp3);
                 if (const auto bytes = sys::readWholeFile(mp3)) r.mp3Head.assign(bytes->begin(), bytes->begin() + std::min<size_t>(bytes->size(), 3));
-                playback::Mp3Forms& forms = reach(binding).media().mp3();
+                playback::Mp3Forms& forms = reach(binding).media().parts().mp3;
                 forms.decode.StartFile(mp3, folder + "Song back.wav", true);
                 r.decodeFailed = forms.MP3Abbruch;
                 r.mp3Decoded = lookAtWav(folder + "Song back.wav");
@@ -171,7 +171,7 @@ TEST_F(SongExportProgram, CtrlETypedOnTheKeyboardWritesTheWholeSongInTheSpecialE
     WavLook written;
     bool firstPadWaiting = false;
     runExport([&](ui::StartContext& k, PlaybackBinding&, int& step) {
-        auto* tables = dynamic_cast<SongTables*>(k.tableSet);
+        auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
         switch (step) {
             case PressKeys:
                 // The fault needs a first pad with a sound still to render.
@@ -235,7 +235,7 @@ TEST_F(SongExportProgram, TheChosenTypeDecidesTheFileAndAStoppedExportKeepsTheOl
         switch (step) {
             case ExportMp3: {
                 if (!input) return;
-                auto* tables = dynamic_cast<SongTables*>(k.tableSet);
+                auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
                 const std::string mix = sys::fileNameOf(tables->context()->currentMixFile);
                 mixStem = mix.substr(0, mix.rfind('.'));
                 if (mixStem.empty()) return end(k, "the start mix has no name");
@@ -270,7 +270,7 @@ TEST_F(SongExportProgram, TheChosenTypeDecidesTheFileAndAStoppedExportKeepsTheOl
                     return;
                 }
                 // Stopped by the user once the export has written into its part file.
-                if (!partsMade(binding) || !k.playbackServices || partFilesIn(folder) == 0) return;
+                if (!partsMade(binding) || partFilesIn(folder) == 0) return;
                 boxes->answerNext(gui::VK_RETURN);  // the report
                 k.playbackServices->AllStop(core::stop_word::Normal);
                 step = Collect;
@@ -431,7 +431,7 @@ class AviExportProgram : public SongExportProgram {
             switch (step) {
                 case ClickPage: {
                     // A click on the visualiser button.
-                    auto* pages = dynamic_cast<PageBinding*>(k.pages);
+                    auto* pages = dynamic_cast<PageBinding*>(&k.pages.get());
                     const ui::pages::ElementEintrag* e =
                         pages ? pages->pages().elements().at(
                                     core::elementNumber(core::Element::VisualiserButton))

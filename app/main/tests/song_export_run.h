@@ -61,29 +61,27 @@ class SongExportProgram : public testing::DemoSoundRun {
         };
         end_ = [&](ui::StartContext& k, std::string why) {
             failure = std::move(why);
-            if (k.playbackServices) k.playbackServices->AllStop(core::stop_word::Normal);
+            k.playbackServices->AllStop(core::stop_word::Normal);
             stop(k);
         };
         finish_ = stop;
         hooks.everyPass.clear();  // the last run's observer holds its locals
         hooks.everyPass.subscribe([&](ui::StartContext& k) {
             if (phase == Done) return;
-            auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+            auto* binding = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
             if (std::chrono::steady_clock::now() > giveUp)
                 return end(k, phase == Running ? "gave up in step " + std::to_string(step) + whereItStands(k, binding)
                                                : "gave up waiting for the start");
             if (phase == WaitForStart) {
-                auto* tables = dynamic_cast<SongTables*>(k.tableSet);
+                auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
                 if (!k.startup.StartFertig || !k.audio.AudioBereit || !tables || !tables->context()) return;
                 if (!binding || !partsMade(binding)) return end(k, "the program has no export");
                 song::SongContext& s = *tables->context();
                 cutToOpening(s);
                 bars = song::ui::songExportBars(s);
                 barBytes = s.ed().TaktBytes;
-                doneTitle = k.texts ? k.texts->textSlot(core::slotNumber(core::TextSlot::ExportDoneTitle))
-                                    : std::string();
-                failedTitle = k.texts ? k.texts->textSlot(core::slotNumber(core::TextSlot::ExportFailedTitle))
-                                      : std::string();
+                doneTitle = k.texts->textSlot(core::slotNumber(core::TextSlot::ExportDoneTitle));
+                failedTitle = k.texts->textSlot(core::slotNumber(core::TextSlot::ExportFailedTitle));
                 sys::createFolderTree(folder);
                 boxes = std::make_unique<testing::BoxAnswers>();
                 phase = Running;

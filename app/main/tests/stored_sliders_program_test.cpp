@@ -148,7 +148,7 @@ TEST(StoredSlidersProgram, AMixOpenedOnThePadPagePutsItsDrumEffectSettingsOnTheR
             switch (phase) {
                 case Phase::MakeMix: {
                     // The mix the program opened, saved again with the pads' effect settings.
-                    auto* tables = dynamic_cast<SongTables*>(k.tableSet);
+                    auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
                     if (!tables || !tables->context() || !mixes || !mixes->commands()) {
                         failure = "the program lacks its song or mix commands";
                         return false;

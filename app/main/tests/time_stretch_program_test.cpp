@@ -105,7 +105,7 @@ TEST_F(TimeStretchProgram, ADroppedKeysSampleKeptAt120BpmIsLongerByTheTempoRatio
         if (step == Step::Done) return;
         if (std::chrono::steady_clock::now() > giveUp) return end("gave up at step " + std::to_string(int(step)));
         if (!k.startup.StartFertig) return;
-        auto* player = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+        auto* player = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
         ArrangerBinding* arranger = partsMade(player) ? &reach(player).arranger() : nullptr;
         song::ui::SampleList* list = listBinding ? listBinding->list() : nullptr;
         song::ui::SampleTakes* takes = partsMade(player) ? &reach(player).sampleTakes() : nullptr;
@@ -294,7 +294,7 @@ TEST_F(TimeStretchProgram, WithoutASampleThePageSaysHowToChooseOne) {
                 if (!pages.scene().SeiteAktiv(core::pageBitNumber(core::PageBit::TimeStretch)))
                     return ++wait < 400 ? void() : end("the time-stretch page did not open");
                 shown = pages.drawing().shownText(elementNumber(Element::StretchSourceTempo));
-                hint = k.texts ? k.texts->textSlot(core::slotNumber(core::TextSlot::StretchChooseHint)) : std::string();
+                hint = k.texts->textSlot(core::slotNumber(core::TextSlot::StretchChooseHint));
                 return end("");
             case Step::Done: return;
         }

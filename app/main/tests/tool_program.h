@@ -54,13 +54,13 @@ class OwnHome {
 };
 
 inline playback::ToolSwitch* toolSwitch(ui::StartContext& k) {
-    auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+    auto* binding = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
     return binding ? &binding->tools().tools() : nullptr;
 }
 
 // A main-window element's value; -1 when its table has no such element.
 inline int32_t elementValue(ui::StartContext& k, int32_t onr) {
-    auto* pages = dynamic_cast<PageBinding*>(k.pages);
+    auto* pages = dynamic_cast<PageBinding*>(&k.pages.get());
     const ui::pages::ElementEintrag* e = pages ? pages->pages().elements().at(onr) : nullptr;
     return e ? e->Wert : -1;
 }

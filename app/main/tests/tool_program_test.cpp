@@ -30,7 +30,7 @@ struct HyperRun {
 };
 
 void driveHyper(ui::StartContext& k, HyperRun& run) {
-    auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+    auto* binding = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
     ASSERT_NE(binding, nullptr);
     playback::ToolSwitch& sw = binding->tools().tools();
     run.tools = &sw;
@@ -128,7 +128,7 @@ TEST(ToolProgram, TheFirstStartMakesTheDataFolderAndTheExplorerShowsTheHome) {
         if (checked || !k.startup.StartFertig) return;
         checked = true;
         EXPECT_TRUE(std::filesystem::is_directory(dataFolder));
-        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+        auto* binding = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
         ASSERT_NE(binding, nullptr);
         playback::ToolSwitch& sw = binding->tools().tools();
         k.playbackServices->WerkzeugBefehl(core::tool_word::ExplorerOn);
@@ -163,7 +163,7 @@ TEST(ToolProgram, ArchiveAndExplorerViewsShowTheirHostedControls) {
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (checked || !k.startup.StartFertig) return;
         checked = true;
-        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+        auto* binding = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
         ASSERT_NE(binding, nullptr);
         playback::ToolSwitch& sw = binding->tools().tools();
         k.playbackServices->WerkzeugBefehl(core::tool_word::ArchiveOn);

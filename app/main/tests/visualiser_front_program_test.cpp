@@ -23,7 +23,7 @@ TEST(VisualiserFrontProgram, ThePlayersVisualiserIsTheFrontAndBothControlsAreReg
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (checked || !k.audio.AudioBereit) return;
         checked = true;
-        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+        auto* binding = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
         ASSERT_NE(binding, nullptr);
         auto* front = dynamic_cast<playback::VisualiserFrontControl*>(&reach(binding).visualiser());
         ASSERT_NE(front, nullptr);

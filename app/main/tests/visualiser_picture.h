@@ -19,8 +19,8 @@ struct FormPicture {
     std::vector<uint32_t> pixels;
 };
 inline FormPicture formPicture(ui::StartContext& k) {
-    auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
-    if (!binding || !k.mainWindow) return {};
+    auto* binding = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
+    if (!binding) return {};
     const gui::HWND form = binding->tools().tools().form(playback::ToolForm::Animator).hWnd();
     const gui::HWND main = k.mainWindow->handle();
     if (!form || !gui::isWindow(form) || !gui::isVisible(form)) return {};

@@ -50,7 +50,7 @@ struct VisualiserKey {
 const VisualiserKey kVisualiserKeys[] = {{'W', 686}, {'C', 695}, {'3', 704}, {'F', 692}};
 
 gui::Point centreOf(ui::StartContext& k, int32_t onr) {
-    auto* pages = dynamic_cast<PageBinding*>(k.pages);
+    auto* pages = dynamic_cast<PageBinding*>(&k.pages.get());
     const ui::pages::ElementEintrag* e = pages ? pages->pages().elements().at(onr) : nullptr;
     if (!e) return {-1, -1};
     return {k.config.layout.LayoutX + e->ZielX() + e->Breite() / 2, k.config.layout.LayoutY + e->ZielY() + e->Hoehe() / 2};
@@ -147,7 +147,7 @@ TEST(VisualiserProgram, TheFrontDrawsTheStartMixOnThePageAndStopsWithIt) {
                 r.pageShown = true;
                 r.animatorOn = true;
                 r.rendersWhileShown = vis::testing::renderThreads();
-                if (auto* b = dynamic_cast<PlaybackBinding*>(k.playbackServices)) {
+                if (auto* b = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get())) {
                     auto* front = dynamic_cast<playback::VisualiserFrontControl*>(&reach(b).visualiser());
                     const gui::HWND form = b->tools().tools().form(playback::ToolForm::Animator).hWnd();
                     r.frontFillsForm = front && front->window() && gui::windowRect(front->window()) == gui::windowRect(form);
@@ -270,7 +270,7 @@ TEST(VisualiserProgram, OnThePageTheRulerAndThePictureFollowTheSongAndTheArrange
     std::set<int32_t> viewsWhilePlaying;
     const auto giveUp = std::chrono::steady_clock::now() + kVisPatience;
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
-        auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
+        auto* binding = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
         playback::SongPlayer* player = partsMade(binding) ? &reach(binding).songPlayer() : nullptr;
         ArrangerBinding* arranger = partsMade(binding) ? &reach(binding).arranger() : nullptr;
         auto end = [&](std::string why) {

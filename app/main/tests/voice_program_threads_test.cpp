@@ -137,7 +137,7 @@ struct SongSeen {
 
 SongSeen songSeen(ui::StartContext& k) {
     SongSeen seen;
-    auto* tables = dynamic_cast<SongTables*>(k.tableSet);
+    auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
     song::SongContext* s = tables ? tables->context() : nullptr;
     if (!s) return seen;
     seen.selected = 0;

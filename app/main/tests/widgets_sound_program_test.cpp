@@ -59,8 +59,8 @@ TEST(WidgetsSound, TheOutputLevelBarsMoveWithTheStartMixAndGoUnlitAtTheStop) {
         };
         if (!started) {
             started = true;
-            auto* binding = dynamic_cast<PlaybackBinding*>(k.playbackServices);
-            auto* tables = dynamic_cast<SongTables*>(k.tableSet);
+            auto* binding = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
+            auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
             if (binding == nullptr || tables == nullptr || !partsMade(binding) || !tables->context())
                 return end("the program has no song player");
             if (!song::MixDateiLesen(*tables->context(), "c:\\mix\\Start.mix", k.config.DatenOrdner).reachedEnd)

@@ -107,9 +107,9 @@ TEST_F(WindowBehaviour, SlidersShowTheirValuesAfterTheStartAndAfterALoad) {
     Knob master, tempoAtStart, tempoLoaded;
     int32_t wanted = -3;
     const std::string failure = runOnce(stage, hooks, [&](ui::StartContext& k) {
-        auto* pages = dynamic_cast<PageBinding*>(k.pages);
+        auto* pages = dynamic_cast<PageBinding*>(&k.pages.get());
         ui::widgets::Grafik_FX* widgets = k.pages->widgetObject();
-        auto* tables = dynamic_cast<SongTables*>(k.tableSet);
+        auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
         song::ui::MixCommands* commands = mixes ? mixes->commands() : nullptr;
         ASSERT_TRUE(pages && widgets && tables && tables->context() && commands);
         // What the knob shows (the value it reads back) beside the element's value.

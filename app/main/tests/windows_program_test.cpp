@@ -37,6 +37,15 @@ namespace fs = std::filesystem;
 using testing::childWithId;
 using testing::WindowWatcher;
 
+// The debug window as the user meets it: the window in front at the screen's centre, where
+// the program's small windows open, when it bears the debug window's caption (0 otherwise).
+gui::HWND shownDebugWindow() {
+    const gdi::Size screen = gui::screenSize();
+    const gui::HWND at = gui::windowFromPoint({screen.cx / 2, screen.cy / 2});
+    const gui::HWND front = at ? gui::topLevelOf(at) : 0;
+    return front && gui::getCaption(front) == "Debug" ? front : 0;
+}
+
 bool logged(const core::CallLog& log, const std::string& prefix) {
     for (const std::string& row : log.lineList())
         if (row.rfind(prefix, 0) == 0) return true;
@@ -97,7 +106,7 @@ TEST(WindowsProgram, DropsHelpDiskMenuAndTempoDialogOnTheMainPage) {
         const gui::Rect main = gui::windowRect(k.mainWindow->handle());
         switch (step) {
             case 0:  // a drop from another program, without a drag-over
-                debugShown = windows->debugWindowOpen();
+                debugShown = shownDebugWindow() != 0;
                 at = {main.left + main.width() / 2, main.top + main.height() / 2};
                 gui::headless::drop(at.x, at.y, {stage.root() + "/Yaxo/loop.wav"});
                 step = 1;
@@ -212,24 +221,22 @@ TEST(WindowsProgram, DebugMarkerOpensTheDebugWindowInAnotherEdition) {
         if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
         ASSERT_TRUE(stage.copied()) << stage.root();
         if (c.marker) std::ofstream(stage.root() + "/Yaxo/Yaxo/" + ui::windows::kDebugMarker);
-        WindowsBinding* windows = nullptr;
         bool shown = false, topmost = false, ended = false;
         std::string caption;
         int waited = 0;
         ProgramHooks hooks;
-        hooks.windows.subscribe([&](WindowsBinding& w) { windows = &w; });
         hooks.everyPass.subscribe([&](ui::StartContext& k) {
             if (!k.startup.StartFertig || ended) return;
             if (++waited < 3) return;  // the start's own windows are up
-            shown = windows && windows->debugWindowOpen();
+            const gui::HWND debug = shownDebugWindow();
+            shown = debug != 0;
             if (!shown) {
                 ended = true;
                 ui::Schluss(k);
                 return;
             }
-            const gui::HWND debug = windows->debugWindow();
-            caption = debug ? gui::getCaption(debug) : "";
-            topmost = debug && (gui::getExStyle(debug) & gui::WS_EX_TOPMOST) != 0;
+            caption = gui::getCaption(debug);
+            topmost = (gui::getExStyle(debug) & gui::WS_EX_TOPMOST) != 0;
             // Its end button ends the program.
             ended = true;
             gui::sendMessage(debug, gui::WM_COMMAND, ui::windows::R3Form::kEnde,

@@ -62,31 +62,26 @@ StartContext::StartContext()
       recoverySource(std::make_unique<ContextRecoverySource>(*this)),
       recovery(std::make_unique<SongRecovery>(features, *recoverySource)) {
     // Any change of the settings store marks the library state for saving at shut-down.
-    parameterStores.Einstellungen.setWatchers.subscribe([this] {
-        if (tableSet) tableSet->markLibraryChanged();
-    });
+    parameterStores.Einstellungen.setWatchers.subscribe([this] { tableSet->markLibraryChanged(); });
 }
 
 StartContext::~StartContext() { unregisterCallbacks(*this); }
 
 std::vector<std::string> StartContext::missingServices() const {
     std::vector<std::string> missing;
-    const auto need = [&missing](const void* service, const char* name) {
-        if (!service) missing.emplace_back(name);
+    const auto need = [&missing](const auto& seat) {
+        if (!seat.seated()) missing.push_back(seat.name());
     };
-    need(engine, "engine");
-    need(mainWindow, "main window");
-    need(pages, "pages");
-    need(commandSvc, "commands");
-    need(texts, "texts");
-    need(librarySvc, "library");
-    need(installation, "installation");
-    need(soundSvc, "sound");
-    need(clockSvc.get(), "clock");
-    need(instanceSvc.get(), "instance");
-    need(tableSet, "tables");
-    need(playbackServices, "playback");
-    need(svc.get(), "song services");
+    need(engine);
+    need(mainWindow);
+    need(pages);
+    need(commandSvc);
+    need(texts);
+    need(librarySvc);
+    need(installation);
+    need(soundSvc);
+    need(tableSet);
+    need(playbackServices);
     for (const std::string& slot : requiredPlugs.unplugged()) missing.push_back(slot + " (unplugged)");
     return missing;
 }

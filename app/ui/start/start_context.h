@@ -115,8 +115,8 @@ struct StartContext {
     StartContext(const StartContext&) = delete;
     StartContext& operator=(const StartContext&) = delete;
 
-    // The services the composition has not set; the start procedure runs only when none is
-    // missing.
+    // The seats the composition has left empty and the slots it has left unplugged; the start
+    // procedure runs only when none is missing.
     std::vector<std::string> missingServices() const;
 
     StartConfig config;
@@ -132,18 +132,20 @@ struct StartContext {
     core::FeatureRegistry features;
     playback::ToolSet tools{features, [this]() -> playback::PlaybackServices& { return *playbackServices; }};
 
-    // ---- services: the program's composition (app/main) owns them and sets every one
-    // before the start procedure runs ----
-    EngineServices* engine = nullptr;
-    WindowServices* mainWindow = nullptr;
-    PageServices* pages = nullptr;
-    CommandServices* commandSvc = nullptr;
-    TextServices* texts = nullptr;
-    LibraryServices* librarySvc = nullptr;
-    InstallationServices* installation = nullptr;
-    SoundServices* soundSvc = nullptr;
-    TableServices* tableSet = nullptr;
-    playback::PlaybackServices* playbackServices = nullptr;
+    // ---- services: the program's composition (app/main) makes its parts with this context
+    // and seats each one once it is made; the start procedure runs only when every seat is
+    // taken (missingServices), and a service reached through an empty seat stops the program
+    // with its name ----
+    core::Seat<EngineServices> engine{"engine"};
+    core::Seat<WindowServices> mainWindow{"main window"};
+    core::Seat<PageServices> pages{"pages"};
+    core::Seat<CommandServices> commandSvc{"commands"};
+    core::Seat<TextServices> texts{"texts"};
+    core::Seat<LibraryServices> librarySvc{"library"};
+    core::Seat<InstallationServices> installation{"installation"};
+    core::Seat<SoundServices> soundSvc{"sound"};
+    core::Seat<TableServices> tableSet{"tables"};
+    core::Seat<playback::PlaybackServices> playbackServices{"playback"};
     // The context's own clock, instance lock and song services (tests may put theirs in place).
     std::unique_ptr<ClockServices> clockSvc;
     std::unique_ptr<InstanceServices> instanceSvc;

@@ -7,6 +7,17 @@
 
 namespace yx::ui::windows {
 
+DialogFrame::Command DialogFrame::okCancel(int okId, int cancelId, std::function<void()> ok,
+                                          std::function<void()> cancel) {
+    kit::requireHook(ok, "DialogFrame::okCancel", "ok");
+    kit::requireHook(cancel, "DialogFrame::okCancel", "cancel");
+    return [okId, cancelId, ok = std::move(ok), cancel = std::move(cancel)](int id, int notification) {
+        if (notification != gui::widgets::BN_CLICKED) return;
+        if (id == okId) ok();
+        else if (id == cancelId || id == gui::IDCANCEL) cancel();
+    };
+}
+
 DialogFrame::DialogFrame(Handling handling) : handling_(std::move(handling)) {
     kit::requireAll("DialogFrame", {{"onCommand", handling_.onCommand},
                                     {"onUnload", handling_.onUnload},

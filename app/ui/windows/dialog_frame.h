@@ -44,6 +44,9 @@ class DialogFrame {
     static bool keysGoToControls(int) { return false; }
     // A dialog that serves no messages beyond its commands and its close box.
     static bool noOtherMessages(uint32_t, intptr_t, intptr_t) { return false; }
+    // The buttons of a dialog with Ok and Cancel: a click on Ok runs ok, a click on Cancel or
+    // the close box runs cancel, and other controls' commands are left alone.
+    static Command okCancel(int okId, int cancelId, std::function<void()> ok, std::function<void()> cancel);
 
     // Every dialog names all four when it is built; one without buttons or without an unload
     // step passes a no-op that says so, one without keys or other messages the named values

@@ -154,12 +154,8 @@ void yxhelp::winhelpClick() {
 Msg::Msg(const WindowTexts& texts, Ok msgok)
     : texts_(texts),
       msgok_(std::move(msgok)),
-      frame_({.onCommand =
-                  [this](int id, int notification) {
-                      if (notification != wg::BN_CLICKED) return;
-                      if (id == kOk) okClick();
-                      else if (id == kAbb || id == gui::IDCANCEL) abbClick();
-                  },
+      frame_({.onCommand = DialogFrame::okCancel(
+                  kOk, kAbb, [this] { okClick(); }, [this] { abbClick(); }),
               // Closing without Ok renames nothing: there is nothing to undo.
               .onUnload = [] {},
               .onKey = DialogFrame::keysGoToControls,

@@ -20,12 +20,8 @@ TimeStretch::TimeStretch(const WindowTexts& texts, int32_t& sourceBPM, int32_t& 
     : texts_(texts),
       SourceBPM_(sourceBPM),
       ZielBPM_(targetBpm),
-      frame_({.onCommand =
-                  [this](int id, int notification) {
-                      if (notification != wg::BN_CLICKED) return;
-                      if (id == kOk) Ok();
-                      else if (id == kAbbrechen || id == gui::IDCANCEL) Abbrechen();
-                  },
+      frame_({.onCommand = DialogFrame::okCancel(
+                  kOk, kAbbrechen, [this] { Ok(); }, [this] { Abbrechen(); }),
               // Only Ok stores the tempos; any other way out leaves them as they were.
               .onUnload = [] {},
               // Esc cancels, Enter acts as Ok, in either box.

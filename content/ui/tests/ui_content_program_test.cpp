@@ -203,7 +203,7 @@ TEST(UiContentProgram, TheRilo4MixerShows24StripsAndSlider1928ScrollsThem) {
         if (wait.outlastedIn(int(step)))
             return end(app::testing::StepWait::gaveUp("step " + std::to_string(int(step)) + " did not hold"));
         auto& pages = static_cast<app::PageBinding&>(*k.pages);
-        auto* playback = dynamic_cast<app::PlaybackBinding*>(k.playbackServices);
+        auto* playback = dynamic_cast<app::PlaybackBinding*>(&k.playbackServices.get());
         yx::ui::widgets::Grafik_FX* w = pages.widgetObject();
         playback::MixerControls* controls = playback ? &reach(playback).mixerControls() : nullptr;
         if (!k.startup.StartFertig || !w || !controls) return;

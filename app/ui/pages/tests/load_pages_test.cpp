@@ -53,8 +53,8 @@ struct LoadPagesSetup {
     explicit LoadPagesSetup(yx::core::EditionKind art, int32_t breite) {
         start.k.config.ed = yx::core::BuildEdition(art);
         start.k.config.layout = layoutOf(breite);
-        start.k.pages = start.k.adopt(std::make_unique<PagesBinding>(pages, start.k.config));
-        texts = start.k.texts;
+        start.k.pages.put(*start.k.adopt(std::make_unique<PagesBinding>(pages, start.k.config)));
+        texts = &start.k.texts.get();
         start.k.logCall(&start.log);
     }
     yx::ui::testing::StartSetup start;

@@ -15,16 +15,16 @@ namespace yx::ui {
 
 struct RecordingStartContext : StartContext {
     RecordingStartContext() {
-        engine = adopt(std::make_unique<RecordingEngineServices>());
-        mainWindow = adopt(std::make_unique<RecordingWindowServices>());
-        pages = adopt(std::make_unique<RecordingPageServices>());
-        commandSvc = adopt(std::make_unique<RecordingCommandServices>());
-        texts = adopt(std::make_unique<RecordingTextServices>());
-        librarySvc = adopt(std::make_unique<RecordingLibraryServices>());
-        installation = adopt(std::make_unique<RecordingInstallationServices>());
-        soundSvc = adopt(std::make_unique<RecordingSoundServices>());
-        tableSet = adopt(std::make_unique<RecordingTableServices>());
-        playbackServices = adopt(std::make_unique<playback::RecordingPlaybackServices>());
+        engine.put(*adopt(std::make_unique<RecordingEngineServices>()));
+        mainWindow.put(*adopt(std::make_unique<RecordingWindowServices>()));
+        pages.put(*adopt(std::make_unique<RecordingPageServices>()));
+        commandSvc.put(*adopt(std::make_unique<RecordingCommandServices>()));
+        texts.put(*adopt(std::make_unique<RecordingTextServices>()));
+        librarySvc.put(*adopt(std::make_unique<RecordingLibraryServices>()));
+        installation.put(*adopt(std::make_unique<RecordingInstallationServices>()));
+        soundSvc.put(*adopt(std::make_unique<RecordingSoundServices>()));
+        tableSet.put(*adopt(std::make_unique<RecordingTableServices>()));
+        playbackServices.put(*adopt(std::make_unique<playback::RecordingPlaybackServices>()));
     }
     ~RecordingStartContext() {
         // The services go before the context's own parts they may reach.
@@ -42,8 +42,8 @@ struct RecordingStartContext : StartContext {
     // Sends the calls of every service that records to one log (services a test replaced with
     // a non-recording one are left alone).
     void logCall(core::CallLog* log) {
-        const auto send = [log](auto* service) {
-            if (auto* r = dynamic_cast<core::testing::RecordingSeam*>(service)) r->setCallLog(log);
+        const auto send = [log](auto& seat) {
+            if (auto* r = dynamic_cast<core::testing::RecordingSeam*>(&seat.get())) r->setCallLog(log);
         };
         send(engine);
         send(mainWindow);

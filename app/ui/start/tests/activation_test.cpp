@@ -75,14 +75,14 @@ struct Activation {
     explicit Activation(const std::string& edition = "") {
         auto p = std::make_unique<StartPages>();
         pages = p.get();
-        a.k.pages = a.k.adopt(std::move(p));
+        a.k.pages.put(*a.k.adopt(std::move(p)));
         auto l = std::make_unique<StartLibrary>();
         library = l.get();
         l->startFertig = &a.k.startup.StartFertig;
-        a.k.librarySvc = a.k.adopt(std::move(l));
+        a.k.librarySvc.put(*a.k.adopt(std::move(l)));
         auto t = std::make_unique<StartTexts>();
         texts = t.get();
-        a.k.texts = a.k.adopt(std::move(t));
+        a.k.texts.put(*a.k.adopt(std::move(t)));
         a.k.logCall(&a.log);
         a.k.config.ed = ChooseEdition(edition);
         a.k.config.ProgrammPfad = "C:\\Yaxo\\Yaxo\\";

@@ -74,10 +74,10 @@ struct LoopSetup : StartSetup {
     LoopSetup() {
         auto e = std::make_unique<FakeEngine>();
         engine = e.get();
-        k.engine = k.adopt(std::move(e));
+        k.engine.put(*k.adopt(std::move(e)));
         auto w = std::make_unique<FakePlayback>();
         playbackState = w.get();
-        k.playbackServices = k.adopt(std::move(w));
+        k.playbackServices.put(*k.adopt(std::move(w)));
         k.logCall(&log);
     }
 };
@@ -153,7 +153,7 @@ TEST(Tick, AtRestTheTickWaitsForInput) {
         {"a song plays, the display's next frame in 9 ms",
          [](LoopSetup& a) {
              a.k.playbackState.Spielt = PlayState::Playing;
-             static_cast<yx::ui::RecordingPageServices*>(a.k.pages)->frameDue = 9;
+             static_cast<yx::ui::RecordingPageServices*>(&a.k.pages.get())->frameDue = 9;
          },
          "WaitForInput(9)"},
         {"recording", [](LoopSetup& a) { a.k.playbackState.Aufnahme = true; }, "Sleep(4)"},

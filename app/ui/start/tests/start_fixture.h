@@ -168,17 +168,17 @@ struct StartSetup {
     explicit StartSetup(LockTable* locks = nullptr, int id = 1) {
         auto f = std::make_unique<FakeWindow>();
         mainWindow = f.get();
-        k.mainWindow = k.adopt(std::move(f));
-        pages = k.pages;
+        k.mainWindow.put(*k.adopt(std::move(f)));
+        pages = &k.pages.get();
         auto s = std::make_unique<FakeTexts>();
         texts = s.get();
-        k.texts = k.adopt(std::move(s));
+        k.texts.put(*k.adopt(std::move(s)));
         auto u = std::make_unique<FakeClock>(log);
         clockSvc = u.get();
         k.clockSvc = std::move(u);
         auto t = std::make_unique<FakeTables>();
         tableSet = t.get();
-        k.tableSet = k.adopt(std::move(t));
+        k.tableSet.put(*k.adopt(std::move(t)));
         k.instanceSvc = std::make_unique<FakeInstance>(locks ? *locks : ownLocks, id);
         auto p = song::ServicePlatform::system();
         p.now = [this] { return clockSvc->zeit; };

@@ -304,7 +304,7 @@ TEST(Splash, ShowsAtOnceAndStaysAsLongAsTheLogoSounds) {
         createLibrary(r);
         StartSetup a;
         a.k.config.Kommandozeile = "x";
-        static_cast<RecordingSoundServices*>(a.k.soundSvc)->logoMs = c.logoMs;
+        static_cast<RecordingSoundServices*>(&a.k.soundSvc.get())->logoMs = c.logoMs;
         closeAfter(a, 1000);
         EXPECT_EQ(Main(a.k), 0);
         const auto& z = a.log.lineList();
@@ -323,7 +323,7 @@ TEST(Splash, ShowsAtOnceAndStaysAsLongAsTheLogoSounds) {
     createLibrary(r);
     StartSetup a;
     a.k.config.Kommandozeile = "x";
-    static_cast<RecordingSoundServices*>(a.k.soundSvc)->logoMs = 1280;
+    static_cast<RecordingSoundServices*>(&a.k.soundSvc.get())->logoMs = 1280;
     a.mainWindow->onMessages = [&a](int pass) {
         if (pass == 3) a.mainWindow->keyStates[0x0D] = {1};
         if (pass == 1000) UnloadHandler(a.k);
