@@ -64,6 +64,13 @@ macro(yx_setup_toolchain)
   if(CMAKE_BUILD_TYPE STREQUAL "Debug")
     add_compile_definitions(YX_DEBUG_CHECKS=1)
   endif()
+  # Static libraries are thin: each names its members' object files in this build folder
+  # instead of holding a copy of them, so a build does not write every sanitised object
+  # twice. They are only ever linked inside the folder they were built in.
+  foreach(_yx_lang C CXX)
+    set(CMAKE_${_yx_lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+    set(CMAKE_${_yx_lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  endforeach()
   # Shared libraries and programs land together, like an installed program folder.
   set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
   set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
