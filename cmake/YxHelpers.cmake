@@ -5,6 +5,7 @@
 #   yx_test(name SOURCES .. LIBS .. [LABELS threads ..] [GROUP program])
 #                                        one GoogleTest executable = one CTest entry, or
 #                                        an entry of a program shared by a folder's tests
+#   yx_test_group(program [LABELS ..])   a program the tests of several subfolders share
 #   yx_bench(name SOURCES .. LIBS ..)    Google Benchmark executable (YX_BENCH=ON only)
 #   yx_fuzz(name SOURCES .. LIBS .. CORPUS dir)
 #                                        libFuzzer target under YX_FUZZ, corpus replay test otherwise
@@ -64,6 +65,13 @@ macro(yx_setup_toolchain)
   if(CMAKE_BUILD_TYPE STREQUAL "Debug")
     add_compile_definitions(YX_DEBUG_CHECKS=1)
   endif()
+  # Static libraries are thin: each names its members' object files in this build folder
+  # instead of holding a copy of them, so a build does not write every sanitised object
+  # twice. They are only ever linked inside the folder they were built in.
+  foreach(_yx_lang C CXX)
+    set(CMAKE_${_yx_lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+    set(CMAKE_${_yx_lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  endforeach()
   # Shared libraries and programs land together, like an installed program folder.
   set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
   set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
@@ -132,7 +140,7 @@ function(_yx_test_entries name program timeout shards labels)
   endif()
 endfunction()
 
-# yx_test(name SOURCES .. LIBS .. [LABELS ..] [TIMEOUT s] [SHARDS n] [GROUP program])
+# yx_test(name SOURCES .. LIBS .. [LABELS ..] [TIMEOUT s] [SHARDS n] [GROUP program [UNIT n]])
 #
 # GROUP: the sources are compiled into the shared test program `program` instead of a program
 # of their own, and the entry `name` runs only their test suites (a filter of the suite names
@@ -141,13 +149,14 @@ endfunction()
 # The entry's target `name` then only builds `program`; its properties YX_TEST_PROGRAM and
 # YX_TEST_FILTER give the program and the filter.
 # One program links once and parses the headers its sources share once per unit; give a
-# group only tests of one folder with the same labels (a `threads` entry makes the thread
-# sanitizer build the whole program). Each entry still runs in its own process.
+# group only tests of one folder, or of the subfolders of a yx_test_group, with the same labels
+# (a `threads` entry makes the thread sanitizer build the whole program). Each entry still
+# runs in its own process.
 function(yx_test name)
   if(NOT YX_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "TIMEOUT;SHARDS;GROUP" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT;SHARDS;GROUP;UNIT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
@@ -160,24 +169,26 @@ function(yx_test name)
   endif()
   set(program ${T_GROUP})
   if(NOT TARGET ${program})
-    _yx_test_program(${program})
-    set_property(DIRECTORY PROPERTY YX_GROUP_${program}_CLAIMED "")
-    cmake_language(EVAL CODE "cmake_language(DEFER CALL _yx_test_group_close ${program})")
+    _yx_test_group_open(${program})
   endif()
   target_sources(${program} PRIVATE ${T_SOURCES})
   target_link_libraries(${program} PRIVATE ${T_LIBS})
+  get_property(by_units GLOBAL PROPERTY YX_GROUP_${program}_BY_UNITS)
+  if(by_units)
+    if(NOT T_UNIT)
+      set(T_UNIT 1)
+    endif()
+    set_source_files_properties(${T_SOURCES} TARGET_DIRECTORY ${program} PROPERTIES UNITY_GROUP ${T_UNIT})
+  endif()
   if(name STREQUAL program)
-    # Added once the folder is read, when every other entry's suites are known.
-    set_property(DIRECTORY PROPERTY YX_GROUP_${program}_OWN "${T_TIMEOUT};${T_SHARDS};${T_LABELS}")
-    set_property(DIRECTORY PROPERTY YX_GROUP_${program}_OWN_SOURCES "${T_SOURCES}")
-    set_property(DIRECTORY PROPERTY YX_GROUP_${program}_HAS_OWN ON)
+    _yx_test_group_own(${program} "${T_TIMEOUT}" "${T_SHARDS}" "${T_LABELS}" ${T_SOURCES})
     return()
   endif()
   # Keeps `ninja <name>` building what the entry runs.
   add_custom_target(${name})
   add_dependencies(${name} ${program})
   _yx_test_suites(suites ${name} ${T_SOURCES})
-  get_property(claimed DIRECTORY PROPERTY YX_GROUP_${program}_CLAIMED)
+  get_property(claimed GLOBAL PROPERTY YX_GROUP_${program}_CLAIMED)
   set(patterns "")
   foreach(suite IN LISTS suites)
     if(suite IN_LIST claimed)
@@ -187,8 +198,8 @@ function(yx_test name)
     list(APPEND patterns "${suite}.*" "*/${suite}.*" "${suite}/*")
   endforeach()
   list(APPEND claimed ${suites})
-  set_property(DIRECTORY PROPERTY YX_GROUP_${program}_CLAIMED "${claimed}")
-  set_property(DIRECTORY APPEND PROPERTY YX_GROUP_${program}_PATTERNS ${patterns})
+  set_property(GLOBAL PROPERTY YX_GROUP_${program}_CLAIMED "${claimed}")
+  set_property(GLOBAL APPEND PROPERTY YX_GROUP_${program}_PATTERNS ${patterns})
   list(JOIN patterns ":" filter)
   # For a test that runs the same cases another way (under a display, say).
   set_target_properties(${name} PROPERTIES YX_TEST_PROGRAM ${program} YX_TEST_FILTER "${filter}")
@@ -212,16 +223,58 @@ function(_yx_test_suites out name)
   set(${out} ${suites} PARENT_SCOPE)
 endfunction()
 
+# A group's program, its entries' bookkeeping (global: the entries of a group made by
+# yx_test_group sit in subfolders) and the entry of its own name, added once the folder that
+# made it is read, when every other entry's suites are known.
+function(_yx_test_group_open program)
+  _yx_test_program(${program})
+  set_property(GLOBAL PROPERTY YX_GROUP_${program}_CLAIMED "")
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL _yx_test_group_close ${program})")
+endfunction()
+
+function(_yx_test_group_own program timeout shards labels)
+  set_property(GLOBAL PROPERTY YX_GROUP_${program}_OWN "${timeout};${shards};${labels}")
+  set_property(GLOBAL PROPERTY YX_GROUP_${program}_OWN_SOURCES "${ARGN}")
+  set_property(GLOBAL PROPERTY YX_GROUP_${program}_HAS_OWN ON)
+endfunction()
+
+# yx_test_group(program [TIMEOUT s] [LABELS ..])
+#
+# A test program shared by the tests of this folder's subfolders (yx_test(.. GROUP program)
+# there); call it before they are added. It has no sources of its own: its own entry only
+# runs a case no other entry claims. The sources of different folders may share a file-local
+# name, so the unit build takes them by unit, not in batches: every entry's sources go to
+# unit 1 unless its yx_test names another (UNIT n).
+function(yx_test_group program)
+  if(NOT YX_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(G "" "TIMEOUT" "LABELS" ${ARGN})
+  if(NOT G_TIMEOUT)
+    set(G_TIMEOUT 300)
+  endif()
+  _yx_test_group_open(${program})
+  _yx_test_group_own(${program} "${G_TIMEOUT}" "" "${G_LABELS}")
+  if(YX_UNITY_TESTS)
+    set_target_properties(${program} PROPERTIES UNITY_BUILD_MODE GROUP)
+    set_property(GLOBAL PROPERTY YX_GROUP_${program}_BY_UNITS ON)
+  endif()
+endfunction()
+
 function(_yx_test_group_close program)
-  get_property(has_own DIRECTORY PROPERTY YX_GROUP_${program}_HAS_OWN)
+  get_property(has_own GLOBAL PROPERTY YX_GROUP_${program}_HAS_OWN)
   if(NOT has_own)
     message(FATAL_ERROR "test group ${program} has no entry of its own name")
   endif()
-  get_property(own DIRECTORY PROPERTY YX_GROUP_${program}_OWN)
-  get_property(patterns DIRECTORY PROPERTY YX_GROUP_${program}_PATTERNS)
-  get_property(claimed DIRECTORY PROPERTY YX_GROUP_${program}_CLAIMED)
-  get_property(own_sources DIRECTORY PROPERTY YX_GROUP_${program}_OWN_SOURCES)
-  _yx_test_suites(own_suites ${program} ${own_sources})
+  get_property(own GLOBAL PROPERTY YX_GROUP_${program}_OWN)
+  get_property(patterns GLOBAL PROPERTY YX_GROUP_${program}_PATTERNS)
+  get_property(claimed GLOBAL PROPERTY YX_GROUP_${program}_CLAIMED)
+  get_property(own_sources GLOBAL PROPERTY YX_GROUP_${program}_OWN_SOURCES)
+  if(own_sources)
+    _yx_test_suites(own_suites ${program} ${own_sources})
+  else()
+    set(own_suites "")
+  endif()
   foreach(suite IN LISTS own_suites)
     if(suite IN_LIST claimed)
       message(FATAL_ERROR "test group ${program}: suite ${suite} is claimed by another entry")
