@@ -5,7 +5,6 @@
 #pragma once
 
 #include <functional>
-#include <source_location>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -24,10 +23,12 @@ public:
     Seam(std::nullptr_t) = delete;
     template <class F>
         requires(!std::is_same_v<std::remove_cvref_t<F>, Seam> && std::is_invocable_r_v<R, F&, Args...>)
-    Seam(F&& f, std::source_location given = std::source_location::current()) : call_(std::forward<F>(f)) {
+    // The place is taken with the compilers' builtins: the fuzz configuration's clang has no
+    // std::source_location over this standard library.
+    Seam(F&& f, const char* file = __builtin_FILE(), int line = __builtin_LINE()) : call_(std::forward<F>(f)) {
         if (!call_)
-            kit::stopIncomplete("the engine seam given at " + std::string(given.file_name()) + ":" +
-                                std::to_string(given.line()) + " is an empty function");
+            kit::stopIncomplete("the engine seam given at " + std::string(file) + ":" + std::to_string(line) +
+                                " is an empty function");
     }
 
     R operator()(Args... args) const { return call_(std::forward<Args>(args)...); }
