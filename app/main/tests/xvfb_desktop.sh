@@ -21,8 +21,10 @@ dir=$(mktemp -d) || exit 1
 # Xvfb and openbox are waited for until they are up; the bound (two minutes) only stops a start
 # that hangs: a machine loaded by a parallel suite may take many seconds.
 polls=1200
-# Xvfb picks a free display and writes its number.
-Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+# Xvfb picks a free display and writes its number. Without -noreset the server resets each
+# time its last client leaves: the first poll below connecting and leaving before openbox
+# connects made openbox's connection fail ("Failed to open the display") on a loaded machine.
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/xvfb.log" &
 xvfb=$!
 for _ in $(seq $polls); do
     [ -s "$dir/display" ] && break
