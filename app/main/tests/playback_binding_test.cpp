@@ -96,8 +96,9 @@ class PlaybackBindingTest : public com::testing::ComRoot {
         for (const char* f : {"Yaxo/zul/rilo30", "Yaxo/zul/rilo30.inf", "Yaxo/zul/rilo30sk1", "mix/Start.mix"})
             if (!fs::exists(stage / f)) GTEST_SKIP() << "the demo library is not generated: " << f;
         for (const char* folder : {"Yaxo/zul", "mix", "WINDOWS", "d_yaxo3"}) fs::create_directories(root_ / folder);
-        for (const char* f : {"Yaxo/zul/rilo30", "Yaxo/zul/rilo30.inf", "Yaxo/zul/rilo30sk1", "mix/Start.mix"})
-            fs::copy_file(stage / f, root_ / f);
+        // The sample archives are only read: linked, not copied.
+        for (const char* f : {"Yaxo/zul/rilo30", "Yaxo/zul/rilo30sk1"}) linkOrCopy(stage / f, root_ / f);
+        for (const char* f : {"Yaxo/zul/rilo30.inf", "mix/Start.mix"}) fs::copy_file(stage / f, root_ / f);
         ASSERT_TRUE(com::registerLibrary(place(YX_ENDSTUFE_LIBRARY, sys::programFolder(), "Yx_Endstufe")).isOk());
         ASSERT_TRUE(com::registerLibrary(place(YX_DSPKERN_LIBRARY, sys::programFolder(), "yx_dspkern")).isOk());
 #ifdef YX_ANIMOCX_LIBRARY

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -17,8 +22,11 @@ namespace yx::com::testing {
 class ComRoot : public ::testing::Test {
   protected:
     void SetUp() override {
+        const std::filesystem::path temp = std::filesystem::temp_directory_path();
+        removeRootsOfEndedProcesses(temp);
         std::random_device rd;
-        root_ = std::filesystem::temp_directory_path() / ("yx_com_test_" + std::to_string(rd()) + std::to_string(rd()));
+        root_ = temp / (std::string(kRootPrefix) + std::to_string(::getpid()) + "_" + std::to_string(rd()) +
+                        std::to_string(rd()));
         ASSERT_TRUE(sys::configureRoot(root_.string()));
         sys::regReload();
         setComponentFolders({sys::programFolder(), sys::systemFolder()});
@@ -30,18 +38,43 @@ class ComRoot : public ::testing::Test {
         std::filesystem::remove_all(root_, ec);
     }
     static std::string native(const std::string& windowsPath) { return sys::toNative(windowsPath).value_or(""); }
-    // Copies a built library to a Windows folder as "<stem>.ocx"; returns the Windows path.
+    // Places a file the test only reads: a hard link where the file system allows one (a
+    // test's folder then costs no copy of a sample archive or a library), else a copy.
+    static void linkOrCopy(const std::filesystem::path& from, const std::filesystem::path& to) {
+        std::error_code ec;
+        std::filesystem::create_hard_link(from, to, ec);
+        if (ec) std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+    }
+    // Places a built library in a Windows folder as "<stem>.ocx"; returns the Windows path.
     static std::string place(const char* builtLibrary, const std::string& windowsFolder, const std::string& stem) {
         std::filesystem::create_directories(native(windowsFolder));
         std::string folder = native(windowsFolder);
         std::filesystem::path tmp = std::filesystem::path(folder) / ("." + stem + ".tmp");
-        std::filesystem::copy_file(builtLibrary, tmp, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::remove(tmp);
+        linkOrCopy(builtLibrary, tmp);
         // A rename, never an overwrite in place: the old file may be mapped.
         std::filesystem::rename(tmp, std::filesystem::path(folder) / ("lib" + stem + ".so"));
         return windowsFolder + stem + ".ocx";
     }
 
     std::filesystem::path root_;
+
+  private:
+    static constexpr const char* kRootPrefix = "yx_com_test_";
+    // A test that ends its process (a death test's child runs the set-up again, then dies)
+    // leaves its folder behind; the next set-up removes the folders of processes that ended.
+    static void removeRootsOfEndedProcesses(const std::filesystem::path& temp) {
+        std::error_code ec;
+        const std::string prefix = kRootPrefix;
+        for (const auto& entry : std::filesystem::directory_iterator(temp, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.compare(0, prefix.size(), prefix) != 0) continue;
+            const size_t bar = name.find('_', prefix.size());
+            if (bar == std::string::npos) continue;
+            const pid_t owner = static_cast<pid_t>(std::strtol(name.c_str() + prefix.size(), nullptr, 10));
+            if (owner <= 0 || (::kill(owner, 0) != 0 && errno == ESRCH)) std::filesystem::remove_all(entry.path(), ec);
+        }
+    }
 };
 
 }  // namespace yx::com::testing
