@@ -11,7 +11,22 @@ build=$(realpath "$2")
 
 copy=$(mktemp -d)
 trap 'rm -rf "$copy"' EXIT
-cp -a "$stage"/. "$copy"/ || { echo "cannot copy the stage"; exit 1; }
+# The page pictures and the sample archives (most of the stage's bytes) are only read: they
+# are hard-linked where the file system allows it; everything else is copied.
+link_or_copy() { cp -al "$@" 2>/dev/null || cp -a "$@"; }
+(cd "$stage" && tar cf - --warning=no-file-changed --exclude='./Yaxo/Yaxo/grafik?' --exclude='./Yaxo/zul' .) | (cd "$copy" && tar xpf -) &&
+    mkdir -p "$copy/Yaxo/zul" || { echo "cannot copy the stage"; exit 1; }
+for f in "$stage"/Yaxo/Yaxo/grafik? "$stage"/Yaxo/zul/*; do
+    [ -e "$f" ] || [ -L "$f" ] || continue
+    to="$copy/${f#"$stage"/}"
+    case $f in
+        *.inf) cp -a "$f" "$to" ;;
+        *) link_or_copy "$f" "$to" ;;
+    esac || { echo "cannot copy the stage: $f"; exit 1; }
+done
+# The copy may lie inside the build tree (the tests' temporary folder): what counts is a
+# file of the build tree outside the copy.
+outside_copy() { grep -F "$build/" | grep -vF "$copy/"; }
 program="$copy/Yaxo/Yaxo/r_yaxo3d"
 # The debug log is written while this file exists.
 : > "$copy/Yaxo/Yaxo/yxlog"
@@ -32,8 +47,8 @@ for f in "$copy"/Yaxo/Yaxo/*; do
         echo "$(basename "$f"): unresolved libraries"; grep "not found" <<<"$deps"
         fail=1
     fi
-    if grep -qF "$build/" <<<"$deps"; then
-        echo "$(basename "$f"): resolves into the build tree"; grep -F "$build/" <<<"$deps"
+    if outside_copy <<<"$deps" >/dev/null; then
+        echo "$(basename "$f"): resolves into the build tree"; outside_copy <<<"$deps"
         fail=1
     fi
 done
@@ -69,9 +84,9 @@ run() {
         echo "${title:-default edition}: the program's mappings could not be read"
         return 1
     fi
-    if grep -qF "$build/" <<<"$maps"; then
+    if outside_copy <<<"$maps" >/dev/null; then
         echo "${title:-default edition}: files of the build tree are mapped:"
-        grep -F "$build/" <<<"$maps" | awk '{print $6}' | sort -u
+        outside_copy <<<"$maps" | awk '{print $6}' | sort -u
         return 1
     fi
     if ! grep -qF "$copy/Yaxo/Yaxo/" <<<"$maps"; then

@@ -4,9 +4,11 @@
 // reported for the user's message (a file simply missing is not).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <string>
 
 #include "modules/skin/tests/skin_fixture.h"
 
@@ -24,11 +26,36 @@ std::string nativeBytes(const std::string& native) {
     return b ? std::string(b->begin(), b->end()) : std::string("<unreadable>");
 }
 
-// A 24-bit BMP of w x h made by an outside tool.
+// A red 24-bit BMP of w x h, written byte by byte (rows bottom-up, each padded to 4 bytes).
 void makePicture(const std::string& native, int w, int h) {
-    const std::string command =
-        "convert -size " + std::to_string(w) + "x" + std::to_string(h) + " xc:red BMP3:'" + native + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const int rowBytes = (w * 3 + 3) / 4 * 4;
+    const int pixelBytes = rowBytes * h;
+    std::string file;
+    auto put = [&file](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) file.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    };
+    file += "BM";
+    put(54 + pixelBytes, 4);  // file size
+    put(0, 4);                // reserved
+    put(54, 4);               // offset of the pixels
+    put(40, 4);               // info header size
+    put(static_cast<uint32_t>(w), 4);
+    put(static_cast<uint32_t>(h), 4);
+    put(1, 2);   // planes
+    put(24, 2);  // bits per pixel
+    put(0, 4);   // no compression
+    put(pixelBytes, 4);
+    put(2835, 4);  // 72 dpi, both ways
+    put(2835, 4);
+    put(0, 4);
+    put(0, 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) file += std::string("\x00\x00\xFF", 3);  // blue, green, red
+        file.append(static_cast<size_t>(rowBytes - w * 3), '\0');
+    }
+    std::ofstream out(native, std::ios::binary);
+    out << file;
+    ASSERT_TRUE(out.flush()) << native;
 }
 
 class SkinLinks : public SkinFixture {
