@@ -132,6 +132,11 @@ function(_yx_test_entries name program timeout shards labels)
     set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "${env}")
     set(tests ${name})
   endif()
+  # A cold run (a fresh clone has no timings of earlier runs) starts the entries its callers
+  # name as long first, so that none of them is left to run alone at the end.
+  if(_yx_test_cost)
+    set_tests_properties(${tests} PROPERTIES COST ${_yx_test_cost})
+  endif()
   if(labels)
     set_tests_properties(${tests} PROPERTIES LABELS "${labels}")
     if("threads" IN_LIST labels)
@@ -140,7 +145,13 @@ function(_yx_test_entries name program timeout shards labels)
   endif()
 endfunction()
 
-# yx_test(name SOURCES .. LIBS .. [LABELS ..] [TIMEOUT s] [SHARDS n] [GROUP program [UNIT n]])
+# yx_test(name SOURCES .. LIBS .. [LABELS ..] [TIMEOUT s] [SHARDS n] [GROUP program [UNIT n]]
+#         [COST s])
+#
+# COST: about how many seconds each entry takes in the sanitizer suite on two cores. CTest
+# starts the costliest entries first; without it a cold run takes them in the order they are
+# defined, and a long one defined late runs alone at the end. Timings of an earlier run in the
+# same build folder take its place.
 #
 # GROUP: the sources are compiled into the shared test program `program` instead of a program
 # of their own, and the entry `name` runs only their test suites (a filter of the suite names
@@ -156,10 +167,11 @@ function(yx_test name)
   if(NOT YX_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "TIMEOUT;SHARDS;GROUP;UNIT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT;SHARDS;GROUP;UNIT;COST" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  set(_yx_test_cost "${T_COST}")
   if(NOT T_GROUP)
     _yx_test_program(${name})
     target_sources(${name} PRIVATE ${T_SOURCES})

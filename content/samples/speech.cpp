@@ -51,6 +51,9 @@ void noteFailure(std::string_view phrase, const std::string& why) {
     if (firstFailure.empty()) firstFailure = "\"" + std::string(phrase) + "\" was not spoken: " + why;
 }
 
+// The speaking child's exit status when the library gave no sound for the phrase.
+constexpr int kNothingSpoken = 3;
+
 // A child of this process, retried for a while when the system is short of processes or
 // memory for it at the moment.
 pid_t forkRetrying() {
@@ -97,6 +100,9 @@ Buffer speak(std::string_view phrase, const Voice& voice) {
     if (child == 0) {
         ::close(fds[0]);
         const Buffer spoken = speech::speak44100(phrase, v);
+        // No sound (the library could not read its voice or data here, or ran short of
+        // memory) must not pass as a silent word: the sound would be kept with it missing.
+        if (spoken.empty()) ::_exit(kNothingSpoken);
         const uint64_t count = spoken.size();
         const bool sent = writeAll(fds[1], &count, sizeof count) &&
                           writeAll(fds[1], spoken.data(), spoken.size() * sizeof(float));
@@ -116,8 +122,10 @@ Buffer speak(std::string_view phrase, const Voice& voice) {
     }
     if (!received || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         noteFailure(phrase, WIFSIGNALED(status) ? "the speaking child was ended by signal " + std::to_string(WTERMSIG(status))
-                            : !received           ? std::string("the speaking child sent no sound")
-                                                  : "the speaking child ended with status " + std::to_string(WEXITSTATUS(status)));
+                            : WIFEXITED(status) && WEXITSTATUS(status) == kNothingSpoken
+                                ? std::string("the speech library gave no sound for it")
+                            : !received ? std::string("the speaking child sent no sound")
+                                        : "the speaking child ended with status " + std::to_string(WEXITSTATUS(status)));
         return {};
     }
     return out;

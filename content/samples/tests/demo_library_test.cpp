@@ -841,6 +841,17 @@ TEST(DemoDeterminism, APhraseThatCouldNotBeSpokenIsNamedOnce) {
     EXPECT_EQ(demo::takeSpeechFailure(), "");
 }
 
+// A phrase the library gives no sound for is named too: the word would otherwise be a silent
+// gap in a sound kept as whole.
+TEST(DemoDeterminism, APhraseTheLibraryGivesNoSoundForIsNamed) {
+    ASSERT_TRUE(demo::speechReady());
+    ASSERT_EQ(demo::takeSpeechFailure(), "");
+    EXPECT_TRUE(demo::speak("", demo::Voice{"en+m1", 60, 170}).empty());
+    EXPECT_EQ(demo::takeSpeechFailure(), "\"\" was not spoken: the speech library gave no sound for it");
+    EXPECT_FALSE(demo::speak("Check it out", demo::Voice{"en+m1", 60, 170}).empty());
+    EXPECT_EQ(demo::takeSpeechFailure(), "");
+}
+
 // A second run writes the same bytes: made afresh into an empty cache of made sounds, then
 // read from it; a kept sound that was damaged is made again.
 TEST(DemoDeterminism, ASecondRunWritesTheSameBytesFreshAndFromTheCache) {
