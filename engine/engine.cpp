@@ -38,13 +38,19 @@ constexpr std::array<int32_t, 25> kPitchSteps = {32768, 31097, 29188, 27553, 260
                                                  11581, 10931, 10320, 9739,  9196,  8678,  8192};
 constexpr int32_t kLookAheads[] = {150000, 350000, 550000, 800000};
 // The engine thread's wait between passes while nothing streams: short while a voice plays or
-// the engine renders itself, long at rest (a request or a starting voice ends it at once).
+// the engine renders itself, long at rest. At rest a pass has nothing to do: a request, a
+// starting voice and switching the engine's own rendering on end the wait at once, so the
+// wait's end is only a bound (each wake-up costs the thread about as much as a pass).
 constexpr int64_t kIdleWaitMs = 6;
-constexpr int64_t kRestingWaitMs = 100;
+constexpr int64_t kRestingWaitMs = 1000;
 // The refill's wait while streams play and no track needs data. The mix wakes the thread when
 // it finds a window drained or a track's next sample due, so with nothing else to serve the
-// wait is long; a playing voice or the engine's own rendering needs the pass every 8 ms.
+// wait is long. The engine's own rendering needs the pass every 8 ms. A playing voice holds
+// two to four bars ahead of its cursor and takes at most a sixteenth (the drum voice's block)
+// or what has room at each refill, so its refills need a pass far less often: 24 ms is about
+// 4 KB of sound, the ring voice's smallest step.
 constexpr int64_t kStreamingBusyWaitMs = 8;
+constexpr int64_t kVoiceRefillWaitMs = 24;
 constexpr int64_t kStreamingRestWaitMs = 50;
 
 bool reached(uint32_t done, uint32_t wanted) { return int32_t(done - wanted) >= 0; }
@@ -354,7 +360,8 @@ bool Engine::needsShortPasses() {
 }
 
 int64_t Engine::refillWaitMs() {
-    return needsShortPasses() ? kStreamingBusyWaitMs : kStreamingRestWaitMs;
+    if (param(kParamSelfRender) == 1) return kStreamingBusyWaitMs;
+    return voices_->anyActive() ? kVoiceRefillWaitMs : kStreamingRestWaitMs;
 }
 
 void Engine::idleWait(int64_t ms) {

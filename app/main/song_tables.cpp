@@ -5,7 +5,9 @@
 
 namespace yx::app {
 
-SongTables::SongTables(playback::ParameterStore* mixStore, const core::Edition& ed) : mixStore_(mixStore) { create(ed); }
+SongTables::SongTables(playback::ParameterStore* mixStore, const core::Edition& ed) : mixStore_(mixStore) {
+    makeContext(ed);
+}
 SongTables::~SongTables() = default;
 
 namespace {
@@ -28,9 +30,12 @@ class SharedMixStore final : public song::MixParameterStore {
 // The song model keeps its change flags as the Integer words its file code shares (-1 set).
 void SongTables::create(const core::Edition& ed) {
     // The parts of the program hold the context: tables made for this edition stay.
-    if (ctx_ && ctx_->ed().Kind == ed.Kind) return;
-    ctx_ = std::make_shared<song::SongContext>(
-        ed, mixStore_ ? std::make_shared<SharedMixStore>(*mixStore_) : nullptr);
+    if (!ctx_ || ctx_->ed().Kind != ed.Kind) makeContext(ed);
+    ctx_->makeTables();
+}
+void SongTables::makeContext(const core::Edition& ed) {
+    ctx_ = std::make_shared<song::SongContext>(ed, mixStore_ ? std::make_shared<SharedMixStore>(*mixStore_) : nullptr,
+                                               song::TablesMade::OnRequest);
 }
 bool SongTables::mixChanged() {
     return ctx_ && ctx_->MixGeaendert;

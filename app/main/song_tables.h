@@ -18,8 +18,9 @@ namespace yx::app {
 class SongTables : public ui::TableServices {
   public:
     // mixStore: the program's store B, which the song context then uses as its own; without
-    // it the song keeps a store of its own. The tables are made at once for the edition (the
-    // start's create() then finds them made), so the song context always exists.
+    // it the song keeps a store of its own. The song context is made at once for the edition,
+    // so it always exists; its big tables (the tracks, the library columns) wait for the start's
+    // create(), which comes once the first frame is on the screen.
     SongTables(playback::ParameterStore* mixStore, const core::Edition& ed);
     ~SongTables() override;
 
@@ -40,6 +41,8 @@ class SongTables : public ui::TableServices {
     song::SongContext* context() const { return ctx_.get(); }
 
   private:
+    void makeContext(const core::Edition& ed);
+
     playback::ParameterStore* mixStore_;
     std::shared_ptr<song::SongContext> ctx_;  // shared_ptr: the type may stay incomplete here
 };

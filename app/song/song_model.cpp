@@ -18,10 +18,18 @@ const std::string kEnd = "%\xB0_%";
 
 // --- library columns -------------------------------------------------------------------
 
-Bibliothek::Bibliothek(int32_t max)
-    : Datei(max + 1), Name(max + 1), Name2(max + 1), Pfad(max + 1), Takte(max + 1), Offset(max + 1),
-      Groesse(max + 1), Breite(max + 1), Gruppe(max + 1), Herkunft(max + 1), max_(max),
-      zustand_(new int16_t[static_cast<size_t>(max) + 1]()) {}
+Bibliothek::Bibliothek(int32_t max, TablesMade when)
+    : max_(max), zustand_(new int16_t[static_cast<size_t>(max) + 1]()) {
+    if (when == TablesMade::AtOnce) makeColumns();
+}
+
+void Bibliothek::makeColumns() {
+    if (columnsMade()) return;
+    const auto rows = static_cast<size_t>(max_) + 1;
+    for (auto* texts : {&Datei, &Name, &Name2, &Pfad}) texts->resize(rows);
+    for (auto* numbers : {&Takte, &Offset, &Groesse, &Breite}) numbers->resize(rows);
+    for (auto* smallNumbers : {&Gruppe, &Herkunft}) smallNumbers->resize(rows);
+}
 
 int16_t Bibliothek::zustand(int32_t n) const {
     if (!valid(n)) return 0;
@@ -106,16 +114,23 @@ void requireAll(const SongServices& s) {
 
 // --- context ---------------------------------------------------------------------------
 
-SongContext::SongContext(const Edition& ed, std::shared_ptr<MixParameterStore> store)
-    : ed_(ed), Spuren(static_cast<size_t>(ed.SpurenMax) + 1), SpurNeu(static_cast<size_t>(ed.SpurenMax) + 1),
+SongContext::SongContext(const Edition& ed, std::shared_ptr<MixParameterStore> store, TablesMade tables)
+    : ed_(ed), SpurNeu(static_cast<size_t>(ed.SpurenMax) + 1),
       NextEvent(static_cast<size_t>(ed.SpurenMax) + 1), GrooveZellen(kGrooveCount),
-      library(ed.SampleTabelleMax), Store(store ? std::move(store) : std::make_shared<SimpleMixParameterStore>()) {
+      library(ed.SampleTabelleMax, TablesMade::OnRequest),
+      Store(store ? std::move(store) : std::make_shared<SimpleMixParameterStore>()) {
     Header.Tempo = ed.BasisTempo;
     Header.Pan.assign(static_cast<size_t>(ed.SpurenMax) + 34, 128);
     Header.Lautstaerke.assign(static_cast<size_t>(ed.SpurenMax) + 2, 20000);
     Header.Mute.assign(static_cast<size_t>(ed.SpurenMax) + 2, 0);
     Header.Solo.assign(static_cast<size_t>(ed.SpurenMax) + 2, 0);
     SampleBereicheSetzen();
+    if (tables == TablesMade::AtOnce) makeTables();
+}
+
+void SongContext::makeTables() {
+    library.makeColumns();
+    if (Spuren.empty()) Spuren.resize(static_cast<size_t>(ed_.SpurenMax) + 1);
 }
 
 void SongContext::setStyle(int16_t style) {

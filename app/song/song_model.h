@@ -79,17 +79,29 @@ struct SampleRange {
     int32_t Von = 0, Bis = 0;
 };
 
+// When a song context's big tables are made (the library's text and number columns, the
+// track table): at once, or by makeTables(). The program makes them once its first frame is
+// on the screen (24600 library rows of four texts and 2501 placements a track are megabytes
+// first touched); nothing reads a row or a track before the start loads the library.
+enum class TablesMade { AtOnce, OnRequest };
+
 // The library columns, indexed by sample number 0 .. SampleTabelleMax, allocated once and
 // never moved. The engine thread reads a row's Zustand cell by address, so that column is
-// written only through setLibraryState (release) and read through zustand (acquire).
+// written only through setLibraryState (release) and read through zustand (acquire); it is
+// made at once, so its cells' addresses hold from the start.
 class Bibliothek {
   public:
-    explicit Bibliothek(int32_t max);
+    explicit Bibliothek(int32_t max, TablesMade when = TablesMade::AtOnce);
     Bibliothek(const Bibliothek&) = delete;
     Bibliothek& operator=(const Bibliothek&) = delete;
 
+    // Sizes the text and number columns for every row; later calls leave them as they are.
+    void makeColumns();
+    bool columnsMade() const { return !Datei.empty(); }
+
     int32_t max() const { return max_; }
-    bool valid(int32_t n) const { return n >= 0 && n <= max_; }
+    // A row that exists: in range, and its columns made.
+    bool valid(int32_t n) const { return n >= 0 && n <= max_ && columnsMade(); }
     int16_t zustand(int32_t n) const;
     void setLibraryState(int32_t n, int16_t v);
     int16_t* libraryStateAddress(int32_t n) { return &zustand_[static_cast<size_t>(n)]; }
@@ -171,7 +183,10 @@ void requireAll(const SongServices& services);
 
 class SongContext {
   public:
-    explicit SongContext(const Edition& ed, std::shared_ptr<MixParameterStore> store = nullptr);
+    explicit SongContext(const Edition& ed, std::shared_ptr<MixParameterStore> store = nullptr,
+                         TablesMade tables = TablesMade::AtOnce);
+    // Makes the track table and the library columns once; later calls leave them as they are.
+    void makeTables();
 
     const Edition& ed() const { return ed_; }
     // The special edition's style: the base tempo and the bar constants follow it
@@ -196,7 +211,7 @@ class SongContext {
 
     // A sample's length in ticks: its bars times 128 (0 for an empty row).
     int32_t lengthTicks(int32_t sample) const;
-    bool trackValid(int32_t t) const { return t >= 0 && t <= ed_.SpurenMax; }
+    bool trackValid(int32_t t) const { return t >= 0 && t <= ed_.SpurenMax && static_cast<size_t>(t) < Spuren.size(); }
     // Which kit entry (10..16) holds a sample number; -1 for none.
     int kitFrom(int32_t sample) const;
 

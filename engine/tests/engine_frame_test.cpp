@@ -246,13 +246,13 @@ TEST_F(EngineFrame, FreshStartClearsLatenessAndSetsTheRecordingBudget) {
 
 TEST_F(EngineFrame, PassRefillsOnlyWhileStreaming) {
     engine.init(0);
-    // Nothing streams, plays or renders: a pass rests 100 ms (a request or a voice ends it).
+    // Nothing streams, plays or renders: a pass rests a second (a request or a voice ends it).
     const auto passTakes = [this] {
         const int64_t before = platform.clockMs.load();
         engine.runPass();
         return platform.clockMs.load() - before;
     };
-    EXPECT_EQ(passTakes(), 100);
+    EXPECT_EQ(passTakes(), 1000);
     EXPECT_EQ(log.refills, 0);
     engine.start(1);
     engine.runPass();  // the start itself
@@ -278,7 +278,7 @@ TEST_F(EngineFrame, SwitchingSelfRenderOnEndsTheRest) {
         engine.runPass();
         return platform.clockMs.load() - before;
     };
-    EXPECT_EQ(passTakes(), 100);
+    EXPECT_EQ(passTakes(), 1000);
     engine.setParam(kParamSelfRender, 1);
     EXPECT_EQ(passTakes(), 0);
     EXPECT_EQ(log.renders, 1);

@@ -146,6 +146,9 @@ struct CreateParams {
     std::string caption;
     std::string className;
     WndProc proc;  // may be empty: defaultProc handles everything
+    // The colour the window's pictures start in. Black costs nothing: new pictures are black,
+    // so a screen-sized black window is made without writing its megabytes.
+    gdi::ColorRef background = 0xC8D0D4;
 };
 HWND createWindow(const CreateParams& p);
 bool destroyWindow(HWND w);

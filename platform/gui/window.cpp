@@ -340,6 +340,7 @@ gdi::SurfacePtr composeChanges(Window& w, std::vector<Rect>& changed, bool& all)
     gdi::SurfacePtr f;
     std::vector<Rect> areas = changed;
     bool drawAll = all;
+    bool cleared = false;  // a surface just made is black already
     if (fits(w.frame) && w.frame.use_count() == 1) {
         f = w.frame;
         if (all) {
@@ -356,6 +357,7 @@ gdi::SurfacePtr composeChanges(Window& w, std::vector<Rect>& changed, bool& all)
         } else {
             f = gdi::makeSurface(cw, ch, 32, true);
             if (!f) return nullptr;
+            cleared = true;
             if (!all) gdi::copySurface(*f, 0, 0, *w.frame, whole);
         }
         w.spare = std::move(w.frame);
@@ -364,7 +366,7 @@ gdi::SurfacePtr composeChanges(Window& w, std::vector<Rect>& changed, bool& all)
         w.frame = f;
     }
     if (drawAll) {
-        std::memset(f->bits, 0, f->byteSize());
+        if (!cleared) std::memset(f->bits, 0, f->byteSize());
         composeInto(*f, w, 0, 0, whole);
     } else {
         for (const Rect& r : areas) {
@@ -581,9 +583,12 @@ HWND createWindow(const CreateParams& p) {
         w->id = h;
         w->backingDc = gdi::createSurfaceDC(w->backing);
         w->screenDc = gdi::createWindowDC(w->screen, [h](const Rect& drawn) { markDirty(h, &drawn); });
-        // Both filled alike: a copy would read the backing's megabytes again.
-        gdi::fillSolid(w->backingDc, {0, 0, w->backing->width, w->backing->height}, 0xC8D0D4);
-        gdi::fillSolid(w->screenDc, {0, 0, w->screen->width, w->screen->height}, 0xC8D0D4);
+        // Both filled alike: a copy would read the backing's megabytes again. The pictures
+        // were just made, black.
+        if (p.background != gdi::rgb(0, 0, 0)) {
+            gdi::fillSolid(w->backingDc, {0, 0, w->backing->width, w->backing->height}, p.background);
+            gdi::fillSolid(w->screenDc, {0, 0, w->screen->width, w->screen->height}, p.background);
+        }
         siblingList(*w).push_back(h);
         if (w->visible && coversTooltips(*w)) hideTooltipsOver(*w);
         if (!p.parent) backend()->createNative(h, nativeOf(*w));

@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -126,30 +124,29 @@ void drainSoundLinesLocked() {
 
 // The writer thread: started by the first thread off the sound path that switches the log on
 // or writes to it, and left to the end of the process (it is never destroyed, so nothing at
-// exit waits for it). It looks at the queue when woken and every 100 ms.
+// exit waits for it). It sleeps until a sound thread queues a line: a wake-up word waited on
+// with no lock and no time-out, so a wake between the writer's look and its wait is kept.
 class SoundLineWriter {
   public:
     SoundLineWriter() { std::thread([this] { run(); }).detach(); }
-    // From a sound thread: no lock is taken; a wake that comes between the writer's check
-    // and its wait is caught by the wait's time-out.
+    // From a sound thread: no lock is taken.
     void wake() {
         woken_.store(true, std::memory_order_release);
-        cv_.notify_one();
+        woken_.notify_one();
     }
 
   private:
     [[noreturn]] void run() {
-        std::unique_lock<std::mutex> lock(m_);
         for (;;) {
-            cv_.wait_for(lock, std::chrono::milliseconds(100),
-                         [this] { return woken_.exchange(false, std::memory_order_acq_rel); });
+            woken_.wait(false, std::memory_order_acquire);
+            // Taken with acquire: the lines queued before a wake this reads are drained below;
+            // a later wake is left set and ends the next wait.
+            (void)woken_.exchange(false, std::memory_order_acq_rel);
             std::lock_guard<std::mutex> g(gWriteMutex);
             drainSoundLinesLocked();
         }
     }
 
-    std::mutex m_;
-    std::condition_variable cv_;
     std::atomic<bool> woken_{false};
 };
 

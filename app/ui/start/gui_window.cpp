@@ -36,6 +36,7 @@ bool GuiWindow::laden() {
     p.style = gui::WS_POPUP;  // shown by the start-up once it has something to show
     p.caption = title_;
     p.className = "xYaxo";
+    p.background = gdi::rgb(0, 0, 0);  // made black: its screen-sized pictures are not written
     p.proc = [this](gui::HWND w, uint32_t msg, intptr_t wp, intptr_t lp) -> intptr_t {
         if (msg == gui::WM_CLOSE) {
             if (closeAsked_) {
@@ -59,7 +60,6 @@ bool GuiWindow::laden() {
     // Boxes, dialogs and tool windows opened from now on belong to the main window.
     gui::setApplicationWindow(hwnd_);
     gui::setKeyPreview(hwnd_, true);
-    gui::setBackColor(hwnd_, 0);
     // The tooltip picture box: a small top-most window kept off screen until needed. It is
     // the main window's tooltip: a box or tool window that opens over the page hides it.
     gui::CreateParams t;

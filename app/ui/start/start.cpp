@@ -311,10 +311,10 @@ int Main(StartContext& k) {
         return 1;
     }
     WindowServices& f = *k.mainWindow;
-    // 1-3: edition, tables, store defaults.
+    // 1-3: edition, tables, store defaults. The tables are made once the first frame is on
+    // the screen (below): nothing before the second loading step reads them.
     k.config.ed = ChooseEdition(k.config.ApplicationTitle);
     k.playbackState.stretch = {k.config.ed.BasisTempo, k.config.ed.BasisTempo};
-    k.tableSet->create(k.config.ed);
     StoreDefaults(k);
 
     // 4: presses made before the start do not count.
@@ -356,6 +356,7 @@ int Main(StartContext& k) {
     if (SkipSplash(k.config.Kommandozeile) || f.keyAsync(kVkShift) < 0) {
         f.persistent(true);
         f.blackVisible();
+        k.tableSet->create(k.config.ed);
         FLoad2(k);
         if (k.startup.exitCode) return Abort(k);
         if (SplashAbfrage(k)) return EndSequence(k);
@@ -382,6 +383,7 @@ int Main(StartContext& k) {
         f.untilShown(kSplashOnScreenBoundMs);
         const int64_t splashShown = k.clockSvc->now();
         if (SplashAbfrage(k)) return EndSequence(k);
+        k.tableSet->create(k.config.ed);
         FLoad2(k);
         if (k.startup.exitCode) return Abort(k);
         if (SplashAbfrage(k)) return EndSequence(k);

@@ -223,6 +223,33 @@ TEST_F(VoicesHeard, AHeaderedFileReachesTheOutputFromItsFirstByteThenSilence) {
     }
 }
 
+// The engine thread refills a playing voice once per wait it chooses while a voice plays: a
+// looping file is heard whole, sample after sample, with the refills that far apart, and with
+// a pass that comes twice as late.
+TEST_F(VoicesHeard, ALoopingFileRefilledAtTheEnginesPaceIsHeardWhole) {
+    const std::vector<uint8_t> sound = patternBytes(200000);
+    files.put("loop", sound);
+    const size_t loopSamples = sound.size() / 2;
+    constexpr size_t kHeardFrames = 3 * 44100;
+    ASSERT_EQ(voices().playFile("loop", 1, 8), 1);
+    const int64_t paceMs = engine.refillWaitMs();
+    EXPECT_GE(paceMs, 8);
+    for (const int64_t apartMs : {paceMs, 2 * paceMs}) {
+        SCOPED_TRACE(apartMs);
+        ASSERT_EQ(voices().playFile("loop", 1, 8), 1);  // from the first byte again
+        (void)snd::virtualBackend().takeRecorded();
+        const uint32_t frames = uint32_t(44100 * apartMs / 1000);
+        for (size_t heard = 0; heard < kHeardFrames; heard += frames) step(frames);
+        const std::vector<int16_t> out = snd::virtualBackend().takeRecorded();
+        ASSERT_GE(out.size(), kHeardFrames * 2);
+        for (size_t i = 0; i < kHeardFrames; ++i) {
+            int16_t expected = 0;
+            std::memcpy(&expected, sound.data() + 2 * (i % loopSamples), 2);
+            ASSERT_EQ(out[2 * i], expected) << i;
+        }
+    }
+}
+
 TEST_F(Voices_, MissingOrEmptyFileFailsAndStopsTheVoice) {
     files.put("good", patternBytes(10000));
     files.put("empty", {});

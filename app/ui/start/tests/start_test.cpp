@@ -143,12 +143,13 @@ TEST(StartSequence, Rilo3StartInOrderThroughActivationAndLoop) {
     closeAfter(a, 2);
     EXPECT_EQ(Main(a.k), 0);
     const std::vector<std::string> expected = {
-        "TabellenAnlegen", "Sleep(1)", "FensterLaden", "KomponentenInstallieren(register)", "FensterLaden",
+        "Sleep(1)", "FensterLaden", "KomponentenInstallieren(register)", "FensterLaden",
         // FLoad1; without picture folders the 800 layout, shown 1.6 times larger on the
         // 1280 x 1024 screen
         "TexteLesen(1)", "scaleScreen(1.600000)", "Yx_http",
-        // no splash
-        "Persistent(an)", "SchwarzSichtbar", "Persistent(aus)", "GFX_SetActiveWindow", "Persistent(aus)",
+        // no splash; the tables once the window shows
+        "Persistent(an)", "SchwarzSichtbar", "TabellenAnlegen",
+        "Persistent(aus)", "GFX_SetActiveWindow", "Persistent(aus)",
         // Laden
         "ElementStarts", "CursorLaden", "Zeiger(Sanduhr)", "SeitenDateienLesen", "TexteLesen(2)",
         "KoordinatenLesen", "LayoutKonstanten", "AMitte(0,128)", "Titel(T2)", "HilfeTextAnhaengen(  v. 1.2)",
@@ -215,8 +216,8 @@ TEST(StartSequence, Rilo4RegistersItsThreeModulesAfterTheSystemFolder) {
     EXPECT_EQ(Main(a.k), 0);
     const auto& z = a.log.lineList();
     ASSERT_GE(z.size(), 6u);
-    EXPECT_EQ(std::vector<std::string>(z.begin(), z.begin() + 5),
-              (std::vector<std::string>{"TabellenAnlegen", "DllRegisterServer(Yaxo_m01)", "DllRegisterServer(Yaxo_m02)",
+    EXPECT_EQ(std::vector<std::string>(z.begin(), z.begin() + 4),
+              (std::vector<std::string>{"DllRegisterServer(Yaxo_m01)", "DllRegisterServer(Yaxo_m02)",
                                         "DllRegisterServer(Yaxo_m03)", "Sleep(1)"}));
     EXPECT_EQ(std::count(z.begin(), z.end(), "ATyp(220)"), 1);
     EXPECT_EQ(std::count(z.begin(), z.end(), "AMitte(48,128)"), 1);
@@ -229,7 +230,7 @@ TEST(StartSequence, WindowThatNeverLoadsEndsWithCodeOne) {
     StartSetup a;
     a.mainWindow->loadTries = 3;
     EXPECT_EQ(Main(a.k), 1);
-    EXPECT_EQ(a.bare({"Sleep"}), (std::vector<std::string>{"TabellenAnlegen", "FensterLaden",
+    EXPECT_EQ(a.bare({"Sleep"}), (std::vector<std::string>{"FensterLaden",
                                                             "KomponentenInstallieren(register)", "FensterLaden",
                                                             "KomponentenInstallieren(unregister)",
                                                             "KomponentenInstallieren(register)", "FensterLaden"}));
