@@ -64,6 +64,7 @@ void FeatureRegistry::activate(Feature& f) {
     Entry* e = entryOf(f);
     if (e == nullptr || e->active) return;
     e->active = true;
+    // A feature implements only the capabilities it has; one without OnSwitch has nothing to do.
     if (e->handlers.onSwitch) e->handlers.onSwitch->activated();
 }
 
@@ -71,6 +72,7 @@ void FeatureRegistry::deactivate(Feature& f) {
     Entry* e = entryOf(f);
     if (e == nullptr || !e->active) return;
     e->active = false;
+    // A feature without OnSwitch has nothing to do (see activate).
     if (e->handlers.onSwitch) e->handlers.onSwitch->deactivated();
 }
 
@@ -131,6 +133,7 @@ void FeatureRegistry::closeViews() {
 
 void FeatureRegistry::shutDown() {
     walk(byShutDown_, [](Entry& e) {
+        // Every feature is in the order; only one with OnShutDown has something to end.
         if (e.handlers.onShutDown) e.handlers.onShutDown->shutDown();
         return false;
     });
@@ -138,6 +141,7 @@ void FeatureRegistry::shutDown() {
 
 void FeatureRegistry::release() {
     walk(byRelease_, [](Entry& e) {
+        // Every feature is in the order; only one with OnRelease holds something to let go.
         if (e.handlers.onRelease) e.handlers.onRelease->release();
         return false;
     });

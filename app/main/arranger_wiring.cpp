@@ -44,7 +44,7 @@ class PagePort : public sui::ArrangerPage {
     std::string mixName() override { return mixName_(); }
     void setSlider(int32_t onr, int32_t value) override {
         const ui::pages::ElementEintrag* e = pages_.pages().element(onr);
-        if (e && e->ReglerNr > 0) pages_.widgetObject()->ReglerSetWert(e->ReglerNr - 1, value);
+        if (e && e->ReglerNr > 0) pages_.widgetObject().ReglerSetWert(e->ReglerNr - 1, value);
     }
     void setWert(int32_t onr, int32_t value) override {
         if (ui::pages::ElementEintrag* e = pages_.pages().elements().at(onr)) e->Wert = value;
@@ -121,15 +121,15 @@ class WidgetEditView : public sui::EditViewPort {
     void closeQuickSlider() override {
         sui::ArrangerView& v = arranger_->view();
         if (v.QuickRegler <= 0) return;
-        pages_.widgetObject()->ReglerClose(v.QuickRegler - 1);
+        pages_.widgetObject().ReglerClose(v.QuickRegler - 1);
         v.QuickRegler = 0;
     }
-    void SEDraw(int32_t mode) override { pages_.widgetObject()->SEDraw(mode); }
+    void SEDraw(int32_t mode) override { pages_.widgetObject().SEDraw(mode); }
     // A slider over the window rectangle (x, y, w, h): the quick-slider picture as its
     // background, whose size is its travel, and loaded picture 3 as its knob.
     int32_t createQuickSlider(int32_t x, int32_t y, int32_t w, int32_t h, int32_t value, int32_t step) override {
         constexpr int32_t kKnobPicture = 3;
-        ui::widgets::Grafik_FX* widgets = pages_.widgetObject();
+        ui::widgets::Grafik_FX& widgets = pages_.widgetObject();
         const ui::draw::PictureSet& back = pages_.scene().state().QReglerBild;
         const gui::HWND window = pages_.drawing().window();
         ui::widgets::ReglerStruct r;
@@ -154,9 +154,9 @@ class WidgetEditView : public sui::EditViewPort {
         r.RAktWert = value;
         r.RAddWert = step;
         r.MainHWND = window;
-        return widgets->ReglerInit(r);
+        return widgets.ReglerInit(r);
     }
-    int32_t volume() override { return pages_.widgetObject()->SEGetVolume(); }
+    int32_t volume() override { return pages_.widgetObject().SEGetVolume(); }
 
   private:
     PageBinding& pages_;
@@ -210,7 +210,7 @@ class Wiring : public ArrangerWiring {
           editView_(pages, list, arranger_),
           groove_(player),
           arranger_(arrangerBinding(
-              *tables.context(), k.playbackState,
+              tables.context(), k.playbackState,
               [&player]() -> playback::SongPlayer& { return player.playing().songPlayer(); },
               ArrangerPorts{page_, editing_, tiles_, editView_, groove_})),
           toPlayer_(player.bindArranger([this]() -> ArrangerBinding& { return *arranger_; })),

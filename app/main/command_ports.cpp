@@ -162,35 +162,34 @@ void KeyAdapter::setViewStart(int32_t tick) {
     view().setFirstBar(tick / song::kTicksPerBar);
 }
 void KeyAdapter::MixSpeichernUnter() {
-    if (song::ui::MixCommands* c = mixes()) c->MixSpeichernUnter();
+    mixes().MixSpeichernUnter();
 }
 void KeyAdapter::MixOeffnen() {
-    if (song::ui::MixCommands* c = mixes()) c->MixOeffnen();
+    mixes().MixOeffnen();
 }
 void KeyAdapter::WaveExportStarten() {
     playing().songExport().WaveExportStarten();
 }
 void KeyAdapter::AuswahlAusschneiden() {
-    if (song::ArrangerEditor* e = editor()) e->AuswahlAusschneiden(song::kClipboardName);
+    editor().AuswahlAusschneiden(song::kClipboardName);
 }
 void KeyAdapter::AuswahlKopieren() {
-    if (song::ArrangerEditor* e = editor()) e->AuswahlKopieren(song::kClipboardName);
+    editor().AuswahlKopieren(song::kClipboardName);
 }
 void KeyAdapter::AuswahlEinfuegen(int32_t track, int32_t tick) {
-    if (song::ArrangerEditor* e = editor()) e->AuswahlEinfuegen(song::kClipboardName, track, tick);
+    editor().AuswahlEinfuegen(song::kClipboardName, track, tick);
 }
 int32_t KeyAdapter::ErsteKopierteSpur() {
-    const song::ArrangerEditor* e = editor();
-    return e ? e->ErsteKopierteSpur : 0;
+    return editor().ErsteKopierteSpur;
 }
 void KeyAdapter::UndoLaden() {
-    if (song::ui::MixCommands* c = mixes()) c->UndoLaden();
+    mixes().UndoLaden();
 }
 void KeyAdapter::AllesMarkieren() {
-    if (song::ArrangerEditor* e = editor()) e->AllesMarkieren();
+    editor().AllesMarkieren();
 }
 void KeyAdapter::AuswahlAufheben() {
-    if (song::ArrangerEditor* e = editor()) e->AuswahlAufheben();
+    editor().AuswahlAufheben();
 }
 void KeyAdapter::SelectAll() {
     rack().editor().SelectAll();
@@ -230,8 +229,7 @@ void ReleaseAdapter::setDroppedOutside() {
     view().AussenAbwurf = true;
 }
 std::string ReleaseAdapter::MixName() {
-    const song::ui::MixCommands* c = mixes();
-    return c ? c->MixName : std::string();
+    return mixes().MixName;
 }
 std::string ReleaseAdapter::ProgrammPfad() { return p.k.config.ProgrammPfad; }
 std::string ReleaseAdapter::SpielerTemp() { return p.k.audio.SpielerTemp; }
@@ -270,10 +268,10 @@ void ReleaseAdapter::SampleKontextMenue(int32_t x, int32_t y) {
 }
 int32_t ReleaseAdapter::MenueArt() { return p.windows.MenueArt(); }
 void ReleaseAdapter::MixOeffnen() {
-    if (song::ui::MixCommands* c = mixes()) c->MixOeffnen();
+    mixes().MixOeffnen();
 }
 void ReleaseAdapter::MixSpeichernUnter() {
-    if (song::ui::MixCommands* c = mixes()) c->MixSpeichernUnter();
+    mixes().MixSpeichernUnter();
 }
 void ReleaseAdapter::WaveImport(int32_t) {
     takes().WaveImport();
@@ -377,7 +375,7 @@ void RackAdapter::setStyleNumber(int32_t style) { p.k.config.ed.StilNummer = sta
 void RackAdapter::SetSpeed() { p.player.setStyle(p.k.config.ed.StilNummer); }
 // A style's own mix, loaded as a user load.
 void RackAdapter::MixLaden(const std::string& file) {
-    if (song::ui::MixCommands* c = mixes()) c->loadFile(file);
+    mixes().loadFile(file);
 }
 
 }  // namespace yx::app

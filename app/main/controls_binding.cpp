@@ -37,14 +37,12 @@ class PageSliders : public playback::SliderWidgetPort {
         return static_cast<size_t>(handle) < objects.size() ? objects[static_cast<size_t>(handle)] : 0;
     }
     int32_t ReglerGetWert(int32_t handle) override {
-        ui::widgets::Grafik_FX* w = pages_.widgetObject();
-        return w ? w->ReglerGetWert(handle) : 0;
+        return pages_.widgetObject().ReglerGetWert(handle);
     }
     void setSlider(int32_t onr, int32_t value) override {
         setElementState(onr, value);
         const ui::pages::ElementEintrag* e = pages_.pages().element(onr);
-        ui::widgets::Grafik_FX* w = pages_.widgetObject();
-        if (e && w && e->ReglerNr > 0) setSliderValue(*w, e->ReglerNr - 1, value);
+        if (e && e->ReglerNr > 0) setSliderValue(pages_.widgetObject(), e->ReglerNr - 1, value);
     }
     void setElementState(int32_t onr, int32_t value) override {
         if (ui::pages::ElementEintrag* e = pages_.pages().elements().at(onr)) e->Wert = value;
@@ -122,13 +120,13 @@ class SliderRoutines : public playback::SliderRoutinesPort {
     // The sample edit view's quick slider: its volume goes to the edited placement.
     bool quickSliderTakes(int32_t handle, int32_t value) override {
         song::ui::ArrangerView& v = p_.arranger.view();
-        ui::widgets::Grafik_FX* w = p_.pages.widgetObject();
-        if (v.QuickRegler == 0 || v.QuickRegler != handle + 1 || w == nullptr) return false;
-        w->SESetVolume(value);
+        ui::widgets::Grafik_FX& w = p_.pages.widgetObject();
+        if (v.QuickRegler == 0 || v.QuickRegler != handle + 1) return false;
+        w.SESetVolume(value);
         const int32_t t = v.BearbeiteteSpur, i = v.BearbeitetePlatzierung;
         if (p_.song.trackValid(t) && i >= 0 && i < song::kMaxPlacements)
-            p_.song.Spuren[size_t(t)].Slots[size_t(i)].Volume = static_cast<int16_t>(w->SEGetVolume());
-        w->SEDraw(0);
+            p_.song.Spuren[size_t(t)].Slots[size_t(i)].Volume = static_cast<int16_t>(w.SEGetVolume());
+        w.SEDraw(0);
         return true;
     }
     void EffektEinstellen(int32_t onr) override { p_.playing.rack().rack().EffektEinstellen(onr); }

@@ -9,23 +9,22 @@
 namespace yx::app {
 
 std::array<int16_t, 16> PageDrumWidgets::MatrixGetLeds() {
-    if (ui::widgets::Grafik_FX* w = pages_.widgetObject()) w->MatrixGetLeds(leds_);
+    pages_.widgetObject().MatrixGetLeds(leds_);
     return leds_;
 }
 
 void PageDrumWidgets::MatrixSetLeds(const std::array<int16_t, 16>& columns) {
     leds_ = columns;
-    if (ui::widgets::Grafik_FX* w = pages_.widgetObject()) w->MatrixSetLeds(columns);
+    pages_.widgetObject().MatrixSetLeds(columns);
 }
 
 void PageDrumWidgets::MatrixDrawRotToGruen(int32_t column) {
-    if (ui::widgets::Grafik_FX* w = pages_.widgetObject()) w->MatrixDrawRotToGrün(column);
+    pages_.widgetObject().MatrixDrawRotToGrün(column);
 }
 
 void PageDrumWidgets::moveSlider(int32_t onr, int32_t position) {
     const ui::pages::ElementEintrag* e = pages_.pages().element(onr);
-    ui::widgets::Grafik_FX* w = pages_.widgetObject();
-    if (e != nullptr && w != nullptr && e->ReglerNr > 0) setSliderValue(*w, e->ReglerNr - 1, position);
+    if (e != nullptr && e->ReglerNr > 0) setSliderValue(pages_.widgetObject(), e->ReglerNr - 1, position);
 }
 
 void PageDrumWidgets::setSlider(int32_t onr, int32_t value) {

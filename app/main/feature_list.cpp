@@ -30,8 +30,7 @@ class SongRecord : public visualiser_page::SongRecordPort {
   public:
     explicit SongRecord(const FeatureParts& p) : p_(p) {}
     std::string AnimatorDatei() override {
-        const song::ui::MixCommands* c = p_.mixCommands.commands();
-        return c ? c->AnimatorDatei : std::string();
+        return p_.mixCommands.commands().AnimatorDatei;
     }
     int32_t CheckForSongInfo(const std::string& datei) override {
         return callVisualiserFront(p_.player.playing().visualiser(), core::animator::CheckForSongInfo,

@@ -55,8 +55,8 @@ class InputReach {
 
     song::ui::ArrangerView& view() const;
     song::ui::SampleList* list() const;
-    song::ui::MixCommands* mixes() const;
-    song::ArrangerEditor* editor() const;
+    song::ui::MixCommands& mixes() const;
+    song::ArrangerEditor& editor() const;
     // The parts made at the engine's first AInit: the input reaches the commands only once the
     // engine has started (InputBinding), so they are there.
     PlayingParts& playing() const;

@@ -36,9 +36,8 @@ class SongLibrary : public ui::LibraryServices {
 
     std::string DatenPfadSetzen() override {
         std::string dataFolder(kDefaultDataFolder);
-        song::SongContext* ctx = ctxRef();
-        if (!ctx) return dataFolder;
-        const std::string stateFile = song::StateFilePath(*ctx);
+        song::SongContext& ctx = ctxRef();
+        const std::string stateFile = song::StateFilePath(ctx);
         if (sys::fileExists(stateFile)) {
             const auto e = song::FirstEntries(stateFile, 2);
             // The data folder is taken only where the path service can map it.
@@ -52,11 +51,11 @@ class SongLibrary : public ui::LibraryServices {
             if (e.size() > 1) {
                 std::string mix = e[1];
                 if (mix.size() > 3) mix[2] = '\\';
-                ctx->LibHeader.LetzterMix = mix;
+                ctx.LibHeader.LetzterMix = mix;
             }
-            song::KitStempelLesen(*ctx, stateFile);
+            song::KitStempelLesen(ctx, stateFile);
         }
-        ctx->LibHeader.DatenOrdner = dataFolder;
+        ctx.LibHeader.DatenOrdner = dataFolder;
         // The first start makes the data folder: the engine works in it and the file
         // explorer of the Disk group shows it.
         if (!sys::folderExists(dataFolder) && !sys::createFolderTree(dataFolder))
@@ -75,19 +74,18 @@ class SongLibrary : public ui::LibraryServices {
         l->SampleAuswahlLeeren();
     }
     void SpurenLeeren() override {
-        if (song::SongContext* ctx = ctxRef()) ctx->SpurenLeeren();
+        ctxRef().SpurenLeeren();
     }
     void SampleBereicheSetzen() override {
-        if (song::SongContext* ctx = ctxRef()) ctx->SampleBereicheSetzen();
+        ctxRef().SampleBereicheSetzen();
     }
     void LoadZULs(const std::string& modus) override {
-        song::SongContext* ctx = ctxRef();
-        if (!ctx) return;
-        ctx->LibHeader.Einstellungen = k_.parameterStores.Einstellungen.text();
-        const song::LoadResult r = song::LoadZULs(*ctx, modus);
+        song::SongContext& ctx = ctxRef();
+        ctx.LibHeader.Einstellungen = k_.parameterStores.Einstellungen.text();
+        const song::LoadResult r = song::LoadZULs(ctx, modus);
         if (r.status != song::LoadStatus::Complete)
             sys::debugLog("library: start-up load " + std::string(r.status == song::LoadStatus::Damaged ? "stopped early" : "found no file"));
-        k_.parameterStores.Einstellungen.setText(ctx->LibHeader.Einstellungen);
+        k_.parameterStores.Einstellungen.setText(ctx.LibHeader.Einstellungen);
     }
     void SampleListeAufbauen(int n) override {
         if (song::ui::SampleList* l = list()) l->SampleListeAufbauen(static_cast<int16_t>(n));
@@ -101,21 +99,21 @@ class SongLibrary : public ui::LibraryServices {
         l->setTextureSets({sets[0], sets[1], sets[2]});
     }
     void widthsFromBars() override {
-        if (song::SongContext* ctx = ctxRef()) song::RecomputeWidths(*ctx, ctx->TaktBreite);
+        song::SongContext& ctx = ctxRef();
+        song::RecomputeWidths(ctx, ctx.TaktBreite);
     }
     void ArchiveOeffnen(const std::string& removed, const std::string& local) override {
-        if (song::SongContext* ctx = ctxRef()) song::ArchiveOeffnen(*ctx, removed, local);
+        song::ArchiveOeffnen(ctxRef(), removed, local);
     }
     std::string lastMixItem() override {
-        song::SongContext* ctx = ctxRef();
-        if (!ctx) return {};
-        const std::string stateFile = song::StateFilePath(*ctx);
+        song::SongContext& ctx = ctxRef();
+        const std::string stateFile = song::StateFilePath(ctx);
         if (!sys::fileExists(stateFile)) return {};
         const auto e = song::FirstEntries(stateFile, 2);
         return e.size() > 1 ? e[1] : std::string();
     }
     void currentMix(const std::string& mix, const std::string& folder) override {
-        if (song::SongContext* ctx = ctxRef()) ctx->LibHeader.LetzterMix = mix;
+        ctxRef().LibHeader.LetzterMix = mix;
         mix_ = mix;
         mixFolder_ = folder;
     }
@@ -127,11 +125,10 @@ class SongLibrary : public ui::LibraryServices {
             if (!mixes_->loadStartMix(mix_)) sys::debugLog("start: the start mix " + mix_ + " was not loaded");
             return;
         }
-        song::SongContext* ctx = ctxRef();
-        if (!ctx) return;
-        const song::ReadResult r = song::MixDateiLesen(*ctx, mix_, mixFolder_);
+        song::SongContext& ctx = ctxRef();
+        const song::ReadResult r = song::MixDateiLesen(ctx, mix_, mixFolder_);
         if (r.status != song::ReadStatus::Complete) sys::debugLog("start: the start mix " + mix_ + " did not read completely");
-        ctx->MixGeaendert = false;
+        ctx.MixGeaendert = false;
         const size_t cut = mix_.rfind('\\');
         k_.pages->Textanzeige("Mix", kit::ucase(cut == std::string::npos ? mix_ : mix_.substr(cut + 1)), 0);
     }
@@ -139,33 +136,32 @@ class SongLibrary : public ui::LibraryServices {
     // renamed over the target); its samples stay where they are, in the library the same
     // shut-down saves. The song's own name and change mark are left alone.
     bool keepSong(const std::string& path) override {
-        song::SongContext* ctx = ctxRef();
-        return ctx && song::MixDateiSchreiben(*ctx, path, 0);
+        return song::MixDateiSchreiben(ctxRef(), path, 0);
     }
     // Loaded as the user loads a mix; the song is not the kept file: it gets no name, so a
     // save asks for one, and it stays marked changed.
     bool openKeptSong(const std::string& path) override {
-        song::ui::MixCommands* c = mixes_ ? mixes_->commands() : nullptr;
-        song::SongContext* ctx = ctxRef();
-        if (!ctx) return false;
+        // Optional: the library's own tests build it without the mix commands (see MixLaden).
+        song::ui::MixCommands* c = mixes_ ? &mixes_->commands() : nullptr;
+        song::SongContext& ctx = ctxRef();
         if (c) {
             if (!c->loadFile(path)) return false;
             c->forgetName();
         } else {
-            const song::ReadStatus r = song::MixDateiLesen(*ctx, path, sys::folderOf(path)).status;
+            const song::ReadStatus r = song::MixDateiLesen(ctx, path, sys::folderOf(path)).status;
             if (r == song::ReadStatus::Refused || r == song::ReadStatus::Missing) return false;
-            ctx->currentMixFile.clear();
+            ctx.currentMixFile.clear();
         }
-        ctx->MixGeaendert = true;
+        ctx.MixGeaendert = true;
         return true;
     }
     void setLibraryState(int32_t n, int16_t v) override {
-        song::SongContext* ctx = ctxRef();
-        if (ctx && ctx->library.valid(n)) ctx->library.setLibraryState(n, v);
+        song::Bibliothek& library = ctxRef().library;
+        if (library.valid(n)) library.setLibraryState(n, v);
     }
     int16_t* libraryStateAddress(int32_t n) override {
-        song::SongContext* ctx = ctxRef();
-        return ctx && ctx->library.valid(n) ? ctx->library.libraryStateAddress(n) : nullptr;
+        song::Bibliothek& library = ctxRef().library;
+        return library.valid(n) ? library.libraryStateAddress(n) : nullptr;
     }
     void VB_CallBack(void (*callback)(const char*)) override {
         vbCallBack_(reinterpret_cast<intptr_t>(callback));
@@ -174,7 +170,7 @@ class SongLibrary : public ui::LibraryServices {
     void HPositionBegrenzen() override { arranger_.HPositionBegrenzen(); }
 
     void ArchiveSchliessen() override {
-        if (song::SongContext* ctx = ctxRef()) song::ArchiveSchliessen(*ctx);
+        song::ArchiveSchliessen(ctxRef());
     }
 
     // ---- the drawing library ----
@@ -203,21 +199,19 @@ class SongLibrary : public ui::LibraryServices {
     void GFX_VolBarClose() override { ::GFX_VolBarClose(); }
 
     void BibliothekSpeichern(const std::string& path) override {
-        song::SongContext* ctx = ctxRef();
-        if (!ctx) return;
-        ctx->LibHeader.Einstellungen = k_.parameterStores.Einstellungen.text();
-        if (const kit::Status s = song::BibliothekSpeichern(*ctx, path); !s)
+        song::SongContext& ctx = ctxRef();
+        ctx.LibHeader.Einstellungen = k_.parameterStores.Einstellungen.text();
+        if (const kit::Status s = song::BibliothekSpeichern(ctx, path); !s)
             sys::debugLog("shut-down: " + std::string(s.reason()));
     }
 
   private:
     song::ui::SampleList* list() { return sampleList_.list(); }
-    song::SongContext* ctxRef() {
-        song::SongContext* ctx = tables_.context();
-        if (ctx) {
-            ctx->WindowsOrdner = k_.config.WindowsOrdner;
-            ctx->YaxoOrdner = k_.config.YaxoOrdner;
-        }
+    // The song, with the folders of the configuration (which the start may have changed).
+    song::SongContext& ctxRef() {
+        song::SongContext& ctx = tables_.context();
+        ctx.WindowsOrdner = k_.config.WindowsOrdner;
+        ctx.YaxoOrdner = k_.config.YaxoOrdner;
         return ctx;
     }
 
@@ -236,7 +230,8 @@ class SongLibrary : public ui::LibraryServices {
     // program makes itself and which holds no songs, is left out: the dialogs then start in
     // the start mix's folder, where the songs are.
     void rememberFolders(const std::string& drive, const std::string& folder) override {
-        song::ui::MixCommands* c = mixes_ ? mixes_->commands() : nullptr;
+        // Optional: the library's own tests build it without the mix commands (see MixLaden).
+        song::ui::MixCommands* c = mixes_ ? &mixes_->commands() : nullptr;
         if (!c || kit::equalText(folder, kDefaultDataFolder)) return;
         c->LetzterMixOrdner = c->SpeicherOrdner = folder.empty() ? drive : folder;
     }
@@ -245,7 +240,7 @@ class SongLibrary : public ui::LibraryServices {
     void resetArrangerPositions(int which) override {
         arranger_.resetPositions(which == kStartPagePositions);
         if (which == kStartPagePositions) {
-            if (song::SongContext* ctx = ctxRef()) ctx->MixGeaendert = false;
+            ctxRef().MixGeaendert = false;
         }
     }
 

@@ -55,6 +55,7 @@ class ProgramHttpObject : public playback::HttpObject {
   public:
     void setEvents(Events events) override {
         events_ = std::move(events);
+        // Chosen at the first transfer, which hands it the events then.
         if (chosen_) chosen_->setEvents(events_);
     }
     void reset() override { active().reset(); }

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 #include "app/main/arranger_binding.h"
 #include "app/main/arranger_wiring.h"
@@ -158,25 +156,22 @@ struct MixCommandsBinding::Inside {
            SampleListBinding& list, MixDialogs dialogs, HostedDialogControl& host)
         : k(k), tables(t), arranger(a), port(k, p, pages, a, list, host), dialogs(dialogs) {}
 
-    bool ready() {
-        if (commands) return true;
-        song::SongContext* ctx = tables.context();
-        if (!ctx) return false;
-        bindSongServices(k, *ctx);
-        editor = std::make_unique<song::ArrangerEditor>(*ctx);
-        commands = std::make_unique<sui::MixCommands>(*ctx, port, dialogs.library, dialogs.control);
+    void make() {
+        if (commands) return;
+        song::SongContext& ctx = tables.context();
+        bindSongServices(k, ctx);
+        editor = std::make_unique<song::ArrangerEditor>(ctx);
+        commands = std::make_unique<sui::MixCommands>(ctx, port, dialogs.library, dialogs.control);
         // The mix commands bring "new mix", the last of the song's services.
-        song::requireAll(ctx->svc);
+        song::requireAll(ctx.svc);
         editing = std::make_unique<sui::ArrangerEditingCommands>(
-            *editor, *commands, [this](int32_t bits) {
+            *editor, *commands, arranger.arranger().view(), [this](int32_t bits) {
                 // The page mask holds single bits; a mask is shown when any of its bits is.
                 for (int32_t bit = 1; bit != 0 && bit <= bits; bit <<= 1)
                     if ((bits & bit) != 0 && k.pages->SeiteAktiv(bit)) return true;
                 return false;
             });
         dialogs.control.MixFileIsSelected = [this](const std::string& file) { commands->mixFileSelected(file); };
-        editing->attach(&arranger.arranger().view());
-        return true;
     }
 
     ui::StartContext& k;
@@ -193,7 +188,7 @@ MixCommandsBinding::MixCommandsBinding(ui::StartContext& k, SongTables& tables, 
                                        PageBinding& pages, ArrangerWiring& arranger, SampleListBinding& list,
                                        MixDialogs dialogs, HostedDialogControl& dialogHost)
     : in_(std::make_unique<Inside>(k, tables, player, pages, arranger, list, dialogs, dialogHost)),
-      toPages_(pages.plugs().mixCommands.connect([this] { return commands(); })),
+      toPages_(pages.plugs().mixCommands.connect([this]() -> song::ui::MixCommands& { return commands(); })),
       // The song context exists from the composition on, so the commands are made at first use.
       toArranger_(arranger.editing.connect([this]() -> song::ui::ArrangerEditing& { return *made().editing; })),
       mixName_(arranger.mixName.connect([this] { return made().commands->MixName; })) {}
@@ -201,30 +196,24 @@ MixCommandsBinding::MixCommandsBinding(ui::StartContext& k, SongTables& tables, 
 MixCommandsBinding::~MixCommandsBinding() = default;
 
 MixCommandsBinding::Inside& MixCommandsBinding::made() {
-    if (!in_->ready()) {
-        std::fprintf(stderr, "r_yaxo3d: the program is incomplete: the mix commands have no song context\n");
-        std::abort();
-    }
+    in_->make();
     return *in_;
 }
 
-song::ui::MixCommands* MixCommandsBinding::commands() { return in_->ready() ? in_->commands.get() : nullptr; }
-song::ui::ArrangerEditingCommands* MixCommandsBinding::editing() {
-    return in_->ready() ? in_->editing.get() : nullptr;
-}
-song::ArrangerEditor* MixCommandsBinding::editor() { return in_->ready() ? in_->editor.get() : nullptr; }
+song::ui::MixCommands& MixCommandsBinding::commands() { return *made().commands; }
+song::ui::ArrangerEditingCommands& MixCommandsBinding::editing() { return *made().editing; }
+song::ArrangerEditor& MixCommandsBinding::editor() { return *made().editor; }
 
 bool MixCommandsBinding::loadStartMix(const std::string& file) {
-    sui::MixCommands* c = commands();
-    if (!c) return false;
+    sui::MixCommands& c = commands();
     // The open and save dialogs start in the start mix's folder (the mix folder), never in
     // the program's own folders, unless the start named a data folder that exists.
     if (const std::string folder = sys::folderOf(file); !folder.empty() && sys::folderExists(folder)) {
-        if (c->LetzterMixOrdner.empty() || !sys::folderExists(c->LetzterMixOrdner)) c->LetzterMixOrdner = folder;
-        if (c->SpeicherOrdner.empty() || !sys::folderExists(c->SpeicherOrdner)) c->SpeicherOrdner = folder;
+        if (c.LetzterMixOrdner.empty() || !sys::folderExists(c.LetzterMixOrdner)) c.LetzterMixOrdner = folder;
+        if (c.SpeicherOrdner.empty() || !sys::folderExists(c.SpeicherOrdner)) c.SpeicherOrdner = folder;
     }
-    c->LadeDatei = file;
-    return c->MixLaden("start");
+    c.LadeDatei = file;
+    return c.MixLaden("start");
 }
 
 }  // namespace yx::app

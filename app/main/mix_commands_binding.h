@@ -43,13 +43,13 @@ class MixCommandsBinding {
     MixCommandsBinding(const MixCommandsBinding&) = delete;
     MixCommandsBinding& operator=(const MixCommandsBinding&) = delete;
 
-    // nullptr until the song context exists.
-    song::ui::MixCommands* commands();
-    song::ui::ArrangerEditingCommands* editing();
-    song::ArrangerEditor* editor();
+    // Made at their first use over the song context, which exists from the composition on.
+    song::ui::MixCommands& commands();
+    song::ui::ArrangerEditingCommands& editing();
+    song::ArrangerEditor& editor();
 
     // The start's load of its start mix: LadeDatei = file, MixLaden("start"). False when
-    // the file was refused or missing, or there is no song yet.
+    // the file was refused or missing.
     bool loadStartMix(const std::string& file);
 
   private:

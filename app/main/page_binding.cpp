@@ -130,8 +130,7 @@ class ProgramSceneServices : public ui::scene::SceneServices {
     std::string GetEinstellung(const std::string& key) override { return k_.parameterStores.GetEinstellung(key); }
     std::string textSlot(int slot) override { return k_.texts->textSlot(slot); }
     int32_t songTempo() override {
-        if (song::SongContext* song = songTables_.context()) return song->Header.Tempo;
-        return 140;
+        return songTables_.context().Header.Tempo;
     }
     int32_t StilNummer() override { return k_.config.ed.StilNummer; }
 
@@ -153,14 +152,13 @@ class ProgramSceneServices : public ui::scene::SceneServices {
     }
     // The drum track's pan of the song (MixKopf.Pan(16)).
     int32_t drumPan() override {
-        const song::SongContext* song = songTables_.context();
+        const song::SongContext& song = songTables_.context();
         constexpr size_t kDrumPan = 16;
-        return song && kDrumPan < song->Header.Pan.size() ? song->Header.Pan[kDrumPan] : 128;
+        return kDrumPan < song.Header.Pan.size() ? song.Header.Pan[kDrumPan] : 128;
     }
     std::string padName(int32_t pad) override {
-        const song::SongContext* song = songTables_.context();
-        if (!song || pad < 1 || pad > 16) return {};
-        return song->PadTabelle[static_cast<size_t>(pad)].Name;
+        if (pad < 1 || pad > 16) return {};
+        return songTables_.context().PadTabelle[static_cast<size_t>(pad)].Name;
     }
 
     // ---- the player ----
@@ -179,8 +177,7 @@ class ProgramSceneServices : public ui::scene::SceneServices {
 
     // ---- the mix commands ----
     std::string MixName() override {
-        const song::ui::MixCommands* c = plugs_.mixCommands();
-        return c ? c->MixName : std::string();
+        return plugs_.mixCommands().MixName;
     }
 
     // ---- the object commands ----
@@ -293,7 +290,7 @@ PageBinding::PageBinding(ui::StartContext& k, SongTables& songTables)
 
 void PageBinding::layoutConstants() {
     const ui::pages::ArrangerLayout& arranger = context_.layoutConstants(k_.config.layout);
-    if (song::SongContext* song = songTables_.context()) song->TaktBreite = arranger.TaktBreite;
+    songTables_.context().TaktBreite = arranger.TaktBreite;
 }
 
 void PageBinding::CursorLaden() {
@@ -375,8 +372,7 @@ void PageBinding::setElementNow(int onr, int value) {
 }
 
 bool PageBinding::showQuickHelp(int32_t windowX, int32_t windowY) {
-    const song::SongContext* ctx = songTables_.context();
-    if (!ctx || !ctx->LibHeader.SchnellHilfe || !attach()) return false;
+    if (!songTables_.context().LibHeader.SchnellHilfe || !attach()) return false;
     const int32_t x = windowX - k_.config.layout.LayoutX, y = windowY - k_.config.layout.LayoutY;
     const int32_t shown = scene_.state().SeitenMaske;
     const ui::pages::ElementTabelle& table = context_.elements();

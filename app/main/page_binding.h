@@ -42,7 +42,7 @@ struct PagePlugs {
     // The player and its parts (drums, previews).
     core::Slot<PlaybackBinding*()> player{"page engine: player"};
     // The mix commands: the mix name.
-    core::Slot<song::ui::MixCommands*()> mixCommands{"page engine: mix commands"};
+    core::Slot<song::ui::MixCommands&()> mixCommands{"page engine: mix commands"};
     // The main window's input: the object commands' state and the release commands.
     core::Slot<InputBinding*()> input{"page engine: input"};
     // SampiAus of the sample drag.
@@ -96,7 +96,7 @@ class PageBinding : public ui::PageServices, public ui::text::ElementNames {
     void setElementNow(int onr, int value) override;
     bool SeiteAktiv(int bit) override { return scene_.SeiteAktiv(bit); }
     void Textanzeige(const std::string& ziel, const std::string& text, int num) override;
-    ui::widgets::Grafik_FX* widgetObject() override { return widgets_.get(); }
+    ui::widgets::Grafik_FX& widgetObject() override { return *widgets_; }
     void splashPictures(const std::string& mask, const std::string& picture) override;
     // ---- the start page ----
     void setSlider(int onr, int value) override;

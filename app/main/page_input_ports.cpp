@@ -21,8 +21,8 @@ namespace yx::app {
 
 song::ui::ArrangerView& InputReach::view() const { return p.arranger.arranger().view(); }
 song::ui::SampleList* InputReach::list() const { return p.sampleList.list(); }
-song::ui::MixCommands* InputReach::mixes() const { return p.mixCommands.commands(); }
-song::ArrangerEditor* InputReach::editor() const { return p.mixCommands.editor(); }
+song::ui::MixCommands& InputReach::mixes() const { return p.mixCommands.commands(); }
+song::ArrangerEditor& InputReach::editor() const { return p.mixCommands.editor(); }
 PlayingParts& InputReach::playing() const { return p.player.playing(); }
 song::ui::SampleTakes& InputReach::takes() const { return playing().sampleTakes(); }
 playback::Drums& InputReach::drums() const { return playing().drums(); }
@@ -127,55 +127,45 @@ void LooksAdapter::positionSlider(int32_t onr, int32_t value) {
     ui::pages::ElementEintrag* e = p.pages.pages().elements().at(onr);
     if (!e) return;
     e->Wert = ui::scene::tempoSliderValue(p.k.config.ed.BasisTempo, value);
-    if (e->ReglerNr > 0 && p.pages.widgetObject()) p.pages.widgetObject()->ReglerSetWert(e->ReglerNr - 1, 32767 - e->Wert);
+    if (e->ReglerNr > 0) p.pages.widgetObject().ReglerSetWert(e->ReglerNr - 1, 32767 - e->Wert);
 }
 void LooksAdapter::refresh() { p.pages.update(); }
 void LooksAdapter::SetzeHintergrund() { p.pages.drawing().SetzeHintergrund(); }
 
-// ---- the widget object: it exists once the page tables are read; before that no press
-// reaches a widget ----
+// ---- the widget object, made with the page engine ----
 
 int16_t WidgetAdapter::MouseDown(int32_t b, int32_t s, int32_t x, int32_t y) {
-    auto* w = p.pages.widgetObject();
-    return w ? w->MouseDown(b, s, x, y) : -1;
+    return p.pages.widgetObject().MouseDown(b, s, x, y);
 }
 int16_t WidgetAdapter::MouseMove(int32_t b, int32_t s, int32_t x, int32_t y) {
-    auto* w = p.pages.widgetObject();
-    return w ? w->MouseMove(b, s, x, y) : -1;
+    return p.pages.widgetObject().MouseMove(b, s, x, y);
 }
 int16_t WidgetAdapter::MouseUp(int32_t b, int32_t s, int32_t x, int32_t y) {
-    auto* w = p.pages.widgetObject();
-    return w ? w->MouseUp(b, s, x, y) : -1;
+    return p.pages.widgetObject().MouseUp(b, s, x, y);
 }
 int32_t WidgetAdapter::ReglerClose(int32_t h) {
-    auto* w = p.pages.widgetObject();
-    return w ? w->ReglerClose(h) : 0;
+    return p.pages.widgetObject().ReglerClose(h);
 }
 void WidgetAdapter::SEDraw(int32_t mode) {
-    if (auto* w = p.pages.widgetObject()) w->SEDraw(mode);
+    p.pages.widgetObject().SEDraw(mode);
 }
 int16_t WidgetAdapter::SEMouseDown(int32_t b, int32_t s, int32_t x, int32_t y) {
-    auto* w = p.pages.widgetObject();
-    return w ? w->SEMouseDown(b, s, x, y) : 0;
+    return p.pages.widgetObject().SEMouseDown(b, s, x, y);
 }
 int16_t WidgetAdapter::SEMouseMove(int32_t b, int32_t s, int32_t x, int32_t y) {
-    auto* w = p.pages.widgetObject();
-    return w ? w->SEMouseMove(b, s, x, y) : 0;
+    return p.pages.widgetObject().SEMouseMove(b, s, x, y);
 }
 int16_t WidgetAdapter::SEMouseUp(int32_t b, int32_t s, int32_t x, int32_t y) {
-    auto* w = p.pages.widgetObject();
-    return w ? w->SEMouseUp(b, s, x, y) : 0;
+    return p.pages.widgetObject().SEMouseUp(b, s, x, y);
 }
-int32_t WidgetAdapter::SEGetLinks() { return p.pages.widgetObject() ? p.pages.widgetObject()->SEGetLinks() : 0; }
-int32_t WidgetAdapter::SEGetRechts() { return p.pages.widgetObject() ? p.pages.widgetObject()->SEGetRechts() : 0; }
-int32_t WidgetAdapter::SEGetVolume() { return p.pages.widgetObject() ? p.pages.widgetObject()->SEGetVolume() : 0; }
+int32_t WidgetAdapter::SEGetLinks() { return p.pages.widgetObject().SEGetLinks(); }
+int32_t WidgetAdapter::SEGetRechts() { return p.pages.widgetObject().SEGetRechts(); }
+int32_t WidgetAdapter::SEGetVolume() { return p.pages.widgetObject().SEGetVolume(); }
 int16_t WidgetAdapter::MatrixMouseDown(int32_t b, int32_t s, int32_t x, int32_t y) {
-    auto* w = p.pages.widgetObject();
-    return w ? w->MatrixMouseDown(b, s, x, y) : -1;
+    return p.pages.widgetObject().MatrixMouseDown(b, s, x, y);
 }
 int16_t WidgetAdapter::MatrixMouseMove(int32_t b, int32_t s, int32_t x, int32_t y) {
-    auto* w = p.pages.widgetObject();
-    return w ? w->MatrixMouseMove(b, s, x, y) : -1;
+    return p.pages.widgetObject().MatrixMouseMove(b, s, x, y);
 }
 
 }  // namespace yx::app

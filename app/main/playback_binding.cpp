@@ -253,8 +253,7 @@ class Playing final : public PlayingParts {
     // The sample edit view over the arranger's selected placement: its strip at the placement's
     // place in the track's row, its trims and its volume.
     void openEditView() {
-        ui::widgets::Grafik_FX* w = p_.pages.widgetObject();
-        if (!w) return;  // no widget object: the view cannot be drawn
+        ui::widgets::Grafik_FX& w = p_.pages.widgetObject();
         const song::ui::ArrangerView& v = arranger_.view();
         const int32_t t = v.BearbeiteteSpur, i = v.BearbeitetePlatzierung;
         if (!ctx_.trackValid(t) || i < 0 || i >= song::kMaxPlacements) return;
@@ -273,7 +272,7 @@ class Playing final : public PlayingParts {
         area.BilschirmBreite = v.viewWidth();
         area.ZielHDC = a.ZielHDC;
         area.ZielHWND = k_.mainWindow->handle();
-        w->SEEditInit(area);
+        w.SEEditInit(area);
     }
 
     const PlayingNeighbours n_;
@@ -416,8 +415,7 @@ class SongPlayerBinding : public PlaybackBinding {
     // The playing parts over the song context of the tables and the ports; a composition
     // without either cannot play and does not start.
     void create() {
-        song::SongContext* ctx = p_.tables.context();
-        if (ctx == nullptr) kit::stopIncomplete("the song tables have no song context when the engine starts");
+        song::SongContext& ctx = p_.tables.context();
         PlaybackPorts ports = factory_();
         factory_ = nullptr;
         const std::pair<bool, const char*> given[] = {{ports.engine != nullptr, "the engine port"},
@@ -429,7 +427,7 @@ class SongPlayerBinding : public PlaybackBinding {
             if (!there) kit::stopIncomplete(std::string("the port factory left out ") + port);
         playback::EndstufePort& stage = *ports.endstufe;
         playing_ = std::make_unique<Playing>(
-            PlayingNeighbours{p_, *ctx, *this, ui_, mp3_, *toolHost_, previewSample_, arranger_(), dragStep_,
+            PlayingNeighbours{p_, ctx, *this, ui_, mp3_, *toolHost_, previewSample_, arranger_(), dragStep_,
                               sampleDrag_, visualiserHost_, videoExport_, pageKeyPass_, padKeys_},
             std::move(ports));
         // The take's names follow the mix the program has when the player's parts are made.

@@ -28,11 +28,11 @@ void PlayerRoutines::PlayAnzeige(bool aktiv) { tools_.voices().PlayAnzeige(aktiv
 void PlayerRoutines::ScratchMainLoop() { tools_.tools().mainLoop(playback::Tool::Scratch); }
 
 void PlayerRoutines::ReglerClose() {
-    if (ui::widgets::Grafik_FX* w = pages_.widgetObject()) w->ReglerClose(-1);
+    pages_.widgetObject().ReglerClose(-1);
 }
 
 void PlayerRoutines::SEClose() {
-    if (ui::widgets::Grafik_FX* w = pages_.widgetObject()) w->SEClose();
+    pages_.widgetObject().SEClose();
 }
 
 }  // namespace yx::app

@@ -98,7 +98,7 @@ class Program {
           installation_(installationBinding(k_.config.ed)),
           installationSeat_(k_.installation.seat(*installation_)),
           sampleDrag_(k_, sampleList_, *pages_, *arranger_, *player_, mixCommands_, windows_),
-          input_(InputParts{k_, tables_, *tables_.context(), *pages_, sampleList_, *arranger_, windows_, mixCommands_,
+          input_(InputParts{k_, tables_, tables_.context(), *pages_, sampleList_, *arranger_, windows_, mixCommands_,
                             sampleDrag_, *player_, *engine_, *dialogLibrary_, *dialogControl_}),
           commands_(commandBinding(input_, *pages_)),
           commandsSeat_(k_.commandSvc.seat(*commands_)),

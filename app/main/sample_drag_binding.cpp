@@ -125,11 +125,10 @@ class ProgramDragPorts : public sui::SampleDragPorts {
         v.DragX = -1;
     }
     int32_t SampleAbwerfen(int32_t x, int32_t y, int32_t sample, int32_t raster) override {
-        sui::ArrangerEditingCommands* e = mixes_.editing();
-        return e ? e->SampleAbwerfen(x, y, sample, raster) : 0;
+        return mixes_.editing().SampleAbwerfen(x, y, sample, raster);
     }
     void UndoSpeichern() override {
-        if (sui::ArrangerEditingCommands* e = mixes_.editing()) e->UndoSpeichern();
+        mixes_.editing().UndoSpeichern();
     }
     void ZSpuren() override { view().ZSpuren(); }
     bool repeatRunning() override { return view().WiederholArt != 0; }

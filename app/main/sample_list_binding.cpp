@@ -35,7 +35,7 @@ class ProgramPorts : public song::ui::ListWindow,
     using Commands = decltype(SampleListBinding::commands);
     ProgramPorts(ui::StartContext& k, PageBinding& pages, const StartDrag& startDrag, const RenameWindow& renameWindow,
                  const Arranger& arranger, const Commands& commands)
-        : pages(&pages),
+        : pages(pages),
           k_(k),
           startDrag_(startDrag),
           renameWindow_(renameWindow),
@@ -43,20 +43,20 @@ class ProgramPorts : public song::ui::ListWindow,
           commands_(commands) {}
 
     gdi::HDC tileDc = 0;  // the drawing library's tile context, once the start made it
-    PageBinding* pages;   // the page engine
+    PageBinding& pages;   // the page engine
 
     bool soundGroupPageShown() const override {
-        return pages->scene().SeiteAktiv(core::pageBitNumber(core::PageBit::SoundGroups));
+        return pages.scene().SeiteAktiv(core::pageBitNumber(core::PageBit::SoundGroups));
     }
     bool mainPageShown() const override {
-        return pages->scene().SeiteAktiv(core::pageBitNumber(core::PageBit::Main));
+        return pages.scene().SeiteAktiv(core::pageBitNumber(core::PageBit::Main));
     }
     // The frame's resting look from its picture set: the page picture behind the tiles.
     // (A page description without the frame element has no background to copy.)
     void copyListBackground() override {
-        const ui::pages::ElementEintrag* e = pages->pages().element(elementNumber(Element::SampleList));
+        const ui::pages::ElementEintrag* e = pages.pages().element(elementNumber(Element::SampleList));
         if (!e) return;
-        ui::draw::ElementDrawing& d = pages->drawing();
+        ui::draw::ElementDrawing& d = pages.drawing();
         const gdi::HDC picture = d.state().BildSaetze[e->BildSatz == 1 ? 1 : 0].hdc;
         d.Male(e->ZielX(), e->ZielY(), e->Breite(), e->Hoehe(), picture, e->AusschnittPassivX(), e->AusschnittPassivY());
     }
@@ -76,11 +76,11 @@ class ProgramPorts : public song::ui::ListWindow,
 
     // The element's slider widget (while its page is shown) and, for a value, its Wert.
     void ReglerSetAdder(int32_t element, int32_t step) override {
-        if (const int32_t handle = sliderHandle(element); handle >= 0) pages->widgetObject()->ReglerSetAdder(handle, step);
+        if (const int32_t handle = sliderHandle(element); handle >= 0) pages.widgetObject().ReglerSetAdder(handle, step);
     }
     void ReglerSetWert(int32_t element, int32_t value) override {
-        pages->setValue(element, value);
-        if (const int32_t handle = sliderHandle(element); handle >= 0) pages->widgetObject()->ReglerSetWert(handle, value);
+        pages.setValue(element, value);
+        if (const int32_t handle = sliderHandle(element); handle >= 0) pages.widgetObject().ReglerSetWert(handle, value);
     }
 
     std::string textSlot(int slot) override { return k_.texts->textSlot(slot); }
@@ -137,7 +137,7 @@ class ProgramPorts : public song::ui::ListWindow,
   private:
     // The element's slider handle, -1 when it has no slider now.
     int32_t sliderHandle(int32_t element) const {
-        const ui::pages::ElementEintrag* e = pages->pages().element(element);
+        const ui::pages::ElementEintrag* e = pages.pages().element(element);
         return e && e->ReglerNr > 0 ? e->ReglerNr - 1 : -1;
     }
     song::ui::ArrangerView& view() const { return arranger_().arranger().view(); }
@@ -165,9 +165,9 @@ struct SampleListBinding::Inside {
     // in ZielY, the tile height in Hoehe) as the page description gives them now.
     void takeGeometry() {
         const ui::pages::ElementEintrag* area =
-            ports.pages ? ports.pages->pages().element(elementNumber(Element::SampleListArea)) : nullptr;
+            ports.pages.pages().element(elementNumber(Element::SampleListArea));
         const ui::pages::ElementEintrag* tile =
-            ports.pages ? ports.pages->pages().element(elementNumber(Element::TileTemplate)) : nullptr;
+            ports.pages.pages().element(elementNumber(Element::TileTemplate));
         if (!list || !area || !tile || area->Breite() <= 0 || tile->Hoehe() <= 0) return;
         list->setGeometry({area->ZielX(), area->ZielY(), area->Breite(), tile->ZielY(), tile->Hoehe(),
                            k.config.layout.LayoutX, k.config.layout.LayoutY});
@@ -185,11 +185,9 @@ SampleListBinding::~SampleListBinding() = default;
 
 song::ui::SampleList* SampleListBinding::list() {
     if (!in_->list) {
-        song::SongContext* ctx = in_->tables.context();
-        if (!ctx) return nullptr;
         ProgramPorts& p = in_->ports;
         in_->list = std::make_unique<song::ui::SampleList>(
-            *ctx, song::ui::SampleListPorts{&p, &in_->tiles, &p, &p, &p, &p});
+            in_->tables.context(), song::ui::SampleListPorts{p, in_->tiles, p, p, p, p});
         in_->list->setInstallRoot(in_->k.config.InstallWurzel);
     }
     in_->takeGeometry();

@@ -30,7 +30,7 @@ class SharedMixStore final : public song::MixParameterStore {
 // The song model keeps its change flags as the Integer words its file code shares (-1 set).
 void SongTables::create(const core::Edition& ed) {
     // The parts of the program hold the context: tables made for this edition stay.
-    if (!ctx_ || ctx_->ed().Kind != ed.Kind) makeContext(ed);
+    if (ctx_->ed().Kind != ed.Kind) makeContext(ed);  // the constructor made one
     ctx_->makeTables();
 }
 void SongTables::makeContext(const core::Edition& ed) {
@@ -38,32 +38,31 @@ void SongTables::makeContext(const core::Edition& ed) {
                                                song::TablesMade::OnRequest);
 }
 bool SongTables::mixChanged() {
-    return ctx_ && ctx_->MixGeaendert;
+    return ctx_->MixGeaendert;
 }
 bool SongTables::drumTrackChanged() {
-    return ctx_ && ctx_->DrumSpurGeaendert;
+    return ctx_->DrumSpurGeaendert;
 }
 bool SongTables::libraryChanged() {
-    return ctx_ && ctx_->BibliothekGeaendert;
+    return ctx_->BibliothekGeaendert;
 }
 void SongTables::markMixChanged() { ctx_->MixGeaendert = true; }
 void SongTables::markDrumTrackChanged() { ctx_->DrumSpurGeaendert = true; }
 void SongTables::markLibraryChanged() { ctx_->BibliothekGeaendert = true; }
 std::vector<uint8_t> SongTables::mixBytes() {
     song::StoreSink sink;
-    if (!ctx_ || !song::writeMixTo(*ctx_, sink, 0)) return {};
+    if (!song::writeMixTo(*ctx_, sink, 0)) return {};
     return std::move(sink.dataBytes);
 }
-std::string SongTables::mixFile() { return ctx_ ? ctx_->currentMixFile : std::string(); }
+std::string SongTables::mixFile() { return ctx_->currentMixFile; }
 std::string SongTables::padTempPath(int pad) {
-    if (!ctx_ || pad < 0 || pad >= static_cast<int>(ctx_->PadTabelle.size())) return {};
+    if (pad < 0 || pad >= static_cast<int>(ctx_->PadTabelle.size())) return {};
     return ctx_->PadTabelle[static_cast<size_t>(pad)].RenderPath;
 }
 void SongTables::setTempFolder(const std::string& folder) {
-    if (ctx_) ctx_->TempPfadSetzen(folder);
+    ctx_->TempPfadSetzen(folder);
 }
 void SongTables::mixStart(int32_t tempo, int32_t lastTrack) {
-    if (!ctx_) return;
     ctx_->Header.Tempo = tempo;
     for (int32_t t = 0; t <= lastTrack; ++t) {
         const auto i = static_cast<size_t>(t);

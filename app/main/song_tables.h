@@ -37,8 +37,8 @@ class SongTables : public ui::TableServices {
     void setTempFolder(const std::string& folder) override;
     void mixStart(int32_t tempo, int32_t lastTrack) override;
 
-    // The song context.
-    song::SongContext* context() const { return ctx_.get(); }
+    // The song: made with the tables for their edition, replaced when the start picks another.
+    song::SongContext& context() const { return *ctx_; }
 
   private:
     void makeContext(const core::Edition& ed);

@@ -68,9 +68,9 @@ void SongViewAdapter::clearPressTrims() {
 // A marker or the volume handle moved: the edited placement takes the view's values.
 void SongViewAdapter::markEditedPlacement(int32_t left, int32_t right, int32_t volume) {
     song::ui::ArrangerView& v = view();
-    song::SongContext* song = p.tables.context();
-    if (!song || !song->trackValid(v.BearbeiteteSpur)) return;
-    song::Spur& track = song->Spuren[static_cast<size_t>(v.BearbeiteteSpur)];
+    song::SongContext& song = p.tables.context();
+    if (!song.trackValid(v.BearbeiteteSpur)) return;
+    song::Spur& track = song.Spuren[static_cast<size_t>(v.BearbeiteteSpur)];
     const int32_t i = v.BearbeitetePlatzierung;
     if (i < 0 || i >= track.Anzahl) return;
     song::Platzierung& pl = track.Slots[static_cast<size_t>(i)];
@@ -84,10 +84,10 @@ void SongViewAdapter::markEditedPlacement(int32_t left, int32_t right, int32_t v
 // selected.
 void SongViewAdapter::commitEditedPlacement(int32_t left, int32_t right, int32_t volume) {
     song::ui::ArrangerView& v = view();
-    song::SongContext* song = p.tables.context();
-    if (!song || !song->trackValid(v.BearbeiteteSpur)) return;
+    song::SongContext& song = p.tables.context();
+    if (!song.trackValid(v.BearbeiteteSpur)) return;
     const int32_t t = v.BearbeiteteSpur;
-    song::Spur& track = song->Spuren[static_cast<size_t>(t)];
+    song::Spur& track = song.Spuren[static_cast<size_t>(t)];
     const int32_t i = v.BearbeitetePlatzierung;
     if (i < 0 || i >= track.Anzahl) return;
     song::Platzierung& pl = track.Slots[static_cast<size_t>(i)];
@@ -99,8 +99,8 @@ void SongViewAdapter::commitEditedPlacement(int32_t left, int32_t right, int32_t
     copy.Links = pl.Links;
     copy.Rechts = pl.Rechts;
     copy.Volume = pl.Volume;
-    song->PlatzierungLoeschen(t, i);
-    const int32_t n = song->PlatzierungEinfuegen(t, static_cast<int32_t>(copy.Pos), copy.SampleNr);
+    song.PlatzierungLoeschen(t, i);
+    const int32_t n = song.PlatzierungEinfuegen(t, static_cast<int32_t>(copy.Pos), copy.SampleNr);
     if (n >= 0) {
         song::Platzierung& inserted = track.Slots[static_cast<size_t>(n)];
         inserted.Links = copy.Links;
@@ -109,7 +109,7 @@ void SongViewAdapter::commitEditedPlacement(int32_t left, int32_t right, int32_t
         inserted.Markiert = true;
         v.BearbeitetePlatzierung = n;
     }
-    song->MixGeaendert = true;
+    song.MixGeaendert = true;
     v.ZSpuren();
 }
 
@@ -165,24 +165,23 @@ int32_t SongViewAdapter::SampleKlick(int32_t b, int32_t s, int32_t x, int32_t y)
 // ---- the mix commands and the eraser ----
 
 void SongViewAdapter::UndoSpeichern() {
-    if (song::ui::MixCommands* c = mixes()) c->UndoSpeichern();
+    mixes().UndoSpeichern();
 }
 void SongViewAdapter::mixloesch(int32_t ask) {
-    if (song::ui::MixCommands* c = mixes()) c->mixloesch(ask);
+    mixes().mixloesch(ask);
 }
 void SongViewAdapter::AuswahlLoeschen() {
-    if (song::ArrangerEditor* e = editor()) e->AuswahlLoeschen();
+    editor().AuswahlLoeschen();
 }
 void SongViewAdapter::RadiererMausDown(int32_t b, int32_t s, int32_t x, int32_t y) {
-    if (auto* e = p.mixCommands.editing()) e->RadiererMausDown(b, s, x, y);
+    p.mixCommands.editing().RadiererMausDown(b, s, x, y);
 }
 void SongViewAdapter::LoescheUnterMaus(int32_t b, int32_t s, int32_t x, int32_t y) {
-    if (auto* e = p.mixCommands.editing()) e->LoescheUnterMaus(b, s, x, y);
+    p.mixCommands.editing().LoescheUnterMaus(b, s, x, y);
 }
 // The eraser's end and the rows' mouse mode (the editing resets the view's too).
 void SongViewAdapter::SpurModusZuruecksetzen() {
-    if (auto* e = p.mixCommands.editing()) e->SpurModusZuruecksetzen();
-    else view().SpurModusZuruecksetzen();
+    p.mixCommands.editing().SpurModusZuruecksetzen();
 }
 
 // The bar-step and list-scroll repeat is the arranger view's.

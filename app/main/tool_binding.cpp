@@ -244,7 +244,7 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
     void AktiviereScratch() override { voices->AktiviereScratch(); }
     std::string workFileCopy() override { return k_.audio.WerkdateiNeu; }
     void deleteFile(const std::string& file) override { (void)sys::deleteFile(file); }
-    playback::EffectStudioPort* effectStudio() override { return &playback_.playing().effectStudio(); }
+    playback::EffectStudioPort& effectStudio() override { return playback_.playing().effectStudio(); }
     // The tools run once the engine has started: their parts are there.
     playback::SongPlayer& player() { return playback_.playing().songPlayer(); }
     RackBinding& rack() { return playback_.playing().rack(); }
@@ -255,19 +255,19 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
         player().setHyperPlayerRunning(on);
         tools->state().HyperPlayerLaeuft = tools->state().EffektPlayerLaeuft = on;
     }
-    song::SongContext* song() { return tables_.context(); }
-    int32_t libraryMax() override { return song() ? song()->library.max() : -1; }
-    std::string sampleKey(int32_t n) override { return song() && song()->library.valid(n) ? song()->library.Datei[n] : ""; }
-    std::string sampleName(int32_t n) override { return song() && song()->library.valid(n) ? song()->library.Name[n] : ""; }
+    song::SongContext& song() { return tables_.context(); }
+    int32_t libraryMax() override { return song().library.max(); }
+    std::string sampleKey(int32_t n) override { return song().library.valid(n) ? song().library.Datei[n] : ""; }
+    std::string sampleName(int32_t n) override { return song().library.valid(n) ? song().library.Name[n] : ""; }
     std::string sampleName2(int32_t n) override {
-        return song() && song()->library.valid(n) ? song()->library.Name2[n] : "";
+        return song().library.valid(n) ? song().library.Name2[n] : "";
     }
     std::string hyperPresetFolder() override { return k_.config.InstallWurzel + "HYPER\\"; }
     void TimeEffektSave(std::string_view mode) override {
         playback_.playing().sampleTakes().TimeEffektSave(mode);
     }
-    int32_t songTempo() override { return song() ? song()->Header.Tempo : 140; }
-    int32_t baseTempo() override { return song() ? song()->ed().BasisTempo : 140; }
+    int32_t songTempo() override { return song().Header.Tempo; }
+    int32_t baseTempo() override { return song().ed().BasisTempo; }
     bool songPlaying() override { return k_.playbackState.Spielt == playback::PlayState::Playing; }
     void setSongLevel(int32_t level) override { player().setSongLevel(level); }
 
@@ -284,7 +284,7 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
         const std::optional<double> n = k_.texts->slotNumber(std::string(key));
         return n ? kit::cstr(*n) : std::string();
     }
-    std::string mixFileName() override { return song() ? sys::fileNameOf(song()->currentMixFile) : std::string(); }
+    std::string mixFileName() override { return sys::fileNameOf(song().currentMixFile); }
 
     // ---- the neighbouring procedures ----
     // The robot voice's take opens on the effect page: the release of the effect-page button

@@ -83,12 +83,11 @@ void WindowDesk::drawLook(int32_t onr, bool active) {
 }
 
 void WindowDesk::matrixHighlight(int32_t column, bool on) {
-    ui::widgets::Grafik_FX* w = pages_.widgetObject();
-    if (w == nullptr) return;  // no widget object: the matrix page cannot be shown
+    ui::widgets::Grafik_FX& w = pages_.widgetObject();
     if (on)
-        w->MatrixDrawGrünToRot(column);
+        w.MatrixDrawGrünToRot(column);
     else
-        w->MatrixDrawRotToGrün(column);
+        w.MatrixDrawRotToGrün(column);
 }
 
 void WindowDesk::recordingBarPiece(int32_t sourceColumn, int32_t x, int32_t y, int32_t width, int32_t height) {

@@ -17,7 +17,7 @@ void WindowSurface::Textanzeige(std::string_view fieldText, std::string_view tex
 }
 
 void WindowSurface::ZeigeVU(core::VuPicture picture, double wert) {
-    if (ui::widgets::Grafik_FX* w = k_.pages->widgetObject()) w->ZeigeVU(static_cast<int32_t>(picture), wert);
+    k_.pages->widgetObject().ZeigeVU(static_cast<int32_t>(picture), wert);
 }
 
 core::Answer WindowSurface::MeldungsBox(core::TextSlot prompt, uint32_t kind, core::TextSlot title) {

@@ -28,14 +28,14 @@ class ListPicture : public ui::windows::DragPicturePort {
 
     // (The scratch row lies inside every edition's library table.)
     void setScratchEntry(int16_t group, int32_t width, const std::string& name, const std::string& name2) override {
-        song::SongContext* ctx = tables_.context();
-        if (!ctx || !ctx->library.valid(ui::windows::kScratchEntry)) return;
+        song::SongContext& ctx = tables_.context();
+        if (!ctx.library.valid(ui::windows::kScratchEntry)) return;
         const auto n = static_cast<size_t>(ui::windows::kScratchEntry);
-        ++ctx->library.rowWrites;
-        ctx->library.Gruppe[n] = group;
-        ctx->library.Breite[n] = width;
-        ctx->library.Name[n] = name;
-        ctx->library.Name2[n] = name2;
+        ++ctx.library.rowWrites;
+        ctx.library.Gruppe[n] = group;
+        ctx.library.Breite[n] = width;
+        ctx.library.Name[n] = name;
+        ctx.library.Name2[n] = name2;
     }
     void SampleToHdc(int32_t sample, int32_t sel) override {
         if (song::ui::SampleList* l = list_.list()) l->SampleToHdc(sample, sel);
@@ -90,10 +90,10 @@ struct WindowsBinding::Inside {
     // The sample drag's handler is set before the start runs; a drop outside that span
     // imports nothing.
     Inside(ui::StartContext& k, SongTables& tables, SampleListBinding& list, PageBinding& pages)
-        : k(k), tables(tables), pages(pages), picture(tables, list, pages), drag(picture, [this] { if (handler) handler->DropEreignis(drag); }), progress(texts), progressWindow(progress) {
-        texts.slot = [&k](int32_t n) { return k.texts->textSlot(n); };
-        texts.key = [&k](std::string_view key) { return k.texts->text(std::string(key)); };
-    }
+        : k(k), tables(tables), pages(pages),
+          texts([&k](int32_t n) { return k.texts->textSlot(n); },
+                [&k](std::string_view key) { return k.texts->text(std::string(key)); }),
+          picture(tables, list, pages), drag(picture, [this] { if (handler) handler->DropEreignis(drag); }), progress(texts), progressWindow(progress) {}
 
     ui::StartContext& k;
     SongTables& tables;
@@ -135,10 +135,9 @@ void WindowsBinding::showHelp() {
         k.texts->MeldungsBox(text, static_cast<int>(core::kExclamationOk),
                              k.texts->slotText(core::TextSlot::HelpPromptCaption));
     };
-    if (song::SongContext* ctx = in_->tables.context()) {
-        env.SchnellHilfe = &ctx->LibHeader.SchnellHilfe;
-        env.BibliothekGeaendert = &ctx->BibliothekGeaendert;
-    }
+    song::SongContext& song = in_->tables.context();
+    env.SchnellHilfe = &song.LibHeader.SchnellHilfe;
+    env.BibliothekGeaendert = &song.BibliothekGeaendert;
     ui::windows::yxhelp help(in_->texts, std::move(env));
     help.show();
 }
@@ -168,6 +167,7 @@ void WindowsBinding::DiskMenueZeigen(int32_t art, int32_t x, int32_t y) {
     in_->menu->DiskMenueZeigen(art, x, y);
 }
 
+// The menu window is made when a menu is first shown; before that no menu kind is open.
 int16_t WindowsBinding::MenueArt() const { return in_->menu ? in_->menu->MenueArt : 0; }
 
 void WindowsBinding::showTempoDialog() {

@@ -65,6 +65,7 @@ PanKnobArray::PanKnobArray(int32_t window, std::string_view knobProgId, std::str
 
 PanKnobArray::~PanKnobArray() {
     for (auto& [index, m] : i_->knobs)
+        // A knob whose control could not be created has no host.
         if (m.host) m.host->destroy();
     for (auto& h : i_->strips)
         if (h) h->destroy();

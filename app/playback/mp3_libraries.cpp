@@ -27,6 +27,7 @@ LoadedMp3Encoder::LoadedMp3Encoder(std::string libraryName) : name_(std::move(li
 LoadedMp3Encoder::~LoadedMp3Encoder() = default;
 
 LoadedMp3Encoder::Exports* LoadedMp3Encoder::exports() {
+    // Loaded at the first use; a library that is missing or lacks an export is none.
     if (e_) return e_->complete() ? e_.get() : nullptr;
     e_ = std::make_unique<Exports>();
     const std::string name = name_.empty() ? sys::programFolder() + "zulmp3enc.dll" : name_;

@@ -261,6 +261,7 @@ EffectStudioControl::EffectStudioControl(std::string_view progId, com::Ref<com::
 }
 
 EffectStudioControl::~EffectStudioControl() {
+    // A studio whose control was refused (no window, no library) has nothing playing.
     if (i_->hidden.host) (void)i_->hidden.host->call(kPlaybackStop, nullptr);
     i_->hidden.close();
 }

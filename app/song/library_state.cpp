@@ -263,6 +263,7 @@ kit::Status BibliothekSpeichern(SongContext& ctx, std::string_view pfad, const F
     const bool ok = sys::atomicReplace(pfad, [&](sys::FileHandle h) {
         for (size_t pos = 0; pos < text.size(); pos += kWritePiece) {
             const size_t n = std::min(kWritePiece, text.size() - pos);
+            // An optional argument: without it the text goes to the file itself.
             const bool written = writeOut ? writeOut(h, text.data() + pos, n)
                                                : sys::fileWrite(h, text.data() + pos, n) == static_cast<int64_t>(n);
             if (!written) return false;

@@ -157,8 +157,8 @@ ExportRun exportOnce(const app::testing::StageCopy& stage, bool writeTracks) {
         }
         auto* tables = dynamic_cast<app::SongTables*>(&k.tableSet.get());
         if (phase == WaitForStart) {
-            if (!k.startup.StartFertig || !k.audio.AudioBereit || !tables || !tables->context() || !input) return;
-            song::SongContext& s = *tables->context();
+            if (!k.startup.StartFertig || !k.audio.AudioBereit || !tables || !input) return;
+            song::SongContext& s = tables->context();
             r.songSeconds = double(song::ui::songExportBars(s)) * s.ed().TaktBytes / 176400.0;
             sys::createFolderTree(kFolder);
             sys::deleteFile(kFolder + "Song.wav");
@@ -183,9 +183,9 @@ ExportRun exportOnce(const app::testing::StageCopy& stage, bool writeTracks) {
         r.seconds = std::chrono::duration<double>(box->shownAt - t0).count();
         r.cpuSeconds = box->cpuAt - cpu0;
         if (const auto size = sys::fileSizeOf(kFolder + "Song.wav")) r.fileBytes = *size;
-        if (writeTracks && tables && tables->context()) {
+        if (writeTracks && tables) {
             const auto native = sys::toNative(kFolder);
-            if (native) r.trackWavs = writeTrackWavs(*tables->context(), fs::path(*native));
+            if (native) r.trackWavs = writeTrackWavs(tables->context(), fs::path(*native));
         }
         phase = Done;
         box.reset();

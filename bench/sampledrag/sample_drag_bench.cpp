@@ -11,6 +11,7 @@
 
 #include "app/song/ui/picture_windows.h"
 #include "app/song/ui/sample_drag.h"
+#include "app/song/ui/testing/recording_list_ports.h"
 #include "platform/gui/gui.h"
 
 namespace {
@@ -80,7 +81,7 @@ class BenchPorts : public SampleDragPorts {
 };
 
 struct Scene {
-    Scene() : song(core::BuildEdition(core::EditionKind::Rilo3)), list(song, SampleListPorts{}) {
+    Scene() : song(core::BuildEdition(core::EditionKind::Rilo3)), list(song, SampleListPorts{listPorts, listPorts, listPorts, listPorts, listPorts, listPorts}) {
         gui::initialize(gui::BackendKind::Headless);
         gui::CreateParams p;
         p.rect = gdi::Rect{0, 0, 1000, 700};
@@ -104,6 +105,7 @@ struct Scene {
     }
 
     SongContext song;
+    yx::song::ui::testing::RecordingPorts listPorts;  // the list draws nowhere while the drag is measured
     SampleList list;
     BenchPorts ports;
     gui::HWND main = 0;

@@ -77,7 +77,7 @@ class HyperNeighbours : public playback::RecordingToolNeighbours {
         return kit::Status::ok();
     }
     int32_t fileVersion(const std::string&) override { return 1002391; }
-    playback::EffectStudioPort* effectStudio() override { return &studio_; }
+    playback::EffectStudioPort& effectStudio() override { return studio_; }
     bool hyperPlayerRunning() override { return true; }
     bool effectPlayerRunning() override { return true; }
     com::Ref<StepModule> module = com::makeRef<StepModule>();

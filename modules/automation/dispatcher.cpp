@@ -164,6 +164,7 @@ void carryOut(ModuleContext& ctx, int row, const std::string& value, Long x, Lon
             } else if (mode() == Mode::RobotVoice) {
                 h.speechOutputEnd(ctx);
             }
+            // Events go to the host only while a host object holds this library.
             if (ctx.ModulInstanz) ctx.ModulInstanz->sendEvents = false;
             return;
         case kVisible:
@@ -173,6 +174,7 @@ void carryOut(ModuleContext& ctx, int row, const std::string& value, Long x, Lon
             } else if (mode() == Mode::Vocoder) {
                 h.vocoderReinitialise(ctx);
             }
+            // See above: no host object, no events.
             if (ctx.ModulInstanz) ctx.ModulInstanz->sendEvents = true;
             return;
         case kMixName:

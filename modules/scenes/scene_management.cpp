@@ -61,6 +61,7 @@ SceneModule::~SceneModule() {
     // Windows go first: their procedures point back here.
     closeSpecialWindows();
     sharedSpecial_.clear();
+    // The scene window is there only while a scene is shown.
     if (AktuelleForm) AktuelleForm->unload();
     for (long i = 1; i <= FensterListe.count(); ++i)
         if (auto* f = FensterListe.item(i); f && *f && (*f)->AForm) (*f)->AForm->unload();
@@ -239,6 +240,7 @@ void SceneModule::BeendeSzenen(ModuleContext& ctx, const std::string& szene) {
     if (known) store().Szenen[static_cast<std::size_t>(index)].started = 0;
     if (AktuelleForm && AktuelleForm->loaded()) gui::showWindow(AktuelleForm->hwnd(), gui::SW_HIDE);
     closeSpecialWindows();
+    // The scene window is there only while a scene is shown.
     if (AktuelleForm) AktuelleForm->unload();
     AktuelleForm.reset();
     const std::string title = store().SkinApp[1].title;

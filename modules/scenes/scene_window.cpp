@@ -222,6 +222,7 @@ void SceneModule::reportKey(Long keyCode, Long shift) {
 
 void SceneModule::closeLeftoverWindows(ModuleContext&) {
     closeSpecialWindows();
+    // The scene window is there only while a scene is shown.
     if (AktuelleForm) AktuelleForm->unload();
     if (const auto* form = FensterListe.item(store().SkinApp[1].title))
         if (*form && (*form)->AForm) (*form)->AForm->unload();

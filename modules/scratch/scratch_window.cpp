@@ -539,6 +539,7 @@ void yx_Scratch::render(const char* befehl) {
     const Long vol = volume();
     // 4.
     std::shared_ptr<SceneWindow> form = s_.scenes.AktuelleForm;
+    // The scene window is there only while a scene is shown.
     if (form) form->mousePointer = 11;
     // 5.
     const std::string& folder = ctx.store.AppPfad;
@@ -548,7 +549,7 @@ void yx_Scratch::render(const char* befehl) {
     // 7.
     s_.lib.scratchSaveAudioStreamWithVolume(WavFile, SaveTempFile, TmpFile, start, MausSpeed, vol);
     // 8. The host decides by the file.
-    if (form) form->mousePointer = 0;
+    if (form) form->mousePointer = 0;  // no scene window, no pointer to set
     std::string word = befehl;
     module::BefehlAusfuehren(ctx, word, SaveTempFile);
 }
@@ -610,6 +611,7 @@ bool smoothFlowFile(const std::string& path, double factor, const FlowWriter& wr
     if (!records) return false;
     auto smoothed = smoothFlow(std::move(*records), factor);
     if (!smoothed) return false;
+    // An optional argument: without it the flow file is rewritten in place.
     return write ? write(path, *smoothed) : scratch::writeFlow(path, *smoothed);
 }
 

@@ -142,6 +142,7 @@ void Turntables::SetzeSampleVolumenScroller(Long wert) { s_.values.SetScrollerPr
 void Turntables::SetzeMausSpeedScroller(Long wert) { s_.values.SetzeScrollerWert("MOUSESPEED_SCROLLER", wert); }
 
 void Turntables::SetScratchMouseSpeed(Long& m) {
+    // The scratch window is there only while the scratch tool is open.
     if (window_) window_->SetMouseSpeedScratch(m);
     m = std::clamp(m, Long{100}, Long{1000});
     const Long v = m >= 500 ? std::min(converted(m / 10.0).value_or(100), Long{100}) : converted((m - 100) / 8.0).value_or(0);
@@ -199,7 +200,7 @@ void Turntables::LiveScratchTick() {
     if (!x) return;
     s_.lib.Supdate(*x);
     // 6.
-    if (window_) window_->PaintActualFaden(*x);
+    if (window_) window_->PaintActualFaden(*x);  // only while the scratch window is open
 }
 
 void Turntables::RufeScratchControl(Long index) {

@@ -60,6 +60,7 @@ SceneHooks& SkinStore::hooks() {
 
 void SkinStore::SetzeAppPfad() {
     com::ComHost* host = com::attachedHost();
+    // Loaded by a host the library path is the host's; loaded alone (a test) it is empty.
     SetzeAppPfad(host ? host->libraryPath() : std::string());
 }
 

@@ -34,6 +34,7 @@ std::string XmlNode::baseName() const {
 }
 
 std::string_view XmlNode::baseName(std::string& buffer) const {
+    // A node of the parsed tree, else one of a component document.
     if (tree_) return tree_->baseName(node_, buffer);
     buffer = call(o_, xmldom::kIdBaseName).variant().textOr("");
     return buffer;
@@ -110,6 +111,7 @@ XmlNode XmlNodeList::item(int32_t i) const {
 
 kit::Status XmlDocument::create(const DocumentFactory& factory, XmlDocument& out, DocumentReach reach) {
     com::Ref<com::Object> o;
+    // An optional argument: without a factory the registered document class is made.
     kit::Status st = factory ? factory(o) : createRegisteredDocument(o);
     if (st.isFailed()) return st;
     if (!o) return kit::Status::failed(com::kNotAnObject);

@@ -273,6 +273,7 @@ void EqualiserView::Start() {
     window_ = gui::createWindow(p);
     if (!window_) return;
     control_ = owner_.equaliserFactory()(window_, {[this] { yxq_GotFocus(); }, [this] { yxq_SliderChanged(); }});
+    // A control the factory could not make leaves the window empty.
     if (control_) control_->place({0, 0, e->width, e->height}, true);
     gui::showWindow(window_, gui::SW_SHOW);
     if (control_ && owner_.scenes().context().mode() == module::Mode::Vimsa) {

@@ -153,6 +153,7 @@ Status RobotVoice::scrollerValue(const std::string& name, Long lo, Long hi, Long
     const skin::SkinElement* s = element(name);
     if (!s) return Status::failed(kNoElement);
     Long p = 0;
+    // An optional argument: without it the scroller's own per-mille value is used.
     if (Status st = percent_ ? percent_(name, p) : scrollerPromille(*s, p); !st.isOk()) return st;
     const int64_t range = static_cast<int64_t>(hi) - lo;
     const int64_t product = range * p;
@@ -282,6 +283,7 @@ void RobotVoice::RobotVoiceZuruecksetzen() {
 }
 
 void RobotVoice::end() {
+    // The speech control lives only while the robot voice is shown.
     if (voice_) (void)voice_->call(36, {}, nullptr);
     generation_ = std::make_shared<int>(0);
     voice_.reset();

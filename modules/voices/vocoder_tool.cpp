@@ -125,6 +125,7 @@ Status VocoderTool::parameter(const char* name, double& v) {
     if (!found) return Status::failed("no such element");
     const skin::SkinElement& e = *found;
     Long p = 0;
+    // An optional argument: without it the scroller's own per-mille value is used.
     if (Status st = percent_ ? percent_(name, p) : scrollerPromille(e, p); !st.isOk()) return st;
     // ((x - n) * p + n * 1000) in 32-bit integers: an overflow fails the step.
     const int64_t numerator = (static_cast<int64_t>(e.max) - e.min) * p + static_cast<int64_t>(e.min) * 1000;

@@ -212,7 +212,7 @@ TEST(ArrangerProgram, ClickedPlacementOpensItsSampleEditViewAfterADelay) {
         if (step == Step::Done || !k.startup.StartFertig) return;
         auto* binding = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
         ArrangerBinding* arranger = partsMade(binding) ? &reach(binding).arranger() : nullptr;
-        ui::widgets::Grafik_FX* widgets = k.pages->widgetObject();
+        ui::widgets::Grafik_FX* widgets = &k.pages->widgetObject();
         const gui::HWND main = k.mainWindow->handle();
         auto finish = [&](const std::string& why) {
             failure = why;

@@ -39,7 +39,7 @@ TEST_P(CompositionCheck, AnUnpluggedSlotStopsTheStartAndIsNamed) {
     plug(plugs.arranger, []() -> ArrangerWiring& { std::abort(); });
     plug(plugs.sampleList, [] { return static_cast<song::ui::SampleList*>(nullptr); });
     plug(plugs.player, [] { return static_cast<PlaybackBinding*>(nullptr); });
-    plug(plugs.mixCommands, [] { return static_cast<song::ui::MixCommands*>(nullptr); });
+    plug(plugs.mixCommands, []() -> song::ui::MixCommands& { std::abort(); });
     plug(plugs.input, [] { return static_cast<InputBinding*>(nullptr); });
     plug(plugs.SampiAus, [] {});
     plug(pages->openDebugWindow, [] {});

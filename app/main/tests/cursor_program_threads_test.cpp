@@ -52,13 +52,13 @@ TEST_F(CursorProgram, TheStartMixMovesTheCursorTheTempoSliderRetunesItAndItEndsA
         auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
         auto* pages = dynamic_cast<PageBinding*>(&k.pages.get());
         playback::SongPlayer* player = partsMade(binding) ? &reach(binding).songPlayer() : nullptr;
-        if (player == nullptr || tables == nullptr || !tables->context() || pages == nullptr)
+        if (player == nullptr || tables == nullptr || pages == nullptr)
             return end("the program has no song player or page tables");
         if (std::chrono::steady_clock::now() > giveUp) return end("the song did not get far enough in time");
         const playback::TransportState& st = player->state();
         switch (step) {
             case Step::Start:
-                if (!song::MixDateiLesen(*tables->context(), "c:\\mix\\Start.mix", k.config.DatenOrdner).reachedEnd)
+                if (!song::MixDateiLesen(tables->context(), "c:\\mix\\Start.mix", k.config.DatenOrdner).reachedEnd)
                     return end("the start mix does not load");
                 // Three bars before the song's end, so that the end comes soon.
                 startBar = std::max(0, player->songEnd() / 128 - 3);
@@ -81,12 +81,12 @@ TEST_F(CursorProgram, TheStartMixMovesTheCursorTheTempoSliderRetunesItAndItEndsA
                 {
                     const ui::pages::ElementEintrag* e =
                         pages->pages().element(core::elementNumber(core::Element::TempoSlider));
-                    ui::widgets::Grafik_FX* w = pages->widgetObject();
+                    ui::widgets::Grafik_FX* w = &pages->widgetObject();
                     if (!e || e->ReglerNr <= 0 || !w) return end("no tempo slider on the main page");
                     setSliderValue(*w, e->ReglerNr - 1, 20000);
                     if (!mixerControlsOf(k).SetRegler(e->ReglerNr - 1)) return end("SetRegler refused the slider");
                 }
-                tempo = tables->context()->Header.Tempo;
+                tempo = tables->context().Header.Tempo;
                 if (partsMade(binding)) barWidth = reach(binding).arranger().view().TaktBreite();
                 pitch = st.PitchWert;
                 held = st.StatusHaltenBis > 0;

@@ -131,7 +131,7 @@ struct Program {
     }
     song::SongContext* song() {
         auto* tables = dynamic_cast<SongTables*>(&k().tableSet.get());
-        return tables ? tables->context() : nullptr;
+        return tables ? &tables->context() : nullptr;
     }
     // The placements selected in the song; -1 without a song.
     int32_t selectedPlacements() {

@@ -25,7 +25,7 @@ TEST(DrumStoreTest, ALoadedMixsPadSettingsAreWhatRenderingReadsAndSetKeysAreSave
     ui::RecordingStartContext k;
     SongTables& tables = *k.adopt(std::make_unique<SongTables>(&k.parameterStores.MixParameter, k.config.ed));
     k.tableSet.put(tables);
-    song::SongContext& song = *tables.context();
+    song::SongContext& song = tables.context();
     auto& storeB = k.parameterStores;
     ASSERT_TRUE(sys::createFolderTree("c:\\mix\\"));
     root.writeNative("temp/keep", "");

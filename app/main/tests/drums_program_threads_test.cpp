@@ -55,9 +55,9 @@ TEST_F(ProgramDrums, ADemoMixsDrumTrackIsHeardThroughTheRenderedPads) {
         };
         auto* binding = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
         auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
-        if (binding == nullptr || tables == nullptr || !partsMade(binding) || !tables->context())
+        if (binding == nullptr || tables == nullptr || !partsMade(binding))
             return end("the program has no drums");
-        song::SongContext& song = *tables->context();
+        song::SongContext& song = tables->context();
         playback::Drums& drums = reach(binding).drums();
         ++pass;
         if (pass == 1) {

@@ -135,8 +135,8 @@ class ProgramEditions : public testing::DemoSoundRun, public ::testing::WithPara
                     r.edition = k.config.ed.Name;
                     r.basisTempo = k.config.ed.BasisTempo;
                     auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
-                    if (tables == nullptr || !tables->context()) return end("the program has no song tables");
-                    const song::SongContext& song = *tables->context();
+                    if (tables == nullptr) return end("the program has no song tables");
+                    const song::SongContext& song = tables->context();
                     r.mix = song.currentMixFile;
                     r.songTempo = song.Header.Tempo;
                     r.library = song.ed().DatenWort;
@@ -254,8 +254,8 @@ TEST(ProgramSpecialStyles, EachStyleButtonChoosesItsTempoAndItsMix) {
         // The style buttons take clicks once the start's hourglass has gone.
         if (!testing::startSettled(k)) return;
         auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
-        if (tables == nullptr || !tables->context()) return end("the program has no song tables");
-        const song::SongContext& song = *tables->context();
+        if (tables == nullptr) return end("the program has no song tables");
+        const song::SongContext& song = tables->context();
         if (next < std::size(steps) && !clicked) {
             const int32_t button = core::styleButtonOf(steps[next].style);
             if (!testing::clickElement(k, button)) return end("no style button " + std::to_string(button));

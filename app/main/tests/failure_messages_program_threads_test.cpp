@@ -76,10 +76,10 @@ TEST_F(FailureMessagesProgram, SaveAndExportFailuresSayWhy) {
         if (std::chrono::steady_clock::now() > giveUp) return end("gave up at step " + std::to_string(step));
         auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
         auto* binding = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
-        if (!k.startup.StartFertig || !k.audio.AudioBereit || !tables || !tables->context() || !binding || !input) return;
+        if (!k.startup.StartFertig || !k.audio.AudioBereit || !tables || !binding || !input) return;
         switch (step) {
             case Start:
-                cutToOpening(*tables->context());
+                cutToOpening(tables->context());
                 texts = {k.texts->textSlot(core::slotNumber(core::TextSlot::CannotSaveAfter)),
                          k.texts->textSlot(core::slotNumber(core::TextSlot::SaveNoSpace)),
                          k.texts->textSlot(core::slotNumber(core::TextSlot::ExportFailed)),

@@ -72,11 +72,11 @@ TEST_F(FieldsProgram, TheStatusPadMatrixAndEffectFieldsSayWhatIsThere) {
         if (std::chrono::steady_clock::now() > giveUp) return end("gave up in step " + std::to_string(int(step)));
         auto* pages = dynamic_cast<PageBinding*>(&k.pages.get());
         auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
-        song::ui::MixCommands* commands = mixes ? mixes->commands() : nullptr;
-        if (!pages || !tables || !tables->context() || !commands || !listBinding || !listBinding->list())
+        song::ui::MixCommands* commands = mixes ? &mixes->commands() : nullptr;
+        if (!pages || !tables || !commands || !listBinding || !listBinding->list())
             return end("the program's pages, song, mix commands or list are missing");
         const ui::draw::ElementDrawing& drawing = pages->drawing();
-        song::SongContext& song = *tables->context();
+        song::SongContext& song = tables->context();
         const bool playing = k.playbackState.Spielt == playback::PlayState::Playing;
         switch (step) {
             case Step::Start:

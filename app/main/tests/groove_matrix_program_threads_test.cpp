@@ -171,7 +171,7 @@ TEST_F(GrooveMatrixLayout, NamesLabelTheRowsAndStepNumbersTheColumns) {
         if (end.outlasted(k, "in step " + std::to_string(int(step)))) return;
         auto* pages = dynamic_cast<PageBinding*>(&k.pages.get());
         if (!pages || !k.startup.StartFertig) return;
-        auto* leds = static_cast<ui::widgets::WidgetObject*>(pages->widgetObject());
+        auto* leds = static_cast<ui::widgets::WidgetObject*>(&pages->widgetObject());
         const auto windowRect = [&](int32_t onr) {
             const ui::pages::ElementEintrag* e = pages->pages().elements().at(onr);
             if (!e) return gdi::Rect{};

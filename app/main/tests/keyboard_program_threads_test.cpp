@@ -60,8 +60,8 @@ TEST(ProgramKeyboard, SpacePlaysAndStopsTheStartMixAndEscapeQuits) {
         switch (phase) {
             case Phase::Load: {
                 auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
-                if (tables == nullptr || !tables->context()) return fail("the program has no song tables");
-                if (!song::MixDateiLesen(*tables->context(), "c:\\mix\\Start.mix", k.config.DatenOrdner).reachedEnd)
+                if (tables == nullptr) return fail("the program has no song tables");
+                if (!song::MixDateiLesen(tables->context(), "c:\\mix\\Start.mix", k.config.DatenOrdner).reachedEnd)
                     return fail("the start mix does not load");
                 gui::headless::pressKey(gui::VK_SPACE);
                 phase = Phase::WaitForPlay;

@@ -203,7 +203,7 @@ class LevelProgram : public testing::DemoSoundRun {
                 ui::Schluss(k);
             };
             auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
-            if (!k.startup.StartFertig || !k.audio.AudioBereit || !tables || !tables->context() || !input) return;
+            if (!k.startup.StartFertig || !k.audio.AudioBereit || !tables || !input) return;
             if (std::chrono::steady_clock::now() > giveUp) return end("gave up exporting mix " + std::to_string(next));
             if (!boxes) {
                 sys::createFolderTree("c:\\out\\");
@@ -222,7 +222,7 @@ class LevelProgram : public testing::DemoSoundRun {
                 return ui::Schluss(k);
             }
             const std::string& name = mixes[next++];
-            song::SongContext& s = *tables->context();
+            song::SongContext& s = tables->context();
             if (!song::MixDateiLesen(s, "c:\\mix\\" + name + ".mix", k.config.DatenOrdner).reachedEnd)
                 return end("the demo mix " + name + " does not load");
             // Ctrl+E, the mix's name typed into the export dialog, OK to the report.

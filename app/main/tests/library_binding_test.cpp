@@ -26,7 +26,7 @@ class LibraryBindingTest : public sys::testing::TestRootFixture {
         SongTables& songTables = *k.adopt(std::make_unique<SongTables>(&k.parameterStores.MixParameter, k.config.ed));
         k.tableSet.put(songTables);
         k.librarySvc.put(*k.adopt(libraryBinding(k, songTables, sampleList, arranger, [](intptr_t) { return int32_t{0}; })));
-        ctx = songTables.context();
+        ctx = &songTables.context();
         ASSERT_NE(ctx, nullptr);
         ASSERT_TRUE(sys::createFolderTree("c:\\Yaxo\\zul\\"));
         ASSERT_TRUE(sys::createFolderTree("c:\\WINDOWS\\"));

@@ -133,13 +133,13 @@ TEST_F(MixCommandsProgram, EditSaveOpenDragAndUndo) {
         auto* player = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
         auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
         ArrangerBinding* arranger = partsMade(player) ? &reach(player).arranger() : nullptr;
-        song::ui::MixCommands* commands = mixes ? mixes->commands() : nullptr;
-        song::ArrangerEditor* editor = mixes ? mixes->editor() : nullptr;
-        song::ui::ArrangerEditingCommands* editing = mixes ? mixes->editing() : nullptr;
-        if (!arranger || !tables || !tables->context() || !commands || !editor || !editing || !input) {
+        song::ui::MixCommands* commands = mixes ? &mixes->commands() : nullptr;
+        song::ArrangerEditor* editor = mixes ? &mixes->editor() : nullptr;
+        song::ui::ArrangerEditingCommands* editing = mixes ? &mixes->editing() : nullptr;
+        if (!arranger || !tables || !commands || !editor || !editing || !input) {
             return end(k, "the program's arranger, song or commands are missing");
         }
-        song::SongContext& s = *tables->context();
+        song::SongContext& s = tables->context();
         auto key = [&](int32_t code, bool character) {
             int32_t c = code;
             input->keyPreview(c, 0, character);
@@ -274,11 +274,11 @@ TEST_F(MixCommandsProgram, ADamagedMixLeavesTheSongAndAFailedSaveLeavesTheFile) 
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (end.outlasted(k, "before the first step") || !k.startup.StartFertig) return;
         auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
-        song::ui::MixCommands* commands = mixes ? mixes->commands() : nullptr;
-        if (!tables || !tables->context() || !commands || !input) {
+        song::ui::MixCommands* commands = mixes ? &mixes->commands() : nullptr;
+        if (!tables || !commands || !input) {
             return end(k, "the program's song or commands are missing");
         }
-        song::SongContext& s = *tables->context();
+        song::SongContext& s = tables->context();
         auto key = [&](int32_t code) { input->keyPreview(code, 0, true); };
         damagedTitle = k.texts->textSlot(core::slotNumber(core::TextSlot::ProgramTitle));
         saveTitle = k.texts->textSlot(56);
@@ -333,9 +333,9 @@ TEST_F(MixCommandsProgram, NewRightAfterASaveAsksNothingAndEmptiesTheSong) {
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (end.outlasted(k, "in step " + std::to_string(int(step))) || !k.startup.StartFertig) return;
         auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
-        song::ui::MixCommands* commands = mixes ? mixes->commands() : nullptr;
-        if (!tables || !tables->context() || !commands || !input) return end(k, "the program's song or commands are missing");
-        song::SongContext& s = *tables->context();
+        song::ui::MixCommands* commands = mixes ? &mixes->commands() : nullptr;
+        if (!tables || !commands || !input) return end(k, "the program's song or commands are missing");
+        song::SongContext& s = tables->context();
         auto key = [&](int32_t code) { input->keyPreview(code, 0, true); };
         switch (step) {
             case Step::Change:

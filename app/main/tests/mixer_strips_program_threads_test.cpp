@@ -148,10 +148,10 @@ TEST_F(MixerStripsProgram, EveryStripShowsAndSetsItsOwnTrackInEveryScrollPositio
         auto& pages = static_cast<PageBinding&>(*k.pages);
         auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
         auto* playback = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
-        ui::widgets::Grafik_FX* widgets = pages.widgetObject();
-        if (!tables || !tables->context() || !playback || !partsMade(playback) || !widgets || !mixes)
+        ui::widgets::Grafik_FX* widgets = &pages.widgetObject();
+        if (!tables || !playback || !partsMade(playback) || !widgets || !mixes)
             return end("the program lacks its song, mixer or widgets");
-        song::SongContext& song = *tables->context();
+        song::SongContext& song = tables->context();
         playback::MixerControls& mixer = reach(playback).mixerControls();
         const core::Layout& l = k.config.layout;
         // The value a slider element's widget shows (-1 when its page does not show it).
@@ -193,7 +193,7 @@ TEST_F(MixerStripsProgram, EveryStripShowsAndSetsItsOwnTrackInEveryScrollPositio
                 song.Header.Pan[kTrack30] = kPanLeft;
                 song.Header.Pan[kTrack1] = kPanRight;
                 if (!song::MixDateiSchreiben(song, "c:\\mix\\Strips.mix", 0)) return end("the song was not written");
-                if (!mixes->commands() || !mixes->commands()->loadFile("c:\\mix\\Strips.mix"))
+                if (!mixes->commands().loadFile("c:\\mix\\Strips.mix"))
                     return end("the song did not load");
                 rate = static_cast<int32_t>(snd::virtualBackend().primaryFormat().samplesPerSec);
                 phase = Phase::Play;

@@ -61,8 +61,8 @@ TEST_F(ProgramPadKeys, EAndOnePlayTheStartMixsPadsOnceEach) {
         if (std::chrono::steady_clock::now() > giveUp) return end("gave up in phase " + std::to_string(int(phase)));
         auto* binding = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
         auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
-        if (binding == nullptr || tables == nullptr || !tables->context()) return end("the program has no drums");
-        song::SongContext& song = *tables->context();
+        if (binding == nullptr || tables == nullptr) return end("the program has no drums");
+        song::SongContext& song = tables->context();
         switch (phase) {
             case Phase::Load:
                 if (!song::MixDateiLesen(song, "c:\\mix\\Start.mix", k.config.DatenOrdner).reachedEnd)
@@ -223,8 +223,8 @@ TEST_F(ProgramPadKeys, PadHitsInALoopRangeBecomeGroovesOfTheLoopsBars) {
         if (std::chrono::steady_clock::now() > giveUp) return end("gave up in phase " + std::to_string(int(phase)));
         auto* binding = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
         auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
-        if (binding == nullptr || tables == nullptr || !tables->context()) return end("the program has no drums");
-        song::SongContext& song = *tables->context();
+        if (binding == nullptr || tables == nullptr) return end("the program has no drums");
+        song::SongContext& song = tables->context();
         switch (phase) {
             case Phase::Load:
                 if (!song::MixDateiLesen(song, "c:\\mix\\Start.mix", k.config.DatenOrdner).reachedEnd)

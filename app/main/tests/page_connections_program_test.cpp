@@ -121,7 +121,7 @@ void clickElement(ui::StartContext& k, int32_t onr) {
     if (p.x >= 0) gui::headless::click(p.x, p.y);
 }
 
-song::SongContext& songOf(ui::StartContext& k) { return *static_cast<SongTables&>(*k.tableSet).context(); }
+song::SongContext& songOf(ui::StartContext& k) { return static_cast<SongTables&>(*k.tableSet).context(); }
 
 int32_t placementCount(const song::SongContext& s) {
     int32_t n = 0;
@@ -167,7 +167,7 @@ TEST(PageConnectionsProgram, TheDiskMenusSaveAndOpenGoThroughTheDialogsAndKeepTh
         {"note the saved song, empty it, open the file through the Disk menu", [&](ui::StartContext& k, PageBinding&) {
             song::SongContext& s = songOf(k);
             writtenAfterSave = sys::fileExists("c:\\mix\\disksaved.mix");
-            nameAfterSave = mixes->commands()->MixName;
+            nameAfterSave = mixes->commands().MixName;
             savedPlacements = placementCount(s);
             savedTempo = s.Header.Tempo;
             // The song in memory goes; the file keeps it.
@@ -183,7 +183,7 @@ TEST(PageConnectionsProgram, TheDiskMenusSaveAndOpenGoThroughTheDialogsAndKeepTh
             song::SongContext& s = songOf(k);
             reopenedPlacements = placementCount(s);
             reopenedTempo = s.Header.Tempo;
-            nameAfterOpen = mixes->commands()->MixName;
+            nameAfterOpen = mixes->commands().MixName;
             return true;
         }},
     };
@@ -422,7 +422,7 @@ TEST(PageConnectionsProgram, AClickOnAPlacementOpensItsEditViewWithTheVolumeHand
         {"the sample edit view opens", [&](ui::StartContext& k, PageBinding& pages) {
             auto* player = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
             song::ui::ArrangerView& v = reach(player).arranger().view();
-            auto* widgets = static_cast<ui::widgets::WidgetObject*>(pages.widgetObject());
+            auto* widgets = static_cast<ui::widgets::WidgetObject*>(&pages.widgetObject());
             viewOpen = widgets->sampleView().Aktive != 0;
             if (!viewOpen && ++waited < 40) return false;
             song::SongContext& s = songOf(k);

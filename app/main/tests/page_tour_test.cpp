@@ -260,7 +260,7 @@ std::string drawingOutsideElements(PageBinding& p, const gdi::Surface& frame, co
 // running step highlights it) and restores the cells afterwards.
 ui::widgets::WidgetObject* ledMatrixShown(PageBinding& p) {
     if ((p.scene().state().SeitenMaske & core::pageBitNumber(core::PageBit::Matrix)) == 0) return nullptr;
-    return static_cast<ui::widgets::WidgetObject*>(p.widgetObject());
+    return static_cast<ui::widgets::WidgetObject*>(&p.widgetObject());
 }
 
 void lightLeds(PageBinding& p, int32_t look, ui::widgets::MatrixRows& before) {

@@ -15,6 +15,7 @@
 #include "app/core/command_words.h"
 #include "app/playback/testing/recording_visualiser_host_calls.h"
 #include "app/ui/start/testing/recording_context.h"
+#include "app/ui/widgets/testing/recording_widget_object.h"
 #include "app/main/dialog_binding.h"
 #include "app/main/library_binding.h"
 #include "app/main/engine_binding.h"
@@ -114,6 +115,8 @@ class PlaybackBindingTest : public com::testing::ComRoot {
         SongTables& songTables = *k.adopt(std::make_unique<SongTables>(&k.parameterStores.MixParameter, k.config.ed));
         k.tableSet.put(songTables);
         pages = pageBinding(k, songTables);
+        // The level meters draw on the page services' widgets: these have a quiet widget object.
+        pagesSeat = k.pages.seat(pagesWithWidgets);
         sampleList = std::make_unique<SampleListBinding>(k, songTables, *pages);
         dialogControl = dialogBinding();
         auto playback = playbackBinding({k, songTables, *pages, *sampleList, dialogs, *dialogControl, progress}, [this] {
@@ -142,7 +145,7 @@ class PlaybackBindingTest : public com::testing::ComRoot {
             [](const playback::PadKeyParts&) -> std::unique_ptr<playback::PadKeyPoll> { return std::make_unique<NoKeys>(); }));
         k.playbackServices.put(*player.get());
         k.engine.put(*k.adopt(engineBinding([this] { binding->PlaybackStop(); }, [this] { binding->afterAInit(); })));
-        ctx = songTables.context();
+        ctx = &songTables.context();
         ASSERT_NE(ctx, nullptr);
     }
     void TearDown() override {
@@ -157,6 +160,7 @@ class PlaybackBindingTest : public com::testing::ComRoot {
         arranger.reset();
         player.reset();
         sampleList.reset();
+        pagesSeat.reset();
         pages.reset();
         dialogControl.reset();
         gui::shutdown();
@@ -174,9 +178,23 @@ class PlaybackBindingTest : public com::testing::ComRoot {
         ASSERT_TRUE(song::MixDateiLesen(*ctx, "c:\\mix\\Start.mix", k.config.DatenOrdner).reachedEnd);
     }
 
+    // Recorded page services with a widget object of their own.
+    struct PagesWithWidgets : ui::RecordingPageServices {
+        ui::widgets::Grafik_FX& widgetObject() override { return widgets; }
+        core::Layout layout;
+        core::Edition edition = core::BuildEdition(core::EditionKind::Rilo3);
+        // No element has a box and no picture loads: the meters are drawn on nothing.
+        struct NoPages : ui::widgets::RecordingWidgetServices {
+            std::optional<ui::widgets::ElementBox> elementBox(int32_t) override { return std::nullopt; }
+            ui::pages::LoadedPicture ALoad(const std::string&) override { return {}; }
+        } widgetServices;
+        ui::widgets::WidgetObject widgets{widgetServices, layout, edition};
+    };
+    PagesWithWidgets pagesWithWidgets;
     ui::RecordingStartContext k;
     // What the program makes before the playback side.
     std::unique_ptr<PageBinding> pages;
+    core::Connection pagesSeat;
     std::unique_ptr<SampleListBinding> sampleList;
     song::FakeDialogLibrary dialogs;
     std::unique_ptr<HostedDialogControl> dialogControl;

@@ -62,7 +62,7 @@ int32_t sliderHandle(PageBinding& pages, int32_t onr) {
 // Moves slider onr to value as a drag leaves it and applies it.
 bool moveSlider(ui::StartContext& k, PageBinding& pages, int32_t onr, int32_t value) {
     const int32_t handle = sliderHandle(pages, onr);
-    ui::widgets::Grafik_FX* w = pages.widgetObject();
+    ui::widgets::Grafik_FX* w = &pages.widgetObject();
     if (handle < 0 || w == nullptr) return false;
     setSliderValue(*w, handle, value);
     return mixerControlsOf(k).SetRegler(handle);
@@ -112,7 +112,7 @@ TEST_F(PlaybackConnectionsProgram, TheScrollSlidersMoveTheListAndTheArrangerAndS
         song::ui::SampleList* list = sampleList ? sampleList->list() : nullptr;
         if (!p || !list) return end("the program has no playback side, pages, arranger or sample list");
         song::ui::ArrangerView& view = p.arranger->view();
-        ui::widgets::Grafik_FX* w = p.pages->widgetObject();
+        ui::widgets::Grafik_FX* w = &p.pages->widgetObject();
         switch (step) {
             case Step::Move: {
                 if (!k.pages->SeiteAktiv(core::pageBitNumber(core::PageBit::Main))) return;

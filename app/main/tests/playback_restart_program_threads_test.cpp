@@ -48,11 +48,11 @@ TEST_F(RestartProgram, ACursorMoveRestartsThePlayAndSpaceDuringTheWaitStopsForGo
         auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
         playback::SongPlayer* player = partsMade(binding) ? &reach(binding).songPlayer() : nullptr;
         playback::TickUpdate* tick = partsMade(binding) ? &reach(binding).tickUpdate() : nullptr;
-        if (!player || !tick || !tables || !tables->context()) return end("the program has no song player");
+        if (!player || !tick || !tables) return end("the program has no song player");
         const bool playing = k.playbackState.playing();
         switch (step) {
             case Step::Start:
-                if (!song::MixDateiLesen(*tables->context(), "c:\\mix\\Start.mix", k.config.DatenOrdner).reachedEnd)
+                if (!song::MixDateiLesen(tables->context(), "c:\\mix\\Start.mix", k.config.DatenOrdner).reachedEnd)
                     return end("the start mix does not load");
                 player->placeRedBar(0);
                 player->PlayInit("Normal");

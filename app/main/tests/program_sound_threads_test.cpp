@@ -83,9 +83,9 @@ TEST_F(ProgramSound, TheStartMixIsHeardForAsLongAsTheProgramRuns) {
             started = true;
             auto* binding = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
             auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
-            if (binding == nullptr || tables == nullptr || !partsMade(binding) || !tables->context())
+            if (binding == nullptr || tables == nullptr || !partsMade(binding))
                 return end("the program has no song player");
-            if (!song::MixDateiLesen(*tables->context(), "c:\\mix\\Start.mix", k.config.DatenOrdner).reachedEnd)
+            if (!song::MixDateiLesen(tables->context(), "c:\\mix\\Start.mix", k.config.DatenOrdner).reachedEnd)
                 return end("the start mix does not load");
             clockAtPlay = sys::nowMs();
             reach(binding).songPlayer().PlayInit("Normal");
@@ -170,8 +170,8 @@ TEST_F(ProgramSound, AMixWithEmbeddedSamplesOpensWholeWhereTheirFolderIsGone) {
         if (ending.waitedTooLong()) return end("gave up");
         auto* binding = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
         auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
-        if (!k.startup.StartFertig || !binding || !tables || !tables->context() || !partsMade(binding)) return;
-        song::SongContext& s = *tables->context();
+        if (!k.startup.StartFertig || !binding || !tables || !partsMade(binding)) return;
+        song::SongContext& s = tables->context();
         if (pacedAtPlay < 0) {
             // The user's machine: the sample imported from its folder onto three bars, the
             // mix saved with its samples.

@@ -158,7 +158,7 @@ TEST_F(RecordingProgram, TheArmStaysWithItsTrackWhenTheRowsScroll) {
         auto* pages = dynamic_cast<PageBinding*>(&k.pages.get());
         const ui::pages::ElementEintrag* e = pages->pages().element(core::elementNumber(core::Element::TrackSlider));
         if (!e || e->ReglerNr <= 0) return false;
-        setSliderValue(*pages->widgetObject(), e->ReglerNr - 1, v);
+        setSliderValue(pages->widgetObject(), e->ReglerNr - 1, v);
         return mixerControlsOf(k).SetRegler(e->ReglerNr - 1);
     };
     run(

@@ -340,7 +340,7 @@ void addUndo(UserSteps& run, Layout& undone) {
         return true;
     });
     run.add("served", [&undone](ui::StartContext& k) {
-        const song::SongContext& s = *dynamic_cast<SongTables&>(*k.tableSet).context();
+        const song::SongContext& s = dynamic_cast<SongTables&>(*k.tableSet).context();
         if (!allMarked(s)) return false;
         undone = layoutOf(s);
         return true;
@@ -374,7 +374,7 @@ class SongScript {
             return true;
         });
         run.add("opened", [this, mix](ui::StartContext& k) {
-            if (!kit::equalText(mixes->commands()->MixName, sys::fileNameOf(mix))) return false;
+            if (!kit::equalText(mixes->commands().MixName, sys::fileNameOf(mix))) return false;
             opened = layoutOf(song(k));
             return true;
         });
@@ -383,7 +383,7 @@ class SongScript {
     void addDrop() {
         run.add("drop", [this](ui::StartContext& k) {
             song::ui::SampleList* list = listBinding ? listBinding->list() : nullptr;
-            requireThat(list && arranger(k) && mixes && mixes->commands(), "no list, arranger or mix commands");
+            requireThat(list && arranger(k) && mixes, "no list, arranger or mix commands");
             song::ui::ArrangerView& view = arranger(k)->view();
             testing::showGroupPage(k, *listBinding, view.trackView());
             requireThat(list->KachelAnzahl > 0, "no tiles on the group page");
@@ -557,10 +557,10 @@ TEST_F(OneSongUndo, AfterOpeningAnotherMixCtrlZAndCtrlSLeaveThatMixAsItWas) {
     });
     run.add("saved", [&](ui::StartContext& k) {
         if (saveDialog.proposal.empty()) return false;
-        nameAfter = mixes->commands()->MixName;
+        nameAfter = mixes->commands().MixName;
         auto* pages = dynamic_cast<PageBinding*>(&k.pages.get());
         const ui::pages::ElementEintrag* e = pages->pages().elements().at(core::elementNumber(core::Element::TempoSlider));
-        tempoKnob = e && e->ReglerNr > 0 ? k.pages->widgetObject()->ReglerGetWert(e->ReglerNr - 1) : -1;
+        tempoKnob = e && e->ReglerNr > 0 ? k.pages->widgetObject().ReglerGetWert(e->ReglerNr - 1) : -1;
         tempoWanted = song::tempoMapping(otherTempo, k.config.ed.BasisTempo).s;
         undone = layoutOf(song(k));
         return true;
@@ -592,7 +592,7 @@ TEST_F(SampleDragProgram, AnUndoCopyOfAnEarlierRunIsGoneAtTheStart) {
     UserSteps run;
     run.add("start", [&](ui::StartContext& k) {
         leftAtStart = fs::exists(left);
-        atStart = layoutOf(*dynamic_cast<SongTables&>(*k.tableSet).context());
+        atStart = layoutOf(dynamic_cast<SongTables&>(*k.tableSet).context());
         return true;
     });
     addUndo(run, undone);
@@ -733,9 +733,9 @@ TEST_F(SampleDragProgram, AKilledProgramsDropComesBackAtTheNextStart) {
         h.mixCommands.subscribe([&](MixCommandsBinding& m) { mixes = &m; });
         h.everyPass.subscribe([&](ui::StartContext& k) {
             if (end.outlasted(k, "at the start") || !k.startup.StartFertig || !k.startup.keptSongAnswered) return;
-            const song::SongContext& s = *dynamic_cast<SongTables&>(*k.tableSet).context();
+            const song::SongContext& s = dynamic_cast<SongTables&>(*k.tableSet).context();
             dropped = placed(s, track, sample);
-            name = mixes && mixes->commands() ? mixes->commands()->MixName : "?";
+            name = mixes ? mixes->commands().MixName : "?";
             changed = s.MixGeaendert;
             keptAfter = fs::exists(kept) || fs::exists(record);
             asked = boxes->answered();

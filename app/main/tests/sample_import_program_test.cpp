@@ -76,7 +76,7 @@ TEST_F(SampleImportProgram, CtrlIImportsAChosenWavAsAnOwnSample) {
         auto* binding = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
         auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
         if (passes == 1) {
-            if (!binding || !partsMade(binding) || !tables || !tables->context() || !input) {
+            if (!binding || !partsMade(binding) || !tables || !input) {
                 failure = "the program has no imports";
                 return ui::Schluss(k);
             }
@@ -85,7 +85,7 @@ TEST_F(SampleImportProgram, CtrlIImportsAChosenWavAsAnOwnSample) {
                 return ui::Schluss(k);
             }
             importByKeyboard(*input, {"two.wav"});
-            const song::Bibliothek& b = tables->context()->library;
+            const song::Bibliothek& b = tables->context().library;
             for (int32_t r = song::kUserFrom; r <= song::kUserTo && r <= b.max(); ++r) {
                 if (b.zustand(r) == 99 && kit::equalText(b.Pfad[r], "c:\\in\\two.wav")) {
                     row = r;
@@ -149,10 +149,10 @@ TEST_F(SampleImportProgram, AnImportedWavShowsUnderFiles) {
         };
         switch (step) {
         case Step::Import: {
-            if (!tables || !tables->context() || !input || !list) return end("the program has no imports");
+            if (!tables || !input || !list) return end("the program has no imports");
             if (!writeTwoBars("mine.wav")) return end("no test file");
             importByKeyboard(*input, {"mine.wav"});
-            const song::Bibliothek& b = tables->context()->library;
+            const song::Bibliothek& b = tables->context().library;
             for (int32_t r = song::kUserFrom; r <= song::kUserTo && r <= b.max(); ++r)
                 if (b.zustand(r) == 99 && kit::equalText(b.Pfad[r], "c:\\in\\mine.wav")) row = r;
             if (row == 0) return end("the file was not imported");
@@ -213,7 +213,7 @@ TEST_F(SampleImportProgram, BadFilesAreNamedAndAShortWavIsImportedWithAWarning) 
         auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
         if (!asked) {
             if (!k.startup.StartFertig) return;
-            if (!binding || !partsMade(binding) || !tables || !tables->context() || !input) {
+            if (!binding || !partsMade(binding) || !tables || !input) {
                 failure = "the program has no imports";
                 return ui::Schluss(k);
             }
@@ -241,7 +241,7 @@ TEST_F(SampleImportProgram, BadFilesAreNamedAndAShortWavIsImportedWithAWarning) 
         }
         if (boxes->pending()) return;
         captions = boxes->answered();
-        const song::Bibliothek& b = tables->context()->library;
+        const song::Bibliothek& b = tables->context().library;
         for (size_t i = 0; i < names.size(); ++i)
             for (int32_t r = song::kUserFrom; r <= song::kUserTo && r <= b.max(); ++r)
                 if (b.zustand(r) == 99 && b.Name[r] == names[i] && kit::equalText(b.Name2[r], "c:\\in\\")) {
@@ -301,7 +301,7 @@ TEST_F(SampleImportProgram, EveryOutsideFileImportsInTuneOrIsNamed) {
         auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
         if (!asked) {
             if (!k.startup.StartFertig) return;
-            if (!tables || !tables->context() || !input) {
+            if (!tables || !input) {
                 failure = "the program has no imports";
                 return ui::Schluss(k);
             }
@@ -320,7 +320,7 @@ TEST_F(SampleImportProgram, EveryOutsideFileImportsInTuneOrIsNamed) {
             return;
         }
         captions = boxes->answered();
-        const song::Bibliothek& b = tables->context()->library;
+        const song::Bibliothek& b = tables->context().library;
         for (size_t i = 0; i < names.size(); ++i) {
             imported[i].row = rowNamed(b, names[i]);
             if (imported[i].row > 0) imported[i].path = b.Pfad[imported[i].row];

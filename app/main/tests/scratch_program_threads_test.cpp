@@ -249,8 +249,8 @@ TEST_F(ScratchSoundProgram, ADroppedSamplePlaysAndAHeldPlatterScratchesIt) {
     };
     const auto placements = [](ui::StartContext& k) {
         size_t n = 0;
-        if (auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get()); tables && tables->context())
-            for (const song::Spur& t : tables->context()->Spuren) n += static_cast<size_t>(t.Anzahl);
+        if (auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get()); tables)
+            for (const song::Spur& t : tables->context().Spuren) n += static_cast<size_t>(t.Anzahl);
         return n;
     };
     // Play in the scene, then what it plays: two seconds from its first sound on (a loaded

@@ -461,7 +461,7 @@ SongLayout songLayoutOf(const song::SongContext& s) {
 
 song::SongContext* songOf(ui::StartContext& k) {
     auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
-    return tables ? tables->context() : nullptr;
+    return tables ? &tables->context() : nullptr;
 }
 
 // What one run of the program saw of the song and of the kept file.
@@ -557,7 +557,7 @@ TEST_F(SessionEndWithDemoMix, AChangedSongIsKeptAndTheNextStartOffersItNoDeletes
             seen.started = true;
             seen.layout = songLayoutOf(*s);
             seen.changed = s->MixGeaendert;
-            seen.name = mixes && mixes->commands() ? mixes->commands()->MixName : "?";
+            seen.name = mixes ? mixes->commands().MixName : "?";
             seen.keptThere = fs::exists(keptFile);
             if (boxes && !boxes->answered().empty()) caption = boxes->answered().front();
             boxes.reset();

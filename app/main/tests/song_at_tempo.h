@@ -71,8 +71,8 @@ class SongAtTempoRun : public DemoSoundRun {
                 return finish_(k, "gave up in step " + std::to_string(step));
             if (!ready) {
                 auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
-                if (!k.startup.StartFertig || !k.audio.AudioBereit || !tables || !tables->context()) return;
-                if (!input_ || !mixes_ || !mixes_->commands() || !playbackOf(k) || !partsMade(k))
+                if (!k.startup.StartFertig || !k.audio.AudioBereit || !tables) return;
+                if (!input_ || !mixes_ || !playbackOf(k) || !partsMade(k))
                     return finish_(k, "the program has no input, mix commands or player");
                 boxes = std::make_unique<BoxAnswers>();
                 ready = true;
@@ -86,7 +86,7 @@ class SongAtTempoRun : public DemoSoundRun {
     void end(ui::StartContext& k, std::string why) { finish_(k, std::move(why)); }
     void finish(ui::StartContext& k) { finish_(k, ""); }
 
-    static song::SongContext& songOf(ui::StartContext& k) { return *dynamic_cast<SongTables*>(&k.tableSet.get())->context(); }
+    static song::SongContext& songOf(ui::StartContext& k) { return dynamic_cast<SongTables*>(&k.tableSet.get())->context(); }
     static playback::SongPlayer& playerOf(ui::StartContext& k) { return reach(playbackOf(k)).songPlayer(); }
 
     // The song the user opens: nothing but `sample` at the starts of `bars` (0-based) on the
@@ -105,7 +105,7 @@ class SongAtTempoRun : public DemoSoundRun {
             std::fill(column->begin(), column->end(), int16_t(0));
         if (!s.Header.Pan.empty()) s.Header.Pan[0] = 128;
         s.Header.Tempo = tempo;
-        return song::MixDateiSchreiben(s, kSongFile, 0) && mixes_->commands()->loadFile(kSongFile);
+        return song::MixDateiSchreiben(s, kSongFile, 0) && mixes_->commands().loadFile(kSongFile);
     }
 
     // The tempo slider moved to where it shows `tempo`, as the user drags it.
@@ -113,7 +113,7 @@ class SongAtTempoRun : public DemoSoundRun {
         auto* pages = dynamic_cast<PageBinding*>(&k.pages.get());
         const ui::pages::ElementEintrag* e =
             pages ? pages->pages().element(core::elementNumber(core::Element::TempoSlider)) : nullptr;
-        ui::widgets::Grafik_FX* w = pages ? pages->widgetObject() : nullptr;
+        ui::widgets::Grafik_FX* w = pages ? &pages->widgetObject() : nullptr;
         if (!e || e->ReglerNr <= 0 || !w || !partsMade(k)) return false;
         setSliderValue(*w, e->ReglerNr - 1, song::tempoMapping(tempo, songOf(k).ed().BasisTempo).s);
         return mixerControlsOf(k).SetRegler(e->ReglerNr - 1);

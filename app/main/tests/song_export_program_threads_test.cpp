@@ -175,8 +175,8 @@ TEST_F(SongExportProgram, CtrlETypedOnTheKeyboardWritesTheWholeSongInTheSpecialE
         switch (step) {
             case PressKeys:
                 // The fault needs a first pad with a sound still to render.
-                firstPadWaiting = tables->context()->PadTabelle[1].Sample > 0 &&
-                                  tables->context()->PadTabelle[1].Gerendert != -1;
+                firstPadWaiting = tables->context().PadTabelle[1].Sample > 0 &&
+                                  tables->context().PadTabelle[1].Gerendert != -1;
                 script->expect({filedialog::Step::changeFolder(folder), filedialog::Step::type("Keys"),
                                 filedialog::Step::ok()});
                 filedialog::setBackend(script);
@@ -236,7 +236,7 @@ TEST_F(SongExportProgram, TheChosenTypeDecidesTheFileAndAStoppedExportKeepsTheOl
             case ExportMp3: {
                 if (!input) return;
                 auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
-                const std::string mix = sys::fileNameOf(tables->context()->currentMixFile);
+                const std::string mix = sys::fileNameOf(tables->context().currentMixFile);
                 mixStem = mix.substr(0, mix.rfind('.'));
                 if (mixStem.empty()) return end(k, "the start mix has no name");
                 replaceTitle = k.texts->textSlot(core::slotNumber(core::TextSlot::ExportReplaceTitle));

@@ -74,9 +74,9 @@ class SongExportProgram : public testing::DemoSoundRun {
                                                : "gave up waiting for the start");
             if (phase == WaitForStart) {
                 auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
-                if (!k.startup.StartFertig || !k.audio.AudioBereit || !tables || !tables->context()) return;
+                if (!k.startup.StartFertig || !k.audio.AudioBereit || !tables) return;
                 if (!binding || !partsMade(binding)) return end(k, "the program has no export");
-                song::SongContext& s = *tables->context();
+                song::SongContext& s = tables->context();
                 cutToOpening(s);
                 bars = song::ui::songExportBars(s);
                 barBytes = s.ed().TaktBytes;

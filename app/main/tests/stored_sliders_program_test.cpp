@@ -44,7 +44,7 @@ struct Shown {
 Shown shownSlider(ui::StartContext& k, Element slider) {
     auto& pages = static_cast<PageBinding&>(*k.pages);
     const ui::pages::ElementEintrag* e = pages.pages().elements().at(elementNumber(slider));
-    ui::widgets::Grafik_FX* w = pages.widgetObject();
+    ui::widgets::Grafik_FX* w = &pages.widgetObject();
     if (!e || !w || e->ReglerNr <= 0) return {};
     return {int32_t(w->ReglerGetWert(e->ReglerNr - 1)), k.pages->elementValue(elementNumber(slider))};
 }
@@ -149,12 +149,12 @@ TEST(StoredSlidersProgram, AMixOpenedOnThePadPagePutsItsDrumEffectSettingsOnTheR
                 case Phase::MakeMix: {
                     // The mix the program opened, saved again with the pads' effect settings.
                     auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
-                    if (!tables || !tables->context() || !mixes || !mixes->commands()) {
+                    if (!tables || !mixes) {
                         failure = "the program lacks its song or mix commands";
                         return false;
                     }
                     song::SongContext mix(k.config.ed);
-                    if (!song::MixDateiLesen(mix, tables->context()->currentMixFile, k.config.DatenOrdner).reachedEnd) {
+                    if (!song::MixDateiLesen(mix, tables->context().currentMixFile, k.config.DatenOrdner).reachedEnd) {
                         failure = "the start mix did not read";
                         return false;
                     }
@@ -166,7 +166,7 @@ TEST(StoredSlidersProgram, AMixOpenedOnThePadPagePutsItsDrumEffectSettingsOnTheR
                 case Phase::OpenPage:
                     if (!padPage.shown(k, failure)) return false;
                     for (const StoredSlider& s : stored) before.push_back(shownSlider(k, s.slider));
-                    if (!mixes->commands()->loadFile(kMix)) failure = "the mix did not open";
+                    if (!mixes->commands().loadFile(kMix)) failure = "the mix did not open";
                     phase = Phase::Read;
                     return false;
                 case Phase::Read:

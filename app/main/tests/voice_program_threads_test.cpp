@@ -138,7 +138,7 @@ struct SongSeen {
 SongSeen songSeen(ui::StartContext& k) {
     SongSeen seen;
     auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
-    song::SongContext* s = tables ? tables->context() : nullptr;
+    song::SongContext* s = tables ? &tables->context() : nullptr;
     if (!s) return seen;
     seen.selected = 0;
     for (const song::Spur& track : s->Spuren)

@@ -58,7 +58,7 @@ TEST(WidgetRoutingProgram, PressesReachTheMasterSliderAndTheGrooveMatrix) {
         if (std::chrono::steady_clock::now() > giveUp) return end("gave up in step " + std::to_string(int(step)));
         auto& pages = static_cast<PageBinding&>(*k.pages);
         auto* playback = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
-        ui::widgets::Grafik_FX* w = pages.widgetObject();
+        ui::widgets::Grafik_FX* w = &pages.widgetObject();
         if (!k.startup.StartFertig || !w || !playback || !partsMade(playback)) return;
         // Quiet: no fade runs but the chosen group button's blink, which never ends (on a
         // loaded machine one of its fades can span every pass of a blink phase), and the step

@@ -66,7 +66,7 @@ TEST_F(WidgetsProgram, TheMasterSliderShowsAtItsValueAndFollowsADragOnItsKnob) {
     });
     run.steps.push_back([&](ui::StartContext& k, PageBinding& p) {
         // What the mouse routing hands on: a press on the knob, a move 6 pixels down, a release.
-        ui::widgets::Grafik_FX& w = *k.pages->widgetObject();
+        ui::widgets::Grafik_FX& w = k.pages->widgetObject();
         const int32_t x = layout.LayoutX + 44, y = layout.LayoutY + 10;
         pressed = w.MouseDown(1, 0, x, y);
         w.MouseMove(1, 0, x, y + 6);

@@ -61,9 +61,9 @@ TEST(WidgetsSound, TheOutputLevelBarsMoveWithTheStartMixAndGoUnlitAtTheStop) {
             started = true;
             auto* binding = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
             auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
-            if (binding == nullptr || tables == nullptr || !partsMade(binding) || !tables->context())
+            if (binding == nullptr || tables == nullptr || !partsMade(binding))
                 return end("the program has no song player");
-            if (!song::MixDateiLesen(*tables->context(), "c:\\mix\\Start.mix", k.config.DatenOrdner).reachedEnd)
+            if (!song::MixDateiLesen(tables->context(), "c:\\mix\\Start.mix", k.config.DatenOrdner).reachedEnd)
                 return end("the start mix does not load");
             reach(binding).songPlayer().PlayInit("Normal");
             return;

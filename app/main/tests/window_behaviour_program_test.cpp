@@ -108,10 +108,10 @@ TEST_F(WindowBehaviour, SlidersShowTheirValuesAfterTheStartAndAfterALoad) {
     int32_t wanted = -3;
     const std::string failure = runOnce(stage, hooks, [&](ui::StartContext& k) {
         auto* pages = dynamic_cast<PageBinding*>(&k.pages.get());
-        ui::widgets::Grafik_FX* widgets = k.pages->widgetObject();
+        ui::widgets::Grafik_FX* widgets = &k.pages->widgetObject();
         auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
-        song::ui::MixCommands* commands = mixes ? mixes->commands() : nullptr;
-        ASSERT_TRUE(pages && widgets && tables && tables->context() && commands);
+        song::ui::MixCommands* commands = mixes ? &mixes->commands() : nullptr;
+        ASSERT_TRUE(pages && widgets && tables && commands);
         // What the knob shows (the value it reads back) beside the element's value.
         auto knob = [&](int32_t onr) {
             const ui::pages::ElementEintrag* e = pages->pages().elements().at(onr);
@@ -120,7 +120,7 @@ TEST_F(WindowBehaviour, SlidersShowTheirValuesAfterTheStartAndAfterALoad) {
         master = knob(core::elementNumber(core::Element::MasterVolume));
         tempoAtStart = knob(core::elementNumber(core::Element::TempoSlider));
         // The start mix again at 150 BPM, loaded as a user opens it.
-        song::SongContext& s = *tables->context();
+        song::SongContext& s = tables->context();
         s.Header.Tempo = 150;
         ASSERT_TRUE(song::MixDateiSchreiben(s, "c:\\mix\\Faster.mix", 0));
         wanted = song::tempoMapping(150, k.config.ed.BasisTempo).s;

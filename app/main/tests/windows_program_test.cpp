@@ -268,7 +268,7 @@ TEST(WindowsProgram, TheHelpWindowsQuickHelpBoxShowsTheSwitch) {
         hooks.everyPass.subscribe([&](ui::StartContext& k) {
             if (!k.startup.StartFertig) return;
             if (!asked) {
-                static_cast<SongTables&>(*k.tableSet).context()->LibHeader.SchnellHilfe = on;
+                static_cast<SongTables&>(*k.tableSet).context().LibHeader.SchnellHilfe = on;
                 watcher.start("yxhelp", [&](gui::HWND w) {
                     const gui::HWND box = childWithId(w, ui::windows::yxhelp::kQuick);
                     reported = gui::widgets::isChecked(box);

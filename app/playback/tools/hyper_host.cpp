@@ -86,7 +86,7 @@ int32_t HyperHost::matrixValue(int32_t position) {
 
 void HyperHost::HyperMainLoop() {
     if (n_.hyperPlayerRunning()) {
-        const int32_t position = studio() ? studio()->PlaybackPosition() : -1;
+        const int32_t position = studio().PlaybackPosition();
         module(module_member::SetPlayTime, {position < 0 ? 0 : nearest(position / 44.1)});
     }
     tools_.mainLoop(Tool::Hyper);
@@ -97,14 +97,12 @@ void HyperHost::StarteHyperPlayer() {
     blockCounter_ = echoType_ = reverbType_ = 0;
     module(module_member::MausUhr);
 
-    EffectStudioPort* fx = studio();
-    if (fx) {
-        fx->PlaybackStop();
-        fx->ClearFXBuffer();
-        fx->PlaybackVolume(0);  // silent while set up: no click
-    }
+    EffectStudioPort& fx = studio();
+    fx.PlaybackStop();
+    fx.ClearFXBuffer();
+    fx.PlaybackVolume(0);  // silent while set up: no click
     n_.setPlayersRunning(false);
-    if (fx) fx->LoadPattern(n_.systemFolder() + "pattern.dat");
+    fx.LoadPattern(n_.systemFolder() + "pattern.dat");
 
     if (HyperListenSample > 0) HyperSample = HyperListenSample;
     if (HyperSample != 0 && HyperSample != GeladenesSample) {
@@ -115,7 +113,7 @@ void HyperHost::StarteHyperPlayer() {
     }
     const std::string work = n_.workFile();
     if (!work.empty() && n_.fileExists(work) && work != st.GeoeffneteDatei) {
-        if (fx) fx->OpenFile(work);
+        fx.OpenFile(work);
         st.GeoeffneteDatei = work;
     }
 
@@ -126,22 +124,20 @@ void HyperHost::StarteHyperPlayer() {
     }
 
     const int32_t a = matrixValue(0), b = matrixValue(1);
-    if (fx) {
-        if (a <= -1) {
-            fx->SetMasterVolume(0);
-        } else {
-            fx->SetPitchTone(a - 12);
-            fx->SetMasterVolume(Mastervol);
-        }
-        fx->SetFractionalMode(true, kHyperBlockSamples);
-        fx->PlaybackLoop(false);
+    if (a <= -1) {
+        fx.SetMasterVolume(0);
+    } else {
+        fx.SetPitchTone(a - 12);
+        fx.SetMasterVolume(Mastervol);
     }
+    fx.SetFractionalMode(true, kHyperBlockSamples);
+    fx.PlaybackLoop(false);
 
     const std::string copy = n_.workFileCopy();
     if (!copy.empty() && n_.fileExists(copy)) n_.deleteFile(copy);
-    if (st.HyperAufnahme && fx && !copy.empty()) fx->RecordPlay(copy);
+    if (st.HyperAufnahme && !copy.empty()) fx.RecordPlay(copy);
 
-    if (fx && (b >= 0 || b == -3 || b == -2)) fx->PlaybackPrepareRestart(true);
+    if (b >= 0 || b == -3 || b == -2) fx.PlaybackPrepareRestart(true);
     module(module_member::SetPlayTime, {int32_t{0}});
 
     // The playback volume stays 0 through the set-up; the player is meant to be heard, so
@@ -151,16 +147,16 @@ void HyperHost::StarteHyperPlayer() {
     if (module(module_member::GetSliderValue, {std::string("SCHVOLUME1")}, &slider).isOk() &&
         slider.variant().toText(sliderText).isOk() && !sliderText.empty())
         HypEffekte("SCHVOLUME1", sliderText, "");
-    else if (fx)
-        fx->PlaybackVolume(1000);
+    else
+        fx.PlaybackVolume(1000);
 
-    if (fx) fx->PlaybackStart();
+    fx.PlaybackStart();
     n_.setPlayersRunning(true);
     module(module_member::MausZeiger);
 }
 
 void HyperHost::attachStudio() {
-    if (EffectStudioPort* fx = studio()) blockEnd_ = fx->onBlockEnd([this](int32_t pos) { onBlockEnd(pos); });
+    blockEnd_ = studio().onBlockEnd([this](int32_t pos) { onBlockEnd(pos); });
 }
 
 void HyperHost::onBlockEnd(int32_t pos) {
@@ -168,38 +164,36 @@ void HyperHost::onBlockEnd(int32_t pos) {
 }
 
 void HyperHost::NeuerBlock(int32_t) {
-    EffectStudioPort* fx = studio();
-    if (fx == nullptr) return;
+    EffectStudioPort& fx = studio();
     ToolState& st = tools_.state();
     if (st.HyperZustand < 0) {
-        fx->SetPitchTone(0);
-        fx->SetMasterVolume(0);
+        fx.SetPitchTone(0);
+        fx.SetMasterVolume(0);
         return;
     }
     const int32_t c = ++blockCounter_;
     const int32_t a = matrixValue(c), b = matrixValue(c + 1);
     if (a >= 0 && a <= 24) {
-        fx->SetMasterVolume(Mastervol);
-        fx->SetPitchTone(a - 12);
+        fx.SetMasterVolume(Mastervol);
+        fx.SetPitchTone(a - 12);
         if (b == -3 || b == -2) {
-            fx->PlaybackPrepareRestart(true);
-            fx->SetMasterVolume(Mastervol);
+            fx.PlaybackPrepareRestart(true);
+            fx.SetMasterVolume(Mastervol);
         }
     } else {
-        if (a == -3 || a == -2) fx->SetMasterVolume(0);
+        if (a == -3 || a == -2) fx.SetMasterVolume(0);
         if (a == -4 && n_.hyperPlayerRunning()) st.HyperZustand = -1;
     }
-    if (b >= 0) fx->PlaybackPrepareRestart(true);
-    if (b == -3 && st.HyperAufnahme && n_.hyperPlayerRunning()) fx->PlaybackPrepareStop();
+    if (b >= 0) fx.PlaybackPrepareRestart(true);
+    if (b == -3 && st.HyperAufnahme && n_.hyperPlayerRunning()) fx.PlaybackPrepareStop();
 }
 
 void HyperHost::HypEffekte(const std::string& word, const std::string& value, const std::string& name) {
-    EffectStudioPort* fx = studio();
-    if (fx == nullptr) return;
+    EffectStudioPort& fx = studio();
     const double on = same(value, "active") ? 1 : 0;
     for (const EffectSwitch& s : kSwitches)
         if (same(word, s.word)) {
-            fx->effectCall(s.member, {on});
+            fx.effectCall(s.member, {on});
             return;
         }
     if (same(word, "YX_EQUILIZER") || same(word, "eqSliderChange")) {
@@ -208,56 +202,55 @@ void HyperHost::HypEffekte(const std::string& word, const std::string& value, co
     }
     for (int i = 1; i <= 5; ++i) {
         if (same(word, "ECHO" + std::to_string(i))) {
-            if (echoType_ != i) fx->effectCall(studio_member::SetEchoType, {double(i)});
+            if (echoType_ != i) fx.effectCall(studio_member::SetEchoType, {double(i)});
             echoType_ = i;
             return;
         }
         if (same(word, "REVERB" + std::to_string(i))) {
-            if (reverbType_ != i) fx->effectCall(studio_member::SetReverbType, {double(i)});
+            if (reverbType_ != i) fx.effectCall(studio_member::SetReverbType, {double(i)});
             reverbType_ = i;
             return;
         }
     }
     if (same(word, "SCHVOLUME1")) {
-        fx->PlaybackVolume(nearest(value));
+        fx.PlaybackVolume(nearest(value));
         return;
     }
     if (same(word, "SCHVOLUME2")) {
         Mastervol = nearest((nearest(value) + 1000) / 2.0);
-        fx->SetMasterVolume(Mastervol);
+        fx.SetMasterVolume(Mastervol);
         return;
     }
     if (same(word, "SCHREGLER3")) {
-        fx->effectCall(studio_member::SetEchoTimeTakt, {140, double(echoDivision(nearest(value)))});
+        fx.effectCall(studio_member::SetEchoTimeTakt, {140, double(echoDivision(nearest(value)))});
         return;
     }
     for (const EffectSwitch& s : kSliders)
         if (same(word, s.word)) {
-            fx->effectCall(s.member, {double(nearest(value))});
+            fx.effectCall(s.member, {double(nearest(value))});
             return;
         }
     if (same(word, "HyperBefehl")) {
         if (same(value, "AllesDeaktivieren")) {
-            for (studio_member::Dispatch member : kAllOff) fx->effectCall(member, {0});
+            for (studio_member::Dispatch member : kAllOff) fx.effectCall(member, {0});
         } else if (same(value, "activatebutton")) {
             for (const EffectSwitch& s : kSwitches)
-                if (same(name, s.word)) fx->effectCall(s.member, {1});
+                if (same(name, s.word)) fx.effectCall(s.member, {1});
         }
     }
 }
 
 void HyperHost::HypEQSetzen(const std::string& text, const std::string& separator) {
     if (text.empty() || same(text, "passive")) return;
-    EffectStudioPort* fx = studio();
-    if (fx == nullptr) return;
+    EffectStudioPort& fx = studio();
     const std::vector<std::string> fields = kit::split(text, separator.empty() ? "$%$" : separator);
-    fx->effectCall(studio_member::EnableEqualizer, {1});
+    fx.effectCall(studio_member::EnableEqualizer, {1});
     double x = 0;
     for (int band = 0; band < 10; ++band) {
         double field = 0;
         if (static_cast<size_t>(band) < fields.size() && kit::parseNumber(fields[band], field).isOk())
             x = std::clamp(nearest(field) / 1000.0, 0.0, 1.0);
-        fx->effectCall(studio_member::SetEqualizerGain, {double(band), x});
+        fx.effectCall(studio_member::SetEqualizerGain, {double(band), x});
         studioEqualiser_[static_cast<size_t>(band)] = x;
     }
     ++equaliserApplied_;

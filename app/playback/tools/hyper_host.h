@@ -55,7 +55,7 @@ class HyperHost {
     kit::Status module(module_member::Dispatch member, std::initializer_list<com::Value> args = {},
                        com::Value* result = nullptr);
     int32_t matrixValue(int32_t position);
-    EffectStudioPort* studio() { return n_.effectStudio(); }
+    EffectStudioPort& studio() { return n_.effectStudio(); }
 
     ToolSwitch& tools_;
     ToolNeighbours& n_;

@@ -115,8 +115,8 @@ class ToolNeighbours {
     // ---- the tool hosts (Hyper player, scratch, robot and vocoder) ----
     // Files a tool's take by its tool (the scratch, robot and vocoder rules).
     virtual void saveToolTake(Tool, const std::string& file, bool openOnEffectPage) = 0;
-    // The program's effect studio; nullptr without one.
-    virtual EffectStudioPort* effectStudio() = 0;
+    // The program's effect studio (made when the engine starts, before any tool runs).
+    virtual EffectStudioPort& effectStudio() = 0;
     // The transport's flags of the effect studio's players (AllStop clears them).
     virtual bool hyperPlayerRunning() = 0;
     virtual bool effectPlayerRunning() = 0;

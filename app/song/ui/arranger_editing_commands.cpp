@@ -1,22 +1,27 @@
 #include "app/song/ui/arranger_editing_commands.h"
 
+#include <utility>
+
+#include "platform/kit/required.h"
+
 namespace yx::song::ui {
 
-ArrangerEditingCommands::ArrangerEditingCommands(ArrangerEditor& editor, MixCommands& mix,
+ArrangerEditingCommands::ArrangerEditingCommands(ArrangerEditor& editor, MixCommands& mix, ArrangerView& view,
                                                  std::function<bool(int32_t)> pageShown)
-    : editor_(editor), mix_(mix), pageShown_(std::move(pageShown)) {}
+    : editor_(editor), mix_(mix), view_(view), pageShown_(std::move(pageShown)) {
+    kit::requireHook(pageShown_, "ArrangerEditingCommands", "pageShown");
+}
 
 ArrangerGeometry ArrangerEditingCommands::geometry() const {
     ArrangerGeometry g;
-    if (!view_) return g;
-    const SpurenAnsicht& a = view_->trackView();
+    const SpurenAnsicht& a = view_.trackView();
     g.UrsprungX = a.UrsprungX;
     g.UrsprungY = a.UrsprungY;
     g.ZeilenHoehe = a.ZeilenHoehe;
     g.ZeilenAbstand = a.ZeilenAbstand;
-    g.p = view_->p();
+    g.p = view_.p();
     g.T = a.LinkerTick;
-    g.ErsteSpur = view_->ErsteSpur;
+    g.ErsteSpur = view_.ErsteSpur;
     return g;
 }
 
@@ -25,29 +30,27 @@ void ArrangerEditingCommands::MarkierenImRechteck(int32_t x1, int32_t y1, int32_
 }
 
 void ArrangerEditingCommands::PlatzierungenVerschieben(int32_t track, int32_t tick, bool copy) {
-    if (!view_) return;
-    const DragState drag{view_->BearbeiteteSpur, view_->BearbeitetePlatzierung, view_->BearbeitungsKopie};
+    const DragState drag{view_.BearbeiteteSpur, view_.BearbeitetePlatzierung, view_.BearbeitungsKopie};
     editor_.PlatzierungenVerschieben(drag, track, tick, !copy);
 }
 
 void ArrangerEditingCommands::RadiererMausDown(int32_t button, int32_t shift, int32_t x, int32_t y) {
-    if (!view_) return;
-    view_->Modus = kErasing;
+    view_.Modus = kErasing;
     LoescheUnterMaus(button, shift, x, y);
 }
 
 void ArrangerEditingCommands::LoescheUnterMaus(int32_t, int32_t, int32_t x, int32_t y) {
-    if (!view_ || view_->Modus != kErasing) return;
-    if (!pageShown_ || !pageShown_(kMainPage | kMatrixPage)) return;
-    if (editor_.eraseAt(geometry(), x, y)) view_->SpurenZeichnen();
+    if (view_.Modus != kErasing) return;
+    if (!pageShown_(kMainPage | kMatrixPage)) return;
+    if (editor_.eraseAt(geometry(), x, y)) view_.SpurenZeichnen();
 }
 
 void ArrangerEditingCommands::SpurModusZuruecksetzen() {
-    if (view_) view_->SpurModusZuruecksetzen();
+    view_.SpurModusZuruecksetzen();
 }
 
 int32_t ArrangerEditingCommands::SampleAbwerfen(int32_t x, int32_t y, int32_t sample, int32_t raster) {
-    const bool matrix = pageShown_ && pageShown_(kMatrixPage);
+    const bool matrix = pageShown_(kMatrixPage);
     return editor_.SampleAbwerfen(geometry(), x, y, sample, raster, matrix);
 }
 

@@ -15,11 +15,10 @@ namespace yx::song::ui {
 
 class ArrangerEditingCommands final : public ArrangerEditing {
   public:
-    // pageShown answers for a mask of page bits.
-    ArrangerEditingCommands(ArrangerEditor& editor, MixCommands& mix, std::function<bool(int32_t)> pageShown);
-
-    // The view whose geometry and drag state the commands read (nullptr: none yet).
-    void attach(ArrangerView* view) { view_ = view; }
+    // view: the one whose geometry and drag state the commands read; pageShown answers for a
+    // mask of page bits (refused by name when empty).
+    ArrangerEditingCommands(ArrangerEditor& editor, MixCommands& mix, ArrangerView& view,
+                            std::function<bool(int32_t)> pageShown);
 
     bool AuswahlAufheben() override { return editor_.AuswahlAufheben(); }
     void MarkierenImRechteck(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool vorherLeeren) override;
@@ -39,8 +38,8 @@ class ArrangerEditingCommands final : public ArrangerEditing {
   private:
     ArrangerEditor& editor_;
     MixCommands& mix_;
+    ArrangerView& view_;
     std::function<bool(int32_t)> pageShown_;
-    ArrangerView* view_ = nullptr;
 };
 
 }  // namespace yx::song::ui

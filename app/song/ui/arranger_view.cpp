@@ -208,6 +208,7 @@ void ArrangerView::SpurenMausMove(int32_t button, int32_t shift, int32_t x, int3
     const SpurenAnsicht& a = trackView_;
     if (button == 0 && Modus == kBand) {
         Modus = kIdle;
+        // The band frame exists only once a band was drawn.
         if (a.Rahmen) a.Rahmen->show(false);
     }
     if ((button & (kLeftButton | kRightButton)) != 0 && DragX != -1) {

@@ -234,14 +234,14 @@ void SampleList::GrooveListeAktualisieren() {
 }
 
 void SampleList::sorting(int16_t modus) {
-    if (ports_.window) ports_.window->hourglass(true);
+    ports_.window.hourglass(true);
     AlleListenSortieren(SortierModus);
     if (modus != 0) {
         ListeGedruecktSample = 0;
         ListeNachOben();
         SButt(currentPage);
     }
-    if (ports_.window) ports_.window->hourglass(false);
+    ports_.window.hourglass(false);
 }
 
 // ---- layout and drawing ------------------------------------------------------------------
@@ -279,13 +279,13 @@ bool SampleList::shownOnPage(int32_t x, int page, bool logDamage) {
 
 void SampleList::SButt(int n) {
     if (n >= 20) return;
-    if (ports_.window && ports_.window->soundGroupPageShown()) ports_.window->copyListBackground();
+    if (ports_.window.soundGroupPageShown()) ports_.window.copyListBackground();
     SampleListeZeichnen(n);
 }
 
 void SampleList::SampleListeZeichnen(int n) {
     currentPage = n;
-    if (!ports_.window || !ports_.window->soundGroupPageShown()) return;
+    if (!ports_.window.soundGroupPageShown()) return;
     if (AuswahlVorhanden && ErsteZeile != AuswahlZeile) SampleAuswahlLeeren();
     const int slot = slotOfPage(n);
     if (slot == 0) return;
@@ -293,12 +293,9 @@ void SampleList::SampleListeZeichnen(int n) {
     const RowLayout& lay = rowLayout(n, slot);
     const auto lastRow = static_cast<int32_t>(lay.indent.size()) - 1;
     ZeilenAnzahl = static_cast<int16_t>(std::clamp<int32_t>(lastRow, 1, 32767));
-    if (ports_.sliders) {
-        ports_.sliders->ReglerSetAdder(core::elementNumber(core::Element::ListSlider),
-                                       roundHalfEven(131068.0 / ZeilenAnzahl));
-        if (ports_.window->mainPageShown())
-            ports_.sliders->ReglerSetAdder(core::elementNumber(core::Element::ArrangerSlider), 667);
-    }
+    ports_.sliders.ReglerSetAdder(core::elementNumber(core::Element::ListSlider), roundHalfEven(131068.0 / ZeilenAnzahl));
+    if (ports_.window.mainPageShown())
+        ports_.sliders.ReglerSetAdder(core::elementNumber(core::Element::ArrangerSlider), 667);
 
     // Drawing pass over the shown rows only.
     const int64_t gap = geo_.gap;
@@ -330,7 +327,7 @@ void SampleList::SampleListeZeichnen(int n) {
     }
     KachelAnzahl = k;
     if (ErsteZeile > lastRow) ErsteZeile = ZielZeile = std::max(lastRow, 0);
-    ports_.window->invalidateListArea();
+    ports_.window.invalidateListArea();
 }
 
 const SampleList::RowLayout& SampleList::rowLayout(int n, int slot) {
@@ -395,23 +392,23 @@ void SampleList::SampleToHdc(int32_t snum, int sel) {
     cachedSample_ = snum;
     cachedSel_ = sel;
     cachedWrites_ = ctx_.library.rowWrites;
-    if (!ports_.tiles || !ctx_.library.valid(snum) || snum == 0) return;
+    if (!ctx_.library.valid(snum) || snum == 0) return;
     const auto n = static_cast<size_t>(snum);
     const Bibliothek& b = ctx_.library;
     if (snum >= kDrumFrom && snum <= kDrumTo) {
-        ports_.tiles->drawTile(sets_.drums, 0, ctx_.TaktBreite, b.Name[n], b.Name2[n], sel != 0);
+        ports_.tiles.drawTile(sets_.drums, 0, ctx_.TaktBreite, b.Name[n], b.Name2[n], sel != 0);
         return;
     }
     const int16_t g = b.Gruppe[n];
-    if (g >= 1 && g <= 12) ports_.tiles->drawTile(sets_.groups, g - 1, b.Breite[n], b.Name[n], b.Name2[n], sel != 0);
-    else if (g >= 13) ports_.tiles->drawTile(sets_.extended, g - 13, b.Breite[n], b.Name[n], b.Name2[n], false);
+    if (g >= 1 && g <= 12) ports_.tiles.drawTile(sets_.groups, g - 1, b.Breite[n], b.Name[n], b.Name2[n], sel != 0);
+    else if (g >= 13) ports_.tiles.drawTile(sets_.extended, g - 13, b.Breite[n], b.Name[n], b.Name2[n], false);
 }
 
 void SampleList::SampleEintragZeichnen(int32_t sample, int32_t x, int32_t y, bool markiert, int32_t d) {
     const bool selected = markiert || (sample == VorhoerSample && highlightCurrent);
     SampleToHdc(sample, selected ? 1 : 0);
     if (d < 0) d = drawnWidth(sample);
-    if (ports_.window) ports_.window->copyTile(x + geo_.layoutX, y + geo_.layoutY, d, geo_.tileHeight);
+    ports_.window.copyTile(x + geo_.layoutX, y + geo_.layoutY, d, geo_.tileHeight);
 }
 
 bool SampleList::SampleEintragTreffer(int32_t x, int32_t y, int32_t ex, int32_t ey, int32_t sample) const {
@@ -423,7 +420,7 @@ bool SampleList::SampleEintragTreffer(int32_t x, int32_t y, int32_t ex, int32_t 
 
 void SampleList::ListeNachOben() {
     ErsteZeile = ZielZeile = 0;
-    if (ports_.sliders) ports_.sliders->ReglerSetWert(core::elementNumber(core::Element::ListSlider), 32767);
+    ports_.sliders.ReglerSetWert(core::elementNumber(core::Element::ListSlider), 32767);
 }
 
 void SampleList::ScrollRepeatUp() {
@@ -443,20 +440,18 @@ void SampleList::ScrollRepeatDown() {
 
 void SampleList::ListeHoch() {
     ScrollRepeatUp();
-    if (ports_.session) ports_.session->armRepeat(3, kRepeatFirstMs);
+    ports_.session.armRepeat(3, kRepeatFirstMs);
 }
 
 void SampleList::ListeRunter() {
     ScrollRepeatDown();
-    if (ports_.session) ports_.session->armRepeat(4, kRepeatFirstMs);
+    ports_.session.armRepeat(4, kRepeatFirstMs);
 }
 
 void SampleList::SetVScroll() {
     ZielZeile = ErsteZeile;
     const int32_t b = ZeilenAnzahl <= 3 ? 0 : roundHalfEven(static_cast<double>(ErsteZeile) * 32768.0 / (ZeilenAnzahl - 3));
-    if (ports_.sliders)
-        ports_.sliders->ReglerSetWert(core::elementNumber(core::Element::ListSlider),
-                                      std::clamp(32767 - b, 0, 32767));
+    ports_.sliders.ReglerSetWert(core::elementNumber(core::Element::ListSlider), std::clamp(32767 - b, 0, 32767));
     SButt(currentPage);
 }
 
@@ -479,7 +474,7 @@ void SampleList::SampleAuswahlLeeren() {
 }
 
 int16_t SampleList::SampleKlick(int Button, int, int32_t x, int32_t y) {
-    if (!ports_.window || !ports_.window->soundGroupPageShown()) return 0;
+    if (!ports_.window.soundGroupPageShown()) return 0;
     int32_t k = 0;
     while (k < KachelAnzahl && !SampleEintragTreffer(x, y, KachelX[static_cast<size_t>(k)], KachelY[static_cast<size_t>(k)],
                                                      KachelSample[static_cast<size_t>(k)]))
@@ -488,20 +483,20 @@ int16_t SampleList::SampleKlick(int Button, int, int32_t x, int32_t y) {
     const auto ku = static_cast<size_t>(k);
     VorhoerAnfrage = true;
     VorhoerSample = ListeGedruecktSample = KachelSample[ku];
-    if (ports_.session) ports_.session->clearPreviewCompanions();
-    if (ports_.session && ports_.session->Radiermodus()) {
+    ports_.session.clearPreviewCompanions();
+    if (ports_.session.Radiermodus()) {
         if (VorhoerSample >= kUserFrom && VorhoerSample <= kUserTo) {
             highlightCurrent = true;
             SampleListeZeichnen(currentPage);
             imloe();
-            ports_.window->erasePointer();
+            ports_.window.erasePointer();
             return -1;
         }
-        ports_.session->eraserOff();
+        ports_.session.eraserOff();
     }
     if (Button == kButtonRight) {
         highlightCurrent = true;
-        if (ports_.session) ports_.session->AllStop();
+        ports_.session.AllStop();
         SampleKontextMenue(x + geo_.layoutX, y + geo_.layoutY);
         return -1;
     }
@@ -520,14 +515,14 @@ int16_t SampleList::SampleKlick(int Button, int, int32_t x, int32_t y) {
         RahmenHoehe = static_cast<int32_t>(bottom - top + 4);
         ZiehMehrfach = true;
     }
-    if (ports_.session) ports_.session->SampiStarten(k);
+    ports_.session.SampiStarten(k);
     return -1;
 }
 
 void SampleList::SampleKontextMenue(int32_t x, int32_t y) {
     SampleListeZeichnen(currentPage);
     auto text = [&](TextSlot slot) {
-        return ports_.dialogs ? ports_.dialogs->textSlot(slotNumber(slot)) : std::string();
+        return ports_.dialogs.textSlot(slotNumber(slot));
     };
     std::vector<ListMenuItem> items = {{"hyper", text(TextSlot::HyperWithSample), false},
                                        {"hyperweg", "-", false},
@@ -550,8 +545,7 @@ void SampleList::SampleKontextMenue(int32_t x, int32_t y) {
                                path.size() >= 2 && kit::equalText(path[path.size() - 2], "RECSAV");
         if (ctx_.library.Name2[n].size() >= 251 || recording) items[8].caption = text(TextSlot::DeleteItemOfTake);
     }
-    if (!ports_.menus) return;
-    const std::string chosen = ports_.menus->popup(x, y, items);
+    const std::string chosen = ports_.menus.popup(x, y, items);
     if (!chosen.empty()) menuItem(chosen);
 }
 
@@ -571,7 +565,7 @@ void SampleList::menuItem(std::string_view name) {
 }
 
 void SampleList::SelSa(int shift, int32_t sx, int32_t sy, int32_t sb, int32_t sh) {
-    if (!ports_.window || !ports_.window->soundGroupPageShown()) return;
+    if (!ports_.window.soundGroupPageShown()) return;
     if (!shift) SampleAuswahlLeeren();
     const double a = static_cast<double>(sx) + sb, b = static_cast<double>(sy) + sh, h = geo_.tileHeight;
     auto inBand = [&](double px, double py) { return px >= sx && px <= a && py >= sy && py < b; };
@@ -586,34 +580,28 @@ void SampleList::SelSa(int shift, int32_t sx, int32_t sy, int32_t sb, int32_t sh
         AuswahlZeile = static_cast<int16_t>(ErsteZeile);
     }
     SampleListeZeichnen(currentPage);
-    if (ports_.session) {
-        ports_.session->AuswahlAufheben();
-        ports_.session->ZSpuren();
-    }
+    ports_.session.AuswahlAufheben();
+    ports_.session.ZSpuren();
 }
 
 // ---- rename and delete -------------------------------------------------------------------
 
 void SampleList::msgname() {
-    if (ports_.session) ports_.session->AllStop();
+    ports_.session.AllStop();
     const int32_t s = VorhoerSample;
     if (ctx_.library.valid(s) && s > 0) {
         const auto n = static_cast<size_t>(s);
         const std::string text1(kit::trim(ctx_.library.Name[n])), text2(kit::trim(ctx_.library.Name2[n]));
         SampleAuswahlLeeren();
         SampleListeZeichnen(currentPage);
-        if (ports_.menus) {
-            if (auto texts = ports_.menus->rename(text1, text2, kit::lcase(ctx_.library.Pfad[n])))
-                msgok(texts->first, texts->second);
-        }
+        if (auto texts = ports_.menus.rename(text1, text2, kit::lcase(ctx_.library.Pfad[n])))
+            msgok(texts->first, texts->second);
     }
     ctx_.BibliothekGeaendert = true;
     VorhoerSample = ListeGedruecktSample = 0;
-    if (ports_.session) {
-        ports_.session->clearPreviewCompanions();
-        ports_.session->AlleSpurenNeu();
-        ports_.session->ZSpuren();
-    }
+    ports_.session.clearPreviewCompanions();
+    ports_.session.AlleSpurenNeu();
+    ports_.session.ZSpuren();
     SButt(currentPage);
 }
 
@@ -655,15 +643,15 @@ void SampleList::clearRow(int32_t sample) {
                       (isTake(sample) || isImportCopy(ctx_.library.Pfad[static_cast<size_t>(sample)], installWurzel_));
     const std::string file = take && !pathInUseElsewhere(sample) ? ctx_.library.Pfad[static_cast<size_t>(sample)] : "";
     DeleteRow(ctx_, sample);
-    if (!file.empty() && ports_.session) ports_.session->deleteFile(file);
+    if (!file.empty()) ports_.session.deleteFile(file);
 }
 
 void SampleList::imloe() {
     auto text = [&](TextSlot slot) {
-        return ports_.dialogs ? ports_.dialogs->textSlot(slotNumber(slot)) : std::string();
+        return ports_.dialogs.textSlot(slotNumber(slot));
     };
     auto ask = [&](const std::string& prompt, TextSlot titleSlot, uint32_t kind) {
-        return ports_.dialogs && ports_.dialogs->askYesNo(prompt, text(titleSlot), kind);
+        return ports_.dialogs.askYesNo(prompt, text(titleSlot), kind);
     };
     int32_t removed = 0;
     bool singleDeleted = false;
@@ -705,9 +693,9 @@ void SampleList::imloe() {
         }
     }
     SampleAuswahlLeeren();
-    if (removed > 0 && ports_.session) {
-        ports_.session->AlleSpurenNeu();
-        ports_.session->ZSpuren();
+    if (removed > 0) {
+        ports_.session.AlleSpurenNeu();
+        ports_.session.ZSpuren();
     }
     SButt(currentPage);
     if (!singleDeleted) highlightCurrent = false;

@@ -35,13 +35,14 @@ struct TextureSets {
     int32_t groups = 1, extended = 2, drums = 3;
 };
 
+// What the list draws on, asks and starts: all of it exists before the list is made.
 struct SampleListPorts {
-    ListWindow* window = nullptr;
-    TileDrawing* tiles = nullptr;
-    ListSliders* sliders = nullptr;
-    ListDialogs* dialogs = nullptr;
-    ListMenus* menus = nullptr;
-    ListSession* session = nullptr;
+    ListWindow& window;
+    TileDrawing& tiles;
+    ListSliders& sliders;
+    ListDialogs& dialogs;
+    ListMenus& menus;
+    ListSession& session;
 };
 
 // The slot (1..18) of a group page n (0..17), and the group of a slot.

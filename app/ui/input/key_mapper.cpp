@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "platform/gui/gui.h"
+#include "platform/kit/required.h"
 
 namespace yx::ui::input {
 namespace {
@@ -45,10 +46,14 @@ NamedKey namedKey(std::string_view name) {
     return {name, 0, 0};
 }
 
-KeyMapper::KeyMapper() = default;
+KeyMapper::KeyMapper() : state_([](int vk) { return gui::getAsyncKeyState(vk); }) {}
+
+KeyMapper::KeyMapper(AsyncKeyState state) : state_(std::move(state)) {
+    kit::requireHook(state_, "KeyMapper", "state");
+}
 
 int16_t KeyMapper::ask(int vk) const {
-    return state_ ? state_(vk) : gui::getAsyncKeyState(vk);
+    return state_(vk);
 }
 
 bool KeyMapper::TasteGedrueckt(std::string_view name) const {

@@ -26,7 +26,8 @@ class KeyMapper {
   public:
     // Default: the windows layer's shared key state.
     KeyMapper();
-    explicit KeyMapper(AsyncKeyState state) : state_(std::move(state)) {}
+    // Another key state (a test's scripted keys); refuses an empty one by name.
+    explicit KeyMapper(AsyncKeyState state);
 
     // TasteGedrueckt: true when either key is held now or was pressed and released since
     // the previous query; asking clears the pressed-since bit of both keys.
@@ -38,7 +39,7 @@ class KeyMapper {
   private:
     int16_t ask(int vk) const;
 
-    AsyncKeyState state_;  // empty: the windows layer's key state, called directly
+    AsyncKeyState state_;
 };
 
 // The pad-key names in the order ClearTasten asks them: the sixteen keys, then the keypad's

@@ -179,8 +179,8 @@ class PageServices {
     virtual void setElementNow(int onr, int wert) = 0;
     virtual bool SeiteAktiv(int bit) = 0;
     virtual void Textanzeige(const std::string& ziel, const std::string& text, int num) = 0;
-    // The main window's widget object (null until the page engine is bound).
-    virtual widgets::Grafik_FX* widgetObject() = 0;
+    // The main window's widget object, made with the page engine.
+    virtual widgets::Grafik_FX& widgetObject() = 0;
     // The splash's mask (AND) and picture (OR), centred in the window.
     virtual void splashPictures(const std::string& mask, const std::string& bild) = 0;
     // ---- the start page ----

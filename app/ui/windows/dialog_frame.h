@@ -7,18 +7,25 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/gui/gui.h"
+#include "platform/kit/required.h"
 
 namespace yx::ui::windows {
 
 // The language texts the windows show: numbered slots and keyed texts.
+// Both are given when the texts are made; an empty one is refused by name.
 struct WindowTexts {
+    WindowTexts(std::function<std::string(int32_t slot)> slotText, std::function<std::string(std::string_view key)> keyText)
+        : slot(std::move(slotText)), key(std::move(keyText)) {
+        kit::requireAll("WindowTexts", {{"slot", slot}, {"key", key}});
+    }
     std::function<std::string(int32_t slot)> slot;
     std::function<std::string(std::string_view key)> key;
-    std::string ofSlot(int32_t n) const { return slot ? slot(n) : std::string(); }
-    std::string ofKey(std::string_view k) const { return key ? key(k) : std::string(); }
+    std::string ofSlot(int32_t n) const { return slot(n); }
+    std::string ofKey(std::string_view k) const { return key(k); }
 };
 
 class DialogFrame {

@@ -125,7 +125,7 @@ TEST_P(QuickHelpSwitch, RestingTheMouseOnAnElementShowsItsQuickHelpOnlyWhenSwitc
         const core::Layout& l = k.config.layout;
         const gdi::Rect r = pages.elementRect(core::elementNumber(core::Element::MixerButton));
         const int32_t midX = l.LayoutX + (r.left + r.right) / 2, midY = l.LayoutY + (r.top + r.bottom) / 2;
-        bool& quickHelp = static_cast<app::SongTables&>(*k.tableSet).context()->LibHeader.SchnellHilfe;
+        bool& quickHelp = static_cast<app::SongTables&>(*k.tableSet).context().LibHeader.SchnellHilfe;
         switch (step) {
             case Step::Start: {
                 if (pages.pages().onShownPage(core::elementNumber(core::Element::StyleFirst), 0xFFFF))
@@ -204,7 +204,7 @@ TEST(UiContentProgram, TheRilo4MixerShows24StripsAndSlider1928ScrollsThem) {
             return end(app::testing::StepWait::gaveUp("step " + std::to_string(int(step)) + " did not hold"));
         auto& pages = static_cast<app::PageBinding&>(*k.pages);
         auto* playback = dynamic_cast<app::PlaybackBinding*>(&k.playbackServices.get());
-        yx::ui::widgets::Grafik_FX* w = pages.widgetObject();
+        yx::ui::widgets::Grafik_FX* w = &pages.widgetObject();
         playback::MixerControls* controls = playback ? &reach(playback).mixerControls() : nullptr;
         if (!k.startup.StartFertig || !w || !controls) return;
         if (!pages.drawing().queue().BlendWarteschlange().empty()) {
@@ -302,7 +302,7 @@ TEST(UiContentProgram, DraggingAFaderShowsItsValueUntilTheRelease) {
         if (wait.outlastedIn(int(step)))
             return end(app::testing::StepWait::gaveUp("step " + std::to_string(int(step)) + " did not hold"));
         auto& pages = static_cast<app::PageBinding&>(*k.pages);
-        auto* widgets = dynamic_cast<yx::ui::widgets::WidgetObject*>(pages.widgetObject());
+        auto* widgets = dynamic_cast<yx::ui::widgets::WidgetObject*>(&pages.widgetObject());
         if (!k.startup.StartFertig || !widgets || !pages.drawing().queue().BlendWarteschlange().empty() ||
             gui::framePending(k.mainWindow->handle())) {
             settled = 0;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/playback/testing/fakes.h"
 #include "app/playback/tools/tool_neighbours.h"
 #include "app/core/testing/recording_seam.h"
 
@@ -87,7 +88,7 @@ class RecordingToolNeighbours : public ToolNeighbours, public core::testing::Rec
     void saveToolTake(Tool, const std::string& file, bool openOnEffectPage) override {
         saveTake(file, openOnEffectPage);
     }
-    EffectStudioPort* effectStudio() override { return nullptr; }
+    EffectStudioPort& effectStudio() override { return studio_; }
     bool hyperPlayerRunning() override { return hyperRunning_; }
     bool effectPlayerRunning() override { return effectRunning_; }
     bool effectPreviewRunning() override { return false; }
@@ -118,6 +119,7 @@ class RecordingToolNeighbours : public ToolNeighbours, public core::testing::Rec
 
   private:
     bool hyperRunning_ = false, effectRunning_ = false;
+    fake::EffectStudio studio_;
 };
 
 }  // namespace yx::playback

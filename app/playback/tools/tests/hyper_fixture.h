@@ -70,7 +70,7 @@ class HostNeighbours : public RecordingNeighbours {
         out = m;
         return kit::Status::ok();
     }
-    EffectStudioPort* effectStudio() override { return &studio; }
+    EffectStudioPort& effectStudio() override { return studio; }
     bool hyperPlayerRunning() override { return running; }
     bool effectPlayerRunning() override { return running; }
     bool effectPreviewRunning() override { return preview; }

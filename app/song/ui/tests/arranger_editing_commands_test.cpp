@@ -2,8 +2,11 @@
 // them, and the eraser deletes under the mouse while its mode holds.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "app/song/ui/arranger_editing_commands.h"
 #include "app/song/ui/tests/arranger_fakes.h"
+#include "platform/kit/required.h"
 #include "platform/sys/files.h"
 #include "platform/sys/tests/testroot_support.h"
 #include "app/song/ui/testing/recording_mix_commands.h"
@@ -18,7 +21,6 @@ class WiredEditing : public ArrangerFixture {
         song.TempOrdner = "c:\\temp\\";
         sys::createFolderTree(song.TempOrdner);
         editing.forward = &commands;
-        commands.attach(&view);
     }
     std::vector<int32_t> positions(int32_t t) const {
         std::vector<int32_t> v;
@@ -39,8 +41,19 @@ class WiredEditing : public ArrangerFixture {
     FakeDialogLibrary library;
     FakeDialogControl control;
     MixCommands mix{song, port, library, control};
-    ArrangerEditingCommands commands{editor, mix, [this](int32_t bits) { return page.pageShown(bits); }};
+    ArrangerEditingCommands commands{editor, mix, view, [this](int32_t bits) { return page.pageShown(bits); }};
 };
+
+// The eraser and the drop ask which page is shown: commands made without that answer are
+// refused by name instead of erasing and dropping on every page.
+TEST_F(WiredEditing, CommandsWithoutThePageQuestionAreRefusedByName) {
+    try {
+        ArrangerEditingCommands unbound{editor, mix, view, nullptr};
+        ADD_FAILURE() << "commands without the page question were made";
+    } catch (const kit::UnboundHook& e) {
+        EXPECT_EQ(std::string(e.what()), "ArrangerEditingCommands.pageShown is not connected");
+    }
+}
 
 TEST_F(WiredEditing, DraggedSelectionMovesWithItsUndoCopy) {
     place(2, 512, kOtherSample);

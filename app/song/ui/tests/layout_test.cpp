@@ -274,7 +274,7 @@ class KeptRows : public ListTest, public ::testing::WithParamInterface<ListChang
     // A new list over the same library, built and sorted as the kept one, at the same view.
     std::string freshPage() {
         RecordingPorts ports;
-        SampleList fresh(*ctx_, SampleListPorts{&ports, &ports, &ports, &ports, &ports, &ports});
+        SampleList fresh(*ctx_, SampleListPorts{ports, ports, ports, ports, ports, ports});
         fresh.setGeometry(list_->geometry());
         fresh.SortierModus = list_->SortierModus;
         fresh.SampleListeAufbauen(0);

@@ -143,7 +143,6 @@ class SampleDragTest : public ArrangerFixture {
         song.TempOrdner = "c:\\temp\\";
         sys::createFolderTree(song.TempOrdner);
         editing.forward = &commands;
-        commands.attach(&view);
         ListGeometry g;
         g.areaY = 300, g.tileHeight = 20, g.gap = 2, g.areaWidth = 600;
         list.setGeometry(g);
@@ -199,9 +198,9 @@ class SampleDragTest : public ArrangerFixture {
     FakeDialogLibrary library;
     FakeDialogControl control;
     MixCommands mix{song, port, library, control};
-    ArrangerEditingCommands commands{editor, mix, [this](int32_t bits) { return page.pageShown(bits); }};
+    ArrangerEditingCommands commands{editor, mix, view, [this](int32_t bits) { return page.pageShown(bits); }};
     RecordingPorts listPorts;
-    SampleList list{song, SampleListPorts{&listPorts, &listPorts, &listPorts, &listPorts, &listPorts, &listPorts}};
+    SampleList list{song, SampleListPorts{listPorts, listPorts, listPorts, listPorts, listPorts, listPorts}};
     FakeDragPorts ports;
     FakeDragWindow window;
     SampleDrag drag{list, ports,

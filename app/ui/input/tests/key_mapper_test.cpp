@@ -8,6 +8,7 @@
 
 #include "platform/gui/gui.h"
 #include "platform/gui/headless.h"
+#include "platform/kit/required.h"
 
 namespace yx::ui::input {
 namespace {
@@ -71,6 +72,15 @@ TEST_F(KeyMapperTest, ClearTastenAsksEveryPadKeyInOrderSoEarlierPressesAreNotSee
                                        55, 103, 56, 104, 57, 105, 69, 68, 67, 82, 70, 86, 111, 106, 109, 107};
     EXPECT_EQ(asked, expected);
     for (const char* name : {"0", "9", "E", "V", "+"}) EXPECT_FALSE(keys.TasteGedrueckt(name)) << name;
+}
+
+TEST(KeyMapperRefusal, AKeyStateLeftEmptyIsRefusedByName) {
+    try {
+        KeyMapper mapper{AsyncKeyState{}};
+        ADD_FAILURE() << "an empty key state was taken";
+    } catch (const kit::UnboundHook& e) {
+        EXPECT_EQ(std::string(e.what()), "KeyMapper.state is not connected");
+    }
 }
 
 }  // namespace

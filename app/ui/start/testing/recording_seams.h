@@ -9,6 +9,7 @@
 
 #include "app/ui/start/seams.h"
 #include "app/core/testing/recording_seam.h"
+#include "platform/kit/required.h"
 
 namespace yx::ui {
 
@@ -162,7 +163,8 @@ class RecordingPageServices : public PageServices, public core::testing::Recordi
     void setElementNow(int onr, int wert) override { invocation("ElementSetzen", std::to_string(onr) + "=" + std::to_string(wert)); }
     bool SeiteAktiv(int bit) override { return false; }
     void Textanzeige(const std::string& ziel, const std::string& text, int num) override { invocation("Textanzeige", ziel); }
-    widgets::Grafik_FX* widgetObject() override { return nullptr; }
+    // The start's own steps reach no widget; a test that does needs the program's page engine.
+    widgets::Grafik_FX& widgetObject() override { kit::stopIncomplete("recorded page services: widget object"); }
     void splashPictures(const std::string& mask, const std::string& bild) override {
         invocation("SplashBilder");
     }

@@ -109,7 +109,7 @@ TEST_F(MenuWindowTest, DebugWindowStaysInFrontCopiesOnlyWhenCheckedAndEnds) {
 // A window built without a hook it calls is refused at once with the hook's name, so a
 // composition that forgets one fails at start instead of showing a menu item that does nothing.
 TEST_F(MenuWindowTest, WindowsRefuseAMissingHookByName) {
-    const WindowTexts texts;
+    const WindowTexts texts{[](int32_t) { return std::string(); }, [](std::string_view) { return std::string(); }};
     bool flag = false;
     const auto help = [] {
         HelpEnvironment h;

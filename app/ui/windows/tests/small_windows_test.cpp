@@ -21,8 +21,6 @@ class SmallWindows : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(gui::initialize(gui::BackendKind::Headless));
         gui::headless::setScreenSize(1280, 1024);
-        texts.slot = [](int32_t n) { return "slot" + std::to_string(n); };
-        texts.key = [](std::string_view k) { return "key:" + std::string(k); };
     }
     void TearDown() override {
         gui::shutdown();
@@ -32,7 +30,8 @@ class SmallWindows : public ::testing::Test {
         while (gui::pumpOnce() > 0) {
         }
     }
-    WindowTexts texts;
+    WindowTexts texts{[](int32_t n) { return "slot" + std::to_string(n); },
+                      [](std::string_view k) { return "key:" + std::string(k); }};
 };
 
 // Every small dialog says what its buttons, its unload, its keys and its other messages do
@@ -57,6 +56,19 @@ TEST(DialogFrame, AFrameWithoutOneOfItsHandlersIsRefusedByName) {
         {"DialogFrame.onUnload", without(&DialogFrame::Handling::onUnload)},
         {"DialogFrame.onKey", without(&DialogFrame::Handling::onKey)},
         {"DialogFrame.onMessage", without(&DialogFrame::Handling::onMessage)},
+    };
+    core::testing::expectEachRefusedByName(cases);
+}
+
+// The texts a window shows come from the language texts; a composition that leaves either
+// source out is refused when the texts are made.
+TEST(WindowTextsRefusal, ATextSourceLeftEmptyIsRefusedByName) {
+    using Case = core::testing::RefusalCase<>;
+    const auto slotText = [](int32_t) { return std::string(); };
+    const auto keyText = [](std::string_view) { return std::string(); };
+    const Case cases[] = {
+        {"WindowTexts.slot", [&](core::testing::NoFixture&) { WindowTexts texts(nullptr, keyText); }},
+        {"WindowTexts.key", [&](core::testing::NoFixture&) { WindowTexts texts(slotText, nullptr); }},
     };
     core::testing::expectEachRefusedByName(cases);
 }
