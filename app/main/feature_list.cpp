@@ -195,6 +195,8 @@ class ProgramVisualiserPort : public visualiser_page::VisualiserFrontPort,
 
 }  // namespace
 
+playback::MakeDrumPads listedDrumPads() { return &drum_pads::makeDrumPads; }
+
 struct FeatureList::Ports {
     explicit Ports(const FeatureParts& p) : songRecord(p), visualiser(p.player) {}
     SongRecord songRecord;
@@ -221,7 +223,7 @@ FeatureList::FeatureList(const FeatureParts& p) : ports_(std::make_unique<Ports>
         },
         [&player = p.player](std::function<bool()> pass) { return player.bindPageKeyPass(std::move(pass)); }}));
     made_.push_back(std::make_shared<drum_pads::DrumPadsFeature>(drum_pads::DrumPadParts{
-        [&player = p.player](drum_pads::MakePadKeys make) { return player.bindPadKeys(std::move(make)); }}));
+        [&player = p.player](playback::MakeDrumPads make) { return player.bindDrumPads(std::move(make)); }}));
 }
 
 FeatureList::~FeatureList() {

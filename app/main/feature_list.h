@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/core/feature.h"
+#include "app/playback/drum_ports.h"
 #include "app/ui/commands/object_commands.h"
 #include "app/ui/scene/page_scene.h"
 
@@ -24,6 +25,10 @@ struct FeatureParts {
     MixCommandsBinding& mixCommands;
     ui::commands::ObjectCommands& commands;  // the dispatcher's table of element commands
 };
+
+// The drum side as the listed drum pads make it, for a composition of the player without
+// the whole list.
+playback::MakeDrumPads listedDrumPads();
 
 class FeatureList {
   public:

@@ -2,7 +2,7 @@
 
 #include "app/main/page_binding.h"
 
-#include "app/playback/drums.h"
+#include "app/playback/drum_ports.h"
 #include "app/playback/previews.h"
 #include "app/playback/song_player.h"
 #include "app/playback/tools/tool_switch.h"

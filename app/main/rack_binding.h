@@ -17,7 +17,7 @@ class SongContext;
 }
 namespace yx::playback {
 class SongPlayer;
-class Drums;
+class DrumsPort;
 class Previews;
 }
 
@@ -34,7 +34,7 @@ struct RackParts {
     playback::EndstufePort& stage;
     ToolHost& tools;
     playback::SongPlayer& player;
-    playback::Drums& drums;
+    playback::DrumsPort& drums;
     playback::Previews& previews;
 };
 

@@ -16,17 +16,19 @@
 #include <string>
 #include <system_error>
 
-#include "app/playback/drums.h"
+#include "app/drum_pads/drums.h"
 #include "app/playback/pad_effects_real.h"
 #include "app/playback/testing/fakes.h"
-#include "app/playback/testing/recording_drum_hooks.h"
+#include "app/drum_pads/testing/recording_drum_hooks.h"
 #include "content/padfx/pattern_content.h"
 #include "padfx/beatfx.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 
-namespace yx::playback {
+namespace yx::drum_pads {
 namespace {
+
+using namespace playback;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -247,4 +249,4 @@ void BM_GetTaktLedsAgainstAPlainComparison(benchmark::State& state) {
 BENCHMARK(BM_GetTaktLedsAgainstAPlainComparison)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
-}  // namespace yx::playback
+}  // namespace yx::drum_pads
