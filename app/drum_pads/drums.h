@@ -70,12 +70,11 @@ class Drums final : public playback::DrumsPort {
 
     // Where the chain's constants ("pattern.dat") and the metronome ("metro.zul") are.
     std::string SystemOrdner = "C:\\WINDOWS\\SYSTEM\\";
-    std::string ProgrammPfad = "c:\\Yaxo\\Yaxo\\";
     void setFolders(const std::string& systemFolder, const std::string& programFolder) override {
         if (!systemFolder.empty()) SystemOrdner = systemFolder;  // a start without one keeps the default
-        ProgrammPfad = programFolder;
+        programFolder_ = programFolder;
     }
-    const std::string& programFolder() const override { return ProgrammPfad; }
+    const std::string& programFolder() const override { return programFolder_; }
     // ---- pad rendering ----
     void CalcDrum(int item) override;
     // Renders every pad whose sound changed or was not rendered yet.
@@ -144,6 +143,7 @@ class Drums final : public playback::DrumsPort {
     DrumNeighbours n_;
     DrumHooks hooks_;
     std::function<playback::SongPlayer&()> player_;
+    std::string programFolder_ = "c:\\Yaxo\\Yaxo\\";
     DrumMatrix matrix_;
     StepRow working_{};
     EngineTempNames names_;

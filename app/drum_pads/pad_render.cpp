@@ -220,7 +220,7 @@ void Drums::DrumNeuberechnung2() {
 
 void Drums::LadeMetro() {
     if (metroDone_) return;
-    n_.engine.RWavToTemp(ProgrammPfad + "metro.zul", names_.metronome, 0, 0, 0, 0, 0);
+    n_.engine.RWavToTemp(programFolder_ + "metro.zul", names_.metronome, 0, 0, 0, 0, 0);
     metroDone_ = true;
 }
 
