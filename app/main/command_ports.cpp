@@ -16,7 +16,7 @@
 #include "app/main/tool_binding.h"
 #include "app/main/windows_binding.h"
 #include "app/playback/drum_ports.h"
-#include "app/playback/editor_host.h"
+#include "app/playback/wave_editor_ports.h"
 #include "app/playback/mixer_controls.h"
 #include "app/playback/previews.h"
 #include "app/playback/song_player.h"

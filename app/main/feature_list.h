@@ -9,6 +9,7 @@
 
 #include "app/core/feature.h"
 #include "app/playback/drum_ports.h"
+#include "app/playback/wave_editor_ports.h"
 #include "app/ui/commands/object_commands.h"
 #include "app/ui/scene/page_scene.h"
 
@@ -27,8 +28,10 @@ struct FeatureParts {
 };
 
 // The drum side as the listed drum pads make it, for a composition of the player without
-// the whole list.
+// the whole list (a test's).
 playback::MakeDrumPads listedDrumPads();
+// The wave editor as the listed wave editor makes it, likewise.
+playback::MakeWaveEditor listedWaveEditor();
 
 class FeatureList {
   public:

@@ -77,6 +77,7 @@ struct PlayingNeighbours {
     const core::Slot<song::ui::VideoExportPort&()>& videoExport;
     const core::Slot<bool()>& pageKeyPass;
     const core::Slot<std::unique_ptr<playback::DrumPads>(const playback::DrumPadNeeds&)>& drumPads;
+    const core::Slot<std::unique_ptr<playback::WaveEditorCommands>(const playback::WaveEditorNeeds&)>& waveEditor;
 };
 
 // The parts made at the first AInit, in this order; each goes before what it uses, and all
@@ -126,7 +127,8 @@ class Playing final : public PlayingParts {
         media_ = mediaForms(MediaParts{k_, ctx_, *ab_, *ports_.endstufe, *ports_.visualiser, *export_, p_.progress,
                                        n_.mp3.forms(), p_.dialogControl, n_.visualiserHost});
         rack_ = rackBinding(RackParts{k_, p_.pages, ctx_, *ports_.engine, *ports_.effectStudio, *ports_.endstufe,
-                                      n_.tools, *ab_, drums(), *previews_});
+                                      n_.tools, *ab_, drums(), *previews_,
+                                      [this](const playback::WaveEditorNeeds& needs) { return n_.waveEditor(needs); }});
         // A sample's length as the engine reads it (0 when unreadable).
         if (!ctx_.svc.waveLength)
             ctx_.svc.waveLength = [](const std::string& path) { return ::AWaveDauer(path.c_str()); };
@@ -303,7 +305,7 @@ class SongPlayerBinding : public PlaybackBinding {
           toolHost_(toolHost(parts.k, *this, parts.tables, parts.pages, parts.dialogControl)) {
         for (const core::SlotBase* slot :
              std::initializer_list<const core::SlotBase*>{&arranger_, &dragStep_, &sampleDrag_, &input_,
-                                                          &visualiserHost_, &videoExport_, &pageKeyPass_, &drumPads_})
+                                                          &visualiserHost_, &videoExport_, &pageKeyPass_, &drumPads_, &waveEditor_})
             k_.requiredPlugs.require(*slot);
     }
 
@@ -419,7 +421,7 @@ class SongPlayerBinding : public PlaybackBinding {
         playback::EndstufePort& stage = *ports.endstufe;
         playing_ = std::make_unique<Playing>(
             PlayingNeighbours{p_, *ctx, *this, ui_, mp3_, *toolHost_, previewSample_, arranger_(), dragStep_,
-                              sampleDrag_, visualiserHost_, videoExport_, pageKeyPass_, drumPads_},
+                              sampleDrag_, visualiserHost_, videoExport_, pageKeyPass_, drumPads_, waveEditor_},
             std::move(ports));
         // The take's names follow the mix the program has when the player's parts are made.
         visualiserHost_().chooseRecordNames();

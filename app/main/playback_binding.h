@@ -35,6 +35,8 @@ class Previews;
 class DrumRecordingPort;
 class DrumPads;
 struct DrumPadNeeds;
+class WaveEditorCommands;
+struct WaveEditorNeeds;
 class ProgressWindow;
 class MixerControls;
 }  // namespace yx::playback
@@ -189,6 +191,12 @@ class PlaybackBinding : public playback::PlaybackServices {
         std::function<std::unique_ptr<playback::DrumPads>(const playback::DrumPadNeeds&)> make) {
         return drumPads_.connect(std::move(make));
     }
+    // The making of the wave editor host, which the wave editor plugs in: the effect rack's
+    // binding makes it when the engine starts, and the effect page's editor buttons reach it.
+    [[nodiscard]] core::Connection bindWaveEditor(
+        std::function<std::unique_ptr<playback::WaveEditorCommands>(const playback::WaveEditorNeeds&)> make) {
+        return waveEditor_.connect(std::move(make));
+    }
     // The AVI export's video step, which the feature holding the visualiser front plugs in.
     [[nodiscard]] core::Connection bindVideoExport(std::function<song::ui::VideoExportPort&()> video) {
         return videoExport_.connect(std::move(video));
@@ -212,6 +220,8 @@ class PlaybackBinding : public playback::PlaybackServices {
     core::Slot<song::ui::VideoExportPort&()> videoExport_{"player: the AVI export's video step"};
     core::Slot<bool()> pageKeyPass_{"player: the key poll of a page that reads the keys"};
     core::Slot<std::unique_ptr<playback::DrumPads>(const playback::DrumPadNeeds&)> drumPads_{"player: the drum pads"};
+    core::Slot<std::unique_ptr<playback::WaveEditorCommands>(const playback::WaveEditorNeeds&)> waveEditor_{
+        "player: the wave editor"};
     playback::SliderPlugs sliders_;
 };
 

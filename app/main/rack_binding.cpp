@@ -116,24 +116,22 @@ class BoundRack : public RackBinding {
   public:
     explicit BoundRack(const RackParts& p)
         : n_(p),
-          editorPort_([tools = &p.tools]() -> com::Object* {
-              return tools->tools().hostedControl(playback::ToolForm::Editor).get();
-          }),
           rack_(n_, p.studio, p.k.parameterStores, sample_),
           booster_(n_, p.stage, p.k.parameterStores),
-          editor_(n_, editorPort_, sample_) {}
+          editor_(p.makeWaveEditor(playback::WaveEditorNeeds{n_, sample_, [tools = &p.tools]() -> com::Object* {
+              return tools->tools().hostedControl(playback::ToolForm::Editor).get();
+          }})) {}
     playback::EffectRack& rack() override { return rack_; }
     playback::OutputStageSettings& booster() override { return booster_; }
-    playback::EditorHost& editor() override { return editor_; }
+    playback::WaveEditorCommands& editor() override { return *editor_; }
     playback::EffectSampleState& sample() override { return sample_; }
 
   private:
     ProgramRackNeighbours n_;
     playback::EffectSampleState sample_;
-    playback::EditorControl editorPort_;
     playback::EffectRack rack_;
     playback::OutputStageSettings booster_;
-    playback::EditorHost editor_;
+    std::unique_ptr<playback::WaveEditorCommands> editor_;
 };
 
 }  // namespace

@@ -134,6 +134,7 @@ class PlaybackBindingTest : public com::testing::ComRoot {
             binding->bindVisualiserHost([this]() -> playback::VisualiserHostCalls& { return visualiserHost; }));
         laterParts.push_back(binding->bindPageKeyPass([] { return false; }));
         laterParts.push_back(binding->bindDrumPads(listedDrumPads()));
+        laterParts.push_back(binding->bindWaveEditor(listedWaveEditor()));
         k.playbackServices.put(*player.get());
         k.engine.put(*k.adopt(engineBinding([this] { binding->PlaybackStop(); }, [this] { binding->afterAInit(); })));
         ctx = songTables.context();
