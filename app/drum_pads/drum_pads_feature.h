@@ -1,23 +1,24 @@
-// The drum pads as the program makes them: the pad keys, which the player makes with the
-// drum recording once the engine has started, plugged into the slot the player makes them
-// by. Made by one line of the list of features, gone before the parts it was given.
+// The drum pads as the program makes them: the drums (pad rendering, drum machine, groove
+// matrix), the drum recording and the pad keys, which the player makes once the engine has
+// started through the factory this feature plugs into it. Made by one line of the list of
+// features, gone before the parts it was given.
 #pragma once
 
 #include <functional>
 #include <memory>
 
 #include "app/core/connection.h"
-#include "app/playback/drum_recording.h"
+#include "app/playback/drum_ports.h"
 
 namespace yx::drum_pads {
 
-// Makes the pad keys over the drums and the recording they are given.
-using MakePadKeys = std::function<std::unique_ptr<playback::PadKeyPoll>(const playback::PadKeyParts&)>;
-
 struct DrumPadParts {
-    // Plugs in the making of the pad keys, where the player makes them with its drums.
-    std::function<core::Connection(MakePadKeys)> plugPadKeys;
+    // Plugs in the making of the drum side, where the player makes it when the engine starts.
+    std::function<core::Connection(playback::MakeDrumPads)> plugDrumPads;
 };
+
+// The drum side made for one run of the engine, each part before the parts that use it.
+std::unique_ptr<playback::DrumPads> makeDrumPads(const playback::DrumPadNeeds& needs);
 
 class DrumPadsFeature {
   public:
@@ -26,7 +27,7 @@ class DrumPadsFeature {
     DrumPadsFeature& operator=(const DrumPadsFeature&) = delete;
 
   private:
-    core::Connection padKeysPlug_;
+    core::Connection drumPadsPlug_;
 };
 
 }  // namespace yx::drum_pads

@@ -6,11 +6,10 @@
 
 #include "app/core/bound_hooks.h"
 #include "app/core/element_ids.h"
-#include "app/playback/drums.h"
 
 namespace yx::drum_pads {
 
-using playback::drum_elements::kFirstPadButton;
+using drum_elements::kFirstPadButton;
 
 int padOfKey(int index) {
     if (index == 0) return 16;
@@ -20,17 +19,13 @@ int padOfKey(int index) {
     return 0;
 }
 
-PadKeys::PadKeys(playback::Drums& drums, playback::DrumRecording& recording, playback::RecordingNeighbours n,
-                 Conditions c)
+PadKeys::PadKeys(Drums& drums, DrumRecording& recording, RecordingNeighbours n, Conditions c)
     : drums_(drums), recording_(recording), n_(n), c_(std::move(c)) {
     core::requireAll("PadKeys::Conditions", {{"passes", c_.passes},
                                              {"scratchActive", c_.scratchActive},
                                              {"robotActive", c_.robotActive},
                                              {"pageKeyPass", c_.pageKeyPass}});
 }
-
-PadKeys::PadKeys(const playback::PadKeyParts& p)
-    : PadKeys(p.drums, p.recording, p.neighbours, p.conditions) {}
 
 void PadKeys::showName(int pad) {
     const std::string& name = n_.song.PadTabelle[size_t(pad)].Name;

@@ -6,7 +6,8 @@
 
 #include <array>
 
-#include "app/playback/drum_recording.h"
+#include "app/drum_pads/drum_recording.h"
+#include "app/drum_pads/drums.h"
 
 namespace yx::drum_pads {
 
@@ -22,9 +23,7 @@ class PadKeys : public playback::PadKeyPoll {
   public:
     using Conditions = playback::PadKeyConditions;
     // Refuses an empty condition by name.
-    PadKeys(playback::Drums& drums, playback::DrumRecording& recording, playback::RecordingNeighbours n,
-            Conditions c);
-    explicit PadKeys(const playback::PadKeyParts& p);
+    PadKeys(Drums& drums, DrumRecording& recording, RecordingNeighbours n, Conditions c);
 
     void TastenAbfrage() override;
     bool held(int index) const { return held_[size_t(index)]; }
@@ -32,9 +31,9 @@ class PadKeys : public playback::PadKeyPoll {
   private:
     void showName(int pad);
 
-    playback::Drums& drums_;
-    playback::DrumRecording& recording_;
-    playback::RecordingNeighbours n_;
+    Drums& drums_;
+    DrumRecording& recording_;
+    RecordingNeighbours n_;
     Conditions c_;
     std::array<bool, kPadKeyCount> held_{};
 };

@@ -8,7 +8,7 @@
 #include "app/main/arranger_binding.h"
 #include "app/main/playback_binding.h"
 #include "app/main/song_tables.h"
-#include "app/playback/drums.h"
+#include "app/playback/drum_ports.h"
 #include "app/song/song_model.h"
 #include "app/song/ui/arranger_view.h"
 #include "app/song/ui/sample_list.h"

@@ -15,9 +15,8 @@
 #include "app/main/song_tables.h"
 #include "app/main/tool_binding.h"
 #include "app/main/windows_binding.h"
-#include "app/playback/drum_recording.h"
-#include "app/playback/drums.h"
-#include "app/playback/editor_host.h"
+#include "app/playback/drum_ports.h"
+#include "app/playback/wave_editor_ports.h"
 #include "app/playback/mixer_controls.h"
 #include "app/playback/previews.h"
 #include "app/playback/song_player.h"
@@ -138,7 +137,7 @@ int32_t KeyAdapter::RingTeilZaehler() {
 // What counts as playing besides the song: the time-stretch preview, the effect preview and
 // the drum machine or pad preview.
 bool KeyAdapter::previewPlays() {
-    const playback::Drums& d = drums();
+    const playback::DrumsPort& d = drums();
     return previews().stretchPlaying || playing().songPlayer().state().EffektVorhoeren || d.running() ||
            d.previewing();
 }
@@ -333,7 +332,7 @@ bool RackAdapter::drumMachineRuns() {
     return drums().running();
 }
 void RackAdapter::setLastPad(int32_t pad) {
-    drums().AktuellesPad = pad;
+    drums().setCurrentPad(pad);
 }
 void RackAdapter::SetMixParameter(const std::string& key, const std::string& value) {
     p.k.parameterStores.SetMixParameter(key, value);

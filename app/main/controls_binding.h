@@ -19,7 +19,7 @@ namespace yx::ui::widgets {
 class Grafik_FX;
 }
 namespace yx::playback {
-class Drums;
+class DrumsPort;
 }  // namespace yx::playback
 
 namespace yx::app {
@@ -65,7 +65,7 @@ struct ControlsParts {
     ArrangerBinding& arranger;
     PageBinding& pages;
     SampleListBinding& sampleList;
-    playback::Drums& drums;
+    playback::DrumsPort& drums;
     ToolHost& tools;
     // The effect rack, the previews and the recording bar, made with the controls in one step
     // (reached when the sliders are used, once all are made).

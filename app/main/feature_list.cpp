@@ -16,6 +16,7 @@
 #include "app/song/ui/song_export.h"
 #include "app/ui/start/start_context.h"
 #include "app/visualiser_page/visualiser_feature.h"
+#include "app/wave_editor/wave_editor_feature.h"
 #include "dialogs/avidlg/avi_export_dlg_ctrl.h"
 #include "platform/com/control.h"
 #include "platform/sys/log.h"
@@ -194,6 +195,9 @@ class ProgramVisualiserPort : public visualiser_page::VisualiserFrontPort,
 
 }  // namespace
 
+playback::MakeDrumPads listedDrumPads() { return &drum_pads::makeDrumPads; }
+playback::MakeWaveEditor listedWaveEditor() { return &wave_editor::makeWaveEditor; }
+
 struct FeatureList::Ports {
     explicit Ports(const FeatureParts& p) : songRecord(p), visualiser(p.player) {}
     SongRecord songRecord;
@@ -220,7 +224,9 @@ FeatureList::FeatureList(const FeatureParts& p) : ports_(std::make_unique<Ports>
         },
         [&player = p.player](std::function<bool()> pass) { return player.bindPageKeyPass(std::move(pass)); }}));
     made_.push_back(std::make_shared<drum_pads::DrumPadsFeature>(drum_pads::DrumPadParts{
-        [&player = p.player](drum_pads::MakePadKeys make) { return player.bindPadKeys(std::move(make)); }}));
+        [&player = p.player](playback::MakeDrumPads make) { return player.bindDrumPads(std::move(make)); }}));
+    made_.push_back(std::make_shared<wave_editor::WaveEditorFeature>(wave_editor::WaveEditorParts{
+        [&player = p.player](playback::MakeWaveEditor make) { return player.bindWaveEditor(std::move(make)); }}));
 }
 
 FeatureList::~FeatureList() {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/core/feature.h"
+#include "app/playback/drum_ports.h"
+#include "app/playback/wave_editor_ports.h"
 #include "app/ui/commands/object_commands.h"
 #include "app/ui/scene/page_scene.h"
 
@@ -24,6 +26,12 @@ struct FeatureParts {
     MixCommandsBinding& mixCommands;
     ui::commands::ObjectCommands& commands;  // the dispatcher's table of element commands
 };
+
+// The drum side as the listed drum pads make it, for a composition of the player without
+// the whole list (a test's).
+playback::MakeDrumPads listedDrumPads();
+// The wave editor as the listed wave editor makes it, likewise.
+playback::MakeWaveEditor listedWaveEditor();
 
 class FeatureList {
   public:

@@ -24,8 +24,8 @@ namespace yx::song {
 class ArrangerEditor;
 }
 namespace yx::playback {
-class Drums;
-class DrumRecording;
+class DrumsPort;
+class DrumRecordingPort;
 class Previews;
 }  // namespace yx::playback
 
@@ -61,9 +61,9 @@ class InputReach {
     // engine has started (InputBinding), so they are there.
     PlayingParts& playing() const;
     song::ui::SampleTakes& takes() const;
-    playback::Drums& drums() const;
+    playback::DrumsPort& drums() const;
     playback::Previews& previews() const;
-    playback::DrumRecording& recording() const;
+    playback::DrumRecordingPort& recording() const;
     RackBinding& rack() const;
     MediaForms& media() const;
 };

@@ -9,7 +9,7 @@
 #include "app/main/media_binding.h"
 #include "app/main/page_binding.h"
 #include "app/main/rack_binding.h"
-#include "app/playback/drums.h"
+#include "app/playback/drum_ports.h"
 #include "app/playback/mixer_controls.h"
 #include "app/playback/song_player.h"
 #include "app/song/arranger_editing.h"

@@ -8,7 +8,7 @@
 #include "app/main/input_binding.h"
 #include "app/main/playback_binding.h"
 #include "app/main/rack_binding.h"
-#include "app/playback/drums.h"
+#include "app/playback/drum_ports.h"
 #include "app/playback/mixer_controls.h"
 #include "app/playback/previews.h"
 #include "app/playback/song_player.h"
@@ -225,7 +225,7 @@ class ProgramSceneServices : public ui::scene::SceneServices {
     PlayingParts& playing() { return plugs_.player()->playing(); }
     playback::MixerControls& controls() { return playing().mixerControls(); }
     RackBinding& rack() { return playing().rack(); }
-    playback::Drums& drums() { return playing().drums(); }
+    playback::DrumsPort& drums() { return playing().drums(); }
     song::ui::ArrangerView& view() { return plugs_.arranger().arranger().view(); }
 
     ui::StartContext& k_;

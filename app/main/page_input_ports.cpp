@@ -25,9 +25,9 @@ song::ui::MixCommands& InputReach::mixes() const { return p.mixCommands.commands
 song::ArrangerEditor& InputReach::editor() const { return p.mixCommands.editor(); }
 PlayingParts& InputReach::playing() const { return p.player.playing(); }
 song::ui::SampleTakes& InputReach::takes() const { return playing().sampleTakes(); }
-playback::Drums& InputReach::drums() const { return playing().drums(); }
+playback::DrumsPort& InputReach::drums() const { return playing().drums(); }
 playback::Previews& InputReach::previews() const { return playing().previews(); }
-playback::DrumRecording& InputReach::recording() const { return playing().drumRecording(); }
+playback::DrumRecordingPort& InputReach::recording() const { return playing().drumRecording(); }
 RackBinding& InputReach::rack() const { return playing().rack(); }
 MediaForms& InputReach::media() const { return playing().media(); }
 

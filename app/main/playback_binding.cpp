@@ -23,8 +23,7 @@
 #include "app/main/takes_binding.h"
 #include "app/main/window_desk_binding.h"
 #include "app/main/window_surface_binding.h"
-#include "app/playback/drum_recording.h"
-#include "app/playback/drums.h"
+#include "app/playback/drum_ports.h"
 #include "app/playback/pad_effects_real.h"
 #include "app/playback/ports_real.h"
 #include "app/playback/previews.h"
@@ -77,7 +76,8 @@ struct PlayingNeighbours {
     const core::Slot<playback::VisualiserHostCalls&()>& visualiserHost;
     const core::Slot<song::ui::VideoExportPort&()>& videoExport;
     const core::Slot<bool()>& pageKeyPass;
-    const core::Slot<std::unique_ptr<playback::PadKeyPoll>(const playback::PadKeyParts&)>& padKeys;
+    const core::Slot<std::unique_ptr<playback::DrumPads>(const playback::DrumPadNeeds&)>& drumPads;
+    const core::Slot<std::unique_ptr<playback::WaveEditorCommands>(const playback::WaveEditorNeeds&)>& waveEditor;
 };
 
 // The parts made at the first AInit, in this order; each goes before what it uses, and all
@@ -93,27 +93,28 @@ class Playing final : public PlayingParts {
           arranger_(n.arranger),
           song_(ctx_, arranger_, p_.sampleList, export_, takes_),
           drumWidgets_(p_.pages, controls_),
-          routines_(n.tools, p_.pages, rack_, media_) {
-        drums_ = std::make_unique<playback::Drums>(
-            ctx_, k_.parameterStores, k_.playbackState,
-            playback::DrumNeighbours{*ports_.engine, *ports_.padEffects, n_.ui, song_, drumWidgets_},
-            playback::DrumHooks{[this](std::string_view key) { return k_.texts->text(std::string(key)); },
-                                [this](int pad) { recording_->DrumRec(pad); },
-                                [this] { recording_->DrumRec(17); }},
-            [this]() -> playback::SongPlayer& { return *ab_; });
+          routines_(n.tools, p_.pages, rack_, media_),
+          desk_(k_, p_.pages, arranger_) {
+        drumPads_ = n_.drumPads(playback::DrumPadNeeds{
+            ctx_, k_.parameterStores, k_.playbackState, *ports_.engine, *ports_.padEffects, n_.ui, song_, desk_,
+            drumWidgets_, [this](std::string_view key) { return k_.texts->text(std::string(key)); },
+            [this]() -> playback::SongPlayer& { return *ab_; },
+            playback::PadKeyConditions{[this] { return k_.loop.SchleifenZaehler; },
+                                       [this] { return k_.tools.active(playback::Tool::Scratch); },
+                                       [this] { return k_.tools.active(playback::Tool::Robot); },
+                                       [this] { return n_.pageKeyPass(); }}});
         // An empty bar of the effect studio as long as a bar of this edition's material.
         ports_.effectStudio->SetBarSamples(ctx_.ed().TaktBytes / 4);
         cursor_ = cursorParts(k_, p_.pages, arranger_, *this);
         ab_ = std::make_unique<playback::SongPlayer>(
             ctx_, k_.playbackState,
             playback::PlayerNeighbours{*ports_.engine, *ports_.endstufe, *ports_.visualiser, *ports_.effectStudio,
-                                       song_, n_.ui, *drums_, routines_, routines_, routines_, routines_},
+                                       song_, n_.ui, drums(), routines_, routines_, routines_, routines_},
             cursor_->neighbours());
         controls_ = controlsBinding(
             k_, ControlsParts{ctx_, *ab_, cursor_->neighbours(), *ports_.engine, *ports_.endstufe, n_.ui, song_, routines_, arranger_,
-                              p_.pages, p_.sampleList, *drums_, n_.tools, *this, n_.binding});
-        desk_ = std::make_unique<WindowDesk>(k_, p_.pages, arranger_);
-        createRecordingAndPreviews();
+                              p_.pages, p_.sampleList, drums(), n_.tools, *this, n_.binding});
+        createPreviews();
         createTick();
         exportPort_ = std::make_unique<ProgramExport>(ExportParts{k_, *ab_, *ports_.endstufe, *tick_, p_.dialogs,
                                                                   p_.progress, n_.mp3.forms(), n_.tools,
@@ -126,7 +127,8 @@ class Playing final : public PlayingParts {
         media_ = mediaForms(MediaParts{k_, ctx_, *ab_, *ports_.endstufe, *ports_.visualiser, *export_, p_.progress,
                                        n_.mp3.forms(), p_.dialogControl, n_.visualiserHost});
         rack_ = rackBinding(RackParts{k_, p_.pages, ctx_, *ports_.engine, *ports_.effectStudio, *ports_.endstufe,
-                                      n_.tools, *ab_, *drums_, *previews_});
+                                      n_.tools, *ab_, drums(), *previews_,
+                                      [this](const playback::WaveEditorNeeds& needs) { return n_.waveEditor(needs); }});
         // A sample's length as the engine reads it (0 when unreadable).
         if (!ctx_.svc.waveLength)
             ctx_.svc.waveLength = [](const std::string& path) { return ::AWaveDauer(path.c_str()); };
@@ -151,9 +153,9 @@ class Playing final : public PlayingParts {
     playback::EffectStudioControl& effectStudio() override { return *ports_.effectStudio; }
     playback::VisualiserFrontControl& visualiser() override { return *ports_.visualiser; }
     playback::EndstufePort& outputStage() override { return *ports_.endstufe; }
-    playback::Drums& drums() override { return *drums_; }
+    playback::DrumsPort& drums() override { return drumPads_->drums(); }
     playback::Previews& previews() override { return *previews_; }
-    playback::DrumRecording& drumRecording() override { return *recording_; }
+    playback::DrumRecordingPort& drumRecording() override { return drumPads_->recording(); }
     playback::TickUpdate& tickUpdate() override { return *tick_; }
     playback::MixerControls& mixerControls() override { return controls_->controls(); }
     RackBinding& rack() override { return *rack_; }
@@ -161,20 +163,12 @@ class Playing final : public PlayingParts {
     song::ui::SongExport& songExport() override { return *export_; }
     song::ui::SampleTakes& sampleTakes() override { return *takes_; }
     MediaForms& media() override { return *media_; }
-    playback::PadKeyPoll& padKeys() { return *padKeys_; }
+    playback::PadKeyPoll& padKeys() { return drumPads_->padKeys(); }
     playback::EnginePort& engine() { return *ports_.engine; }
     song::SongContext& song() { return ctx_; }
 
   private:
-    void createRecordingAndPreviews() {
-        const playback::RecordingNeighbours n{ctx_, *ports_.engine, song_, n_.ui, *desk_, drumWidgets_};
-        recording_ = std::make_unique<playback::DrumRecording>(*drums_, *ab_, n);
-        padKeys_ = n_.padKeys(playback::PadKeyParts{
-            *drums_, *recording_, n,
-            playback::PadKeyConditions{[this] { return k_.loop.SchleifenZaehler; },
-                                       [this] { return k_.tools.active(playback::Tool::Scratch); },
-                                       [this] { return k_.tools.active(playback::Tool::Robot); },
-                                       [this] { return n_.pageKeyPass(); }}});
+    void createPreviews() {
         playback::PreviewHooks hooks;
         hooks.selection = [this] { return playback::PreviewSelection{n_.previewSample, 0, 0}; };
         // The preview ends what the arranger was doing: its scroll repeat, a pending sample
@@ -188,8 +182,8 @@ class Playing final : public PlayingParts {
             if (drag) drag->SampiAus();  // no drag before the sample drag is made
         };
         previews_ = std::make_unique<playback::Previews>(
-            *drums_, *ab_, k_.playbackState,
-            playback::PreviewNeighbours{ctx_, *ports_.engine, *ports_.endstufe, n_.ui, *desk_, routines_}, hooks);
+            drums(), *ab_, k_.playbackState,
+            playback::PreviewNeighbours{ctx_, *ports_.engine, *ports_.endstufe, n_.ui, desk_, routines_}, hooks);
     }
 
     void createTick() {
@@ -246,7 +240,7 @@ class Playing final : public PlayingParts {
         h.openEditView = [this] { openEditView(); };
         h.ASetCur = [this](int32_t restore) { k_.engine->ASetCur(restore); };
         tick_ = std::make_unique<playback::TickUpdate>(
-            *drums_, *ab_, k_.playbackState, playback::TickNeighbours{ctx_, *ports_.engine, n_.ui, *desk_, routines_},
+            drums(), *ab_, k_.playbackState, playback::TickNeighbours{ctx_, *ports_.engine, n_.ui, desk_, routines_},
             h);
     }
 
@@ -284,13 +278,11 @@ class Playing final : public PlayingParts {
     SongPage song_;
     PageDrumWidgets drumWidgets_;
     PlayerRoutines routines_;
-    std::unique_ptr<playback::Drums> drums_;
+    WindowDesk desk_;
+    std::unique_ptr<playback::DrumPads> drumPads_;
     std::unique_ptr<CursorParts> cursor_;
     std::unique_ptr<playback::SongPlayer> ab_;
     std::unique_ptr<ControlsBinding> controls_;
-    std::unique_ptr<WindowDesk> desk_;
-    std::unique_ptr<playback::DrumRecording> recording_;
-    std::unique_ptr<playback::PadKeyPoll> padKeys_;
     std::unique_ptr<playback::Previews> previews_;
     std::unique_ptr<playback::TickUpdate> tick_;
     std::unique_ptr<ProgramExport> exportPort_;
@@ -312,7 +304,7 @@ class SongPlayerBinding : public PlaybackBinding {
           toolHost_(toolHost(parts.k, *this, parts.tables, parts.pages, parts.dialogControl)) {
         for (const core::SlotBase* slot :
              std::initializer_list<const core::SlotBase*>{&arranger_, &dragStep_, &sampleDrag_, &input_,
-                                                          &visualiserHost_, &videoExport_, &pageKeyPass_, &padKeys_})
+                                                          &visualiserHost_, &videoExport_, &pageKeyPass_, &drumPads_, &waveEditor_})
             k_.requiredPlugs.require(*slot);
     }
 
@@ -324,12 +316,11 @@ class SongPlayerBinding : public PlaybackBinding {
     void afterAInit() override {
         if (!playing_) create();
         playing_->songPlayer().handLoopTable();
-        playback::Drums& drums = playing_->drums();
+        playback::DrumsPort& drums = playing_->drums();
         drums.readTempNames();
         k_.audio.clickPreviewTemp = drums.tempNames().clickPreview;
         k_.audio.spokenPreviewTemp = drums.tempNames().spokenPreview;
-        if (k_.svc && !k_.svc->SystemOrdner.empty()) drums.SystemOrdner = k_.svc->SystemOrdner;
-        drums.programFolder = k_.config.ProgrammPfad;
+        drums.setFolders(k_.svc ? k_.svc->SystemOrdner : std::string(), k_.config.ProgrammPfad);
         playing_->engine().RpDrum("Adrum", drums.matrix().address(), 0);
     }
 
@@ -428,7 +419,7 @@ class SongPlayerBinding : public PlaybackBinding {
         playback::EndstufePort& stage = *ports.endstufe;
         playing_ = std::make_unique<Playing>(
             PlayingNeighbours{p_, ctx, *this, ui_, mp3_, *toolHost_, previewSample_, arranger_(), dragStep_,
-                              sampleDrag_, visualiserHost_, videoExport_, pageKeyPass_, padKeys_},
+                              sampleDrag_, visualiserHost_, videoExport_, pageKeyPass_, drumPads_, waveEditor_},
             std::move(ports));
         // The take's names follow the mix the program has when the player's parts are made.
         visualiserHost_().chooseRecordNames();

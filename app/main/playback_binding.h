@@ -29,12 +29,14 @@
 namespace yx::playback {
 class TickUpdate;
 class SongPlayer;
-class Drums;
+class DrumsPort;
 class PadEffectsPort;
 class Previews;
-class DrumRecording;
-class PadKeyPoll;
-struct PadKeyParts;
+class DrumRecordingPort;
+class DrumPads;
+struct DrumPadNeeds;
+class WaveEditorCommands;
+struct WaveEditorNeeds;
 class ProgressWindow;
 class MixerControls;
 }  // namespace yx::playback
@@ -110,9 +112,9 @@ class PlayingParts {
     // The one output stage the player drives (hosted on the form Yx_Boost).
     virtual playback::EndstufePort& outputStage() = 0;
     // The drums (pad rendering, drum machine, groove matrix).
-    virtual playback::Drums& drums() = 0;
+    virtual playback::DrumsPort& drums() = 0;
     virtual playback::Previews& previews() = 0;
-    virtual playback::DrumRecording& drumRecording() = 0;
+    virtual playback::DrumRecordingPort& drumRecording() = 0;
     // The timer's per-tick update.
     virtual playback::TickUpdate& tickUpdate() = 0;
     // The sliders, the mixer, the pan knobs and the meters.
@@ -182,11 +184,18 @@ class PlaybackBinding : public playback::PlaybackServices {
     [[nodiscard]] core::Connection bindPageKeyPass(std::function<bool()> pass) {
         return pageKeyPass_.connect(std::move(pass));
     }
-    // The making of the pad keys, which the drum pads plug in: the playing parts make them with
-    // the drums and the drum recording, and the main loop's key poll reaches them.
-    [[nodiscard]] core::Connection bindPadKeys(
-        std::function<std::unique_ptr<playback::PadKeyPoll>(const playback::PadKeyParts&)> make) {
-        return padKeys_.connect(std::move(make));
+    // The making of the drum side (drums, drum recording, pad keys), which the drum pads plug
+    // in: the playing parts make it when the engine starts, and the player, the pages and the
+    // main loop's key poll reach it through its ports.
+    [[nodiscard]] core::Connection bindDrumPads(
+        std::function<std::unique_ptr<playback::DrumPads>(const playback::DrumPadNeeds&)> make) {
+        return drumPads_.connect(std::move(make));
+    }
+    // The making of the wave editor host, which the wave editor plugs in: the effect rack's
+    // binding makes it when the engine starts, and the effect page's editor buttons reach it.
+    [[nodiscard]] core::Connection bindWaveEditor(
+        std::function<std::unique_ptr<playback::WaveEditorCommands>(const playback::WaveEditorNeeds&)> make) {
+        return waveEditor_.connect(std::move(make));
     }
     // The AVI export's video step, which the feature holding the visualiser front plugs in.
     [[nodiscard]] core::Connection bindVideoExport(std::function<song::ui::VideoExportPort&()> video) {
@@ -210,7 +219,9 @@ class PlaybackBinding : public playback::PlaybackServices {
     core::Slot<playback::VisualiserHostCalls&()> visualiserHost_{"player: visualiser host"};
     core::Slot<song::ui::VideoExportPort&()> videoExport_{"player: the AVI export's video step"};
     core::Slot<bool()> pageKeyPass_{"player: the key poll of a page that reads the keys"};
-    core::Slot<std::unique_ptr<playback::PadKeyPoll>(const playback::PadKeyParts&)> padKeys_{"player: the pad keys"};
+    core::Slot<std::unique_ptr<playback::DrumPads>(const playback::DrumPadNeeds&)> drumPads_{"player: the drum pads"};
+    core::Slot<std::unique_ptr<playback::WaveEditorCommands>(const playback::WaveEditorNeeds&)> waveEditor_{
+        "player: the wave editor"};
     playback::SliderPlugs sliders_;
 };
 

@@ -2,7 +2,7 @@
 
 #include "app/main/page_binding.h"
 
-#include "app/playback/drums.h"
+#include "app/playback/drum_ports.h"
 #include "app/playback/previews.h"
 #include "app/playback/song_player.h"
 #include "app/playback/tools/tool_switch.h"
@@ -116,24 +116,22 @@ class BoundRack : public RackBinding {
   public:
     explicit BoundRack(const RackParts& p)
         : n_(p),
-          editorPort_([tools = &p.tools]() -> com::Object* {
-              return tools->tools().hostedControl(playback::ToolForm::Editor).get();
-          }),
           rack_(n_, p.studio, p.k.parameterStores, sample_),
           booster_(n_, p.stage, p.k.parameterStores),
-          editor_(n_, editorPort_, sample_) {}
+          editor_(p.makeWaveEditor(playback::WaveEditorNeeds{n_, sample_, [tools = &p.tools]() -> com::Object* {
+              return tools->tools().hostedControl(playback::ToolForm::Editor).get();
+          }})) {}
     playback::EffectRack& rack() override { return rack_; }
     playback::OutputStageSettings& booster() override { return booster_; }
-    playback::EditorHost& editor() override { return editor_; }
+    playback::WaveEditorCommands& editor() override { return *editor_; }
     playback::EffectSampleState& sample() override { return sample_; }
 
   private:
     ProgramRackNeighbours n_;
     playback::EffectSampleState sample_;
-    playback::EditorControl editorPort_;
     playback::EffectRack rack_;
     playback::OutputStageSettings booster_;
-    playback::EditorHost editor_;
+    std::unique_ptr<playback::WaveEditorCommands> editor_;
 };
 
 }  // namespace

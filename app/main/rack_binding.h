@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "app/main/tool_binding.h"
-#include "app/playback/editor_host.h"
 #include "app/playback/effect_rack.h"
 #include "app/playback/output_stage_settings.h"
+#include "app/playback/wave_editor_ports.h"
 #include "app/ui/start/start_context.h"
 
 namespace yx::song {
@@ -17,7 +17,7 @@ class SongContext;
 }
 namespace yx::playback {
 class SongPlayer;
-class Drums;
+class DrumsPort;
 class Previews;
 }
 
@@ -34,8 +34,10 @@ struct RackParts {
     playback::EndstufePort& stage;
     ToolHost& tools;
     playback::SongPlayer& player;
-    playback::Drums& drums;
+    playback::DrumsPort& drums;
     playback::Previews& previews;
+    // Makes the wave editor host of the effect page.
+    playback::MakeWaveEditor makeWaveEditor;
 };
 
 class RackBinding {
@@ -43,7 +45,7 @@ class RackBinding {
     virtual ~RackBinding() = default;
     virtual playback::EffectRack& rack() = 0;
     virtual playback::OutputStageSettings& booster() = 0;
-    virtual playback::EditorHost& editor() = 0;
+    virtual playback::WaveEditorCommands& editor() = 0;
     virtual playback::EffectSampleState& sample() = 0;
 
     // The effect page's sample (0 none): a newly chosen sample is converted again, the edit

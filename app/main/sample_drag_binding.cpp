@@ -8,7 +8,7 @@
 #include "app/main/playback_binding.h"
 #include "app/main/rack_binding.h"
 #include "app/main/windows_binding.h"
-#include "app/playback/drum_recording.h"
+#include "app/playback/drum_ports.h"
 #include "app/playback/tools/tool_switch.h"
 #include "platform/gui/draw/image_io.h"
 #include "app/song/mix_file.h"
@@ -288,7 +288,7 @@ void SampleDragBinding::DropEreignis() {
 
 int32_t SampleDragBinding::timerStep() {
     sui::SampleDrag* d = drag();
-    playback::DrumRecording& rec = in_->player.playing().drumRecording();
+    playback::DrumRecordingPort& rec = in_->player.playing().drumRecording();
     if (!d || !d->SampiAktiv) {
         rec.showDropPad(0, {});  // the drag ended: the pad it lit shows its own again
         return 0;

@@ -34,6 +34,8 @@ struct ControlNeighbours {
 // The mixer's drum slider (object 845) to the drum volume: the inverse of drumBusSlider,
 // one breakpoint 26214 <-> 16384, at most 32767.
 int32_t drumBusVolume(int32_t slider);
+// The mixer's drum slider for a drum volume: the reverse of drumBusVolume.
+int32_t drumBusSlider(int32_t drumVolume);
 
 // The song tempo of tempo slider value v at a base tempo: the engine offset PitchWert, the
 // whole-number tempo and the output stage's rate in Hz.

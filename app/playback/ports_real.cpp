@@ -5,7 +5,6 @@
 
 #include "app/core/animator_dispatch.h"
 #include "app/core/bound_hooks.h"
-#include "app/core/editor_dispatch.h"
 #include "app/core/endstufe_dispatch.h"
 #include "engine/zul32d5.h"
 #include "platform/com/classes.h"
@@ -433,31 +432,6 @@ com::ControlHost* VisualiserFrontControl::host() { return present() ? i_->hidden
 int32_t VisualiserFrontControl::window() const {
     com::Control* c = present() ? i_->hidden.host->control() : nullptr;
     return c ? c->window() : 0;
-}
-
-// ---------------------------------------------------------------- wave editor
-
-EditorControl::EditorControl(std::function<com::Object*()> control) : control_(std::move(control)) {
-    core::requireAll("EditorControl", {{"control", control_}});
-}
-
-void EditorControl::command(int32_t dispid) {
-    com::Object* c = control_();
-    if (c == nullptr) return;
-    if (dispid == core::editor::FadeIn || dispid == core::editor::FadeOut)
-        (void)com::call(*c, dispid, nullptr, 1);
-    else
-        (void)com::call(*c, dispid, nullptr);
-}
-void EditorControl::LoadMix(const std::string& file) {
-    if (com::Object* c = control_()) (void)com::call(*c, core::editor::LoadMix, nullptr, file);
-}
-bool EditorControl::SaveMix(const std::string& file) {
-    com::Object* c = control_();
-    if (c == nullptr) return false;
-    com::Value r;
-    if (!com::call(*c, core::editor::SaveMix, &r, file).isOk()) return false;
-    return r.variant().longOr(0) != 0;
 }
 
 }  // namespace yx::playback

@@ -8,7 +8,6 @@
 #include <mutex>
 #include <string>
 
-#include "app/playback/editor_host.h"
 #include "app/playback/ports.h"
 #include "controls/dspkern/dspkern_dispatch.h"
 #include "platform/com/object.h"
@@ -178,22 +177,6 @@ class VisualiserFrontControl : public VisualiserPort {
   private:
     struct Inside;
     std::unique_ptr<Inside> i_;
-};
-
-// The wave editor control by dispatch id, on whatever object hosts it (the editor form's
-// control once "editor on" created it). Without one every call does nothing and SaveMix
-// reports that nothing was written.
-class EditorControl : public EditorPort {
-  public:
-    // The hosted control, looked up at each call (it is created late and may go).
-    // `control` answers the hosted editor (null while it is not made); an empty one is refused.
-    explicit EditorControl(std::function<com::Object*()> control);
-    void command(int32_t dispid) override;
-    void LoadMix(const std::string& file) override;
-    bool SaveMix(const std::string& file) override;
-
-  private:
-    std::function<com::Object*()> control_;
 };
 
 }  // namespace yx::playback

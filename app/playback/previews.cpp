@@ -6,7 +6,7 @@
 #include "app/core/bound_hooks.h"
 #include "app/core/command_words.h"
 #include "app/core/element_ids.h"
-#include "app/playback/drums.h"
+#include "app/playback/drum_ports.h"
 #include "app/playback/song_player.h"
 #include "app/song/library_table.h"
 #include "app/song/sound_intake.h"
@@ -28,7 +28,7 @@ std::string spokenWordStem(std::string_view waveFile) {
     return std::string(name);
 }
 
-Previews::Previews(Drums& drums, SongPlayer& player, PlaybackState& state, PreviewNeighbours n,
+Previews::Previews(DrumMachinePort& drums, SongPlayer& player, PlaybackState& state, PreviewNeighbours n,
                    PreviewHooks hooks)
     : drums_(drums), player_(player), state_(state), n_(n), hooks_(std::move(hooks)) {
     core::requireAll("PreviewHooks", {{"selection", hooks_.selection},
@@ -174,7 +174,7 @@ void Previews::MausWavePlay(int32_t MausNum) {
     if (click.empty()) {
         log("MausWavePlay: no click file");
     } else {
-        const std::string source = drums_.programFolder + "AUDIO\\Mouse0" + std::to_string(MausNum) + ".zul";
+        const std::string source = drums_.programFolder() + "AUDIO\\Mouse0" + std::to_string(MausNum) + ".zul";
         e.RWavToTemp(source, click, 0, 0, 0, 0, 0);
         e.DPlayFile(click, 0, 7);
         static constexpr int32_t kWait[4] = {100, 200, 80, 80};
@@ -193,7 +193,7 @@ int32_t Previews::SprecherWavePlay(const std::string& WaveFile, int32_t) {
         log("SprecherWavePlay: nothing to play for \"" + WaveFile + "\"");
     } else {
         spokenFile_ = target;
-        e.RWavToTemp(drums_.programFolder + "AUDIO\\" + stem + ".zul", target, 0, 0, 0, 0, 0);
+        e.RWavToTemp(drums_.programFolder() + "AUDIO\\" + stem + ".zul", target, 0, 0, 0, 0, 0);
         e.DPlayFile(target, 0, 6);
     }
     n_.ui.hourglass(false);

@@ -15,7 +15,7 @@
 
 namespace yx::playback {
 
-class Drums;
+class DrumMachinePort;
 class SongPlayer;
 struct PlaybackState;
 
@@ -45,7 +45,7 @@ struct PreviewHooks {
 
 class Previews {
   public:
-    Previews(Drums& drums, SongPlayer& player, PlaybackState& state, PreviewNeighbours n, PreviewHooks hooks);
+    Previews(DrumMachinePort& drums, SongPlayer& player, PlaybackState& state, PreviewNeighbours n, PreviewHooks hooks);
     ~Previews();
 
     void SampleVorhoeren();
@@ -65,7 +65,7 @@ class Previews {
     void prepareTrackZero();
     void log(std::string_view line) { n_.ui.log(line); }
 
-    Drums& drums_;
+    DrumMachinePort& drums_;
     SongPlayer& player_;
     PlaybackState& state_;
     PreviewNeighbours n_;

@@ -43,6 +43,11 @@ int32_t drumBusVolume(int32_t v) {
     return std::min(kSliderMax, kit::roundedOrZero(16384 + (v - 26214) * 16384.0 / 6553));
 }
 
+int32_t drumBusSlider(int32_t drumVolume) {
+    if (drumVolume <= 16384) return kit::roundedOrZero(drumVolume * 26214.0 / 16384);
+    return kit::roundedOrZero(26214 + (drumVolume - 16384) / 16384.0 * 6553);
+}
+
 SongTempo songTempo(int32_t v, int32_t base) {
     if (base <= 0) base = 140;
     SongTempo t;

@@ -5,7 +5,7 @@
 #include "app/core/element_ids.h"
 #include "app/core/message_box.h"
 #include "app/core/text_slots.h"
-#include "app/playback/drums.h"
+#include "app/playback/drum_ports.h"
 #include "app/playback/song_player.h"
 #include "platform/kit/numbers.h"
 #include "platform/sys/files.h"
@@ -61,7 +61,7 @@ void requireAll(const TickHooks& h) {
                                    {"ASetCur", h.ASetCur}});
 }
 
-TickUpdate::TickUpdate(Drums& drums, SongPlayer& player, PlaybackState& state, TickNeighbours n,
+TickUpdate::TickUpdate(DrumMachinePort& drums, SongPlayer& player, PlaybackState& state, TickNeighbours n,
                        TickHooks hooks)
     : drums_(drums), player_(player), state_(state), n_(n), hooks_(std::move(hooks)) {
     requireAll(hooks_);
@@ -177,7 +177,7 @@ void TickUpdate::stepLeds() {
         step = kit::roundedOrZero(7 * t / 750) % 16;
     }
     if (step < 0) step += 16;
-    const int32_t old = drums_.LitStep;
+    const int32_t old = drums_.litStep();
     if (step == old) return;
     if (old >= 0) {
         n_.desk.drawLook(core::elementNumber(core::Element::StepLedBase) + old, false);
@@ -185,7 +185,7 @@ void TickUpdate::stepLeds() {
     }
     n_.desk.drawLook(core::elementNumber(core::Element::StepLedBase) + step, true);
     n_.desk.matrixHighlight(step + 1, true);
-    drums_.LitStep = step;
+    drums_.setLitStep(step);
 }
 
 void TickUpdate::restart(int64_t now) {

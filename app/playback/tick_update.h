@@ -16,7 +16,7 @@
 
 namespace yx::playback {
 
-class Drums;
+class DrumMachinePort;
 class SongPlayer;
 struct PlaybackState;
 
@@ -74,7 +74,7 @@ void requireAll(const TickHooks& hooks);
 
 class TickUpdate {
   public:
-    TickUpdate(Drums& drums, SongPlayer& player, PlaybackState& state, TickNeighbours n, TickHooks hooks);
+    TickUpdate(DrumMachinePort& drums, SongPlayer& player, PlaybackState& state, TickNeighbours n, TickHooks hooks);
 
     void TimerUpdate();
     // Milliseconds until the blinking group button changes its look; -1 when none blinks.
@@ -99,7 +99,7 @@ class TickUpdate {
     void arrangerDuties(int64_t now);
     void log(std::string_view line) { n_.ui.log(line); }
 
-    Drums& drums_;
+    DrumMachinePort& drums_;
     SongPlayer& player_;
     PlaybackState& state_;
     TickNeighbours n_;

@@ -1,4 +1,5 @@
-// An effect studio that does nothing, for benchmarks that time what drives it.
+// An effect studio and the effect rack's neighbours that do nothing, for benchmarks that
+// time what drives them.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +9,27 @@
 #include <string_view>
 
 #include "app/playback/ports.h"
+#include "app/playback/testing/recording_effect_rack.h"
 
 namespace yx::playback::bench {
+
+// The rack's neighbours with the effect page shown and the three work files named, doing
+// nothing else.
+class QuietWorld : public RecordingRackNeighbours {
+  public:
+    bool pageShown(int32_t bit) override { return bit == core::pageBitNumber(core::PageBit::Effect); }
+    void setElement(int32_t, int16_t) override {}
+    void Textanzeige(std::string_view, std::string_view) override {}
+    void setEqBand(int32_t, double) override {}
+    void sleepMs(int32_t) override {}
+    void pointerBusy(bool) override {}
+    void AllStop(std::string_view) override {}
+    void clearOpenedFile() override {}
+    std::string workFile() override { return "c:\\temp\\zul32pb.tmp"; }
+    std::string workFileNew() override { return "c:\\temp\\zul33pb.tmp"; }
+    std::string workFileBackup() override { return "c:\\temp\\zul34pb.tmp"; }
+};
+
 
 class QuietStudio : public EffectStudioPort {
   public:

@@ -36,7 +36,7 @@ constexpr std::array kLayers{
     Layer{"utils/", 3},         Layer{"controls/", 3},     Layer{"modules/", 3},    Layer{"language/", 3},
     Layer{"app/core/", 4},      Layer{"app/song/", 5},     Layer{"content/", 6},    Layer{"app/playback/", 7},
     Layer{"app/ui/", 8},        Layer{"app/visualiser_page/", 9, true},
-    Layer{"app/drum_pads/", 9, true},
+    Layer{"app/drum_pads/", 9, true},     Layer{"app/wave_editor/", 9, true},
     Layer{"app/main/", 10},     Layer{"app/", 10},
 };
 

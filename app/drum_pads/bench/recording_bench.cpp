@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "app/drum_pads/pad_keys.h"
-#include "app/playback/drum_recording.h"
-#include "app/playback/drums.h"
+#include "app/drum_pads/drum_recording.h"
+#include "app/drum_pads/drums.h"
 #include "app/playback/song_player.h"
 #include "app/playback/testing/fakes.h"
-#include "app/playback/testing/recording_drum_hooks.h"
+#include "app/drum_pads/testing/recording_drum_hooks.h"
 #include "app/playback/testing/recording_tick_hooks.h"
 #include "app/playback/tick_update.h"
 #include "app/ui/input/key_mapper.h"
@@ -31,8 +31,10 @@
 #include "platform/gui/gui.h"
 #include "platform/gui/headless.h"
 
-namespace yx::playback {
+namespace yx::drum_pads {
 namespace {
+
+using namespace playback;
 
 // The sample list's rebuild: the library's names sorted.
 class SortingSongPage : public fake::SongPage {
@@ -85,7 +87,7 @@ struct Setup {
     Drums drums;
     KeyDesk desk;
     RecordingNeighbours n{song, f.engine, songPage, f.ui, desk, f.drumWidgets};
-    DrumRecording recording{drums, player, n};
+    DrumRecording recording{drums, [this]() -> SongPlayer& { return player; }, n};
 };
 
 constexpr int kPolls = 1000;
@@ -193,8 +195,8 @@ void BM_MergeWorstCaseRatio(benchmark::State& state) {
 }
 
 }  // namespace
-}  // namespace yx::playback
+}  // namespace yx::drum_pads
 
-BENCHMARK(yx::playback::BM_PadKeyPollRatio)->UseManualTime();
-BENCHMARK(yx::playback::BM_IdleTimerUpdateRatio)->UseManualTime();
-BENCHMARK(yx::playback::BM_MergeWorstCaseRatio)->UseManualTime()->Iterations(3);
+BENCHMARK(yx::drum_pads::BM_PadKeyPollRatio)->UseManualTime();
+BENCHMARK(yx::drum_pads::BM_IdleTimerUpdateRatio)->UseManualTime();
+BENCHMARK(yx::drum_pads::BM_MergeWorstCaseRatio)->UseManualTime()->Iterations(3);

@@ -7,12 +7,11 @@
 
 #include "app/core/testing/refused_hooks.h"
 #include "app/drum_pads/pad_keys.h"
-#include "app/playback/tests/drum_fixture.h"
+#include "app/drum_pads/tests/drum_fixture.h"
 
 namespace yx::drum_pads::test {
 namespace {
 
-using playback::test::padBytes;
 
 TEST(PadKeys, KeyIndexesMapToPads) {
     // "0".."9", E D C R F V, none, then the keypad's / * - +.
@@ -20,7 +19,7 @@ TEST(PadKeys, KeyIndexesMapToPads) {
     for (int i = 0; i < kPadKeyCount; ++i) EXPECT_EQ(padOfKey(i), expected[i]) << i;
 }
 
-struct KeysFixture : playback::test::RecordingFixture {
+struct KeysFixture : RecordingFixture {
     explicit KeysFixture(song::EditionKind art = song::EditionKind::Rilo3) : RecordingFixture(art) {
         for (int pad = 1; pad <= 16; ++pad) {
             auto& p = song.PadTabelle[size_t(pad)];

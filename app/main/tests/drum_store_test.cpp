@@ -8,10 +8,9 @@
 #include <string>
 
 #include "app/ui/start/testing/recording_context.h"
+#include "app/main/feature_list.h"
 #include "app/main/song_tables.h"
-#include "app/playback/drums.h"
 #include "app/playback/testing/fakes.h"
-#include "app/playback/testing/recording_drum_hooks.h"
 #include "app/song/mix_file.h"
 #include "app/song/song_model.h"
 #include "platform/sys/files.h"
@@ -38,11 +37,15 @@ TEST(DrumStoreTest, ALoadedMixsPadSettingsAreWhatRenderingReadsAndSetKeysAreSave
     ASSERT_TRUE(song::MixDateiLesen(song, "c:\\mix\\a.mix", "c:\\data\\").reachedEnd);
 
     playback::fake::AllCalls f;
-    playback::RecordingDrumHooks hooks;
-    // Only pads are rendered here: no song plays, so the drums never ask for the player.
-    playback::Drums drums(song, storeB, k.playbackState,
-                          {f.engine, f.padEffects, f.ui, f.songPage, f.drumWidgets}, hooks.hooks(),
-                          []() -> playback::SongPlayer& { std::abort(); });
+    playback::fake::Desk desk;
+    // Only pads are rendered here: no song plays, so the drums never ask for the player, and
+    // no key is polled.
+    const std::unique_ptr<playback::DrumPads> pads = listedDrumPads()(playback::DrumPadNeeds{
+        song, storeB, k.playbackState, f.engine, f.padEffects, f.ui, f.songPage, desk, f.drumWidgets,
+        [](std::string_view) { return std::string(); }, []() -> playback::SongPlayer& { std::abort(); },
+        playback::PadKeyConditions{[] { return 0; }, [] { return false; }, [] { return false; },
+                                   [] { return true; }}});
+    playback::DrumsPort& drums = pads->drums();
     drums.readTempNames();
     song.library.Pfad[2000] = "c:\\waves\\kick.raw";
     song.library.setLibraryState(2000, 99);

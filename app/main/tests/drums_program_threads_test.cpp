@@ -17,7 +17,7 @@
 #include "app/main/tests/demo_sound_run.h"
 #include "app/main/tests/program_harness.h"
 #include "app/main/tests/playback_reach.h"
-#include "app/playback/drums.h"
+#include "app/playback/drum_ports.h"
 #include "app/playback/song_player.h"
 #include "app/song/mix_file.h"
 #include "app/song/song_model.h"
@@ -58,7 +58,7 @@ TEST_F(ProgramDrums, ADemoMixsDrumTrackIsHeardThroughTheRenderedPads) {
         if (binding == nullptr || tables == nullptr || !partsMade(binding))
             return end("the program has no drums");
         song::SongContext& song = tables->context();
-        playback::Drums& drums = reach(binding).drums();
+        playback::DrumsPort& drums = reach(binding).drums();
         ++pass;
         if (pass == 1) {
             if (!song::MixDateiLesen(song, "c:\\mix\\Start.mix", k.config.DatenOrdner).reachedEnd)

@@ -19,7 +19,7 @@
 #include "app/main/tests/program_harness.h"
 #include "app/main/tests/staged_program.h"
 #include "app/main/tests/playback_reach.h"
-#include "app/playback/drums.h"
+#include "app/playback/drum_ports.h"
 #include "app/playback/song_player.h"
 #include "app/ui/draw/blend_queue.h"
 #include "app/ui/pages/element_table.h"
@@ -103,7 +103,7 @@ TEST_F(GrooveMatrixProgram, AVisitPlaysNothingAndARowsButtonPlaysItsSoundOnce) {
             }
             case Phase::Listen:
                 if (anySound(snd::virtualBackend().takeRecorded())) {
-                    heardPads.push_back(reach(binding).drums().AktuellesPad);
+                    heardPads.push_back(reach(binding).drums().currentPad());
                     since = now;
                     phase = Phase::DieAway;
                 } else if (now - since > kRowHeardMs) {

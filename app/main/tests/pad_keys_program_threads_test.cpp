@@ -16,8 +16,7 @@
 #include "app/main/tests/demo_sound_run.h"
 #include "app/main/tests/program_harness.h"
 #include "app/main/tests/playback_reach.h"
-#include "app/playback/drum_recording.h"
-#include "app/playback/drums.h"
+#include "app/playback/drum_ports.h"
 #include "app/playback/previews.h"
 #include "app/playback/song_player.h"
 #include "platform/sys/files.h"
@@ -111,7 +110,7 @@ TEST_F(ProgramPadKeys, EAndOnePlayTheStartMixsPadsOnceEach) {
                     phase = Phase::Press;
                     return;
                 }
-                if (reach(binding).drums().AktuellesPad != pads[key])
+                if (reach(binding).drums().currentPad() != pads[key])
                     return end("the current pad is not pad " + std::to_string(pads[key]));
                 if (++key == 2) return end("");
                 phase = Phase::Press;
@@ -177,7 +176,7 @@ TEST_F(ProgramPadKeys, APadKeyBeforeTheEngineStartsSoundsNothingAndAfterItPlaysT
             case Phase::Listen:
                 if (anySound(snd::virtualBackend().takeRecorded())) {
                     heard = true;
-                    if (reach(binding).drums().AktuellesPad != 1) return end("the current pad is not pad 1");
+                    if (reach(binding).drums().currentPad() != 1) return end("the current pad is not pad 1");
                     return end("");
                 }
                 if (pacer.pacedMs() - since > kPadHeardMs) return end("pad 1 was not heard");
@@ -234,7 +233,7 @@ TEST_F(ProgramPadKeys, PadHitsInALoopRangeBecomeGroovesOfTheLoopsBars) {
             case Phase::StartUp: {
                 if (k.loop.SchleifenZaehler < 100 || !partsMade(binding))
                     return;
-                playback::Drums& drums = reach(binding).drums();
+                playback::DrumsPort& drums = reach(binding).drums();
                 for (int pad = 1; pad <= 16; ++pad) drums.CalcDrum(pad);
                 padFilesBefore = padFiles(song);
                 // The loop's bars start without steps, so every recorded hit shows.
@@ -266,7 +265,7 @@ TEST_F(ProgramPadKeys, PadHitsInALoopRangeBecomeGroovesOfTheLoopsBars) {
                 // Pad 1 inside one of the loop's bars in the first pass (or the second: while the
                 // engine's play time still reads 0, as at the recorder's start, a hit is dropped),
                 // pad 7 inside the other bar two passes later.
-                const playback::DrumRecording& rec = reach(binding).drumRecording();
+                const playback::DrumRecordingPort& rec = reach(binding).drumRecording();
                 auto recordedBar = [&](int pad) {
                     for (int b : {2, 3})
                         if (rec.DrumAufnahme(b)[size_t(pad - 1)] != 0) return b;
@@ -289,7 +288,7 @@ TEST_F(ProgramPadKeys, PadHitsInALoopRangeBecomeGroovesOfTheLoopsBars) {
                            int(inPass / bar) + 2 != firstBar) {
                     gui::headless::keyDown(heldKey = '1');
                 } else if (pass > firstPass + 2 || pass >= 5) {
-                    playback::Drums& drums = reach(binding).drums();
+                    playback::DrumsPort& drums = reach(binding).drums();
                     binding->AllStop(core::stop_word::Normal);
                     for (int b = 0; b < playback::kSongBars; ++b) {
                         if (drums.matrix().steps(b) == before[size_t(b)]) continue;

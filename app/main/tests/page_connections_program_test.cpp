@@ -27,7 +27,7 @@
 #include "app/main/tests/program_harness.h"
 #include "app/main/tests/step_wait.h"
 #include "app/main/tests/playback_reach.h"
-#include "app/playback/drums.h"
+#include "app/playback/drum_ports.h"
 #include "app/song/song_model.h"
 #include "app/song/ui/arranger_view.h"
 #include "app/song/ui/mix_commands.h"

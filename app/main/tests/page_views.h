@@ -9,7 +9,7 @@
 
 #include "app/core/element_ids.h"
 #include "app/main/page_binding.h"
-#include "app/playback/drums.h"
+#include "app/playback/drum_ports.h"
 #include "app/ui/scene/page_scene.h"
 
 namespace yx::app::testing {

@@ -21,7 +21,7 @@
 #include "app/main/engine_binding.h"
 #include "app/main/page_binding.h"
 #include "app/main/sample_list_binding.h"
-#include "app/playback/drum_recording.h"
+#include "app/main/feature_list.h"
 #include "app/playback/progress_window.h"
 #include "app/song/file_dialogs.h"
 #include "app/main/song_tables.h"
@@ -137,12 +137,8 @@ class PlaybackBindingTest : public com::testing::ComRoot {
         laterParts.push_back(
             binding->bindVisualiserHost([this]() -> playback::VisualiserHostCalls& { return visualiserHost; }));
         laterParts.push_back(binding->bindPageKeyPass([] { return false; }));
-        // No keys are read here: the pad keys' poll finds none.
-        struct NoKeys : playback::PadKeyPoll {
-            void TastenAbfrage() override {}
-        };
-        laterParts.push_back(binding->bindPadKeys(
-            [](const playback::PadKeyParts&) -> std::unique_ptr<playback::PadKeyPoll> { return std::make_unique<NoKeys>(); }));
+        laterParts.push_back(binding->bindDrumPads(listedDrumPads()));
+        laterParts.push_back(binding->bindWaveEditor(listedWaveEditor()));
         k.playbackServices.put(*player.get());
         k.engine.put(*k.adopt(engineBinding([this] { binding->PlaybackStop(); }, [this] { binding->afterAInit(); })));
         ctx = &songTables.context();

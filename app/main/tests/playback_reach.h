@@ -33,9 +33,9 @@ class PlayingReach {
     playback::EffectStudioPort& effectStudio() const { return p_.effectStudio(); }
     playback::VisualiserFrontControl& visualiser() const { return p_.visualiser(); }
     playback::EndstufePort& outputStage() const { return p_.outputStage(); }
-    playback::Drums& drums() const { return p_.drums(); }
+    playback::DrumsPort& drums() const { return p_.drums(); }
     playback::Previews& previews() const { return p_.previews(); }
-    playback::DrumRecording& drumRecording() const { return p_.drumRecording(); }
+    playback::DrumRecordingPort& drumRecording() const { return p_.drumRecording(); }
     playback::TickUpdate& tickUpdate() const { return p_.tickUpdate(); }
     playback::MixerControls& mixerControls() const { return p_.mixerControls(); }
     RackBinding& rack() const { return p_.rack(); }

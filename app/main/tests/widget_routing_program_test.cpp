@@ -15,7 +15,7 @@
 #include "app/main/tests/page_views.h"
 #include "app/main/tests/program_harness.h"
 #include "app/main/tests/playback_reach.h"
-#include "app/playback/drums.h"
+#include "app/playback/drum_ports.h"
 #include "app/ui/scene/page_scene.h"
 #include "app/ui/start/start_context.h"
 #include "app/ui/widgets_api/grafik_fx.h"
@@ -28,7 +28,7 @@ constexpr auto kRoutingPatience = std::chrono::seconds(180);
 
 using Bars = std::vector<playback::StepRow>;
 
-Bars allBars(playback::Drums& d) {
+Bars allBars(playback::DrumsPort& d) {
     Bars b;
     for (int t = 0; t < playback::kSongBars; ++t) b.push_back(d.matrix().steps(t));
     return b;

@@ -15,7 +15,7 @@
 
 #include "app/core/testing/recording_seam.h"
 #include "app/playback/control_ports.h"
-#include "app/playback/editor_host.h"
+#include "app/playback/wave_editor_ports.h"
 #include "app/playback/pad_effects.h"
 #include "app/playback/ports.h"
 #include "app/playback/slider_plugs.h"

@@ -5,7 +5,6 @@
 #include <set>
 
 #include "app/core/element_ids.h"
-#include "app/playback/drums.h"
 #include "app/playback/mixer_controls.h"
 #include "app/playback/tests/fixture.h"
 #include "platform/sys/clock.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/playback/editor_host.h"
+#include "app/playback/wave_editor_ports.h"
 #include "app/playback/effect_rack.h"
 #include "app/playback/output_stage_settings.h"
 #include "app/playback/testing/fakes.h"

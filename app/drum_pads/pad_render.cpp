@@ -7,14 +7,16 @@
 #include <vector>
 
 #include "app/core/command_words.h"
-#include "app/playback/drums.h"
+#include "app/drum_pads/drums.h"
 #include "app/playback/song_player.h"
 #include "app/song/archives.h"
 #include "platform/kit/number_text.h"
 #include "platform/kit/numbers.h"
 #include "platform/sys/files.h"
 
-namespace yx::playback {
+namespace yx::drum_pads {
+
+using namespace playback;
 
 namespace {
 
@@ -57,19 +59,6 @@ int32_t roundedLong(double x) {
 }
 
 }  // namespace
-
-const char* padEffectExport(PadEffect e) {
-    static constexpr std::array<const char*, kPadEffectSetters> names{
-        "DPFX_Overdrive_SetFilter", "DPFX_Overdrive_SetDrive", "DPFX_Echo_SetDelayTimeFader",
-        "DPFX_Echo_SetFeedback",    "DPFX_Echo_SetFXVolume",   "DPFX_Echo_SetPattern",
-        "DPFX_Reverb_SetTime",      "DPFX_Reverb_SetPreDelay", "DPFX_Reverb_SetFXVolume",
-        "DPFX_Reverb_SetColour",    "DPFX_UseChorus",          "DPFX_Chorus_SetVolume",
-        "DPFX_Chorus_SetSpeed",     "DPFX_UseSweep",           "DPFX_Sweep_SetDepth",
-        "DPFX_Sweep_SetResonance",  "DPFX_Sweep_SetSpeed",     "DPFX_UseEqualizer",
-        "DPFX_UseOverdrive",        "DPFX_UseReverb",          "DPFX_UseEcho"};
-    const auto i = static_cast<size_t>(e);
-    return i < names.size() ? names[i] : "";
-}
 
 std::string engineTempName(EnginePort& engine, int32_t which) {
     std::array<char, kTempNameBuffer> buffer{};
@@ -231,8 +220,8 @@ void Drums::DrumNeuberechnung2() {
 
 void Drums::LadeMetro() {
     if (metroDone_) return;
-    n_.engine.RWavToTemp(programFolder + "metro.zul", names_.metronome, 0, 0, 0, 0, 0);
+    n_.engine.RWavToTemp(programFolder_ + "metro.zul", names_.metronome, 0, 0, 0, 0, 0);
     metroDone_ = true;
 }
 
-}  // namespace yx::playback
+}  // namespace yx::drum_pads

@@ -6,13 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "app/playback/drum_recording.h"
-#include "app/playback/drums.h"
-#include "app/playback/testing/recording_drum_hooks.h"
+#include "app/drum_pads/drum_recording.h"
+#include "app/drum_pads/drums.h"
+#include "app/drum_pads/testing/recording_drum_hooks.h"
 #include "app/playback/tests/fixture.h"
 #include "platform/sys/tests/testroot_support.h"
 
-namespace yx::playback::test {
+namespace yx::drum_pads::test {
+
+using namespace playback;
+using playback::test::PlayerFixture;
 
 struct DrumFixture : PlayerFixture {
     explicit DrumFixture(song::EditionKind art = song::EditionKind::Rilo3) : PlayerFixture(art) {
@@ -74,7 +77,7 @@ struct RecordingFixture : DrumFixture {
     }
     fake::Desk desk{&f.callLog};
     RecordingNeighbours n{song, f.engine, f.songPage, f.ui, desk, f.drumWidgets};
-    DrumRecording rec{drums, ab, n};
+    DrumRecording rec{drums, [this]() -> SongPlayer& { return ab; }, n};
 };
 
-}  // namespace yx::playback::test
+}  // namespace yx::drum_pads::test

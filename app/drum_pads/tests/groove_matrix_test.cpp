@@ -2,9 +2,10 @@
 // drum-track placements, loop play from the matrix page, and the pad page's display.
 #include <gtest/gtest.h>
 
-#include "app/playback/tests/drum_fixture.h"
+#include "app/drum_pads/tests/drum_fixture.h"
+#include "app/playback/mixer_controls.h"
 
-namespace yx::playback::test {
+namespace yx::drum_pads::test {
 namespace {
 
 namespace E = drum_elements;
@@ -203,4 +204,4 @@ TEST(GrooveMatrixTest, ThePadPageShowsThePads) {
 }
 
 }  // namespace
-}  // namespace yx::playback::test
+}  // namespace yx::drum_pads::test

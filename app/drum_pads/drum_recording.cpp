@@ -1,16 +1,19 @@
-#include "app/playback/drum_recording.h"
+#include "app/drum_pads/drum_recording.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "app/core/element_ids.h"
-#include "app/playback/drums.h"
+#include "app/drum_pads/drums.h"
 #include "app/playback/song_player.h"
 #include "platform/kit/numbers.h"
 
-namespace yx::playback {
+namespace yx::drum_pads {
+
+using namespace playback;
 
 namespace {
 
@@ -19,11 +22,11 @@ constexpr int32_t kStripBars = 22;  // the recording strip spans the visible bar
 
 }  // namespace
 
-DrumRecording::DrumRecording(Drums& drums, SongPlayer& player, RecordingNeighbours n)
-    : drums_(drums), player_(player), n_(n), rows_(kRecordedBars, StepRow{}) {}
+DrumRecording::DrumRecording(Drums& drums, std::function<playback::SongPlayer&()> player, RecordingNeighbours n)
+    : drums_(drums), player_(std::move(player)), n_(n), rows_(kRecordedBars, StepRow{}) {}
 
 void DrumRecording::DrumRec(int32_t info) {
-    const TransportState& st = player_.state();
+    const TransportState& st = player_().state();
     if (!st.AufnahmeAktiv) return;
     if (info == 0) {
         std::fill(rows_.begin(), rows_.end(), StepRow{});
@@ -39,16 +42,16 @@ void DrumRecording::DrumRec(int32_t info) {
     if (bar < 16) return;
     // The song byte through the cursor's own mapping: a loop range wraps by its length, the
     // whole-song loop counts from the pass the time lies in.
-    const int16_t pass = player_.passAt(p);
-    const int64_t d = player_.songByteAt(p, pass);
+    const int16_t pass = player_().passAt(p);
+    const int64_t d = player_().songByteAt(p, pass);
     const int64_t sixteenth = bar / 16;
     int64_t e = (d + bar / 32) / sixteenth;
     if (d + bar / 32 < 0) e = -1;
-    if (player_.loopMode()) {
+    if (player_().loopMode()) {
         // Rounding past the loop's last sixteenth lands on the bar heard next: the loop's first.
         if (e >= int64_t(st.LoopRechts) * 16) e = int64_t(st.LoopLinks - 1) * 16;
     } else if (st.LoopSchalter) {
-        const int64_t len = player_.passLength(pass);
+        const int64_t len = player_().passLength(pass);
         if (len > 0 && e * sixteenth >= len) e = 0;
     }
     const int64_t b = e >= 0 ? e / 16 : -1;
@@ -144,4 +147,4 @@ void DrumRecording::showDropPad(int32_t pad, std::string_view draggedName) {
     n_.widgets.showText("PadNamen", pad - 1, draggedName);
 }
 
-}  // namespace yx::playback
+}  // namespace yx::drum_pads

@@ -8,7 +8,7 @@
 #include "app/core/text_slots.h"
 #include "app/playback/previews.h"
 #include "app/playback/testing/recording_tick_hooks.h"
-#include "app/playback/tests/drum_fixture.h"
+#include "app/drum_pads/tests/drum_fixture.h"
 #include "app/playback/tick_update.h"
 
 #include <cstdint>
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace yx::playback::test {
+namespace yx::drum_pads::test {
 namespace {
 
 struct PreviewFixture : DrumFixture {
@@ -492,4 +492,4 @@ TEST(BoundHooks, AnEmptyHookIsRefusedByName) {
 }
 
 }  // namespace
-}  // namespace yx::playback::test
+}  // namespace yx::drum_pads::test

@@ -3,11 +3,13 @@
 // rendering.
 #include "app/core/bound_hooks.h"
 #include "app/core/command_words.h"
-#include "app/playback/drums.h"
+#include "app/drum_pads/drums.h"
 #include "app/playback/song_player.h"
 #include "platform/kit/text.h"
 
-namespace yx::playback {
+namespace yx::drum_pads {
+
+using namespace playback;
 
 namespace E = drum_elements;
 
@@ -141,4 +143,4 @@ void Drums::SetDrumRegler() {
     e.RDrum(core::engine_drum::DVolume, song_.Drums.DrumVolume, 0);
 }
 
-}  // namespace yx::playback
+}  // namespace yx::drum_pads

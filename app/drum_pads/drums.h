@@ -14,44 +14,26 @@
 #include <string_view>
 
 #include "app/core/element_ids.h"
-#include "app/playback/drum_matrix.h"
-#include "app/playback/pad_effects.h"
-#include "app/playback/parameter_store.h"
-#include "app/playback/playback_services.h"
-#include "app/playback/ports.h"
-#include "app/song/song_model.h"
+#include "app/playback/drum_ports.h"
 
-namespace yx::playback {
+namespace yx::drum_pads {
 
-class SongPlayer;
-
-// The engine temp names the host uses. The metronome and the pad files are shared with the
-// engine by design; 0, 1, 19, 20 and 25 are the engine's alone.
-struct EngineTempNames {
-    static constexpr int32_t kMetronome = 2, kClickPreview = 21, kSpokenPreview = 22;
-    static constexpr int32_t padIndex(int pad) { return pad + 2; }
-    static constexpr std::array<int32_t, 5> kEngineOwn{0, 1, 19, 20, 25};
-
-    std::string metronome;
-    std::array<std::string, 17> pads;  // 1..16
-    std::string clickPreview, spokenPreview;  // empty when disabled by a clash
-};
+using playback::DrumMatrix;
+using playback::EngineTempNames;
+using playback::StepRow;
 
 // AGetString with a 220-byte buffer, cut at the first zero character.
-std::string engineTempName(EnginePort& engine, int32_t which);
+std::string engineTempName(playback::EnginePort& engine, int32_t which);
 // Reads every name and checks them distinct from each other and from the engine's own; a
 // clash is logged and disables the clashing preview, never a pad.
-EngineTempNames readEngineTempNames(EnginePort& engine, const std::function<void(std::string_view)>& log);
-
-// The mixer's drum slider (object 845) for a drum volume: the reverse of its mapping.
-int32_t drumBusSlider(int32_t drumVolume);
+EngineTempNames readEngineTempNames(playback::EnginePort& engine, const std::function<void(std::string_view)>& log);
 
 struct DrumNeighbours {
-    EnginePort& engine;
-    PadEffectsPort& padEffects;
-    SurfacePort& ui;
-    SongPort& songPage;
-    DrumWidgetPort& widgets;
+    playback::EnginePort& engine;
+    playback::PadEffectsPort& padEffects;
+    playback::SurfacePort& ui;
+    playback::SongPort& songPage;
+    playback::DrumWidgetPort& widgets;
 };
 
 // Element numbers of the drum pages.
@@ -76,59 +58,67 @@ struct DrumHooks {
     std::function<void()> onRecordingEnd;
 };
 
-class Drums : public DrumPort {
+class Drums final : public playback::DrumsPort {
   public:
     // player: the song player whose start bar, loop range, loop table and stop the drums use;
     // it plays the drums, so it is made after them and reached at each use.
-    Drums(song::SongContext& song, ParameterStores& stores, PlaybackState& state, DrumNeighbours n,
-          DrumHooks hooks, std::function<SongPlayer&()> player);
+    Drums(song::SongContext& song, playback::ParameterStores& stores, playback::PlaybackState& state,
+          DrumNeighbours n, DrumHooks hooks, std::function<playback::SongPlayer&()> player);
     // After AInit: the engine's temp names.
-    void readTempNames();
-    const EngineTempNames& tempNames() const { return names_; }
+    void readTempNames() override;
+    const EngineTempNames& tempNames() const override { return names_; }
 
     // Where the chain's constants ("pattern.dat") and the metronome ("metro.zul") are.
     std::string SystemOrdner = "C:\\WINDOWS\\SYSTEM\\";
-    std::string programFolder = "c:\\Yaxo\\Yaxo\\";
+    void setFolders(const std::string& systemFolder, const std::string& programFolder) override {
+        if (!systemFolder.empty()) SystemOrdner = systemFolder;  // a start without one keeps the default
+        programFolder_ = programFolder;
+    }
+    const std::string& programFolder() const override { return programFolder_; }
     // ---- pad rendering ----
-    void CalcDrum(int item);
+    void CalcDrum(int item) override;
     // Renders every pad whose sound changed or was not rendered yet.
-    void renderStale();
-    void AllDrumSet();
-    void DrumNeuberechnung();
-    void DrumNeuberechnung2();
-    void LadeMetro();
-    bool padEffectsOff() const { return fxDisabled_; }
-    bool metronomeReady() const { return metroDone_; }
+    void renderStale() override;
+    void AllDrumSet() override;
+    void DrumNeuberechnung() override;
+    void DrumNeuberechnung2() override;
+    void LadeMetro() override;
+    bool padEffectsOff() const override { return fxDisabled_; }
+    bool metronomeReady() const override { return metroDone_; }
 
     // ---- drum machine ----
-    void DrumPlay(std::string_view mode);
+    void DrumPlay(std::string_view mode) override;
     void DrumPlay() override { DrumPlay("normal"); }
     void DrumPreload() override;
     void DrumStop() override;
     void DrumRec() override;
-    void SetDrumRegler();
+    void SetDrumRegler() override;
 
     // ---- groove matrix and pad page ----
-    void ReadDrumSpur();
-    void GetTaktLeds(int32_t t, int imode);
-    void SetTaktLeds(int32_t t);
-    void PlayMatrix();
-    bool DrumDoppelTest(int32_t SampleNummer);
+    void ReadDrumSpur() override;
+    void GetTaktLeds(int32_t t, int imode) override;
+    void SetTaktLeds(int32_t t) override;
+    void PlayMatrix() override;
+    bool DrumDoppelTest(int32_t SampleNummer) override;
     void DLedAktivieren(std::string_view stem, int32_t onum);
-    void ZeigeDrums();
-    bool DrumTextKlick(int32_t Button, int32_t Shift, int32_t X, int32_t Y);
+    void ZeigeDrums() override;
+    bool DrumTextKlick(int32_t Button, int32_t Shift, int32_t X, int32_t Y) override;
     void sortingDrum();
 
-    DrumMatrix& matrix() { return matrix_; }
+    DrumMatrix& matrix() override { return matrix_; }
     const StepRow& workingRow() const { return working_; }
 
     // State of the main window's drum side.
     int AktuellesPad = 1;
-    bool running() const { return running_; }
-    bool previewing() const { return preview_; }
+    int currentPad() const override { return AktuellesPad; }
+    void setCurrentPad(int pad) override { AktuellesPad = pad; }
+    bool running() const override { return running_; }
+    bool previewing() const override { return preview_; }
     bool loopRequest() const { return loopRequest_; }
     // The step LED the play cursor lit on the matrix page (-1: none).
     int32_t LitStep = -1;
+    int32_t litStep() const override { return LitStep; }
+    void setLitStep(int32_t step) override { LitStep = step; }
     // A merge of mixes runs: the tracks are not redrawn per edit, "full" is logged once.
     bool mergeRunning = false;
     // While set, the sample list is rebuilt once when it is cleared, not after every new groove.
@@ -148,11 +138,12 @@ class Drums : public DrumPort {
     void log(std::string_view line) { n_.ui.log(line); }
 
     song::SongContext& song_;
-    ParameterStores& stores_;
-    PlaybackState& state_;
+    playback::ParameterStores& stores_;
+    playback::PlaybackState& state_;
     DrumNeighbours n_;
     DrumHooks hooks_;
-    std::function<SongPlayer&()> player_;
+    std::function<playback::SongPlayer&()> player_;
+    std::string programFolder_ = "c:\\Yaxo\\Yaxo\\";
     DrumMatrix matrix_;
     StepRow working_{};
     EngineTempNames names_;
@@ -163,4 +154,4 @@ class Drums : public DrumPort {
     bool holdListRebuild_ = false, listRebuildPending_ = false;
 };
 
-}  // namespace yx::playback
+}  // namespace yx::drum_pads

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/playback/drums.h"
+#include "app/drum_pads/drums.h"
 
-namespace yx::playback {
+namespace yx::drum_pads {
 
 struct RecordingDrumHooks {
     std::map<std::string, std::string, std::less<>> texts;
@@ -24,4 +24,4 @@ struct RecordingDrumHooks {
     }
 };
 
-}  // namespace yx::playback
+}  // namespace yx::drum_pads

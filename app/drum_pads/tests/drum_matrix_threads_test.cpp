@@ -6,9 +6,9 @@
 #include <set>
 #include <thread>
 
-#include "app/playback/tests/drum_fixture.h"
+#include "app/drum_pads/tests/drum_fixture.h"
 
-namespace yx::playback::test {
+namespace yx::drum_pads::test {
 namespace {
 
 TEST(DrumMatrixThreadsTest, AReaderSeesWholeCellsWhileTheMatrixIsRebuiltAndEdited) {
@@ -45,4 +45,4 @@ TEST(DrumMatrixThreadsTest, AReaderSeesWholeCellsWhileTheMatrixIsRebuiltAndEdite
 }
 
 }  // namespace
-}  // namespace yx::playback::test
+}  // namespace yx::drum_pads::test

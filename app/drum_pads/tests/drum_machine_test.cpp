@@ -2,9 +2,9 @@
 // engine's resulting drum state.
 #include <gtest/gtest.h>
 
-#include "app/playback/tests/drum_fixture.h"
+#include "app/drum_pads/tests/drum_fixture.h"
 
-namespace yx::playback::test {
+namespace yx::drum_pads::test {
 namespace {
 
 namespace E = drum_elements;
@@ -103,4 +103,4 @@ TEST(DrumMachineTest, PadVoiceSettingsGoToTheEngineWithTheBusEffectsOff) {
 }
 
 }  // namespace
-}  // namespace yx::playback::test
+}  // namespace yx::drum_pads::test

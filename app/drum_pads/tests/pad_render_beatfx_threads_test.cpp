@@ -3,16 +3,17 @@
 // run through the chain exactly as a direct call on the same buffer renders it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <thread>
 
 #include "app/playback/pad_effects_real.h"
-#include "app/playback/tests/drum_fixture.h"
+#include "app/drum_pads/tests/drum_fixture.h"
 #include "content/padfx/pattern_content.h"
 #include "padfx/beatfx.h"
 
-namespace yx::playback::test {
+namespace yx::drum_pads::test {
 namespace {
 
 void inFreshThread(const std::function<void()>& fn) {
@@ -112,4 +113,4 @@ TEST(PadRenderBeatfxTest, WithoutTheConstantsFileEveryPadStaysDry) {
 }
 
 }  // namespace
-}  // namespace yx::playback::test
+}  // namespace yx::drum_pads::test

@@ -1,4 +1,4 @@
-#include "app/playback/editor_host.h"
+#include "app/wave_editor/editor_host.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,16 @@
 #include "app/playback/tests/rack_fixture.h"
 #include "platform/sys/tests/testroot_support.h"
 
-namespace yx::playback {
+namespace yx::wave_editor {
 namespace {
 
-using testing::RackWorld;
+using playback::EffectRack;
+using playback::EffectSampleState;
+using playback::LibrarySample;
+using playback::ParameterStores;
+namespace fake = playback::fake;
+
+using playback::testing::RackWorld;
 
 class EditorHostTest : public sys::testing::TestRootFixture {
   protected:
@@ -159,4 +165,4 @@ TEST_F(EditorHostTest, UndoAfterANewSampleWasLoadedDoesNothing) {
 }
 
 }  // namespace
-}  // namespace yx::playback
+}  // namespace yx::wave_editor

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "app/playback/tests/drum_fixture.h"
+#include "app/drum_pads/tests/drum_fixture.h"
 
-namespace yx::playback::test {
+namespace yx::drum_pads::test {
 namespace {
 
 using PadRender = DrumFixture;
@@ -251,4 +251,4 @@ TEST(PadRenderTest, TempNamesAreDistinctAndAClashDisablesOnlyAPreview) {
 }
 
 }  // namespace
-}  // namespace yx::playback::test
+}  // namespace yx::drum_pads::test

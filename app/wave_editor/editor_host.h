@@ -11,30 +11,18 @@
 #include <cstdint>
 #include <string>
 
-#include "app/playback/effect_rack.h"
+#include "app/playback/wave_editor_ports.h"
 
-namespace yx::playback {
+namespace yx::wave_editor {
 
-// The wave editor control by dispatch id.
-class EditorPort {
+class EditorHost final : public playback::WaveEditorCommands {
   public:
-    virtual ~EditorPort() = default;
-    // Cut, Copy, Paste, InsertSilence, Trim, Normalize, Undo (no arguments), FadeIn and
-    // FadeOut (type 1).
-    virtual void command(int32_t dispid) = 0;
-    virtual void LoadMix(const std::string& file) = 0;
-    // True when the file was written.
-    virtual bool SaveMix(const std::string& file) = 0;
-};
-
-class EditorHost {
-  public:
-    EditorHost(RackNeighbours& n, EditorPort& editor, EffectSampleState& sample)
+    EditorHost(playback::RackNeighbours& n, playback::EditorPort& editor, playback::EffectSampleState& sample)
         : n_(n), editor_(editor), sample_(sample) {}
 
-    void EditorBefehl(int32_t onr);
+    void EditorBefehl(int32_t onr) override;
     // The whole clip selected (the control's SelectAll).
-    void SelectAll() { editor_.command(kSelectAllDispid); }
+    void SelectAll() override { editor_.command(kSelectAllDispid); }
     static constexpr int32_t kSelectAllDispid = 11;
 
   private:
@@ -44,9 +32,9 @@ class EditorHost {
     // Saves the edit into the new copy and rotates; false (logged) when nothing rotated.
     bool saveAndRotate(const std::string& work, const std::string& fresh, const std::string& backup);
 
-    RackNeighbours& n_;
-    EditorPort& editor_;
-    EffectSampleState& sample_;
+    playback::RackNeighbours& n_;
+    playback::EditorPort& editor_;
+    playback::EffectSampleState& sample_;
 };
 
-}  // namespace yx::playback
+}  // namespace yx::wave_editor

@@ -8,10 +8,10 @@
 #include "app/core/bound_hooks.h"
 #include "app/core/element_ids.h"
 #include "app/core/testing/refused_hooks.h"
-#include "app/playback/drum_recording.h"
-#include "app/playback/tests/drum_fixture.h"
+#include "app/drum_pads/drum_recording.h"
+#include "app/drum_pads/tests/drum_fixture.h"
 
-namespace yx::playback::test {
+namespace yx::drum_pads::test {
 namespace {
 
 using core::Element;
@@ -227,4 +227,4 @@ TEST(BoundHooks, DrumsRefuseAnEmptyHookByName) {
 }
 
 }  // namespace
-}  // namespace yx::playback::test
+}  // namespace yx::drum_pads::test

@@ -4,7 +4,8 @@
 #include <algorithm>
 
 #include "app/core/command_words.h"
-#include "app/playback/drums.h"
+#include "app/drum_pads/drums.h"
+#include "app/playback/mixer_controls.h"
 #include "app/playback/song_player.h"
 #include "platform/kit/number_text.h"
 #include "platform/kit/numbers.h"
@@ -12,7 +13,9 @@
 #include "platform/kit/text.h"
 #include "platform/sys/paths.h"
 
-namespace yx::playback {
+namespace yx::drum_pads {
+
+using namespace playback;
 
 namespace E = drum_elements;
 
@@ -29,11 +32,6 @@ int32_t barOf(int32_t pos) {
 }
 
 }  // namespace
-
-int32_t drumBusSlider(int32_t drumVolume) {
-    if (drumVolume <= 16384) return kit::roundedOrZero(drumVolume * 26214.0 / 16384);
-    return kit::roundedOrZero(26214 + (drumVolume - 16384) / 16384.0 * 6553);
-}
 
 // The drum-track placement whose bar is t (its position rounded as ReadDrumSpur rounds it).
 int32_t Drums::placementOfBar(int32_t t) const {
@@ -284,4 +282,4 @@ void Drums::sortingDrum() {
     n_.ui.hourglass(false);
 }
 
-}  // namespace yx::playback
+}  // namespace yx::drum_pads

@@ -16,17 +16,20 @@
 #include <string>
 #include <system_error>
 
-#include "app/playback/drums.h"
+#include "app/drum_pads/drums.h"
 #include "app/playback/pad_effects_real.h"
+#include "app/playback/song_player.h"
 #include "app/playback/testing/fakes.h"
-#include "app/playback/testing/recording_drum_hooks.h"
+#include "app/drum_pads/testing/recording_drum_hooks.h"
 #include "content/padfx/pattern_content.h"
 #include "padfx/beatfx.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 
-namespace yx::playback {
+namespace yx::drum_pads {
 namespace {
+
+using namespace playback;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -113,9 +116,15 @@ struct Bench {
     fake::SongPage songPage;
     fake::DrumWidgets widgets;
     RecordingDrumHooks hooks;
-    // The benchmark renders pads only: no song plays, so the drums never ask for the player.
+    // No song plays: the player is there for the bar the matrix shows after a rebuild.
+    fake::AllCalls f;
+    SongPlayer player{song,
+                      state,
+                      {f.engine, f.endstufe, f.visualiser, f.effectStudio, songPage, f.ui, f.routines, f.routines,
+                       f.routines, f.routines, f.routines},
+                      f.unwatchedCursor.neighbours()};
     Drums drums{song, stores, state, {engine, chain, ui, songPage, widgets}, hooks.hooks(),
-                []() -> SongPlayer& { std::abort(); }};
+                [this]() -> SongPlayer& { return player; }};
 };
 
 // CalcDrum of one pad with all six effects (the conversion left out: the fake's copy is not
@@ -247,4 +256,4 @@ void BM_GetTaktLedsAgainstAPlainComparison(benchmark::State& state) {
 BENCHMARK(BM_GetTaktLedsAgainstAPlainComparison)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
-}  // namespace yx::playback
+}  // namespace yx::drum_pads

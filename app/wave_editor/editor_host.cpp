@@ -1,4 +1,4 @@
-#include "app/playback/editor_host.h"
+#include "app/wave_editor/editor_host.h"
 
 #include "app/core/command_words.h"
 #include "app/core/editor_dispatch.h"
@@ -6,7 +6,7 @@
 #include "platform/kit/text.h"
 #include "platform/sys/log.h"
 
-namespace yx::playback {
+namespace yx::wave_editor {
 
 namespace E = core::editor;
 
@@ -118,4 +118,4 @@ void EditorHost::EditorBefehl(int32_t onr) {
     n_.pointerBusy(false);
 }
 
-}  // namespace yx::playback
+}  // namespace yx::wave_editor
