@@ -299,7 +299,9 @@ void PageBinding::layoutConstants() {
 
 void PageBinding::CursorLaden() {
     const std::string& folder = k_.config.layout.GrafikPfad;
-    k_.mainWindow->pointerPictures(folder + "erase.cur", folder + "null.cur");
+    const auto erase = graphicsPictures_.hand(folder + "erase.cur"), none = graphicsPictures_.hand(folder + "null.cur");
+    k_.mainWindow->pointerPictures(erase.path, none.path);
+    graphicsPictures_.tellRefused();
 }
 
 void PageBinding::GFX_SetActiveWindow(int32_t mainWindow) {

@@ -13,21 +13,26 @@ GraphicsFolderPictures::GraphicsFolderPictures(PictureLoaderPort& loader, const 
                                                MessageBoxPort& box)
     : loader_(loader), layout_(layout), box_(box) {}
 
-LoadedPicture GraphicsFolderPictures::ALoad(const std::string& path) {
+GraphicsFolderPictures::HandedFile::~HandedFile() {
+    if (held_) sys::fileClose(held_);
+}
+
+GraphicsFolderPictures::HandedFile GraphicsFolderPictures::hand(const std::string& path) {
     const std::string& folder = layout_.GrafikPfad;
     const bool inside = !folder.empty() && kit::lcase(path).starts_with(kit::lcase(folder));
-    if (!inside) return loader_.ALoad(path);
+    if (!inside) return {path, 0};
     const sys::FileHandle held =
         sys::fileOpenBeneath(folder, path, sys::kRead, sys::kShareReadWrite, sys::Disposition::OpenExisting);
-    if (held) {
-        const LoadedPicture picture = loader_.ALoad(sys::fileReopenPath(held));
-        sys::fileClose(held);
-        return picture;
-    }
-    if (!sys::refusedBeneath(errno)) return loader_.ALoad(path);  // missing: fails there as ever
+    if (held) return {sys::fileReopenPath(held), held};
+    if (!sys::refusedBeneath(errno)) return {path, 0};  // missing: the reader fails as ever
     sys::debugLog("pictures: '" + path + "' not loaded: it is reached through a link");
     if (refusedSeen_.insert(kit::lcase(path)).second) refusedUntold_.push_back(path);
-    return {};
+    return {std::string(), 0};
+}
+
+LoadedPicture GraphicsFolderPictures::ALoad(const std::string& path) {
+    const HandedFile file = hand(path);
+    return file.path.empty() ? LoadedPicture{} : loader_.ALoad(file.path);
 }
 
 void GraphicsFolderPictures::tellRefused() {

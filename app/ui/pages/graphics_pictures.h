@@ -25,6 +25,23 @@ class GraphicsFolderPictures : public PictureLoaderPort {
     // `layout` gives the graphics folder at each load (it is set once the start has read it).
     GraphicsFolderPictures(PictureLoaderPort& loader, const core::Layout& layout, MessageBoxPort& box);
 
+    // A file of the graphics folder as a reader that takes a path may be handed it: `path`
+    // names the file opened beneath the folder, held open while this lives. Empty when a link
+    // lies on its way (noted for the user); the path itself when the file is missing or lies
+    // outside the graphics folder.
+    class HandedFile {
+      public:
+        HandedFile(std::string path, int32_t held) : path(std::move(path)), held_(held) {}
+        ~HandedFile();
+        HandedFile(const HandedFile&) = delete;
+        HandedFile& operator=(const HandedFile&) = delete;
+        const std::string path;
+
+      private:
+        const int32_t held_;  // the file handle, 0 for none
+    };
+    HandedFile hand(const std::string& path);
+
     LoadedPicture ALoad(const std::string& path) override;
     void AClose(int32_t hdc) override { loader_.AClose(hdc); }
 
