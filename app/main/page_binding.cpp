@@ -273,15 +273,16 @@ PageBinding::PageBinding(ui::StartContext& k, SongTables& songTables)
       songTables_(songTables),
       box_(k),
       pictures_(pictureLoader()),
-      context_(box_, *pictures_, tooltip_),
-      widgetServices_(std::make_unique<ProgramWidgetServices>(context_, *pictures_, plugs_)),
+      graphicsPictures_(*pictures_, k.config.layout, box_),
+      context_(box_, graphicsPictures_, tooltip_),
+      widgetServices_(std::make_unique<ProgramWidgetServices>(context_, graphicsPictures_, plugs_)),
       widgets_(std::make_unique<ui::widgets::WidgetObject>(*widgetServices_, k.config.layout, k.config.ed)),
       blend_(libraryBlend()),
       drawServices_(std::make_unique<ProgramDrawServices>(k, plugs_)),
       sceneServices_(std::make_unique<ProgramSceneServices>(k, songTables, plugs_)),
-      drawing_({context_, k.config.layout, k.config.ed, *blend_, *pictures_, *widgets_, *drawServices_,
+      drawing_({context_, k.config.layout, k.config.ed, *blend_, graphicsPictures_, *widgets_, *drawServices_,
                 k.playbackState.stretch}),
-      scene_({context_, drawing_, *widgets_, *pictures_, *sceneServices_, k.config.layout, k.config.ed, 0, 0}) {
+      scene_({context_, drawing_, *widgets_, graphicsPictures_, *sceneServices_, k.config.layout, k.config.ed, 0, 0}) {
     for (const core::SlotBase* slot : std::initializer_list<const core::SlotBase*>{
              &plugs_.arranger, &plugs_.sampleList, &plugs_.player, &plugs_.mixCommands, &plugs_.input, &plugs_.SampiAus,
              &openDebugWindow, &drawing_.sampiPressed})
@@ -295,7 +296,9 @@ void PageBinding::layoutConstants() {
 
 void PageBinding::CursorLaden() {
     const std::string& folder = k_.config.layout.GrafikPfad;
-    k_.mainWindow->pointerPictures(folder + "erase.cur", folder + "null.cur");
+    const auto erase = graphicsPictures_.hand(folder + "erase.cur"), none = graphicsPictures_.hand(folder + "null.cur");
+    k_.mainWindow->pointerPictures(erase.path, none.path);
+    graphicsPictures_.tellRefused();
 }
 
 void PageBinding::GFX_SetActiveWindow(int32_t mainWindow) {
@@ -351,6 +354,7 @@ void PageBinding::setValue(int onr, int value) {
 void PageBinding::SzeneAktivieren(const std::string& befehl, int newState) {
     attach();
     scene_.SzeneAktivieren(befehl, newState);
+    graphicsPictures_.tellRefused();
 }
 
 void PageBinding::BlendFertig() {
@@ -403,14 +407,15 @@ void PageBinding::splashPictures(const std::string& mask, const std::string& pic
     const gdi::HDC dc = gui::backingDC(window);
     // Mask with AND, picture with OR, each centred; a picture that does not load draws nothing.
     for (auto [path, rop] : {std::pair{mask, gdi::SRCAND}, std::pair{picture, gdi::SRCPAINT}}) {
-        const ui::pages::LoadedPicture p = pictures_->ALoad(path);
+        const ui::pages::LoadedPicture p = graphicsPictures_.ALoad(path);
         if (p.hdc == 0) continue;
         gdi::bitBlt(dc, (client.width() - p.width) / 2, (client.height() - p.height) / 2, p.width, p.height, p.hdc, 0,
                     0, rop);
-        pictures_->AClose(p.hdc);
+        graphicsPictures_.AClose(p.hdc);
     }
     gui::invalidateRect(window);
     gui::updateWindow(window);
+    graphicsPictures_.tellRefused();
 }
 
 void PageBinding::setSlider(int onr, int value) {
@@ -452,8 +457,8 @@ ui::PageServices::Font PageBinding::font(int nr) {
 
 bool PageBinding::loadSliderPicture(const std::string& path) {
     ui::draw::PictureSet& q = scene_.state().QReglerBild;
-    if (q.hdc != 0) pictures_->AClose(q.hdc);
-    q = pictures_->ALoad(path);
+    if (q.hdc != 0) graphicsPictures_.AClose(q.hdc);
+    q = graphicsPictures_.ALoad(path);
     return q.hdc != 0;
 }
 

@@ -14,6 +14,7 @@
 #include "app/main/song_tables.h"
 #include "app/ui/draw/element_drawing.h"
 #include "app/ui/input/key_mapper.h"
+#include "app/ui/pages/graphics_pictures.h"
 #include "app/ui/pages/page_context.h"
 #include "app/ui/scene/page_scene.h"
 #include "app/ui/start/start_context.h"
@@ -149,6 +150,8 @@ class PageBinding : public ui::PageServices, public ui::text::ElementNames {
     PagePlugs plugs_;
     Box box_;
     std::unique_ptr<ui::pages::PictureLoaderPort> pictures_;
+    // Every picture the pages load goes through here: the graphics folder's are read beneath it.
+    ui::pages::GraphicsFolderPictures graphicsPictures_;
     // The tooltip font the font table gives, kept for the tooltip box.
     class TooltipFont : public ui::pages::TooltipFontSeam {
       public:

@@ -1,5 +1,6 @@
 #include "app/playback/knobs_real.h"
 
+#include <cerrno>
 #include <map>
 #include <string>
 
@@ -9,7 +10,9 @@
 #include "platform/com/host/gui_site.h"
 #include "platform/gui/gui.h"
 #include "platform/kit/required.h"
+#include "platform/sys/files.h"
 #include "platform/sys/log.h"
+#include "platform/sys/paths.h"
 
 namespace yx::playback {
 
@@ -124,8 +127,21 @@ bool PanKnobArray::visible(int32_t index) { return i_->knob(index) != nullptr &&
 
 bool PanKnobArray::LoadBitmap(int which, const std::string& fileName, int32_t frames) {
     com::ControlHost* h = i_->stripHost(which);
+    if (!h) return false;
+    // The strips lie in the graphics folder, which may have come from elsewhere: the file is
+    // opened beneath its folder and the control reads that very file, so a link there is never
+    // followed.
+    const sys::FileHandle held = sys::fileOpenBeneath(sys::folderOf(fileName), fileName, sys::kRead,
+                                                      sys::kShareReadWrite, sys::Disposition::OpenExisting);
+    if (!held) {
+        if (sys::refusedBeneath(errno)) sys::debugLog("pan knobs: strip '" + fileName + "' not loaded: it is a link");
+        return false;
+    }
     com::Value r;
-    if (!h || h->call(core::panbitmaps::LoadBitmap, &r, fileName, static_cast<int16_t>(frames)).isFailed()) return false;
+    const bool called =
+        h->call(core::panbitmaps::LoadBitmap, &r, sys::fileReopenPath(held), static_cast<int16_t>(frames)).isOk();
+    sys::fileClose(held);
+    if (!called) return false;
     int32_t ok = 0;
     (void)com::detail::fromValue(r, ok);
     return ok != 0;

@@ -156,7 +156,8 @@ std::string SkinStore::confinedToApp(std::string_view value, std::string_view wh
 namespace yx::skin {
 
 void SkinStore::noteLinked(std::string_view path, int error) const {
-    if (!sys::refusedBeneath(error)) return;  // a missing file stays as silent as ever
+    // A missing file stays as silent as ever, and so does a name left empty (nothing named).
+    if (path.empty() || !sys::refusedBeneath(error)) return;
     sys::debugLog("skin: not used, it is a link: " + std::string(path));
     if (linkedSeen_.insert(kit::lcase(path)).second) linkedUntold_.emplace_back(path);
 }

@@ -1,6 +1,7 @@
 // The skin reader: the application file, the scene table, and every scene's bitmap and
 // element sections, with the element completion.
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <optional>
 #include <span>
@@ -12,6 +13,7 @@
 #include "modules/skin/text_fold.h"
 #include "platform/kit/number_text.h"
 #include "platform/kit/text.h"
+#include "platform/sys/files.h"
 #include "platform/sys/log.h"
 #include "platform/sys/paths.h"
 
@@ -276,7 +278,18 @@ bool SkinStore::openDocument(std::string_view path, XmlDocument& doc) {
         sys::debugLog("skin: no XML document object");
         return false;
     }
-    doc.load(path);  // a failed load leaves an empty document, which yields no nodes
+    // The description is read beneath the module folder and the document loads that very file,
+    // so a link shipped with the skin is never followed. A failed load (a missing file, or a
+    // link, noted for the user) leaves an empty document, which yields no nodes.
+    const std::string folder = moduleFolderOf(path);
+    const sys::FileHandle held =
+        sys::fileOpenBeneath(folder, path, sys::kRead, sys::kShareReadWrite, sys::Disposition::OpenExisting);
+    if (!held) {
+        noteLinked(path, errno);
+        return true;
+    }
+    doc.load(sys::fileReopenPath(held));
+    sys::fileClose(held);
     return true;
 }
 

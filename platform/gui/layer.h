@@ -42,19 +42,69 @@ struct InputEvent {
     uint32_t handedBackFrom = 0;
 };
 
-struct Queue {
-    std::mutex m;
-    std::deque<Msg> posted;
-    std::deque<std::shared_ptr<Sent>> sent;
-    std::deque<InputEvent> input;
-    std::vector<Timer> timers;  // UI thread only
+// Posted messages on their way to a queue: a bounded ring that any thread pushes to without a
+// lock or an allocation (a sound thread posts here), and that only the queue's own thread
+// takes from. A push that finds the ring full fails.
+class PostRing {
+  public:
+    static constexpr size_t kCapacity = 1024;  // a power of two
+    PostRing();
+    bool push(const Msg& m);
+    // The queue's own thread only: the oldest message whose push has completed.
+    bool pop(Msg& m);
+    bool empty() const;
+
+  private:
+    struct Cell {
+        std::atomic<size_t> sequence{0};
+        Msg msg;
+    };
+    Cell cells_[kCapacity];
+    alignas(64) std::atomic<size_t> tail_{0};  // the next push's place
+    alignas(64) std::atomic<size_t> head_{0};  // the next pop's place (written by the taker only)
+};
+
+// What a thread posting to a window reaches without a lock: the ring, the overflow behind it
+// and the wake. Boxes are never freed (a queue that ends hands its box back for the next queue),
+// so a post racing with its window's destruction always lands in memory that is still a box; the
+// taker drops what is not for a window of its own.
+struct PostBox {
+    PostRing ring;
+    // Behind a full ring: messages wait here under a short lock, and while any do, later posts
+    // queue behind them, so each thread's posts keep their order.
+    std::mutex overflowLock;
+    std::deque<Msg> overflow;
+    std::atomic<bool> overflowing{false};
     sys::Event wake{false};
     // The wake as a file descriptor (an eventfd, made when a wait first needs one), so a
     // wait can also watch the display connection; -1 until then.
     std::atomic<int> wakeFd{-1};
-    // Wakes a wait on this queue: the event, and the descriptor when there is one.
+    // Wakes a wait on the queue: the event, and the descriptor when there is one. The event's
+    // own lock is held only inside its set and the wait's bookkeeping, never across work.
     void signal();
+    // Any thread: a posted message waits (in the ring or behind it).
+    bool holdsPosts() const { return !ring.empty() || overflowing.load(std::memory_order_acquire); }
+};
+// A box for a new queue (a free one again, or a new one) and its return when the queue ends.
+PostBox& takePostBox();
+void returnPostBox(PostBox& box);
+
+struct Queue {
+    Queue();
     ~Queue();
+    Queue(const Queue&) = delete;
+    Queue& operator=(const Queue&) = delete;
+    std::mutex m;
+    // Posted messages taken from the box, in order: the queue's own thread only.
+    std::deque<Msg> posted;
+    std::deque<std::shared_ptr<Sent>> sent;
+    std::deque<InputEvent> input;
+    std::vector<Timer> timers;  // UI thread only
+    PostBox& box;
+    sys::Event& wake;
+    std::atomic<int>& wakeFd;
+    // Wakes a wait on this queue.
+    void signal() { box.signal(); }
     // Set when a window of this queue may need painting (invalidated, or shown with an
     // invalid area kept while hidden); the pump's paint pass walks the tree only then.
     std::atomic<bool> paintAsked{true};
@@ -104,6 +154,8 @@ std::shared_ptr<Window> window(HWND w);
 // needs, a sound thread's among them, while the user-interface thread composes a frame
 // under that lock.
 std::shared_ptr<Queue> queueOfWindow(HWND w);
+// The post box of a window, found without a lock; null for a window not (or no longer) there.
+PostBox* postBoxOf(HWND w);
 std::shared_ptr<Queue> currentQueue();
 std::shared_ptr<Queue> uiQueue();
 std::vector<HWND> topLevels();  // bottom to top

@@ -12,17 +12,97 @@
 namespace yx::gui {
 namespace detail {
 
-Queue::~Queue() {
-    if (const int fd = wakeFd.load(std::memory_order_acquire); fd >= 0) ::close(fd);
+PostRing::PostRing() {
+    for (size_t i = 0; i < kCapacity; ++i) cells_[i].sequence.store(i, std::memory_order_relaxed);
 }
 
-void Queue::signal() {
+// Each cell's sequence says whose turn it is: equal to a push's place, the cell is free for that
+// push; one more, it holds the message for the pop at that place.
+bool PostRing::push(const Msg& m) {
+    size_t place = tail_.load(std::memory_order_relaxed);
+    for (;;) {
+        Cell& cell = cells_[place & (kCapacity - 1)];
+        const size_t sequence = cell.sequence.load(std::memory_order_acquire);
+        const auto lead = static_cast<std::ptrdiff_t>(sequence - place);
+        if (lead == 0) {
+            if (tail_.compare_exchange_weak(place, place + 1, std::memory_order_relaxed)) {
+                cell.msg = m;
+                cell.sequence.store(place + 1, std::memory_order_release);
+                return true;
+            }
+        } else if (lead < 0) {
+            return false;  // the cell still holds a message a whole ring ago: full
+        } else {
+            place = tail_.load(std::memory_order_relaxed);
+        }
+    }
+}
+
+bool PostRing::pop(Msg& m) {
+    const size_t place = head_.load(std::memory_order_relaxed);
+    Cell& cell = cells_[place & (kCapacity - 1)];
+    if (cell.sequence.load(std::memory_order_acquire) != place + 1) return false;
+    m = cell.msg;
+    cell.sequence.store(place + kCapacity, std::memory_order_release);
+    head_.store(place + 1, std::memory_order_release);
+    return true;
+}
+
+bool PostRing::empty() const {
+    const size_t place = head_.load(std::memory_order_acquire);
+    return cells_[place & (kCapacity - 1)].sequence.load(std::memory_order_acquire) != place + 1;
+}
+
+void PostBox::signal() {
     wake.set();
     if (const int fd = wakeFd.load(std::memory_order_acquire); fd >= 0) {
         const uint64_t one = 1;
         (void)!::write(fd, &one, sizeof one);
     }
 }
+
+namespace {
+// The pool outlives every queue, the user-interface queue a static keeps included: it is never
+// destroyed.
+std::mutex& postBoxPoolLock() {
+    static auto* m = new std::mutex;
+    return *m;
+}
+// The boxes of queues that have ended. Never freed: a late post may still reach one.
+std::vector<PostBox*>& freePostBoxes() {
+    static auto* v = new std::vector<PostBox*>;
+    return *v;
+}
+}  // namespace
+
+PostBox& takePostBox() {
+    std::lock_guard<std::mutex> g(postBoxPoolLock());
+    std::vector<PostBox*>& free = freePostBoxes();
+    if (free.empty()) return *new PostBox;  // kept for the whole run, as above
+    PostBox* box = free.back();
+    free.pop_back();
+    return *box;
+}
+
+void returnPostBox(PostBox& box) {
+    // What was posted to the ended queue is dropped; a post still under way lands later and is
+    // dropped by the next queue, whose windows it does not name.
+    Msg dropped;
+    while (box.ring.pop(dropped)) {
+    }
+    {
+        std::lock_guard<std::mutex> g(box.overflowLock);
+        box.overflow.clear();
+        box.overflowing.store(false, std::memory_order_release);
+    }
+    box.wake.reset();
+    std::lock_guard<std::mutex> g(postBoxPoolLock());
+    freePostBoxes().push_back(&box);
+}
+
+Queue::Queue() : box(takePostBox()), wake(box.wake), wakeFd(box.wakeFd) {}
+
+Queue::~Queue() { returnPostBox(box); }
 
 namespace {
 std::atomic<uint64_t> g_activity{0};
@@ -34,6 +114,28 @@ void countActivity() { g_activity.fetch_add(1, std::memory_order_relaxed); }
 namespace {
 std::atomic<bool> g_quit{false};
 std::atomic<int> g_quitCode{0};
+
+// Moves what was posted to the queue's box into its list, in order: the ring, then what waits
+// behind it. A message for a window that is gone, or that belongs to another queue (a post that
+// raced with its window's end), is dropped. The queue's own thread only.
+void takePosts(Queue& q) {
+    Msg m;
+    const auto keep = [&q](const Msg& msg) {
+        const std::shared_ptr<Queue> target = queueOfWindow(msg.hwnd);
+        if (target.get() == &q) q.posted.push_back(msg);
+    };
+    while (q.box.ring.pop(m)) keep(m);
+    if (!q.box.overflowing.load(std::memory_order_acquire)) return;
+    std::deque<Msg> behind;
+    {
+        std::lock_guard<std::mutex> g(q.box.overflowLock);
+        // Whatever entered the ring before the last message behind it was taken above.
+        while (q.box.ring.pop(m)) keep(m);
+        behind.swap(q.box.overflow);
+        q.box.overflowing.store(false, std::memory_order_release);
+    }
+    for (const Msg& msg : behind) keep(msg);
+}
 
 int serveSent(const std::shared_ptr<Queue>& q) {
     int n = 0;
@@ -145,6 +247,7 @@ void dropTimers(HWND h) {
 
 void completeSentTo(HWND h) {
     auto q = currentQueue();
+    takePosts(*q);
     std::lock_guard<std::mutex> g(q->m);
     for (auto it = q->sent.begin(); it != q->sent.end();) {
         if ((*it)->msg.hwnd == h) {
@@ -162,16 +265,24 @@ void completeSentTo(HWND h) {
 
 using namespace detail;
 
-// Posting waits on no lock the user-interface thread holds while it draws or reads files:
-// the handle table's and the queue's own locks are held only to look up and to push.
+// Posting takes no lock and allocates nothing while the window's queue keeps up: the box is
+// found in the post table and the message goes into its ring (a sound thread posts this way).
+// Only behind a full ring does a message wait in the overflow, under a lock that the queue's
+// thread holds just to swap that list out.
 bool postMessage(HWND h, uint32_t msg, intptr_t wp, intptr_t lp) {
-    auto q = queueOfWindow(h);
-    if (!q) return false;
-    {
-        std::lock_guard<std::mutex> g(q->m);
-        q->posted.push_back(Msg{h, msg, wp, lp});
+    PostBox* box = postBoxOf(h);
+    if (!box) return false;
+    const Msg m{h, msg, wp, lp};
+    if (box->overflowing.load(std::memory_order_acquire) || !box->ring.push(m)) {
+        std::lock_guard<std::mutex> g(box->overflowLock);
+        // The queue's thread may have emptied the list meanwhile: the ring is tried again
+        // before the message queues behind it.
+        if (box->overflowing.load(std::memory_order_relaxed) || !box->ring.push(m)) {
+            box->overflow.push_back(m);
+            box->overflowing.store(true, std::memory_order_release);
+        }
     }
-    q->signal();
+    box->signal();
     return true;
 }
 
@@ -193,7 +304,7 @@ intptr_t sendMessage(HWND h, uint32_t msg, intptr_t wp, intptr_t lp) {
 bool peekMessage(Msg& out, bool remove) {
     auto q = currentQueue();
     serveSent(q);
-    std::lock_guard<std::mutex> g(q->m);
+    takePosts(*q);
     if (q->posted.empty()) return false;
     out = q->posted.front();
     if (remove) q->posted.pop_front();
@@ -216,11 +327,8 @@ int pumpOnce() {
     if (ui && backend()) backend()->pollEvents();
     n += serveSent(q);
     if (ui) n += routeInputEvents(q);
-    size_t count;
-    {
-        std::lock_guard<std::mutex> g(q->m);
-        count = q->posted.size();  // messages posted while handling wait for the next pass
-    }
+    takePosts(*q);
+    const size_t count = q->posted.size();  // messages posted while handling wait for the next pass
     for (size_t i = 0; i < count; ++i) {
         Msg m;
         if (!peekMessage(m, true)) break;
@@ -259,9 +367,10 @@ void waitForInput(int64_t timeoutMs) {
     // own paints set the wake too, and must not end every wait.
     (void)q->wake.wait(0);
     if (q->paintAsked.load(std::memory_order_acquire) || quitRequested()) return;
+    if (!q->posted.empty() || q->box.holdsPosts()) return;
     {
         std::lock_guard<std::mutex> g(q->m);
-        if (!q->posted.empty() || !q->sent.empty() || !q->input.empty()) return;
+        if (!q->sent.empty() || !q->input.empty()) return;
     }
     if (fd < 0 || !backend() || !backend()->waitForDisplay(timeout, fd)) {
         q->wake.wait(timeout);

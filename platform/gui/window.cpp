@@ -54,6 +54,47 @@ std::shared_ptr<Window> window(HWND w) {
     auto p = windows().get(w);
     return p && !p->destroyed ? p : nullptr;
 }
+namespace {
+// The post table: each window's post box by handle, read without a lock. Chunks are made as
+// handles grow and never freed; a slot is set when its window enters the window table and
+// cleared when it leaves.
+constexpr size_t kPostChunkSlots = 4096;
+constexpr size_t kPostChunks = sys::HandleTable<Window>::kMax / kPostChunkSlots;
+struct PostChunk {
+    std::atomic<PostBox*> boxes[kPostChunkSlots] = {};
+};
+std::atomic<PostChunk*> g_postChunks[kPostChunks] = {};
+std::mutex& postChunkLock() {
+    static std::mutex m;
+    return m;
+}
+
+std::atomic<PostBox*>* postSlot(HWND w, bool make) {
+    if (w <= 0) return nullptr;
+    const size_t index = static_cast<size_t>(w) - 1, chunk = index / kPostChunkSlots;
+    if (chunk >= kPostChunks) return nullptr;
+    PostChunk* c = g_postChunks[chunk].load(std::memory_order_acquire);
+    if (!c && make) {
+        std::lock_guard<std::mutex> g(postChunkLock());
+        c = g_postChunks[chunk].load(std::memory_order_acquire);
+        if (!c) {
+            c = new PostChunk;  // kept for the whole run: a post may read it at any time
+            g_postChunks[chunk].store(c, std::memory_order_release);
+        }
+    }
+    return c ? &c->boxes[index % kPostChunkSlots] : nullptr;
+}
+
+void setPostBox(HWND w, PostBox* box) {
+    if (std::atomic<PostBox*>* slot = postSlot(w, box != nullptr)) slot->store(box, std::memory_order_release);
+}
+}  // namespace
+
+PostBox* postBoxOf(HWND w) {
+    const std::atomic<PostBox*>* slot = postSlot(w, false);
+    return slot ? slot->load(std::memory_order_acquire) : nullptr;
+}
+
 std::shared_ptr<Queue> queueOfWindow(HWND w) {
     // The queue is set before the window enters the table and never changes; a window leaves
     // the table in the same step that marks it destroyed.
@@ -581,6 +622,7 @@ HWND createWindow(const CreateParams& p) {
         h = windows().add(w);
         if (!h) return 0;
         w->id = h;
+        setPostBox(h, &w->queue->box);
         w->backingDc = gdi::createSurfaceDC(w->backing);
         w->screenDc = gdi::createWindowDC(w->screen, [h](const Rect& drawn) { markDirty(h, &drawn); });
         // Both filled alike: a copy would read the backing's megabytes again. The pictures
@@ -621,6 +663,7 @@ bool destroyWindow(HWND h) {
         gdi::deleteDC(w->backingDc);
         gdi::deleteDC(w->screenDc);
         w->proc = nullptr;
+        setPostBox(h, nullptr);
         windows().remove(h);
     }
     forgetWindow(h);

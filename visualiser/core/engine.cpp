@@ -810,8 +810,10 @@ void keyStep(State& st, Scene& scene) {
         st.flag(C::Color);
     }
     if (pk) {
+        // The host's pictures lie in folders a user may copy files into: the file is opened
+        // beneath its own folder, so a link there is not followed (and is told to the user).
+        scene.picture.pendingFolder = sys::folderOf(pictureName);
         scene.picture.pending = pictureName;
-        scene.picture.pendingFolder.clear();
         scene.picture.countdown = 2;
     }
     // 9. Pace, 20 host units a frame; each change rebuilds the index map.

@@ -437,6 +437,42 @@ TEST_F(Playing, ARecordsPictureThatIsALinkIsHandedToTheHostOnce) {
     EXPECT_EQ(root_.readNative("home/mine.bmp"), picture);
 }
 
+// The host's own pictures lie in folders a user may copy files into: a picture chosen by its
+// key that is a link there shows nothing and is handed to the host once, and the user's file
+// it names stays as it was; a missing picture is no news. The folder the host names is the
+// user's own choice and may itself be a link he made.
+TEST_F(Playing, AChosenPictureThatIsALinkIsHandedToTheHostOnce) {
+    namespace fs = std::filesystem;
+    const std::string picture = testing::smallBitmap('\xC0');
+    root_.writeNative("pics/shown.bmp", picture);
+    root_.writeNative("home/mine.bmp", picture);
+    fs::create_symlink(root_.native("home/mine.bmp"), root_.native("pics/linked.bmp"));
+    fs::create_directory_symlink(root_.native("home"), root_.native("mine"));
+    constexpr int32_t kPictureKey = 'U';
+    struct Case {
+        const char* chosen;
+        bool shown;
+        const char* told;  // nullptr: nothing waits for the host
+    } cases[] = {
+        {"c:\\pics\\shown.bmp", true, nullptr},
+        {"c:\\pics\\linked.bmp", false, "c:\\pics\\linked.bmp"},
+        {"c:\\pics\\linked.bmp", false, nullptr},  // told before
+        {"c:\\pics\\gone.bmp", false, nullptr},
+        {"c:\\mine\\mine.bmp", true, nullptr},  // the folder named is a link the user made
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        ASSERT_EQ(e_.kill(), 0);  // a fresh scene: no picture from the case before
+        e_.newPicture(c.chosen, kPictureKey);
+        e_.setKey(kPictureKey);
+        frame(2);
+        EXPECT_EQ(e_.scene()->picture.width > 0, c.shown);
+        EXPECT_STREQ(e_.takeRefusedPicture(), c.told ? c.told : "");
+        EXPECT_STREQ(e_.takeRefusedPicture(), "") << "each once";
+    }
+    EXPECT_EQ(root_.readNative("home/mine.bmp"), picture);
+}
+
 TEST_F(Playing, MergeExportsReportTheirStepsCodesAndTexts) {
     root_.writeNative("early.yxa", formatRecordEntry(0, {}));
     root_.writeNative("late.yxa", formatRecordEntry(10, {}));

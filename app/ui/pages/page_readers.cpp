@@ -8,6 +8,7 @@
 
 #include "app/core/element_ids.h"
 #include "app/core/message_box.h"
+#include "app/ui/pages/graphics_pictures.h"
 #include "app/ui/pages/page_context.h"
 #include "platform/kit/number_text.h"
 #include "platform/kit/numbers.h"
@@ -340,13 +341,6 @@ int16_t PageContext::LadepublicBild(std::string_view name, const core::Layout& l
     }
     return i;
 }
-
-namespace {
-// The program has no text of its own for it.
-constexpr const char* kPictureIsALink =
-    "A picture of the program's pages was not loaded because it is a symbolic link, which may lead outside the "
-    "graphics folder. The page is shown without it:";
-}  // namespace
 
 void PageContext::tellRefusedPictures() {
     if (refusedPictures_.empty()) return;

@@ -1,7 +1,8 @@
 // A skin copied in from elsewhere may ship symbolic links: its scene ini files, its caches, its
-// text database and its pictures are never read or written through one, whether the file itself or a folder on
-// its way is the link; the user's file the link names stays as it was, and the file left unused is
-// reported for the user's message (a file simply missing is not).
+// text database, its descriptions and its pictures are never read or written through one,
+// whether the file itself or a folder on its way is the link; the user's file the link names
+// stays as it was, and the file left unused is reported for the user's message (a file simply
+// missing is not).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -136,6 +137,16 @@ const FileKind kKinds[] = {
          TextCollection texte;
          s.ReadTexte(path, texte);
          return texte.count() == 1;  // else empty, as for a missing file
+     },
+     nullptr},
+    {"a skin description", "app.xml",
+     [](SkinLinks&, SkinStore&, const std::string& outside) {
+         writeFile(outside, "<SKIN><APPLICATION TITLE=\"from outside\"/></SKIN>");
+     },
+     [](SkinLinks&, SkinStore& s, const std::string& path) {
+         s.SkinApp[1].title.clear();
+         s.ReadXmlApplicationFile(path);
+         return s.SkinApp[1].title == "from outside";
      },
      nullptr},
     {"a picture", "knob.bmp",

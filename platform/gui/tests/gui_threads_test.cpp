@@ -186,6 +186,83 @@ TEST_F(UiThread, PostFromASoundThreadReturnsWhileTheUiHoldsTheWindowLock) {
     EXPECT_EQ(got, std::vector<intptr_t>{kBlock});
 }
 
+// The same with every lock of the window layer the user-interface thread may hold while it
+// works on its queue: the window tree's and the queue's own.
+TEST_F(UiThread, PostFromASoundThreadReturnsWhileTheUiHoldsItsQueueAndTreeLocks) {
+    constexpr uint32_t kBlockDone = WM_USER + 4;
+    constexpr int kBlocks = 64;
+    std::vector<intptr_t> got;
+    HWND w = topLevel({0, 0, 50, 50}, [&](HWND h, uint32_t m, intptr_t wp, intptr_t lp) {
+        if (m == kBlockDone) got.push_back(lp);
+        return defaultProc(h, m, wp, lp);
+    });
+    std::mutex m;
+    std::condition_variable cv;
+    bool returned = false, returnedUnderLocks = false;
+    int accepted = 0;
+    std::thread sound;
+    {
+        std::lock_guard<std::recursive_mutex> composing(detail::treeLock());
+        std::lock_guard<std::mutex> queueHeld(detail::uiQueue()->m);
+        sound = std::thread([&] {
+            int ok = 0;
+            for (int i = 0; i < kBlocks; ++i) ok += postMessage(w, kBlockDone, 0, i) ? 1 : 0;
+            std::lock_guard<std::mutex> g(m);
+            returned = true;
+            accepted = ok;
+            cv.notify_all();
+        });
+        std::unique_lock<std::mutex> l(m);
+        // Bounded, so a post that waits for a lock fails the test instead of hanging it.
+        returnedUnderLocks = cv.wait_for(l, std::chrono::seconds(60), [&] { return returned; });
+    }
+    sound.join();
+    EXPECT_TRUE(returnedUnderLocks) << "a post waited for a lock the user-interface thread held";
+    EXPECT_EQ(accepted, kBlocks);
+    pumpAll();
+    ASSERT_EQ(got.size(), size_t(kBlocks));
+    for (int i = 0; i < kBlocks; ++i) EXPECT_EQ(got[size_t(i)], i);
+}
+
+// Several threads post more than the queue's ring holds, while the window's thread is busy
+// elsewhere or while it pumps: every message arrives, and each thread's in the order it posted.
+TEST_F(UiThread, PostsBeyondTheRingArriveWholeAndInEachThreadsOrder) {
+    constexpr uint32_t kNumbered = WM_USER + 5;
+    constexpr int kPosters = 3;
+    constexpr int kEach = 3 * int(detail::PostRing::kCapacity) + 17;
+    for (const bool pumping : {false, true}) {
+        SCOPED_TRACE(pumping ? "the window's thread pumps meanwhile" : "the window's thread is busy");
+        std::vector<std::vector<intptr_t>> got(kPosters);
+        size_t total = 0;
+        HWND w = topLevel({0, 0, 50, 50}, [&](HWND h, uint32_t m, intptr_t wp, intptr_t lp) {
+            if (m == kNumbered) {
+                got[size_t(wp)].push_back(lp);
+                ++total;
+            }
+            return defaultProc(h, m, wp, lp);
+        });
+        std::atomic<int> refused{0};
+        std::vector<std::thread> posters;
+        for (int p = 0; p < kPosters; ++p)
+            posters.emplace_back([&, p] {
+                for (int i = 0; i < kEach; ++i)
+                    if (!postMessage(w, kNumbered, p, i)) refused.fetch_add(1, std::memory_order_relaxed);
+            });
+        if (pumping) {
+            EXPECT_TRUE(runModal([&] { return total == size_t(kPosters) * kEach; }));
+        }
+        for (std::thread& t : posters) t.join();
+        pumpAll();
+        EXPECT_EQ(refused.load(), 0);
+        for (int p = 0; p < kPosters; ++p) {
+            SCOPED_TRACE(p);
+            ASSERT_EQ(got[size_t(p)].size(), size_t(kEach));
+            for (int i = 0; i < kEach; ++i) ASSERT_EQ(got[size_t(p)][size_t(i)], i);
+        }
+        destroyWindow(w);
+    }
+}
+
 TEST_F(UiThread, RenderThreadBlitsIntoTheWindowWhileTheUiComposes) {
     HWND w = topLevel({0, 0, 160, 120});
     setBackColor(w, 0);

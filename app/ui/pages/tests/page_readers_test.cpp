@@ -6,6 +6,7 @@
 
 #include "app/core/element_ids.h"
 #include "app/core/message_box.h"
+#include "app/ui/pages/graphics_pictures.h"
 #include "app/ui/pages/tests/page_fakes.h"
 #include "platform/sys/files.h"
 #include "platform/sys/tests/testroot_support.h"
@@ -466,6 +467,56 @@ TEST_F(PictureLinks, APagePictureThatIsALinkIsNotReadAndTheUserIsToldOnce) {
                   "outside the graphics folder. The page is shown without it:\r\nc:\\yaxo\\yaxo\\grafikf\\knobf.");
         EXPECT_EQ(box.shown[0].buttons, static_cast<int>(yx::core::kExclamationOk));
         EXPECT_EQ(box.shown[0].titel, "Program") << "the notice bears the program's title";
+    }
+}
+
+// The pages' other pictures (a page's background and looks, the splash, the info picture, the
+// quick slider's knob) are loaded by their path in the graphics folder: a picture reached
+// through a link there, the file itself or a folder on its way, is not read, and the user is
+// told once a run which; a missing picture is no news; a path outside the graphics folder is
+// one the user named and goes to the loader as it is.
+TEST_F(PictureLinks, APagesOtherPictureThatIsALinkIsNotReadAndTheUserIsToldOnce) {
+    namespace fs = std::filesystem;
+    const auto layout = layoutOf(1024);
+    const std::string picture = "BM picture bytes", outside = "the user's own";
+    root_.writeNative("home/backF", outside);
+    root_.writeNative("Yaxo/Yaxo/grafikf/mainF", picture);
+    fs::create_symlink(root_.native("home/backF"), root_.native("Yaxo/Yaxo/grafikf/backF"));
+    fs::create_directory_symlink(root_.native("home"), root_.native("Yaxo/Yaxo/grafikf/sub"));
+    root_.writeNative("mine/ownF", picture);
+    const struct Case {
+        const char* what;
+        const char* path;
+        const char* read;  // what the loader read; nullptr: it was not asked
+        bool told;
+    } cases[] = {
+        {"a plain picture", "c:\\Yaxo\\Yaxo\\grafikf\\mainF", "BM picture bytes", false},
+        {"the picture a link to a file outside", "c:\\yaxo\\yaxo\\GRAFIKF\\backF", nullptr, true},
+        {"the same link again", "c:\\yaxo\\yaxo\\grafikf\\backF", nullptr, false},
+        {"a folder on its way a link", "c:\\yaxo\\yaxo\\grafikf\\sub\\backF", nullptr, true},
+        {"a name climbing out", "c:\\yaxo\\yaxo\\grafikf\\..\\..\\..\\home\\backF", nullptr, true},
+        {"the picture missing", "c:\\yaxo\\yaxo\\grafikf\\goneF", "<none>", false},
+        {"a picture the user named elsewhere", "c:\\mine\\ownF", "BM picture bytes", false},
+    };
+    RecordingMessageBox box;
+    ReadingPictures loader;
+    GraphicsFolderPictures pictures{loader, layout, box};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        loader.read.clear();
+        box.shown.clear();
+        const LoadedPicture loaded = pictures.ALoad(c.path);
+        EXPECT_EQ(loaded.hdc != 0, c.read && std::string(c.read) == picture);
+        EXPECT_EQ(loader.read, c.read ? std::vector<std::string>{c.read} : std::vector<std::string>{})
+            << "a link is not handed to the loader";
+        pictures.tellRefused();
+        ASSERT_EQ(box.shown.size(), c.told ? 1u : 0u);
+        if (c.told) {
+            EXPECT_EQ(box.shown[0].prompt, std::string(kPictureIsALink) + "\r\n" + c.path);
+            EXPECT_EQ(box.shown[0].buttons, static_cast<int>(yx::core::kExclamationOk));
+            EXPECT_EQ(box.shown[0].titel, "Program");
+        }
+        EXPECT_EQ(root_.readNative("home/backF"), outside);
     }
 }
 
