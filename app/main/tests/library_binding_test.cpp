@@ -25,6 +25,7 @@ class LibraryBindingTest : public sys::testing::TestRootFixture {
         k.config.BibliothekWurzel = "c:\\";
         SongTables& songTables = *k.adopt(std::make_unique<SongTables>(&k.parameterStores.MixParameter, k.config.ed));
         k.tableSet.put(songTables);
+        songTables.create(k.config.ed);  // the start makes its tables before it opens the library
         k.librarySvc.put(*k.adopt(libraryBinding(k, songTables, sampleList, arranger, [](intptr_t) { return int32_t{0}; })));
         ctx = &songTables.context();
         ASSERT_NE(ctx, nullptr);

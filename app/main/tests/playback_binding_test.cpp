@@ -114,6 +114,7 @@ class PlaybackBindingTest : public com::testing::ComRoot {
         k.config.BibliothekWurzel = "c:\\";
         SongTables& songTables = *k.adopt(std::make_unique<SongTables>(&k.parameterStores.MixParameter, k.config.ed));
         k.tableSet.put(songTables);
+        songTables.create(k.config.ed);  // the start makes its tables before it opens the library
         pages = pageBinding(k, songTables);
         // The level meters draw on the page services' widgets: these have a quiet widget object.
         pagesSeat = k.pages.seat(pagesWithWidgets);
