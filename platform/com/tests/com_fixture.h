@@ -38,8 +38,10 @@ class ComRoot : public ::testing::Test {
         std::filesystem::remove_all(root_, ec);
     }
     static std::string native(const std::string& windowsPath) { return sys::toNative(windowsPath).value_or(""); }
-    // Places a file the test only reads: a hard link where the file system allows one (a
-    // test's folder then costs no copy of a sample archive or a library), else a copy.
+    // Places a file the test only reads and never changes: a hard link where the file system
+    // allows one (a test's folder then costs no copy of a sample archive), else a copy. Not
+    // for libraries: the loader knows a loaded library by its file, not its path, and tests
+    // change a placed library's permissions.
     static void linkOrCopy(const std::filesystem::path& from, const std::filesystem::path& to) {
         std::error_code ec;
         std::filesystem::create_hard_link(from, to, ec);
@@ -50,8 +52,7 @@ class ComRoot : public ::testing::Test {
         std::filesystem::create_directories(native(windowsFolder));
         std::string folder = native(windowsFolder);
         std::filesystem::path tmp = std::filesystem::path(folder) / ("." + stem + ".tmp");
-        std::filesystem::remove(tmp);
-        linkOrCopy(builtLibrary, tmp);
+        std::filesystem::copy_file(builtLibrary, tmp, std::filesystem::copy_options::overwrite_existing);
         // A rename, never an overwrite in place: the old file may be mapped.
         std::filesystem::rename(tmp, std::filesystem::path(folder) / ("lib" + stem + ".so"));
         return windowsFolder + stem + ".ocx";
