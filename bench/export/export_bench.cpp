@@ -17,6 +17,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/main/input_binding.h"
@@ -51,6 +52,20 @@ double processSeconds() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// How long the process's threads have stood ready without a processor, in seconds (the
+// second field of each thread's schedstat): on a shared machine the part of the wall time
+// that was the other work's, not the program's own waiting.
+double processReadyWaitSeconds() {
+    double sum = 0;
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream in(task.path() / "schedstat");
+        unsigned long long running = 0, waiting = 0;
+        if (in >> running >> waiting) sum += double(waiting) * 1e-9;
+    }
+    return sum;
 }
 
 std::vector<int16_t> samplesOf(const std::vector<uint8_t>& wav) {
@@ -112,6 +127,7 @@ struct FinishBoxWatch {
     bool answered = false;
     Clock::time_point shownAt;
     double cpuAt = 0;
+    double readyWaitAt = 0;
 
     FinishBoxWatch() {
         watcher.periodMs = 1;
@@ -119,6 +135,7 @@ struct FinishBoxWatch {
             if (!gui::headless::presentedFrame(box)) return false;  // shown once it is presented
             shownAt = Clock::now();
             cpuAt = processSeconds();
+            readyWaitAt = processReadyWaitSeconds();
             answered = true;
             gui::headless::pressKey(gui::VK_RETURN);
             return true;
@@ -131,8 +148,9 @@ struct ExportRun {
     double seconds = 0;
     uint64_t fileBytes = 0;
     double songSeconds = 0;
-    double cpuSeconds = 0;  // the program's processor time over the same span
-    int64_t passes = 0;     // main-loop passes from the command to the closed file
+    double cpuSeconds = 0;        // the program's processor time over the same span
+    double readyWaitSeconds = 0;  // its threads' time ready without a processor, the same span
+    int64_t passes = 0;           // main-loop passes from the command to the closed file
     std::vector<fs::path> trackWavs;
 };
 
@@ -143,7 +161,7 @@ ExportRun exportOnce(const app::testing::StageCopy& stage, bool writeTracks) {
     std::unique_ptr<FinishBoxWatch> box;
     enum { WaitForStart, Exporting, Done } phase = WaitForStart;
     Clock::time_point t0;
-    double cpu0 = 0;
+    double cpu0 = 0, readyWait0 = 0;
     const auto giveUp = Clock::now() + std::chrono::minutes(5);
     app::ProgramHooks hooks;
     hooks.input.subscribe([&](app::InputBinding& b) { input = &b; });
@@ -169,6 +187,7 @@ ExportRun exportOnce(const app::testing::StageCopy& stage, bool writeTracks) {
                             filedialog::Step::look([&](filedialog::Dialog&) {
                                 t0 = Clock::now();
                                 cpu0 = processSeconds();
+                                readyWait0 = processReadyWaitSeconds();
                             }),
                             filedialog::Step::ok()});
             filedialog::setBackend(script);
@@ -182,6 +201,7 @@ ExportRun exportOnce(const app::testing::StageCopy& stage, bool writeTracks) {
         if (!box->answered) return;
         r.seconds = std::chrono::duration<double>(box->shownAt - t0).count();
         r.cpuSeconds = box->cpuAt - cpu0;
+        r.readyWaitSeconds = box->readyWaitAt - readyWait0;
         if (const auto size = sys::fileSizeOf(kFolder + "Song.wav")) r.fileBytes = *size;
         if (writeTracks && tables) {
             const auto native = sys::toNative(kFolder);
@@ -214,7 +234,7 @@ void BM_WavExportAgainstSoxMix(benchmark::State& state) {
         return;
     }
     std::vector<fs::path> tracks;
-    double exportSum = 0, cpuSum = 0, soxSum = 0, song = 0;
+    double exportSum = 0, cpuSum = 0, readyWaitSum = 0, soxSum = 0, song = 0;
     int64_t runs = 0, passes = 0;
     for (auto _ : state) {
         const ExportRun r = exportOnce(stage, tracks.empty());
@@ -235,6 +255,7 @@ void BM_WavExportAgainstSoxMix(benchmark::State& state) {
         state.SetIterationTime(r.seconds);
         exportSum += r.seconds;
         cpuSum += r.cpuSeconds;
+        readyWaitSum += r.readyWaitSeconds;
         soxSum += sox;
         song = r.songSeconds;
         passes += r.passes;
@@ -245,6 +266,9 @@ void BM_WavExportAgainstSoxMix(benchmark::State& state) {
     state.counters["export_cpu_s"] = cpuSum / double(runs);
     // The second bound: the export's wall time over its processor time.
     state.counters["wall_vs_cpu"] = exportSum / cpuSum;
+    // Context on a shared machine: the time the program's threads stood ready while other
+    // work had the processor (summed over threads, so it can exceed the wall's share).
+    state.counters["ready_wait_s"] = readyWaitSum / double(runs);
     state.counters["sox_mix_s"] = soxSum / double(runs);
     state.counters["time_vs_sox_mix"] = exportSum / soxSum;
     state.counters["song_s"] = song;
