@@ -29,6 +29,7 @@ TEST_P(CompositionCheck, AnUnpluggedSlotStopsTheStartAndIsNamed) {
     const LeftOutCase& c = GetParam();
     ui::RecordingStartContext k;
     SongTables& tables = *k.adopt(std::make_unique<SongTables>(&k.parameterStores.MixParameter, k.config.ed));
+    tables.create(k.config.ed);  // as the start makes them, before anything reads a track
     std::unique_ptr<PageBinding> pages = pageBinding(k, tables);
     PagePlugs& plugs = pages->plugs();
     std::vector<core::Connection> plugged;
@@ -111,6 +112,7 @@ TEST(ServiceCheck, AServiceReachedThroughAnEmptySeatStopsTheProgramNamingIt) {
 TEST(CompositionCheckAfterTheOwnerWent, AGoneSlotIsNotMissing) {
     ui::RecordingStartContext k;
     SongTables& tables = *k.adopt(std::make_unique<SongTables>(&k.parameterStores.MixParameter, k.config.ed));
+    tables.create(k.config.ed);  // as the start makes them, before anything reads a track
     {
         std::unique_ptr<PageBinding> pages = pageBinding(k, tables);
         EXPECT_FALSE(k.missingServices().empty());

@@ -23,6 +23,7 @@ TEST(DrumStoreTest, ALoadedMixsPadSettingsAreWhatRenderingReadsAndSetKeysAreSave
     sys::testing::ScopedTestRoot root;
     ui::RecordingStartContext k;
     SongTables& tables = *k.adopt(std::make_unique<SongTables>(&k.parameterStores.MixParameter, k.config.ed));
+    tables.create(k.config.ed);  // as the start makes them, before anything reads a track
     k.tableSet.put(tables);
     song::SongContext& song = tables.context();
     auto& storeB = k.parameterStores;
