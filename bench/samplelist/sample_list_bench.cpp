@@ -13,6 +13,7 @@
 #include "bench/gui/bench_ratio.h"
 #include "app/song/song_model.h"
 #include "app/song/ui/sample_list.h"
+#include "app/song/ui/testing/recording_list_ports.h"
 #include "app/song/ui/tile_library.h"
 #include "content/gfxtextures/textures.h"
 #include "engine/sorter.h"
@@ -51,7 +52,8 @@ std::unique_ptr<song::SongContext> bigLibrary() {
 void BM_BuildAndSort(benchmark::State& state) {
     const auto art = static_cast<int16_t>(state.range(0));
     auto ctx = bigLibrary();
-    song::ui::SampleList list(*ctx, {});
+    song::ui::testing::RecordingPorts quiet;  // the list is only built and sorted here: nothing is drawn or asked
+    song::ui::SampleList list(*ctx, {quiet, quiet, quiet, quiet, quiet, quiet});
     std::vector<std::string> keys;
     for (int32_t i = 1; i <= kRows; ++i)
         keys.push_back(ctx->library.Name[static_cast<size_t>(i)] + ctx->library.Name2[static_cast<size_t>(i)]);
@@ -110,7 +112,8 @@ void BM_FullPage(benchmark::State& state) {
     // Arg 1: the kept tile pictures; arg 0: every tile drawn afresh through the library.
     song::ui::LibraryTileDrawing tiles;
     if (state.range(0) != 0) tiles.useContext(tileDc);
-    song::ui::SampleList list(*ctx, {&window, &tiles, nullptr, nullptr, nullptr, nullptr});
+    song::ui::testing::RecordingPorts quiet;  // no slider, box, menu or session is reached while drawing
+    song::ui::SampleList list(*ctx, {window, tiles, quiet, quiet, quiet, quiet});
     list.setGeometry({20, 500, 1100, 4, kHeight, 0, 0});
     list.SampleListeAufbauen(0);
     list.AlleListenSortieren(1);
