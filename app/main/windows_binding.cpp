@@ -2,6 +2,7 @@
 
 #include "app/main/arranger_binding.h"
 #include "app/main/arranger_wiring.h"
+#include "app/core/connection.h"
 #include "app/core/message_box.h"
 #include "app/core/text_slots.h"
 #include "app/song/ui/arranger_view.h"
@@ -87,13 +88,14 @@ class ProgressBarWindow : public playback::ProgressWindow {
 }  // namespace
 
 struct WindowsBinding::Inside {
-    // The sample drag's handler is set before the start runs; a drop outside that span
-    // imports nothing.
+    // The sample drag seats its handler when it is made, before the start runs, and empties
+    // the seat when it goes; only its drag window drops, so a drop always finds it (an empty
+    // seat reached stops the program, naming it).
     Inside(ui::StartContext& k, SongTables& tables, SampleListBinding& list, PageBinding& pages)
         : k(k), tables(tables), pages(pages),
           texts([&k](int32_t n) { return k.texts->textSlot(n); },
                 [&k](std::string_view key) { return k.texts->text(std::string(key)); }),
-          picture(tables, list, pages), drag(picture, [this] { if (handler) handler->DropEreignis(drag); }), progress(texts), progressWindow(progress) {}
+          picture(tables, list, pages), drag(picture, [this] { handler->DropEreignis(drag); }), progress(texts), progressWindow(progress) {}
 
     ui::StartContext& k;
     SongTables& tables;
@@ -101,7 +103,7 @@ struct WindowsBinding::Inside {
     ui::windows::WindowTexts texts;
     ListPicture picture;
     ui::windows::Yx_Drag drag;
-    DropHandler* handler = nullptr;
+    core::Seat<DropHandler> handler{"the sample drag's drop handler"};
     ui::windows::VBVerlauf progress;
     ProgressBarWindow progressWindow;
     std::unique_ptr<ui::windows::MenuWindow> menu;
@@ -118,9 +120,14 @@ WindowsBinding::~WindowsBinding() = default;
 
 ui::windows::Yx_Drag& WindowsBinding::drag() { return in_->drag; }
 
-void WindowsBinding::setDropHandler(DropHandler* handler) { in_->handler = handler; }
+void WindowsBinding::setDropHandler(DropHandler* handler) {
+    if (handler)
+        in_->handler.put(*handler);
+    else
+        in_->handler.clear();
+}
 
-DropHandler& WindowsBinding::dropHandler() { return *in_->handler; }
+DropHandler& WindowsBinding::dropHandler() { return in_->handler.get(); }
 
 void WindowsBinding::showHelp() {
     ui::StartContext& k = in_->k;
