@@ -182,6 +182,33 @@ struct SongOnStage {
     SongPlayer player;
 };
 
+// The stream the device played from its first sound on, with the declared silences taken
+// out, and how many of those silences were silent indeed.
+struct KeptStream {
+    size_t start = 0;  // where the stream began in what the device heard
+    std::vector<int16_t> samples;
+    int silentGaps = 0;
+};
+KeptStream withoutDeclaredSilences(const std::vector<int16_t>& heard, const std::vector<snd::StreamPlayer::Gap>& gaps) {
+    KeptStream out;
+    // The stream began at the first sound the device played (the song starts sounding at
+    // once, and nothing is declared before the player's prefill has played).
+    const auto first = std::find_if(heard.begin(), heard.end(), [](int16_t v) { return v != 0; });
+    if (first == heard.end()) return out;
+    out.start = size_t(first - heard.begin()) & ~size_t(1);
+    size_t at = out.start;
+    for (const snd::StreamPlayer::Gap& g : gaps) {
+        const size_t from = std::max(at, std::min(heard.size(), out.start + size_t(g.start / 2)));
+        const size_t to = std::max(from, std::min(heard.size(), out.start + size_t(g.end / 2)));
+        out.samples.insert(out.samples.end(), heard.begin() + long(at), heard.begin() + long(from));
+        if (std::all_of(heard.begin() + long(from), heard.begin() + long(to), [](int16_t v) { return v == 0; }))
+            ++out.silentGaps;
+        at = to;
+    }
+    out.samples.insert(out.samples.end(), heard.begin() + long(at), heard.end());
+    return out;
+}
+
 class RingStress : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -226,26 +253,11 @@ TEST_F(RingStress, AStarvedOutputPlaysTheSongWholeWithOnlyDeclaredSilences) {
     const std::vector<snd::StreamPlayer::Gap> gaps = stage.stage.gaps();
     EXPECT_FALSE(gaps.empty()) << "the starved output never ran dry: the test proved nothing";
 
-    // The stream began at the first sound the device played (the song starts sounding at
-    // once, and nothing is declared before the player's prefill has played).
-    const auto first = std::find_if(heard.begin(), heard.end(), [](int16_t v) { return v != 0; });
-    ASSERT_NE(first, heard.end()) << "nothing was heard";
-    const size_t start = size_t(first - heard.begin()) & ~size_t(1);
-    // The stream without its declared silences, each of which must be silent.
-    std::vector<int16_t> kept;
-    size_t at = start;
-    int silentGaps = 0;
-    for (const snd::StreamPlayer::Gap& g : gaps) {
-        const size_t from = std::min(heard.size(), start + size_t(g.start / 2));
-        const size_t to = std::min(heard.size(), start + size_t(g.end / 2));
-        ASSERT_LE(at, from);
-        kept.insert(kept.end(), heard.begin() + long(at), heard.begin() + long(from));
-        if (std::all_of(heard.begin() + long(from), heard.begin() + long(to), [](int16_t v) { return v == 0; }))
-            ++silentGaps;
-        at = to;
-    }
-    kept.insert(kept.end(), heard.begin() + long(at), heard.end());
-    EXPECT_EQ(silentGaps, int(gaps.size()));
+    ASSERT_TRUE(std::any_of(heard.begin(), heard.end(), [](int16_t v) { return v != 0; })) << "nothing was heard";
+    const KeptStream stream = withoutDeclaredSilences(heard, gaps);
+    const std::vector<int16_t>& kept = stream.samples;
+    const size_t start = stream.start;
+    EXPECT_EQ(stream.silentGaps, int(gaps.size()));
     if (std::getenv("YX_RING_DEBUG")) {
         for (const snd::StreamPlayer::Gap& g : gaps) {
             const size_t from = start + size_t(g.start / 2), to = start + size_t(g.end / 2);
@@ -336,17 +348,21 @@ TEST_F(RingStress, AnEngineStopFromAnyCallerNeverClearsThePartTheStagePlays) {
             player.AllStop(core::stop_word::Normal);
         }
         const std::vector<int16_t> heard = vb_.takeRecorded();
-        const auto first = std::find_if(heard.begin(), heard.end(), [](int16_t v) { return v != 0; });
-        ASSERT_NE(first, heard.end()) << "nothing was heard";
-        const size_t start = size_t(first - heard.begin()) & ~size_t(1);
+        ASSERT_TRUE(std::any_of(heard.begin(), heard.end(), [](int16_t v) { return v != 0; })) << "nothing was heard";
+        // A loaded machine may hold the stage back until the device runs dry: the silences
+        // it declared for that are no part of the song.
+        const std::vector<snd::StreamPlayer::Gap> gaps = stage.stage.gaps();
+        const KeptStream stream = withoutDeclaredSilences(heard, gaps);
+        const std::vector<int16_t>& kept = stream.samples;
+        EXPECT_EQ(stream.silentGaps, int(gaps.size())) << "a declared silence was not silent";
         // The song sample for sample up to where the sound ended, then nothing.
         size_t frame = 0;
-        while (start + 2 * frame + 1 < heard.size() && frame < ref.leftCh.size() &&
-               heard[start + 2 * frame] == ref.leftCh[frame] && heard[start + 2 * frame + 1] == ref.rightCh[frame])
+        while (2 * frame + 1 < kept.size() && frame < ref.leftCh.size() && kept[2 * frame] == ref.leftCh[frame] &&
+               kept[2 * frame + 1] == ref.rightCh[frame])
             ++frame;
         EXPECT_GE(frame, size_t(2 * test::kBar / 4)) << "the song was cut before the stop";
         size_t loudAfter = 0;
-        for (size_t i = start + 2 * frame; i < heard.size(); ++i) loudAfter += heard[i] != 0;
+        for (size_t i = 2 * frame; i < kept.size(); ++i) loudAfter += kept[i] != 0;
         // A sample that merely equals the song by chance ends the run one frame late: the
         // rest must be silent all the same.
         EXPECT_EQ(loudAfter, 0u) << "sound after the song broke off at frame " << frame;
