@@ -37,8 +37,10 @@ namespace {
 
 // Only a program that never gets going reaches this (sanitisers, a loaded machine).
 constexpr auto kPatience = std::chrono::seconds(180);
-// How long the test listens once the song plays, in paced milliseconds.
+// How much of the song the test listens to, counted from its first sound (a loaded machine
+// may take a while to render the first part).
 constexpr int64_t kListenMs = 3000;
+constexpr size_t kListenSamples = size_t(kListenMs) * 44100 / 1000 * 2;
 
 struct EditionCase {
     const char* title;
@@ -166,7 +168,8 @@ class ProgramEditions : public testing::DemoSoundRun, public ::testing::WithPara
                     if (k.playbackState.Spielt != playback::PlayState::Playing)
                         return end("the song stopped by itself after " +
                                    std::to_string(pacer.pacedMs() - pacedAtPlay) + " ms");
-                    if (pacer.pacedMs() - pacedAtPlay < kListenMs) return;
+                    const auto first = std::find_if(r.heard.begin(), r.heard.end(), [](int16_t v) { return v != 0; });
+                    if (size_t(r.heard.end() - first) < kListenSamples) return;
                     return end("");
                 }
             }
