@@ -11,8 +11,10 @@
 #                                        libFuzzer target under YX_FUZZ, corpus replay test otherwise
 #   yx_hot_code(target .. [SOURCES ..])  code the tests spend their time in: -O1 in the
 #                                        sanitizer Debug build
+#   yx_test_cost(test default)           an entry's measured seconds as its COST
 
 macro(yx_setup_toolchain)
+  include(${PROJECT_SOURCE_DIR}/cmake/test_costs.cmake)
   if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
     set(CMAKE_BUILD_TYPE Debug CACHE STRING "" FORCE)
   endif()
@@ -132,11 +134,11 @@ function(_yx_test_entries name program timeout shards labels)
     set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "${env}")
     set(tests ${name})
   endif()
-  # A cold run (a fresh clone has no timings of earlier runs) starts the entries its callers
-  # name as long first, so that none of them is left to run alone at the end.
-  if(_yx_test_cost)
-    set_tests_properties(${tests} PROPERTIES COST ${_yx_test_cost})
-  endif()
+  # A cold run (a fresh clone has no timings of earlier runs) starts the long entries first,
+  # so that none of them is left to run alone at the end.
+  foreach(test IN LISTS tests)
+    yx_test_cost(${test} "${_yx_test_cost}")
+  endforeach()
   if(labels)
     set_tests_properties(${tests} PROPERTIES LABELS "${labels}")
     if("threads" IN_LIST labels)
@@ -145,13 +147,24 @@ function(_yx_test_entries name program timeout shards labels)
   endif()
 endfunction()
 
+# The CTest entry `test` of this folder gets its measured seconds (cmake/test_costs.cmake) as
+# its COST, or `default` when the table has none for it (a new entry) and one is given.
+function(yx_test_cost test default)
+  if(DEFINED YX_MEASURED_COST_${test})
+    set(default ${YX_MEASURED_COST_${test}})
+  endif()
+  if(default)
+    set_tests_properties(${test} PROPERTIES COST ${default})
+  endif()
+endfunction()
+
 # yx_test(name SOURCES .. LIBS .. [LABELS ..] [TIMEOUT s] [SHARDS n] [GROUP program [UNIT n]]
 #         [COST s])
 #
-# COST: about how many seconds each entry takes in the sanitizer suite on two cores. CTest
-# starts the costliest entries first; without it a cold run takes them in the order they are
-# defined, and a long one defined late runs alone at the end. Timings of an earlier run in the
-# same build folder take its place.
+# COST: about how many seconds each entry takes in the sanitizer suite on two cores, for an
+# entry cmake/test_costs.cmake does not list yet. CTest starts the costliest entries first;
+# without it a cold run takes them in the order they are defined, and a long one defined late
+# runs alone at the end. Timings of an earlier run in the same build folder take its place.
 #
 # GROUP: the sources are compiled into the shared test program `program` instead of a program
 # of their own, and the entry `name` runs only their test suites (a filter of the suite names

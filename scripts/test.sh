@@ -24,7 +24,10 @@ SECONDS=0
 phase() { echo "== $1 (at ${SECONDS}s)"; }
 
 phase "sanitizer build (address, undefined)"
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DYX_SANITIZE=address,undefined $WERROR >/dev/null
+# The command tour is left out of this suite (it runs on the release build, scripts/tour.sh),
+# so this build does not compile or link its program either.
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DYX_SANITIZE=address,undefined $WERROR \
+  -DYX_COMMAND_TOUR=OFF >/dev/null
 cmake --build build/asan -j "$JOBS"
 
 # The thread sanitizer build compiles while the address sanitizer tests run, at the lowest
