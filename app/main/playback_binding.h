@@ -20,7 +20,6 @@
 #include "app/core/connection.h"
 #include "app/main/song_tables.h"
 #include "app/main/tool_binding.h"
-#include "app/playback/pad_effects.h"
 #include "app/playback/ports.h"
 #include "app/playback/ports_real.h"
 #include "app/playback/slider_plugs.h"
@@ -30,7 +29,6 @@ namespace yx::playback {
 class TickUpdate;
 class SongPlayer;
 class DrumsPort;
-class PadEffectsPort;
 class Previews;
 class DrumRecordingPort;
 class DrumPads;
@@ -65,8 +63,8 @@ class PageBinding;
 class RackBinding;
 class SampleListBinding;
 
-// The engine, output stage, effect studio, visualiser front and pad effect chain the player
-// drives; tests wrap the real engine and stage. Every one is required. The effect studio and
+// The engine, output stage, effect studio and visualiser front the player drives; tests wrap
+// the real engine and stage. Every one is required. The effect studio and
 // the visualiser front are the controls themselves: their forms take them over and call them
 // by dispatch id, so they are held as what they are.
 struct PlaybackPorts {
@@ -74,7 +72,6 @@ struct PlaybackPorts {
     std::unique_ptr<playback::EndstufePort> endstufe;
     std::unique_ptr<playback::EffectStudioControl> effectStudio;
     std::unique_ptr<playback::VisualiserFrontControl> visualiser;
-    std::unique_ptr<playback::PadEffectsPort> padEffects;
 };
 using PortFactory = std::function<PlaybackPorts()>;
 
@@ -83,7 +80,7 @@ inline constexpr const char* kEndstufeProgId = "YX_ENDSTUFELib.Yx_Endstufe";
 // The ProgID of the effect studio the effect page and the Hyper player host.
 inline constexpr const char* kDspkernProgId = "YX_DSPKERNLib.Yx_dspkern";
 
-// The real engine, output stage, effect studio, visualiser front and pad effects (made on the
+// The real engine, output stage, effect studio and visualiser front (made on the
 // user-interface thread, after the windows layer).
 PlaybackPorts realPorts();
 

@@ -430,7 +430,6 @@ TEST_F(PlaybackBindingTest, APartUsedBeforeTheEngineStartsOrAPortLeftOutEndsTheP
         {"the output stage port", [](PlaybackPorts& p) { p.endstufe.reset(); }},
         {"the effect studio port", [](PlaybackPorts& p) { p.effectStudio.reset(); }},
         {"the visualiser port", [](PlaybackPorts& p) { p.visualiser.reset(); }},
-        {"the pad effects port", [](PlaybackPorts& p) { p.padEffects.reset(); }},
     };
     SongTables& songTables = dynamic_cast<SongTables&>(*k.tableSet);
     for (const Case& c : cases) {
