@@ -74,7 +74,7 @@ struct PlayingNeighbours {
     const core::Slot<song::ui::VideoExportPort&()>& videoExport;
     const core::Slot<bool()>& pageKeyPass;
     const core::Slot<std::unique_ptr<playback::DrumPads>(const playback::DrumPadNeeds&)>& drumPads;
-    const core::Slot<std::unique_ptr<playback::WaveEditorCommands>(const playback::WaveEditorNeeds&)>& waveEditor;
+    const core::Slot<std::unique_ptr<playback::WaveEditor>(const playback::WaveEditorNeeds&)>& waveEditor;
 };
 
 // The parts made at the first AInit, in this order; each goes before what it uses, and all

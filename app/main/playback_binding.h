@@ -33,7 +33,7 @@ class Previews;
 class DrumRecordingPort;
 class DrumPads;
 struct DrumPadNeeds;
-class WaveEditorCommands;
+class WaveEditor;
 struct WaveEditorNeeds;
 class ProgressWindow;
 class MixerControls;
@@ -191,7 +191,7 @@ class PlaybackBinding : public playback::PlaybackServices {
     // The making of the wave editor host, which the wave editor plugs in: the effect rack's
     // binding makes it when the engine starts, and the effect page's editor buttons reach it.
     [[nodiscard]] core::Connection bindWaveEditor(
-        std::function<std::unique_ptr<playback::WaveEditorCommands>(const playback::WaveEditorNeeds&)> make) {
+        std::function<std::unique_ptr<playback::WaveEditor>(const playback::WaveEditorNeeds&)> make) {
         return waveEditor_.connect(std::move(make));
     }
     // The AVI export's video step, which the feature holding the visualiser front plugs in.
@@ -217,7 +217,7 @@ class PlaybackBinding : public playback::PlaybackServices {
     core::Slot<song::ui::VideoExportPort&()> videoExport_{"player: the AVI export's video step"};
     core::Slot<bool()> pageKeyPass_{"player: the key poll of a page that reads the keys"};
     core::Slot<std::unique_ptr<playback::DrumPads>(const playback::DrumPadNeeds&)> drumPads_{"player: the drum pads"};
-    core::Slot<std::unique_ptr<playback::WaveEditorCommands>(const playback::WaveEditorNeeds&)> waveEditor_{
+    core::Slot<std::unique_ptr<playback::WaveEditor>(const playback::WaveEditorNeeds&)> waveEditor_{
         "player: the wave editor"};
     playback::SliderPlugs sliders_;
 };
