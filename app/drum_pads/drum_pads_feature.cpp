@@ -4,6 +4,7 @@
 
 #include "app/drum_pads/drum_recording.h"
 #include "app/drum_pads/drums.h"
+#include "app/drum_pads/pad_effects_real.h"
 #include "app/drum_pads/pad_keys.h"
 
 namespace yx::drum_pads {
@@ -12,7 +13,7 @@ namespace {
 class MadeDrumPads final : public playback::DrumPads {
   public:
     explicit MadeDrumPads(const playback::DrumPadNeeds& n)
-        : drums_(n.song, n.stores, n.state, DrumNeighbours{n.engine, n.padEffects, n.ui, n.songPage, n.widgets},
+        : drums_(n.song, n.stores, n.state, DrumNeighbours{n.engine, padEffects_, n.ui, n.songPage, n.widgets},
                  DrumHooks{n.languageText, [this](int pad) { recording_.DrumRec(pad); },
                            [this] { recording_.DrumRec(kMergeRecording); }},
                  n.player),
@@ -28,6 +29,8 @@ class MadeDrumPads final : public playback::DrumPads {
     // DrumRec's word that merges the recorded hits into the groove matrix.
     static constexpr int32_t kMergeRecording = 17;
 
+    // The pad effect chain the pad rendering runs the pads through, made before the drums.
+    BeatfxPadEffects padEffects_;
     Drums drums_;
     DrumRecording recording_;
     PadKeys padKeys_;

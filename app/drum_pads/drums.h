@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "app/core/element_ids.h"
+#include "app/drum_pads/pad_effects.h"
 #include "app/playback/drum_ports.h"
 
 namespace yx::drum_pads {
@@ -30,7 +31,7 @@ EngineTempNames readEngineTempNames(playback::EnginePort& engine, const std::fun
 
 struct DrumNeighbours {
     playback::EnginePort& engine;
-    playback::PadEffectsPort& padEffects;
+    PadEffectsPort& padEffects;
     playback::SurfacePort& ui;
     playback::SongPort& songPage;
     playback::DrumWidgetPort& widgets;

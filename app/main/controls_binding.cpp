@@ -2,7 +2,6 @@
 
 #include <map>
 
-#include "app/core/editor_dispatch.h"
 #include "app/core/pan_strips.h"
 #include "app/core/panbitmaps_dispatch.h"
 #include "app/core/panctrl_dispatch.h"
@@ -131,21 +130,13 @@ class SliderRoutines : public playback::SliderRoutinesPort {
     void EffektEinstellen(int32_t onr) override { p_.playing.rack().rack().EffektEinstellen(onr); }
     void BoostEinstellen(std::string_view onr) override { p_.playing.rack().booster().BoostEinstellen(onr); }
     void DrumNeuberechnung2() override { p_.drums.DrumNeuberechnung2(); }
-    // The wave editor on its form (hosted once "Editor on" made it; no editor, no scroll).
+    // The wave editor's view, made with the effect rack.
     ScrollX GetScrollPosX() override {
-        std::vector<com::Value> args = {com::Value(int32_t{0}), com::Value(int32_t{0}), com::Value(int32_t{0})};
-        com::Object* editor = this->editor();
-        if (editor == nullptr || editor->invoke(core::editor::GetScrollPosX, com::Method, args, nullptr).isFailed())
-            return {};
-        return {static_cast<int32_t>(args[0].variant().longOr(0)), static_cast<int32_t>(args[1].variant().longOr(0)),
-                static_cast<int32_t>(args[2].variant().longOr(0))};
+        const playback::EditorViewPort::Scroll s = p_.playing.rack().editorView().GetScrollPosX();
+        return {s.start, s.end, s.total};
     }
-    void SetScrollPosX(int32_t start, int32_t end) override {
-        if (com::Object* e = editor()) (void)com::call(*e, core::editor::SetScrollPosX, nullptr, start, end);
-    }
-    void SetZoom(int32_t zoom) override {
-        if (com::Object* e = editor()) (void)com::call(*e, core::editor::SetZoom, nullptr, static_cast<float>(zoom));
-    }
+    void SetScrollPosX(int32_t start, int32_t end) override { p_.playing.rack().editorView().SetScrollPosX(start, end); }
+    void SetZoom(int32_t zoom) override { p_.playing.rack().editorView().SetZoom(zoom); }
     bool pluggedSliderTakes(int32_t onr, int32_t value) override {
         return p_.playback.pluggedSliders().take(onr, value);
     }
@@ -166,8 +157,6 @@ class SliderRoutines : public playback::SliderRoutinesPort {
     std::string mixParameter(std::string_view key) override { return k_.parameterStores.GetMixParameter(key); }
 
   private:
-    com::Object* editor() { return p_.tools.tools().hostedControl(playback::ToolForm::Editor).get(); }
-
     ui::StartContext& k_;
     const ControlsParts& p_;
     ArrangerScrollTargets& targets_;

@@ -195,8 +195,16 @@ class ProgramVisualiserPort : public visualiser_page::VisualiserFrontPort,
 
 }  // namespace
 
-playback::MakeDrumPads listedDrumPads() { return &drum_pads::makeDrumPads; }
-playback::MakeWaveEditor listedWaveEditor() { return &wave_editor::makeWaveEditor; }
+PlayerFeatures::PlayerFeatures(PlaybackBinding& player) {
+    made_.push_back(std::make_shared<drum_pads::DrumPadsFeature>(drum_pads::DrumPadParts{
+        [&player](playback::MakeDrumPads make) { return player.bindDrumPads(std::move(make)); }}));
+    made_.push_back(std::make_shared<wave_editor::WaveEditorFeature>(wave_editor::WaveEditorParts{
+        [&player](playback::MakeWaveEditor make) { return player.bindWaveEditor(std::move(make)); }}));
+}
+
+PlayerFeatures::~PlayerFeatures() {
+    while (!made_.empty()) made_.pop_back();
+}
 
 struct FeatureList::Ports {
     explicit Ports(const FeatureParts& p) : songRecord(p), visualiser(p.player) {}
@@ -223,13 +231,11 @@ FeatureList::FeatureList(const FeatureParts& p) : ports_(std::make_unique<Ports>
             return player.plugSlider(onr, std::move(moved));
         },
         [&player = p.player](std::function<bool()> pass) { return player.bindPageKeyPass(std::move(pass)); }}));
-    made_.push_back(std::make_shared<drum_pads::DrumPadsFeature>(drum_pads::DrumPadParts{
-        [&player = p.player](playback::MakeDrumPads make) { return player.bindDrumPads(std::move(make)); }}));
-    made_.push_back(std::make_shared<wave_editor::WaveEditorFeature>(wave_editor::WaveEditorParts{
-        [&player = p.player](playback::MakeWaveEditor make) { return player.bindWaveEditor(std::move(make)); }}));
+    playerFeatures_ = std::make_unique<PlayerFeatures>(p.player);
 }
 
 FeatureList::~FeatureList() {
+    playerFeatures_.reset();
     while (!made_.empty()) made_.pop_back();
 }
 

@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "app/core/feature.h"
-#include "app/playback/drum_ports.h"
-#include "app/playback/wave_editor_ports.h"
 #include "app/ui/commands/object_commands.h"
 #include "app/ui/scene/page_scene.h"
 
@@ -27,11 +25,20 @@ struct FeatureParts {
     ui::commands::ObjectCommands& commands;  // the dispatcher's table of element commands
 };
 
-// The drum side as the listed drum pads make it, for a composition of the player without
-// the whole list (a test's).
-playback::MakeDrumPads listedDrumPads();
-// The wave editor as the listed wave editor makes it, likewise.
-playback::MakeWaveEditor listedWaveEditor();
+// The features that need only the player (the drum pads, the wave editor): each plugs what it
+// makes into the player's slots. The list of features makes them with the rest; a
+// composition of the player without the pages (a test's) makes them alone.
+class PlayerFeatures {
+  public:
+    explicit PlayerFeatures(PlaybackBinding& player);
+    ~PlayerFeatures();
+    PlayerFeatures(const PlayerFeatures&) = delete;
+    PlayerFeatures& operator=(const PlayerFeatures&) = delete;
+
+  private:
+    // Made in the order of the list, gone in the reverse order.
+    std::vector<std::shared_ptr<void>> made_;
+};
 
 class FeatureList {
   public:
@@ -45,6 +52,7 @@ class FeatureList {
     std::unique_ptr<Ports> ports_;
     // Made in the order of the list, gone in the reverse order.
     std::vector<std::shared_ptr<void>> made_;
+    std::unique_ptr<PlayerFeatures> playerFeatures_;
 };
 
 }  // namespace yx::app

@@ -24,7 +24,6 @@
 #include "app/main/window_desk_binding.h"
 #include "app/main/window_surface_binding.h"
 #include "app/playback/drum_ports.h"
-#include "app/playback/pad_effects_real.h"
 #include "app/playback/ports_real.h"
 #include "app/playback/previews.h"
 #include "app/playback/song_player.h"
@@ -57,8 +56,6 @@ namespace {
     kit::stopIncomplete(std::string(use) + " used before the engine started");
 }
 
-std::unique_ptr<playback::PadEffectsPort> realPadEffects() { return std::make_unique<playback::BeatfxPadEffects>(); }
-
 // What the playing parts take from the binding that makes them: the parts made before the
 // engine started, and the binding's own pieces that exist from the start.
 struct PlayingNeighbours {
@@ -77,7 +74,7 @@ struct PlayingNeighbours {
     const core::Slot<song::ui::VideoExportPort&()>& videoExport;
     const core::Slot<bool()>& pageKeyPass;
     const core::Slot<std::unique_ptr<playback::DrumPads>(const playback::DrumPadNeeds&)>& drumPads;
-    const core::Slot<std::unique_ptr<playback::WaveEditorCommands>(const playback::WaveEditorNeeds&)>& waveEditor;
+    const core::Slot<std::unique_ptr<playback::WaveEditor>(const playback::WaveEditorNeeds&)>& waveEditor;
 };
 
 // The parts made at the first AInit, in this order; each goes before what it uses, and all
@@ -96,7 +93,7 @@ class Playing final : public PlayingParts {
           routines_(n.tools, p_.pages, rack_, media_),
           desk_(k_, p_.pages, arranger_) {
         drumPads_ = n_.drumPads(playback::DrumPadNeeds{
-            ctx_, k_.parameterStores, k_.playbackState, *ports_.engine, *ports_.padEffects, n_.ui, song_, desk_,
+            ctx_, k_.parameterStores, k_.playbackState, *ports_.engine, n_.ui, song_, desk_,
             drumWidgets_, [this](std::string_view key) { return k_.texts->text(std::string(key)); },
             [this]() -> playback::SongPlayer& { return *ab_; },
             playback::PadKeyConditions{[this] { return k_.loop.SchleifenZaehler; },
@@ -412,8 +409,7 @@ class SongPlayerBinding : public PlaybackBinding {
         const std::pair<bool, const char*> given[] = {{ports.engine != nullptr, "the engine port"},
                                                       {ports.endstufe != nullptr, "the output stage port"},
                                                       {ports.effectStudio != nullptr, "the effect studio port"},
-                                                      {ports.visualiser != nullptr, "the visualiser port"},
-                                                      {ports.padEffects != nullptr, "the pad effects port"}};
+                                                      {ports.visualiser != nullptr, "the visualiser port"}};
         for (const auto& [there, port] : given)
             if (!there) kit::stopIncomplete(std::string("the port factory left out ") + port);
         playback::EndstufePort& stage = *ports.endstufe;
@@ -445,7 +441,6 @@ PlaybackPorts realPorts() {
     p.engine = std::make_unique<playback::Zul32d5Engine>(*p.endstufe);
     p.effectStudio = std::make_unique<playback::EffectStudioControl>(kDspkernProgId);
     p.visualiser = std::make_unique<playback::VisualiserFrontControl>(core::animator::kHostProgId);
-    p.padEffects = realPadEffects();
     return p;
 }
 

@@ -20,7 +20,6 @@
 #include "app/core/connection.h"
 #include "app/main/song_tables.h"
 #include "app/main/tool_binding.h"
-#include "app/playback/pad_effects.h"
 #include "app/playback/ports.h"
 #include "app/playback/ports_real.h"
 #include "app/playback/slider_plugs.h"
@@ -30,12 +29,11 @@ namespace yx::playback {
 class TickUpdate;
 class SongPlayer;
 class DrumsPort;
-class PadEffectsPort;
 class Previews;
 class DrumRecordingPort;
 class DrumPads;
 struct DrumPadNeeds;
-class WaveEditorCommands;
+class WaveEditor;
 struct WaveEditorNeeds;
 class ProgressWindow;
 class MixerControls;
@@ -65,8 +63,8 @@ class PageBinding;
 class RackBinding;
 class SampleListBinding;
 
-// The engine, output stage, effect studio, visualiser front and pad effect chain the player
-// drives; tests wrap the real engine and stage. Every one is required. The effect studio and
+// The engine, output stage, effect studio and visualiser front the player drives; tests wrap
+// the real engine and stage. Every one is required. The effect studio and
 // the visualiser front are the controls themselves: their forms take them over and call them
 // by dispatch id, so they are held as what they are.
 struct PlaybackPorts {
@@ -74,7 +72,6 @@ struct PlaybackPorts {
     std::unique_ptr<playback::EndstufePort> endstufe;
     std::unique_ptr<playback::EffectStudioControl> effectStudio;
     std::unique_ptr<playback::VisualiserFrontControl> visualiser;
-    std::unique_ptr<playback::PadEffectsPort> padEffects;
 };
 using PortFactory = std::function<PlaybackPorts()>;
 
@@ -83,7 +80,7 @@ inline constexpr const char* kEndstufeProgId = "YX_ENDSTUFELib.Yx_Endstufe";
 // The ProgID of the effect studio the effect page and the Hyper player host.
 inline constexpr const char* kDspkernProgId = "YX_DSPKERNLib.Yx_dspkern";
 
-// The real engine, output stage, effect studio, visualiser front and pad effects (made on the
+// The real engine, output stage, effect studio and visualiser front (made on the
 // user-interface thread, after the windows layer).
 PlaybackPorts realPorts();
 
@@ -194,7 +191,7 @@ class PlaybackBinding : public playback::PlaybackServices {
     // The making of the wave editor host, which the wave editor plugs in: the effect rack's
     // binding makes it when the engine starts, and the effect page's editor buttons reach it.
     [[nodiscard]] core::Connection bindWaveEditor(
-        std::function<std::unique_ptr<playback::WaveEditorCommands>(const playback::WaveEditorNeeds&)> make) {
+        std::function<std::unique_ptr<playback::WaveEditor>(const playback::WaveEditorNeeds&)> make) {
         return waveEditor_.connect(std::move(make));
     }
     // The AVI export's video step, which the feature holding the visualiser front plugs in.
@@ -220,7 +217,7 @@ class PlaybackBinding : public playback::PlaybackServices {
     core::Slot<song::ui::VideoExportPort&()> videoExport_{"player: the AVI export's video step"};
     core::Slot<bool()> pageKeyPass_{"player: the key poll of a page that reads the keys"};
     core::Slot<std::unique_ptr<playback::DrumPads>(const playback::DrumPadNeeds&)> drumPads_{"player: the drum pads"};
-    core::Slot<std::unique_ptr<playback::WaveEditorCommands>(const playback::WaveEditorNeeds&)> waveEditor_{
+    core::Slot<std::unique_ptr<playback::WaveEditor>(const playback::WaveEditorNeeds&)> waveEditor_{
         "player: the wave editor"};
     playback::SliderPlugs sliders_;
 };

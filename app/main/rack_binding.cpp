@@ -124,6 +124,7 @@ class BoundRack : public RackBinding {
     playback::EffectRack& rack() override { return rack_; }
     playback::OutputStageSettings& booster() override { return booster_; }
     playback::WaveEditorCommands& editor() override { return *editor_; }
+    playback::EditorViewPort& editorView() override { return *editor_; }
     playback::EffectSampleState& sample() override { return sample_; }
 
   private:
@@ -131,7 +132,7 @@ class BoundRack : public RackBinding {
     playback::EffectSampleState sample_;
     playback::EffectRack rack_;
     playback::OutputStageSettings booster_;
-    std::unique_ptr<playback::WaveEditorCommands> editor_;
+    std::unique_ptr<playback::WaveEditor> editor_;
 };
 
 }  // namespace

@@ -46,6 +46,8 @@ class RackBinding {
     virtual playback::EffectRack& rack() = 0;
     virtual playback::OutputStageSettings& booster() = 0;
     virtual playback::WaveEditorCommands& editor() = 0;
+    // The wave editor's view, which the sliders scroll and zoom.
+    virtual playback::EditorViewPort& editorView() = 0;
     virtual playback::EffectSampleState& sample() = 0;
 
     // The effect page's sample (0 none): a newly chosen sample is converted again, the edit

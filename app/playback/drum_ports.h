@@ -13,7 +13,6 @@
 #include <string_view>
 
 #include "app/playback/drum_matrix.h"
-#include "app/playback/pad_effects.h"
 #include "app/playback/parameter_store.h"
 #include "app/playback/playback_services.h"
 #include "app/playback/ports.h"
@@ -138,7 +137,6 @@ struct DrumPadNeeds {
     ParameterStores& stores;
     PlaybackState& state;
     EnginePort& engine;
-    PadEffectsPort& padEffects;
     SurfacePort& ui;
     SongPort& songPage;
     DeskPort& desk;

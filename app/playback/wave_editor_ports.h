@@ -1,6 +1,6 @@
 // The wave editor as the rest of the program reaches it: its buttons on the effect page and
-// the selection of its whole clip; and what it is made with, the control it drives by
-// dispatch id among them. The wave editor makes and owns what stands behind these ports; the
+// the selection of its whole clip, its view as the sliders scroll and zoom it; and what it is
+// made with, the control it drives by dispatch id among them. The wave editor makes and owns what stands behind these ports; the
 // effect rack's binding makes it through one factory the wave editor plugs into the player.
 // User-interface thread only.
 #pragma once
@@ -39,6 +39,22 @@ class WaveEditorCommands {
     virtual void SelectAll() = 0;
 };
 
+// The wave editor's view as the sliders move it. Without the control (before "Editor on"
+// made it) the scroll is all zero and nothing moves.
+class EditorViewPort {
+  public:
+    struct Scroll {
+        int32_t start = 0, end = 0, total = 0;
+    };
+    virtual ~EditorViewPort() = default;
+    virtual Scroll GetScrollPosX() = 0;
+    virtual void SetScrollPosX(int32_t start, int32_t end) = 0;
+    virtual void SetZoom(int32_t zoom) = 0;
+};
+
+// The wave editor made with the effect rack: its buttons and its view.
+class WaveEditor : public WaveEditorCommands, public EditorViewPort {};
+
 // What the wave editor is made with when the effect rack is.
 struct WaveEditorNeeds {
     RackNeighbours& rack;
@@ -48,6 +64,6 @@ struct WaveEditorNeeds {
     std::function<com::Object*()> control;
 };
 
-using MakeWaveEditor = std::function<std::unique_ptr<WaveEditorCommands>(const WaveEditorNeeds&)>;
+using MakeWaveEditor = std::function<std::unique_ptr<WaveEditor>(const WaveEditorNeeds&)>;
 
 }  // namespace yx::playback

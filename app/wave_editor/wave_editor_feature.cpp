@@ -6,12 +6,15 @@
 namespace yx::wave_editor {
 namespace {
 
-class MadeWaveEditor final : public playback::WaveEditorCommands {
+class MadeWaveEditor final : public playback::WaveEditor {
   public:
     explicit MadeWaveEditor(const playback::WaveEditorNeeds& n) : control_(n.control), host_(n.rack, control_, n.sample) {}
 
     void EditorBefehl(int32_t onr) override { host_.EditorBefehl(onr); }
     void SelectAll() override { host_.SelectAll(); }
+    Scroll GetScrollPosX() override { return control_.GetScrollPosX(); }
+    void SetScrollPosX(int32_t start, int32_t end) override { control_.SetScrollPosX(start, end); }
+    void SetZoom(int32_t zoom) override { control_.SetZoom(zoom); }
 
   private:
     EditorControl control_;
@@ -20,7 +23,7 @@ class MadeWaveEditor final : public playback::WaveEditorCommands {
 
 }  // namespace
 
-std::unique_ptr<playback::WaveEditorCommands> makeWaveEditor(const playback::WaveEditorNeeds& needs) {
+std::unique_ptr<playback::WaveEditor> makeWaveEditor(const playback::WaveEditorNeeds& needs) {
     return std::make_unique<MadeWaveEditor>(needs);
 }
 

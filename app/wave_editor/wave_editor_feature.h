@@ -19,7 +19,7 @@ struct WaveEditorParts {
 
 // The wave editor made with the rack it belongs to: the control's host and the control it
 // drives.
-std::unique_ptr<playback::WaveEditorCommands> makeWaveEditor(const playback::WaveEditorNeeds& needs);
+std::unique_ptr<playback::WaveEditor> makeWaveEditor(const playback::WaveEditorNeeds& needs);
 
 class WaveEditorFeature {
   public:

@@ -17,7 +17,7 @@
 #include <system_error>
 
 #include "app/drum_pads/drums.h"
-#include "app/playback/pad_effects_real.h"
+#include "app/drum_pads/pad_effects_real.h"
 #include "app/playback/song_player.h"
 #include "app/playback/testing/fakes.h"
 #include "app/drum_pads/testing/recording_drum_hooks.h"

@@ -24,6 +24,7 @@
 #include "app/playback/song_player.h"
 #include "app/playback/testing/fakes.h"
 #include "app/drum_pads/testing/recording_drum_hooks.h"
+#include "app/drum_pads/testing/recording_pad_effects.h"
 #include "app/playback/testing/recording_tick_hooks.h"
 #include "app/playback/tick_update.h"
 #include "app/ui/input/key_mapper.h"
@@ -68,7 +69,7 @@ struct Setup {
                  {f.engine, f.endstufe, f.visualiser, f.effectStudio, songPage, f.ui, f.routines, f.routines,
                   f.routines, f.routines, f.routines},
                  f.unwatchedCursor.neighbours()),
-          drums(song, stores, state, {f.engine, f.padEffects, f.ui, songPage, f.drumWidgets}, drumHooks.hooks(),
+          drums(song, stores, state, {f.engine, padEffects, f.ui, songPage, f.drumWidgets}, drumHooks.hooks(),
                 [this]() -> SongPlayer& { return player; }) {
         f.engine.recordFrequent = false;
         for (int pad = 1; pad <= 16; ++pad) {
@@ -83,6 +84,7 @@ struct Setup {
     PlaybackState state;
     ParameterStores stores;
     RecordingDrumHooks drumHooks;
+    RecordingPadEffects padEffects{&f.callLog};
     SongPlayer player;
     Drums drums;
     KeyDesk desk;

@@ -9,6 +9,7 @@
 #include "app/drum_pads/drum_recording.h"
 #include "app/drum_pads/drums.h"
 #include "app/drum_pads/testing/recording_drum_hooks.h"
+#include "app/drum_pads/testing/recording_pad_effects.h"
 #include "app/playback/tests/fixture.h"
 #include "platform/sys/tests/testroot_support.h"
 
@@ -41,10 +42,11 @@ struct DrumFixture : PlayerFixture {
     sys::testing::ScopedTestRoot root;
     ParameterStores stores;
     RecordingDrumHooks drumHooks;
+    RecordingPadEffects padEffects{&f.callLog};
     Drums drums{song,
                 stores,
                 playState,
-                {f.engine, f.padEffects, f.ui, f.songPage, f.drumWidgets},
+                {f.engine, padEffects, f.ui, f.songPage, f.drumWidgets},
                 drumHooks.hooks(),
                 [this]() -> SongPlayer& { return ab; }};
 };

@@ -213,7 +213,7 @@ TEST(BoundHooks, DrumsRefuseAnEmptyHookByName) {
             Drums{x.song,
                   x.stores,
                   x.playState,
-                  {x.f.engine, x.f.padEffects, x.f.ui, x.f.songPage, x.f.drumWidgets},
+                  {x.f.engine, x.padEffects, x.f.ui, x.f.songPage, x.f.drumWidgets},
                   hooks,
                   [&x]() -> SongPlayer& { return x.ab; }};
         };

@@ -8,7 +8,7 @@
 #include <functional>
 #include <thread>
 
-#include "app/playback/pad_effects_real.h"
+#include "app/drum_pads/pad_effects_real.h"
 #include "app/drum_pads/tests/drum_fixture.h"
 #include "content/padfx/pattern_content.h"
 #include "padfx/beatfx.h"

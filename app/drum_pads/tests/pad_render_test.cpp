@@ -90,7 +90,7 @@ TEST(PadRenderTest, TheChainGetsTheSongsSettingsInOrder) {
     s.SetMixParameter("DrumEQ", "1");
     d.drums.CalcDrum(1);
 
-    const auto& calls = d.f.padEffects.calls;
+    const auto& calls = d.padEffects.calls;
     ASSERT_EQ(calls.size(), 33u) << "init, ten bands, 21 settings, render";
     EXPECT_EQ(calls[0], "DPFX_init(C:\\WINDOWS\\SYSTEM\\pattern.dat)");
     const std::vector<std::string> bands(calls.begin() + 1, calls.begin() + 11);
@@ -119,7 +119,7 @@ TEST(PadRenderTest, TheChainGetsTheSongsSettingsInOrder) {
     s.SetMixParameter("DrumChorus", "x");
     d.padSound(2, 2004, padBytes(40));
     d.effectSwitch(2, true);
-    d.f.padEffects.calls.clear();
+    d.padEffects.calls.clear();
     d.drums.CalcDrum(2);
     EXPECT_EQ(at("DPFX_UseChorus"), "DPFX_UseChorus(0)");
     EXPECT_EQ(countStarting(calls, "DPFX_init"), 0);
@@ -138,11 +138,11 @@ TEST(PadRenderTest, OnlyWholeFreshConversionsLongerThanNineBytesAreProcessed) {
         d.drums.CalcDrum(1);
         const std::string file = d.padFile(1), dry = padBytes(c.bytes);
         if (c.samples < 0) {
-            EXPECT_TRUE(d.f.padEffects.renderCounts.empty()) << c.bytes;
+            EXPECT_TRUE(d.padEffects.renderCounts.empty()) << c.bytes;
             EXPECT_EQ(file, dry) << c.bytes;
             continue;
         }
-        EXPECT_EQ(d.f.padEffects.renderCounts, std::vector<int32_t>{c.samples}) << c.bytes;
+        EXPECT_EQ(d.padEffects.renderCounts, std::vector<int32_t>{c.samples}) << c.bytes;
         ASSERT_EQ(file.size(), c.bytes);
         EXPECT_NE(file.substr(0, 10), dry.substr(0, 10));
         if (c.bytes % 2 == 1) {
@@ -153,14 +153,14 @@ TEST(PadRenderTest, OnlyWholeFreshConversionsLongerThanNineBytesAreProcessed) {
 
 TEST(PadRenderTest, AChainWithoutItsConstantsLeavesEveryPadDry) {
     PadRender d;
-    d.f.padEffects.initResult = -1;
+    d.padEffects.initResult = -1;
     for (int pad : {1, 2}) {
         d.padSound(pad, 2002 + pad, padBytes(40));
         d.effectSwitch(pad, true);
         d.drums.CalcDrum(pad);
         EXPECT_EQ(d.padFile(pad), padBytes(40)) << pad;
     }
-    EXPECT_EQ(d.f.padEffects.calls, std::vector<std::string>{"DPFX_init(C:\\WINDOWS\\SYSTEM\\pattern.dat)"});
+    EXPECT_EQ(d.padEffects.calls, std::vector<std::string>{"DPFX_init(C:\\WINDOWS\\SYSTEM\\pattern.dat)"});
     EXPECT_TRUE(d.drums.padEffectsOff());
     EXPECT_EQ(d.rowsWith("log(pad effects off").size(), 1u);
 }
@@ -183,7 +183,7 @@ TEST(PadRenderTest, EffectsNeverPileUpOnAnOldRenderFile) {
     EXPECT_EQ(d.padFile(1), once);
     EXPECT_EQ(d.song.PadTabelle[1].Gerendert, -1);
     EXPECT_EQ(d.rowsWith("could not be converted").size(), 1u);
-    EXPECT_EQ(d.f.padEffects.renderCounts.size(), 1u);
+    EXPECT_EQ(d.padEffects.renderCounts.size(), 1u);
 }
 
 TEST(PadRenderTest, WhereAndWhenPadsRender) {

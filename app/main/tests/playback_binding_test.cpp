@@ -138,8 +138,8 @@ class PlaybackBindingTest : public com::testing::ComRoot {
         laterParts.push_back(
             binding->bindVisualiserHost([this]() -> playback::VisualiserHostCalls& { return visualiserHost; }));
         laterParts.push_back(binding->bindPageKeyPass([] { return false; }));
-        laterParts.push_back(binding->bindDrumPads(listedDrumPads()));
-        laterParts.push_back(binding->bindWaveEditor(listedWaveEditor()));
+        // The features the player makes, as the program's list of features makes them.
+        playerFeatures = std::make_unique<PlayerFeatures>(*binding);
         k.playbackServices.put(*player.get());
         k.engine.put(*k.adopt(engineBinding([this] { binding->PlaybackStop(); }, [this] { binding->afterAInit(); })));
         ctx = &songTables.context();
@@ -155,6 +155,7 @@ class PlaybackBindingTest : public com::testing::ComRoot {
         }
         k.playbackServices.clear();
         arranger.reset();
+        playerFeatures.reset();
         player.reset();
         sampleList.reset();
         pagesSeat.reset();
@@ -200,6 +201,7 @@ class PlaybackBindingTest : public com::testing::ComRoot {
     std::unique_ptr<PlaybackBinding> player;
     std::unique_ptr<ArrangerWiring> arranger;
     std::vector<core::Connection> laterParts;
+    std::unique_ptr<PlayerFeatures> playerFeatures;
     // The visualiser page's host, which its feature plugs in in the program.
     playback::RecordingVisualiserHostCalls visualiserHost;
     song::SongContext* ctx = nullptr;
@@ -430,7 +432,6 @@ TEST_F(PlaybackBindingTest, APartUsedBeforeTheEngineStartsOrAPortLeftOutEndsTheP
         {"the output stage port", [](PlaybackPorts& p) { p.endstufe.reset(); }},
         {"the effect studio port", [](PlaybackPorts& p) { p.effectStudio.reset(); }},
         {"the visualiser port", [](PlaybackPorts& p) { p.visualiser.reset(); }},
-        {"the pad effects port", [](PlaybackPorts& p) { p.padEffects.reset(); }},
     };
     SongTables& songTables = dynamic_cast<SongTables&>(*k.tableSet);
     for (const Case& c : cases) {

@@ -223,25 +223,6 @@ void Desk::message(const std::string& prompt, int32_t buttons, const std::string
     rec("message(" + prompt + "," + std::to_string(buttons) + "," + title + ")");
 }
 
-void PadEffects::rec(std::string z) {
-    calls.push_back(z);
-    if (a_) a_->enter(std::move(z));
-}
-int32_t PadEffects::DPFX_init(const std::string& constantsPath) {
-    rec("DPFX_init(" + constantsPath + ")");
-    initialised_ = initResult != -1;
-    return initResult;
-}
-void PadEffects::DPFX_EQ_SetBand(int32_t band, int32_t value) { rec(arg("DPFX_EQ_SetBand", {band, value})); }
-void PadEffects::set(PadEffect setter, int32_t value) { rec(arg(padEffectExport(setter), {value})); }
-int32_t PadEffects::DPFX_render(int16_t* samples, int32_t count) {
-    rec(arg("DPFX_render", {count}));
-    renderCounts.push_back(count);
-    if (!initialised_) return -1;
-    for (int32_t i = 0; i < count; ++i) samples[i] = int16_t(samples[i] + add);
-    return 0;
-}
-
 void DrumWidgets::MatrixSetLeds(const std::array<int16_t, 16>& columns) {
     leds = columns;
     if (a_) a_->enter("MatrixSetLeds");

@@ -16,7 +16,6 @@
 #include "app/core/testing/recording_seam.h"
 #include "app/playback/control_ports.h"
 #include "app/playback/wave_editor_ports.h"
-#include "app/playback/pad_effects.h"
 #include "app/playback/ports.h"
 #include "app/playback/slider_plugs.h"
 #include "app/playback/song_player.h"
@@ -349,27 +348,6 @@ class Routines : public DrumPort,
     CallLog* a_;
 };
 
-// The pad effect chain: every call recorded as "DPFX_..(args)"; the render adds `add` to
-// every sample unless initResult was -1.
-class PadEffects : public PadEffectsPort {
-  public:
-    explicit PadEffects(CallLog* a = nullptr) : a_(a) {}
-    int32_t DPFX_init(const std::string& constantsPath) override;
-    void DPFX_EQ_SetBand(int32_t band, int32_t value) override;
-    void set(PadEffect setter, int32_t value) override;
-    int32_t DPFX_render(int16_t* samples, int32_t count) override;
-
-    int32_t initResult = 0;
-    int16_t add = 100;
-    std::vector<std::string> calls;
-    std::vector<int32_t> renderCounts;
-
-  private:
-    void rec(std::string z);
-    bool initialised_ = false;
-    CallLog* a_;
-};
-
 // The drum pages' widgets: a 16 x 16 LED matrix (one mask per column), the sliders, knobs
 // and texts as last set, and element rectangles by number.
 class DrumWidgets : public DrumWidgetPort {
@@ -630,7 +608,6 @@ struct AllCalls {
     SongPage songPage{&callLog};
     Surface ui{&callLog};
     Routines routines{&callLog};
-    PadEffects padEffects{&callLog};
     DrumWidgets drumWidgets{&callLog};
     CursorView cursorView{&callLog};
     Screen screen{&callLog};

@@ -5,24 +5,27 @@
 #include <cstdlib>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
-#include "app/ui/start/testing/recording_context.h"
-#include "app/main/feature_list.h"
+#include "app/drum_pads/drums.h"
+#include "app/drum_pads/testing/recording_drum_hooks.h"
+#include "app/drum_pads/testing/recording_pad_effects.h"
 #include "app/main/song_tables.h"
 #include "app/playback/testing/fakes.h"
+#include "app/ui/start/testing/recording_context.h"
 #include "app/song/mix_file.h"
 #include "app/song/song_model.h"
 #include "platform/sys/files.h"
 #include "platform/sys/tests/testroot_support.h"
 
-namespace yx::app {
+namespace yx::drum_pads {
 namespace {
 
 TEST(DrumStoreTest, ALoadedMixsPadSettingsAreWhatRenderingReadsAndSetKeysAreSaved) {
     sys::testing::ScopedTestRoot root;
     ui::RecordingStartContext k;
-    SongTables& tables = *k.adopt(std::make_unique<SongTables>(&k.parameterStores.MixParameter, k.config.ed));
+    app::SongTables& tables = *k.adopt(std::make_unique<app::SongTables>(&k.parameterStores.MixParameter, k.config.ed));
     tables.create(k.config.ed);  // as the start makes them, before anything reads a track
     k.tableSet.put(tables);
     song::SongContext& song = tables.context();
@@ -38,21 +41,21 @@ TEST(DrumStoreTest, ALoadedMixsPadSettingsAreWhatRenderingReadsAndSetKeysAreSave
     ASSERT_TRUE(song::MixDateiLesen(song, "c:\\mix\\a.mix", "c:\\data\\").reachedEnd);
 
     playback::fake::AllCalls f;
-    playback::fake::Desk desk;
-    // Only pads are rendered here: no song plays, so the drums never ask for the player, and
-    // no key is polled.
-    const std::unique_ptr<playback::DrumPads> pads = listedDrumPads()(playback::DrumPadNeeds{
-        song, storeB, k.playbackState, f.engine, f.padEffects, f.ui, f.songPage, desk, f.drumWidgets,
-        [](std::string_view) { return std::string(); }, []() -> playback::SongPlayer& { std::abort(); },
-        playback::PadKeyConditions{[] { return 0; }, [] { return false; }, [] { return false; },
-                                   [] { return true; }}});
-    playback::DrumsPort& drums = pads->drums();
+    RecordingPadEffects padEffects;
+    RecordingDrumHooks hooks;
+    // Only pads are rendered here: no song plays, so the drums never ask for the player.
+    Drums drums{song,
+                storeB,
+                k.playbackState,
+                {f.engine, padEffects, f.ui, f.songPage, f.drumWidgets},
+                hooks.hooks(),
+                []() -> playback::SongPlayer& { std::abort(); }};
     drums.readTempNames();
     song.library.Pfad[2000] = "c:\\waves\\kick.raw";
     song.library.setLibraryState(2000, 99);
     song.PadTabelle[1].Sample = 2000;
     drums.CalcDrum(1);
-    const auto& calls = f.padEffects.calls;
+    const auto& calls = padEffects.calls;
     EXPECT_NE(std::find(calls.begin(), calls.end(), "DPFX_EQ_SetBand(3,750)"), calls.end());
 
     storeB.SetMixParameter("DrumEQ4", "60");
@@ -64,4 +67,4 @@ TEST(DrumStoreTest, ALoadedMixsPadSettingsAreWhatRenderingReadsAndSetKeysAreSave
 }
 
 }  // namespace
-}  // namespace yx::app
+}  // namespace yx::drum_pads

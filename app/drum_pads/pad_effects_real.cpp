@@ -1,8 +1,8 @@
-#include "app/playback/pad_effects_real.h"
+#include "app/drum_pads/pad_effects_real.h"
 
 #include "padfx/beatfx.h"
 
-namespace yx::playback {
+namespace yx::drum_pads {
 
 int32_t BeatfxPadEffects::DPFX_init(const std::string& constantsPath) { return ::DPFX_init(constantsPath.c_str()); }
 void BeatfxPadEffects::DPFX_EQ_SetBand(int32_t band, int32_t value) { ::DPFX_EQ_SetBand(band, value); }
@@ -35,4 +35,4 @@ void BeatfxPadEffects::set(PadEffect setter, int32_t value) {
     }
 }
 
-}  // namespace yx::playback
+}  // namespace yx::drum_pads

@@ -1,8 +1,8 @@
-#include "app/playback/pad_effects.h"
+#include "app/drum_pads/pad_effects.h"
 
 #include <array>
 
-namespace yx::playback {
+namespace yx::drum_pads {
 
 const char* padEffectExport(PadEffect e) {
     static constexpr std::array<const char*, kPadEffectSetters> names{
@@ -17,4 +17,4 @@ const char* padEffectExport(PadEffect e) {
     return i < names.size() ? names[i] : "";
 }
 
-}  // namespace yx::playback
+}  // namespace yx::drum_pads

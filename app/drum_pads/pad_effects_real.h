@@ -1,9 +1,9 @@
 // The pad effect port over the library beatfx's exports.
 #pragma once
 
-#include "app/playback/pad_effects.h"
+#include "app/drum_pads/pad_effects.h"
 
-namespace yx::playback {
+namespace yx::drum_pads {
 
 class BeatfxPadEffects : public PadEffectsPort {
   public:
@@ -13,4 +13,4 @@ class BeatfxPadEffects : public PadEffectsPort {
     int32_t DPFX_render(int16_t* samples, int32_t count) override;
 };
 
-}  // namespace yx::playback
+}  // namespace yx::drum_pads

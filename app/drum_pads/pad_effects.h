@@ -1,12 +1,13 @@
 // The pad effect chain as the pad rendering calls it: the exports of the library beatfx,
 // reached through a port of their own (the real library in pad_effects_real.cpp, a
-// recording fake in fakes.h). User-interface thread only.
+// recording fake in testing/recording_pad_effects.h). The drum pads make the real chain
+// with the drums that use it. User-interface thread only.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-namespace yx::playback {
+namespace yx::drum_pads {
 
 // The chain's setters after the ten equaliser bands, in the order the rendering calls them.
 enum class PadEffect : int32_t {
@@ -48,4 +49,4 @@ class PadEffectsPort {
     virtual int32_t DPFX_render(int16_t* samples, int32_t count) = 0;
 };
 
-}  // namespace yx::playback
+}  // namespace yx::drum_pads
