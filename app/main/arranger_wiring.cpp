@@ -88,16 +88,16 @@ class ListPort : public sui::SampleListPort {
   public:
     explicit ListPort(SampleListBinding& list) : list_(list) {}
     void SampleToHdc(int32_t sample, bool marked) override {
-        if (sui::SampleList* l = list_.list()) l->SampleToHdc(sample, marked ? 1 : 0);
+        list_.list().SampleToHdc(sample, marked ? 1 : 0);
     }
     void SelSa(int32_t shift, int32_t x, int32_t y, int32_t w, int32_t h) override {
-        if (sui::SampleList* l = list_.list()) l->SelSa(shift, x, y, w, h);
+        list_.list().SelSa(shift, x, y, w, h);
     }
     void rowUp() override {
-        if (sui::SampleList* l = list_.list()) l->ScrollRepeatUp();
+        list_.list().ScrollRepeatUp();
     }
     void rowDown() override {
-        if (sui::SampleList* l = list_.list()) l->ScrollRepeatDown();
+        list_.list().ScrollRepeatDown();
     }
 
   private:
@@ -112,11 +112,10 @@ class WidgetEditView : public sui::EditViewPort {
 
     // The placement's sample drawn into the tile context, from where the view's strip comes.
     void prepareEditView(int32_t track, int32_t index, int32_t, int32_t) override {
-        sui::SampleList* l = list_.list();
-        if (!l) return;
-        const song::SongContext& s = l->songContext();
+        sui::SampleList& l = list_.list();
+        const song::SongContext& s = l.songContext();
         if (!s.trackValid(track) || index < 0 || index >= song::kMaxPlacements) return;
-        l->SampleToHdc(s.Spuren[static_cast<size_t>(track)].Slots[static_cast<size_t>(index)].SampleNr, 0);
+        l.SampleToHdc(s.Spuren[static_cast<size_t>(track)].Slots[static_cast<size_t>(index)].SampleNr, 0);
     }
     void closeQuickSlider() override {
         sui::ArrangerView& v = arranger_->view();

@@ -197,15 +197,13 @@ void KeyAdapter::SelectAll() {
 // ---- release: the drag, the tools' samples, the menus and the time-stretch sample ----
 
 int32_t ReleaseAdapter::ZiehSample() {
-    const song::ui::SampleDrag* d = p.sampleDrag.drag();
-    return d ? d->ZiehSample : 0;
+    return p.sampleDrag.drag().ZiehSample;
 }
 void ReleaseAdapter::setDraggedSample(int32_t sample) {
-    if (song::ui::SampleDrag* d = p.sampleDrag.drag()) d->ZiehSample = static_cast<int16_t>(sample);
+    p.sampleDrag.drag().ZiehSample = static_cast<int16_t>(sample);
 }
 bool ReleaseAdapter::SampiAktiv() {
-    const song::ui::SampleDrag* d = p.sampleDrag.drag();
-    return d && d->SampiAktiv;
+    return p.sampleDrag.drag().SampiAktiv;
 }
 // The drag picture's rectangle in page coordinates.
 ReleaseAdapter::Rect ReleaseAdapter::sampiRect() {
@@ -216,12 +214,11 @@ ReleaseAdapter::Rect ReleaseAdapter::sampiRect() {
     return {r.left - layout.LayoutX, r.top - layout.LayoutY, r.width(), r.height()};
 }
 void ReleaseAdapter::endDrag() {
-    if (song::ui::SampleDrag* d = p.sampleDrag.drag()) {
-        d->SampiAktiv = false;
-        d->SampiBereit = 0;
-        d->frameActive = false;
-    }
-    if (song::ui::SampleList* l = list()) l->ZiehMehrfach = false;
+    song::ui::SampleDrag& d = p.sampleDrag.drag();
+    d.SampiAktiv = false;
+    d.SampiBereit = 0;
+    d.frameActive = false;
+    list().ZiehMehrfach = false;
     view().WiederholIntervall = 0;
 }
 void ReleaseAdapter::setDroppedOutside() {
@@ -263,7 +260,7 @@ void ReleaseAdapter::markNewEffectSample() {
     rack().sample().freshOpen = true;
 }
 void ReleaseAdapter::SampleKontextMenue(int32_t x, int32_t y) {
-    if (song::ui::SampleList* l = list()) l->SampleKontextMenue(x, y);
+    list().SampleKontextMenue(x, y);
 }
 int32_t ReleaseAdapter::MenueArt() { return p.windows.MenueArt(); }
 void ReleaseAdapter::MixOeffnen() {
@@ -349,11 +346,10 @@ bool RackAdapter::stretchBatch() { return m.stretchBatch; }
 void RackAdapter::setStretchBatch(bool on) { m.stretchBatch = on; }
 // Every list tile queues its sample when it is selected, 0 otherwise.
 void RackAdapter::queueSelectedForConversion() {
-    song::ui::SampleList* l = list();
-    if (!l) return;
-    std::vector<int16_t> queued(static_cast<size_t>(std::max<int32_t>(l->KachelAnzahl, 0)), 0);
-    for (size_t i = 0; i < queued.size() && i < l->KachelAuswahl.size(); ++i)
-        if (l->KachelAuswahl[i]) queued[i] = l->KachelSample[i];
+    const song::ui::SampleList& l = list();
+    std::vector<int16_t> queued(static_cast<size_t>(std::max<int32_t>(l.KachelAnzahl, 0)), 0);
+    for (size_t i = 0; i < queued.size() && i < l.KachelAuswahl.size(); ++i)
+        if (l.KachelAuswahl[i]) queued[i] = l.KachelSample[i];
     takes().KonvertListe = std::move(queued);
 }
 void RackAdapter::startBatchConversion() {

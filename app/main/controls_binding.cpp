@@ -104,14 +104,8 @@ class SliderRoutines : public playback::SliderRoutinesPort {
         : k_(k), p_(p), targets_(targets) {}
 
     // The sample list's rows and its scroll target; the list's own step brings it there.
-    // (Without the song model there is no list.)
-    int32_t sampleListLines() override {
-        const song::ui::SampleList* l = p_.sampleList.list();
-        return l ? l->ZeilenAnzahl : 0;
-    }
-    void listScrollTarget(int32_t position) override {
-        if (song::ui::SampleList* l = p_.sampleList.list()) l->ZielZeile = position;
-    }
+    int32_t sampleListLines() override { return p_.sampleList.list().ZeilenAnzahl; }
+    void listScrollTarget(int32_t position) override { p_.sampleList.list().ZielZeile = position; }
     int32_t totalBars() override { return p_.arranger.view().MaxTakte(); }
     void setTrackOffset(int32_t offset) override { targets_.trackOffset = offset; }
     void arrangerScrollTarget(int32_t bar) override { targets_.bar = bar; }
@@ -148,11 +142,8 @@ class SliderRoutines : public playback::SliderRoutinesPort {
         playback::ToolSwitch::call(p_.tools.tools().module(playback::Tool::Scratch),
                                    playback::scratch_member::SetPitchSpeed, {permille});
     }
-    // The busy pointer is the input routing's (it plugs in after the playback side; before
-    // it exists no pointer is shown busy).
-    void TriggerMaus(int32_t ms) override {
-        if (ui::commands::ObjectCommands* c = p_.playback.objectCommands()) c->TriggerMaus(ms);
-    }
+    // The busy pointer is the input routing's (it plugs in after the playback side).
+    void TriggerMaus(int32_t ms) override { p_.playback.objectCommands().TriggerMaus(ms); }
     bool sampleEditPending() override { return p_.arranger.view().SEVerzoegerung > 0; }
     std::string mixParameter(std::string_view key) override { return k_.parameterStores.GetMixParameter(key); }
 

@@ -97,10 +97,9 @@ void ProgramExport::finishCrossFade() { p_.k.pages->BlendFertig(); }
 void ProgramExport::invalidatePlayCursor() { p_.player.clearCursorLine(); }
 
 void ProgramExport::clearSampleDrag() {
-    song::ui::SampleDrag* drag = p_.sampleDrag();
-    if (drag == nullptr) return;  // before the sample drag is made no drag can have started
-    drag->SampiAktiv = false;
-    drag->SampiBereit = 0;
+    song::ui::SampleDrag& drag = p_.sampleDrag();
+    drag.SampiAktiv = false;
+    drag.SampiBereit = 0;
 }
 
 // The MP3 window (the encode form with its progress window).

@@ -35,7 +35,7 @@ struct ExportParts {
     playback::Mp3Forms& mp3;
     ToolHost& tools;
     // The sample drag, whose flags the stop clears (made after the playback side, it plugs in).
-    const core::Slot<song::ui::SampleDrag*()>& sampleDrag;
+    const core::Slot<song::ui::SampleDrag&()>& sampleDrag;
     // The AVI export's video step, plugged in by the feature that holds the front.
     const core::Slot<song::ui::VideoExportPort&()>& video;
 };

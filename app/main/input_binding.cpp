@@ -140,7 +140,8 @@ class StartCommands : public ui::CommandServices {
     // The first activation's page refresh: the list of the current group shows on the
     // sound-group page (the list draws nothing while that page is hidden).
     void refreshPages() override {
-        if (song::ui::SampleList* list = pages_.sampleList()) list->SButt(list->currentPage);
+        song::ui::SampleList& list = pages_.sampleList();
+        list.SButt(list.currentPage);
     }
 
   private:

@@ -54,7 +54,7 @@ class InputReach {
     InputMemory& m;
 
     song::ui::ArrangerView& view() const;
-    song::ui::SampleList* list() const;
+    song::ui::SampleList& list() const;
     song::ui::MixCommands& mixes() const;
     song::ArrangerEditor& editor() const;
     // The parts made at the engine's first AInit: the input reaches the commands only once the

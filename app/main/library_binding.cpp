@@ -66,12 +66,11 @@ class SongLibrary : public ui::LibraryServices {
     // ---- the library steps of the start ----
     // The first group page, in import order, from its top, nothing selected.
     void resetSampleList() override {
-        song::ui::SampleList* l = list();
-        if (!l) return;
-        l->currentPage = 0;
-        l->SortierModus = 1;
-        l->ErsteZeile = l->ZielZeile = 0;
-        l->SampleAuswahlLeeren();
+        song::ui::SampleList& l = list();
+        l.currentPage = 0;
+        l.SortierModus = 1;
+        l.ErsteZeile = l.ZielZeile = 0;
+        l.SampleAuswahlLeeren();
     }
     void SpurenLeeren() override {
         ctxRef().SpurenLeeren();
@@ -88,15 +87,14 @@ class SongLibrary : public ui::LibraryServices {
         k_.parameterStores.Einstellungen.setText(ctx.LibHeader.Einstellungen);
     }
     void SampleListeAufbauen(int n) override {
-        if (song::ui::SampleList* l = list()) l->SampleListeAufbauen(static_cast<int16_t>(n));
+        list().SampleListeAufbauen(static_cast<int16_t>(n));
     }
     void sorting(int modus) override {
-        if (song::ui::SampleList* l = list()) l->sorting(static_cast<int16_t>(modus));
+        list().sorting(static_cast<int16_t>(modus));
     }
     void textureSets(const std::vector<int32_t>& sets) override {
-        song::ui::SampleList* l = list();
-        if (!l || sets.size() != 3) return;
-        l->setTextureSets({sets[0], sets[1], sets[2]});
+        if (sets.size() != 3) return;
+        list().setTextureSets({sets[0], sets[1], sets[2]});
     }
     void widthsFromBars() override {
         song::SongContext& ctx = ctxRef();
@@ -206,7 +204,7 @@ class SongLibrary : public ui::LibraryServices {
     }
 
   private:
-    song::ui::SampleList* list() { return sampleList_.list(); }
+    song::ui::SampleList& list() { return sampleList_.list(); }
     // The song, with the folders of the configuration (which the start may have changed).
     song::SongContext& ctxRef() {
         song::SongContext& ctx = tables_.context();

@@ -181,18 +181,9 @@ class ProgramSceneServices : public ui::scene::SceneServices {
     }
 
     // ---- the object commands ----
-    bool LoopSpielen() override {
-        InputBinding* in = plugs_.input();
-        return in && in->commands().state.LoopSpielen;
-    }
-    bool ExplorerGruppe() override {
-        InputBinding* in = plugs_.input();
-        return in && in->commands().state.ExplorerGruppe;
-    }
-    std::string EffektSampleName() override {
-        InputBinding* in = plugs_.input();
-        return in ? in->releases().EffektSampleName : std::string();
-    }
+    bool LoopSpielen() override { return plugs_.input().commands().state.LoopSpielen; }
+    bool ExplorerGruppe() override { return plugs_.input().commands().state.ExplorerGruppe; }
+    std::string EffektSampleName() override { return plugs_.input().releases().EffektSampleName; }
 
     // ---- the arranger ----
     void SpurenAnsichtInit(const ui::scene::SpurenAnsicht& record) override {
@@ -208,21 +199,14 @@ class ProgramSceneServices : public ui::scene::SceneServices {
     void setMatrixBarShown(int32_t bar) override { view().lastCursorBar = bar; }
 
     // ---- the sample list ----
-    void SButt(int32_t gruppe) override {
-        if (song::ui::SampleList* l = plugs_.sampleList()) l->SButt(gruppe);
-    }
-    void SampleAuswahlLeeren() override {
-        if (song::ui::SampleList* l = plugs_.sampleList()) l->SampleAuswahlLeeren();
-    }
-    int32_t currentGroup() override {
-        const song::ui::SampleList* l = plugs_.sampleList();
-        return l ? l->currentPage : 0;
-    }
+    void SButt(int32_t gruppe) override { plugs_.sampleList().SButt(gruppe); }
+    void SampleAuswahlLeeren() override { plugs_.sampleList().SampleAuswahlLeeren(); }
+    int32_t currentGroup() override { return plugs_.sampleList().currentPage; }
 
   private:
     // The page engine reaches the player's parts from the pages it shows once the engine has
     // started.
-    PlayingParts& playing() { return plugs_.player()->playing(); }
+    PlayingParts& playing() { return plugs_.player().playing(); }
     playback::MixerControls& controls() { return playing().mixerControls(); }
     RackBinding& rack() { return playing().rack(); }
     playback::DrumsPort& drums() { return playing().drums(); }

@@ -39,13 +39,13 @@ class PlaybackBinding;
 struct PagePlugs {
     // The arranger.
     core::Slot<ArrangerWiring&()> arranger{"page engine: arranger"};
-    core::Slot<song::ui::SampleList*()> sampleList{"page engine: sample list"};
+    core::Slot<song::ui::SampleList&()> sampleList{"page engine: sample list"};
     // The player and its parts (drums, previews).
-    core::Slot<PlaybackBinding*()> player{"page engine: player"};
+    core::Slot<PlaybackBinding&()> player{"page engine: player"};
     // The mix commands: the mix name.
     core::Slot<song::ui::MixCommands&()> mixCommands{"page engine: mix commands"};
     // The main window's input: the object commands' state and the release commands.
-    core::Slot<InputBinding*()> input{"page engine: input"};
+    core::Slot<InputBinding&()> input{"page engine: input"};
     // SampiAus of the sample drag.
     core::Slot<void()> SampiAus{"page engine: SampiAus"};
 };
@@ -120,8 +120,8 @@ class PageBinding : public ui::PageServices, public ui::text::ElementNames {
     ui::draw::ElementDrawing& drawing() { return drawing_; }
     // Where the parts made later plug in.
     PagePlugs& plugs() { return plugs_; }
-    // The sample list (nullptr before it is plugged in).
-    song::ui::SampleList* sampleList() { return plugs_.sampleList(); }
+    // The sample list.
+    song::ui::SampleList& sampleList() { return plugs_.sampleList(); }
     // The quick help (when it is switched on): the help text of the help element of the shown
     // pages under a resting mouse (window coordinates) in the tooltip box; false when none shows.
     bool showQuickHelp(int32_t windowX, int32_t windowY);

@@ -20,7 +20,7 @@
 namespace yx::app {
 
 song::ui::ArrangerView& InputReach::view() const { return p.arranger.arranger().view(); }
-song::ui::SampleList* InputReach::list() const { return p.sampleList.list(); }
+song::ui::SampleList& InputReach::list() const { return p.sampleList.list(); }
 song::ui::MixCommands& InputReach::mixes() const { return p.mixCommands.commands(); }
 song::ArrangerEditor& InputReach::editor() const { return p.mixCommands.editor(); }
 PlayingParts& InputReach::playing() const { return p.player.playing(); }
@@ -79,7 +79,7 @@ void LooksAdapter::drawDepth(int32_t delta) {
 }
 int32_t LooksAdapter::SchriftX(int32_t font) {
     const ui::pages::FontEntry* f = p.pages.pages().fonts().at(font, p.k.config.layout.SchriftIndex);
-    return f ? f->SchriftX : 0;
+    return f ? f->SchriftX : 0;  // a lookup: a font the table lacks has no offset
 }
 
 // RecModus is the player's: a recording started by the record button runs until AllStop.

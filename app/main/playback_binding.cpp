@@ -42,13 +42,9 @@
 
 namespace yx::app {
 
-ui::commands::ObjectCommands* PlaybackBinding::objectCommands() const {
-    return &input_()->commands();
-}
+ui::commands::ObjectCommands& PlaybackBinding::objectCommands() const { return input_().commands(); }
 
-ui::commands::ReleaseCommands* PlaybackBinding::releaseCommands() const {
-    return &input_()->releases();
-}
+ui::commands::ReleaseCommands& PlaybackBinding::releaseCommands() const { return input_().releases(); }
 
 namespace {
 
@@ -69,7 +65,7 @@ struct PlayingNeighbours {
     const int32_t& previewSample;
     ArrangerBinding& arranger;
     const core::Slot<int32_t()>& dragStep;
-    const core::Slot<song::ui::SampleDrag*()>& sampleDrag;
+    const core::Slot<song::ui::SampleDrag&()>& sampleDrag;
     const core::Slot<playback::VisualiserHostCalls&()>& visualiserHost;
     const core::Slot<song::ui::VideoExportPort&()>& videoExport;
     const core::Slot<bool()>& pageKeyPass;
@@ -174,10 +170,7 @@ class Playing final : public PlayingParts {
         hooks.cancelEditView = [this] { arranger_.view().SEVerzoegerung = 0; };
         // The time-stretch source sample into the engine's sample player.
         hooks.loadStretchSample = [this] { rack_->rack().LadeEffekt(takes_->ZeitQuelle); };
-        hooks.endSampleDrag = [this] {
-            song::ui::SampleDrag* drag = n_.sampleDrag();
-            if (drag) drag->SampiAus();  // no drag before the sample drag is made
-        };
+        hooks.endSampleDrag = [this] { n_.sampleDrag().SampiAus(); };
         previews_ = std::make_unique<playback::Previews>(
             drums(), *ab_, k_.playbackState,
             playback::PreviewNeighbours{ctx_, *ports_.engine, *ports_.endstufe, n_.ui, desk_, routines_}, hooks);
@@ -205,9 +198,9 @@ class Playing final : public PlayingParts {
         // The sample list's and the arranger's scroll sliders set targets; the step moves the
         // list and the view there.
         h.listScrollStep = [this] {
-            song::ui::SampleList* l = p_.sampleList.list();
-            if (l == nullptr || l->ZielZeile == l->ErsteZeile) return false;
-            l->timerTick();
+            song::ui::SampleList& l = p_.sampleList.list();
+            if (l.ZielZeile == l.ErsteZeile) return false;
+            l.timerTick();
             return true;
         };
         h.arrangerScrollStep = [this] { return controls_->arrangerScrollStep(); };
@@ -317,7 +310,7 @@ class SongPlayerBinding : public PlaybackBinding {
         drums.readTempNames();
         k_.audio.clickPreviewTemp = drums.tempNames().clickPreview;
         k_.audio.spokenPreviewTemp = drums.tempNames().spokenPreview;
-        drums.setFolders(k_.svc ? k_.svc->SystemOrdner : std::string(), k_.config.ProgrammPfad);
+        drums.setFolders(k_.svc->SystemOrdner, k_.config.ProgrammPfad);
         playing_->engine().RpDrum("Adrum", drums.matrix().address(), 0);
     }
 

@@ -163,12 +163,12 @@ class PlaybackBinding : public playback::PlaybackServices {
         return dragStep_.connect(std::move(step));
     }
     // The sample drag: the export's stop clears its flags, a preview ends it (SampiAus).
-    [[nodiscard]] core::Connection bindSampleDrag(std::function<song::ui::SampleDrag*()> drag) {
+    [[nodiscard]] core::Connection bindSampleDrag(std::function<song::ui::SampleDrag&()> drag) {
         return sampleDrag_.connect(std::move(drag));
     }
     // The main window's input routing: its object commands (the busy pointer of TriggerMaus)
     // and release commands (the robot voice's take opened on the effect page).
-    [[nodiscard]] core::Connection bindInput(std::function<InputBinding*()> input) {
+    [[nodiscard]] core::Connection bindInput(std::function<InputBinding&()> input) {
         return input_.connect(std::move(input));
     }
     // The visualiser page's host, which its feature plugs in: the take's start and stop, the
@@ -204,15 +204,15 @@ class PlaybackBinding : public playback::PlaybackServices {
         return sliders_.plug(onr, std::move(moved));
     }
     const playback::SliderPlugs& pluggedSliders() const { return sliders_; }
-    // Those commands; nullptr until the input routing plugged in and has the song model.
-    ui::commands::ObjectCommands* objectCommands() const;
-    ui::commands::ReleaseCommands* releaseCommands() const;
+    // Those commands, of the input routing plugged in.
+    ui::commands::ObjectCommands& objectCommands() const;
+    ui::commands::ReleaseCommands& releaseCommands() const;
 
   protected:
     core::Slot<ArrangerBinding&()> arranger_{"player: arranger"};
     core::Slot<int32_t()> dragStep_{"player: drag step"};
-    core::Slot<song::ui::SampleDrag*()> sampleDrag_{"player: sample drag"};
-    core::Slot<InputBinding*()> input_{"player: input"};
+    core::Slot<song::ui::SampleDrag&()> sampleDrag_{"player: sample drag"};
+    core::Slot<InputBinding&()> input_{"player: input"};
     core::Slot<playback::VisualiserHostCalls&()> visualiserHost_{"player: visualiser host"};
     core::Slot<song::ui::VideoExportPort&()> videoExport_{"player: the AVI export's video step"};
     core::Slot<bool()> pageKeyPass_{"player: the key poll of a page that reads the keys"};

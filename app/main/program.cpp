@@ -111,15 +111,14 @@ class Program {
               })),
           debugWindow_(pages_->openDebugWindow.connect([this] { windows_.openDebugWindow(); })),
           dragStep_(player_->bindDragStep([this] { return sampleDrag_.timerStep(); })),
-          sampleDragged_(player_->bindSampleDrag([this] { return sampleDrag_.drag(); })),
-          playerInput_(player_->bindInput([this] { return &input_; })),
+          sampleDragged_(player_->bindSampleDrag([this]() -> song::ui::SampleDrag& { return sampleDrag_.drag(); })),
+          playerInput_(player_->bindInput([this]() -> InputBinding& { return input_; })),
           // The page engine reaches the player, the input's commands and the sample drag.
-          playerToPages_(pages_->plugs().player.connect([this] { return player_.get(); })),
-          inputToPages_(pages_->plugs().input.connect([this] { return &input_; })),
-          sampiAus_(pages_->plugs().SampiAus.connect([this] {
-              if (song::ui::SampleDrag* d = sampleDrag_.drag()) d->SampiAus();
-          })),
-          listCommands_(sampleList_.commands.connect([this] { return &input_.commands(); })),
+          playerToPages_(pages_->plugs().player.connect([this]() -> PlaybackBinding& { return *player_; })),
+          inputToPages_(pages_->plugs().input.connect([this]() -> InputBinding& { return input_; })),
+          sampiAus_(pages_->plugs().SampiAus.connect([this] { sampleDrag_.drag().SampiAus(); })),
+          listCommands_(sampleList_.commands.connect(
+              [this]() -> ui::commands::ObjectCommands& { return input_.commands(); })),
           sampiPressed_(pages_->drawing().sampiPressed.connect(
               [this](int32_t b, int32_t s, int32_t x, int32_t y) { sampleDrag_.Sampi_MouseDown(b, s, x, y); })),
           closeExternalDialog_(sampleDrag_.closeExternalDialog.connect([this] {

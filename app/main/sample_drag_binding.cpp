@@ -214,7 +214,14 @@ struct SampleDragBinding::Inside {
           ports(k, l, p, a, pl, mixes),
           window(k, w.drag()),
           windows(w),
-          dropHandler(self) {}
+          dropHandler(self),
+          drag(l.list(), ports,
+               sui::SampleDragQuestions{[this] {
+                                            sui::SampleTakes& t = player.playing().sampleTakes();
+                                            if (t.KonvertAktiv) t.KonvertFrage();
+                                        },
+                                        [&self] { self.closeExternalDialog(); }},
+               &window) {}
     ui::StartContext& k;
     SampleListBinding& list;
     PageBinding& pages;
@@ -223,7 +230,7 @@ struct SampleDragBinding::Inside {
     DragWindowAdapter window;
     WindowsBinding& windows;
     SampleDropHandler dropHandler;
-    std::unique_ptr<sui::SampleDrag> drag;
+    sui::SampleDrag drag;
 };
 
 SampleDragBinding::SampleDragBinding(ui::StartContext& k, SampleListBinding& list, PageBinding& pages,
@@ -236,90 +243,66 @@ SampleDragBinding::SampleDragBinding(ui::StartContext& k, SampleListBinding& lis
 
 SampleDragBinding::~SampleDragBinding() { in_->windows.setDropHandler(nullptr); }
 
-sui::SampleDrag* SampleDragBinding::drag() {
-    if (!in_->drag) {
-        sui::SampleList* l = in_->list.list();
-        if (!l) return nullptr;
-        in_->drag = std::make_unique<sui::SampleDrag>(*l, in_->ports,
-                                                      sui::SampleDragQuestions{[this] {
-                                                                                   sui::SampleTakes& t = in_->player.playing().sampleTakes();
-                                                                                   if (t.KonvertAktiv) t.KonvertFrage();
-                                                                               },
-                                                                               [this] {
-                                                                                   closeExternalDialog();
-                                                                               }},
-                                                      &in_->window);
-    }
-    return in_->drag.get();
-}
+sui::SampleDrag& SampleDragBinding::drag() { return in_->drag; }
 
 void SampleDragBinding::SampiStarten(int32_t tile) {
-    sui::SampleDrag* d = drag();
-    if (!d) return;
     // The main window keeps the mouse from the list press until the release, so the drop
     // reaches it even over the drag picture.
-    d->SampiStarten(tile);
+    in_->drag.SampiStarten(tile);
 }
 
 void SampleDragBinding::SampleDrop(int32_t button, int32_t shift, int32_t x, int32_t y) {
-    sui::SampleDrag* d = drag();
-    if (!d) return;
-    d->SampleDrop(button, shift, x, y);
+    in_->drag.SampleDrop(button, shift, x, y);
 }
 
 void SampleDragBinding::pressedAt(int32_t x, int32_t y) {
-    if (sui::SampleDrag* d = drag()) {
-        d->SeitenMausX = x;
-        d->SeitenMausY = y;
-    }
+    in_->drag.SeitenMausX = x;
+    in_->drag.SeitenMausY = y;
 }
 
 void SampleDragBinding::Sampi_MouseDown(int32_t button, int32_t shift, int32_t x, int32_t y) {
-    sui::SampleDrag* d = drag();
-    if (!d) return;
+    sui::SampleDrag& d = in_->drag;
     // The page description is read before the start has finished.
-    d->pageLoading = !in_->k.startup.StartFertig;
-    d->Sampi_MouseDown(button, shift, x, y);
+    d.pageLoading = !in_->k.startup.StartFertig;
+    d.Sampi_MouseDown(button, shift, x, y);
 }
 
-void SampleDragBinding::DropEreignis() {
-    if (sui::SampleDrag* d = drag()) d->DropEreignis();
-}
+void SampleDragBinding::DropEreignis() { in_->drag.DropEreignis(); }
 
 int32_t SampleDragBinding::timerStep() {
-    sui::SampleDrag* d = drag();
+    sui::SampleDrag& d = in_->drag;
     playback::DrumRecordingPort& rec = in_->player.playing().drumRecording();
-    if (!d || !d->SampiAktiv) {
+    if (!d.SampiAktiv) {
         rec.showDropPad(0, {});  // the drag ended: the pad it lit shows its own again
         return 0;
     }
-    d->timerStep();
+    d.timerStep();
     sui::PictureBox* s = in_->ports.sampi();
     if (!(s && s->visible() && in_->ports.pageShown(sui::kPadPage))) rec.showDropPad(0, {});
     if (s && s->visible() && in_->ports.pageShown(sui::kPadPage)) {
         // The pad under the pointer, which the user aims with.
-        const std::optional<sui::PagePoint> at = d->pointerOnPage();
+        const std::optional<sui::PagePoint> at = d.pointerOnPage();
         if (at) rec.DropPadSuchen(at->x, at->y);
-        d->DropPad = at ? static_cast<int16_t>(rec.dropPad()) : sui::kNoTarget;
-        if (d->DropPad >= 1 && d->DropPad <= 16) {
-            d->PadHover = d->DropPad;
-            song::SongContext& ctx = in_->list.list()->songContext();
-            const auto n = static_cast<size_t>(ctx.library.valid(d->ZiehSample) ? d->ZiehSample : 0);
+        d.DropPad = at ? static_cast<int16_t>(rec.dropPad()) : sui::kNoTarget;
+        if (d.DropPad >= 1 && d.DropPad <= 16) {
+            d.PadHover = d.DropPad;
+            song::SongContext& ctx = in_->list.list().songContext();
+            const auto n = static_cast<size_t>(ctx.library.valid(d.ZiehSample) ? d.ZiehSample : 0);
             std::string name = ctx.library.Name[n];
             if (!name.empty() && name.back() == '-') name.pop_back();
             song::Pad& pending = ctx.PadTabelle[sui::kPendingPad];
             pending.Name = std::string(kit::trim(name + " " + ctx.library.Name2[n]));
-            pending.Sample = d->ZiehSample;
+            pending.Sample = d.ZiehSample;
             pending.SampleName = ctx.library.Datei[n];
-            rec.showDropPad(d->DropPad, pending.Name);
+            rec.showDropPad(d.DropPad, pending.Name);
         } else {
-            d->PadHover = 0;
+            d.PadHover = 0;
             rec.showDropPad(0, {});
         }
     }
-    return d->DropGruppe == sui::kNoTarget
+    return d.DropGruppe == sui::kNoTarget
                ? 0
-               : core::elementNumber(core::Element::SoundGroupFirst) + d->DropGruppe;
+               : core::elementNumber(core::Element::SoundGroupFirst) + d.DropGruppe;
 }
 
 }  // namespace yx::app

@@ -38,8 +38,8 @@ class SampleDragBinding {
     SampleDragBinding(const SampleDragBinding&) = delete;
     SampleDragBinding& operator=(const SampleDragBinding&) = delete;
 
-    // The drag (nullptr before the song model and its list exist).
-    song::ui::SampleDrag* drag();
+    // The drag over the sample list, made with the binding.
+    song::ui::SampleDrag& drag();
 
     // SampiStarten of the pressed tile; the main window keeps the mouse until the release,
     // so the release over the drag picture still reaches it.

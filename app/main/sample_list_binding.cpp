@@ -102,19 +102,13 @@ class ProgramPorts : public song::ui::ListWindow,
     std::optional<std::pair<std::string, std::string>> rename(const std::string& text1, const std::string& text2,
                                                               const std::string& label4) override {
         return renameWindow_(text1, text2, label4);
-        return std::nullopt;
     }
 
     void AllStop() override {
         k_.playbackServices->AllStop(core::stop_word::Normal);
     }
-    bool Radiermodus() const override {
-        const ui::commands::ObjectCommands* c = commands_();
-        return c && c->state.Radiermodus;
-    }
-    void eraserOff() override {
-        if (ui::commands::ObjectCommands* c = commands_()) c->LoeschenAus();
-    }
+    bool Radiermodus() const override { return commands_().state.Radiermodus; }
+    void eraserOff() override { commands_().LoeschenAus(); }
     bool deleteFile(const std::string& path) override { return sys::deleteFile(path); }
     void SampiStarten(int32_t tile) override {
         startDrag_(tile);
@@ -153,45 +147,47 @@ class ProgramPorts : public song::ui::ListWindow,
 
 struct SampleListBinding::Inside {
     Inside(ui::StartContext& k, SongTables& t, PageBinding& pages, const SampleListBinding& b)
-        : k(k), tables(t), ports(k, pages, b.startDrag, b.renameWindow, b.arranger, b.commands) {}
+        : k(k),
+          ports(k, pages, b.startDrag, b.renameWindow, b.arranger, b.commands),
+          list(t.context(), song::ui::SampleListPorts{ports, tiles, ports, ports, ports, ports}) {}
     ui::StartContext& k;
-    SongTables& tables;
     ProgramPorts ports;
     song::ui::LibraryTileDrawing tiles;
-    std::unique_ptr<song::ui::SampleList> list;
+    song::ui::SampleList list;
+    std::string installRoot;  // the one the list has, so it is handed over only when it changes
     core::Connection toPages;
 
     // The list area (element 2: left, top, width) and the tile template (element 3: the gap
-    // in ZielY, the tile height in Hoehe) as the page description gives them now.
+    // in ZielY, the tile height in Hoehe) as the page description gives them now, and the
+    // install root as the start found it.
     void takeGeometry() {
+        if (installRoot != k.config.InstallWurzel) {
+            installRoot = k.config.InstallWurzel;
+            list.setInstallRoot(installRoot);
+        }
         const ui::pages::ElementEintrag* area =
             ports.pages.pages().element(elementNumber(Element::SampleListArea));
         const ui::pages::ElementEintrag* tile =
             ports.pages.pages().element(elementNumber(Element::TileTemplate));
-        if (!list || !area || !tile || area->Breite() <= 0 || tile->Hoehe() <= 0) return;
-        list->setGeometry({area->ZielX(), area->ZielY(), area->Breite(), tile->ZielY(), tile->Hoehe(),
-                           k.config.layout.LayoutX, k.config.layout.LayoutY});
+        // A page description without the list area leaves the list where it was.
+        if (!area || !tile || area->Breite() <= 0 || tile->Hoehe() <= 0) return;
+        list.setGeometry({area->ZielX(), area->ZielY(), area->Breite(), tile->ZielY(), tile->Hoehe(),
+                          k.config.layout.LayoutX, k.config.layout.LayoutY});
     }
 };
 
 SampleListBinding::SampleListBinding(ui::StartContext& k, SongTables& tables, PageBinding& pages)
     : in_(std::make_unique<Inside>(k, tables, pages, *this)) {
-    in_->toPages = pages.plugs().sampleList.connect([this] { return list(); });
+    in_->toPages = pages.plugs().sampleList.connect([this]() -> song::ui::SampleList& { return list(); });
     for (const core::SlotBase* slot : std::initializer_list<const core::SlotBase*>{&startDrag, &renameWindow, &arranger, &commands})
         k.requiredPlugs.require(*slot);
 }
 
 SampleListBinding::~SampleListBinding() = default;
 
-song::ui::SampleList* SampleListBinding::list() {
-    if (!in_->list) {
-        ProgramPorts& p = in_->ports;
-        in_->list = std::make_unique<song::ui::SampleList>(
-            in_->tables.context(), song::ui::SampleListPorts{p, in_->tiles, p, p, p, p});
-        in_->list->setInstallRoot(in_->k.config.InstallWurzel);
-    }
+song::ui::SampleList& SampleListBinding::list() {
     in_->takeGeometry();
-    return in_->list.get();
+    return in_->list;
 }
 
 void SampleListBinding::setTileContext(int32_t hdc) {
@@ -202,11 +198,10 @@ void SampleListBinding::tileLooksChanged() { in_->tiles.looksChanged(); }
 int32_t SampleListBinding::tileContext() const { return in_->ports.tileDc; }
 
 void SampleListBinding::rebuildGroupPage() {
-    song::ui::SampleList* l = list();
-    if (!l) return;
-    l->SampleListeAufbauen(0);
-    l->sorting(-1);
-    l->SButt(l->currentPage);
+    song::ui::SampleList& l = list();
+    l.SampleListeAufbauen(0);
+    l.sorting(-1);
+    l.SButt(l.currentPage);
 }
 
 }  // namespace yx::app

@@ -28,12 +28,12 @@ namespace yx::app {
 class ArrangerWiring;
 class PageBinding;
 
-// What the library's start steps reach of the sample list: the list (nullptr without the
-// song model), the drawing library's tile context the start makes and the tiles' looks.
+// What the library's start steps reach of the sample list: the list, the drawing library's
+// tile context the start makes and the tiles' looks.
 class LibrarySampleList {
   public:
     virtual ~LibrarySampleList() = default;
-    virtual song::ui::SampleList* list() = 0;
+    virtual song::ui::SampleList& list() = 0;
     virtual void setTileContext(int32_t hdc) = 0;
     virtual void tileLooksChanged() = 0;
 };
@@ -49,8 +49,9 @@ class SampleListBinding final : public LibrarySampleList {
 
     // Rebuilds, sorts and redraws the current group page.
     void rebuildGroupPage();
-    // The list over the song context (made at first use); nullptr without the song model.
-    song::ui::SampleList* list() override;
+    // The list over the song context, made with the binding; each reach hands it the list
+    // area's geometry and the install root as they are now.
+    song::ui::SampleList& list() override;
     // Arms the drag of a pressed tile (the sample drag, made after the list, plugs in here).
     core::Slot<void(int32_t tile)> startDrag{"sample list: sample drag"};
     // The rename window, modal: the two names on OK, nothing on Cancel (the program's small
@@ -62,7 +63,7 @@ class SampleListBinding final : public LibrarySampleList {
     // arranger wiring.
     core::Slot<ArrangerWiring&()> arranger{"sample list: arranger"};
     // The object commands (the erase mode), plugged in by the program's input.
-    core::Slot<ui::commands::ObjectCommands*()> commands{"sample list: object commands"};
+    core::Slot<ui::commands::ObjectCommands&()> commands{"sample list: object commands"};
     // The drawing library's tile context the list copies tiles from (made by the start).
     void setTileContext(int32_t hdc) override;
     // That context; 0 until the start made it.

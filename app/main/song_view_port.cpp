@@ -121,43 +121,42 @@ void SongViewAdapter::hideFrameShape() {
 // ---- the sample list ----
 
 bool SongViewAdapter::samplesSelected() {
-    song::ui::SampleList* l = list();
-    return l && l->AuswahlVorhanden;
+    return list().AuswahlVorhanden;
 }
 void SongViewAdapter::SampleAuswahlLeeren() {
-    if (song::ui::SampleList* l = list()) l->SampleAuswahlLeeren();
+    list().SampleAuswahlLeeren();
 }
 void SongViewAdapter::SButtCurrent() {
-    if (song::ui::SampleList* l = list()) l->SButt(l->currentPage);
+    song::ui::SampleList& l = list();
+    l.SButt(l.currentPage);
 }
 // The list draws the pressed sample highlighted after a right click or an erase; the next
 // press asks for the group to be drawn without it.
 bool SongViewAdapter::takeListRefreshRequest() {
-    song::ui::SampleList* l = list();
-    if (!l || !l->highlightCurrent) return false;
-    l->highlightCurrent = false;
+    song::ui::SampleList& l = list();
+    if (!l.highlightCurrent) return false;
+    l.highlightCurrent = false;
     return true;
 }
 void SongViewAdapter::imloe() {
-    if (song::ui::SampleList* l = list()) l->imloe();
+    list().imloe();
 }
 void SongViewAdapter::ListeHoch() {
-    if (song::ui::SampleList* l = list()) l->ListeHoch();
+    list().ListeHoch();
 }
 void SongViewAdapter::ListeRunter() {
-    if (song::ui::SampleList* l = list()) l->ListeRunter();
+    list().ListeRunter();
 }
 int32_t SongViewAdapter::SampleKlick(int32_t b, int32_t s, int32_t x, int32_t y) {
-    song::ui::SampleList* l = list();
-    if (!l) return 0;
-    l->VorhoerSample = 0;
-    l->VorhoerAnfrage = false;
+    song::ui::SampleList& l = list();
+    l.VorhoerSample = 0;
+    l.VorhoerAnfrage = false;
     p.sampleDrag.pressedAt(x, y);
-    const int32_t r = l->SampleKlick(b, s, x, y);
+    const int32_t r = l.SampleKlick(b, s, x, y);
     // The preview on release is the routing's: it takes what the list picked.
     if (routing) {
-        routing->VorhoerSample = static_cast<int16_t>(l->VorhoerSample);
-        routing->VorhoerAnfrage = l->VorhoerAnfrage;
+        routing->VorhoerSample = static_cast<int16_t>(l.VorhoerSample);
+        routing->VorhoerAnfrage = l.VorhoerAnfrage;
     }
     return r;
 }
@@ -190,17 +189,16 @@ void SongViewAdapter::stopAutoRepeat() { view().stopRepeat(); }
 // ---- the sample drag and the drag window ----
 
 bool SongViewAdapter::sampiVisible() {
-    song::ui::SampleDrag* d = p.sampleDrag.drag();
-    return d && d->sampiVisible();
+    return p.sampleDrag.drag().sampiVisible();
 }
 void SongViewAdapter::SampiAus() {
-    if (song::ui::SampleDrag* d = p.sampleDrag.drag()) d->SampiAus();
+    p.sampleDrag.drag().SampiAus();
 }
 void SongViewAdapter::SampleDrop(int32_t b, int32_t s, int32_t x, int32_t y) {
-    if (p.sampleDrag.drag()) p.sampleDrag.SampleDrop(b, s, x, y);
+    p.sampleDrag.SampleDrop(b, s, x, y);
 }
 void SongViewAdapter::SampiBewegen(int32_t b, int32_t s, int32_t x, int32_t y) {
-    if (song::ui::SampleDrag* d = p.sampleDrag.drag()) d->SampiBewegen(b, s, x, y);
+    p.sampleDrag.drag().SampiBewegen(b, s, x, y);
 }
 // Outside drags start the drag window; a drop without a drag-over hands it the items.
 bool SongViewAdapter::IsDragging() { return p.windows.drag().IsDragging(); }

@@ -80,16 +80,15 @@ void ProgramTakes::readKeysOnce() {
 
 // The list rebuilt and sorted by order; toTop scrolls it to its first row.
 void ProgramTakes::rebuildList(int32_t order, bool toTop) {
-    song::ui::SampleList* l = p_.sampleList.list();
-    if (l == nullptr) return;  // without the song model there is no list to rebuild
-    l->SampleListeAufbauen(0);
-    l->sorting(static_cast<int16_t>(order));
-    if (toTop) l->ListeNachOben();
-    l->SButt(l->currentPage);
+    song::ui::SampleList& l = p_.sampleList.list();
+    l.SampleListeAufbauen(0);
+    l.sorting(static_cast<int16_t>(order));
+    if (toTop) l.ListeNachOben();
+    l.SButt(l.currentPage);
 }
 
 void ProgramTakes::highlightCurrent() {
-    if (song::ui::SampleList* l = p_.sampleList.list()) l->highlightCurrent = true;
+    p_.sampleList.list().highlightCurrent = true;
 }
 
 void ProgramTakes::AktiviereGruppe(int32_t onr, int32_t wie, std::string_view modus) {
@@ -115,8 +114,7 @@ void ProgramTakes::Textanzeige(std::string_view field, const std::string& t) {
 void ProgramTakes::repaint() { p_.k.pages->update(); }
 
 int32_t ProgramTakes::tilesDrawn() {
-    const song::ui::SampleList* l = p_.sampleList.list();
-    return l ? l->KachelAnzahl : 0;
+    return p_.sampleList.list().KachelAnzahl;
 }
 
 // The sample opened on the effect page and its name as the page shows it.

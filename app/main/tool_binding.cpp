@@ -291,13 +291,12 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
     // through the release commands, which take the filed take. (The input routing plugs in
     // after the playback side; no tool can file a take before it.)
     void OUpKlick(int32_t onr) override {
-        ui::commands::ReleaseCommands* r = playback_.releaseCommands();
-        if (r == nullptr) return;
+        ui::commands::ReleaseCommands& r = playback_.releaseCommands();
         // The release opens the preview sample: the row the take was just filed as.
-        if (r->VorhoerSample)
-            *r->VorhoerSample = static_cast<int16_t>(playback_.playing().sampleTakes().VorhoerSample);
-        r->RoboterAnfrage = true;
-        r->OUpKlick(onr, {});
+        if (r.VorhoerSample)
+            *r.VorhoerSample = static_cast<int16_t>(playback_.playing().sampleTakes().VorhoerSample);
+        r.RoboterAnfrage = true;
+        r.OUpKlick(onr, {});
     }
     void PlayWaveSample(const std::string& file) override {
         playback_.playing().previews().PlayWaveSample(file);

@@ -39,11 +39,11 @@ class ListPicture : public ui::windows::DragPicturePort {
         ctx.library.Name2[n] = name2;
     }
     void SampleToHdc(int32_t sample, int32_t sel) override {
-        if (song::ui::SampleList* l = list_.list()) l->SampleToHdc(sample, sel);
+        list_.list().SampleToHdc(sample, sel);
     }
     // The list's tile height; before the list has taken its geometry, the page tables' row.
     int32_t rowHeight() override {
-        if (song::ui::SampleList* l = list_.list(); l && l->geometry().tileHeight > 0) return l->geometry().tileHeight;
+        if (const int32_t tile = list_.list().geometry().tileHeight; tile > 0) return tile;
         return pages_.rowHeight();
     }
     gdi::HDC samplePicture() override { return list_.tileContext(); }

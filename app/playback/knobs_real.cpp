@@ -71,7 +71,7 @@ PanKnobArray::~PanKnobArray() {
         // A knob whose control could not be created has no host.
         if (m.host) m.host->destroy();
     for (auto& h : i_->strips)
-        if (h) h->destroy();
+        if (h) h->destroy();  // likewise a strip whose control could not be created
 }
 
 bool PanKnobArray::create(int32_t index) {

@@ -67,6 +67,7 @@ LoadedMp3Decoder::LoadedMp3Decoder(std::string libraryName) : name_(std::move(li
 LoadedMp3Decoder::~LoadedMp3Decoder() = default;
 
 LoadedMp3Decoder::Exports* LoadedMp3Decoder::exports() {
+    // Loaded at the first use, as the encoder is.
     if (e_) return e_->complete() ? e_.get() : nullptr;
     e_ = std::make_unique<Exports>();
     const std::string name = name_.empty() ? sys::programFolder() + "zul_kom.dll" : name_;

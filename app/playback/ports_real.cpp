@@ -431,7 +431,7 @@ com::ControlHost* VisualiserFrontControl::host() { return present() ? i_->hidden
 
 int32_t VisualiserFrontControl::window() const {
     com::Control* c = present() ? i_->hidden.host->control() : nullptr;
-    return c ? c->window() : 0;
+    return c ? c->window() : 0;  // a front that could not be made has no window
 }
 
 }  // namespace yx::playback

@@ -36,6 +36,7 @@ void SceneModule::SzenenTick() {
     // 3. The quick-tip clock.
     {
         const SkinElement* q = element(QuicktipElement);
+        // A lookup: a skin without the quick-tip element waits no time.
         const int64_t wait = q ? q->quicktipwait : 0;
         std::shared_ptr<SceneWindow> form = AktuelleForm;
         if (LetzteEingabeZeit != 0 && static_cast<int64_t>(t) - LetzteEingabeZeit > wait) {

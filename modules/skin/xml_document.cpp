@@ -9,12 +9,14 @@
 namespace yx::skin {
 namespace {
 
+// A node or list the document did not hand out (runtime state) answers empty.
 com::Value call(const com::Ref<com::Object>& o, int32_t id) {
     com::Value r;
     if (o) (void)o->invoke(id, com::Method | com::PropertyGet, {}, &r);
     return r;
 }
 
+// Likewise with one argument.
 com::Value call(const com::Ref<com::Object>& o, int32_t id, com::Value arg) {
     com::Value r;
     if (o) (void)o->invoke(id, com::Method | com::PropertyGet, std::span<com::Value>(&arg, 1), &r);

@@ -230,6 +230,7 @@ Status RobotVoice::Sprich() {
     return callVoice(6, kit::Variant(text));
 }
 
+// The speech control lives only while the robot voice is shown.
 Status RobotVoice::StoppeSprache() { return voice_ ? voice_->call(36, {}, nullptr) : Status::failed(kNoControl); }
 
 void RobotVoice::SpracheFertig() {
@@ -269,7 +270,7 @@ void RobotVoice::RobotVoiceZuruecksetzen() {
     RobotKnoepfeAus();
     const std::string temp = ctx_.store.AppPfad + "\\temp.yxv";
     (void)SpeichereSprachDatei(temp);
-    // 4. The name shown.
+    // 4. The name shown (a lookup: a skin without the picture shows none).
     const skin::SkinBitmap* shownPicture = displayPicture(ctx_.store, "ROBOT_SAMPLENAME");
     const std::string shown = shownPicture ? shownPicture->text : std::string();
     // 5. A fresh speech form: the old control's events are dropped from now on.
@@ -390,6 +391,7 @@ Status RobotVoice::SprachDateiSpeichernDialog() {
     if (d.empty()) return Status::failed("no install root");
     if (!dialog_ && parts_.dialogControl) dialog_ = parts_.dialogControl();
     if (!dialog_) return Status::failed("no dialog control");
+    // A lookup: a skin without the name picture shows none.
     const skin::SkinBitmap* shownPicture = displayPicture(ctx_.store, "ROBOT_SAMPLENAME");
     const std::string shown = shownPicture ? shownPicture->text : std::string();
     auto callWith = [this](int id, kit::Variant arg, kit::Variant* r = nullptr) {

@@ -22,8 +22,8 @@ namespace {
 struct Owners {
     ui::RecordingStartContext k;
     testing::ArrangerStandIn arranger;
-    testing::SampleListStandIn sampleList;
     SongTables& tables = *k.adopt(std::make_unique<SongTables>(&k.parameterStores.MixParameter, k.config.ed));
+    testing::SampleListStandIn sampleList{tables.context()};
 };
 
 ui::windows::MenuEnvironment fullMenu() {

@@ -639,7 +639,7 @@ bool Tour::findParts(ui::StartContext& k) {
     parts_.commands = input_ ? &input_->commands() : nullptr;
     auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
     parts_.song = tables ? &tables->context() : nullptr;
-    parts_.list = sampleList_ ? sampleList_->list() : nullptr;
+    parts_.list = sampleList_ ? &sampleList_->list() : nullptr;
     auto* player = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
     parts_.grooves = partsMade(player) ? &reach(player).drums().matrix() : nullptr;
     return parts_.pages && parts_.commands && parts_.song && parts_.list;

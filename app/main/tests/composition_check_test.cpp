@@ -38,10 +38,10 @@ TEST_P(CompositionCheck, AnUnpluggedSlotStopsTheStartAndIsNamed) {
         if (slot.name() != leftOut) plugged.push_back(slot.connect(part));
     };
     plug(plugs.arranger, []() -> ArrangerWiring& { std::abort(); });
-    plug(plugs.sampleList, [] { return static_cast<song::ui::SampleList*>(nullptr); });
-    plug(plugs.player, [] { return static_cast<PlaybackBinding*>(nullptr); });
+    plug(plugs.sampleList, []() -> song::ui::SampleList& { std::abort(); });
+    plug(plugs.player, []() -> PlaybackBinding& { std::abort(); });
     plug(plugs.mixCommands, []() -> song::ui::MixCommands& { std::abort(); });
-    plug(plugs.input, [] { return static_cast<InputBinding*>(nullptr); });
+    plug(plugs.input, []() -> InputBinding& { std::abort(); });
     plug(plugs.SampiAus, [] {});
     plug(pages->openDebugWindow, [] {});
     plug(pages->drawing().sampiPressed, [](int32_t, int32_t, int32_t, int32_t) {});
@@ -123,6 +123,8 @@ TEST(CompositionCheckAfterTheOwnerWent, AGoneSlotIsNotMissing) {
 INSTANTIATE_TEST_SUITE_P(
     PageEngine, CompositionCheck,
     ::testing::Values(LeftOutCase{"AllPlugged", ""}, LeftOutCase{"Arranger", "page engine: arranger"},
+                      LeftOutCase{"SampleList", "page engine: sample list"},
+                      LeftOutCase{"MixCommands", "page engine: mix commands"},
                       LeftOutCase{"Player", "page engine: player"}, LeftOutCase{"Input", "page engine: input"},
                       LeftOutCase{"SampiAus", "page engine: SampiAus"},
                       LeftOutCase{"DebugWindow", "page engine: debug window"},

@@ -447,7 +447,7 @@ TEST_F(Desktop, AKeyRightAfterADropActsCtrlZTakesThePlacementBackAndSpacePlays) 
         const Drag drag = run.probe.ask<Drag>([&] {
             Drag d;
             auto* pages = dynamic_cast<PageBinding*>(&program.k().pages.get());
-            song::ui::SampleList* list = pages ? pages->sampleList() : nullptr;
+            song::ui::SampleList* list = pages ? &pages->sampleList() : nullptr;
             song::ui::ArrangerView* v = program.arranger();
             song::SongContext* s = program.song();
             if (!list || !v || !s || list->KachelAnzahl <= 0) return d;

@@ -105,7 +105,7 @@ TEST_F(EffectStudioProgram, ADroppedSampleIsHeardPlainAndEveryEffectChangesItUnd
             ui::Schluss(k);
         };
         if (std::chrono::steady_clock::now() > giveUp) return end("gave up in step " + std::to_string(int(step)) + ", take " + std::to_string(take));
-        if (!listBinding || !listBinding->list()) return end("the program's list is missing");
+        if (!listBinding) return end("the program's list is missing");
         switch (step) {
             case Step::Start:
                 if (!testing::clickElement(k, core::elementNumber(core::Element::EffectButton)))
@@ -115,7 +115,7 @@ TEST_F(EffectStudioProgram, ADroppedSampleIsHeardPlainAndEveryEffectChangesItUnd
                 return;
             case Step::Page: {
                 if (++wait < 3) return;
-                song::ui::SampleList& list = *listBinding->list();
+                song::ui::SampleList& list = listBinding->list();
                 if (list.KachelAnzahl == 0) return end("no tiles in the list on the effect page");
                 dropped = list.KachelSample[0];
                 if (!drop.start(k, list, 0, core::elementNumber(core::Element::EffectSampleField)))
@@ -224,7 +224,7 @@ TEST_F(EffectStudioProgram, TheKeepButtonKeepsTheDroppedSampleAsANewSample) {
         auto* player = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
         song::ui::SampleTakes* takes = partsMade(player) ? &reach(player).sampleTakes() : nullptr;
         ArrangerBinding* arranger = partsMade(player) ? &reach(player).arranger() : nullptr;
-        if (!listBinding || !listBinding->list() || !takes || !arranger) return end("the program's list or takes are missing");
+        if (!listBinding || !takes || !arranger) return end("the program's list or takes are missing");
         switch (step) {
             case Step::Start:
                 if (!testing::clickElement(k, core::elementNumber(core::Element::EffectButton)))
@@ -232,7 +232,7 @@ TEST_F(EffectStudioProgram, TheKeepButtonKeepsTheDroppedSampleAsANewSample) {
                 step = Step::Page;
                 return;
             case Step::Page: {
-                song::ui::SampleList& list = *listBinding->list();
+                song::ui::SampleList& list = listBinding->list();
                 if (!k.pages->SeiteAktiv(core::pageBitNumber(core::PageBit::Effect)) ||
                     list.KachelAnzahl == 0)
                     return ++wait < 400 ? void() : end("no effect page with tiles");

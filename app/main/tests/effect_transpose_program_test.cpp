@@ -95,8 +95,8 @@ TEST_F(EffectTransposeProgram, EveryStepMovesTheChordBy2ToTheNTwelfthWithoutRumb
         auto* player = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
         song::ui::SampleTakes* takesOf = partsMade(player) ? &reach(player).sampleTakes() : nullptr;
         ArrangerBinding* arranger = partsMade(player) ? &reach(player).arranger() : nullptr;
-        if (!listBinding || !listBinding->list() || !takesOf || !arranger) return end("the program's list or takes are missing");
-        song::ui::SampleList& list = *listBinding->list();
+        if (!listBinding || !takesOf || !arranger) return end("the program's list or takes are missing");
+        song::ui::SampleList& list = listBinding->list();
         const song::Bibliothek& library = arranger->song().library;
         switch (step) {
             case Step::Start:

@@ -73,7 +73,7 @@ TEST_F(FieldsProgram, TheStatusPadMatrixAndEffectFieldsSayWhatIsThere) {
         auto* pages = dynamic_cast<PageBinding*>(&k.pages.get());
         auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
         song::ui::MixCommands* commands = mixes ? &mixes->commands() : nullptr;
-        if (!pages || !tables || !commands || !listBinding || !listBinding->list())
+        if (!pages || !tables || !commands || !listBinding)
             return end("the program's pages, song, mix commands or list are missing");
         const ui::draw::ElementDrawing& drawing = pages->drawing();
         song::SongContext& song = tables->context();
@@ -137,7 +137,7 @@ TEST_F(FieldsProgram, TheStatusPadMatrixAndEffectFieldsSayWhatIsThere) {
                 return;
             case Step::Press: {
                 if (++wait < 3) return;
-                song::ui::SampleList& list = *listBinding->list();
+                song::ui::SampleList& list = listBinding->list();
                 if (list.KachelAnzahl == 0) return end("no tiles in the list on the effect page");
                 seen.mixOnPages.push_back(
                     drawing.shownText(core::elementNumber(core::Element::MixNameField)));

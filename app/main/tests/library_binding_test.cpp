@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "app/ui/start/testing/recording_context.h"
@@ -26,7 +27,8 @@ class LibraryBindingTest : public sys::testing::TestRootFixture {
         SongTables& songTables = *k.adopt(std::make_unique<SongTables>(&k.parameterStores.MixParameter, k.config.ed));
         k.tableSet.put(songTables);
         songTables.create(k.config.ed);  // the start makes its tables before it opens the library
-        k.librarySvc.put(*k.adopt(libraryBinding(k, songTables, sampleList, arranger, [](intptr_t) { return int32_t{0}; })));
+        sampleList = std::make_unique<testing::SampleListStandIn>(songTables.context());
+        k.librarySvc.put(*k.adopt(libraryBinding(k, songTables, *sampleList, arranger, [](intptr_t) { return int32_t{0}; })));
         ctx = &songTables.context();
         ASSERT_NE(ctx, nullptr);
         ASSERT_TRUE(sys::createFolderTree("c:\\Yaxo\\zul\\"));
@@ -46,7 +48,7 @@ class LibraryBindingTest : public sys::testing::TestRootFixture {
     }
     ui::RecordingStartContext k;
     testing::ArrangerStandIn arranger;
-    testing::SampleListStandIn sampleList;
+    std::unique_ptr<testing::SampleListStandIn> sampleList;
     song::SongContext* ctx = nullptr;
 };
 

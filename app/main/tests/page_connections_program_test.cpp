@@ -262,7 +262,7 @@ TEST(PageConnectionsProgram, AGroupButtonShowsItsGroupsSamples) {
             return true;
         }},
         {"read the list's page and tiles", [&](ui::StartContext&, PageBinding&) {
-            song::ui::SampleList* l = list->list();
+            song::ui::SampleList* l = &list->list();
             page = l->currentPage;
             const song::SongContext& s = l->songContext();
             tiles = l->KachelAnzahl;
@@ -323,7 +323,7 @@ TEST(PageConnectionsProgram, AfterTheSpecialMixerClosedTheOverlayBandTakesItsCli
             return true;
         }},
         {"note the list's page, open the output stage", [&](ui::StartContext& k, PageBinding&) {
-            page = list->list()->currentPage;
+            page = list->list().currentPage;
             clickElement(k, core::elementNumber(core::Element::OutputStageButton));
             return true;
         }},
@@ -485,7 +485,7 @@ TEST(PageConnectionsProgram, TheScrollBarsMoveTheArrangerAndTheListAndStayWhereT
             return ++waited >= 50;
         }},
         {"press low on the list's scroll bar", [&](ui::StartContext& k, PageBinding& pages) {
-            song::ui::SampleList* l = list->list();
+            song::ui::SampleList* l = &list->list();
             // The group with the most lines.
             int32_t best = 0, bestLines = 0;
             for (int32_t g = 0; g < 12; ++g) {
@@ -500,11 +500,11 @@ TEST(PageConnectionsProgram, TheScrollBarsMoveTheArrangerAndTheListAndStayWhereT
             return true;
         }},
         {"the list's first line moves", [&](ui::StartContext&, PageBinding&) {
-            rowMoved = list->list()->ErsteZeile;
+            rowMoved = list->list().ErsteZeile;
             return rowMoved != rowBefore || ++waited >= 40;
         }},
         {"the list's first line stays", [&](ui::StartContext&, PageBinding&) {
-            rowLater = list->list()->ErsteZeile;
+            rowLater = list->list().ErsteZeile;
             return ++waited >= 50;
         }},
     };

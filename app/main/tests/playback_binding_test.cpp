@@ -44,6 +44,8 @@
 #include "platform/sys/log.h"
 #include "platform/sys/tests/eventually.h"
 #include "app/song/testing/fake_dialogs.h"
+#include "app/song/ui/sample_drag.h"
+#include "app/song/ui/testing/quiet_drag_ports.h"
 
 namespace yx::app {
 namespace {
@@ -132,8 +134,11 @@ class PlaybackBindingTest : public com::testing::ComRoot {
         player = std::move(playback);
         arranger = arrangerWiring(k, songTables, *pages, *sampleList, *binding);
         k.librarySvc.put(*k.adopt(libraryBinding(k, songTables, *sampleList, *arranger, [](intptr_t) { return int32_t{0}; })));
-        // The parts the program makes after the player: this composition has no sample drag.
-        laterParts.push_back(binding->bindSampleDrag([] { return static_cast<song::ui::SampleDrag*>(nullptr); }));
+        // The parts the program makes after the player: this composition's sample drag is
+        // never driven.
+        drag = std::make_unique<song::ui::SampleDrag>(sampleList->list(), dragPorts,
+                                                      song::ui::SampleDragQuestions{[] {}, [] {}}, nullptr);
+        laterParts.push_back(binding->bindSampleDrag([this]() -> song::ui::SampleDrag& { return *drag; }));
         laterParts.push_back(binding->bindDragStep([] { return 0; }));
         laterParts.push_back(
             binding->bindVisualiserHost([this]() -> playback::VisualiserHostCalls& { return visualiserHost; }));
@@ -157,6 +162,7 @@ class PlaybackBindingTest : public com::testing::ComRoot {
         arranger.reset();
         playerFeatures.reset();
         player.reset();
+        drag.reset();
         sampleList.reset();
         pagesSeat.reset();
         pages.reset();
@@ -194,6 +200,8 @@ class PlaybackBindingTest : public com::testing::ComRoot {
     std::unique_ptr<PageBinding> pages;
     core::Connection pagesSeat;
     std::unique_ptr<SampleListBinding> sampleList;
+    song::ui::testing::QuietDragPorts dragPorts;
+    std::unique_ptr<song::ui::SampleDrag> drag;
     song::FakeDialogLibrary dialogs;
     std::unique_ptr<HostedDialogControl> dialogControl;
     playback::ClockProgressWindow progress;

@@ -109,7 +109,7 @@ TEST_F(PlaybackConnectionsProgram, TheScrollSlidersMoveTheListAndTheArrangerAndS
         if (step == Step::Done || !k.startup.StartFertig) return;
         if (std::chrono::steady_clock::now() > giveUp) return end("gave up");
         const Parts p = partsOf(k);
-        song::ui::SampleList* list = sampleList ? sampleList->list() : nullptr;
+        song::ui::SampleList* list = sampleList ? &sampleList->list() : nullptr;
         if (!p || !list) return end("the program has no playback side, pages, arranger or sample list");
         song::ui::ArrangerView& view = p.arranger->view();
         ui::widgets::Grafik_FX* w = &p.pages->widgetObject();

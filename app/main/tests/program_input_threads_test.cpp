@@ -91,7 +91,7 @@ StartAndPlay runPlayAndStop(const testing::StageCopy& stage, bool stopWithPlay) 
                 r.mainPage = pages && (pages->scene().state().SeitenMaske &
                                        core::pageBitNumber(core::PageBit::Main)) != 0;
                 r.armed = elementValue(k, core::elementNumber(core::Element::ArmLast)) == 1;
-                if (song::ui::SampleList* list = sampleList ? sampleList->list() : nullptr) {
+                if (song::ui::SampleList* list = sampleList ? &sampleList->list() : nullptr) {
                     const song::SongContext& song = list->songContext();
                     r.mixName = song.currentMixFile;
                     r.placements = 0;

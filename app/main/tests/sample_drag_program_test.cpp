@@ -105,7 +105,7 @@ TEST_F(SampleDragProgram, ListTileAndOutsideFileLandOnTheirTracks) {
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (end.outlasted(k, "in step " + std::to_string(int(step))) || !k.startup.StartFertig) return;
         auto* player = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
-        song::ui::SampleList* list = listBinding ? listBinding->list() : nullptr;
+        song::ui::SampleList* list = listBinding ? &listBinding->list() : nullptr;
         ArrangerBinding* arranger = partsMade(player) ? &reach(player).arranger() : nullptr;
         if (!list || !arranger) return end(k, "no list or arranger");
         song::ui::ArrangerView& view = arranger->view();
@@ -193,7 +193,7 @@ TEST_P(SampleDragUndo, CtrlZTakesTheDroppedPlacementBack) {
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (end.outlasted(k, "in step " + std::to_string(int(step))) || !k.startup.StartFertig) return;
         auto* player = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
-        song::ui::SampleList* list = listBinding ? listBinding->list() : nullptr;
+        song::ui::SampleList* list = listBinding ? &listBinding->list() : nullptr;
         ArrangerBinding* arranger = partsMade(player) ? &reach(player).arranger() : nullptr;
         if (!list || !arranger) return end(k, "no list or arranger");
         song::ui::ArrangerView& view = arranger->view();
@@ -382,7 +382,7 @@ class SongScript {
 
     void addDrop() {
         run.add("drop", [this](ui::StartContext& k) {
-            song::ui::SampleList* list = listBinding ? listBinding->list() : nullptr;
+            song::ui::SampleList* list = listBinding ? &listBinding->list() : nullptr;
             requireThat(list && arranger(k) && mixes, "no list, arranger or mix commands");
             song::ui::ArrangerView& view = arranger(k)->view();
             testing::showGroupPage(k, *listBinding, view.trackView());
@@ -409,7 +409,7 @@ class SongScript {
         auto* player = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
         return partsMade(player) ? &reach(player).arranger() : nullptr;
     }
-    song::SongContext& song(ui::StartContext&) { return listBinding->list()->songContext(); }
+    song::SongContext& song(ui::StartContext&) { return listBinding->list().songContext(); }
     // The window point on the dropped track's row at tick, dx pixels right of its bar's start.
     gui::Point rowPoint(const song::ui::ArrangerView& view, int32_t tick, int32_t dx) const {
         const song::ui::SpurenAnsicht& a = view.trackView();
@@ -782,9 +782,9 @@ TEST_F(SampleDragProgram, ListTileDroppedOnAPadGivesThatPadItsSample) {
             !k.startup.StartFertig)
             return;
         auto* player = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
-        song::ui::SampleList* list = listBinding ? listBinding->list() : nullptr;
+        song::ui::SampleList* list = listBinding ? &listBinding->list() : nullptr;
         ArrangerBinding* arranger = partsMade(player) ? &reach(player).arranger() : nullptr;
-        song::ui::SampleDrag* d = dragBinding ? dragBinding->drag() : nullptr;
+        song::ui::SampleDrag* d = dragBinding ? &dragBinding->drag() : nullptr;
         if (!list || !arranger || !d) return end(k, "no list, arranger or drag");
         auto& pages = static_cast<PageBinding&>(*k.pages);
         const song::ui::SpurenAnsicht& a = arranger->view().trackView();

@@ -141,7 +141,7 @@ TEST_F(SampleImportProgram, AnImportedWavShowsUnderFiles) {
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (step == Step::Done || !k.startup.StartFertig) return;
         auto* tables = dynamic_cast<SongTables*>(&k.tableSet.get());
-        song::ui::SampleList* list = lists ? lists->list() : nullptr;
+        song::ui::SampleList* list = lists ? &lists->list() : nullptr;
         const auto end = [&](std::string why) {
             failure = std::move(why);
             step = Step::Done;

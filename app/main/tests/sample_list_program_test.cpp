@@ -57,8 +57,7 @@ struct StartListSeen {
 void lookAtStartList(const ui::StartContext& k, PageBinding& pages, SampleListBinding& binding,
                      const gdi::Surface& frame, StartListSeen& seen) {
     seen.checked = true;
-    song::ui::SampleList* list = binding.list();
-    if (!list) return;
+    song::ui::SampleList* list = &binding.list();
     seen.geometry = list->geometry();
     const ui::pages::ElementEintrag* area =
         pages.pages().element(core::elementNumber(core::Element::SampleListArea));
@@ -152,7 +151,7 @@ TEST(SampleListProgram, AfterEachPageButtonTheListAreaShowsTiles) {
             masks[i] = pages.scene().state().SeitenMaske;
             if (!binding) return;
             lookAtStartList(k, pages, *binding, frame, seen[i]);
-            if (song::ui::SampleList* l = binding->list()) groups[i] = l->currentPage;
+            groups[i] = binding->list().currentPage;
         });
         if (i + 1 < views.size())
             run.steps.push_back([&, i](ui::StartContext& k, PageBinding&) {
@@ -196,7 +195,7 @@ TEST(SampleListProgram, TheMenusRenameOpensTheRenameWindowWhoseOkRenamesAndCance
     const std::string longName = "  " + std::string(300, 'n');
     testing::PageRun run;
     run.checks.push_back([&](ui::StartContext&, PageBinding&, const gdi::Surface&) {
-        song::ui::SampleList* list = binding ? binding->list() : nullptr;
+        song::ui::SampleList* list = binding ? &binding->list() : nullptr;
         if (!list || list->KachelAnzahl == 0) return;
         song::SongContext& ctx = list->songContext();
         sample = list->KachelSample[0];
@@ -252,7 +251,7 @@ TEST(SampleListProgram, AGroupPageShowsItsTilesWhereTheListRecordedThem) {
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
         ++passes;
         if (passes == 2) {
-            list = binding->list();
+            list = &binding->list();
             if (!list) return ui::Schluss(k);
             // The page engine's page mask: the sound-group page alone is shown.
             dynamic_cast<PageBinding&>(*k.pages).scene().state().SeitenMaske =
@@ -349,7 +348,7 @@ TEST_F(SampleListMenu, EveryItemIsNamedAndDoesItsJob) {
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (end.outlasted(k, "in step " + std::to_string(int(step))) || !testing::startSettled(k)) return;
         auto* player = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
-        song::ui::SampleList* list = binding ? binding->list() : nullptr;
+        song::ui::SampleList* list = binding ? &binding->list() : nullptr;
         if (!list || !input || !player || !partsMade(player)) return end(k, "no list, input or takes");
         song::SongContext& song = list->songContext();
         // A right click on the own sample's tile, choosing the item whose caption is the text
@@ -473,7 +472,7 @@ TEST_P(SampleListScroll, TheLargestGroupScrollsDownAndUpWithTheListButtons) {
     testing::StepWait wait;
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
         if (end.outlasted(k, "in step " + std::to_string(int(step))) || !testing::startSettled(k)) return;
-        song::ui::SampleList* list = binding ? binding->list() : nullptr;
+        song::ui::SampleList* list = binding ? &binding->list() : nullptr;
         if (!list || !input) return end(k, "no list or input");
         switch (step) {
             case Step::Measure:

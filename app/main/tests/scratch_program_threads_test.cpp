@@ -293,7 +293,7 @@ TEST_F(ScratchSoundProgram, ADroppedSamplePlaysAndAHeldPlatterScratchesIt) {
                         break;
                     }
                     auto* pages = dynamic_cast<PageBinding*>(&p.k.pages.get());
-                    song::ui::SampleList* list = pages ? pages->sampleList() : nullptr;
+                    song::ui::SampleList* list = pages ? &pages->sampleList() : nullptr;
                     if (!list) return p.end("no sample list");
                     placementsBefore = placements(p.k);
                     if (auto bytes = sys::readWholeFile(p.k.audio.SpielerTemp)) waveBefore.assign(bytes->begin(), bytes->end());

@@ -23,7 +23,7 @@ namespace yx::app::testing {
 // and the bar width; the list area and tile height are the page description's (elements 2
 // and 3), which the binding takes itself.
 inline void showGroupPage(ui::StartContext& k, SampleListBinding& binding, const song::ui::SpurenAnsicht& a) {
-    song::ui::SampleList& list = *binding.list();
+    song::ui::SampleList& list = binding.list();
     const auto& t = k.audio.textureSetHandles;
     list.setTextureSets({t[0], t[1], t[2]});
     list.setBarWidth(a.TaktBreite);

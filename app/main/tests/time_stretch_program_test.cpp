@@ -107,7 +107,7 @@ TEST_F(TimeStretchProgram, ADroppedKeysSampleKeptAt120BpmIsLongerByTheTempoRatio
         if (!k.startup.StartFertig) return;
         auto* player = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
         ArrangerBinding* arranger = partsMade(player) ? &reach(player).arranger() : nullptr;
-        song::ui::SampleList* list = listBinding ? listBinding->list() : nullptr;
+        song::ui::SampleList* list = listBinding ? &listBinding->list() : nullptr;
         song::ui::SampleTakes* takes = partsMade(player) ? &reach(player).sampleTakes() : nullptr;
         if (!arranger || !list || !takes || !input) return end("no arranger, list, takes or input");
         auto& pages = static_cast<PageBinding&>(*k.pages);

@@ -72,7 +72,7 @@ TEST_F(WindowBehaviour, AListTilesContextMenuNamesItsCommands) {
     hooks.sampleList.subscribe([&](SampleListBinding& b) { list = &b; });
     std::vector<gui::MenuItem> shown;
     const std::string failure = runOnce(stage, hooks, [&](ui::StartContext& k) {
-        song::ui::SampleList* l = list ? list->list() : nullptr;
+        song::ui::SampleList* l = list ? &list->list() : nullptr;
         ASSERT_TRUE(l && input);
         ASSERT_GT(l->KachelAnzahl, 0) << "no tile on the start page";
         gui::headless::clearRecords();

@@ -356,6 +356,7 @@ void SampleDrag::DropEreignis() {
         double tx = 0, ty = 0;
         dragWindow_->GetDragPos(tx, ty);
         const PictureBox* s = p_.sampi();
+        // The drag picture exists once the arranger made its windows (runtime state).
         const int32_t h = s ? s->rect().height() : 0;
         const int32_t x = vbInt(tx / kTwipsPerPixel), y = vbInt(ty / kTwipsPerPixel);
         placeWithUndo(x, y + h / 3, first, 0);

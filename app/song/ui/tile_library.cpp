@@ -23,6 +23,7 @@ void LibraryTileDrawing::forgetAll() {
 
 void LibraryTileDrawing::drawTile(int32_t set, int32_t index, int32_t width, const std::string& name,
                                   const std::string& name2, bool selected) {
+    // The tile context is the drawing library's, made by the start (runtime state): none, no tile.
     const gdi::SurfacePtr tiles = tileDc_ ? gdi::dcSurface(tileDc_) : nullptr;
     const int32_t height = tiles ? tiles->height : 0;
     if (height > 0 && width > 0 && width <= tiles->width) {

@@ -71,7 +71,7 @@ ObjectCommands::ObjectCommands(CommandContext c) : c_(c) {
 
 int32_t& ObjectCommands::wert(int32_t onr) {
     pages::ElementEintrag* e = c_.elements.at(onr);
-    if (e) return e->Wert;
+    if (e) return e->Wert;  // a lookup: an element the page description lacks writes a spare
     gSpareValue = 0;
     return gSpareValue;
 }
@@ -89,6 +89,7 @@ void ObjectCommands::valuesOff(std::initializer_list<int32_t> onrs) {
 // top bar's buttons: a click on one of them closes the menu and reaches that button.
 void ObjectCommands::showMenuBelow(int32_t art, int32_t button) {
     const pages::ElementEintrag* e = c_.elements.at(button);
+    // A lookup: a button the page description lacks puts the menu at the layout's corner.
     const int32_t left = e ? e->ZielX() : 0, bottom = e ? e->ZielY() + e->Hoehe() : 0;
     c_.window.DiskMenueZeigen(art, left + c_.layout.LayoutX, bottom + c_.layout.LayoutY);
 }

@@ -265,7 +265,7 @@ bool ReleaseCommands::outside(const Press& p) {
     CommandContext& k = c_.commands.context();
     pages::ElementTabelle& el = k.elements;
     const pages::ElementEintrag* rowLine = el.at(elementNumber(E::TileTemplate));
-    const int32_t rowHeight = rowLine ? rowLine->Hoehe() : 0;
+    const int32_t rowHeight = rowLine ? rowLine->Hoehe() : 0;  // a lookup: no tile template, no row
     const pages::ElementEintrag* drumRow = el.at(elementNumber(E::DrumRow));
     const pages::ElementEintrag* groups = el.at(elementNumber(E::SoundGroupFirst));
     const pages::ElementEintrag* lastGroup = el.at(elementNumber(E::SoundGroupSeventh));

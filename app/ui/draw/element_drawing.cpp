@@ -213,8 +213,7 @@ void ElementDrawing::BlendFertig() {
 // ---- texts ----
 
 void ElementDrawing::Textanzeige(std::string_view ziel, std::string_view text, int32_t num) {
-    FieldInputs in;
-    in.edition = &edition_;
+    FieldInputs in{.edition = edition_};
     in.NamenRot = state_.NamenRot;
     in.sourceTempo = stretch_.SourceBPM;
     in.targetTempo = stretch_.ZielBPM;
@@ -249,6 +248,7 @@ void ElementDrawing::TextZeichnen(int32_t versatz, int32_t element, int32_t x, i
     const gdi::HDC dc = target();
     gdi::setTextColor(dc, colourOfWord(farbe, edition_.Vimsa()));
     const pages::FontEntry* f = pages_.font(schrift, layout_.SchriftIndex);
+    // A lookup: a font the page description's table lacks draws without an offset.
     const int32_t sx = f ? f->SchriftX : 0, sy = f ? f->SchriftY : 0;
     const int32_t left = x + sx + layout_.LayoutX, top = y + sy + layout_.LayoutY;
     // The font's offset moves the box into the element: it ends at the element's edges.
@@ -396,6 +396,7 @@ void ElementDrawing::SetzeHintergrund() {
     }
     const pages::ArrangerLayout& a = pages_.arranger();
     const pages::ElementEintrag* drum = pages_.element(core::elementNumber(core::Element::DrumRow));
+    // A lookup: a page description without the drum row keeps the arranger layout's row.
     const int32_t drumY = drum ? drum->ZielY() : a.element3.y;
     state_.HintergrundBreite = kBackgroundBars * a.TaktBreite;
     state_.HintergrundHoehe = drumY + a.ZeilenHoehe - a.element3.y;

@@ -34,6 +34,7 @@ class LayerBlend : public BlendPort {
                             int32_t ch, int32_t percent) override {
         if (cw <= 0 || ch <= 0 || picture.hdc == 0) return;
         if (!surface_ || cw > surface_->width || ch > surface_->height) {
+            // The swap buffer is made at the first phase (runtime state) and only grows.
             const int32_t w = std::max(cw, surface_ ? surface_->width : 0);
             const int32_t h = std::max(ch, surface_ ? surface_->height : 0);
             if (!GFX_AnimationSwapInit(w, h)) return;

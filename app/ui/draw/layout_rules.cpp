@@ -86,8 +86,8 @@ std::optional<FieldDraw> fieldFor(std::string_view ziel, std::string_view text, 
         return FieldDraw{elementNumber(E::MixerTrackNumberBase) + num, 7, weiss, std::string(text)};
     if (is("BildNamen")) {
         if (num <= 4) return FieldDraw{elementNumber(E::PictureNameFirst) + num, 7, weiss, pictureName(text)};
-        const core::Edition* ed = in.edition;
-        if (ed && (ed->Vimsa() || ed->Kolbo() || ed->Rilo4()))
+        const core::Edition& ed = in.edition;
+        if (ed.Vimsa() || ed.Kolbo() || ed.Rilo4())
             return FieldDraw{elementNumber(E::ScenePictureNameBase) + num, 7, weiss, pictureName(text)};
         return std::nullopt;
     }
@@ -96,7 +96,7 @@ std::optional<FieldDraw> fieldFor(std::string_view ziel, std::string_view text, 
     if (is("PadNamen")) return FieldDraw{elementNumber(E::PadNameFirst) + num, 6, redOrWhite, padName(text)};
     if (is("MatrixNamen"))
         return FieldDraw{elementNumber(E::MatrixNameFirst) + num, 6, redOrWhite, padName(text)};
-    const int32_t basis = in.edition ? in.edition->BasisTempo : 140;
+    const int32_t basis = in.edition.BasisTempo;
     if (is("TimeStretchOrginal")) {
         if (in.stretchSample.empty() && !in.stretchHint.empty())
             return FieldDraw{elementNumber(E::StretchSourceTempo), 9, weiss, in.stretchHint};

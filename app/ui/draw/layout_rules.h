@@ -52,14 +52,14 @@ struct FieldDraw {
     std::string text;
 };
 struct FieldInputs {
-    const core::Edition* edition = nullptr;
+    const core::Edition& edition;
     bool NamenRot = false;
     int32_t sourceTempo = 0, targetTempo = 0;
-    std::string stretchSample;  // name of the sample under time-stretch ("" = none)
-    std::string slot191, slot192;
+    std::string stretchSample{};  // name of the sample under time-stretch ("" = none)
+    std::string slot191{}, slot192{};
     // Shown in place of the source tempo while no sample is under time-stretch: how to choose
     // one ("" keeps the tempo).
-    std::string stretchHint;
+    std::string stretchHint{};
 };
 std::optional<FieldDraw> fieldFor(std::string_view ziel, std::string_view text, int32_t num, const FieldInputs& in);
 

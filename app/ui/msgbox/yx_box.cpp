@@ -42,6 +42,7 @@ constexpr int16_t kVkReturn = 0x0D, kVkEscape = 0x1B, kVkSpace = 0x20;
 
 com::Value get(com::Object* o, com::DispId id) {
     com::Value r;
+    // A part the skin form did not hand out (runtime state) reads as empty; the box then refuses.
     if (o) (void)o->invoke(id, com::PropertyGet, {}, &r);
     return r;
 }

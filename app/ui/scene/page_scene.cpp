@@ -47,7 +47,7 @@ PageScene::PageScene(const SceneSetup& s)
 
 int32_t PageScene::wert(int32_t onr) const {
     const pages::ElementEintrag* e = pages_.element(onr);
-    return e ? e->Wert : 0;
+    return e ? e->Wert : 0;  // a lookup: an element the page description lacks has no value
 }
 
 void PageScene::setWert(int32_t onr, int32_t w) {

@@ -80,8 +80,7 @@ TEST(TooltipColours, PlainRgbByEdition) {
 TEST(TextFields, EachFieldItsElementFontAndShaping) {
     const core::Edition rilo3 = core::BuildEdition(core::EditionKind::Rilo3);
     const core::Edition vimsa = core::BuildEdition(core::EditionKind::Vimsa);
-    FieldInputs in;
-    in.edition = &rilo3;
+    FieldInputs in{.edition = rilo3};
     in.slot191 = "Source tempo 140 BPM";
     in.slot192 = "Target tempo 140 BPM";
     in.sourceTempo = 120;
@@ -120,8 +119,7 @@ TEST(TextFields, EachFieldItsElementFontAndShaping) {
     EXPECT_FALSE(fieldFor("Nirgends", "x", 0, in));
     in.NamenRot = true;
     EXPECT_EQ(fieldFor("PadNamen", "a", 0, in)->farbe, "rot");
-    in.edition = &vimsa;
-    EXPECT_EQ(fieldFor("BildNamen", "x", 5, in)->element, 1318);
+    EXPECT_EQ(fieldFor("BildNamen", "x", 5, FieldInputs{.edition = vimsa})->element, 1318);
     // Without a sample under time-stretch the field says how to choose one.
     in.stretchHint = "Drop a sample on the time-stretch button";
     EXPECT_EQ(fieldFor("TimeStretchOrginal", "", 0, in)->text, in.stretchHint);
