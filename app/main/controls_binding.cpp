@@ -223,7 +223,8 @@ class BoundControls : public ControlsBinding {
         : p_(p),
           routines_(k, p_, targets_),
           // The mixer made below is what a knob turns; a knob raises nothing while it is made.
-          knobs_(makeKnobs(k, [this](int32_t index, double v) { controls_.ValueChanged(index, v); })),
+          knobs_(makeKnobs(k, p.pages.graphicsPictures(),
+                            [this](int32_t index, double v) { controls_.ValueChanged(index, v); })),
           controls_(p.song, p.player, k.playbackState.stretch, k.audio.MasterVolume,
                     {p.engine, p.endstufe, p.ui, p.songPage, p.cursor.widgets, *knobs_, routines_, p.toolHosts,
                      p.cursor.screen}) {}
@@ -251,11 +252,12 @@ class BoundControls : public ControlsBinding {
 
   private:
     static std::unique_ptr<playback::PanKnobPort> makeKnobs(ui::StartContext& k,
+                                                            ui::pages::GraphicsFolderPictures& graphicsFiles,
                                                             playback::PanKnobArray::ValueChanged valueChanged) {
         const gui::HWND w = k.mainWindow->handle();
         if (w != 0 && gui::initialized())
             return std::make_unique<playback::PanKnobArray>(w, core::panctrl::kProgId, core::panbitmaps::kProgId,
-                                                            std::move(valueChanged));
+                                                            std::move(valueChanged), graphicsFiles);
         return std::make_unique<NoKnobs>();
     }
 

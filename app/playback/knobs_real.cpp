@@ -1,6 +1,5 @@
 #include "app/playback/knobs_real.h"
 
-#include <cerrno>
 #include <map>
 #include <string>
 
@@ -10,13 +9,12 @@
 #include "platform/com/host/gui_site.h"
 #include "platform/gui/gui.h"
 #include "platform/kit/required.h"
-#include "platform/sys/files.h"
 #include "platform/sys/log.h"
-#include "platform/sys/paths.h"
 
 namespace yx::playback {
 
 struct PanKnobArray::Inside {
+    explicit Inside(ui::pages::GraphicsFolderPictures& graphicsFiles) : graphicsFiles(graphicsFiles) {}
     int32_t window = 0;
     std::string knobProgId, stripProgId;
     std::unique_ptr<com::GuiControlSite> site;
@@ -27,6 +25,7 @@ struct PanKnobArray::Inside {
     std::map<int32_t, Member> knobs;
     std::array<std::unique_ptr<com::ControlHost>, 2> strips;
     ValueChanged changed;
+    ui::pages::GraphicsFolderPictures& graphicsFiles;
 
     com::ControlHost* knob(int32_t index) {
         auto it = knobs.find(index);
@@ -55,8 +54,8 @@ struct PanKnobArray::Inside {
 };
 
 PanKnobArray::PanKnobArray(int32_t window, std::string_view knobProgId, std::string_view stripProgId,
-                           ValueChanged valueChanged)
-    : i_(std::make_unique<Inside>()) {
+                           ValueChanged valueChanged, ui::pages::GraphicsFolderPictures& graphicsFiles)
+    : i_(std::make_unique<Inside>(graphicsFiles)) {
     kit::requireHook(valueChanged, "PanKnobArray", "valueChanged");
     i_->changed = std::move(valueChanged);
     i_->window = window;
@@ -128,19 +127,13 @@ bool PanKnobArray::visible(int32_t index) { return i_->knob(index) != nullptr &&
 bool PanKnobArray::LoadBitmap(int which, const std::string& fileName, int32_t frames) {
     com::ControlHost* h = i_->stripHost(which);
     if (!h) return false;
-    // The strips lie in the graphics folder, which may have come from elsewhere: the file is
-    // opened beneath its folder and the control reads that very file, so a link there is never
-    // followed.
-    const sys::FileHandle held = sys::fileOpenBeneath(sys::folderOf(fileName), fileName, sys::kRead,
-                                                      sys::kShareReadWrite, sys::Disposition::OpenExisting);
-    if (!held) {
-        if (sys::refusedBeneath(errno)) sys::debugLog("pan knobs: strip '" + fileName + "' not loaded: it is a link");
-        return false;
-    }
+    // The control reads the very file opened beneath the graphics folder; an empty path: a
+    // link lies on its way, and the graphics files tell the user at their next message.
+    const ui::pages::GraphicsFolderPictures::HandedFile file = i_->graphicsFiles.hand(fileName);
+    if (file.path.empty()) return false;
     com::Value r;
     const bool called =
-        h->call(core::panbitmaps::LoadBitmap, &r, sys::fileReopenPath(held), static_cast<int16_t>(frames)).isOk();
-    sys::fileClose(held);
+        h->call(core::panbitmaps::LoadBitmap, &r, file.path, static_cast<int16_t>(frames)).isOk();
     if (!called) return false;
     int32_t ok = 0;
     (void)com::detail::fromValue(r, ok);

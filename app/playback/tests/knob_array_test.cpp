@@ -5,6 +5,7 @@
 #include "app/core/panctrl_dispatch.h"
 #include "app/core/testing/refused_hooks.h"
 #include "app/playback/knobs_real.h"
+#include "app/ui/pages/tests/page_fakes.h"
 
 namespace yx::playback {
 namespace {
@@ -14,7 +15,11 @@ TEST(KnobArray, AnArrayWithoutItsValueChangedHookIsRefusedByName) {
     core::testing::expectEachRefusedByName(std::vector<core::testing::RefusalCase<>>{
         {"PanKnobArray.valueChanged",
          [](core::testing::NoFixture&) {
-             PanKnobArray knobs(0, core::panctrl::kProgId, core::panbitmaps::kProgId, nullptr);
+             ui::pages::NoPictureLoader loader;
+             const core::Layout layout;
+             ui::pages::testing::RecordingMessageBox box;
+             ui::pages::GraphicsFolderPictures files(loader, layout, box);
+             PanKnobArray knobs(0, core::panctrl::kProgId, core::panbitmaps::kProgId, nullptr, files);
          }},
     });
 }
