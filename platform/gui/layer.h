@@ -53,6 +53,9 @@ class PostRing {
     // The queue's own thread only: the oldest message whose push has completed.
     bool pop(Msg& m);
     bool empty() const;
+    // The queue's own thread only: every place a push has claimed so far has been taken (a push
+    // still writing its message holds up its place and every later one).
+    bool drained() const;
 
   private:
     struct Cell {
