@@ -14,7 +14,7 @@
 namespace yx::playback {
 
 struct PanKnobArray::Inside {
-    explicit Inside(ui::pages::GraphicsFolderPictures& graphicsFiles) : graphicsFiles(graphicsFiles) {}
+    explicit Inside(GraphicsFilesPort& graphicsFiles) : graphicsFiles(graphicsFiles) {}
     int32_t window = 0;
     std::string knobProgId, stripProgId;
     std::unique_ptr<com::GuiControlSite> site;
@@ -25,7 +25,7 @@ struct PanKnobArray::Inside {
     std::map<int32_t, Member> knobs;
     std::array<std::unique_ptr<com::ControlHost>, 2> strips;
     ValueChanged changed;
-    ui::pages::GraphicsFolderPictures& graphicsFiles;
+    GraphicsFilesPort& graphicsFiles;
 
     com::ControlHost* knob(int32_t index) {
         auto it = knobs.find(index);
@@ -54,7 +54,7 @@ struct PanKnobArray::Inside {
 };
 
 PanKnobArray::PanKnobArray(int32_t window, std::string_view knobProgId, std::string_view stripProgId,
-                           ValueChanged valueChanged, ui::pages::GraphicsFolderPictures& graphicsFiles)
+                           ValueChanged valueChanged, GraphicsFilesPort& graphicsFiles)
     : i_(std::make_unique<Inside>(graphicsFiles)) {
     kit::requireHook(valueChanged, "PanKnobArray", "valueChanged");
     i_->changed = std::move(valueChanged);
@@ -127,17 +127,15 @@ bool PanKnobArray::visible(int32_t index) { return i_->knob(index) != nullptr &&
 bool PanKnobArray::LoadBitmap(int which, const std::string& fileName, int32_t frames) {
     com::ControlHost* h = i_->stripHost(which);
     if (!h) return false;
-    // The control reads the very file opened beneath the graphics folder; an empty path: a
-    // link lies on its way, and the graphics files tell the user at their next message.
-    const ui::pages::GraphicsFolderPictures::HandedFile file = i_->graphicsFiles.hand(fileName);
-    if (file.path.empty()) return false;
-    com::Value r;
-    const bool called =
-        h->call(core::panbitmaps::LoadBitmap, &r, file.path, static_cast<int16_t>(frames)).isOk();
-    if (!called) return false;
-    int32_t ok = 0;
-    (void)com::detail::fromValue(r, ok);
-    return ok != 0;
+    // The control reads the very file opened beneath the graphics folder; a strip reached
+    // through a link is not read, and the graphics files tell the user at their next message.
+    return i_->graphicsFiles.readBeneath(fileName, [h, frames](const std::string& opened) {
+        com::Value r;
+        if (h->call(core::panbitmaps::LoadBitmap, &r, opened, static_cast<int16_t>(frames)).isFailed()) return false;
+        int32_t ok = 0;
+        (void)com::detail::fromValue(r, ok);
+        return ok != 0;
+    });
 }
 
 PanKnobPort::Strip PanKnobArray::strip(int which) {

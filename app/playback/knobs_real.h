@@ -11,7 +11,6 @@
 #include <string_view>
 
 #include "app/playback/control_ports.h"
-#include "app/ui/pages/graphics_pictures.h"
 
 namespace yx::playback {
 
@@ -24,7 +23,7 @@ class PanKnobArray : public PanKnobPort {
     // opens the strips beneath the graphics folder and keeps the refused ones for its next
     // message to the user.
     PanKnobArray(int32_t window, std::string_view knobProgId, std::string_view stripProgId, ValueChanged valueChanged,
-                 ui::pages::GraphicsFolderPictures& graphicsFiles);
+                 GraphicsFilesPort& graphicsFiles);
     ~PanKnobArray() override;
 
     bool create(int32_t index) override;

@@ -4,6 +4,7 @@
 #include "app/core/panbitmaps_dispatch.h"
 #include "app/core/panctrl_dispatch.h"
 #include "app/core/testing/refused_hooks.h"
+#include "app/main/graphics_files.h"
 #include "app/playback/knobs_real.h"
 #include "app/ui/pages/tests/page_fakes.h"
 
@@ -18,7 +19,8 @@ TEST(KnobArray, AnArrayWithoutItsValueChangedHookIsRefusedByName) {
              ui::pages::NoPictureLoader loader;
              const core::Layout layout;
              ui::pages::testing::RecordingMessageBox box;
-             ui::pages::GraphicsFolderPictures files(loader, layout, box);
+             ui::pages::GraphicsFolderPictures pictures(loader, layout, box);
+             app::GraphicsFiles files(pictures);
              PanKnobArray knobs(0, core::panctrl::kProgId, core::panbitmaps::kProgId, nullptr, files);
          }},
     });

@@ -10,6 +10,7 @@
 #include "app/core/message_box.h"
 #include "app/core/panbitmaps_dispatch.h"
 #include "app/core/panctrl_dispatch.h"
+#include "app/main/graphics_files.h"
 #include "app/playback/knobs_real.h"
 #include "app/ui/pages/tests/page_fakes.h"
 #include "content/panstrips/knob_strip.h"
@@ -66,7 +67,8 @@ TEST_F(StripLinks, AStripThatIsALinkOutOfTheGraphicsFolderIsNotLoadedAndTheUserI
     core::Layout layout;
     layout.GrafikPfad = program + "grafikf\\";
     ui::pages::testing::RecordingMessageBox box;
-    ui::pages::GraphicsFolderPictures graphicsFiles(loader, layout, box);
+    ui::pages::GraphicsFolderPictures graphicsPictures(loader, layout, box);
+    app::GraphicsFiles graphicsFiles(graphicsPictures);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(native(layout.GrafikPfad));
@@ -87,7 +89,7 @@ TEST_F(StripLinks, AStripThatIsALinkOutOfTheGraphicsFolderIsNotLoadedAndTheUserI
         EXPECT_EQ(knobs.LoadBitmap(0, layout.GrafikPfad + "yaxo31F", kFrames), c.loads);
         EXPECT_EQ(knobs.strip(0).width, c.loads ? kSize : 0);
         // The pages tell what was refused once a page is up, as after every page switch.
-        graphicsFiles.tellRefused();
+        graphicsPictures.tellRefused();
         EXPECT_EQ(sys::readWholeFile(outside + "yaxo31F"), before);
         if (!c.told) {
             EXPECT_TRUE(box.shown.empty());
