@@ -6,6 +6,7 @@
 #include "app/core/panbitmaps_dispatch.h"
 #include "app/core/panctrl_dispatch.h"
 #include "app/main/arranger_binding.h"
+#include "app/main/graphics_files.h"
 #include "app/main/page_binding.h"
 #include "app/main/playback_binding.h"
 #include "app/main/rack_binding.h"
@@ -202,8 +203,10 @@ class BoundControls : public ControlsBinding {
     BoundControls(ui::StartContext& k, const ControlsParts& p)
         : p_(p),
           routines_(k, p_, targets_),
+          graphicsFiles_(p.pages.graphicsPictures()),
           // The mixer made below is what a knob turns; a knob raises nothing while it is made.
-          knobs_(makeKnobs(k, [this](int32_t index, double v) { controls_.ValueChanged(index, v); })),
+          knobs_(makeKnobs(k, graphicsFiles_,
+                           [this](int32_t index, double v) { controls_.ValueChanged(index, v); })),
           controls_(p.song, p.player, k.playbackState.stretch, k.audio.MasterVolume,
                     {p.engine, p.endstufe, p.ui, p.songPage, p.cursor.widgets, *knobs_, routines_, p.toolHosts,
                      p.cursor.screen}) {}
@@ -231,17 +234,19 @@ class BoundControls : public ControlsBinding {
 
   private:
     static std::unique_ptr<playback::PanKnobPort> makeKnobs(ui::StartContext& k,
+                                                            playback::GraphicsFilesPort& graphicsFiles,
                                                             playback::PanKnobArray::ValueChanged valueChanged) {
         const gui::HWND w = k.mainWindow->handle();
         if (w != 0 && gui::initialized())
             return std::make_unique<playback::PanKnobArray>(w, core::panctrl::kProgId, core::panbitmaps::kProgId,
-                                                            std::move(valueChanged));
+                                                            std::move(valueChanged), graphicsFiles);
         return std::make_unique<NoKnobs>();
     }
 
     const ControlsParts p_;
     ArrangerScrollTargets targets_;
     SliderRoutines routines_;
+    GraphicsFiles graphicsFiles_;  // the knobs' strips, read beneath the graphics folder
     std::unique_ptr<playback::PanKnobPort> knobs_;
     playback::MixerControls controls_;
 };

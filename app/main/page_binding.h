@@ -110,6 +110,8 @@ class PageBinding : public ui::PageServices, public ui::text::ElementNames {
     void update() override;
 
     ui::pages::PageContext& pages() { return context_; }
+    // The graphics folder's files as the pages open them (beneath the folder, links told).
+    ui::pages::GraphicsFolderPictures& graphicsPictures() { return graphicsPictures_; }
     // An element's rectangle in page pixels (empty for an unknown element).
     gdi::Rect elementRect(int32_t onr) {
         const ui::pages::ElementEintrag* e = context_.element(onr);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -99,6 +100,17 @@ class PanKnobPort {
     };
     virtual bool LoadBitmap(int which, const std::string& fileName, int32_t frames) = 0;
     virtual Strip strip(int which) = 0;
+};
+
+// The graphics folder's files for a reader that takes a path (the pan knobs' strip controls):
+// the folder may have come from elsewhere, so a file of it is opened beneath it.
+class GraphicsFilesPort {
+  public:
+    virtual ~GraphicsFilesPort() = default;
+    // Calls `read` with a path naming the very file `path` names, opened beneath the graphics
+    // folder and held open meanwhile, and gives its answer; false without calling it when a
+    // symbolic link lies on the way (kept for the user's next message).
+    virtual bool readBeneath(const std::string& path, const std::function<bool(const std::string& opened)>& read) = 0;
 };
 
 // The routines of other features a slider reaches.

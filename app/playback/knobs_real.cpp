@@ -1,6 +1,5 @@
 #include "app/playback/knobs_real.h"
 
-#include <cerrno>
 #include <map>
 #include <string>
 
@@ -10,13 +9,12 @@
 #include "platform/com/host/gui_site.h"
 #include "platform/gui/gui.h"
 #include "platform/kit/required.h"
-#include "platform/sys/files.h"
 #include "platform/sys/log.h"
-#include "platform/sys/paths.h"
 
 namespace yx::playback {
 
 struct PanKnobArray::Inside {
+    explicit Inside(GraphicsFilesPort& graphicsFiles) : graphicsFiles(graphicsFiles) {}
     int32_t window = 0;
     std::string knobProgId, stripProgId;
     std::unique_ptr<com::GuiControlSite> site;
@@ -27,6 +25,7 @@ struct PanKnobArray::Inside {
     std::map<int32_t, Member> knobs;
     std::array<std::unique_ptr<com::ControlHost>, 2> strips;
     ValueChanged changed;
+    GraphicsFilesPort& graphicsFiles;
 
     com::ControlHost* knob(int32_t index) {
         auto it = knobs.find(index);
@@ -55,8 +54,8 @@ struct PanKnobArray::Inside {
 };
 
 PanKnobArray::PanKnobArray(int32_t window, std::string_view knobProgId, std::string_view stripProgId,
-                           ValueChanged valueChanged)
-    : i_(std::make_unique<Inside>()) {
+                           ValueChanged valueChanged, GraphicsFilesPort& graphicsFiles)
+    : i_(std::make_unique<Inside>(graphicsFiles)) {
     kit::requireHook(valueChanged, "PanKnobArray", "valueChanged");
     i_->changed = std::move(valueChanged);
     i_->window = window;
@@ -128,23 +127,15 @@ bool PanKnobArray::visible(int32_t index) { return i_->knob(index) != nullptr &&
 bool PanKnobArray::LoadBitmap(int which, const std::string& fileName, int32_t frames) {
     com::ControlHost* h = i_->stripHost(which);
     if (!h) return false;
-    // The strips lie in the graphics folder, which may have come from elsewhere: the file is
-    // opened beneath its folder and the control reads that very file, so a link there is never
-    // followed.
-    const sys::FileHandle held = sys::fileOpenBeneath(sys::folderOf(fileName), fileName, sys::kRead,
-                                                      sys::kShareReadWrite, sys::Disposition::OpenExisting);
-    if (!held) {
-        if (sys::refusedBeneath(errno)) sys::debugLog("pan knobs: strip '" + fileName + "' not loaded: it is a link");
-        return false;
-    }
-    com::Value r;
-    const bool called =
-        h->call(core::panbitmaps::LoadBitmap, &r, sys::fileReopenPath(held), static_cast<int16_t>(frames)).isOk();
-    sys::fileClose(held);
-    if (!called) return false;
-    int32_t ok = 0;
-    (void)com::detail::fromValue(r, ok);
-    return ok != 0;
+    // The control reads the very file opened beneath the graphics folder; a strip reached
+    // through a link is not read, and the graphics files tell the user at their next message.
+    return i_->graphicsFiles.readBeneath(fileName, [h, frames](const std::string& opened) {
+        com::Value r;
+        if (h->call(core::panbitmaps::LoadBitmap, &r, opened, static_cast<int16_t>(frames)).isFailed()) return false;
+        int32_t ok = 0;
+        (void)com::detail::fromValue(r, ok);
+        return ok != 0;
+    });
 }
 
 PanKnobPort::Strip PanKnobArray::strip(int which) {

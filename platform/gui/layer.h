@@ -53,6 +53,9 @@ class PostRing {
     // The queue's own thread only: the oldest message whose push has completed.
     bool pop(Msg& m);
     bool empty() const;
+    // The queue's own thread only: every place a push has claimed so far has been taken (a push
+    // still writing its message holds up its place and every later one).
+    bool drained() const;
 
   private:
     struct Cell {
@@ -75,12 +78,12 @@ struct PostBox {
     std::mutex overflowLock;
     std::deque<Msg> overflow;
     std::atomic<bool> overflowing{false};
-    sys::Event wake{false};
+    sys::LockFreeWake wake;
     // The wake as a file descriptor (an eventfd, made when a wait first needs one), so a
     // wait can also watch the display connection; -1 until then.
     std::atomic<int> wakeFd{-1};
-    // Wakes a wait on the queue: the event, and the descriptor when there is one. The event's
-    // own lock is held only inside its set and the wait's bookkeeping, never across work.
+    // Wakes a wait on the queue: the wake, and the descriptor when there is one. Neither takes
+    // a lock, so a post never waits on whatever the queue's thread holds.
     void signal();
     // Any thread: a posted message waits (in the ring or behind it).
     bool holdsPosts() const { return !ring.empty() || overflowing.load(std::memory_order_acquire); }
@@ -101,7 +104,7 @@ struct Queue {
     std::deque<InputEvent> input;
     std::vector<Timer> timers;  // UI thread only
     PostBox& box;
-    sys::Event& wake;
+    sys::LockFreeWake& wake;
     std::atomic<int>& wakeFd;
     // Wakes a wait on this queue.
     void signal() { box.signal(); }

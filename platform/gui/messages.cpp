@@ -48,6 +48,10 @@ bool PostRing::pop(Msg& m) {
     return true;
 }
 
+bool PostRing::drained() const {
+    return head_.load(std::memory_order_relaxed) == tail_.load(std::memory_order_acquire);
+}
+
 bool PostRing::empty() const {
     const size_t place = head_.load(std::memory_order_acquire);
     return cells_[place & (kCapacity - 1)].sequence.load(std::memory_order_acquire) != place + 1;
@@ -129,8 +133,12 @@ void takePosts(Queue& q) {
     std::deque<Msg> behind;
     {
         std::lock_guard<std::mutex> g(q.box.overflowLock);
-        // Whatever entered the ring before the last message behind it was taken above.
+        // What waits behind the ring goes after everything that entered the ring before it. A
+        // push another thread has not finished writing holds the ring up: the list waits for a
+        // later pass (that push wakes the queue when it is done), or a thread's message behind
+        // the ring would overtake its earlier one in the ring.
         while (q.box.ring.pop(m)) keep(m);
+        if (!q.box.ring.drained()) return;
         behind.swap(q.box.overflow);
         q.box.overflowing.store(false, std::memory_order_release);
     }

@@ -133,11 +133,7 @@ VirtualClock::~VirtualClock() {
     VirtualCore& c = core();
     std::lock_guard<std::mutex> g(c.m);
     // Whoever still waits is released as timed out, so no thread is left asleep forever.
-    for (detail::TimedWaiter* w : c.waiters) {
-        std::lock_guard<std::mutex> wg(*w->m);
-        w->fired = true;
-        w->cv->notify_all();
-    }
+    for (detail::TimedWaiter* w : c.waiters) detail::fireWaiter(*w);
     c.waiters.clear();
     c.active = false;
     gVirtualActive.store(false, std::memory_order_release);
@@ -158,11 +154,7 @@ void VirtualClock::advance(int64_t ms) {
     // test can wait for the woken threads to come back to their next sleep.
     auto due = std::stable_partition(c.waiters.begin(), c.waiters.end(),
                                      [now](const detail::TimedWaiter* w) { return w->deadline > now; });
-    for (auto it = due; it != c.waiters.end(); ++it) {
-        std::lock_guard<std::mutex> wg(*(*it)->m);
-        (*it)->fired = true;
-        (*it)->cv->notify_all();
-    }
+    for (auto it = due; it != c.waiters.end(); ++it) detail::fireWaiter(**it);
     if (due != c.waiters.end()) {
         c.waiters.erase(due, c.waiters.end());
         c.changed.notify_all();

@@ -7,7 +7,13 @@
 // variable. Lock order: the clock's mutex before a waiter's mutex, never the reverse.
 #pragma once
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <ctime>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -16,12 +22,40 @@
 
 namespace yx::sys::detail {
 
+// A waiter that sleeps on a futex word instead (a lock-free wake) gives `word`: the clock then
+// takes no lock of the waiter's, and firing sets kWordTimeUp in the word and wakes it.
 struct TimedWaiter {
     std::mutex* m = nullptr;  // guards fired and the waiter's own state
     std::condition_variable* cv = nullptr;
+    std::atomic<uint32_t>* word = nullptr;
     int64_t deadline = 0;  // virtual milliseconds
-    bool fired = false;    // written under *m by the clock
+    bool fired = false;    // written under *m by the clock (for a word waiter: only while it enlists)
 };
+
+// The bit a firing clock sets in a word waiter's word.
+inline constexpr uint32_t kWordTimeUp = 2;
+
+// The futex calls on such a word (process-private). futexWait sleeps while the word still
+// holds `seen`, at most `relative` when given; any wake, signal or spurious return ends it.
+static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) && std::atomic<uint32_t>::is_always_lock_free);
+inline void futexWait(std::atomic<uint32_t>& word, uint32_t seen, const timespec* relative) {
+    (void)syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAIT_PRIVATE, seen, relative, nullptr, 0);
+}
+inline void futexWakeAll(std::atomic<uint32_t>& word) {
+    (void)syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE_PRIVATE, INT32_MAX, nullptr, nullptr, 0);
+}
+
+// Fires a waiter whose time is up (the clock's lock held).
+inline void fireWaiter(TimedWaiter& w) {
+    if (w.word) {
+        w.word->fetch_or(kWordTimeUp, std::memory_order_acq_rel);
+        futexWakeAll(*w.word);
+        return;
+    }
+    std::lock_guard<std::mutex> g(*w.m);
+    w.fired = true;
+    w.cv->notify_all();
+}
 
 // Registration with the virtual clock. registerWaiter returns false when no virtual
 // clock is active (the caller then waits in real time) or the deadline has already

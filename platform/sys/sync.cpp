@@ -63,6 +63,67 @@ WaitResult Event::wait(int64_t timeoutMs) {
     return taken ? WaitResult::Signaled : WaitResult::Timeout;
 }
 
+namespace {
+constexpr uint32_t kWoken = 1;  // the bit set() sets in a LockFreeWake's word
+}  // namespace
+
+void LockFreeWake::set() {
+    // Only the set that finds the wake not yet given can have a sleeper to wake.
+    if ((word_.fetch_or(kWoken, std::memory_order_acq_rel) & kWoken) == 0) detail::futexWakeAll(word_);
+}
+
+void LockFreeWake::reset() { word_.fetch_and(~kWoken, std::memory_order_acq_rel); }
+
+bool LockFreeWake::take() { return (word_.fetch_and(~kWoken, std::memory_order_acq_rel) & kWoken) != 0; }
+
+// Under a VirtualClock: false when none took the wait (the caller then waits in real time),
+// else true with `taken` telling whether a wake ended it.
+bool LockFreeWake::waitOnVirtualClock(int64_t timeoutMs, bool& taken) {
+    if (!detail::virtualClockActive()) return false;
+    word_.fetch_and(~detail::kWordTimeUp, std::memory_order_acq_rel);  // left by an earlier wait's firing
+    detail::TimedWaiter w;
+    w.word = &word_;
+    const bool registered = detail::registerWaiter(w, timeoutMs);
+    if (!registered && !w.fired) return false;  // the clock went away meanwhile
+    taken = false;
+    for (;;) {
+        const uint32_t seen = word_.load(std::memory_order_acquire);
+        if ((seen & kWoken) != 0) {
+            if ((taken = take())) break;
+            continue;
+        }
+        if (!registered || (seen & detail::kWordTimeUp) != 0) break;
+        detail::futexWait(word_, seen, nullptr);
+    }
+    if (registered) detail::unregisterWaiter(w);
+    return true;
+}
+
+bool LockFreeWake::wait(int64_t timeoutMs) {
+    if (take()) return true;
+    if (timeoutMs == 0) return false;
+    if (timeoutMs > detail::kLongestWaitMs) timeoutMs = detail::kLongestWaitMs;
+    if (bool taken = false; timeoutMs > 0 && waitOnVirtualClock(timeoutMs, taken)) return taken;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const uint32_t seen = word_.load(std::memory_order_acquire);
+        if ((seen & kWoken) != 0) {
+            if (take()) return true;
+            continue;
+        }
+        if (timeoutMs < 0) {
+            detail::futexWait(word_, seen, nullptr);
+            continue;
+        }
+        const auto left = deadline - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero()) return false;
+        const auto s = std::chrono::duration_cast<std::chrono::seconds>(left);
+        const timespec relative{static_cast<time_t>(s.count()),
+                                static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(left - s).count())};
+        detail::futexWait(word_, seen, &relative);
+    }
+}
+
 void WakeSignal::wake() {
     {
         std::lock_guard<std::mutex> g(m_);

@@ -3,6 +3,7 @@
 // Stops are cooperative: nothing here kills a thread.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -33,6 +34,30 @@ class Event {
   private:
     struct State;
     std::unique_ptr<State> s_;
+};
+
+// An auto-reset wake-up whose set() takes no lock at all: a word of its own, changed
+// atomically, and the system's futex for the sleep. For a thread that must never wait on
+// another (one that makes sound) waking the user-interface thread, whatever that thread
+// holds meanwhile. A wait takes the wake; several sets before a wait end that one wait only.
+// Waits follow the process clock as Event's do (a VirtualClock counts the waiter as a sleeper
+// and its advance() ends the time-out).
+class LockFreeWake {
+  public:
+    LockFreeWake() = default;
+    LockFreeWake(const LockFreeWake&) = delete;
+    LockFreeWake& operator=(const LockFreeWake&) = delete;
+
+    void set();
+    void reset();
+    // timeoutMs = kInfinite waits forever; 0 only takes a wake already given. True when a
+    // wake ended the wait.
+    bool wait(int64_t timeoutMs);
+
+  private:
+    bool take();
+    bool waitOnVirtualClock(int64_t timeoutMs, bool& taken);
+    std::atomic<uint32_t> word_{0};
 };
 
 // An auto-reset wake-up for one waiting thread, held in place: it takes nothing from the heap,

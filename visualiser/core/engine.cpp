@@ -13,6 +13,8 @@
 #include <set>
 #include <thread>
 #include <mutex>
+#include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -389,30 +391,52 @@ void noteRefusedPicture(State& st, const std::string& path) {
     if (st.refusedSeen.insert(path).second) st.refusedUntold.push_back(path);
 }
 
+// Where a picture the host names is opened: the folder it is opened beneath and the picture's
+// path, spelled without "." or "..". The host's pictures are the user's choice and may lie
+// anywhere, reached through links of the user's own, so such a picture is opened beneath its
+// own folder. One inside the program folder is opened beneath the program folder instead: a
+// folder on its way there may have come with content copied in, and a link among them must
+// not lead the open out. Nothing when the path names no drive the program knows.
+struct PictureRoot {
+    std::string folder;
+    std::string path;
+};
+std::optional<PictureRoot> pictureRootOf(std::string_view picture) {
+    std::optional<std::string> path = sys::absoluteWindowsPath(picture);
+    if (!path) return std::nullopt;
+    const std::string program = sys::programFolder();
+    if (sys::confinedPath(program, *path, true)) return PictureRoot{program, std::move(*path)};
+    std::string folder = sys::folderOf(*path);
+    return PictureRoot{std::move(folder), std::move(*path)};
+}
+
 // A picture an entry names, as a file of a folder the host's pictures lie in (the record
 // holds full paths, and records are user data), with that folder; nullopt when no such file
 // exists. The file is opened beneath the folder, so a link there never counts (it is noted
 // for the user when no folder holds the picture itself).
-std::optional<std::pair<std::string, std::string>> confinedRecordPicture(State& st, const std::string& recorded) {
-    std::vector<std::string> folders;
+std::optional<PictureRoot> confinedRecordPicture(State& st, const std::string& recorded) {
+    std::vector<PictureRoot> folders;  // each picture folder (in `path`) with the root it is opened beneath
     {
         std::lock_guard lock(st.mutex);
-        for (const auto& [key, path] : st.pictures) {
-            std::string folder = sys::folderOf(path);
-            if (!folder.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end())
-                folders.push_back(std::move(folder));
+        for (const auto& [key, picture] : st.pictures) {
+            std::optional<PictureRoot> root = pictureRootOf(picture);
+            if (!root) continue;
+            root->path = sys::folderOf(root->path);
+            const auto same = [&root](const PictureRoot& r) { return r.path == root->path; };
+            if (!root->path.empty() && std::find_if(folders.begin(), folders.end(), same) == folders.end())
+                folders.push_back(std::move(*root));
         }
     }
     const std::string name = sys::fileNameOf(recorded);
     std::vector<std::string> refused;
-    for (const std::string& folder : folders) {
-        const std::optional<std::string> path = sys::confinedJoin(folder, name);
-        const sys::FileHandle there = path ? sys::fileOpenBeneath(folder, *path, sys::kRead, sys::kShareReadWrite,
-                                                                  sys::Disposition::OpenExisting)
+    for (const PictureRoot& folder : folders) {
+        const std::optional<std::string> path = sys::confinedJoin(folder.path, name);
+        const sys::FileHandle there = path ? sys::fileOpenBeneath(folder.folder, *path, sys::kRead,
+                                                                  sys::kShareReadWrite, sys::Disposition::OpenExisting)
                                            : 0;
         if (there) {
             sys::fileClose(there);
-            return std::pair(folder, *path);
+            return PictureRoot{folder.folder, *path};
         }
         if (path && sys::refusedBeneath(errno)) refused.push_back(*path);
     }
@@ -425,8 +449,8 @@ void runRecordLoads(State& st, Scene& scene, const RecordLoads& loads) {
     if (loads.colour && !loads.colourBase.empty()) loadColourSet(loads.colourBase, false, scene.colours, scene.message);
     if (loads.picture) {
         if (auto found = confinedRecordPicture(st, *loads.picture)) {
-            scene.picture.pendingFolder = std::move(found->first);
-            scene.picture.pending = std::move(found->second);
+            scene.picture.pendingFolder = std::move(found->folder);
+            scene.picture.pending = std::move(found->path);
             scene.picture.countdown = 2;
         } else {
             scene.picture.pending.clear();
@@ -811,9 +835,14 @@ void keyStep(State& st, Scene& scene) {
     }
     if (pk) {
         // The host's pictures lie in folders a user may copy files into: the file is opened
-        // beneath its own folder, so a link there is not followed (and is told to the user).
-        scene.picture.pendingFolder = sys::folderOf(pictureName);
-        scene.picture.pending = pictureName;
+        // beneath its root, so a link there is not followed (and is told to the user).
+        if (std::optional<PictureRoot> root = pictureRootOf(pictureName)) {
+            scene.picture.pendingFolder = std::move(root->folder);
+            scene.picture.pending = std::move(root->path);
+        } else {
+            scene.picture.pendingFolder = sys::folderOf(pictureName);  // the open fails: no such drive
+            scene.picture.pending = pictureName;
+        }
         scene.picture.countdown = 2;
     }
     // 9. Pace, 20 host units a frame; each change rebuilds the index map.

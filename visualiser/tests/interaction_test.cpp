@@ -440,14 +440,18 @@ TEST_F(Playing, ARecordsPictureThatIsALinkIsHandedToTheHostOnce) {
 // The host's own pictures lie in folders a user may copy files into: a picture chosen by its
 // key that is a link there shows nothing and is handed to the host once, and the user's file
 // it names stays as it was; a missing picture is no news. The folder the host names is the
-// user's own choice and may itself be a link he made.
+// user's own choice and may itself be a link he made, except inside the program folder: there
+// a link in any folder on the way (one that came with content copied in) is not followed.
 TEST_F(Playing, AChosenPictureThatIsALinkIsHandedToTheHostOnce) {
     namespace fs = std::filesystem;
     const std::string picture = testing::smallBitmap('\xC0');
     root_.writeNative("pics/shown.bmp", picture);
     root_.writeNative("home/mine.bmp", picture);
+    root_.writeNative("home/deeper/mine.bmp", picture);
+    root_.writeNative("Yaxo/Yaxo/pics/own.bmp", picture);
     fs::create_symlink(root_.native("home/mine.bmp"), root_.native("pics/linked.bmp"));
     fs::create_directory_symlink(root_.native("home"), root_.native("mine"));
+    fs::create_directory_symlink(root_.native("home"), root_.native("Yaxo/Yaxo/shipped"));
     constexpr int32_t kPictureKey = 'U';
     struct Case {
         const char* chosen;
@@ -459,6 +463,12 @@ TEST_F(Playing, AChosenPictureThatIsALinkIsHandedToTheHostOnce) {
         {"c:\\pics\\linked.bmp", false, nullptr},  // told before
         {"c:\\pics\\gone.bmp", false, nullptr},
         {"c:\\mine\\mine.bmp", true, nullptr},  // the folder named is a link the user made
+        {"c:\\Yaxo\\Yaxo\\pics\\own.bmp", true, nullptr},
+        // In the program folder: the folder named, or one on its way, a link out of it.
+        {"c:\\Yaxo\\Yaxo\\shipped\\mine.bmp", false, "c:\\Yaxo\\Yaxo\\shipped\\mine.bmp"},
+        {"c:\\yaxo\\YAXO\\shipped\\deeper\\mine.bmp", false, "c:\\yaxo\\YAXO\\shipped\\deeper\\mine.bmp"},
+        // Told by the name it is opened by, the ".." folded.
+        {"c:\\Yaxo\\Yaxo\\pics\\..\\shipped\\deeper\\mine.bmp", false, "c:\\Yaxo\\Yaxo\\shipped\\deeper\\mine.bmp"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chosen);
@@ -471,6 +481,39 @@ TEST_F(Playing, AChosenPictureThatIsALinkIsHandedToTheHostOnce) {
         EXPECT_STREQ(e_.takeRefusedPicture(), "") << "each once";
     }
     EXPECT_EQ(root_.readNative("home/mine.bmp"), picture);
+}
+
+// A record's picture is looked for in the folders of the host's pictures: in the program
+// folder a link on the way to one of them is not followed either.
+TEST_F(Playing, ARecordsPictureInTheProgramFolderIsNotReachedThroughALinkOnTheWay) {
+    namespace fs = std::filesystem;
+    const std::string picture = testing::smallBitmap('\xC0');
+    root_.writeNative("home/pics/taken.bmp", picture);
+    root_.writeNative("Yaxo/Yaxo/own/taken.bmp", picture);
+    fs::create_directory_symlink(root_.native("home"), root_.native("Yaxo/Yaxo/shipped"));
+    struct Case {
+        const char* hostsPicture;  // the host's picture, whose folder the record's name is looked for in
+        bool shown;
+        const char* told;
+    } cases[] = {
+        {"c:\\Yaxo\\Yaxo\\own\\first.bmp", true, nullptr},
+        {"c:\\Yaxo\\Yaxo\\shipped\\pics\\first.bmp", false, "c:\\Yaxo\\Yaxo\\shipped\\pics\\taken.bmp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hostsPicture);
+        ASSERT_EQ(e_.clearPictures(), 0);
+        e_.newPicture(c.hostsPicture, 'U');
+        RecordValues v;
+        v.picture = "d:\\anywhere\\taken.bmp";
+        root_.writeNative("take.yxa", formatRecordEntry(0, v));
+        ASSERT_EQ(e_.kill(), 0);
+        ASSERT_EQ(e_.setSongInfo("c:\\take"), 0);
+        gPlayTime = 10;
+        frame();
+        EXPECT_EQ(e_.scene()->picture.width > 0, c.shown);
+        EXPECT_STREQ(e_.takeRefusedPicture(), c.told ? c.told : "");
+    }
+    EXPECT_EQ(root_.readNative("home/pics/taken.bmp"), picture);
 }
 
 TEST_F(Playing, MergeExportsReportTheirStepsCodesAndTexts) {

@@ -4,7 +4,9 @@
 #include "app/core/panbitmaps_dispatch.h"
 #include "app/core/panctrl_dispatch.h"
 #include "app/core/testing/refused_hooks.h"
+#include "app/main/graphics_files.h"
 #include "app/playback/knobs_real.h"
+#include "app/ui/pages/tests/page_fakes.h"
 
 namespace yx::playback {
 namespace {
@@ -14,7 +16,12 @@ TEST(KnobArray, AnArrayWithoutItsValueChangedHookIsRefusedByName) {
     core::testing::expectEachRefusedByName(std::vector<core::testing::RefusalCase<>>{
         {"PanKnobArray.valueChanged",
          [](core::testing::NoFixture&) {
-             PanKnobArray knobs(0, core::panctrl::kProgId, core::panbitmaps::kProgId, nullptr);
+             ui::pages::NoPictureLoader loader;
+             const core::Layout layout;
+             ui::pages::testing::RecordingMessageBox box;
+             ui::pages::GraphicsFolderPictures pictures(loader, layout, box);
+             app::GraphicsFiles files(pictures);
+             PanKnobArray knobs(0, core::panctrl::kProgId, core::panbitmaps::kProgId, nullptr, files);
          }},
     });
 }

@@ -186,6 +186,36 @@ TEST_F(UiThread, PostFromASoundThreadReturnsWhileTheUiHoldsTheWindowLock) {
     EXPECT_EQ(got, std::vector<intptr_t>{kBlock});
 }
 
+// A sound thread's posts wake the user-interface thread from its idle wait by themselves: on a
+// virtual clock that never moves, every block's message arrives, in order, each ending a wait
+// that only a timer far ahead would otherwise end.
+TEST_F(UiThread, PostsEndTheUisIdleWaitWhileTheClockStandsStill) {
+    sys::VirtualClock clock(1000);
+    constexpr uint32_t kBlockDone = WM_USER + 6;
+    constexpr int kBlocks = 50;
+    constexpr uint32_t kFarTimer = 9;
+    std::vector<intptr_t> got;
+    HWND w = topLevel({0, 0, 50, 50}, [&](HWND h, uint32_t m, intptr_t wp, intptr_t lp) {
+        if (m == kBlockDone) got.push_back(lp);
+        return defaultProc(h, m, wp, lp);
+    });
+    // The idle wait has a time-out, so the waiting thread counts as a sleeper of the clock.
+    ASSERT_TRUE(setTimer(w, kFarTimer, 1000000));
+    std::atomic<int> accepted{0};
+    std::thread sound([&] {
+        for (int i = 0; i < kBlocks; ++i) {
+            (void)clock.waitForSleepers(1);  // the user-interface thread asleep again, as a rule
+            accepted.fetch_add(postMessage(w, kBlockDone, 0, i) ? 1 : 0, std::memory_order_relaxed);
+        }
+    });
+    EXPECT_TRUE(runModal([&] { return got.size() == size_t(kBlocks); }));
+    sound.join();
+    EXPECT_EQ(accepted.load(), kBlocks);
+    ASSERT_EQ(got.size(), size_t(kBlocks));
+    for (int i = 0; i < kBlocks; ++i) EXPECT_EQ(got[size_t(i)], i);
+    EXPECT_EQ(clock.now(), 1000) << "a wait ended only by its time-out";
+}
+
 // The same with every lock of the window layer the user-interface thread may hold while it
 // works on its queue: the window tree's and the queue's own.
 TEST_F(UiThread, PostFromASoundThreadReturnsWhileTheUiHoldsItsQueueAndTreeLocks) {

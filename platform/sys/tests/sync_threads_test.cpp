@@ -30,6 +30,39 @@ class EitherClock : public ::testing::TestWithParam<bool> {
         }
         // The real clock passes by itself.
     }
+    // A wake-up (`give` wakes it) ends one wait, given before the wait or during it, and a
+    // wait without one ends when its time is up.
+    template <class Wake, class Give>
+    void expectOneWaitPerWake(Wake& wake, Give give) {
+        // Wakes given while nothing waits end the next wait, once.
+        give();
+        give();
+        EXPECT_TRUE(wake.wait(0));
+        EXPECT_FALSE(wake.wait(0));
+        give();
+        EXPECT_TRUE(wake.wait(1000000)) << "a wake given earlier ends a timed wait at once";
+
+        // A timed wait ends when its time is up.
+        std::atomic<int> result{-1};
+        Thread t;
+        ASSERT_TRUE(t.start([&] { result = wake.wait(30) ? 1 : 0; }));
+        letTimeOutPass(30);
+        ASSERT_TRUE(t.join());
+        EXPECT_EQ(result.load(), 0);
+
+        // A wake from another thread ends a wait in progress, timed or endless.
+        for (const int64_t timeout : {int64_t{1000000}, kInfinite}) {
+            result = -1;
+            ASSERT_TRUE(t.start([&] { result = wake.wait(timeout) ? 1 : 0; }));
+            if (clock_ && timeout != kInfinite) {
+                ASSERT_TRUE(clock_->waitForSleepers(1)) << "the waiting thread counts as a sleeper";
+            }
+            give();
+            ASSERT_TRUE(t.join());
+            EXPECT_EQ(result.load(), 1);
+            EXPECT_FALSE(wake.wait(0)) << "the wake was taken by the wait it ended";
+        }
+    }
     std::unique_ptr<VirtualClock> clock_;
 };
 
@@ -106,32 +139,15 @@ TEST_P(EitherClock, JoinTimesOutWithoutStoppingTheThread) {
 
 TEST_P(EitherClock, AWakeSignalEndsOneWaitAndTimesOutOtherwise) {
     WakeSignal signal;
-    // Wakes given while nothing waits end the next wait, once.
-    signal.wake();
-    signal.wake();
-    EXPECT_TRUE(signal.wait(0));
-    EXPECT_FALSE(signal.wait(0));
-    signal.wake();
-    EXPECT_TRUE(signal.wait(1000000)) << "a wake given earlier ends a timed wait at once";
+    expectOneWaitPerWake(signal, [&signal] { signal.wake(); });
+}
 
-    // A timed wait ends when its time is up.
-    std::atomic<int> result{-1};
-    Thread t;
-    ASSERT_TRUE(t.start([&] { result = signal.wait(30) ? 1 : 0; }));
-    letTimeOutPass(30);
-    ASSERT_TRUE(t.join());
-    EXPECT_EQ(result.load(), 0);
-
-    // A wake from another thread ends a wait in progress.
-    result = -1;
-    ASSERT_TRUE(t.start([&] { result = signal.wait(1000000) ? 1 : 0; }));
-    if (clock_) {
-        ASSERT_TRUE(clock_->waitForSleepers(1)) << "the waiting thread counts as a sleeper";
-    }
-    signal.wake();
-    ASSERT_TRUE(t.join());
-    EXPECT_EQ(result.load(), 1);
-    EXPECT_FALSE(signal.wait(0)) << "the wake was taken by the wait it ended";
+TEST_P(EitherClock, ALockFreeWakeEndsOneWaitAndTimesOutOtherwise) {
+    LockFreeWake wake;
+    expectOneWaitPerWake(wake, [&wake] { wake.set(); });
+    wake.set();
+    wake.reset();
+    EXPECT_FALSE(wake.wait(0)) << "a reset takes back a wake not yet taken";
 }
 
 // A loop of waits toward one end: time that passes before a wait begins counts against it.
@@ -264,6 +280,38 @@ TEST(Event, TimedWaitersRaceAdvanceAndSetWithoutLosingASet) {
     }
     EXPECT_LE(signaled.load(), kSets);
     EXPECT_GE(signaled.load(), 1);
+}
+
+// A thread that wakes another many times, each time once the other has taken the last, while
+// the waiter's short time-outs race a running virtual clock: no wake is lost (each round ends)
+// and none is taken twice.
+TEST(LockFreeWake, WakesRacingTheClockAndTimeOutsAreNeitherLostNorDuplicated) {
+    VirtualClock clock;
+    LockFreeWake ping, pong;
+    constexpr int kRounds = 500;
+    std::atomic<int> taken{0};
+    std::atomic<bool> stop{false};
+    Thread ticker, waiter;
+    ASSERT_TRUE(ticker.start([&] {
+        while (!stop.load(std::memory_order_acquire)) clock.advance(1);
+    }));
+    ASSERT_TRUE(waiter.start([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            while (!ping.wait(3)) {
+            }
+            taken.fetch_add(1, std::memory_order_relaxed);
+            pong.set();
+        }
+    }));
+    for (int i = 0; i < kRounds; ++i) {
+        ping.set();
+        ASSERT_TRUE(pong.wait(kInfinite));
+        EXPECT_EQ(taken.load(std::memory_order_relaxed), i + 1);
+    }
+    EXPECT_TRUE(waiter.join());
+    stop = true;
+    EXPECT_TRUE(ticker.join());
+    EXPECT_FALSE(ping.wait(0)) << "no wake was left over";
 }
 
 TEST(Thread, RunsNamedAndRestartsAfterItsBodyReturns) {
