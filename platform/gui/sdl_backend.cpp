@@ -602,9 +602,8 @@ private:
     // The longest stretch of passes without SDL's pump while the display is quiet. SDL's
     // pump reads the connection several times over (a dozen system calls); a blink's frames
     // come 17 ms apart and need none of it. SDL's own timed work (a focus change it holds
-    // back for 200 ms, a signal's quit) is late by at most this much; the main loop's rest
-    // waits as long at most.
-    static constexpr Uint64 kLongestQuietMs = 250;
+    // back for 200 ms, a signal's quit) is late by at most this much.
+    static constexpr Uint64 kLongestQuietMs = 100;
 
     std::map<HWND, SDL_Window*> windows_;
     std::map<HWND, NativeState> state_;

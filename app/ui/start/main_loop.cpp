@@ -24,10 +24,9 @@ constexpr int64_t kPlayingWaitMs = 16;
 // Once the screen has stood still this long with nothing playing, the loop waits for input
 // (at most kRestingWaitMs) instead of ticking every 4 ms. The delay covers what the tick
 // counts in passes after a user's action (the edit view's opening, the tooltip, the edge
-// scroll's first step). A resting wait ends after kRestingWaitMs even with nothing due, so
-// that the window layer's pump sees to what the display's library does on its own time.
+// scroll's first step).
 constexpr int64_t kSettleMs = 1000;
-constexpr int64_t kRestingWaitMs = 250;
+constexpr int64_t kRestingWaitMs = 100;
 // The refused samples one box names at most: as many as the engine keeps waiting.
 constexpr size_t kMostRefusedNamed = 8;
 

@@ -145,7 +145,7 @@ TEST(Tick, AtRestTheTickWaitsForInput) {
         const char* secondWait;
     };
     const Case cases[] = {
-        {"a second with nothing from outside", [](LoopSetup&) {}, "WaitForInput(250)"},
+        {"a second with nothing from outside", [](LoopSetup&) {}, "WaitForInput(100)"},
         {"the blink's next look due sooner", [](LoopSetup& a) { a.playbackState->timerDue = 30; },
          "WaitForInput(30)"},
         {"input came meanwhile", [](LoopSetup& a) { ++a.clockSvc->inputs; }, "Sleep(4)"},
