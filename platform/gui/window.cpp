@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/gui/layer.h"
+#include "platform/gui/refresh.h"
 #include "platform/gui/screen_state.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/handles.h"
@@ -1142,6 +1143,11 @@ bool framePending(HWND top) {
 bool shownOnScreen(HWND top) {
     Backend* b = backend();
     return b && isVisible(top) && b->onScreen(top) && !framePending(top);
+}
+
+int64_t refreshPeriodMs() {
+    Backend* b = backend();
+    return b ? std::max<int64_t>(b->refreshPeriodMs(), 0) : 0;
 }
 
 bool frameDueNow(HWND h) {

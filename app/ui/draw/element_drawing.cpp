@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/gui/draw/image_io.h"
+#include "platform/gui/refresh.h"
 #include "platform/kit/text.h"
 
 namespace yx::ui::draw {
@@ -182,19 +183,27 @@ void ElementDrawing::blitFromBuffer(int32_t x, int32_t y, int32_t b, int32_t h) 
     Invalidate(x, y, b, h);
 }
 
+int64_t ElementDrawing::fadeStepMs() const {
+    return gui::refreshPeriodMs() > 0 ? kPacedFadeStepMs : kUnpacedFadeStepMs;
+}
+
 void ElementDrawing::Blender() {
     // The display shows at most one frame per refresh: a step is taken on the tick whose
-    // frame reaches the display, never drawn to be covered by the next one unseen.
+    // frame reaches the display, never drawn to be covered by the next one unseen. On a
+    // display with a refresh, steps come at most every kPacedFadeStepMs: each one wakes the
+    // program and sends its picture to the display.
     if (queue_.BlendWarteschlange().empty() || (window_ && !gui::frameDueNow(window_))) return;
-    lastBlendStepMs_ = services_.now();
+    const int64_t now = services_.now();
+    if (gui::refreshPeriodMs() > 0 && now - lastBlendStepMs_ < kPacedFadeStepMs) return;
+    lastBlendStepMs_ = now;
     const BlendStep s = queue_.NaechsterBlendSchritt(lastBlendStepMs_);
     BlendZeichne(s.onr, s.prozent, s.look);
 }
 
 int64_t ElementDrawing::blendStepDueInMs() const {
     if (queue_.BlendWarteschlange().empty()) return -1;
-    // The display's next frame; on a display without a refresh period, a step per 60 Hz frame.
-    return std::max(frameDueInMs(), lastBlendStepMs_ + kUnpacedFadeStepMs - services_.now());
+    // The display's next frame, once the step's interval has passed.
+    return std::max(frameDueInMs(), lastBlendStepMs_ + fadeStepMs() - services_.now());
 }
 
 int64_t ElementDrawing::frameDueInMs() const {

@@ -108,7 +108,11 @@ class ElementDrawing {
     int64_t blendStepDueInMs() const;
     // Milliseconds until the window's next frame; on a display without a refresh period, 0.
     int64_t frameDueInMs() const;
+    // The interval of fade steps: on a display without a refresh period a step per 60 Hz
+    // frame; on one with a refresh about 30 steps a second (every other 60 Hz frame), smooth
+    // to the eye at half the wake-ups.
     static constexpr int64_t kUnpacedFadeStepMs = 16;
+    static constexpr int64_t kPacedFadeStepMs = 33;
     void BlendFertig();
     const BlendQueue& queue() const { return queue_; }
 
@@ -163,6 +167,7 @@ class ElementDrawing {
 
     DrawState state_;
     BlendQueue queue_;
+    int64_t fadeStepMs() const;
     int64_t lastBlendStepMs_ = 0;  // when Blender drew its last step
     gui::HWND window_ = 0, tooltip_ = 0, sampi_ = 0;
     std::string tooltipText_;

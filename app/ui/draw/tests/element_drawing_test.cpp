@@ -147,6 +147,40 @@ TEST_F(ElementDrawingTest, AFadeStepIsDrawnWhenTheDisplayCanShowIt) {
     EXPECT_EQ(at(15, 15), kP) << "ending every fade draws at once";
 }
 
+// A fade over ticks of the main loop's idle pause: where the display has no refresh every tick
+// shows a step; on a display with one about 30 steps a second show, and the fade still ends in
+// its look.
+TEST_F(ElementDrawingTest, AFadeShowsAboutThirtyStepsASecondOnADisplayWithARefresh) {
+    struct Case {
+        int refreshMs;
+        size_t fewestLooks, mostLooks;
+    };
+    constexpr int64_t kTickMs = 4, kFadeMs = 400;
+    for (const Case c : {Case{0, 80, 101}, Case{1, 10, 14}}) {
+        SCOPED_TRACE(c.refreshMs);
+        gui::headless::setRefreshPeriod(c.refreshMs);
+        drawing->PlotaktivSchnell(kLookElement);
+        gui::pumpOnce();
+        drawing->Plotpassiv(kLookElement);
+        std::vector<gdi::ColorRef> shown;
+        for (int64_t t = 0; t <= kFadeMs + 8 * kTickMs; t += kTickMs) {
+            services.clock += kTickMs;
+            while (!gui::frameDueNow(win)) gui::pumpOnce();  // the display's next refresh
+            drawing->Blender();
+            do gui::pumpOnce();
+            while (gui::framePending(win));
+            auto frame = gui::screenshot(win);
+            ASSERT_TRUE(frame);
+            const gdi::ColorRef look = frame->getColor(15, 15);
+            if (shown.empty() || shown.back() != look) shown.push_back(look);
+        }
+        EXPECT_EQ(shown.back(), kP) << "the fade ends in the passive look";
+        EXPECT_TRUE(drawing->queue().BlendWarteschlange().empty());
+        EXPECT_GE(shown.size(), c.fewestLooks);
+        EXPECT_LE(shown.size(), c.mostLooks);
+    }
+}
+
 TEST_F(ElementDrawingTest, TextFieldsFitTheirBoxAndSetTheFontOnlyOnChange) {
     const std::string thirty = "A rather long name of a mix 30";
     drawing->TextZeichnen(0, elementNumber(Element::MixNameField), 100, 100, 60, 20, "weiss", 1, thirty);
