@@ -240,17 +240,19 @@ void Renderer::mixSilent(int t, int32_t count) {
 
 // ---------------------------------------------------------------- positions
 
-int32_t Renderer::smallestPending(bool centreOnly, bool includeStates) const {
-    int64_t m = kEndOfSample;
+Renderer::PendingFloors Renderer::pendingFloors() const {
+    int64_t all = kEndOfSample, centred = kEndOfSample;
     for (int t = 0; t < e_.trackCount(); ++t) {
         const TrackRecord& r = e_.tracks_[size_t(t)];
-        if (centreOnly && panOf(r) != 0) continue;
-        if (includeStates && r.streamState != kIdle) m = std::min<int64_t>(m, r.position);
+        int64_t m = kEndOfSample;
+        if (r.streamState != kIdle) m = r.position;
         if (const PlayEvent* ev = queuedEvent(t)) m = std::min<int64_t>(m, ev->start);
+        all = std::min(all, m);
+        if (panOf(r) == 0) centred = std::min(centred, m);
     }
-    m = std::min<int64_t>(m, e_.clearedTo_.load(std::memory_order_acquire));
-    m = std::min<int64_t>(m, e_.renderLimit_.load(std::memory_order_acquire));
-    return int32_t(m);
+    const int64_t bound = std::min<int64_t>(e_.clearedTo_.load(std::memory_order_acquire),
+                                            e_.renderLimit_.load(std::memory_order_acquire));
+    return {int32_t(std::min(all, bound)), int32_t(std::min(centred, bound))};
 }
 
 void Renderer::clearAhead() {
@@ -318,6 +320,7 @@ void Renderer::mixTrack() {
     extra_[size_t(winner)].zulCut = false;
     r.produced = mixVoice(winner, count, dataEnd, winnerPan);
     r.position += r.produced;
+    if (winnerPan == 0) e_.centredMixedTo_ = std::max(e_.centredMixedTo_, r.position);
     // All read: idle once less than one source frame (one code byte) is left. Cutting at
     // 4 bytes would drop the last frames of 8-bit and mono material.
     const int32_t unread = r.windowStart + r.fill - r.readOffset;
@@ -329,36 +332,47 @@ void Renderer::mixTrack() {
     }
 }
 
-void Renderer::completeStereo() {
+void Renderer::completeStereo() { completeStereo(pendingFloors().centred); }
+
+void Renderer::completeStereo(int32_t centredFloor) {
     const int32_t R = e_.sizes_.ringSize();
     const int64_t stereo = e_.stereoComplete_.load(std::memory_order_acquire);
-    int64_t target = (int64_t(smallestPending(true, true)) - 64) & ~int64_t(3);
+    int64_t target = (int64_t(centredFloor) - 64) & ~int64_t(3);
     if (target - stereo < kStereoStepMin) return;
     target = std::min(target, stereo + kStereoStepMax);
-    int16_t* ring = reinterpret_cast<int16_t*>(e_.buffers_.ring());
-    auto copy = [&](int64_t from, int64_t to) {  // byte offsets, from frame aligned
-        if (to > from) copyLeftToRight(ring + from / 2, size_t((to / 2 - from / 2 + 1) / 2));
-    };
-    const int64_t a = (stereo % R) & ~int64_t(3), b = target % R;
-    if (a < b) {
-        copy(a, b);
-    } else {
-        copy(a, R);
-        copy(0, b);
+    // Above the stereo position only centred tracks have mixed (into the left channel) and
+    // both channels are clear elsewhere: beyond what they reached the copy would copy
+    // silence onto silence.
+    const int64_t end = std::min(target, (int64_t(e_.centredMixedTo_) + 3) & ~int64_t(3));
+    if (end > stereo) {
+        int16_t* ring = reinterpret_cast<int16_t*>(e_.buffers_.ring());
+        auto copy = [&](int64_t from, int64_t to) {  // byte offsets, from frame aligned
+            if (to > from) copyLeftToRight(ring + from / 2, size_t((to / 2 - from / 2 + 1) / 2));
+        };
+        const int64_t a = (stereo % R) & ~int64_t(3), b = end % R;
+        if (a < b) {
+            copy(a, b);
+        } else {
+            copy(a, R);
+            copy(0, b);
+        }
     }
     e_.stereoComplete_.store(int32_t(target), std::memory_order_release);
 }
 
-void Renderer::setRingPlayLimit() {
+void Renderer::setRingPlayLimit() { setRingPlayLimit(pendingFloors().all); }
+
+void Renderer::setRingPlayLimit(int32_t floor) {
     if (!e_.voices().running() || e_.exportMode_.load(std::memory_order_acquire) ||
         !e_.playing_.load(std::memory_order_acquire)) {
         return;
     }
-    const int32_t m = std::min(smallestPending(false, true), e_.stereoComplete_.load(std::memory_order_acquire));
-    e_.voices().setRingPlayLimit(m);
+    e_.voices().setRingPlayLimit(std::min(floor, e_.stereoComplete_.load(std::memory_order_acquire)));
 }
 
-void Renderer::mixDrums() {
+void Renderer::mixDrums() { mixDrums(pendingFloors().all); }
+
+void Renderer::mixDrums(int32_t floor) {
     const int32_t R = e_.sizes_.ringSize();
     const int32_t block = e_.sizes_.sixteenthStereoBytes();
     // The host copies ring parts behind the published position while this runs, so the
@@ -366,13 +380,10 @@ void Renderer::mixDrums() {
     // to one block), and drums that lagged behind it (while muted) are rendered, to keep
     // the pattern's time, but not added where the sound may already be taken.
     const int32_t published = e_.mixComplete_.load(std::memory_order_acquire);
-    int32_t m = 0;
-    for (int i = 0;; ++i) {
-        m = std::min(smallestPending(false, true), e_.stereoComplete_.load(std::memory_order_acquire));
-        if (i == kMaxDrumBlocks || int64_t(m) < int64_t(e_.drumPosition_) + block || !seams_.drumsPresent() ||
-            drumMute_.load(std::memory_order_acquire) == 1) {
-            break;
-        }
+    const int32_t m = std::min(floor, e_.stereoComplete_.load(std::memory_order_acquire));
+    for (int i = 0; i < kMaxDrumBlocks && int64_t(m) >= int64_t(e_.drumPosition_) + block && seams_.drumsPresent() &&
+                    drumMute_.load(std::memory_order_acquire) != 1;
+         ++i) {
         drumBlock_.resize(size_t(block / 2));
         seams_.renderDrumBlock(drumBlock_.data(), block);
         const int32_t volume = seams_.drumVolume() >> 2;
@@ -440,9 +451,11 @@ void Renderer::renderWorker() {
         if (exporting) appendExport();
         clearAhead();
         mixTrack();
-        completeStereo();
-        setRingPlayLimit();
-        mixDrums();
+        // Nothing below changes what the tracks and their queued events still have to mix.
+        const PendingFloors floors = pendingFloors();
+        completeStereo(floors.centred);
+        setRingPlayLimit(floors.all);
+        mixDrums(floors.all);
         if (exporting) appendExport();
     }
     if (!playing) {
@@ -512,6 +525,7 @@ int32_t Renderer::exportFile(const char* fileName, int32_t length) {
             exportWritten_ = 0;
             exportedTo_ = 0;
             e_.drumPosition_ = 0;
+            e_.centredMixedTo_ = 0;
             e_.stereoComplete_.store(0, std::memory_order_release);
             e_.clearedTo_.store(0, std::memory_order_release);
             e_.exportMode_.store(true, std::memory_order_release);

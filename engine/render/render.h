@@ -214,7 +214,18 @@ private:
     void endStream(int track);
     void countLate();
     bool late(int32_t position) const;
-    int32_t smallestPending(bool centreOnly, bool includeStates) const;
+    // The smallest position still to be mixed by a playing track or a queued event, over
+    // every track and over the centred ones (pan 0), both at most the cleared position and
+    // the render limit.
+    struct PendingFloors {
+        int32_t all;
+        int32_t centred;
+    };
+    PendingFloors pendingFloors() const;
+    // The render steps with the floors of one walk over the tracks.
+    void completeStereo(int32_t centredFloor);
+    void setRingPlayLimit(int32_t floor);
+    void mixDrums(int32_t floor);
     int32_t mixZul(int track, int32_t count, int32_t dataEnd, int32_t hardEnd, int32_t gain, int channel,
                    bool silent, int32_t gainRight = 0);
     // One pass of a .zul track: read from its kept stream, decoded and kept, or decoded.
