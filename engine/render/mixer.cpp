@@ -1,5 +1,6 @@
 // The mix renderer: one step mixes one slice of one track into the play ring and moves the
 // clear, stereo, ring-player and drum positions on.
+#include <array>
 #include <atomic>
 #include <algorithm>
 #include <climits>
@@ -240,19 +241,34 @@ void Renderer::mixSilent(int t, int32_t count) {
 
 // ---------------------------------------------------------------- positions
 
+namespace {
+
+// The smallest position a track still has to mix at: its own while it plays, its next
+// queued event's start.
+inline int64_t trackFloor(const TrackRecord& r, const PlayEvent* queued) {
+    int64_t m = kEndOfSample;
+    if (r.streamState != kIdle) m = r.position;
+    if (queued) m = std::min<int64_t>(m, queued->start);
+    return m;
+}
+
+}  // namespace
+
+Renderer::PendingFloors Renderer::boundedFloors(int64_t all, int64_t centred) const {
+    const int64_t bound = std::min<int64_t>(e_.clearedTo_.load(std::memory_order_acquire),
+                                            e_.renderLimit_.load(std::memory_order_acquire));
+    return {int32_t(std::min(all, bound)), int32_t(std::min(centred, bound))};
+}
+
 Renderer::PendingFloors Renderer::pendingFloors() const {
     int64_t all = kEndOfSample, centred = kEndOfSample;
     for (int t = 0; t < e_.trackCount(); ++t) {
         const TrackRecord& r = e_.tracks_[size_t(t)];
-        int64_t m = kEndOfSample;
-        if (r.streamState != kIdle) m = r.position;
-        if (const PlayEvent* ev = queuedEvent(t)) m = std::min<int64_t>(m, ev->start);
+        const int64_t m = trackFloor(r, queuedEvent(t));
         all = std::min(all, m);
         if (panOf(r) == 0) centred = std::min(centred, m);
     }
-    const int64_t bound = std::min<int64_t>(e_.clearedTo_.load(std::memory_order_acquire),
-                                            e_.renderLimit_.load(std::memory_order_acquire));
-    return {int32_t(std::min(all, bound)), int32_t(std::min(centred, bound))};
+    return boundedFloors(all, centred);
 }
 
 void Renderer::clearAhead() {
@@ -279,7 +295,7 @@ void Renderer::clearAhead() {
     e_.clearedTo_.store(int32_t(target), std::memory_order_release);
 }
 
-void Renderer::mixTrack() {
+Renderer::PendingFloors Renderer::mixTrack() {
     const int32_t cleared = e_.clearedTo_.load(std::memory_order_acquire);
     const int32_t stereo = e_.stereoComplete_.load(std::memory_order_acquire);
     int winner = -1;
@@ -287,15 +303,23 @@ void Renderer::mixTrack() {
     // A track the mix waits for because the engine thread has yet to open its next sample or
     // refill its window wakes that thread from its idle wait.
     bool waitsForRefill = false;
-    for (int t = 0; t < e_.trackCount(); ++t) {
+    // Each track's floor (see pendingFloors) as the walk finds it; the winner's is taken
+    // again after its slice.
+    std::array<int64_t, kMaxTracks> floors{};
+    std::array<bool, kMaxTracks> centredTrack{};
+    const int trackCount = e_.trackCount();
+    for (int t = 0; t < trackCount; ++t) {
         const TrackRecord& r = e_.tracks_[size_t(t)];
+        const PlayEvent* queued = queuedEvent(t);
+        const int16_t pan = panOf(r);
+        floors[size_t(t)] = trackFloor(r, queued);
+        centredTrack[size_t(t)] = pan == 0;
         if (r.streamState == kIdle) {
-            if (const PlayEvent* ev = queuedEvent(t)) waitsForRefill |= ev->start < cleared;
+            if (queued) waitsForRefill |= queued->start < cleared;
             continue;
         }
         // A track whose skip is still being carried out belongs to the scheduler.
         if (r.skipPending > 0) continue;
-        const int16_t pan = panOf(r);
         const int32_t limit = pan == 0 ? cleared : stereo;
         const int32_t unread = r.windowStart + r.fill - r.readOffset;
         if (int64_t(r.position) > int64_t(limit) - kMixMarginBytes || r.position >= r.endPosition) continue;
@@ -309,7 +333,19 @@ void Renderer::mixTrack() {
         }
     }
     if (waitsForRefill) e_.platform().wakeSleeper();
-    if (winner < 0) return;
+    if (winner >= 0) {
+        mixSlice(winner, winnerPan, cleared, stereo);
+        floors[size_t(winner)] = trackFloor(e_.tracks_[size_t(winner)], queuedEvent(winner));
+    }
+    int64_t all = kEndOfSample, centred = kEndOfSample;
+    for (int t = 0; t < trackCount; ++t) {
+        all = std::min(all, floors[size_t(t)]);
+        if (centredTrack[size_t(t)]) centred = std::min(centred, floors[size_t(t)]);
+    }
+    return boundedFloors(all, centred);
+}
+
+void Renderer::mixSlice(int winner, int16_t winnerPan, int32_t cleared, int32_t stereo) {
     TrackRecord& r = e_.tracks_[size_t(winner)];
     // The slice is mixed with the pan it was chosen by; a change applies from the next slice.
     const int32_t limit = winnerPan == 0 ? cleared : stereo;
@@ -450,9 +486,8 @@ void Renderer::renderWorker() {
         EngineLockGuard mix(e_.lock(LockId::Mix));
         if (exporting) appendExport();
         clearAhead();
-        mixTrack();
         // Nothing below changes what the tracks and their queued events still have to mix.
-        const PendingFloors floors = pendingFloors();
+        const PendingFloors floors = mixTrack();
         completeStereo(floors.centred);
         setRingPlayLimit(floors.all);
         mixDrums(floors.all);
