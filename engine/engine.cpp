@@ -449,6 +449,7 @@ void Engine::startTransport(int32_t limit) {
             EngineLockGuard g(lock(LockId::Refill));
             EngineLockGuard mix(lock(LockId::Mix));
             for (int t = 0; t < trackCount_; ++t) tracks_[size_t(t)].streamState = 0;
+            centredMixedTo_ = 0;
         }
         const int drive = workDrive_.load(std::memory_order_acquire);
         const int32_t freeMb = drive < 0 ? 0 : freeMegabytes(drive);
@@ -489,6 +490,7 @@ void Engine::stopTransport() {
         // The host stops its output stage before the engine: no part is copied meanwhile.
         if (uint8_t* ring = buffers_.ring()) std::memset(ring, 0, size_t(sizes_.ringSize()));
         drumPosition_ = 0;
+        centredMixedTo_ = 0;
         voices_->stopVoice(kRingVoice);
         resetTracks();
     }

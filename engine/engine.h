@@ -267,6 +267,9 @@ private:
     std::atomic<int32_t> mixComplete_{0};
     std::atomic<int32_t> latenessCount_{0};
     int32_t drumPosition_ = 0;
+    // Under MixLock: how far centred tracks have mixed into the left channel alone since the
+    // positions last started from 0 (the stereo copy need not pass it).
+    int32_t centredMixedTo_ = 0;
 
     // parameters, player and recorder state cleared by init
     std::array<std::atomic<int32_t>, kParamCount> params_{};

@@ -1,5 +1,6 @@
 // The mix renderer: one step mixes one slice of one track into the play ring and moves the
 // clear, stereo, ring-player and drum positions on.
+#include <array>
 #include <atomic>
 #include <algorithm>
 #include <climits>
@@ -240,17 +241,34 @@ void Renderer::mixSilent(int t, int32_t count) {
 
 // ---------------------------------------------------------------- positions
 
-int32_t Renderer::smallestPending(bool centreOnly, bool includeStates) const {
+namespace {
+
+// The smallest position a track still has to mix at: its own while it plays, its next
+// queued event's start.
+inline int64_t trackFloor(const TrackRecord& r, const PlayEvent* queued) {
     int64_t m = kEndOfSample;
+    if (r.streamState != kIdle) m = r.position;
+    if (queued) m = std::min<int64_t>(m, queued->start);
+    return m;
+}
+
+}  // namespace
+
+Renderer::PendingFloors Renderer::boundedFloors(int64_t all, int64_t centred) const {
+    const int64_t bound = std::min<int64_t>(e_.clearedTo_.load(std::memory_order_acquire),
+                                            e_.renderLimit_.load(std::memory_order_acquire));
+    return {int32_t(std::min(all, bound)), int32_t(std::min(centred, bound))};
+}
+
+Renderer::PendingFloors Renderer::pendingFloors() const {
+    int64_t all = kEndOfSample, centred = kEndOfSample;
     for (int t = 0; t < e_.trackCount(); ++t) {
         const TrackRecord& r = e_.tracks_[size_t(t)];
-        if (centreOnly && panOf(r) != 0) continue;
-        if (includeStates && r.streamState != kIdle) m = std::min<int64_t>(m, r.position);
-        if (const PlayEvent* ev = queuedEvent(t)) m = std::min<int64_t>(m, ev->start);
+        const int64_t m = trackFloor(r, queuedEvent(t));
+        all = std::min(all, m);
+        if (panOf(r) == 0) centred = std::min(centred, m);
     }
-    m = std::min<int64_t>(m, e_.clearedTo_.load(std::memory_order_acquire));
-    m = std::min<int64_t>(m, e_.renderLimit_.load(std::memory_order_acquire));
-    return int32_t(m);
+    return boundedFloors(all, centred);
 }
 
 void Renderer::clearAhead() {
@@ -277,7 +295,7 @@ void Renderer::clearAhead() {
     e_.clearedTo_.store(int32_t(target), std::memory_order_release);
 }
 
-void Renderer::mixTrack() {
+Renderer::PendingFloors Renderer::mixTrack() {
     const int32_t cleared = e_.clearedTo_.load(std::memory_order_acquire);
     const int32_t stereo = e_.stereoComplete_.load(std::memory_order_acquire);
     int winner = -1;
@@ -285,15 +303,23 @@ void Renderer::mixTrack() {
     // A track the mix waits for because the engine thread has yet to open its next sample or
     // refill its window wakes that thread from its idle wait.
     bool waitsForRefill = false;
-    for (int t = 0; t < e_.trackCount(); ++t) {
+    // Each track's floor (see pendingFloors) as the walk finds it; the winner's is taken
+    // again after its slice.
+    std::array<int64_t, kMaxTracks> floors{};
+    std::array<bool, kMaxTracks> centredTrack{};
+    const int trackCount = e_.trackCount();
+    for (int t = 0; t < trackCount; ++t) {
         const TrackRecord& r = e_.tracks_[size_t(t)];
+        const PlayEvent* queued = queuedEvent(t);
+        const int16_t pan = panOf(r);
+        floors[size_t(t)] = trackFloor(r, queued);
+        centredTrack[size_t(t)] = pan == 0;
         if (r.streamState == kIdle) {
-            if (const PlayEvent* ev = queuedEvent(t)) waitsForRefill |= ev->start < cleared;
+            if (queued) waitsForRefill |= queued->start < cleared;
             continue;
         }
         // A track whose skip is still being carried out belongs to the scheduler.
         if (r.skipPending > 0) continue;
-        const int16_t pan = panOf(r);
         const int32_t limit = pan == 0 ? cleared : stereo;
         const int32_t unread = r.windowStart + r.fill - r.readOffset;
         if (int64_t(r.position) > int64_t(limit) - kMixMarginBytes || r.position >= r.endPosition) continue;
@@ -307,7 +333,19 @@ void Renderer::mixTrack() {
         }
     }
     if (waitsForRefill) e_.platform().wakeSleeper();
-    if (winner < 0) return;
+    if (winner >= 0) {
+        mixSlice(winner, winnerPan, cleared, stereo);
+        floors[size_t(winner)] = trackFloor(e_.tracks_[size_t(winner)], queuedEvent(winner));
+    }
+    int64_t all = kEndOfSample, centred = kEndOfSample;
+    for (int t = 0; t < trackCount; ++t) {
+        all = std::min(all, floors[size_t(t)]);
+        if (centredTrack[size_t(t)]) centred = std::min(centred, floors[size_t(t)]);
+    }
+    return boundedFloors(all, centred);
+}
+
+void Renderer::mixSlice(int winner, int16_t winnerPan, int32_t cleared, int32_t stereo) {
     TrackRecord& r = e_.tracks_[size_t(winner)];
     // The slice is mixed with the pan it was chosen by; a change applies from the next slice.
     const int32_t limit = winnerPan == 0 ? cleared : stereo;
@@ -318,6 +356,7 @@ void Renderer::mixTrack() {
     extra_[size_t(winner)].zulCut = false;
     r.produced = mixVoice(winner, count, dataEnd, winnerPan);
     r.position += r.produced;
+    if (winnerPan == 0) e_.centredMixedTo_ = std::max(e_.centredMixedTo_, r.position);
     // All read: idle once less than one source frame (one code byte) is left. Cutting at
     // 4 bytes would drop the last frames of 8-bit and mono material.
     const int32_t unread = r.windowStart + r.fill - r.readOffset;
@@ -329,36 +368,47 @@ void Renderer::mixTrack() {
     }
 }
 
-void Renderer::completeStereo() {
+void Renderer::completeStereo() { completeStereo(pendingFloors().centred); }
+
+void Renderer::completeStereo(int32_t centredFloor) {
     const int32_t R = e_.sizes_.ringSize();
     const int64_t stereo = e_.stereoComplete_.load(std::memory_order_acquire);
-    int64_t target = (int64_t(smallestPending(true, true)) - 64) & ~int64_t(3);
+    int64_t target = (int64_t(centredFloor) - 64) & ~int64_t(3);
     if (target - stereo < kStereoStepMin) return;
     target = std::min(target, stereo + kStereoStepMax);
-    int16_t* ring = reinterpret_cast<int16_t*>(e_.buffers_.ring());
-    auto copy = [&](int64_t from, int64_t to) {  // byte offsets, from frame aligned
-        if (to > from) copyLeftToRight(ring + from / 2, size_t((to / 2 - from / 2 + 1) / 2));
-    };
-    const int64_t a = (stereo % R) & ~int64_t(3), b = target % R;
-    if (a < b) {
-        copy(a, b);
-    } else {
-        copy(a, R);
-        copy(0, b);
+    // Above the stereo position only centred tracks have mixed (into the left channel) and
+    // both channels are clear elsewhere: beyond what they reached the copy would copy
+    // silence onto silence.
+    const int64_t end = std::min(target, (int64_t(e_.centredMixedTo_) + 3) & ~int64_t(3));
+    if (end > stereo) {
+        int16_t* ring = reinterpret_cast<int16_t*>(e_.buffers_.ring());
+        auto copy = [&](int64_t from, int64_t to) {  // byte offsets, from frame aligned
+            if (to > from) copyLeftToRight(ring + from / 2, size_t((to / 2 - from / 2 + 1) / 2));
+        };
+        const int64_t a = (stereo % R) & ~int64_t(3), b = end % R;
+        if (a < b) {
+            copy(a, b);
+        } else {
+            copy(a, R);
+            copy(0, b);
+        }
     }
     e_.stereoComplete_.store(int32_t(target), std::memory_order_release);
 }
 
-void Renderer::setRingPlayLimit() {
+void Renderer::setRingPlayLimit() { setRingPlayLimit(pendingFloors().all); }
+
+void Renderer::setRingPlayLimit(int32_t floor) {
     if (!e_.voices().running() || e_.exportMode_.load(std::memory_order_acquire) ||
         !e_.playing_.load(std::memory_order_acquire)) {
         return;
     }
-    const int32_t m = std::min(smallestPending(false, true), e_.stereoComplete_.load(std::memory_order_acquire));
-    e_.voices().setRingPlayLimit(m);
+    e_.voices().setRingPlayLimit(std::min(floor, e_.stereoComplete_.load(std::memory_order_acquire)));
 }
 
-void Renderer::mixDrums() {
+void Renderer::mixDrums() { mixDrums(pendingFloors().all); }
+
+void Renderer::mixDrums(int32_t floor) {
     const int32_t R = e_.sizes_.ringSize();
     const int32_t block = e_.sizes_.sixteenthStereoBytes();
     // The host copies ring parts behind the published position while this runs, so the
@@ -366,13 +416,10 @@ void Renderer::mixDrums() {
     // to one block), and drums that lagged behind it (while muted) are rendered, to keep
     // the pattern's time, but not added where the sound may already be taken.
     const int32_t published = e_.mixComplete_.load(std::memory_order_acquire);
-    int32_t m = 0;
-    for (int i = 0;; ++i) {
-        m = std::min(smallestPending(false, true), e_.stereoComplete_.load(std::memory_order_acquire));
-        if (i == kMaxDrumBlocks || int64_t(m) < int64_t(e_.drumPosition_) + block || !seams_.drumsPresent() ||
-            drumMute_.load(std::memory_order_acquire) == 1) {
-            break;
-        }
+    const int32_t m = std::min(floor, e_.stereoComplete_.load(std::memory_order_acquire));
+    for (int i = 0; i < kMaxDrumBlocks && int64_t(m) >= int64_t(e_.drumPosition_) + block && seams_.drumsPresent() &&
+                    drumMute_.load(std::memory_order_acquire) != 1;
+         ++i) {
         drumBlock_.resize(size_t(block / 2));
         seams_.renderDrumBlock(drumBlock_.data(), block);
         const int32_t volume = seams_.drumVolume() >> 2;
@@ -439,10 +486,11 @@ void Renderer::renderWorker() {
         EngineLockGuard mix(e_.lock(LockId::Mix));
         if (exporting) appendExport();
         clearAhead();
-        mixTrack();
-        completeStereo();
-        setRingPlayLimit();
-        mixDrums();
+        // Nothing below changes what the tracks and their queued events still have to mix.
+        const PendingFloors floors = mixTrack();
+        completeStereo(floors.centred);
+        setRingPlayLimit(floors.all);
+        mixDrums(floors.all);
         if (exporting) appendExport();
     }
     if (!playing) {
@@ -512,6 +560,7 @@ int32_t Renderer::exportFile(const char* fileName, int32_t length) {
             exportWritten_ = 0;
             exportedTo_ = 0;
             e_.drumPosition_ = 0;
+            e_.centredMixedTo_ = 0;
             e_.stereoComplete_.store(0, std::memory_order_release);
             e_.clearedTo_.store(0, std::memory_order_release);
             e_.exportMode_.store(true, std::memory_order_release);

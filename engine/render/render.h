@@ -144,7 +144,13 @@ public:
     // ---- render steps (callers hold MixLock) ----
     void renderWorker();
     void clearAhead();
-    void mixTrack();
+    // Mixes the next slice of the track furthest behind; returns the floors after it (see
+    // pendingFloors).
+    struct PendingFloors {
+        int32_t all;
+        int32_t centred;
+    };
+    PendingFloors mixTrack();
     void completeStereo();
     void setRingPlayLimit();
     void mixDrums();
@@ -184,9 +190,7 @@ public:
 
 private:
     struct TrackExtra {
-        std::array<PlayEvent, kEventSlots> events{};
-        std::atomic<int16_t> readIndex{0};
-        std::atomic<int16_t> writeIndex{0};
+        std::array<PlayEvent, kEventSlots> events{};  // a ring: indices in queues_
         std::array<uint16_t, kDictionaryWords> dictionary{};
         int32_t fileBase = 0;  // file offset of the sample's byte 0
         bool zulCut = false;   // the decoder met a code cut by the end of the data
@@ -214,7 +218,16 @@ private:
     void endStream(int track);
     void countLate();
     bool late(int32_t position) const;
-    int32_t smallestPending(bool centreOnly, bool includeStates) const;
+    // The smallest position still to be mixed by a playing track or a queued event, over
+    // every track and over the centred ones (pan 0), both at most the cleared position and
+    // the render limit.
+    PendingFloors pendingFloors() const;
+    PendingFloors boundedFloors(int64_t all, int64_t centred) const;
+    void mixSlice(int winner, int16_t winnerPan, int32_t cleared, int32_t stereo);
+    // The render steps with the floors of one walk over the tracks.
+    void completeStereo(int32_t centredFloor);
+    void setRingPlayLimit(int32_t floor);
+    void mixDrums(int32_t floor);
     int32_t mixZul(int track, int32_t count, int32_t dataEnd, int32_t hardEnd, int32_t gain, int channel,
                    bool silent, int32_t gainRight = 0);
     // One pass of a .zul track: read from its kept stream, decoded and kept, or decoded.
@@ -231,6 +244,14 @@ private:
     RenderSeams seams_;
     RenderCounters counters_;
     std::vector<TrackExtra> extra_;
+    // Each track's event queue indices, kept together apart from the slots: the mixer's walk
+    // over the tracks reads them every step. APlay (host thread) publishes a slot by storing
+    // writeIndex with release; the engine thread hands one back by storing readIndex.
+    struct QueueIndices {
+        std::atomic<int16_t> readIndex{0};
+        std::atomic<int16_t> writeIndex{0};
+    };
+    std::array<QueueIndices, kMaxTracks> queues_{};
     std::array<int16_t, 256> deltas_{};  // the delta table, doubled
     MixPath mixPath_ = MixPath::Block;
     ZulStreams streams_;

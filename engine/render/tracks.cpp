@@ -62,17 +62,17 @@ void Renderer::resetDictionary(int track) {
 }
 
 int Renderer::pendingEvents(int track) const {
-    const TrackExtra& x = extra_[size_t(track)];
-    const int w = x.writeIndex.load(std::memory_order_acquire);
-    const int r = x.readIndex.load(std::memory_order_acquire);
+    const QueueIndices& q = queues_[size_t(track)];
+    const int w = q.writeIndex.load(std::memory_order_acquire);
+    const int r = q.readIndex.load(std::memory_order_acquire);
     return (w - r + kEventSlots) % kEventSlots;
 }
 
 const PlayEvent* Renderer::queuedEvent(int track) const {
-    const TrackExtra& x = extra_[size_t(track)];
-    const int r = x.readIndex.load(std::memory_order_relaxed);
-    if (x.writeIndex.load(std::memory_order_acquire) == r) return nullptr;
-    return &x.events[size_t(r)];
+    const QueueIndices& q = queues_[size_t(track)];
+    const int r = q.readIndex.load(std::memory_order_relaxed);
+    if (q.writeIndex.load(std::memory_order_acquire) == r) return nullptr;
+    return &extra_[size_t(track)].events[size_t(r)];
 }
 
 // ---------------------------------------------------------------- APlay
@@ -92,9 +92,10 @@ int32_t Renderer::play(uint16_t sampleId, int32_t handle, int32_t alternateHandl
     if (track < 0 || track >= e_.trackCount()) return refuse("track out of range");
     if (!stateWord) return refuse("no state cell");
     TrackExtra& x = extra_[size_t(track)];
-    const int w = x.writeIndex.load(std::memory_order_relaxed);
+    QueueIndices& q = queues_[size_t(track)];
+    const int w = q.writeIndex.load(std::memory_order_relaxed);
     const int next = (w + 1) % kEventSlots;
-    if (next == x.readIndex.load(std::memory_order_acquire)) return refuse("29 events pending on the track");
+    if (next == q.readIndex.load(std::memory_order_acquire)) return refuse("29 events pending on the track");
     PlayEvent& ev = x.events[size_t(w)];
     ev.sampleId = sampleId;
     ev.handle = handle != 0 ? handle : alternateHandle;
@@ -108,7 +109,7 @@ int32_t Renderer::play(uint16_t sampleId, int32_t handle, int32_t alternateHandl
     ev.start = start;
     ev.end = length >= 1 ? start + length : kEndOfSample;
     ev.skip = skip;
-    x.writeIndex.store(int16_t(next), std::memory_order_release);
+    q.writeIndex.store(int16_t(next), std::memory_order_release);
     return 0;
 }
 
@@ -177,7 +178,6 @@ bool Renderer::eventScheduler() {
         EngineLockGuard mix(e_.lock(LockId::Mix));
         for (int t = 0; t < tracks; ++t) {
             TrackRecord& r = e_.tracks_[size_t(t)];
-            TrackExtra& x = extra_[size_t(t)];
             int32_t key;
             if (r.streamState < 0) {
                 if (r.windowStart + r.fill - r.readOffset > kHungryBytes) continue;
@@ -188,7 +188,8 @@ bool Renderer::eventScheduler() {
                 const PlayEvent* ev = nullptr;
                 while ((ev = queuedEvent(t)) != nullptr && late(ev->start)) {
                     countLate();
-                    x.readIndex.store(int16_t((x.readIndex.load(std::memory_order_relaxed) + 1) % kEventSlots),
+                    QueueIndices& q = queues_[size_t(t)];
+                    q.readIndex.store(int16_t((q.readIndex.load(std::memory_order_relaxed) + 1) % kEventSlots),
                                       std::memory_order_release);
                 }
                 if (!ev) continue;
@@ -224,8 +225,8 @@ bool Renderer::sampleShared(int t, const PlayEvent& ev) const {
     for (int u = 0; u < tracks; ++u) {
         const TrackExtra& o = extra_[size_t(u)];
         if (u != t && e_.tracks_[size_t(u)].streamState != kIdle && sameSample(o.started, ev)) return true;
-        const int write = o.writeIndex.load(std::memory_order_acquire);
-        int i = o.readIndex.load(std::memory_order_relaxed);
+        const int write = queues_[size_t(u)].writeIndex.load(std::memory_order_acquire);
+        int i = queues_[size_t(u)].readIndex.load(std::memory_order_relaxed);
         if (u == t) i = (i + 1) % kEventSlots;  // past the event that starts
         for (; i != write; i = (i + 1) % kEventSlots)
             if (sameSample(o.events[size_t(i)], ev)) return true;
@@ -236,9 +237,10 @@ bool Renderer::sampleShared(int t, const PlayEvent& ev) const {
 void Renderer::startEvent(int t) {
     TrackRecord& r = e_.tracks_[size_t(t)];
     TrackExtra& x = extra_[size_t(t)];
-    const int ri = x.readIndex.load(std::memory_order_relaxed);
+    QueueIndices& q = queues_[size_t(t)];
+    const int ri = q.readIndex.load(std::memory_order_relaxed);
     const PlayEvent ev = x.events[size_t(ri)];
-    auto advance = [&] { x.readIndex.store(int16_t((ri + 1) % kEventSlots), std::memory_order_release); };
+    auto advance = [&] { q.readIndex.store(int16_t((ri + 1) % kEventSlots), std::memory_order_release); };
     uint8_t* window = e_.buffers_.streamBuffer.get() + r.windowStart;
     // The state is read under the mix lock only: once the block below lets go of it, the mixer
     // may finish a cached sample and set the track idle.
@@ -545,8 +547,8 @@ void Renderer::closeTrackFiles() {
         TrackExtra& x = extra_[size_t(t)];
         x.view = {};
         x.direct = false;
-        x.readIndex.store(0, std::memory_order_release);
-        x.writeIndex.store(0, std::memory_order_release);
+        queues_[size_t(t)].readIndex.store(0, std::memory_order_release);
+        queues_[size_t(t)].writeIndex.store(0, std::memory_order_release);
         for (PlayEvent& ev : x.events) ev = PlayEvent{};
         resetDictionary(t);
         x.stream = {};

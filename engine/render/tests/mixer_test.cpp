@@ -278,6 +278,34 @@ TEST_F(Mixer, ZulFromTheEncoderMatchesTheReference) {
     expectRing(referenceMix({a, b2}, 100000), 0, 100000);
 }
 
+// A centred track mixes its left channel ahead of the stereo copy while another centred
+// track's later event holds the copy back; panned to the middle before the copy reaches what
+// it mixed, the track still sounds on both channels there (pan 128 and pan 0 give the same
+// bytes at these gains).
+TEST_F(Mixer, CentredSoundMixedAheadOfTheStereoCopyKeepsBothChannelsWhenPanned) {
+    boot();
+    const std::vector<uint8_t> longWav = monoWav(sg::sine(80000, 330.0, 8000.0));
+    const std::vector<uint8_t> shortWav = monoWav(sg::sine(5000, 550.0, 8000.0));
+    platform.putFile("c:\\long.wav", longWav);
+    platform.putFile("c:\\short.wav", shortWav);
+    constexpr int32_t kLaterStart = 100000;
+    r().play(0, 0, 0, 0, 0, &stateFile, "c:\\long.wav", 0, 0, 0, 0, 256);
+    r().play(0, 0, 0, 0, 0, &stateFile, "c:\\short.wav", 1, kLaterStart, 0, 0, 256);
+    startTransport();
+    for (int i = 0; i < 400 && engine->track(0).position < r().stereoPos() + 20000; ++i) step();
+    ASSERT_GE(engine->track(0).position, r().stereoPos() + 20000);
+    {
+        EngineLockGuard m(engine->lock(LockId::Mix));
+        engine->track(0).pan = 128;
+    }
+    renderUntil(80000 + 100);
+    RefEvent a, b;
+    a.played = playedWav(wavData(longWav), 1, 16, 44100);
+    b.start = kLaterStart;
+    b.played = playedWav(wavData(shortWav), 1, 16, 44100);
+    expectRing(referenceMix({a, b}, 80000 + 100), 0, 80000 + 100);
+}
+
 TEST_F(Mixer, ShortReadEndsTheStreamAtWhatWasRead) {
     boot();
     // A loud sample fills the window first; a quiet one at the container's end claims far
