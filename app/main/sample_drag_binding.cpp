@@ -221,7 +221,7 @@ struct SampleDragBinding::Inside {
                                             if (t.KonvertAktiv) t.KonvertFrage();
                                         },
                                         [&self] { self.closeExternalDialog(); }},
-               &window) {}
+               window) {}
     ui::StartContext& k;
     SampleListBinding& list;
     PageBinding& pages;

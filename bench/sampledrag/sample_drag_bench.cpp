@@ -11,6 +11,7 @@
 
 #include "app/song/ui/picture_windows.h"
 #include "app/song/ui/sample_drag.h"
+#include "app/song/ui/testing/quiet_drag_ports.h"
 #include "app/song/ui/testing/recording_list_ports.h"
 #include "platform/gui/gui.h"
 
@@ -97,7 +98,7 @@ struct Scene {
         list.KachelY[0] = 300;
         list.KachelAnzahl = 1;
         list.VorhoerSample = kUserSample;
-        drag = std::make_unique<SampleDrag>(list, ports, SampleDragQuestions{[] {}, [] {}});
+        drag = std::make_unique<SampleDrag>(list, ports, SampleDragQuestions{[] {}, [] {}}, dragWindow);
         drag->SeitenMausX = 45;
         drag->SeitenMausY = 305;
         drag->SampiStarten(0);
@@ -108,6 +109,7 @@ struct Scene {
     yx::song::ui::testing::RecordingPorts listPorts;  // the list draws nowhere while the drag is measured
     SampleList list;
     BenchPorts ports;
+    yx::song::ui::testing::QuietDragWindow dragWindow;  // nothing is dropped while the drag is measured
     gui::HWND main = 0;
     std::unique_ptr<ChildPictureBox> box;
     std::unique_ptr<SampleDrag> drag;

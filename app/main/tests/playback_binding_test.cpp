@@ -137,7 +137,7 @@ class PlaybackBindingTest : public com::testing::ComRoot {
         // The parts the program makes after the player: this composition's sample drag is
         // never driven.
         drag = std::make_unique<song::ui::SampleDrag>(sampleList->list(), dragPorts,
-                                                      song::ui::SampleDragQuestions{[] {}, [] {}}, nullptr);
+                                                      song::ui::SampleDragQuestions{[] {}, [] {}}, dragWindow);
         laterParts.push_back(binding->bindSampleDrag([this]() -> song::ui::SampleDrag& { return *drag; }));
         laterParts.push_back(binding->bindDragStep([] { return 0; }));
         laterParts.push_back(
@@ -201,6 +201,7 @@ class PlaybackBindingTest : public com::testing::ComRoot {
     core::Connection pagesSeat;
     std::unique_ptr<SampleListBinding> sampleList;
     song::ui::testing::QuietDragPorts dragPorts;
+    song::ui::testing::QuietDragWindow dragWindow;
     std::unique_ptr<song::ui::SampleDrag> drag;
     song::FakeDialogLibrary dialogs;
     std::unique_ptr<HostedDialogControl> dialogControl;

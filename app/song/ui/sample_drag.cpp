@@ -62,7 +62,7 @@ std::string downloadRefusal(const std::string& path, uint64_t cap) {
 }
 
 SampleDrag::SampleDrag(SampleList& list, SampleDragPorts& ports, SampleDragQuestions questions,
-                       DragWindowPort* dragWindow)
+                       DragWindowPort& dragWindow)
     : list_(list), p_(ports), questions_(std::move(questions)), dragWindow_(dragWindow) {
     kit::requireHook(questions_.KonvertFrage, "SampleDragQuestions", "KonvertFrage");
     kit::requireHook(questions_.closeExternalDialog, "SampleDragQuestions", "closeExternalDialog");
@@ -327,8 +327,7 @@ void SampleDrag::DropEreignis() {
         p_.log("drop ignored: the previous drop is still being handled");
         return;
     }
-    if (!dragWindow_) return;
-    const std::vector<std::string> items = dragWindow_->Data();
+    const std::vector<std::string> items = dragWindow_.Data();
     if (items.empty()) return;
     busy_ = true;
     p_.hourglass(true);
@@ -354,7 +353,7 @@ void SampleDrag::DropEreignis() {
     }
     if (first > 0) {
         double tx = 0, ty = 0;
-        dragWindow_->GetDragPos(tx, ty);
+        dragWindow_.GetDragPos(tx, ty);
         const PictureBox* s = p_.sampi();
         // The drag picture exists once the arranger made its windows (runtime state).
         const int32_t h = s ? s->rect().height() : 0;

@@ -134,10 +134,7 @@ struct SampleDragQuestions {
 class SampleDrag {
   public:
     // Refuses questions with an empty member (kit::UnboundHook names it).
-    SampleDrag(SampleList& list, SampleDragPorts& ports, SampleDragQuestions questions,
-               DragWindowPort* dragWindow = nullptr);
-
-    void setDragWindow(DragWindowPort* w) { dragWindow_ = w; }
+    SampleDrag(SampleList& list, SampleDragPorts& ports, SampleDragQuestions questions, DragWindowPort& dragWindow);
 
     void SampiStarten(int32_t eintrag);
     void SampiBewegen(int32_t button, int32_t shift, int32_t x, int32_t y);
@@ -180,7 +177,7 @@ class SampleDrag {
     SampleList& list_;
     SampleDragPorts& p_;
     SampleDragQuestions questions_;
-    DragWindowPort* dragWindow_;
+    DragWindowPort& dragWindow_;
     bool busy_ = false;  // a drop from outside is being handled
 };
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/song/ui/sample_drag.h"
 
@@ -60,6 +61,16 @@ class QuietDragPorts : public SampleDragPorts {
 
   private:
     bool outsideDrop_ = false;
+};
+
+// A drag window nothing is dropped on.
+class QuietDragWindow : public DragWindowPort {
+  public:
+    std::vector<std::string> Data() override { return {}; }
+    void GetDragPos(double& x, double& y) override { x = y = 0; }
+    bool IsDragging() override { return false; }
+    void StartDrag(int32_t, int32_t) override {}
+    void StopDrag() override {}
 };
 
 }  // namespace yx::song::ui::testing

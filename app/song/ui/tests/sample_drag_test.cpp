@@ -205,7 +205,7 @@ class SampleDragTest : public ArrangerFixture {
     FakeDragWindow window;
     SampleDrag drag{list, ports,
                     {[this] { ports.calls.push_back("KonvertFrage"); }, [this] { ports.calls.push_back("DLG_CloseExternal"); }},
-                    &window};
+                    window};
 };
 
 TEST_F(SampleDragTest, PressWithoutMovementNeverShowsThePictureNorPlaces) {
@@ -297,7 +297,7 @@ TEST_F(SampleDragTest, RefusesAMissingQuestionByName) {
     };
     for (const auto& [missing, questions] : cases) {
         try {
-            SampleDrag refused{list, ports, questions, &window};
+            SampleDrag refused{list, ports, questions, window};
             ADD_FAILURE() << missing << " was accepted";
         } catch (const kit::UnboundHook& e) {
             EXPECT_EQ(std::string(e.what()), "SampleDragQuestions." + std::string(missing) + " is not connected");
