@@ -25,13 +25,11 @@ constexpr int32_t kUserSample = 10205;
 
 gdi::Rect button(int i) { return gdi::Rect{75 + 60 * i, 590, 125 + 60 * i, 610}; }
 
-class BenchPorts : public SampleDragPorts {
+// The quiet ports, with the list's picture box and its group buttons where the drag looks.
+class BenchPorts : public yx::song::ui::testing::QuietDragPorts {
   public:
     PictureBox* picture = nullptr;
-    bool outsideDrop = false;
     bool pageShown(int32_t) override { return true; }
-    int32_t layoutX() override { return 0; }
-    int32_t layoutY() override { return 0; }
     gdi::Rect elementRect(int32_t onr) override {
         return onr >= core::elementNumber(core::Element::SoundGroupFirst) &&
                        onr < core::elementNumber(core::Element::SoundGroupFirst) + 12
@@ -39,46 +37,6 @@ class BenchPorts : public SampleDragPorts {
                    : gdi::Rect{};
     }
     PictureBox* sampi() override { return picture; }
-    PictureBox* frame() override { return nullptr; }
-    void copyTileToSampi(int32_t, int32_t) override {}
-    void updateWindow() override {}
-    void hourglass(bool) override {}
-    void showMixName() override {}
-    void message(int, int) override {}
-    void status(std::string_view) override {}
-    void log(std::string_view) override {}
-    bool infoPictureShown() override { return false; }
-    void hideInfoPicture() override {}
-    bool paletteMode() override { return false; }
-    void restorePalettePicture() override {}
-    bool& AussenAbwurf() override { return outsideDrop; }
-    void resetArrangerMouse() override {}
-    int32_t SampleAbwerfen(int32_t, int32_t, int32_t, int32_t) override { return 0; }
-    void UndoSpeichern() override {}
-    void ZSpuren() override {}
-    bool repeatRunning() override { return false; }
-    void stopRepeat() override {}
-    void AllStop() override {}
-    bool scratchActive() override { return false; }
-    bool onScratchTool(int32_t, int32_t) override { return false; }
-    bool vocoderActive() override { return false; }
-    void REffekt(std::string_view, int32_t) override {}
-    void LadeEffekt(int32_t) override {}
-    void RWaveStop() override {}
-    bool InitScratch(const std::string&, const std::string&, const std::string&, int32_t, int32_t) override {
-        return false;
-    }
-    bool SetSample(const std::string&) override { return false; }
-    void vocoderCommand(std::string_view, const std::string&) override {}
-    std::string SpielerTemp() override { return {}; }
-    std::string ProgrammPfad() override { return {}; }
-    int16_t SampleImportieren(const std::string&, const std::string&, const std::string&, int16_t, int16_t) override {
-        return 0;
-    }
-    std::string downloadFromWeb(const std::string&, const std::string&) override { return {}; }
-    std::string webFolder() override { return {}; }
-    std::string pathOfUri(const std::string&) override { return {}; }
-    bool deleteFile(const std::string&) override { return false; }
 };
 
 struct Scene {

@@ -84,7 +84,7 @@ struct Setup {
     PlaybackState state;
     ParameterStores stores;
     RecordingDrumHooks drumHooks;
-    RecordingPadEffects padEffects{&f.callLog};
+    RecordingPadEffects padEffects{f.callLog};
     SongPlayer player;
     Drums drums;
     KeyDesk desk;

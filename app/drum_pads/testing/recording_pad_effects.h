@@ -16,7 +16,7 @@ namespace yx::drum_pads {
 
 class RecordingPadEffects : public PadEffectsPort {
   public:
-    explicit RecordingPadEffects(core::CallLog* log = nullptr) : log_(log) {}
+    explicit RecordingPadEffects(core::CallLog& log) : log_(log) {}
 
     int32_t DPFX_init(const std::string& constantsPath) override {
         record("DPFX_init(" + constantsPath + ")");
@@ -50,11 +50,11 @@ class RecordingPadEffects : public PadEffectsPort {
     }
     void record(std::string row) {
         calls.push_back(row);
-        if (log_) log_->enter(std::move(row));
+        log_.enter(std::move(row));
     }
 
     bool initialised_ = false;
-    core::CallLog* log_;
+    core::CallLog& log_;
 };
 
 }  // namespace yx::drum_pads

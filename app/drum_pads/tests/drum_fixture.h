@@ -42,7 +42,7 @@ struct DrumFixture : PlayerFixture {
     sys::testing::ScopedTestRoot root;
     ParameterStores stores;
     RecordingDrumHooks drumHooks;
-    RecordingPadEffects padEffects{&f.callLog};
+    RecordingPadEffects padEffects{f.callLog};
     Drums drums{song,
                 stores,
                 playState,

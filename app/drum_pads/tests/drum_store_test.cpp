@@ -41,7 +41,8 @@ TEST(DrumStoreTest, ALoadedMixsPadSettingsAreWhatRenderingReadsAndSetKeysAreSave
     ASSERT_TRUE(song::MixDateiLesen(song, "c:\\mix\\a.mix", "c:\\data\\").reachedEnd);
 
     playback::fake::AllCalls f;
-    RecordingPadEffects padEffects;
+    core::CallLog padCalls;  // what the drums asked of the chain; the store test looks only at the store
+    RecordingPadEffects padEffects{padCalls};
     RecordingDrumHooks hooks;
     // Only pads are rendered here: no song plays, so the drums never ask for the player.
     Drums drums{song,
