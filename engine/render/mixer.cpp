@@ -303,44 +303,57 @@ Renderer::PendingFloors Renderer::mixTrack() {
     // A track the mix waits for because the engine thread has yet to open its next sample or
     // refill its window wakes that thread from its idle wait.
     bool waitsForRefill = false;
-    // Each track's floor (see pendingFloors) as the walk finds it; the winner's is taken
-    // again after its slice.
-    std::array<int64_t, kMaxTracks> floors{};
-    std::array<bool, kMaxTracks> centredTrack{};
+    // The floors (see pendingFloors) of every track but the winner as the walk finds them;
+    // the winner's is taken after its slice. A track that stops being the winner joins the
+    // others with the floor it had.
+    int64_t all = kEndOfSample, centred = kEndOfSample;
+    int64_t winnerFloor = kEndOfSample;
     const int trackCount = e_.trackCount();
     for (int t = 0; t < trackCount; ++t) {
         const TrackRecord& r = e_.tracks_[size_t(t)];
         const PlayEvent* queued = queuedEvent(t);
         const int16_t pan = panOf(r);
-        floors[size_t(t)] = trackFloor(r, queued);
-        centredTrack[size_t(t)] = pan == 0;
+        const int64_t floor = trackFloor(r, queued);
+        auto countFloor = [&] {
+            all = std::min(all, floor);
+            if (pan == 0) centred = std::min(centred, floor);
+        };
         if (r.streamState == kIdle) {
             if (queued) waitsForRefill |= queued->start < cleared;
+            countFloor();
             continue;
         }
-        // A track whose skip is still being carried out belongs to the scheduler.
-        if (r.skipPending > 0) continue;
         const int32_t limit = pan == 0 ? cleared : stereo;
         const int32_t unread = r.windowStart + r.fill - r.readOffset;
-        if (int64_t(r.position) > int64_t(limit) - kMixMarginBytes || r.position >= r.endPosition) continue;
+        // A track whose skip is still being carried out belongs to the scheduler.
+        if (r.skipPending > 0 || int64_t(r.position) > int64_t(limit) - kMixMarginBytes ||
+            r.position >= r.endPosition) {
+            countFloor();
+            continue;
+        }
         if (unread <= (r.streamState < 0 ? kHungryBytes : 0)) {
             waitsForRefill = true;
+            countFloor();
             continue;
         }
         if (winner < 0 || r.position < e_.tracks_[size_t(winner)].position) {
+            if (winner >= 0) {
+                all = std::min(all, winnerFloor);
+                if (winnerPan == 0) centred = std::min(centred, winnerFloor);
+            }
+            winnerFloor = floor;
             winner = t;
             winnerPan = pan;
+        } else {
+            countFloor();
         }
     }
     if (waitsForRefill) e_.platform().wakeSleeper();
     if (winner >= 0) {
         mixSlice(winner, winnerPan, cleared, stereo);
-        floors[size_t(winner)] = trackFloor(e_.tracks_[size_t(winner)], queuedEvent(winner));
-    }
-    int64_t all = kEndOfSample, centred = kEndOfSample;
-    for (int t = 0; t < trackCount; ++t) {
-        all = std::min(all, floors[size_t(t)]);
-        if (centredTrack[size_t(t)]) centred = std::min(centred, floors[size_t(t)]);
+        const int64_t floor = trackFloor(e_.tracks_[size_t(winner)], queuedEvent(winner));
+        all = std::min(all, floor);
+        if (winnerPan == 0) centred = std::min(centred, floor);
     }
     return boundedFloors(all, centred);
 }
