@@ -302,11 +302,12 @@ int32_t StretchCore::synthesisRun(int16_t* out, int32_t wanted, int64_t capacity
                     }
                     end = std::min<int64_t>(std::max(end, past), n_);
                     const int32_t copy = static_cast<int32_t>(end - start);
-                    if (copy <= 0) {
+                    // A copy longer than the room a caller keeps for one step (longestStepOutput)
+                    // leaves the attack where the walk puts it.
+                    if (copy <= 0 || w_ + copy > capacity) {
                         ++nextAttack_;
                         continue;
                     }
-                    if (w_ + copy > capacity) break;
                     emit(out, start, copy, -copy);
                     produced += copy;
                     k_ = k;
