@@ -144,6 +144,112 @@ inline std::vector<double> onsetStrength(const Samples& x, size_t count) {
     return s;
 }
 
+constexpr size_t kOnsetHop = 256;
+
+// The song's drum hits, in hops of kOnsetHop samples: peaks of the drum part's own onset
+// strength above a tenth of its largest, each the largest within 40 ms.
+inline std::vector<size_t> songHits(const Song& song) {
+    const size_t count = song.beat.size() / kOnsetHop;
+    const auto beat = onsetStrength(song.beat, count);
+    const double top = count ? *std::max_element(beat.begin(), beat.end()) : 0.0;
+    constexpr int kNear = 7;  // 40 ms in hops
+    std::vector<size_t> hits;
+    for (size_t h0 = 1; h0 + 1 < count; ++h0) {
+        if (beat[h0] < 0.1 * top) continue;
+        bool peak = true;
+        for (int d = -kNear; d <= kNear && peak; ++d) {
+            const long j = long(h0) + d;
+            if (d != 0 && j >= 0 && size_t(j) < count &&
+                (beat[size_t(j)] > beat[h0] || (beat[size_t(j)] == beat[h0] && d < 0)))
+                peak = false;
+        }
+        if (peak) hits.push_back(h0);
+    }
+    return hits;
+}
+
+// Onsets found in a sound by spectral flux, the common detector: log magnitudes
+// (log(1 + 1000 |X|) of a Hann-windowed 1024-sample frame every kOnsetHop samples), the rise of
+// each bin from the frame before summed where it is positive, normalised to zero mean and unit
+// deviation; an onset is a frame whose flux is the largest within 3 frames on each side and
+// above the mean of the 9 frames before it to the 3 after by kFluxDelta. Sample positions.
+constexpr double kFluxDelta = 0.3;
+inline std::vector<int64_t> fluxOnsets(const Samples& x) {
+    constexpr size_t kSize = 1024;
+    constexpr int kWide = 3, kBack = 9;
+    const size_t count = x.size() >= kSize ? (x.size() - kSize) / kOnsetHop : 0;
+    std::vector<double> window(kSize), flux(count, 0.0), last(kSize / 2 + 1, 0.0);
+    for (size_t i = 0; i < kSize; ++i) window[i] = 0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / double(kSize));
+    std::vector<std::complex<double>> frame(kSize);
+    for (size_t r = 0; r < count; ++r) {
+        for (size_t i = 0; i < kSize; ++i) frame[i] = double(x[r * kOnsetHop + i]) / 32768.0 * window[i];
+        test::fft(frame);
+        double rise = 0.0;
+        for (size_t k = 0; k <= kSize / 2; ++k) {
+            const double level = std::log1p(1000.0 * std::abs(frame[k]));
+            if (r > 0) rise += std::max(0.0, level - last[k]);
+            last[k] = level;
+        }
+        flux[r] = rise;
+    }
+    std::vector<int64_t> onsets;
+    if (count < 2) return onsets;
+    double mean = 0.0, square = 0.0;
+    for (double v : flux) mean += v;
+    mean /= double(count);
+    for (double v : flux) square += (v - mean) * (v - mean);
+    const double deviation = std::sqrt(square / double(count));
+    if (deviation <= 0.0) return onsets;
+    for (double& v : flux) v = (v - mean) / deviation;
+    for (size_t r = kWide * kWide; r + kWide < count; ++r) {
+        double top = flux[r], around = 0.0;
+        for (size_t j = r - kWide; j <= r + kWide; ++j) top = std::max(top, flux[j]);
+        if (flux[r] < top) continue;
+        for (size_t j = r - kBack; j <= r + kWide; ++j) around += flux[j];
+        if (flux[r] < around / double(kBack + kWide + 1) + kFluxDelta) continue;
+        if (!onsets.empty() && int64_t(r * kOnsetHop) - onsets.back() < int64_t(3 * kOnsetHop)) continue;
+        onsets.push_back(int64_t(r * kOnsetHop));
+    }
+    return onsets;
+}
+
+struct OnsetCount {
+    int missed = 0;
+    int shiftMs = 0;
+    std::vector<double> missedAt;  // seconds in the stretched sound
+};
+
+// A yardstick that does not need the ideal: the song's hits at f times their place, each kept
+// when the detector finds an onset in the sound within 30 ms of it, after the shift within
+// 150 ms that keeps most (the smallest such shift).
+inline OnsetCount onsetsKept(const Samples& x, const std::vector<size_t>& hits, double f) {
+    const auto onsets = fluxOnsets(x);
+    constexpr int64_t kWithin = 1323;  // 30 ms
+    constexpr int kShiftHops = 25;     // 150 ms
+    auto kept = [&](int64_t target) {
+        const auto at = std::lower_bound(onsets.begin(), onsets.end(), target - kWithin);
+        return at != onsets.end() && *at <= target + kWithin;
+    };
+    auto targetOf = [&](size_t h, int shift) {
+        return int64_t(std::llround(double(h * kOnsetHop) * f)) + int64_t(shift) * int64_t(kOnsetHop);
+    };
+    int bestShift = 0, bestKept = -1;
+    for (int step = 0; step <= 2 * kShiftHops; ++step) {
+        const int shift = (step % 2 ? 1 : -1) * ((step + 1) / 2);  // 0, 1, -1, 2, -2, ...
+        int n = 0;
+        for (size_t h : hits) n += kept(targetOf(h, shift));
+        if (n > bestKept) bestKept = n, bestShift = shift;
+    }
+    OnsetCount c;
+    c.shiftMs = int(std::lround(1000.0 * bestShift * double(kOnsetHop) / 44100.0));
+    for (size_t h : hits) {
+        if (kept(targetOf(h, bestShift))) continue;
+        ++c.missed;
+        c.missedAt.push_back(double(targetOf(h, bestShift)) / 44100.0);
+    }
+    return c;
+}
+
 struct MusicQuality {
     double spectralDistanceDb = 0.0;  // mean over frames of the RMS band level difference
     int hits = 0;                     // drum hits of the ideal
@@ -161,7 +267,7 @@ inline MusicQuality judge(const Samples& out, const Song& ideal, const Song& son
     MusicQuality q;
     const size_t n = ideal.mix.size();
     q.lengthErrorPct = 100.0 * (double(out.size()) - double(n)) / double(n);
-    constexpr size_t kHop = 256;
+    constexpr size_t kHop = kOnsetHop;
     const size_t count = n / kHop;
     const auto want = onsetStrength(ideal.mix, count);
     const auto have = onsetStrength(out, count + 32);
@@ -173,21 +279,8 @@ inline MusicQuality judge(const Samples& out, const Song& ideal, const Song& son
         if (sum > best) best = sum, shift = d;
     }
     q.offsetMs = int(std::lround(1000.0 * shift * double(kHop) / 44100.0));
-    // Hits: peaks of the drum part's own strength above a tenth of its largest.
-    const size_t songCount = song.beat.size() / kHop;
-    const auto beat = onsetStrength(song.beat, songCount);
-    const double top = *std::max_element(beat.begin(), beat.end());
     constexpr int kNear = 7;  // 40 ms in hops
-    for (size_t h0 = 1; h0 + 1 < songCount; ++h0) {
-        if (beat[h0] < 0.1 * top) continue;
-        bool peak = true;
-        for (int d = -kNear; d <= kNear && peak; ++d) {
-            const long j = long(h0) + d;
-            if (d != 0 && j >= 0 && size_t(j) < songCount &&
-                (beat[size_t(j)] > beat[h0] || (beat[size_t(j)] == beat[h0] && d < 0)))
-                peak = false;
-        }
-        if (!peak) continue;
+    for (const size_t h0 : songHits(song)) {
         const size_t r = size_t(std::lround(double(h0) * f));
         ++q.hits;
         double w = 0.0, h = 0.0;

@@ -55,6 +55,9 @@ Material& material() {
 struct Music {
     std::vector<yx::demo::Entry> parts = st::bench::songParts();
     st::bench::Song song = st::bench::songAt(parts, st::bench::kSongBpm);
+    std::vector<size_t> hits = st::bench::songHits(song);
+    // The song itself by the onset detector (f = 1): the floor of the second count.
+    int songOnsetsMissed = st::bench::onsetsKept(song.mix, hits, 1.0).missed;
     Music() { st::test::writeFile(material().root + "/music.wav", st::test::wavBytes(song.mix)); }
 };
 Music& music() {
@@ -216,18 +219,29 @@ Outputs timeBoth(benchmark::State& state, const std::string& name, double f, dou
     return last;
 }
 
+// YX_STRETCH_MISSED=<folder> lists where the missed hits lie (the outputs and the ideal are
+// written there to look at).
+void listMissed(benchmark::State& state, const std::string& what, const std::vector<double>& at) {
+    if (!std::getenv("YX_STRETCH_MISSED")) return;
+    std::fprintf(stderr, "%s missed at f %.2f:", what.c_str(), double(state.range(0)) / 100.0);
+    for (double s : at) std::fprintf(stderr, " %.3f", s);
+    std::fprintf(stderr, "\n");
+}
+
 void reportMusic(benchmark::State& state, const std::string& who, const st::bench::MusicQuality& q) {
     state.counters[who + "_spectral_distance_db"] = q.spectralDistanceDb;
     state.counters[who + "_hits_missed"] = q.missed;
     state.counters[who + "_len_err_pct"] = q.lengthErrorPct;
     state.counters[who + "_offset_ms"] = q.offsetMs;
-    // YX_STRETCH_MISSED=<folder> lists where the missed hits lie (the outputs and the ideal
-    // are written there to look at).
-    if (std::getenv("YX_STRETCH_MISSED")) {
-        std::fprintf(stderr, "%s missed at f %.2f:", who.c_str(), double(state.range(0)) / 100.0);
-        for (double s : q.missedAt) std::fprintf(stderr, " %.3f", s);
-        std::fprintf(stderr, "\n");
-    }
+    listMissed(state, who, q.missedAt);
+}
+
+// The second count, by the onset detector alone (no ideal needed).
+void reportOnsets(benchmark::State& state, const std::string& who, const Samples& x, const std::vector<size_t>& hits,
+                  double f) {
+    const st::bench::OnsetCount c = st::bench::onsetsKept(x, hits, f);
+    state.counters[who + "_onsets_missed"] = c.missed;
+    listMissed(state, who + " (onset detector)", c.missedAt);
 }
 
 // f = 0.75, 1.25 and 2.0, three runs of each side.
@@ -249,6 +263,9 @@ void BM_StretcherMusic(benchmark::State& state) {
     const st::bench::Song ideal = st::bench::songAt(m.parts, idealBpm);
     const auto ours = st::bench::judge(last.ours, ideal, m.song, f);
     reportMusic(state, "ours", ours);
+    reportOnsets(state, "ours", last.ours, m.hits, f);
+    reportOnsets(state, "ideal", ideal.mix, m.hits, f);
+    state.counters["song_onsets_missed"] = m.songOnsetsMissed;
     if (const char* keep = std::getenv("YX_STRETCH_MISSED")) {
         const std::string tag = std::to_string(state.range(0));
         st::test::writeFile(std::string(keep) + "/ours" + tag + ".wav", st::test::wavBytes(last.ours));
@@ -259,7 +276,10 @@ void BM_StretcherMusic(benchmark::State& state) {
     }
     state.counters["hits"] = ours.hits;
     state.counters["song_seconds"] = seconds;
-    if (last.haveTheirs) reportMusic(state, "soundtouch", st::bench::judge(last.theirs, ideal, m.song, f));
+    if (last.haveTheirs) {
+        reportMusic(state, "soundtouch", st::bench::judge(last.theirs, ideal, m.song, f));
+        reportOnsets(state, "soundtouch", last.theirs, m.hits, f);
+    }
     state.SetLabel(m.song.parts + (last.haveTheirs ? "" : "; SoundTouch not installed: comparison skipped"));
 }
 BENCHMARK(BM_StretcherMusic)->Apply(atThreeFactors);

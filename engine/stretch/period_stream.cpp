@@ -48,9 +48,10 @@ int32_t PeriodStream::pull(int16_t* out, int32_t a, bool loop) {
     }
     if (a == 0) return 0;
 
-    // Room for a + 80 new samples plus one whole period past them; unread samples move to
-    // the start (behind the blend pad).
-    const size_t need = static_cast<size_t>(kHold) + a + std::max(kStagingSpare, 2 * kHold + longestPeriod_ + 1);
+    // Room for a + 80 new samples plus the longest step of the synthesis past them; unread
+    // samples move to the start (behind the blend pad).
+    const size_t need =
+        static_cast<size_t>(kHold) + a + std::max(kStagingSpare, kHold + longestStepOutput(longestPeriod_) + 1);
     if (!growTo(staging_, need)) return kStagingMissing;
     int16_t* base = staging_.data() + kHold;
     if (read_ > 0) {

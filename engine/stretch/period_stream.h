@@ -26,6 +26,11 @@ class PeriodStream {
     // samples are kept (only rewind() drops them).
     void setSource(const int16_t* samples, int32_t n, const int16_t* table, int32_t count);
     void setFactor(float f) { core_.setFactor(f); }
+    // Attack positions played at their stretched places (StretchCore::setAttacks; not owned).
+    void setAttacks(const int32_t* positions, int32_t count) {
+        core_.setAttacks(positions, count);
+        started_ = false;
+    }
     // The stream starts again at the sample start; staged samples are dropped.
     void rewind();
     // Writes a samples of the stream to out: 0, or kStagingMissing (out keeps what was

@@ -16,8 +16,8 @@ StretchAnalysis analyseForStretch(const int16_t* x, int32_t n, bool unrepeatedAt
     if (!x || n <= 0) return a;
     if (buildPeriodTable(x, n, kFloatEpsilon, kFloatZeros, a.table) < 0) throw std::bad_alloc();
     a.analysed = true;
-    if (unrepeatedAttacks)
-        keepAttacksUnrepeated(findAttacks(x, n), a.table.data(), static_cast<int32_t>(a.table.size()));
+    a.attacks = findAttacks(x, n);
+    if (unrepeatedAttacks) keepAttacksUnrepeated(a.attacks, a.table.data(), static_cast<int32_t>(a.table.size()));
     const auto onsets = onsetList(detectOnsetPositions(x, n), n);
     a.markShare = markTransients(onsets, a.table.data(), static_cast<int32_t>(a.table.size()));
     return a;

@@ -10,6 +10,7 @@ namespace yx::stretch {
 
 struct StretchAnalysis {
     std::vector<int16_t> table;
+    std::vector<int32_t> attacks;  // findAttacks: played at their stretched places
     bool analysed = false;   // false: no samples; the table is empty
     int32_t markShare = -2;  // result of the marking check; -2 when not run
 };

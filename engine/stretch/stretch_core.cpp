@@ -152,6 +152,12 @@ void StretchCore::setFactor(float f) {
     advanceShare_ = std::clamp(1.5 - 1.0 / static_cast<double>(f), 0.5, 1.0);
 }
 
+void StretchCore::setAttacks(const int32_t* positions, int32_t count) {
+    attacks_ = positions;
+    attackCount_ = positions ? std::max(count, 0) : 0;
+    started_ = false;
+}
+
 void StretchCore::setSource(const int16_t* samples, int32_t n) {
     src_ = samples;
     n_ = samples ? std::max(n, 0) : 0;
@@ -180,17 +186,41 @@ int32_t StretchCore::synthesisStart(int16_t* out, int64_t capacity) {
     prevValue_ = prevLength_ = prevHalf_ = 0;
     prevStart_ = 0;
     t_ = 0.0;
+    made_ = 0;
+    nextAttack_ = 0;
     started_ = true;
     const int32_t len = entryLength(0, 0);
     if (len == 0 || len > capacity) return 0;
+    // Attacks in the first entry are played where they are.
+    while (nextAttack_ < attackCount_ && attacks_[nextAttack_] < len) ++nextAttack_;
     prevValue_ = table_[0];
     prevLength_ = len;
     prevHalf_ = len / 2;
     std::memcpy(out, src_, static_cast<size_t>(len) * sizeof(int16_t));
     w_ = len;
     total_ = len;
+    made_ = len;
     t_ = len / static_cast<double>(factor_);
     return len;
+}
+
+void StretchCore::emit(int16_t* out, int64_t start, int32_t len, int32_t value) {
+    const int32_t half = len / 2;
+    const int64_t prevEnd = prevStart_ + prevLength_;
+    const int32_t d = std::abs(srcAt(src_, n_, start) - srcAt(src_, n_, prevEnd - 1));
+    int32_t c = 80 * d / 256;
+    c = std::clamp(c, 10, 80);
+    c = std::min({c, prevHalf_, half});
+    blendSeam(out, w_, src_, n_, static_cast<int32_t>(start), static_cast<int32_t>(prevEnd), c);
+    std::memcpy(out + w_ + c, src_ + start + c, static_cast<size_t>(len - c) * sizeof(int16_t));
+    prevValue_ = value;
+    prevLength_ = len;
+    prevHalf_ = half;
+    prevStart_ = start;
+    w_ += len;
+    total_ += len;
+    made_ += len;
+    t_ += len / static_cast<double>(factor_);
 }
 
 int32_t StretchCore::synthesisRun(int16_t* out, int32_t wanted, int64_t capacity, bool resetWriteIndex) {
@@ -213,12 +243,12 @@ int32_t StretchCore::synthesisRun(int16_t* out, int32_t wanted, int64_t capacity
         }
         // A stretch without a period is never repeated.
         if (s_ == prevStart_ && prevValue_ < 0) {
-            s_ += prevLength_;
+            s_ += entryLength(k_, s_);
             ++k_;
             repeat_ = 0;
         }
         if (++repeat_ > repeatLimit_) {
-            s_ += prevLength_;
+            s_ += entryLength(k_, s_);
             ++k_;
             repeat_ = 0;
         }
@@ -234,25 +264,63 @@ int32_t StretchCore::synthesisRun(int16_t* out, int32_t wanted, int64_t capacity
             repeat_ = 0;
             continue;
         }
+        // The next attack, when this entry holds it, has passed it or would end past its
+        // stretched place: played where the walk puts it when that is within kAttackSlack of
+        // its place, else by a straight copy from just before it that puts it exactly there.
+        if (nextAttack_ < attackCount_) {
+            const int64_t a = attacks_[nextAttack_];
+            const int64_t at = std::llround(static_cast<double>(factor_) * static_cast<double>(a));
+            if (s_ + len > a || made_ + len > at + kAttackSlack) {
+                const int64_t miss = made_ + (a - s_) - at;  // where the walk would put it
+                if (a >= s_ && std::abs(miss) <= kAttackSlack) {
+                    while (nextAttack_ < attackCount_ && attacks_[nextAttack_] < s_ + len) ++nextAttack_;
+                } else {
+                    if (a >= s_ && miss < 0 && prevValue_ > 0 && prevLength_ <= -miss + kAttackSlack) {
+                        // The walk reached the attack ahead of its time: the last period again.
+                        if (w_ + prevLength_ > capacity) break;
+                        const int32_t again = prevLength_;
+                        emit(out, prevStart_, again, prevValue_);
+                        produced += again;
+                        --repeat_;  // entry k_ itself was not played
+                        continue;
+                    }
+                    // The copy starts early enough to fill the output up to the attack's place,
+                    // reaching back at most to the start of the entry before this one.
+                    const int64_t early = at - kAttackLead - made_;
+                    const int64_t reach = std::max<int64_t>(a - s_, 0) + len;
+                    const int64_t start =
+                        std::max<int64_t>(a - kAttackLead - std::clamp<int64_t>(early, 0, reach), 0);
+                    // On to the first entry boundary at least kBlendHistory past the attack.
+                    const int64_t past = std::min<int64_t>(a + kBlendHistory, n_);
+                    int64_t end = s_;
+                    int32_t k = k_;
+                    while (k < tableCount_ && end < past) {
+                        const int32_t step = entryLength(k, end);
+                        if (step == 0) break;
+                        end += step;
+                        ++k;
+                    }
+                    end = std::min<int64_t>(std::max(end, past), n_);
+                    const int32_t copy = static_cast<int32_t>(end - start);
+                    // A copy longer than the room a caller keeps for one step (longestStepOutput)
+                    // leaves the attack where the walk puts it.
+                    if (copy <= 0 || w_ + copy > capacity) {
+                        ++nextAttack_;
+                        continue;
+                    }
+                    emit(out, start, copy, -copy);
+                    produced += copy;
+                    k_ = k;
+                    s_ = end;
+                    repeat_ = 0;
+                    while (nextAttack_ < attackCount_ && attacks_[nextAttack_] < end) ++nextAttack_;
+                    continue;
+                }
+            }
+        }
         if (w_ + len > capacity) break;
-        const int32_t half = len / 2;
-
-        const int64_t prevEnd = prevStart_ + prevLength_;
-        const int32_t d = std::abs(srcAt(src_, n_, s_) - srcAt(src_, n_, prevEnd - 1));
-        int32_t c = 80 * d / 256;
-        c = std::clamp(c, 10, 80);
-        c = std::min({c, prevHalf_, half});
-        blendSeam(out, w_, src_, n_, static_cast<int32_t>(s_), static_cast<int32_t>(prevEnd), c);
-        std::memcpy(out + w_ + c, src_ + s_ + c, static_cast<size_t>(len - c) * sizeof(int16_t));
-
-        prevValue_ = value;
-        prevLength_ = len;
-        prevHalf_ = half;
-        prevStart_ = s_;
-        w_ += len;
-        total_ += len;
+        emit(out, s_, len, value);
         produced += len;
-        t_ += len / static_cast<double>(factor_);
     }
     return static_cast<int32_t>(produced);
 }

@@ -26,6 +26,19 @@ constexpr int32_t kMinLag = 46;
 constexpr int32_t kLongestUnit = 4095;
 // Samples of history the synthesis may rewrite before the current write position.
 constexpr int32_t kBlendHistory = 80;
+// An attack placed at its stretched time is reached by a straight copy that starts this many
+// samples before it (the seam blend into the copy ends before the attack), and the copy runs on
+// to the first entry boundary at least kBlendHistory past it.
+constexpr int32_t kAttackLead = 2 * kBlendHistory;
+// An attack the period walk puts within this many samples (20 ms) of its stretched place is left
+// where it lands: each straight copy is a seam that does not follow the periods.
+constexpr int32_t kAttackSlack = 882;
+// The longest run one step of the synthesis writes, for a table whose longest entry is given:
+// an attack's copy spans its lead, up to an entry before it and the entries the walk may have
+// passed it by (one or two where periods are skipped).
+constexpr int32_t longestStepOutput(int32_t longestEntry) {
+    return 3 * longestEntry + kAttackLead + kBlendHistory;
+}
 
 // The float view of a sample the period search reads: x[i] = sample[i] / 32768 + epsilon
 // for the n samples, followed by zeroCount zero floats.
@@ -85,6 +98,11 @@ class StretchCore {
     // the sample are cut there; entries past it are never read as samples.
     void setSource(const int16_t* samples, int32_t n);
     void setTable(const int16_t* table, int32_t count);
+    // Attack positions in the sample (not owned, ascending), for a factor that stays as set.
+    // Each is played once, within kAttackSlack of f times its place: where the period walk would
+    // put it further off, by a straight copy from just before it that puts it exactly there (the
+    // walk then stretches what follows). None: the periods alone.
+    void setAttacks(const int32_t* positions, int32_t count);
 
     // Resets the synthesis and copies the first period to out[0..]. Returns its length
     // (0 without a table). `capacity` is the number of samples writable from out[0].
@@ -105,6 +123,8 @@ class StretchCore {
 
   private:
     int32_t entryLength(int32_t k, int64_t s) const;
+    // Writes src[start .. start + len) at out[w_] with the seam blend from the previous run.
+    void emit(int16_t* out, int64_t start, int32_t len, int32_t value);
     int16_t entryValue(int32_t k) const { return k < tableCount_ ? table_[k] : 0; }
 
     float factor_ = 1.0f;
@@ -114,6 +134,10 @@ class StretchCore {
     int32_t n_ = 0;
     const int16_t* table_ = nullptr;
     int32_t tableCount_ = 0;
+    const int32_t* attacks_ = nullptr;
+    int32_t attackCount_ = 0;
+    int32_t nextAttack_ = 0;
+    int64_t made_ = 0;  // output since the synthesis start (a reset write index leaves it)
 
     int32_t k_ = 0;
     int64_t s_ = 0;  // source start of entry k

@@ -66,10 +66,12 @@ struct OutputFile {
 // Analysis of a sample without a stored table: periods, then attack marking. A working
 // array that cannot be had leaves its step out (blocks of 1000, or no marking), as a scratch
 // file that cannot be made would.
-void analyse(const int16_t* x, int32_t n, float factor, std::vector<int16_t>& table, JobReport& rep) {
+void analyse(const int16_t* x, int32_t n, float factor, std::vector<int16_t>& table, std::vector<int32_t>& attacks,
+             JobReport& rep) {
     StretchAnalysis a = analyseForStretch(x, n, attacksKeptOnceAt(factor));
     if (!a.analysed) return;
     table.swap(a.table);
+    attacks.swap(a.attacks);
     rep.analysed = true;
     rep.markShare = a.markShare;
 }
@@ -154,8 +156,9 @@ int runJob(const char* srcWav, const char* dstWav, float factor, const char* tab
     }
 
     bool resample = false;
+    std::vector<int32_t> attacks;
     if (factorMode) {
-        if (!hasStoredTable) analyse(x, n, factor, table, rep);
+        if (!hasStoredTable) analyse(x, n, factor, table, attacks, rep);
     } else {
         const std::string tablePath = tableFile ? tableFile : "";
         if (namesPlainResampling(tablePath)) {
@@ -168,6 +171,7 @@ int runJob(const char* srcWav, const char* dstWav, float factor, const char* tab
     rep.resampled = resample;
     rep.tableEntries = table.size();
     rep.table = table;
+    rep.attacks = attacks;
 
     // The header first, then the samples a chunk at a time: written, not stored through a
     // mapping of the new file (every page of which faulted in and was cleaned again on the
@@ -193,6 +197,7 @@ int runJob(const char* srcWav, const char* dstWav, float factor, const char* tab
     PeriodStream stream;
     stream.setFactor(f);
     stream.setSource(x, n, table.data(), static_cast<int32_t>(table.size()));
+    stream.setAttacks(attacks.data(), static_cast<int32_t>(attacks.size()));
 
     // Refused when the output is the input itself (the input's mapping keeps it from being
     // cut), a folder that is missing, a read-only file or a link.

@@ -51,6 +51,7 @@ struct JobReport {
     int32_t markShare = -2;  // result of the marking check; -2 when not run
     size_t tableEntries = 0;
     std::vector<int16_t> table;  // the period table the synthesis used
+    std::vector<int32_t> attacks;  // the attacks it placed at their stretched places
 };
 JobReport lastJobReport();
 

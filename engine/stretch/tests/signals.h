@@ -114,11 +114,13 @@ inline double measuredPeriod(const int16_t* x, int32_t window, int32_t lo, int32
 }
 
 // Runs a whole synthesis into one buffer until the table is used up.
-inline Samples synthesiseAll(const Samples& src, const std::vector<int16_t>& table, float f) {
+inline Samples synthesiseAll(const Samples& src, const std::vector<int16_t>& table, float f,
+                             const std::vector<int32_t>& attacks = {}) {
     StretchCore core;
     core.setFactor(f);
     core.setSource(src.data(), static_cast<int32_t>(src.size()));
     core.setTable(table.data(), static_cast<int32_t>(table.size()));
+    core.setAttacks(attacks.data(), static_cast<int32_t>(attacks.size()));
     const int32_t longest = largestEntry(table.data(), table.size());
     const int64_t capacity = static_cast<int64_t>(src.size() * f) + 8 * (longest + 80) + 4096;
     Samples out(static_cast<size_t>(capacity), 0);

@@ -221,7 +221,7 @@ TEST_F(StretcherJob, ALongOutputIsTheWholeSynthesis) {
             ASSERT_EQ(Stretcher("c:\\in.wav", "c:\\x\\out.wav", f, ""), 0);
             const int64_t m = expectedM(2 * static_cast<int64_t>(s.size()), f);
             const Samples out = checkedOutput("x/out.wav", in.offset, m);
-            Samples whole = test::synthesiseAll(s, lastJobReport().table, f);
+            Samples whole = test::synthesiseAll(s, lastJobReport().table, f, lastJobReport().attacks);
             whole.resize(static_cast<size_t>(m / 2), 0);
             ASSERT_EQ(out.size(), whole.size());
             for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], whole[i]) << i;

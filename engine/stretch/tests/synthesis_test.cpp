@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <memory>
 
+#include "engine/stretch/stretch_analysis.h"
 #include "engine/stretch/stretch_core.h"
 #include "engine/stretch/tests/signals.h"
+#include "engine/stretch/transients.h"
 
 namespace yx::stretch {
 namespace {
@@ -35,6 +37,47 @@ TEST(StretchCore, RepeatLimitFollowsTheFactor) {
     core.setFactor(0.0f);  // cannot advance time: ignored
     core.setFactor(-1.0f);
     EXPECT_EQ(core.factor(), 2.0f);
+}
+
+// Clicks over a tone, each in the middle of a long repeat unit (as a chord's): the period walk
+// alone plays a click twice where it repeats the unit, drops it where it skips the unit, and puts
+// it up to a unit's length off its place. Told where the attacks are, the synthesis plays each
+// once, within kAttackSlack of f times its place.
+TEST(StretchCore, AttacksArePlayedOnceAtTheirStretchedPlace) {
+    constexpr int32_t kN = 120000, kUnit = 4000, kClick = 48;
+    constexpr int16_t kClickLevel = 24000, kHeard = 16000;
+    Samples src = test::harmonicTone(kN, 200, 3000.0);
+    std::vector<int32_t> clicks;
+    for (int32_t at = 14100; at + kClick < kN - kUnit; at += 9000 + (at % 7) * 130) {
+        for (int32_t i = 0; i < kClick; ++i) src[size_t(at + i)] = i % 2 ? -kClickLevel : kClickLevel;
+        clicks.push_back(at);
+    }
+    const std::vector<int16_t> units(kN / kUnit, int16_t{kUnit});
+    // Where the output holds a click: runs of loud samples, told apart by a gap of a click or more.
+    auto heardAt = [&](const Samples& out) {
+        std::vector<int64_t> heard;
+        int64_t last = -kN;
+        for (size_t i = 0; i < out.size(); ++i) {
+            if (std::abs(int32_t(out[i])) < kHeard) continue;
+            if (int64_t(i) - last > 4 * kClick) heard.push_back(int64_t(i));
+            last = int64_t(i);
+        }
+        return heard;
+    };
+    for (const float f : {0.5f, 0.75f, 1.25f, 2.0f, 3.0f}) {
+        SCOPED_TRACE(f);
+        // Where most units repeat, the analysis also makes those holding an attack unrepeatable.
+        std::vector<int16_t> table = units;
+        if (attacksKeptOnceAt(f)) keepAttacksUnrepeated(clicks, table.data(), int32_t(table.size()));
+        const Samples walkAlone = test::synthesiseAll(src, units, f);
+        const Samples placed = test::synthesiseAll(src, table, f, clicks);
+        EXPECT_NE(heardAt(walkAlone).size(), clicks.size());  // what the attacks are for
+        EXPECT_NEAR(double(placed.size()), double(f) * kN, 2 * kUnit);
+        const auto heard = heardAt(placed);
+        ASSERT_EQ(heard.size(), clicks.size());
+        for (size_t i = 0; i < clicks.size(); ++i)
+            EXPECT_NEAR(double(heard[i]), double(f) * clicks[i], kAttackSlack) << "click " << i;
+    }
 }
 
 TEST(StretchCore, FactorOneReproducesTheInputAwayFromSeams) {
