@@ -90,7 +90,7 @@ int32_t SoundAdapter::DrumTextKlick(int32_t b, int32_t s, int32_t x, int32_t y) 
     return drums().DrumTextKlick(b, s, x, y) ? -1 : 0;
 }
 void SoundAdapter::SampleVorhoeren() {
-    p.player.selectPreviewSample(previewSample ? *previewSample : 0);
+    p.player.selectPreviewSample(m.words.VorhoerSample);
     previews().SampleVorhoeren();
 }
 bool SoundAdapter::KonvertFrage() {
@@ -109,7 +109,7 @@ void SoundAdapter::handHyperSampleAgain() {
     if (!m.hyperSample.empty()) callHyper(p.player, playback::module_member::SetVimsaSample, {m.hyperSample});
 }
 void SoundAdapter::clearStretchBatch() { m.stretchBatch = false; }
-std::string SoundAdapter::EffektSampleName() { return effectName ? *effectName : std::string(); }
+std::string SoundAdapter::EffektSampleName() { return m.words.EffektSampleName; }
 void SoundAdapter::clearEditDelay() {
     view().SEVerzoegerung = 0;
 }

@@ -41,27 +41,19 @@ struct InputBinding::Inside {
                                                 p.song, p.k.playbackState, p.player, p.engine,
                                                 looks, window, view, sound}),
           routing(ui::input::RoutingContext{
-              commands, widgets, startFlags(p.k),
+              commands, widgets, memory.words, startFlags(p.k),
               [this](int32_t onr, const Press& press) { return releases.OUpKlick(onr, press) ? 1 : 0; },
               [this](int32_t b, int32_t s, int32_t x, int32_t y) { return releases.KontextKlick(b, s, x, y); }}),
           keys(p, memory),
           rack(p, memory),
           release(p, memory),
           racks(commands, rack),
-          releases(ui::commands::ReleaseContext{commands, rack, release}),
-          keyRouting(ui::input::KeyContext{commands, keys, startFlags(p.k), p.k.features}),
+          releases(ui::commands::ReleaseContext{commands, rack, release, memory.words}),
+          // One Esc guard: the page engine's, which every page switch clears.
+          keyRouting(ui::input::KeyContext{commands, keys, startFlags(p.k), p.k.features, memory.words,
+                                           p.pages.scene().state().escGuard}),
           // The menus' choice reaches the release commands.
-          presetstart(p.windows.presetstart.connect([this](int16_t n) { releases.presetstart(n); })) {
-        looks.commands = &commands;
-        sound.effectName = &releases.EffektSampleName;
-        sound.previewSample = &routing.VorhoerSample;
-        releases.RollOverObjekt = &routing.RollOverObjekt;
-        releases.VorhoerSample = &routing.VorhoerSample;
-        releases.LetzteTasteZeit = &keyRouting.LetzteTasteZeit;
-        // One Esc guard: the page engine's, which every page switch clears.
-        keyRouting.escGuardSource = &p.pages.scene().state().escGuard;
-        view.routing = &routing;
-    }
+          presetstart(p.windows.presetstart.connect([this](int16_t n) { releases.presetstart(n); })) {}
 
     // Until the engine has started, the start-up's splash is all the window shows and nothing
     // a page would reach exists yet: a press or a key only ends the splash. True when the
@@ -74,6 +66,8 @@ struct InputBinding::Inside {
 
     ui::StartContext& k;
     PlaybackBinding& player;
+    // Made before every part below: the adapters, the routings and the release commands
+    // share its words from their construction on.
     InputMemory memory;
     WindowAdapter window;
     LooksAdapter looks;
@@ -109,9 +103,9 @@ bool InputBinding::drop(const gui::DropData& d, bool dragOver) {
     const ui::input::DragData data{d.files, d.text};
     if (dragOver) return in_->routing.dragOver(data);
     if (!in_->k.startup.StartFertig) return false;
-    in_->view.pendingDrop = &d;
+    in_->memory.pendingDrop = &d;
     in_->routing.dropWithoutDragOver(data, d.screen.x, d.screen.y);
-    in_->view.pendingDrop = nullptr;
+    in_->memory.pendingDrop = nullptr;
     return true;
 }
 

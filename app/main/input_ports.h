@@ -1,6 +1,6 @@
-// The object commands' ports over the program's parts, one adapter per port. The input
-// binding makes them and ties the few references among them (the routing's preview sample,
-// the release commands' effect sample name, the commands' record row) after they exist.
+// The object commands' ports over the program's parts, one adapter per port. What the routing,
+// the release commands and the adapters share (the preview sample, the effect sample name)
+// lives in InputMemory, made before all of them.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 
 #include "app/main/input_binding.h"
 #include "app/ui/commands/command_ports.h"
+#include "app/ui/commands/input_words.h"
 #include "app/ui/commands/rack_ports.h"
 #include "app/ui/commands/release_commands.h"
 #include "app/ui/input/key_routing.h"
@@ -37,11 +38,15 @@ class RackBinding;
 
 // What the ports remember between commands: the sample last handed to the Hyper tool (handed
 // again when the tool opens), the time-stretch page's batch mode (several list samples were
-// dragged onto it) and how the web archive was opened.
+// dragged onto it) and how the web archive was opened; and the words the mouse routing, the
+// keyboard routing and the release commands share with the ports.
 struct InputMemory {
+    ui::commands::InputWords words;
     std::string hyperSample;
     bool stretchBatch = false;
     bool archiveOpenedByButton = false;  // opened by its button, not from the web menu
+    // The drop being handled, whose items the drag window takes; null between drops.
+    const gui::DropData* pendingDrop = nullptr;
 };
 
 // The accessors the adapters share. The arranger view exists from the composition on; the
@@ -112,7 +117,7 @@ class LooksAdapter final : public ui::commands::LooksPort, private InputReach {
     void drawDepth(int32_t delta) override;
     int32_t SchriftX(int32_t font) override;
     bool recModus() override;
-    void setRecModus(bool on) override;
+    void setRecModus(bool on, int32_t recordRow) override;
     void Textanzeige(std::string_view field, const std::string& text, int32_t index) override;
     void showNamesInRed(bool on) override;
     void RadioGruppeSetzen(int32_t onr, int32_t first, int32_t last) override;
@@ -120,9 +125,6 @@ class LooksAdapter final : public ui::commands::LooksPort, private InputReach {
     void refresh() override;
     void SetzeHintergrund() override;
     void matrixNameNormal() override;
-
-    // The commands whose record row and button a recording takes (set once they exist).
-    ui::commands::ObjectCommands* commands = nullptr;
 
   private:
     // The matrix name field last drawn red, with its text: drawn normally again on a release
@@ -207,10 +209,6 @@ class SongViewAdapter final : public ui::commands::SongViewPort, private InputRe
     void clearClickedBarCell() override;
     void clearPressTrims() override;
 
-    // The routing whose preview sample a list press sets (set once it exists).
-    ui::input::MouseRouting* routing = nullptr;
-    // The drop being handled (the drag window takes its items).
-    const gui::DropData* pendingDrop = nullptr;
 };
 
 // Playback-side procedures beyond the playback service: recording, metronome, drums,
@@ -240,9 +238,6 @@ class SoundAdapter final : public ui::commands::SoundPort, private InputReach {
     bool hyperOn() override;
     std::string AufnahmeTemp() override;
     int32_t mixerScroll() override;
-
-    const std::string* effectName = nullptr;     // the release commands' EffektSampleName
-    const int16_t* previewSample = nullptr;       // the routing's VorhoerSample
 };
 
 // The keyboard's neighbours.

@@ -183,7 +183,7 @@ class ProgramSceneServices : public ui::scene::SceneServices {
     // ---- the object commands ----
     bool LoopSpielen() override { return plugs_.input().commands().state.LoopSpielen; }
     bool ExplorerGruppe() override { return plugs_.input().commands().state.ExplorerGruppe; }
-    std::string EffektSampleName() override { return plugs_.input().releases().EffektSampleName; }
+    std::string EffektSampleName() override { return plugs_.input().releases().words().EffektSampleName; }
 
     // ---- the arranger ----
     void SpurenAnsichtInit(const ui::scene::SpurenAnsicht& record) override {

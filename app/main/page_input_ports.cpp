@@ -89,12 +89,12 @@ bool LooksAdapter::recModus() {
 // The record button arms the player with the take the recording writes: the commands' record
 // row (16 the drum track), the armed track, the cursor bar and the take file the recording's
 // TimeEffektSave chose.
-void LooksAdapter::setRecModus(bool on) {
-    if (!on || !commands) return;
+void LooksAdapter::setRecModus(bool on, int32_t recordRow) {
+    if (!on) return;  // the player ends its recording itself (AllStop)
     playback::SongPlayer::RecordingTake take;
-    take.track = commands->state.AufnahmeZeile;
+    take.track = recordRow;
     take.takeTrack = p.k.playbackState.armedTrack;
-    take.bar = commands->context().view.CursorTakt();
+    take.bar = view().CursorTakt();
     const song::ui::SampleTakes& t = takes();
     take.file = t.AufnahmeZiel;
     take.name = t.AufnahmeName;

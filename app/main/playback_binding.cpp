@@ -354,16 +354,17 @@ class SongPlayerBinding : public PlaybackBinding {
     }
     int64_t timerDueInMs() override { return parts("timerDueInMs").tickUpdate().blinkDueInMs(); }
     void PlayUpdate(int startphase) override { parts("PlayUpdate").songPlayer().PlayUpdate(startphase); }
-    // The shut-down, the close question and the keyboard's quick stop come during the start-up
-    // too, before the engine started: nothing plays then, so there is nothing to stop.
+    // A check of the program's state, not of a connection: the shut-down, the close question
+    // and the keyboard's quick stop come during the start-up too, before the engine started
+    // and made the player. Nothing plays then, so there is nothing to stop.
     void AllStop(std::string_view modus) override {
-        if (playing_) playing_->songPlayer().AllStop(modus);
+        if (engineStarted()) parts("AllStop").songPlayer().AllStop(modus);
     }
     void SofortAus(std::string_view modus) override {
-        if (playing_) playing_->songPlayer().SofortAus(modus);
+        if (engineStarted()) parts("SofortAus").songPlayer().SofortAus(modus);
     }
     void PlaybackStop() override {
-        if (playing_) playing_->songPlayer().PlaybackStop();
+        if (engineStarted()) parts("PlaybackStop").songPlayer().PlaybackStop();
     }
     void PlayInit(std::string_view modus) override { parts("PlayInit").songPlayer().PlayInit(modus); }
     void RotPlayRestart() override { parts("RotPlayRestart").songPlayer().RotPlayRestart(); }

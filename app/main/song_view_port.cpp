@@ -154,10 +154,8 @@ int32_t SongViewAdapter::SampleKlick(int32_t b, int32_t s, int32_t x, int32_t y)
     p.sampleDrag.pressedAt(x, y);
     const int32_t r = l.SampleKlick(b, s, x, y);
     // The preview on release is the routing's: it takes what the list picked.
-    if (routing) {
-        routing->VorhoerSample = static_cast<int16_t>(l.VorhoerSample);
-        routing->VorhoerAnfrage = l.VorhoerAnfrage;
-    }
+    m.words.VorhoerSample = static_cast<int16_t>(l.VorhoerSample);
+    m.words.VorhoerAnfrage = l.VorhoerAnfrage;
     return r;
 }
 
@@ -203,11 +201,11 @@ void SongViewAdapter::SampiBewegen(int32_t b, int32_t s, int32_t x, int32_t y) {
 // Outside drags start the drag window; a drop without a drag-over hands it the items.
 bool SongViewAdapter::IsDragging() { return p.windows.drag().IsDragging(); }
 void SongViewAdapter::StarteSampleDrag(const std::string& name) {
-    p.windows.drag().StarteSampleDrag(name, pendingDrop == nullptr);
+    p.windows.drag().StarteSampleDrag(name, m.pendingDrop == nullptr);
 }
 // A drop hands the drag window its items; its drop event reaches the sample drag.
 void SongViewAdapter::DropEreignis(int32_t, int32_t) {
-    if (pendingDrop) p.windows.drag().dropOnly(*pendingDrop);
+    if (m.pendingDrop) p.windows.drag().dropOnly(*m.pendingDrop);  // a state: only a drop has items
 }
 
 }  // namespace yx::app

@@ -293,8 +293,7 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
     void OUpKlick(int32_t onr) override {
         ui::commands::ReleaseCommands& r = playback_.releaseCommands();
         // The release opens the preview sample: the row the take was just filed as.
-        if (r.VorhoerSample)
-            *r.VorhoerSample = static_cast<int16_t>(playback_.playing().sampleTakes().VorhoerSample);
+        r.words().VorhoerSample = static_cast<int16_t>(playback_.playing().sampleTakes().VorhoerSample);
         r.RoboterAnfrage = true;
         r.OUpKlick(onr, {});
     }

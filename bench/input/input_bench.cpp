@@ -58,6 +58,7 @@ struct Fixture {
     ui::commands::RecordingSongViewPort view;
     ui::commands::RecordingSoundPort sound;
     ui::commands::RecordingWidgetInput widgets;
+    ui::commands::InputWords words;
     ui::pages::ElementTabelle elements;
     std::vector<Rect> plain;
     std::unique_ptr<ui::commands::ObjectCommands> commands;
@@ -82,7 +83,7 @@ struct Fixture {
         commands = std::make_unique<ui::commands::ObjectCommands>(ui::commands::CommandContext{
             elements, edition, layout, song, playback, play, engine, looks, window, view, sound});
         routing = std::make_unique<ui::input::MouseRouting>(
-            ui::input::RoutingContext{*commands, widgets, ui::input::runningStartFlags(splash, firstActivation, startFertig), [](int32_t, const ui::commands::Press&) { return 0; },
+            ui::input::RoutingContext{*commands, widgets, words, ui::input::runningStartFlags(splash, firstActivation, startFertig), [](int32_t, const ui::commands::Press&) { return 0; },
                                       [](int32_t, int32_t, int32_t, int32_t) { return false; }});
     }
 };

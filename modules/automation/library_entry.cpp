@@ -52,9 +52,14 @@ class ScratchNames : public scratchtool::NameDisplayBinder {
     special::SpecialWindows& windows_;
 };
 
-// The sound tools read their scrollers as the value parts read them (either orientation).
+// The sound tools draw with the linked scratch library, run the linked Vocoder library, host
+// the speech and dialog controls and read their scrollers as the value parts read them
+// (either orientation).
 voices::VoiceToolParts voiceParts(scenes::ValueParts& values) {
     voices::VoiceToolParts parts;
+    parts.drawing = &voices::linkedWaveDrawing();
+    parts.vocoder = &voices::linkedVocoder();
+    parts.robot = voices::hostedRobotVoiceParts();
     parts.scrollerPercent = [&values](const std::string& name, Long& promille) {
         return values.GetScrollerProzent(name, promille);
     };

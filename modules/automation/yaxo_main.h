@@ -52,7 +52,7 @@ class Yaxo_main : public com::Dispatchable<Yaxo_main> {
     void EventAusloesen(std::string& befehl, std::string& value1, std::string& value2);
     void SetSpeed(int32_t& speed);
     void SetPlayTime(double& Time);
-    void SpeedTest() {}
+    void SpeedTest() {}  // a published member without effect: the dispatch table keeps its place
     int32_t GetMatrixWert(int32_t& pos);
     void FormVisible();
     void SetVimsaSample(std::string& name);

@@ -240,6 +240,7 @@ class SceneModule : public module::ModuleHooks {
     void FensterAbmelden(HWND hwnd);
     void BewegeFenster(HWND hwnd, float x, float y);
     void FensterZiehen(HWND hwnd, float x, float y);
+    // Without effect: every scene window stays rectangular, whatever mask file the scene names.
     void SetzeFensterMaske(HWND, const std::string&, Long, Long) {}
     bool windowMoving(HWND hwnd) const;
     // A key on the scene window: reported to the host; Alt+F4 asks to close.

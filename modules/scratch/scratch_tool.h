@@ -72,9 +72,11 @@ std::vector<uint32_t> penPicture();
 
 std::optional<std::vector<scratch::FlowRecord>> smoothFlow(std::vector<scratch::FlowRecord> a, double factor);
 using FlowWriter = std::function<bool(const std::string& path, const std::vector<scratch::FlowRecord>& records)>;
-// GlätteFlow's file step: reads, smooths and replaces the file through `write` (the atomic
-// replace by default), so a failure leaves the old take. False when nothing was written.
-bool smoothFlowFile(const std::string& path, double factor, const FlowWriter& write = {});
+// GlätteFlow's file step: reads, smooths and replaces the file through `write`, so a failure
+// leaves the old take. False when nothing was written.
+bool smoothFlowFile(const std::string& path, double factor, const FlowWriter& write);
+// The same through the flow file's atomic replace.
+bool smoothFlowFile(const std::string& path, double factor);
 
 // The scratch window.
 class yx_Scratch : public scenes::SpecialWindow, public std::enable_shared_from_this<yx_Scratch> {

@@ -611,8 +611,14 @@ bool smoothFlowFile(const std::string& path, double factor, const FlowWriter& wr
     if (!records) return false;
     auto smoothed = smoothFlow(std::move(*records), factor);
     if (!smoothed) return false;
-    // An optional argument: without it the flow file is rewritten in place.
-    return write ? write(path, *smoothed) : scratch::writeFlow(path, *smoothed);
+    return write(path, *smoothed);
+}
+
+bool smoothFlowFile(const std::string& path, double factor) {
+    // The flow file is rewritten in place.
+    return smoothFlowFile(path, factor, [](const std::string& p, const std::vector<scratch::FlowRecord>& records) {
+        return scratch::writeFlow(p, records);
+    });
 }
 
 }  // namespace yx::scratchtool

@@ -21,6 +21,7 @@
 #include "modules/skin/seams.h"
 #include "modules/skin/xml_document.h"
 #include "platform/kit/collection.h"
+#include "platform/kit/required.h"
 #include "platform/kit/variant.h"
 
 namespace yx::skin {
@@ -61,8 +62,12 @@ class SkinStore {
     }
     // The connected scene hooks; null before.
     SceneHooks* sceneHooks() const { return hooks_; }
-    // How XML documents are created (default: "microsoft.xmldom" through the component model).
-    void setDocumentFactory(DocumentFactory factory) { documentFactory_ = std::move(factory); }
+    // How XML documents are created: "microsoft.xmldom" through the component model until a
+    // test gives its in-process documents. An empty factory is refused (kit::UnboundHook).
+    void setDocumentFactory(DocumentFactory factory) {
+        kit::requireHook(factory, "SkinStore", "documentFactory");
+        documentFactory_ = std::move(factory);
+    }
     // Typed (the default) reads our own in-process document through its typed interface;
     // Dispatch calls every document by dispatch id (tests and the benchmark compare both).
     void setDocumentReach(DocumentReach reach) { documentReach_ = reach; }
@@ -244,7 +249,7 @@ class SkinStore {
 
     HostEvents& events_;
     SceneHooks* hooks_ = nullptr;
-    DocumentFactory documentFactory_;
+    DocumentFactory documentFactory_ = createRegisteredDocument;
     DocumentReach documentReach_ = DocumentReach::Typed;
     PictureLoader& loader_;
     std::map<std::intptr_t, int> pictureHolders_;  // handle -> records holding it

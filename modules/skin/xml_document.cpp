@@ -113,8 +113,7 @@ XmlNode XmlNodeList::item(int32_t i) const {
 
 kit::Status XmlDocument::create(const DocumentFactory& factory, XmlDocument& out, DocumentReach reach) {
     com::Ref<com::Object> o;
-    // An optional argument: without a factory the registered document class is made.
-    kit::Status st = factory ? factory(o) : createRegisteredDocument(o);
+    kit::Status st = factory(o);
     if (st.isFailed()) return st;
     if (!o) return kit::Status::failed(com::kNotAnObject);
     com::Value off = com::Value::boolean(false);

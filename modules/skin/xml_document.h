@@ -21,8 +21,9 @@
 
 namespace yx::skin {
 
-// Creates a document object; the default asks the component model for "microsoft.xmldom".
+// Creates a document object.
 using DocumentFactory = std::function<kit::Status(com::Ref<com::Object>&)>;
+// The program's factory: asks the component model for "microsoft.xmldom".
 kit::Status createRegisteredDocument(com::Ref<com::Object>& out);
 
 class XmlNodeList;
@@ -188,7 +189,8 @@ class XmlNodeList {
 
 class XmlDocument {
   public:
-    // A new document with async set to false; fails when the object cannot be created.
+    // A new document made by `factory` (never empty), with async set to false; fails when
+    // the object cannot be created.
     static kit::Status create(const DocumentFactory& factory, XmlDocument& out,
                               DocumentReach reach = DocumentReach::Typed);
     // Loads a file; false leaves an empty document.

@@ -11,6 +11,7 @@
 #include "modules/voices/vocoder_tool.h"
 #include "platform/kit/number_text.h"
 #include "platform/kit/numbers.h"
+#include "platform/kit/required.h"
 #include "platform/kit/text.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/files.h"
@@ -70,14 +71,17 @@ RobotVoice::RobotVoice(scenes::SceneModule& scenes, RobotVoiceParts parts, Scrol
       ctx_(scenes.context()),
       parts_(std::move(parts)),
       percent_(std::move(percent)),
-      generation_(std::make_shared<int>(0)) {}
+      generation_(std::make_shared<int>(0)) {
+    kit::requireAll("RobotVoiceParts", {{"speechForm", parts_.speechForm}, {"dialogControl", parts_.dialogControl}});
+    kit::requireHook(percent_, "RobotVoice", "scrollerPercent");
+}
 
 RobotVoice::~RobotVoice() { end(); }
 
 // ---- helpers ----
 
 ControlCalls* RobotVoice::voice() {
-    if (!voice_ && parts_.speechForm) {
+    if (!voice_) {
         std::weak_ptr<int> alive = generation_;
         voice_ = parts_.speechForm([this, alive] {
             if (alive.lock()) AudioStop();
@@ -153,8 +157,7 @@ Status RobotVoice::scrollerValue(const std::string& name, Long lo, Long hi, Long
     const skin::SkinElement* s = element(name);
     if (!s) return Status::failed(kNoElement);
     Long p = 0;
-    // An optional argument: without it the scroller's own per-mille value is used.
-    if (Status st = percent_ ? percent_(name, p) : scrollerPromille(*s, p); !st.isOk()) return st;
+    if (Status st = percent_(name, p); !st.isOk()) return st;
     const int64_t range = static_cast<int64_t>(hi) - lo;
     const int64_t product = range * p;
     if (range < std::numeric_limits<Long>::min() || range > std::numeric_limits<Long>::max() ||
@@ -389,7 +392,7 @@ std::string RobotVoice::dialogFolder() {
 Status RobotVoice::SprachDateiSpeichernDialog() {
     const std::string d = dialogFolder();
     if (d.empty()) return Status::failed("no install root");
-    if (!dialog_ && parts_.dialogControl) dialog_ = parts_.dialogControl();
+    if (!dialog_) dialog_ = parts_.dialogControl();
     if (!dialog_) return Status::failed("no dialog control");
     // A lookup: a skin without the name picture shows none.
     const skin::SkinBitmap* shownPicture = displayPicture(ctx_.store, "ROBOT_SAMPLENAME");
@@ -420,7 +423,7 @@ Status RobotVoice::SprachDateiSpeichernDialog() {
 Status RobotVoice::SprachDateiLadenDialog() {
     const std::string d = dialogFolder();
     if (d.empty()) return Status::failed("no install root");
-    if (!dialog_ && parts_.dialogControl) dialog_ = parts_.dialogControl();
+    if (!dialog_) dialog_ = parts_.dialogControl();
     if (!dialog_) return Status::failed("no dialog control");
     auto callWith = [this](int id, kit::Variant arg) { return dialog_->call(id, std::span<kit::Variant>(&arg, 1), nullptr); };
     kit::Variant loadtitle;

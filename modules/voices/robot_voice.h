@@ -58,8 +58,8 @@ class ListWindow {
     virtual Long shownRows() const = 0;  // the rows the window counted at its set-up
 };
 
-// The collaborators of the robot voice. The text field and the list are the special windows
-// of their elements (a window of those issues implements the interfaces above).
+// The collaborators of the robot voice, both required. The text field and the list are the
+// special windows of their elements (a window of those issues implements the interfaces above).
 struct RobotVoiceParts {
     SpeechFormFactory speechForm;
     // The dialog control Yx_Dialog; made at the first dialog.
@@ -68,8 +68,9 @@ struct RobotVoiceParts {
 
 class RobotVoice {
   public:
-    // `percent` reads a scroller's head position; empty: the scroller's own head position.
-    RobotVoice(scenes::SceneModule& scenes, RobotVoiceParts parts, ScrollerPercent percent = {});
+    // `percent` reads a scroller's head position. An empty factory or reading is refused
+    // (kit::UnboundHook names it).
+    RobotVoice(scenes::SceneModule& scenes, RobotVoiceParts parts, ScrollerPercent percent);
     ~RobotVoice();
     RobotVoice(const RobotVoice&) = delete;
     RobotVoice& operator=(const RobotVoice&) = delete;

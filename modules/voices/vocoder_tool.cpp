@@ -9,6 +9,7 @@
 #include "modules/voices/wave_view.h"
 #include "outside/Vocoder/vocoder.h"
 #include "platform/kit/numbers.h"
+#include "platform/kit/required.h"
 #include "platform/kit/text.h"
 #include "platform/sys/files.h"
 #include "platform/sys/log.h"
@@ -36,21 +37,13 @@ VocoderLibrary& linkedVocoder() {
     return lib;
 }
 
-Status scrollerPromille(const skin::SkinElement& s, Long& out) {
-    const double track = static_cast<double>(s.height) - s.pointerheight;
-    if (track == 0) return Status::failed("division by zero");
-    Long p = 0;
-    if (Status st = kit::roundToLong(1000.0 - (s.startwert - s.pointerheight / 2.0) * 1000.0 / track, p); !st.isOk())
-        return st;
-    out = std::clamp<Long>(p, 0, 1000);
-    return Status::ok();
-}
-
 
 // ---- the tool ----
 
 VocoderTool::VocoderTool(scenes::SceneModule& scenes, VocoderLibrary& library, ScrollerPercent percent)
-    : scenes_(scenes), ctx_(scenes.context()), lib_(library), percent_(std::move(percent)) {}
+    : scenes_(scenes), ctx_(scenes.context()), lib_(library), percent_(std::move(percent)) {
+    kit::requireHook(percent_, "VocoderTool", "scrollerPercent");
+}
 
 void VocoderTool::trace(const char* text) {
     // Trace lines go to the debug log like every other trace: a box per library call would
@@ -125,8 +118,7 @@ Status VocoderTool::parameter(const char* name, double& v) {
     if (!found) return Status::failed("no such element");
     const skin::SkinElement& e = *found;
     Long p = 0;
-    // An optional argument: without it the scroller's own per-mille value is used.
-    if (Status st = percent_ ? percent_(name, p) : scrollerPromille(e, p); !st.isOk()) return st;
+    if (Status st = percent_(name, p); !st.isOk()) return st;
     // ((x - n) * p + n * 1000) in 32-bit integers: an overflow fails the step.
     const int64_t numerator = (static_cast<int64_t>(e.max) - e.min) * p + static_cast<int64_t>(e.min) * 1000;
     if (static_cast<int64_t>(e.max) - e.min > std::numeric_limits<Long>::max() ||

@@ -35,14 +35,11 @@ VocoderLibrary& linkedVocoder();
 
 // A scroller's head position as 0..1000 (1000 at the top of a vertical track).
 using ScrollerPercent = std::function<Status(const std::string& name, Long& promille)>;
-// The head position of the element's `startwert` in its track, rounded halves to even and
-// held to 0..1000; a track of no length fails.
-Status scrollerPromille(const skin::SkinElement& scroller, Long& out);
 
 class VocoderTool {
   public:
-    // `percent` may be empty: the scroller's own head position is read.
-    VocoderTool(scenes::SceneModule& scenes, VocoderLibrary& library, ScrollerPercent percent = {});
+    // `percent` reads the scrollers; an empty one is refused (kit::UnboundHook names it).
+    VocoderTool(scenes::SceneModule& scenes, VocoderLibrary& library, ScrollerPercent percent);
 
     void registerWith(module::CommandRegistry& registry);
 

@@ -4,6 +4,7 @@
 
 #include "modules/automation/yaxo_main.h"
 #include "modules/scenes/value_parts.h"
+#include "platform/kit/required.h"
 #include "platform/kit/text.h"
 
 namespace yx::voices {
@@ -16,14 +17,19 @@ std::string text(std::span<kit::Variant> args, std::size_t i) {
     return s;
 }
 
+// The parts checked before any tool is made from them.
+const VoiceToolParts& required(const VoiceToolParts& parts) {
+    kit::requireAll("VoiceToolParts", {{"drawing", parts.drawing}, {"vocoder", parts.vocoder}});
+    return parts;
+}
+
 }  // namespace
 
 VoiceTools::VoiceTools(scenes::SceneModule& scenes, VoiceToolParts parts)
     : scenes_(scenes),
-      drawing_(parts.drawing ? *parts.drawing : linkedWaveDrawing()),
-      vocoder_(scenes, parts.vocoder ? *parts.vocoder : linkedVocoder(), parts.scrollerPercent),
-      robot_(scenes, parts.robot.speechForm || parts.robot.dialogControl ? std::move(parts.robot) : hostedRobotVoiceParts(),
-             std::move(parts.scrollerPercent)) {
+      drawing_(*required(parts).drawing),
+      vocoder_(scenes, *parts.vocoder, parts.scrollerPercent),
+      robot_(scenes, std::move(parts.robot), std::move(parts.scrollerPercent)) {
     registerRows();
 }
 

@@ -10,17 +10,21 @@
 
 namespace yx::voices {
 
+// Every member is required (a missing one is refused by name when the tools are built): the
+// library's composition gives the linked scratch and Vocoder libraries, the value parts'
+// scroller reading and the hosted controls (hostedRobotVoiceParts); tests give their twins.
 struct VoiceToolParts {
-    WaveDrawing* drawing = nullptr;    // null: the linked scratch library
-    VocoderLibrary* vocoder = nullptr; // null: the linked Vocoder library
-    ScrollerPercent scrollerPercent;   // both tools' scrollers; empty: the scroller's own head position
-    RobotVoiceParts robot;             // empty factories: the hosted controls
+    WaveDrawing* drawing = nullptr;
+    VocoderLibrary* vocoder = nullptr;
+    ScrollerPercent scrollerPercent;  // both tools' scrollers
+    RobotVoiceParts robot;
 };
 
 class VoiceTools : public scenes::ToolSteps {
   public:
-    // Registers the command rows and class members.
-    VoiceTools(scenes::SceneModule& scenes, VoiceToolParts parts = {});
+    // Registers the command rows and class members; refuses parts with an empty member
+    // (kit::UnboundHook names it).
+    VoiceTools(scenes::SceneModule& scenes, VoiceToolParts parts);
     ~VoiceTools() override;
 
     RobotVoice& robot() { return robot_; }

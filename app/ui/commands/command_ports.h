@@ -40,7 +40,8 @@ class LooksPort {
     virtual int32_t SchriftX(int32_t font) = 0;
     // RecModus of the page engine.
     virtual bool recModus() = 0;
-    virtual void setRecModus(bool on) = 0;
+    // recordRow: the commands' record row (AufnahmeZeile; 16 the drum track) the take goes to.
+    virtual void setRecModus(bool on, int32_t recordRow) = 0;
     // A display field's text (index: the field's row, e.g. the pad).
     virtual void Textanzeige(std::string_view field, const std::string& text, int32_t index = 0) = 0;
     // NamenRot: the next name fields are drawn red.

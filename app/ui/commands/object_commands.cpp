@@ -488,7 +488,7 @@ void ObjectCommands::record() {
     // The armed track's row now (the rows may have scrolled since it was armed).
     const int32_t trackRow = c_.playback.armedTrack - c_.view.ErsteSpur();
     if (state.AufnahmeZeile == kDrumRow) {
-        c_.looks.setRecModus(true);
+        c_.looks.setRecModus(true, state.AufnahmeZeile);
         c_.play.PlayInit(core::play_word::RecMode);
         c_.sound.DrumRec(0);
         c_.sound.RecZeichne(barX, state.AufnahmeZeile);
@@ -508,7 +508,7 @@ void ObjectCommands::record() {
         c_.playback.Aufnahme = true;
         const std::string temp = c_.sound.AufnahmeTemp();
         if (!temp.empty() && c_.window.fileExists(temp)) c_.window.deleteFile(temp);
-        c_.looks.setRecModus(true);
+        c_.looks.setRecModus(true, state.AufnahmeZeile);
         c_.play.PlayInit(core::play_word::RecMode);
         state.AufnahmeStartTakt = c_.view.CursorTakt();
         c_.sound.DrumRec(0);
@@ -520,7 +520,7 @@ void ObjectCommands::record() {
                           core::slotNumber(core::TextSlot::NoRecordingInputTitle));
     c_.engine.ARecStop();
     c_.playback.Aufnahme = false;
-    c_.looks.setRecModus(false);
+    c_.looks.setRecModus(false, state.AufnahmeZeile);
 }
 
 void ObjectCommands::barRuler(const Press& p) {

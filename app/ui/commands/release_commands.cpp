@@ -68,7 +68,7 @@ void ReleaseCommands::refuseGroove() {
 int32_t ReleaseCommands::dragged() {
     const int32_t z = c_.release.ZiehSample();
     if (z != 0) return z;
-    return VorhoerSample ? *VorhoerSample : 0;
+    return c_.words.VorhoerSample;
 }
 
 bool ReleaseCommands::endStep() {
@@ -80,7 +80,7 @@ bool ReleaseCommands::endStep() {
 bool ReleaseCommands::OUpKlick(int32_t onr, const Press& p) {
     CommandContext& k = c_.commands.context();
     if (k.looks.tooltipShown()) k.looks.HilfeTextVerstecken();
-    if (LetzteTasteZeit) *LetzteTasteZeit = k.window.nowMs() + kTooltipQuietMs;
+    c_.words.LetzteTasteZeit = k.window.nowMs() + kTooltipQuietMs;
     if (const int32_t held = c_.commands.state.GehaltenesObjekt; held != 0) {
         if (held != onr) k.looks.Plotpassiv(held);
         onr = held;
@@ -110,7 +110,7 @@ void ReleaseCommands::takeForStretch(int32_t sample, bool mainPageTest) {
 void ReleaseCommands::takeForEffect(int32_t sample) {
     c_.rack.clearEffectWave();
     c_.release.setEffectSample(sample);
-    EffektSampleName = trimmed(sampleName(sample));
+    c_.words.EffektSampleName = trimmed(sampleName(sample));
 }
 
 bool ReleaseCommands::released(int32_t onr, const Press&) {
@@ -209,7 +209,7 @@ bool ReleaseCommands::released(int32_t onr, const Press&) {
             RoboterAnfrage = false;
             if (!dragPicture && !robot) return false;
             if (robot) c_.release.setDraggedSample(0);
-            const int32_t sample = robot ? (VorhoerSample ? *VorhoerSample : 0) : dragged();
+            const int32_t sample = robot ? c_.words.VorhoerSample : dragged();
             k.view.SampiAus();
             if (isGroove(sample)) {
                 refuseGroove();
@@ -224,7 +224,7 @@ bool ReleaseCommands::released(int32_t onr, const Press&) {
             takeForEffect(sample);
             k.play.WerkzeugBefehl(core::tool_word::Rilo4Off);
             if (mask() & pageBitNumber(PageBit::Effect)) {
-                k.looks.Textanzeige("EffektSample", EffektSampleName);
+                k.looks.Textanzeige("EffektSample", c_.words.EffektSampleName);
                 k.window.hourglass();
                 c_.release.markNewEffectSample();
                 c_.rack.EffektPlay("neu");
@@ -291,7 +291,7 @@ bool ReleaseCommands::outside(const Press& p) {
                 refuseGroove();
             } else {
                 takeForEffect(sample);
-                k.looks.Textanzeige("EffektSample", EffektSampleName);
+                k.looks.Textanzeige("EffektSample", c_.words.EffektSampleName);
                 c_.release.markNewEffectSample();
                 c_.rack.EffektPlay("neu");
             }

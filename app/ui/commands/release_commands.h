@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/ui/commands/input_words.h"
 #include "app/ui/commands/object_commands.h"
 #include "app/ui/commands/rack_ports.h"
 
@@ -64,10 +65,13 @@ class ReleasePort {
     virtual bool StartLoadDialog(const std::string& title, const std::string& filter, std::string& file) = 0;
 };
 
+// words: the roll-over element, the preview sample and the tooltip delay the routing shares,
+// and the effect page's sample name the release commands set.
 struct ReleaseContext {
     ObjectCommands& commands;
     RackPort& rack;
     ReleasePort& release;
+    InputWords& words;
 };
 
 class ReleaseCommands {
@@ -82,13 +86,10 @@ class ReleaseCommands {
     // presetstart: the chosen item of the menu MenueArt shows.
     void presetstart(int16_t Nummer);
 
-    // The routing's state the release reads and writes (set by whoever owns the routing).
-    int16_t* RollOverObjekt = nullptr;
-    int16_t* VorhoerSample = nullptr;
-    int64_t* LetzteTasteZeit = nullptr;
+    // The words shared with the routing (the preview sample a release opens, the effect
+    // page's sample name).
+    InputWords& words() { return c_.words; }
 
-    // The effect page's sample name ("Name Name2", trimmed); empty when none.
-    std::string EffektSampleName;
     // Set by the robot voice's event when its take is ready; OUpKlick(24) then uses the take.
     bool RoboterAnfrage = false;
 
@@ -99,9 +100,7 @@ class ReleaseCommands {
     bool isGroove(int32_t sample);
     std::string sampleName(int32_t sample);
     void refuseGroove();
-    void rollOverOff() {
-        if (RollOverObjekt) *RollOverObjekt = 0;
-    }
+    void rollOverOff() { c_.words.RollOverObjekt = 0; }
     int32_t dragged();
     void takeForStretch(int32_t sample, bool mainPageTest);
     void takeForEffect(int32_t sample);

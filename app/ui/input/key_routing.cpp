@@ -57,7 +57,7 @@ void KeyRouting::keyDown(int32_t& keyCode, int32_t shift) {
         return;
     }
     if (k.looks.tooltipShown()) k.looks.HilfeTextVerstecken();
-    LetzteTasteZeit = k.window.nowMs();
+    c_.words.LetzteTasteZeit = k.window.nowMs();
 
     if (quit(keyCode, shift, keyOwner)) return;
     if (keys.rubberBandVisible()) return;
@@ -123,7 +123,7 @@ bool KeyRouting::quit(int32_t keyCode, int32_t shift, const std::string& keyOwne
     commands::CommandContext& k = c_.commands.context();
     const bool altF4 = keyCode == kKeyF4 && shift == 4;
     const bool esc = keyCode == kKeyEscape;
-    bool& guard = *escGuardSource;
+    bool& guard = c_.escGuard;
     if (altF4 || (esc && !guard)) {
         // The feature that took the key closes its own window (looked up again: the key may
         // have ended it); otherwise the first feature in input order whose window is up closes

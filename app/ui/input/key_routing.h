@@ -65,11 +65,16 @@ enum : int32_t {
 // The features (tools, hosts, pages) see each key first, in their input order, while they
 // are active; the quit keys ask them to close their windows (core::kCloseWindowCommand)
 // before the program asks whether to quit.
+// words: the tooltip delay's last activity, shared with the release commands. escGuard: set
+// when the visualiser goes full screen, Esc then only clears it; the program gives the page
+// engine's flag, which every page switch clears too.
 struct KeyContext {
     commands::ObjectCommands& commands;
     KeyPort& keys;
     StartFlags flags;
     core::FeatureRegistry& features;
+    commands::InputWords& words;
+    bool& escGuard;
 };
 
 class KeyRouting {
@@ -85,15 +90,8 @@ class KeyRouting {
     // arrows, Delete) stays in the box; Esc and the function keys still reach the handlers.
     static bool passesTextField(int32_t code, bool character);
 
-    // LetzteTasteZeit: program milliseconds of the last activity for the tooltip delay.
-    int64_t LetzteTasteZeit = 0;
-    // The Esc guard: set when the visualiser goes full screen; Esc then only clears it. The
-    // program points it at the page engine's flag, which every page switch clears too.
-    bool* escGuardSource = &escGuard_;
-
   private:
-    bool escGuard_ = false;
-    bool flag(bool* f) const { return f && *f; }
+    bool flag(const bool* f) const { return *f; }  // requireStartFlags refused an empty one
     // keyOwner: the name of the feature that took the key when it arrived (empty: none).
     bool quit(int32_t keyCode, int32_t shift, const std::string& keyOwner);
     bool space(int32_t& keyCode);

@@ -98,8 +98,8 @@ void MouseRouting::FMouseDown(int32_t Button, int32_t Shift, int32_t x, int32_t 
     SeitenMausY = static_cast<int16_t>(y - layout().LayoutY);
     if (flag(c_.flags.ErsteAktivierung) || (x == 0 && y == 0)) return;
 
-    VorhoerSample = 0;
-    VorhoerAnfrage = false;
+    c_.words.VorhoerSample = 0;
+    c_.words.VorhoerAnfrage = false;
     k.view.clearPressTrims();
     MausDownX = x;
     MausDownY = y;
@@ -198,7 +198,7 @@ bool MouseRouting::MausDownObj(int32_t Button, int32_t Shift, int32_t x, int32_t
             GedruecktX = static_cast<int16_t>(x);
             GedruecktY = static_cast<int16_t>(y);
         }
-        if (RollOverObjekt == onr) RollOverObjekt = 0;
+        if (c_.words.RollOverObjekt == onr) c_.words.RollOverObjekt = 0;
         c_.commands.OKlick(onr, p);
         break;
     }
@@ -287,17 +287,17 @@ void MouseRouting::MausMoveObj(int32_t, int32_t, int32_t x, int32_t y) {
             continue;
         if (!hit(*e, x, y)) continue;
         counted = true;
-        if (onr == RollOverObjekt) break;
-        if (RollOverObjekt > 0) k.looks.WiederherstelleFeld(RollOverObjekt);
-        RollOverObjekt = 0;
+        if (onr == c_.words.RollOverObjekt) break;
+        if (c_.words.RollOverObjekt > 0) k.looks.WiederherstelleFeld(c_.words.RollOverObjekt);
+        c_.words.RollOverObjekt = 0;
         if (e->Wert != 0) break;
-        RollOverObjekt = static_cast<int16_t>(onr);
+        c_.words.RollOverObjekt = static_cast<int16_t>(onr);
         k.looks.Plotaktiv(onr);
         break;
     }
-    if (!counted && RollOverObjekt > 0) {
-        k.looks.WiederherstelleFeld(RollOverObjekt);
-        RollOverObjekt = 0;
+    if (!counted && c_.words.RollOverObjekt > 0) {
+        k.looks.WiederherstelleFeld(c_.words.RollOverObjekt);
+        c_.words.RollOverObjekt = 0;
     }
 }
 
@@ -312,10 +312,10 @@ void MouseRouting::release(int32_t button, int32_t shift, double x, double y, in
     if (k.sound.conversionPending()) return;
     FMouseUp(button, shift, eventPixel(x), eventPixel(y));
     GedruecktesObjekt = 0;
-    if (VorhoerSample > 0 && VorhoerAnfrage && !c_.commands.state.Radiermodus && std::abs(x - downX_) < 2 &&
+    if (c_.words.VorhoerSample > 0 && c_.words.VorhoerAnfrage && !c_.commands.state.Radiermodus && std::abs(x - downX_) < 2 &&
         std::abs(y - downY_) < 2) {
         k.sound.SampleVorhoeren();
-        VorhoerSample = 0;
+        c_.words.VorhoerSample = 0;
     }
 }
 
@@ -380,7 +380,7 @@ bool MouseRouting::MausUpObj(int32_t Button, int32_t Shift, int32_t x, int32_t y
         if (typeIs(*e, {ElementType::RollOverButton, ElementType::Button}) && e->Wert != 0 && !released) {
             k.looks.Plotpassiv(onr);
             e->Wert = 0;
-            if (RollOverObjekt == onr) RollOverObjekt = 0;
+            if (c_.words.RollOverObjekt == onr) c_.words.RollOverObjekt = 0;
         }
         if (c_.OUpKlick(onr, p) != 0) result = true;
         if (!(k.edition.Special() && dragPicture)) released = true;
@@ -396,7 +396,7 @@ bool MouseRouting::MausUpObj(int32_t Button, int32_t Shift, int32_t x, int32_t y
 void MouseRouting::doubleClick() {
     commands::CommandContext& k = c_.commands.context();
     if (c_.flags.shuttingDown()) return;
-    if (VorhoerSample > 0 && !c_.commands.state.Radiermodus) {
+    if (c_.words.VorhoerSample > 0 && !c_.commands.state.Radiermodus) {
         k.sound.SampleVorhoeren();
         k.window.normalPointer();
         return;

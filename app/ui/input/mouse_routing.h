@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ui/commands/input_words.h"
 #include "app/ui/commands/object_commands.h"
 
 namespace yx::ui::input {
@@ -38,10 +39,12 @@ struct StartFlags {
 // check them when they are built.
 void requireStartFlags(const StartFlags& flags);
 
-// OUpKlick and KontextKlick must be given.
+// OUpKlick and KontextKlick must be given. words: the roll-over element and the preview
+// sample, shared with the release commands.
 struct RoutingContext {
     commands::ObjectCommands& commands;
     commands::WidgetInput& widgets;
+    commands::InputWords& words;
     StartFlags flags;
     ReleaseCommand OUpKlick;
     ContextCommand KontextKlick;
@@ -78,17 +81,14 @@ class MouseRouting {
     // The routing state.
     int32_t GedruecktesObjekt = 0;
     int16_t GedruecktX = 0, GedruecktY = 0;
-    int16_t RollOverObjekt = 0;
     int32_t MausDownX = 0, MausDownY = 0;
     int16_t SeitenMausX = 0, SeitenMausY = 0;
-    int16_t VorhoerSample = 0;
-    bool VorhoerAnfrage = false;
     int16_t QuickRegler = 0;  // handle + 1 of the sample edit view's quick slider
 
   private:
     bool hit(const pages::ElementEintrag& e, int32_t x, int32_t y) const;
     int32_t mask() const;
-    bool flag(bool* f) const { return f && *f; }
+    bool flag(const bool* f) const { return *f; }  // requireStartFlags refused an empty one
     const core::Layout& layout() const;
     void arrangerPress(int32_t Button, int32_t Shift, int32_t x, int32_t y);
 

@@ -48,7 +48,7 @@ class SkinIntegration : public SkinFixture {
 
     // What the module's start does with the store, up to the first scene window.
     void start(SkinStore& s) {
-        s.setDocumentFactory(nullptr);  // the registered class
+        s.setDocumentFactory(createRegisteredDocument);  // the registered class
         s.SetzeAppPfad("C:\\Yaxo\\Yaxo\\Yaxo_m01.dll");
         s.DatenPfad = s.AppPfad + "\\data\\";
         s.GrafikPfad = s.AppPfad + "\\grafik";
@@ -98,7 +98,7 @@ TEST_F(SkinIntegration, ValuesSurviveTheIniFileIntoAFreshStore) {
 // process: the reader finds its typed interface, and reading by dispatch id gives the same.
 TEST_F(SkinIntegration, TheRegisteredDocumentIsReadThroughItsTypedInterface) {
     XmlDocument doc;
-    ASSERT_TRUE(XmlDocument::create(nullptr, doc).isOk());
+    ASSERT_TRUE(XmlDocument::create(createRegisteredDocument, doc).isOk());
     EXPECT_TRUE(doc.typed());
     ASSERT_TRUE(doc.load("C:\\Yaxo\\Yaxo\\data\\vocoder.xml"));
     EXPECT_EQ(doc.elementsByTagName("SCROLLER").item(0).childNodes().item(0).baseName(), "VOCODER_TONE_SCROLLER");

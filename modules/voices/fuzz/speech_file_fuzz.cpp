@@ -52,6 +52,8 @@ struct RobotScene {
         list->entries = {"alpha", "beta", "gamma"};
         VoiceToolParts p;
         p.drawing = &drawing;
+        p.vocoder = &linkedVocoder();
+        p.scrollerPercent = ownHeadPositions(ctx);
         p.robot.speechForm = [this](std::function<void()>) -> std::unique_ptr<ControlCalls> {
             auto c = std::make_unique<FakeControl>(log);
             c->answers = {{8, kit::Variant(Long{300})}, {9, kit::Variant(Long{50})},  {11, kit::Variant(Long{390})},

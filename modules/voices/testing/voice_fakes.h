@@ -13,16 +13,40 @@
 
 #include "modules/automation/testing/recording_hooks.h"
 #include "modules/scenes/scene_module.h"
+#include "modules/voices/elements.h"
 #include "modules/voices/robot_voice.h"
 #include "modules/voices/vocoder_tool.h"
 #include "modules/voices/wave_view.h"
 #include "platform/gui/headless.h"
 #include "platform/kit/number_text.h"
+#include "platform/kit/numbers.h"
 #include "platform/sound/wave_file.h"
 
 namespace yx::voices::testing {
 
 using CallLog = std::vector<std::string>;
+
+// The head position of the element's `startwert` in its track, rounded halves to even and
+// held to 0..1000; a track of no length fails.
+inline Status scrollerPromille(const skin::SkinElement& s, Long& out) {
+    const double track = static_cast<double>(s.height) - s.pointerheight;
+    if (track == 0) return Status::failed("division by zero");
+    Long p = 0;
+    if (Status st = kit::roundToLong(1000.0 - (s.startwert - s.pointerheight / 2.0) * 1000.0 / track, p); !st.isOk())
+        return st;
+    out = std::clamp<Long>(p, 0, 1000);
+    return Status::ok();
+}
+
+// The tools' scrollers read by their own head positions, for tests that place the heads
+// directly instead of through the value parts.
+inline ScrollerPercent ownHeadPositions(module::ModuleContext& ctx) {
+    return [&ctx](const std::string& name, Long& promille) {
+        const skin::SkinElement* s = elementOf(ctx.store, name);
+        if (!s) return Status::failed("no such element");
+        return scrollerPromille(*s, promille);
+    };
+}
 
 // The scratch library's picture rules: one current picture, chosen by create or select;
 // delete frees the current one.

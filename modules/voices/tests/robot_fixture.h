@@ -56,6 +56,8 @@ class RobotFixture : public VoiceFixture {
     VoiceToolParts parts() {
         VoiceToolParts p;
         p.drawing = &fake_;
+        p.vocoder = &linkedVocoder();
+        p.scrollerPercent = ownHeadPositions(ctx_);
         p.robot.speechForm = [this](std::function<void()> audioStop) -> std::unique_ptr<ControlCalls> {
             log_.push_back("new control");
             auto c = std::make_unique<FakeControl>(log_);

@@ -53,7 +53,9 @@ class VocoderFixture : public VoiceFixture {
             v = promille_[name];
             return Status::ok();
         };
+        // Neither control can be created: the vocoder's scene uses none.
         p.robot.speechForm = [](std::function<void()>) { return nullptr; };
+        p.robot.dialogControl = [] { return nullptr; };
         return p;
     }
     static std::string source(const char* name) { return std::string("c:\\Yaxo\\") + name; }

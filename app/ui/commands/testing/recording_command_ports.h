@@ -34,7 +34,7 @@ class RecordingLooksPort : public LooksPort, public core::testing::RecordingSeam
     void drawDepth(int32_t delta) override { invocation("ZeichenTiefe", std::to_string(delta)); }
     int32_t SchriftX(int32_t font) override { return 0; }
     bool recModus() override { return false; }
-    void setRecModus(bool on) override { invocation("RecModus", on ? "1" : "0"); }
+    void setRecModus(bool on, int32_t /*recordRow*/) override { invocation("RecModus", on ? "1" : "0"); }
     void Textanzeige(std::string_view field, const std::string& text, int32_t index) override {
         invocation("Textanzeige", std::string(field) + "," + text + "," + std::to_string(index));
     }

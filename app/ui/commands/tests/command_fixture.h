@@ -20,12 +20,14 @@ class FakeLooks : public RecordingLooksPort {
   public:
     int32_t mask = core::pageBitNumber(core::PageBit::Main);
     bool rec = false;
+    int32_t recRow = -1;  // the record row the last setRecModus(true) armed
     int32_t fontX = 0;
     int32_t SeitenMaske() override { return mask; }
     bool recModus() override { return rec; }
-    void setRecModus(bool on) override {
+    void setRecModus(bool on, int32_t recordRow) override {
         rec = on;
-        RecordingLooksPort::setRecModus(on);
+        if (on) recRow = recordRow;
+        RecordingLooksPort::setRecModus(on, recordRow);
     }
     int32_t SchriftX(int32_t) override { return fontX; }
 };

@@ -113,6 +113,7 @@ TEST_F(Commands, RecordOnTheMatrixPageArmsTheDrumRowAndRecordsDrums) {
     EXPECT_EQ(wert(elementNumber(Element::ArmFirst) + 2), 0);
     EXPECT_TRUE(called("PlayInit(RecMode)"));
     EXPECT_TRUE(called("DrumRec(0)"));
+    EXPECT_EQ(looks.recRow, 16);  // the take goes to the drum track
     EXPECT_FALSE(called("ARecTest(c:\\takes\\take1.wav)"));
 }
 
@@ -127,6 +128,7 @@ TEST_F(Commands, RecordingATrackFollowsTheInputProbe) {
         commands->state.AufnahmeZeile = 2;
         playback = {};
         looks.rec = false;
+        looks.recRow = -1;
         log.clearAll();
         engine.recTest = c.probe;
         wert(elementNumber(Element::RecordButton)) = 1;
@@ -141,6 +143,7 @@ TEST_F(Commands, RecordingATrackFollowsTheInputProbe) {
         EXPECT_EQ(called(kNoRecordingInputBox), c.noInput);
         EXPECT_EQ(called("ARecStop"), c.noInput);
         EXPECT_EQ(called("DateiLoeschen(c:\\tmp\\rec.tmp)"), !c.noInput);
+        EXPECT_EQ(looks.recRow, c.recording ? 2 : -1);  // the armed track's row takes the take
         if (c.recording) {
             EXPECT_EQ(commands->state.AufnahmeStartTakt, 7);
         }

@@ -54,17 +54,13 @@ class ArchiveRack : public RecordingRackPort {
 struct Release : CommandFixture {
     ArchiveRack rack;
     FakeRelease drag;
-    int16_t rollOver = 0, preview = 0;
-    int64_t lastKey = 0;
-    ReleaseCommands release{ReleaseContext{*commands, rack, drag}};
+    InputWords words;
+    ReleaseCommands release{ReleaseContext{*commands, rack, drag, words}};
     static constexpr int32_t kGroove = 7300, kSound = 2100, kUser = 10300;
 
     Release() {
         rack.setCallLog(&log);
         drag.setCallLog(&log);
-        release.RollOverObjekt = &rollOver;
-        release.VorhoerSample = &preview;
-        release.LetzteTasteZeit = &lastKey;
         song.SampleBereicheSetzen();
         for (int32_t s : {kGroove, kSound, kUser}) {
             song.library.Name[static_cast<size_t>(s)] = "Name" + std::to_string(s);
@@ -88,7 +84,7 @@ TEST_F(Release, TheHeldElementOwnsTheReleaseAndQuietsTheTooltip) {
     log.clearAll();
     EXPECT_FALSE(up(Element::BarBackButton));
     EXPECT_TRUE(called(callRow("Plotpassiv", Element::BarForwardButton)));
-    EXPECT_EQ(lastKey, 6000);
+    EXPECT_EQ(words.LetzteTasteZeit, 6000);
     EXPECT_EQ(commands->state.GehaltenesObjekt, 0);
     EXPECT_EQ(endSteps(), 0);
 
@@ -171,7 +167,7 @@ TEST_F(Release, DropsOpenTheirPagesWithTheSample) {
     looks.mask = pageBitNumber(PageBit::Main);
     log.clearAll();
     EXPECT_TRUE(up(Element::EffectButton));
-    EXPECT_EQ(release.EffektSampleName, "Name2100 Two");
+    EXPECT_EQ(words.EffektSampleName, "Name2100 Two");
     EXPECT_LT(at("SzeneAktivieren(Effektbild,0)"), at("EffektPlay(neu)"));
     EXPECT_TRUE(called("EffektWaveLeeren"));
     looks.mask = pageBitNumber(PageBit::Effect);  // the effect page shows: the sample is loaded in place
@@ -190,16 +186,16 @@ TEST_F(Release, DropsOpenTheirPagesWithTheSample) {
 }
 
 TEST_F(Release, TheRobotsTakeIsUsedOnceAndItsFlagClearedOnEveryPath) {
-    preview = kUser;
+    words.VorhoerSample = kUser;
     drag.dragSample = kSound;
     release.RoboterAnfrage = true;
     EXPECT_TRUE(up(Element::EffectButton));  // no drag picture: the take alone
     EXPECT_EQ(drag.dragSample, 0);
-    EXPECT_EQ(release.EffektSampleName, "Name10300 Two");
+    EXPECT_EQ(words.EffektSampleName, "Name10300 Two");
     EXPECT_FALSE(release.RoboterAnfrage);
 
     // Refused as a groove: the flag is cleared all the same, so a later drop is not the take.
-    preview = kGroove;
+    words.VorhoerSample = kGroove;
     release.RoboterAnfrage = true;
     EXPECT_TRUE(up(Element::EffectButton));
     EXPECT_TRUE(called(kGrooveOnPadRefusedBox));

@@ -86,6 +86,8 @@ struct Keys : CommandFixture {
     bool splash = false, firstActivation = false, startFertig = true;
     int shutDownState = 0;  // 0 running, 1 begun, 2 input seen
     bool shuttingDown = false;
+    commands::InputWords words;
+    bool escGuard = false;
     std::unique_ptr<KeyRouting> routing;
 
     Keys() {
@@ -98,7 +100,7 @@ struct Keys : CommandFixture {
                            if (shutDownState == 1) shutDownState = 2;
                        },
                        [this] { return shuttingDown; }, [this] { return shutDownState == 1; }},
-            features});
+            features, words, escGuard});
     }
     void show(Tool t, bool on) {
         if (on)
@@ -148,14 +150,14 @@ TEST_F(Keys, EarlyStepsScratchFirstShutDownConversionQuestionAndSplash) {
     window.now = 4242;
     down(kKeyRight);
     EXPECT_TRUE(called("TaktVor"));
-    EXPECT_EQ(routing->LetzteTasteZeit, 4242);
+    EXPECT_EQ(words.LetzteTasteZeit, 4242);
 }
 
 TEST_F(Keys, EscGuardAltF4AndTheToolsBeforeTheQuitQuestion) {
-    *routing->escGuardSource = true;
+    escGuard = true;
     down(kKeyEscape);
     EXPECT_FALSE(called(callRow("EndeMeldung", Element::NoElement)));
-    EXPECT_FALSE(*routing->escGuardSource);
+    EXPECT_FALSE(escGuard);
     down(kKeyEscape);
     EXPECT_TRUE(called(callRow("EndeMeldung", Element::NoElement)));
 

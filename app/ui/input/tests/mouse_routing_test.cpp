@@ -49,12 +49,13 @@ struct Routing : CommandFixture {
     FakeWidgets widgets;
     bool splash = false, firstActivation = false, startFertig = true, contextClick = false;
     std::vector<int32_t> releases;
+    commands::InputWords words;
     std::unique_ptr<MouseRouting> routing;
 
     Routing() {
         widgets.setCallLog(&log);
         routing = std::make_unique<MouseRouting>(RoutingContext{
-            *commands, widgets, runningStartFlags(splash, firstActivation, startFertig),
+            *commands, widgets, words, runningStartFlags(splash, firstActivation, startFertig),
             [this](int32_t onr, const commands::Press&) {
                 releases.push_back(onr);
                 return 0;
@@ -88,7 +89,7 @@ TEST_F(Routing, RefusesAMissingFlagOrCommandByName) {
         {"RoutingContext.KontextKlick", [](RoutingContext& c) { c.KontextKlick = nullptr; }},
     };
     for (const Case& c : cases) {
-        RoutingContext context{*commands, widgets, runningStartFlags(splash, firstActivation, startFertig),
+        RoutingContext context{*commands, widgets, words, runningStartFlags(splash, firstActivation, startFertig),
                                [](int32_t, const commands::Press&) { return 0; },
                                [](int32_t, int32_t, int32_t, int32_t) { return false; }};
         c.empty(context);
@@ -319,24 +320,24 @@ TEST_F(Routing, RolloverMovesBetweenElementsAndNeverOntoAHeldOne) {
     place(kOnOffRollOver, ElementType::OnOffRollOverButton, 20, 0, 10, 10);
     place(kButton, ElementType::Button, 40, 0, 10, 10);  // no rollover for plain buttons
     routing->move(0, 0, 5, 5);
-    EXPECT_EQ(routing->RollOverObjekt, kRollOver);
+    EXPECT_EQ(words.RollOverObjekt, kRollOver);
     EXPECT_TRUE(called(callRow("Plotaktiv", kRollOver)));
     routing->move(0, 0, 25, 5);
-    EXPECT_EQ(routing->RollOverObjekt, kOnOffRollOver);
+    EXPECT_EQ(words.RollOverObjekt, kOnOffRollOver);
     EXPECT_LT(at(callRow("WiederherstelleFeld", kRollOver)), at(callRow("Plotaktiv", kOnOffRollOver)));
     routing->move(0, 0, 45, 5);
-    EXPECT_EQ(routing->RollOverObjekt, 0);
+    EXPECT_EQ(words.RollOverObjekt, 0);
     EXPECT_TRUE(called(callRow("WiederherstelleFeld", kOnOffRollOver)));
     wert(kRollOver) = 1;
     log.clearAll();
     routing->move(0, 0, 5, 5);
-    EXPECT_EQ(routing->RollOverObjekt, 0);
+    EXPECT_EQ(words.RollOverObjekt, 0);
     EXPECT_FALSE(called(callRow("Plotaktiv", kRollOver)));
     // Nothing before the start has finished.
     wert(kRollOver) = 0;
     startFertig = false;
     routing->move(0, 0, 5, 5);
-    EXPECT_EQ(routing->RollOverObjekt, 0);
+    EXPECT_EQ(words.RollOverObjekt, 0);
 }
 
 TEST_F(Routing, MovesDragSlidersAndPaintTheMatrix) {
@@ -463,8 +464,8 @@ TEST_F(Routing, APressAndReleaseWithinOnePixelPreviews) {
         SCOPED_TRACE(c.dx * 10 + c.dy);
         log.clearAll();
         routing->press(1, 0, 500, 500);
-        routing->VorhoerSample = 42;
-        routing->VorhoerAnfrage = true;
+        words.VorhoerSample = 42;
+        words.VorhoerAnfrage = true;
         routing->release(1, 0, 500 + c.dx, 500 + c.dy);
         EXPECT_EQ(called("SampleVorhoeren"), c.preview);
     }
@@ -485,7 +486,7 @@ TEST_F(Routing, DoubleClicksOnTheRulerScrollTheArranger) {
         EXPECT_EQ(view.cursor, c.newCursor);
     }
     // With a preview sample, the double click previews instead.
-    routing->VorhoerSample = 3;
+    words.VorhoerSample = 3;
     log.clearAll();
     routing->doubleClick();
     EXPECT_TRUE(called("SampleVorhoeren"));

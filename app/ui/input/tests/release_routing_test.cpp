@@ -25,20 +25,17 @@ struct BoundRouting : CommandFixture {
     commands::RecordingWidgetInput widgets;
     commands::RecordingRackPort rack;
     commands::RecordingReleasePort drag;
-    commands::ReleaseCommands release{commands::ReleaseContext{*commands, rack, drag}};
+    commands::InputWords words;
+    commands::ReleaseCommands release{commands::ReleaseContext{*commands, rack, drag, words}};
     bool splash = false, firstActivation = false, startFertig = true;
-    int64_t lastKey = 0;
     std::unique_ptr<MouseRouting> routing;
 
     BoundRouting() {
         for (core::testing::RecordingSeam* s : std::initializer_list<core::testing::RecordingSeam*>{&widgets, &rack, &drag}) s->setCallLog(&log);
         routing = std::make_unique<MouseRouting>(RoutingContext{
-            *commands, widgets, runningStartFlags(splash, firstActivation, startFertig),
+            *commands, widgets, words, runningStartFlags(splash, firstActivation, startFertig),
             [this](int32_t onr, const commands::Press& p) { return release.OUpKlick(onr, p) ? 1 : 0; },
             [this](int32_t b, int32_t s, int32_t x, int32_t y) { return release.KontextKlick(b, s, x, y); }});
-        release.RollOverObjekt = &routing->RollOverObjekt;
-        release.VorhoerSample = &routing->VorhoerSample;
-        release.LetzteTasteZeit = &lastKey;
     }
 };
 
@@ -53,7 +50,7 @@ TEST_F(BoundRouting, ReleaseOverAnotherButtonBelongsToTheHeldOne) {
     EXPECT_TRUE(called(callRow("Plotpassiv", Element::BarForwardButton)));
     EXPECT_FALSE(called("TaktZurueck"));
     EXPECT_EQ(commands->state.GehaltenesObjekt, 0);
-    EXPECT_EQ(lastKey, 3000);
+    EXPECT_EQ(words.LetzteTasteZeit, 3000);
 }
 
 TEST_F(BoundRouting, RightPressOnTheListOpensTheContextMenuFirst) {

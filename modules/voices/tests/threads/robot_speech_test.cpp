@@ -26,6 +26,9 @@ class RobotSpeech : public RobotFixture {
         registered_ = com::registerLibrary(sys::withTrailingBackslash(sys::programFolder()) + "DirectSS.dll").isOk();
         VoiceToolParts hosted;
         hosted.drawing = &fake_;
+        hosted.vocoder = &linkedVocoder();
+        hosted.scrollerPercent = ownHeadPositions(ctx_);
+        hosted.robot = hostedRobotVoiceParts();
         install(std::move(hosted));  // the hosted controls of the running program
     }
     void step() {

@@ -11,6 +11,9 @@ class VocoderTake : public VocoderFixture {
     VocoderTake() {
         VoiceToolParts p;
         p.drawing = &fake_;
+        p.vocoder = &linkedVocoder();
+        p.scrollerPercent = ownHeadPositions(ctx_);
+        p.robot = hostedRobotVoiceParts();
         install(std::move(p));  // the linked library and the scrollers' own heads
         tool_->VocoderInit();
     }
