@@ -109,6 +109,10 @@ bool FeatureRegistry::routeMouse(const MouseEvent& m) {
                 [&m](Entry& e) { return e.active && e.handlers.onMouse && e.handlers.onMouse->mouse(m); });
 }
 
+bool FeatureRegistry::keyClaimed(const KeyEvent& e) {
+    return walk(byInput_, [&e](Entry& entry) { return entry.handlers.onKeyClaim && entry.handlers.onKeyClaim->claims(e); });
+}
+
 bool FeatureRegistry::routeCommand(std::string_view word) {
     return walk(byInput_,
                 [word](Entry& e) { return e.handlers.onCommand && e.handlers.onCommand->command(word); });

@@ -67,6 +67,14 @@ class OnMouse {
     virtual bool mouse(const MouseEvent&) = 0;
 };
 
+// A key a feature keeps from the program's own use of it (every registered feature is asked,
+// active or not): the visualiser keeps F1 from the help while its page or its take runs.
+class OnKeyClaim {
+  public:
+    virtual ~OnKeyClaim() = default;
+    virtual bool claims(const KeyEvent&) = 0;
+};
+
 // A command word for the feature (every registered feature is asked, active or not); true
 // when it knew the word.
 class OnCommand {
@@ -137,6 +145,7 @@ class FeatureRegistry {
         if constexpr (std::derived_from<F, OnTick>) h.onTick = &f;
         if constexpr (std::derived_from<F, OnKey>) h.onKey = &f;
         if constexpr (std::derived_from<F, OnMouse>) h.onMouse = &f;
+        if constexpr (std::derived_from<F, OnKeyClaim>) h.onKeyClaim = &f;
         if constexpr (std::derived_from<F, OnCommand>) h.onCommand = &f;
         if constexpr (std::derived_from<F, OnCloseView>) h.onCloseView = &f;
         if constexpr (std::derived_from<F, OnShutDown>) h.onShutDown = &f;
@@ -157,6 +166,8 @@ class FeatureRegistry {
     // it (nullptr when none did).
     Feature* keyTaker(const KeyEvent& e);
     bool routeMouse(const MouseEvent& e);
+    // Whether a registered feature keeps the key from the program's own use of it.
+    bool keyClaimed(const KeyEvent& e);
     bool routeCommand(std::string_view word);
     // The word to the named feature only; true when it knew the word.
     bool commandTo(std::string_view name, std::string_view word);
@@ -181,6 +192,7 @@ class FeatureRegistry {
         OnTick* onTick = nullptr;
         OnKey* onKey = nullptr;
         OnMouse* onMouse = nullptr;
+        OnKeyClaim* onKeyClaim = nullptr;
         OnCommand* onCommand = nullptr;
         OnCloseView* onCloseView = nullptr;
         OnShutDown* onShutDown = nullptr;

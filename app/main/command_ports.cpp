@@ -141,9 +141,6 @@ bool KeyAdapter::previewPlays() {
     return previews().stretchPlaying || playing().songPlayer().state().EffektVorhoeren || d.running() ||
            d.previewing();
 }
-bool KeyAdapter::visualiserRecording() {
-    return media().visualiser().recording();
-}
 // A bar step by key: the arranger's edge scroll waits again, and the buttons' repeat ends (the
 // key repeats by the keyboard's own repeat).
 void KeyAdapter::resetAutoScroll() {

@@ -254,7 +254,6 @@ class KeyAdapter final : public ui::input::KeyPort, private InputReach {
     bool rubberBandVisible() override;
     int32_t RingTeilZaehler() override;
     bool previewPlays() override;
-    bool visualiserRecording() override;
     void resetAutoScroll() override;
     void refresh() override;
     void WaveImport(int32_t mode) override;

@@ -1,5 +1,6 @@
 // The visualiser page's element commands, plugged into the dispatcher's table while the
-// feature lives: the wave style, colour and picture effect groups and the stereo key send
+// feature lives: its page button (a main page's, which a library sample may be dropped on) and
+// its back button, the wave style, colour and picture effect groups and the stereo key send
 // their keys to the visualiser, the picture buttons hand the user's pictures on, and the
 // take, full screen, picture open and scene buttons go to the page's host; its fade and pace
 // sliders set the visualiser's.
@@ -14,6 +15,7 @@
 #include "app/playback/slider_plugs.h"
 #include "app/ui/commands/object_commands.h"
 #include "app/visualiser_page/visualiser_host.h"
+#include "app/visualiser_page/visualiser_page.h"
 
 namespace yx::visualiser_page {
 
@@ -27,6 +29,7 @@ class VisualiserCommands {
     VisualiserCommands& operator=(const VisualiserCommands&) = delete;
 
   private:
+    void pageButton();
     void sendKey(int32_t key);
     void picture(int32_t i, int32_t key);
     void hostCommand(int32_t onr);

@@ -250,3 +250,45 @@ TEST(FeatureRegistry, AFeatureIsCalledOnlyForTheCapabilitiesItHas) {
     r.activate(ticker);
     EXPECT_FALSE(r.wantsSteadyTicks());
 }
+
+namespace {
+
+// Keeps one key from the program while its flag is up.
+class Claimer : public Feature, public OnKeyClaim {
+  public:
+    Claimer(int32_t vk, bool& up) : vk_(vk), up_(up) {}
+    std::string_view name() const override { return "claimer"; }
+    bool claims(const KeyEvent& e) override { return up_ && e.vk == vk_; }
+
+  private:
+    int32_t vk_;
+    bool& up_;
+};
+
+}  // namespace
+
+TEST(FeatureRegistry, AKeyIsClaimedByARegisteredFeatureActiveOrNot) {
+    constexpr int32_t kClaimedKey = 0x70, kOtherKey = 0x71;
+    V log;
+    bool up = false;
+    Claimer claimer(kClaimedKey, up);
+    Recorder taker("taker", log, true);
+    FeatureRegistry r;
+    r.add(taker);
+    r.activate(taker);
+    log.clear();
+    struct Case {
+        bool registered, up;
+        int32_t vk;
+        bool claimed;
+    };
+    for (const Case& c : {Case{false, true, kClaimedKey, false}, Case{true, false, kClaimedKey, false},
+                          Case{true, true, kOtherKey, false}, Case{true, true, kClaimedKey, true}}) {
+        SCOPED_TRACE(std::to_string(c.registered) + " " + std::to_string(c.up) + " " + std::to_string(c.vk));
+        if (c.registered) r.add(claimer);
+        up = c.up;
+        EXPECT_EQ(r.keyClaimed({.vk = c.vk}), c.claimed);
+        r.remove(claimer);
+    }
+    EXPECT_TRUE(log.empty()) << "a claim is only asked, the key goes to no one";
+}

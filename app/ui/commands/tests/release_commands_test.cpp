@@ -57,6 +57,8 @@ struct Release : CommandFixture {
     int16_t rollOver = 0, preview = 0;
     int64_t lastKey = 0;
     ReleaseCommands release{ReleaseContext{*commands, rack, drag}};
+    // A feature's page button, plugged as the visualiser page plugs its own.
+    core::Connection featurePage = commands->table().plugPageButton(Element::VisualiserButton, "Animatorbild");
     static constexpr int32_t kGroove = 7300, kSound = 2100, kUser = 10300;
 
     Release() {
@@ -162,11 +164,30 @@ TEST_F(Release, DropsOpenTheirPagesWithTheSample) {
     EXPECT_LT(at("SzeneAktivieren(Hauptbild,2)"), at("StretchPlay(neu)"));
     EXPECT_EQ(wert(elementNumber(Element::TimeStretchButton)), 1);
 
+    // A page button lights alone among the main pages' buttons, the table's own and a
+    // feature's, and opens its page.
+    struct PageDrop {
+        Element button;
+        const char* page;
+    };
+    for (const PageDrop& d : {PageDrop{Element::PadsButton, "Padbild"}, PageDrop{Element::VisualiserButton, "Animatorbild"}}) {
+        SCOPED_TRACE(d.page);
+        for (int32_t n : commands->pageButtons()) wert(n) = 1;
+        dragging(kSound);
+        log.clearAll();
+        EXPECT_TRUE(up(d.button));
+        for (int32_t n : commands->pageButtons()) {
+            EXPECT_EQ(wert(n), n == elementNumber(d.button) ? 1 : 0) << n;
+        }
+        EXPECT_TRUE(called(std::string("SzeneAktivieren(") + d.page + ",0)"));
+    }
+    // Unplugged, the feature's button is no page button: a drop on it opens nothing.
+    featurePage.reset();
     dragging(kSound);
     log.clearAll();
-    EXPECT_TRUE(up(Element::PadsButton));
-    EXPECT_EQ(wert(elementNumber(Element::PadsButton)), 1);
-    EXPECT_TRUE(called("SzeneAktivieren(Padbild,0)"));
+    EXPECT_FALSE(up(Element::VisualiserButton));
+    EXPECT_FALSE(called("SzeneAktivieren(Animatorbild,0)"));
+    dragging(kSound);
 
     looks.mask = pageBitNumber(PageBit::Main);
     log.clearAll();
