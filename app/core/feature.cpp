@@ -118,6 +118,13 @@ bool FeatureRegistry::routeCommand(std::string_view word) {
                 [word](Entry& e) { return e.handlers.onCommand && e.handlers.onCommand->command(word); });
 }
 
+void FeatureRegistry::broadcast(std::string_view word) {
+    walk(byInput_, [word](Entry& e) {
+        if (e.handlers.onCommand) e.handlers.onCommand->command(word);
+        return false;
+    });
+}
+
 bool FeatureRegistry::commandTo(std::string_view name, std::string_view word) {
     bool known = false;
     walk(byInput_, [name, word, &known](Entry& e) {

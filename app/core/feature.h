@@ -108,6 +108,11 @@ class OnRelease {
 // The command word of the quit keys (Esc, Alt+F4): a feature whose window is up closes it
 // and knows the word; when none does, the program asks whether to quit.
 inline constexpr std::string_view kCloseWindowCommand = "close window";
+// The stop button's word, which every feature hears once the song has stopped: a feature
+// ends what runs with the song (the visualiser its take).
+inline constexpr std::string_view kStopButtonCommand = "stop button";
+// The disk menu's video export: the feature that makes videos starts one.
+inline constexpr std::string_view kVideoExportCommand = "video export";
 
 // Where a feature stands in each order; lower runs first, equal ranks keep the order of
 // registration.
@@ -169,6 +174,8 @@ class FeatureRegistry {
     // Whether a registered feature keeps the key from the program's own use of it.
     bool keyClaimed(const KeyEvent& e);
     bool routeCommand(std::string_view word);
+    // The word to every feature with commands, active or not (none takes it from the others).
+    void broadcast(std::string_view word);
     // The word to the named feature only; true when it knew the word.
     bool commandTo(std::string_view name, std::string_view word);
     // closeView of every active feature, in shut-down order.

@@ -231,7 +231,6 @@ class SoundAdapter final : public ui::commands::SoundPort, private InputReach {
     void SampleVorhoeren() override;
     bool KonvertFrage() override;
     bool conversionPending() override;
-    void stopVisualiserRecording() override;
     void handHyperSampleAgain() override;
     void clearStretchBatch() override;
     std::string EffektSampleName() override;
@@ -334,7 +333,6 @@ class RackAdapter final : public ui::commands::RackPort, private InputReach {
     void setStretchBatch(bool on) override;
     void queueSelectedForConversion() override;
     void startBatchConversion() override;
-    void AnimatorBefehl(int32_t onr) override;
     bool vocoderOn() override;
     bool robotOn() override;
     bool archiveOn() override;

@@ -21,9 +21,17 @@ int32_t permille(int32_t value) { return kit::roundedOrZero(value * 1000.0 / pla
 
 }  // namespace
 
-VisualiserCommands::VisualiserCommands(ui::commands::ObjectCommands& commands, playback::VisualiserHostCalls& host,
-                                       VisualiserFrontPort& front, VisualiserPagePort& page, bool& escGuard)
-    : commands_(commands), c_(commands.context()), host_(host), front_(front), page_(page), escGuard_(escGuard) {
+VisualiserCommands::VisualiserCommands(core::FeatureRegistry& features, ui::commands::ObjectCommands& commands,
+                                       playback::VisualiserHostCalls& host, VisualiserFrontPort& front,
+                                       VisualiserPagePort& page, bool& escGuard)
+    : features_(features),
+      commands_(commands),
+      c_(commands.context()),
+      host_(host),
+      front_(front),
+      page_(page),
+      escGuard_(escGuard) {
+    features_.add(*this);
     ui::commands::CommandTable& t = commands.table();
     rows_.push_back(t.plugPageButton(E::VisualiserButton, std::string(kPageWord)));
     rows_.push_back(t.plug(E::VisualiserButton, [this](int32_t, const Press&) { pageButton(); }));
@@ -68,6 +76,20 @@ VisualiserCommands::VisualiserCommands(ui::commands::ObjectCommands& commands, p
 
 // The page opens (or closes, when the button goes off): the tools the page does without go
 // off, the other main pages' buttons too, and the time-stretch page closes.
+VisualiserCommands::~VisualiserCommands() { features_.remove(*this); }
+
+bool VisualiserCommands::command(std::string_view word) {
+    if (word == core::kStopButtonCommand) {
+        host_.clearRecording();
+        return true;
+    }
+    if (word == core::kVideoExportCommand) {
+        host_.AnimatorBefehl(kAviExport);
+        return true;
+    }
+    return false;
+}
+
 void VisualiserCommands::pageButton() {
     c_.play.WerkzeugBefehl(core::tool_word::Rilo4Switch);
     c_.play.WerkzeugBefehl(core::tool_word::ArchiveOff);

@@ -292,3 +292,46 @@ TEST(FeatureRegistry, AKeyIsClaimedByARegisteredFeatureActiveOrNot) {
     }
     EXPECT_TRUE(log.empty()) << "a claim is only asked, the key goes to no one";
 }
+
+namespace {
+
+// Notes every word it hears; knows only its own name.
+class Listener : public Feature, public OnCommand {
+  public:
+    Listener(std::string name, V& log) : name_(std::move(name)), log_(log) {}
+    std::string_view name() const override { return name_; }
+    bool command(std::string_view word) override {
+        log_.push_back(name_ + " heard " + std::string(word));
+        return word == name_;
+    }
+
+  private:
+    std::string name_;
+    V& log_;
+};
+
+}  // namespace
+
+TEST(FeatureRegistry, ABroadcastReachesEveryFeatureWithCommandsActiveOrNotWhereARouteStopsAtTheFirstThatKnowsIt) {
+    V log;
+    Listener a("a", log), b("b", log);
+    TickOnly ticker(log);
+    FeatureRegistry r;
+    r.add(a, {.input = 1});
+    r.add(ticker, {.input = 2});
+    r.add(b, {.input = 3});
+    r.activate(b);
+    struct Case {
+        std::string word;
+        bool broadcast;
+        V heard;
+    };
+    for (const Case& c : {Case{"a", true, {"a heard a", "b heard a"}}, Case{"a", false, {"a heard a"}},
+                          Case{"b", false, {"a heard b", "b heard b"}}, Case{"x", true, {"a heard x", "b heard x"}}}) {
+        SCOPED_TRACE(c.word + (c.broadcast ? " to all" : " routed"));
+        log.clear();
+        if (c.broadcast) r.broadcast(c.word);
+        else r.routeCommand(c.word);
+        EXPECT_EQ(log, c.heard);
+    }
+}

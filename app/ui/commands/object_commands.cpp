@@ -426,7 +426,7 @@ void ObjectCommands::registerTransport() {
         c_.looks.BlendFertig();
         c_.play.AllStop(core::stop_word::Normal);
         c_.engine.ADSoff();
-        c_.sound.stopVisualiserRecording();
+        c_.features.broadcast(core::kStopButtonCommand);
     });
     t.add(E::PlayButton, [this](int32_t, const Press&) {
         if (c_.playback.playing()) {

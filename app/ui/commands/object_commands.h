@@ -14,6 +14,7 @@
 #include "app/core/connection.h"
 #include "app/core/edition.h"
 #include "app/core/element_ids.h"
+#include "app/core/feature.h"
 #include "app/core/layout.h"
 #include "app/playback/playback_services.h"
 #include "app/song/song_model.h"
@@ -120,6 +121,7 @@ struct CommandContext {
     WindowPort& window;
     SongViewPort& view;
     SoundPort& sound;
+    core::FeatureRegistry& features;  // hear the words of the buttons and menus they answer
 };
 
 class ObjectCommands {

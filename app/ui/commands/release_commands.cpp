@@ -351,7 +351,7 @@ void ReleaseCommands::presetstart(int16_t Nummer) {
         case 1: c_.release.MixSpeichernUnter(); return;
         case 2: c_.release.WaveImport(1); return;
         case 3: c_.release.WaveExportStarten(); return;
-        case 4: c_.rack.AnimatorBefehl(-2); return;
+        case 4: k.features.routeCommand(core::kVideoExportCommand); return;
         case 5: {
             std::string file;
             if (!c_.release.StartLoadDialog(k.window.text("A_LOAD_PICTURE_TITLE"), k.window.text("A_FILTER_PICTURE"),

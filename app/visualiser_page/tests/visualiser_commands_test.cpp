@@ -45,7 +45,7 @@ struct Commands : ui::commands::testing::CommandFixture {
     std::unique_ptr<VisualiserCommands> visualiser;
     Commands() {
         port.setCallLog(&log);
-        visualiser = std::make_unique<VisualiserCommands>(*commands, port, port, port, escGuard);
+        visualiser = std::make_unique<VisualiserCommands>(features, *commands, port, port, port, escGuard);
     }
 };
 
@@ -151,6 +151,20 @@ TEST_F(Commands, ThePageButtonOpensThePageAloneAndTheBackButtonTheMainPage) {
     commands->OKlick(back);
     EXPECT_EQ(wert(back), 0);
     EXPECT_TRUE(called("SzeneAktivieren(Hauptbild,0)"));
+}
+
+TEST_F(Commands, TheStopButtonEndsTheTakeAndTheDiskMenuStartsTheVideo) {
+    log.clearAll();
+    commands->OKlick(elementNumber(Element::StopButton));
+    EXPECT_TRUE(called("clearRecording"));
+    log.clearAll();
+    EXPECT_TRUE(features.routeCommand(core::kVideoExportCommand));
+    EXPECT_TRUE(called("AnimatorBefehl(-2)"));
+    visualiser.reset();
+    log.clearAll();
+    commands->OKlick(elementNumber(Element::StopButton));
+    EXPECT_FALSE(features.routeCommand(core::kVideoExportCommand)) << "gone with the commands";
+    EXPECT_FALSE(called("clearRecording"));
 }
 
 TEST_F(Commands, EveryNumberOfThePageIsInTheTable) {

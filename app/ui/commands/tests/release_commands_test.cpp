@@ -306,7 +306,7 @@ TEST_F(Release, MenuItemsOfBothMenusReleaseThePadKeysFirst) {
     } cases[] = {
         {2, 0, "WerkzeugBefehl(archiv on)"}, {2, 1, "WebSeiteOeffnen(www.example.org)"}, {1, 0, "MixOeffnen"},
         {1, 1, "MixSpeichernUnter"},         {1, 2, "WaveImport(1)"},                     {1, 3, "WaveExportStarten"},
-        {1, 4, "AnimatorBefehl(-2)"},        {1, 6, "mixloesch(1)"},
+        {1, 4, "word(video export)"},        {1, 6, "mixloesch(1)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);
