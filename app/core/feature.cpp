@@ -109,9 +109,20 @@ bool FeatureRegistry::routeMouse(const MouseEvent& m) {
                 [&m](Entry& e) { return e.active && e.handlers.onMouse && e.handlers.onMouse->mouse(m); });
 }
 
+bool FeatureRegistry::keyClaimed(const KeyEvent& e) {
+    return walk(byInput_, [&e](Entry& entry) { return entry.handlers.onKeyClaim && entry.handlers.onKeyClaim->claims(e); });
+}
+
 bool FeatureRegistry::routeCommand(std::string_view word) {
     return walk(byInput_,
                 [word](Entry& e) { return e.handlers.onCommand && e.handlers.onCommand->command(word); });
+}
+
+void FeatureRegistry::broadcast(std::string_view word) {
+    walk(byInput_, [word](Entry& e) {
+        if (e.handlers.onCommand) e.handlers.onCommand->command(word);
+        return false;
+    });
 }
 
 bool FeatureRegistry::commandTo(std::string_view name, std::string_view word) {

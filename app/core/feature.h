@@ -67,6 +67,14 @@ class OnMouse {
     virtual bool mouse(const MouseEvent&) = 0;
 };
 
+// A key a feature keeps from the program's own use of it (every registered feature is asked,
+// active or not): the visualiser keeps F1 from the help while its page or its take runs.
+class OnKeyClaim {
+  public:
+    virtual ~OnKeyClaim() = default;
+    virtual bool claims(const KeyEvent&) = 0;
+};
+
 // A command word for the feature (every registered feature is asked, active or not); true
 // when it knew the word.
 class OnCommand {
@@ -100,6 +108,11 @@ class OnRelease {
 // The command word of the quit keys (Esc, Alt+F4): a feature whose window is up closes it
 // and knows the word; when none does, the program asks whether to quit.
 inline constexpr std::string_view kCloseWindowCommand = "close window";
+// The stop button's word, which every feature hears once the song has stopped: a feature
+// ends what runs with the song (the visualiser its take).
+inline constexpr std::string_view kStopButtonCommand = "stop button";
+// The disk menu's video export: the feature that makes videos starts one.
+inline constexpr std::string_view kVideoExportCommand = "video export";
 
 // Where a feature stands in each order; lower runs first, equal ranks keep the order of
 // registration.
@@ -137,6 +150,7 @@ class FeatureRegistry {
         if constexpr (std::derived_from<F, OnTick>) h.onTick = &f;
         if constexpr (std::derived_from<F, OnKey>) h.onKey = &f;
         if constexpr (std::derived_from<F, OnMouse>) h.onMouse = &f;
+        if constexpr (std::derived_from<F, OnKeyClaim>) h.onKeyClaim = &f;
         if constexpr (std::derived_from<F, OnCommand>) h.onCommand = &f;
         if constexpr (std::derived_from<F, OnCloseView>) h.onCloseView = &f;
         if constexpr (std::derived_from<F, OnShutDown>) h.onShutDown = &f;
@@ -157,7 +171,11 @@ class FeatureRegistry {
     // it (nullptr when none did).
     Feature* keyTaker(const KeyEvent& e);
     bool routeMouse(const MouseEvent& e);
+    // Whether a registered feature keeps the key from the program's own use of it.
+    bool keyClaimed(const KeyEvent& e);
     bool routeCommand(std::string_view word);
+    // The word to every feature with commands, active or not (none takes it from the others).
+    void broadcast(std::string_view word);
     // The word to the named feature only; true when it knew the word.
     bool commandTo(std::string_view name, std::string_view word);
     // closeView of every active feature, in shut-down order.
@@ -181,6 +199,7 @@ class FeatureRegistry {
         OnTick* onTick = nullptr;
         OnKey* onKey = nullptr;
         OnMouse* onMouse = nullptr;
+        OnKeyClaim* onKeyClaim = nullptr;
         OnCommand* onCommand = nullptr;
         OnCloseView* onCloseView = nullptr;
         OnShutDown* onShutDown = nullptr;

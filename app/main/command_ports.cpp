@@ -100,11 +100,6 @@ bool SoundAdapter::KonvertFrage() {
     return t.KonvertAktiv;
 }
 bool SoundAdapter::conversionPending() { return takes().KonvertAktiv; }
-// The stop button ends the visualiser's recording: the host's flag and the player's copy.
-void SoundAdapter::stopVisualiserRecording() {
-    media().visualiser().clearRecording();
-    playing().songPlayer().setVisualiserRecording(false);
-}
 void SoundAdapter::handHyperSampleAgain() {
     if (!m.hyperSample.empty()) callHyper(p.player, playback::module_member::SetVimsaSample, {m.hyperSample});
 }
@@ -140,9 +135,6 @@ bool KeyAdapter::previewPlays() {
     const playback::DrumsPort& d = drums();
     return previews().stretchPlaying || playing().songPlayer().state().EffektVorhoeren || d.running() ||
            d.previewing();
-}
-bool KeyAdapter::visualiserRecording() {
-    return media().visualiser().recording();
 }
 // A bar step by key: the arranger's edge scroll waits again, and the buttons' repeat ends (the
 // key repeats by the keyboard's own repeat).
@@ -354,9 +346,6 @@ void RackAdapter::queueSelectedForConversion() {
 }
 void RackAdapter::startBatchConversion() {
     takes().startConversion(takes().KonvertListe);
-}
-void RackAdapter::AnimatorBefehl(int32_t onr) {
-    media().visualiser().AnimatorBefehl(onr);
 }
 // The tool switch's own state: a tool button's value says nothing about it.
 bool RackAdapter::vocoderOn() { return p.player.tools().tools().state().vocoderShown; }

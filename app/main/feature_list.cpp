@@ -155,6 +155,7 @@ class ProgramVisualiserPort : public visualiser_page::VisualiserFrontPort,
         parts().player.setVisualiserRecording(on);
         parts().player.setVisualiserFile(base);
     }
+    void recordingOff() override { parts().player.setVisualiserRecording(false); }
     bool startAviExport(const visualiser_page::AviSettings& s, const std::function<void()>& afterFileStart) override {
         return parts().exporter.startAviExport({s.aviFile, s.width, s.height, s.fps}, afterFileStart);
     }

@@ -39,7 +39,7 @@ struct InputBinding::Inside {
           widgets(p, memory),
           commands(ui::commands::CommandContext{p.pages.pages().elements(), p.k.config.ed, p.k.config.layout,
                                                 p.song, p.k.playbackState, p.player, p.engine,
-                                                looks, window, view, sound}),
+                                                looks, window, view, sound, p.k.features}),
           routing(ui::input::RoutingContext{
               commands, widgets, memory.words, startFlags(p.k),
               [this](int32_t onr, const Press& press) { return releases.OUpKlick(onr, press) ? 1 : 0; },

@@ -229,7 +229,6 @@ class SoundAdapter final : public ui::commands::SoundPort, private InputReach {
     void SampleVorhoeren() override;
     bool KonvertFrage() override;
     bool conversionPending() override;
-    void stopVisualiserRecording() override;
     void handHyperSampleAgain() override;
     void clearStretchBatch() override;
     std::string EffektSampleName() override;
@@ -249,7 +248,6 @@ class KeyAdapter final : public ui::input::KeyPort, private InputReach {
     bool rubberBandVisible() override;
     int32_t RingTeilZaehler() override;
     bool previewPlays() override;
-    bool visualiserRecording() override;
     void resetAutoScroll() override;
     void refresh() override;
     void WaveImport(int32_t mode) override;
@@ -330,7 +328,6 @@ class RackAdapter final : public ui::commands::RackPort, private InputReach {
     void setStretchBatch(bool on) override;
     void queueSelectedForConversion() override;
     void startBatchConversion() override;
-    void AnimatorBefehl(int32_t onr) override;
     bool vocoderOn() override;
     bool robotOn() override;
     bool archiveOn() override;

@@ -1,5 +1,6 @@
 #include "app/visualiser_page/visualiser_commands.h"
 
+#include "app/core/command_words.h"
 #include "app/core/element_ids.h"
 #include "platform/kit/numbers.h"
 #include "platform/sys/log.h"
@@ -20,10 +21,21 @@ int32_t permille(int32_t value) { return kit::roundedOrZero(value * 1000.0 / pla
 
 }  // namespace
 
-VisualiserCommands::VisualiserCommands(ui::commands::ObjectCommands& commands, playback::VisualiserHostCalls& host,
-                                       VisualiserFrontPort& front, VisualiserPagePort& page, bool& escGuard)
-    : commands_(commands), c_(commands.context()), host_(host), front_(front), page_(page), escGuard_(escGuard) {
+VisualiserCommands::VisualiserCommands(core::FeatureRegistry& features, ui::commands::ObjectCommands& commands,
+                                       playback::VisualiserHostCalls& host, VisualiserFrontPort& front,
+                                       VisualiserPagePort& page, bool& escGuard)
+    : features_(features),
+      commands_(commands),
+      c_(commands.context()),
+      host_(host),
+      front_(front),
+      page_(page),
+      escGuard_(escGuard) {
+    features_.add(*this);
     ui::commands::CommandTable& t = commands.table();
+    rows_.push_back(t.plugPageButton(E::VisualiserButton, std::string(kPageWord)));
+    rows_.push_back(t.plug(E::VisualiserButton, [this](int32_t, const Press&) { pageButton(); }));
+    rows_.push_back(t.plug(E::VisualiserBack, [this](int32_t onr, const Press&) { commands_.backToMainPage(onr); }));
     struct Group {
         int32_t first, last;
         const char* keys;
@@ -60,6 +72,35 @@ VisualiserCommands::VisualiserCommands(ui::commands::ObjectCommands& commands, p
         const int32_t j = (onr - elementNumber(E::ScenePictureFirst)) % 3;  // 0..2 for pictures 6..8
         picture(6 + j, 117 + j + c_.edition.AnimatorTastenVersatz);
     }));
+}
+
+// The page opens (or closes, when the button goes off): the tools the page does without go
+// off, the other main pages' buttons too, and the time-stretch page closes.
+VisualiserCommands::~VisualiserCommands() { features_.remove(*this); }
+
+bool VisualiserCommands::command(std::string_view word) {
+    if (word == core::kStopButtonCommand) {
+        host_.clearRecording();
+        return true;
+    }
+    if (word == core::kVideoExportCommand) {
+        host_.AnimatorBefehl(kAviExport);
+        return true;
+    }
+    return false;
+}
+
+void VisualiserCommands::pageButton() {
+    c_.play.WerkzeugBefehl(core::tool_word::Rilo4Switch);
+    c_.play.WerkzeugBefehl(core::tool_word::ArchiveOff);
+    commands_.scratchOff();
+    c_.play.WerkzeugBefehl(core::tool_word::Rilo4Off);
+    c_.looks.SzeneAktivieren(kPageWord, 0);
+    const int32_t own = elementNumber(E::VisualiserButton);
+    for (int32_t n : commands_.pageButtons())
+        if (n != own) commands_.wert(n) = 0;
+    if (commands_.wert(own) == 1 && (c_.looks.SeitenMaske() & core::pageBitNumber(core::PageBit::TimeStretch)))
+        c_.looks.SzeneAktivieren("TimeStretchbild", 2);
 }
 
 void VisualiserCommands::hostCommand(int32_t onr) {

@@ -14,8 +14,8 @@ VisualiserFeature::VisualiserFeature(const VisualiserParts& p)
           host_.AnimatorZustandAbfragen();
           return true;
       })),
-      commands_(p.commands, host_, p.host.front, p.host.page, p.scene.state().escGuard),
+      commands_(p.features, p.commands, host_, p.host.front, p.host.page, p.scene.state().escGuard),
       sliders_(p.plugSlider, p.host.front, p.host.program),
-      page_(p.features, p.scene, p.songRecord) {}
+      page_(p.features, p.scene, p.songRecord, [this] { return host_.recording(); }) {}
 
 }  // namespace yx::visualiser_page

@@ -110,6 +110,8 @@ class VisualiserProgramPort {
     virtual void resetByteOffset() = 0;
     // The player's AnimatorAufnahme and AnimatorDatei follow the host's.
     virtual void recordingChanged(bool on, const std::string& base) = 0;
+    // The stop button ended the take: the player's AnimatorAufnahme goes off (its file stays).
+    virtual void recordingOff() = 0;
     // The song export's AVI start: the sound into an intermediate file over the whole song;
     // afterFileStart runs once the output stage writes, before playback starts. False when
     // nothing started.
@@ -136,7 +138,10 @@ class VisualiserHost final : public playback::VisualiserHostCalls {
     void AnimatorAufnahmeStop() override;
     void AnimatorZustandAbfragen() override;
     bool recording() const override { return AnimatorAufnahme; }
-    void clearRecording() override { AnimatorAufnahme = false; }
+    void clearRecording() override {
+        AnimatorAufnahme = false;
+        program_.recordingOff();
+    }
     bool pollRuns() const override { return AnimatorAbfrage; }
 
     bool AnimatorAufnahme = false;

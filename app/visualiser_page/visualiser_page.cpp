@@ -21,8 +21,8 @@ std::string fileNamePart(const std::string& path) {
 }  // namespace
 
 VisualiserPage::VisualiserPage(core::FeatureRegistry& features, ui::scene::PageScene& scene,
-                               SongRecordPort& songRecord)
-    : features_(features), scene_(scene), songRecord_(songRecord) {
+                               SongRecordPort& songRecord, std::function<bool()> takeRuns)
+    : features_(features), scene_(scene), songRecord_(songRecord), takeRuns_(std::move(takeRuns)) {
     features_.add(*this);
     scene_.addPage(*this);
 }
@@ -35,6 +35,11 @@ VisualiserPage::~VisualiserPage() {
 int32_t VisualiserPage::bit() const { return core::pageBitNumber(core::PageBit::Visualiser); }
 
 int32_t VisualiserPage::button() const { return elementNumber(Element::VisualiserButton); }
+
+bool VisualiserPage::claims(const core::KeyEvent& e) {
+    const core::Edition& edition = scene_.edition();
+    return e.vk == kHelpKey && (edition.Vimsa() || edition.Kolbo()) && (shown() || takeRuns_());
+}
 
 void VisualiserPage::closeView() { scene_.services().WerkzeugBefehl(core::tool_word::AnimatorOff); }
 

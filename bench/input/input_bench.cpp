@@ -61,6 +61,7 @@ struct Fixture {
     ui::commands::InputWords words;
     ui::pages::ElementTabelle elements;
     std::vector<Rect> plain;
+    core::FeatureRegistry features;
     std::unique_ptr<ui::commands::ObjectCommands> commands;
     std::unique_ptr<ui::input::MouseRouting> routing;
     bool splash = false, firstActivation = false, startFertig = false;
@@ -81,7 +82,7 @@ struct Fixture {
             plain.push_back({e.Koord[0], e.Koord[1], 20, 20, e.Seiten, e.Typ});
         }
         commands = std::make_unique<ui::commands::ObjectCommands>(ui::commands::CommandContext{
-            elements, edition, layout, song, playback, play, engine, looks, window, view, sound});
+            elements, edition, layout, song, playback, play, engine, looks, window, view, sound, features});
         routing = std::make_unique<ui::input::MouseRouting>(
             ui::input::RoutingContext{*commands, widgets, words, ui::input::runningStartFlags(splash, firstActivation, startFertig), [](int32_t, const ui::commands::Press&) { return 0; },
                                       [](int32_t, int32_t, int32_t, int32_t) { return false; }});

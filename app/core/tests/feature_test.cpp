@@ -250,3 +250,88 @@ TEST(FeatureRegistry, AFeatureIsCalledOnlyForTheCapabilitiesItHas) {
     r.activate(ticker);
     EXPECT_FALSE(r.wantsSteadyTicks());
 }
+
+namespace {
+
+// Keeps one key from the program while its flag is up.
+class Claimer : public Feature, public OnKeyClaim {
+  public:
+    Claimer(int32_t vk, bool& up) : vk_(vk), up_(up) {}
+    std::string_view name() const override { return "claimer"; }
+    bool claims(const KeyEvent& e) override { return up_ && e.vk == vk_; }
+
+  private:
+    int32_t vk_;
+    bool& up_;
+};
+
+}  // namespace
+
+TEST(FeatureRegistry, AKeyIsClaimedByARegisteredFeatureActiveOrNot) {
+    constexpr int32_t kClaimedKey = 0x70, kOtherKey = 0x71;
+    V log;
+    bool up = false;
+    Claimer claimer(kClaimedKey, up);
+    Recorder taker("taker", log, true);
+    FeatureRegistry r;
+    r.add(taker);
+    r.activate(taker);
+    log.clear();
+    struct Case {
+        bool registered, up;
+        int32_t vk;
+        bool claimed;
+    };
+    for (const Case& c : {Case{false, true, kClaimedKey, false}, Case{true, false, kClaimedKey, false},
+                          Case{true, true, kOtherKey, false}, Case{true, true, kClaimedKey, true}}) {
+        SCOPED_TRACE(std::to_string(c.registered) + " " + std::to_string(c.up) + " " + std::to_string(c.vk));
+        if (c.registered) r.add(claimer);
+        up = c.up;
+        EXPECT_EQ(r.keyClaimed({.vk = c.vk}), c.claimed);
+        r.remove(claimer);
+    }
+    EXPECT_TRUE(log.empty()) << "a claim is only asked, the key goes to no one";
+}
+
+namespace {
+
+// Notes every word it hears; knows only its own name.
+class Listener : public Feature, public OnCommand {
+  public:
+    Listener(std::string name, V& log) : name_(std::move(name)), log_(log) {}
+    std::string_view name() const override { return name_; }
+    bool command(std::string_view word) override {
+        log_.push_back(name_ + " heard " + std::string(word));
+        return word == name_;
+    }
+
+  private:
+    std::string name_;
+    V& log_;
+};
+
+}  // namespace
+
+TEST(FeatureRegistry, ABroadcastReachesEveryFeatureWithCommandsActiveOrNotWhereARouteStopsAtTheFirstThatKnowsIt) {
+    V log;
+    Listener a("a", log), b("b", log);
+    TickOnly ticker(log);
+    FeatureRegistry r;
+    r.add(a, {.input = 1});
+    r.add(ticker, {.input = 2});
+    r.add(b, {.input = 3});
+    r.activate(b);
+    struct Case {
+        std::string word;
+        bool broadcast;
+        V heard;
+    };
+    for (const Case& c : {Case{"a", true, {"a heard a", "b heard a"}}, Case{"a", false, {"a heard a"}},
+                          Case{"b", false, {"a heard b", "b heard b"}}, Case{"x", true, {"a heard x", "b heard x"}}}) {
+        SCOPED_TRACE(c.word + (c.broadcast ? " to all" : " routed"));
+        log.clear();
+        if (c.broadcast) r.broadcast(c.word);
+        else r.routeCommand(c.word);
+        EXPECT_EQ(log, c.heard);
+    }
+}

@@ -178,8 +178,6 @@ class SoundPort {
     // A pending tempo-conversion question: asked now; true while it stays pending.
     virtual bool KonvertFrage() = 0;
     virtual bool conversionPending() = 0;
-    // Clears the visualiser's recording flag.
-    virtual void stopVisualiserRecording() = 0;
     // Hands the Hyper tool the sample handed to it before, if any.
     virtual void handHyperSampleAgain() = 0;
     // The time-stretch page's batch mode is cleared.

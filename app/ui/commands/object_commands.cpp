@@ -34,6 +34,15 @@ core::Connection CommandTable::plug(int32_t first, int32_t last, int32_t step, C
     });
 }
 
+core::Connection CommandTable::plugPageButton(int32_t button, std::string dropPage) {
+    const uint64_t number = ++lastPlugged_;
+    pageButtons_.push_back({button, std::move(dropPage), number});
+    return core::Connection([weak = std::weak_ptr<CommandTable*>(self_), number] {
+        if (auto table = weak.lock())
+            std::erase_if((*table)->pageButtons_, [number](const PageButton& b) { return b.plugged == number; });
+    });
+}
+
 const Command* CommandTable::find(int32_t onr) const {
     for (const Row& r : rows_)
         if (onr >= r.first && onr <= r.last && (onr - r.first) % r.step == 0) return &r.command;
@@ -79,6 +88,27 @@ int32_t& ObjectCommands::wert(int32_t onr) {
 void ObjectCommands::passive(int32_t onr) {
     c_.looks.Plotpassiv(onr);
     wert(onr) = 0;
+}
+
+std::vector<int32_t> ObjectCommands::pageButtons() const {
+    std::vector<int32_t> buttons = {elementNumber(E::PadsButton), elementNumber(E::MatrixButton),
+                                    elementNumber(E::MatrixButtonRilo4), elementNumber(E::EffectButton)};
+    for (const CommandTable::PageButton& b : table_.pageButtons()) buttons.push_back(b.button);
+    return buttons;
+}
+
+const std::string* ObjectCommands::dropPage(int32_t button) const {
+    for (const CommandTable::PageButton& b : table_.pageButtons())
+        if (b.button == button) return &b.dropPage;
+    return nullptr;  // not a plugged page button
+}
+
+void ObjectCommands::backToMainPage(int32_t onr) {
+    wert(onr) = 0;
+    c_.looks.BlendFertig();
+    open("Hauptbild");
+    valuesOff({elementNumber(E::MatrixButton), elementNumber(E::MatrixButtonRilo4), elementNumber(E::PadsButton),
+               elementNumber(E::EffectButton)});
 }
 
 void ObjectCommands::valuesOff(std::initializer_list<int32_t> onrs) {
@@ -259,27 +289,8 @@ void ObjectCommands::registerSystemAndPages() {
         if (on(elementNumber(E::TimeStretchButton)) && !(mask() & pageBitNumber(PageBit::Main)))
             c_.looks.SzeneAktivieren("Hauptbild", 2);
     });
-    t.add(E::VisualiserButton, [this](int32_t, const Press&) {
-        c_.play.WerkzeugBefehl(core::tool_word::Rilo4Switch);
-        c_.play.WerkzeugBefehl(core::tool_word::ArchiveOff);
-        scratchOff();
-        c_.play.WerkzeugBefehl(core::tool_word::Rilo4Off);
-        open("Animatorbild");
-        valuesOff({elementNumber(E::MatrixButton), elementNumber(E::MatrixButtonRilo4),
-                   elementNumber(E::PadsButton), elementNumber(E::EffectButton)});
-        if (on(elementNumber(E::VisualiserButton)) && (mask() & pageBitNumber(PageBit::TimeStretch)))
-            close("TimeStretchbild");
-    });
-    Command back = [this](int32_t onr, const Press&) {
-        wert(onr) = 0;
-        c_.looks.BlendFertig();
-        open("Hauptbild");
-        valuesOff({elementNumber(E::MatrixButton), elementNumber(E::MatrixButtonRilo4),
-                   elementNumber(E::PadsButton), elementNumber(E::EffectButton)});
-    };
-    for (int32_t n : {elementNumber(E::PadsBack), elementNumber(E::MatrixBack), elementNumber(E::EffectBack),
-                      elementNumber(E::VisualiserBack)})
-        t.add(n, back);
+    for (int32_t n : {elementNumber(E::PadsBack), elementNumber(E::MatrixBack), elementNumber(E::EffectBack)})
+        t.add(n, [this](int32_t onr, const Press&) { backToMainPage(onr); });
     t.add(E::MixerClose, [this](int32_t, const Press&) {
         wert(elementNumber(E::MixerClose)) = 0;
         c_.play.WerkzeugBefehl(core::tool_word::ArchiveOff);
@@ -415,7 +426,7 @@ void ObjectCommands::registerTransport() {
         c_.looks.BlendFertig();
         c_.play.AllStop(core::stop_word::Normal);
         c_.engine.ADSoff();
-        c_.sound.stopVisualiserRecording();
+        c_.features.broadcast(core::kStopButtonCommand);
     });
     t.add(E::PlayButton, [this](int32_t, const Press&) {
         if (c_.playback.playing()) {

@@ -2,7 +2,7 @@
 // key that stands for a button and several program steps end here with the element's object
 // number. The dispatcher is a table of numbers and ranges; the commands of the system, page,
 // transport, track and sound-group elements are registered here, the effect, drum, editor,
-// time-stretch, visualiser and tool commands plug into the same table.
+// time-stretch and tool commands and those of the features' pages plug into the same table.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include "app/core/connection.h"
 #include "app/core/edition.h"
 #include "app/core/element_ids.h"
+#include "app/core/feature.h"
 #include "app/core/layout.h"
 #include "app/playback/playback_services.h"
 #include "app/song/song_model.h"
@@ -56,6 +57,20 @@ class CommandTable {
     }
     [[nodiscard]] core::Connection plug(int32_t onr, Command c) { return plug(onr, onr, 1, std::move(c)); }
     [[nodiscard]] core::Connection plug(core::Element e, Command c) { return plug(core::elementNumber(e), std::move(c)); }
+    // A main page's button of a part that may go before the table (a feature's page): one of
+    // the main pages' buttons, of which one is lit at a time, and a library sample dropped on
+    // it opens dropPage. It leaves with the connection.
+    [[nodiscard]] core::Connection plugPageButton(int32_t button, std::string dropPage);
+    [[nodiscard]] core::Connection plugPageButton(core::Element button, std::string dropPage) {
+        return plugPageButton(core::elementNumber(button), std::move(dropPage));
+    }
+    struct PageButton {
+        int32_t button;
+        std::string dropPage;
+        uint64_t plugged;
+    };
+    // The plugged page buttons in the order they were plugged.
+    const std::vector<PageButton>& pageButtons() const { return pageButtons_; }
     // The command of a number, or null.
     const Command* find(int32_t onr) const;
     // Every number the table handles, ascending, each once.
@@ -68,6 +83,7 @@ class CommandTable {
         uint64_t plugged = 0;  // the number of a plugged row, 0 for the table's own
     };
     std::vector<Row> rows_;
+    std::vector<PageButton> pageButtons_;
     uint64_t lastPlugged_ = 0;
     // Expires with the table: a connection that outlives it has nothing to remove.
     std::shared_ptr<CommandTable*> self_ = std::make_shared<CommandTable*>(this);
@@ -105,6 +121,7 @@ struct CommandContext {
     WindowPort& window;
     SongViewPort& view;
     SoundPort& sound;
+    core::FeatureRegistry& features;  // hear the words of the buttons and menus they answer
 };
 
 class ObjectCommands {
@@ -123,6 +140,14 @@ class ObjectCommands {
     CommandState state;
     // The element's value (a spare one for a number the page has not).
     int32_t& wert(int32_t onr);
+    // The main pages' buttons, of which one is lit at a time: the table's own and the plugged.
+    std::vector<int32_t> pageButtons() const;
+    // The page a library sample dropped on a plugged page button opens (null for any other).
+    const std::string* dropPage(int32_t button) const;
+    // A page's back button: the main page comes back.
+    void backToMainPage(int32_t onr);
+    // The scratch tool goes off when it is on.
+    void scratchOff();
 
   private:
     void registerSystemAndPages();
@@ -136,7 +161,6 @@ class ObjectCommands {
     void open(const char* page) { c_.looks.SzeneAktivieren(page, 0); }
     void close(const char* page) { c_.looks.SzeneAktivieren(page, 2); }
     void showMenuBelow(int32_t art, int32_t button);
-    void scratchOff();
     void startSong(bool loop);
     void record();
     // Every lit record-arm button but `keep` off: drawn passive, or only its value.

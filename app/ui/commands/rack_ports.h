@@ -1,7 +1,6 @@
-// The playback side's services and flags the effect, drum, editor, time-stretch, visualiser,
-// tool and style commands call. A seam: until the effect rack, the drum machine, the tool
-// hosts and the visualiser host fill it, every call does nothing, is recorded and answers
-// the neutral value.
+// The playback side's services and flags the effect, drum, editor, time-stretch, tool and
+// style commands call. A seam: until the effect rack, the drum machine and the tool hosts
+// fill it, every call does nothing, is recorded and answers the neutral value.
 #pragma once
 
 #include <cstdint>
@@ -55,9 +54,6 @@ class RackPort {
     // Every sample-list entry queues its sample number when selected, else 0.
     virtual void queueSelectedForConversion() = 0;
     virtual void startBatchConversion() = 0;
-
-    // The visualiser host's command of an element (the export menu's AVI start: -2).
-    virtual void AnimatorBefehl(int32_t onr) = 0;
 
     // The tools: the vocoder and the robot voice are shown (the scratch tool: SoundPort::scratchOn).
     virtual bool vocoderOn() = 0;

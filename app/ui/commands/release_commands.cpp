@@ -113,9 +113,27 @@ void ReleaseCommands::takeForEffect(int32_t sample) {
     c_.words.EffektSampleName = trimmed(sampleName(sample));
 }
 
+// A library sample dropped on a main page's button chooses the page (a groove is refused).
+bool ReleaseCommands::droppedOnPageButton(int32_t onr, std::string_view page, bool dragPicture) {
+    CommandContext& k = c_.commands.context();
+    k.play.SofortAus(core::stop_word::None);
+    k.play.WerkzeugBefehl(core::tool_word::Rilo4Off);
+    rollOverOff();
+    if (!dragPicture) return false;
+    k.view.SampiAus();
+    if (isGroove(dragged())) {
+        refuseGroove();
+        return endStep();
+    }
+    for (int32_t n : c_.commands.pageButtons()) wert(n) = n == onr ? 1 : 0;
+    k.looks.SzeneAktivieren(page, 0);
+    return endStep();
+}
+
 bool ReleaseCommands::released(int32_t onr, const Press&) {
     CommandContext& k = c_.commands.context();
     const bool dragPicture = k.view.sampiVisible();
+    if (const std::string* page = c_.commands.dropPage(onr)) return droppedOnPageButton(onr, *page, dragPicture);
     switch (onr) {
         case elementNumber(E::ScratchButton): {
             k.play.SofortAus(core::stop_word::None);
@@ -166,10 +184,8 @@ bool ReleaseCommands::released(int32_t onr, const Press&) {
                 k.song.DrumSpurGeaendert = true;
                 k.song.PlatzierungEinfuegen(k.edition.DrumSpur, k.view.CursorTakt() * kTicksPerBar, sample);
             }
-            wert(elementNumber(E::MatrixButton)) = 1;
-            for (int32_t n : {elementNumber(E::PadsButton), elementNumber(E::EffectButton),
-                              elementNumber(E::VisualiserButton)})
-                wert(n) = 0;
+            for (int32_t n : c_.commands.pageButtons())
+                if (n != elementNumber(E::MatrixButtonRilo4)) wert(n) = n == elementNumber(E::MatrixButton) ? 1 : 0;
             k.view.SampiAus();
             if (k.edition.Vimsa() || k.edition.Rilo4()) {
                 k.window.hourglass();
@@ -184,23 +200,7 @@ bool ReleaseCommands::released(int32_t onr, const Press&) {
             return endStep();
         }
         case elementNumber(E::PadsButton):
-        case elementNumber(E::VisualiserButton): {
-            k.play.SofortAus(core::stop_word::None);
-            k.play.WerkzeugBefehl(core::tool_word::Rilo4Off);
-            rollOverOff();
-            if (!dragPicture) return false;
-            k.view.SampiAus();
-            if (isGroove(dragged())) {
-                refuseGroove();
-                return endStep();
-            }
-            for (int32_t n : {elementNumber(E::PadsButton), elementNumber(E::MatrixButton),
-                              elementNumber(E::MatrixButtonRilo4), elementNumber(E::EffectButton),
-                              elementNumber(E::VisualiserButton)})
-                wert(n) = n == onr ? 1 : 0;
-            k.looks.SzeneAktivieren(onr == elementNumber(E::PadsButton) ? "Padbild" : "Animatorbild", 0);
-            return endStep();
-        }
+            return droppedOnPageButton(onr, "Padbild", dragPicture);
         case elementNumber(E::EffectButton): {
             rollOverOff();
             k.play.SofortAus(core::stop_word::None);
@@ -216,10 +216,7 @@ bool ReleaseCommands::released(int32_t onr, const Press&) {
                 return endStep();
             }
             k.window.hourglass();
-            for (int32_t n : {elementNumber(E::EffectButton), elementNumber(E::MatrixButton),
-                              elementNumber(E::MatrixButtonRilo4), elementNumber(E::PadsButton),
-                              elementNumber(E::VisualiserButton)})
-                wert(n) = n == elementNumber(E::EffectButton) ? 1 : 0;
+            for (int32_t n : c_.commands.pageButtons()) wert(n) = n == elementNumber(E::EffectButton) ? 1 : 0;
             k.looks.refresh();
             takeForEffect(sample);
             k.play.WerkzeugBefehl(core::tool_word::Rilo4Off);
@@ -354,7 +351,7 @@ void ReleaseCommands::presetstart(int16_t Nummer) {
         case 1: c_.release.MixSpeichernUnter(); return;
         case 2: c_.release.WaveImport(1); return;
         case 3: c_.release.WaveExportStarten(); return;
-        case 4: c_.rack.AnimatorBefehl(-2); return;
+        case 4: k.features.routeCommand(core::kVideoExportCommand); return;
         case 5: {
             std::string file;
             if (!c_.release.StartLoadDialog(k.window.text("A_LOAD_PICTURE_TITLE"), k.window.text("A_FILTER_PICTURE"),

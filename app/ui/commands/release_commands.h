@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "app/ui/commands/input_words.h"
 #include "app/ui/commands/object_commands.h"
@@ -106,6 +107,7 @@ class ReleaseCommands {
     void takeForEffect(int32_t sample);
     bool endStep();
     bool released(int32_t onr, const Press& p);
+    bool droppedOnPageButton(int32_t onr, std::string_view page, bool dragPicture);
     bool outside(const Press& p);
 
     ReleaseContext c_;

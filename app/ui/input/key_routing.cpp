@@ -63,11 +63,9 @@ void KeyRouting::keyDown(int32_t& keyCode, int32_t shift) {
     if (keys.rubberBandVisible()) return;
 
     const bool started = flag(c_.flags.StartFertig);
-    const int32_t pages = k.looks.SeitenMaske();
     if (keyCode == kKeySpace && started && space(keyCode)) return;
-    if (keyCode == kKeyF1 &&
-        (!(k.edition.Vimsa() || k.edition.Kolbo()) ||
-         (!(pages & pageBitNumber(PageBit::Visualiser)) && !keys.visualiserRecording()))) {
+    // A feature may keep F1 for itself (the help stays shut then).
+    if (keyCode == kKeyF1 && !c_.features.keyClaimed(core::KeyEvent{keyCode, true, (shift & 1) != 0, (shift & 2) != 0})) {
         k.looks.Plotaktiv(elementNumber(E::HelpButton));
         k.looks.BlendFertig();
         k.play.AllStop(core::stop_word::Normal);

@@ -31,7 +31,6 @@ class KeyPort {
     // Previews and machines that count as playing: the time-stretch preview, the effect
     // preview, the drum pads or groove matrix.
     virtual bool previewPlays() = 0;
-    virtual bool visualiserRecording() = 0;
     virtual void resetAutoScroll() = 0;
     virtual void refresh() = 0;
     virtual void WaveImport(int32_t mode) = 0;

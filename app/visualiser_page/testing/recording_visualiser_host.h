@@ -92,6 +92,7 @@ class RecordingVisualiserHostPort : public VisualiserFrontPort,
     void recordingChanged(bool on, const std::string& base) override {
         invocation("recording", (on ? "1," : "0,") + base);
     }
+    void recordingOff() override { invocation("recording off"); }
     bool startAviExport(const AviSettings& s, const std::function<void()>& afterFileStart) override {
         invocation("startAviExport", s.aviFile);
         (void)afterFileStart;

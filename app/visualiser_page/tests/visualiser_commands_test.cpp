@@ -45,7 +45,7 @@ struct Commands : ui::commands::testing::CommandFixture {
     std::unique_ptr<VisualiserCommands> visualiser;
     Commands() {
         port.setCallLog(&log);
-        visualiser = std::make_unique<VisualiserCommands>(*commands, port, port, port, escGuard);
+        visualiser = std::make_unique<VisualiserCommands>(features, *commands, port, port, port, escGuard);
     }
 };
 
@@ -117,9 +117,59 @@ TEST_F(Commands, KeysAndPictures) {
     EXPECT_TRUE(escGuard);
 }
 
+TEST_F(Commands, ThePageButtonOpensThePageAloneAndTheBackButtonTheMainPage) {
+    const int32_t button = elementNumber(Element::VisualiserButton);
+    const std::vector<int32_t> buttons = commands->pageButtons();
+    EXPECT_NE(std::find(buttons.begin(), buttons.end(), button), buttons.end()) << "a main page's button";
+    ASSERT_NE(commands->dropPage(button), nullptr);
+    EXPECT_EQ(*commands->dropPage(button), "Animatorbild");
+    struct Case {
+        int32_t mask;
+        int32_t buttonValue;
+        bool stretchCloses;
+    };
+    for (const Case& c : {Case{core::pageBitNumber(core::PageBit::Main), 1, false},
+                          Case{core::pageBitNumber(core::PageBit::TimeStretch), 1, true},
+                          Case{core::pageBitNumber(core::PageBit::TimeStretch), 0, false}}) {
+        SCOPED_TRACE(std::to_string(c.mask) + " " + std::to_string(c.buttonValue));
+        for (int32_t n : commands->pageButtons()) wert(n) = 1;
+        wert(button) = c.buttonValue;
+        looks.mask = c.mask;
+        log.clearAll();
+        commands->OKlick(button);
+        EXPECT_LT(at("WerkzeugBefehl(rilo4 switch)"), at("WerkzeugBefehl(archiv off)"));
+        EXPECT_LT(at("WerkzeugBefehl(archiv off)"), at("SzeneAktivieren(Animatorbild,0)"));
+        for (int32_t n : commands->pageButtons()) {
+            if (n == button) continue;
+            EXPECT_EQ(wert(n), 0) << n;
+        }
+        EXPECT_EQ(called("SzeneAktivieren(TimeStretchbild,2)"), c.stretchCloses);
+    }
+    const int32_t back = elementNumber(Element::VisualiserBack);
+    wert(back) = 1;
+    log.clearAll();
+    commands->OKlick(back);
+    EXPECT_EQ(wert(back), 0);
+    EXPECT_TRUE(called("SzeneAktivieren(Hauptbild,0)"));
+}
+
+TEST_F(Commands, TheStopButtonEndsTheTakeAndTheDiskMenuStartsTheVideo) {
+    log.clearAll();
+    commands->OKlick(elementNumber(Element::StopButton));
+    EXPECT_TRUE(called("clearRecording"));
+    log.clearAll();
+    EXPECT_TRUE(features.routeCommand(core::kVideoExportCommand));
+    EXPECT_TRUE(called("AnimatorBefehl(-2)"));
+    visualiser.reset();
+    log.clearAll();
+    commands->OKlick(elementNumber(Element::StopButton));
+    EXPECT_FALSE(features.routeCommand(core::kVideoExportCommand)) << "gone with the commands";
+    EXPECT_FALSE(called("clearRecording"));
+}
+
 TEST_F(Commands, EveryNumberOfThePageIsInTheTable) {
     const std::vector<int32_t> n = commands->table().numbers();
-    for (int32_t want : {685, 691, 692, 694, 700, 702, 711, 713, 715, 717, 719, 725, 729, 731, 735, 741, 745, 1309,
+    for (int32_t want : {34, 685, 691, 692, 694, 700, 702, 711, 713, 715, 717, 719, 725, 729, 731, 735, 737, 741, 745, 1309,
                          1311, 1315, 1320})
         EXPECT_TRUE(std::binary_search(n.begin(), n.end(), want)) << want;
 }
@@ -129,6 +179,9 @@ TEST_F(Commands, TheRowsLeaveWithTheCommands) {
     visualiser.reset();
     EXPECT_LT(commands->table().numbers().size(), withRows);
     EXPECT_EQ(commands->table().find(elementNumber(Element::StereoKey)), nullptr);
+    EXPECT_EQ(commands->dropPage(elementNumber(Element::VisualiserButton)), nullptr);
+    const std::vector<int32_t> buttons = commands->pageButtons();
+    EXPECT_EQ(std::find(buttons.begin(), buttons.end(), elementNumber(Element::VisualiserButton)), buttons.end());
     log.clearAll();
     commands->OKlick(elementNumber(Element::VisualiserDeleteTake));
     EXPECT_FALSE(called("AnimatorBefehl(715)"));

@@ -177,6 +177,15 @@ TEST_F(VisualiserHostTest, AStopInsideAPlayButtonStartKeepsTheRecordingArmed) {
     EXPECT_FALSE(host.AnimatorAufnahme);
 }
 
+TEST_F(VisualiserHostTest, TheStopButtonEndsTheTakesFlagHereAndInThePlayer) {
+    switchRecordOn();
+    ASSERT_TRUE(host.recording());
+    port.log.clearAll();
+    host.clearRecording();
+    EXPECT_FALSE(host.recording());
+    EXPECT_EQ(port.calls(), std::vector<std::string>{"recording off"}) << "the record itself ends with the song";
+}
+
 TEST_F(VisualiserHostTest, DeleteRecordStopsRecordingAndShowsWhatIsLeft) {
     switchRecordOn();
     host.AnimatorBefehl(core::elementNumber(core::Element::VisualiserDeleteTake));

@@ -33,7 +33,7 @@ class VisualiserPageTest : public PageSceneFixture {
   protected:
     void SetUp() override {
         PageSceneFixture::SetUp();
-        page = std::make_unique<VisualiserPage>(features, *scene, songRecord);
+        page = std::make_unique<VisualiserPage>(features, *scene, songRecord, [this] { return takeRuns; });
     }
     void TearDown() override {
         page.reset();
@@ -45,6 +45,7 @@ class VisualiserPageTest : public PageSceneFixture {
     }
     core::FeatureRegistry features;
     SongRecord songRecord{log};
+    bool takeRuns = false;
     std::unique_ptr<VisualiserPage> page;
 };
 
@@ -84,6 +85,29 @@ TEST_F(VisualiserPageTest, TheViewGoesWithThePageOrAtTheShutDown) {
     log.clearAll();
     features.closeViews();
     EXPECT_EQ(log.lineList(), std::vector<std::string>{"WerkzeugBefehl(Animator off)"});
+}
+
+TEST_F(VisualiserPageTest, TheEditionsPlayedByKeysKeepF1FromTheHelpWhileThePageShowsOrATakeRuns) {
+    constexpr int32_t kF1 = 112, kF2 = 113;
+    struct Case {
+        core::EditionKind edition;
+        bool shown, take;
+        bool claimed;
+    };
+    for (const Case& c : {Case{core::EditionKind::Vimsa, true, false, true}, Case{core::EditionKind::Kolbo, false, true, true},
+                          Case{core::EditionKind::Kolbo, false, false, false}, Case{core::EditionKind::Rilo3, true, true, false}}) {
+        SCOPED_TRACE(static_cast<int>(c.edition));
+        ed.Kind = c.edition;
+        if (c.shown) {
+            showPage();
+        } else {
+            wert(elementNumber(Element::PadsButton)) = 1;
+            scene->SzeneAktivieren("Padbild", 0);
+        }
+        takeRuns = c.take;
+        EXPECT_EQ(features.keyClaimed({.vk = kF1}), c.claimed);
+        EXPECT_FALSE(features.keyClaimed({.vk = kF2})) << "only F1";
+    }
 }
 
 }  // namespace

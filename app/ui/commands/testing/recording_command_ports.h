@@ -164,7 +164,6 @@ class RecordingSoundPort : public SoundPort, public core::testing::RecordingSeam
     void SampleVorhoeren() override { invocation("SampleVorhoeren"); }
     bool KonvertFrage() override { return false; }
     bool conversionPending() override { return false; }
-    void stopVisualiserRecording() override { invocation("AnimatorAufnahmeAus"); }
     void handHyperSampleAgain() override { invocation("SetVimsaSample"); }
     void clearStretchBatch() override { invocation("StapelAus"); }
     std::string EffektSampleName() override { return {}; }

@@ -42,7 +42,6 @@ class RecordingRackPort : public RackPort, public core::testing::RecordingSeam {
     void setStretchBatch(bool on) override { invocation("Stapel", on ? "1" : "0"); }
     void queueSelectedForConversion() override { invocation("KonvertListe"); }
     void startBatchConversion() override { invocation("StapelStart"); }
-    void AnimatorBefehl(int32_t onr) override { invocation("AnimatorBefehl", std::to_string(onr)); }
     bool vocoderOn() override { return false; }
     bool robotOn() override { return false; }
     bool archiveOn() override { return false; }

@@ -146,6 +146,21 @@ struct CommandFixture : ::testing::Test {
     FakeWindow window;
     FakeView view;
     FakeSound sound;
+    core::FeatureRegistry features;
+    // A feature that notes every word the commands send the features ("word(...)").
+    class WordLog : public core::Feature, public core::OnCommand {
+      public:
+        explicit WordLog(core::CallLog& log) : log_(log) {}
+        std::string_view name() const override { return "word log"; }
+        bool command(std::string_view word) override {
+            log_.enter("word(" + std::string(word) + ")");
+            return false;
+        }
+
+      private:
+        core::CallLog& log_;
+    };
+    WordLog words{log};
     std::unique_ptr<ObjectCommands> commands;
 
     CommandFixture() {
@@ -156,8 +171,9 @@ struct CommandFixture : ::testing::Test {
         song.Header.Pan.assign(33, 128);
         song.Header.Mute.assign(33, 0);
         song.Header.Solo.assign(33, 0);
+        features.add(words);
         commands = std::make_unique<ObjectCommands>(
-            CommandContext{elements, edition, layout, song, playback, play, engine, looks, window, view, sound});
+            CommandContext{elements, edition, layout, song, playback, play, engine, looks, window, view, sound, features});
     }
 
     // Places an element (page coordinates) on pages with a type.

@@ -92,7 +92,7 @@ TEST_F(Commands, RewindRestartsARunningSongAndOnlyMovesTheCursorWhenStopped) {
     playback.NeustartMarke = 0;
     commands->OKlick(elementNumber(Element::StopButton));
     ASSERT_FALSE(playback.playing());
-    EXPECT_TRUE(called("ADSoff"));
+    EXPECT_LT(at("ADSoff"), at("word(stop button)")) << "the features hear the stop once the song stopped";
     log.clearAll();
     commands->OKlick(elementNumber(Element::RewindButton));
     EXPECT_TRUE(called("TaktAufNull"));

@@ -56,6 +56,8 @@ struct Release : CommandFixture {
     FakeRelease drag;
     InputWords words;
     ReleaseCommands release{ReleaseContext{*commands, rack, drag, words}};
+    // A feature's page button, plugged as the visualiser page plugs its own.
+    core::Connection featurePage = commands->table().plugPageButton(Element::VisualiserButton, "Animatorbild");
     static constexpr int32_t kGroove = 7300, kSound = 2100, kUser = 10300;
 
     Release() {
@@ -158,11 +160,30 @@ TEST_F(Release, DropsOpenTheirPagesWithTheSample) {
     EXPECT_LT(at("SzeneAktivieren(Hauptbild,2)"), at("StretchPlay(neu)"));
     EXPECT_EQ(wert(elementNumber(Element::TimeStretchButton)), 1);
 
+    // A page button lights alone among the main pages' buttons, the table's own and a
+    // feature's, and opens its page.
+    struct PageDrop {
+        Element button;
+        const char* page;
+    };
+    for (const PageDrop& d : {PageDrop{Element::PadsButton, "Padbild"}, PageDrop{Element::VisualiserButton, "Animatorbild"}}) {
+        SCOPED_TRACE(d.page);
+        for (int32_t n : commands->pageButtons()) wert(n) = 1;
+        dragging(kSound);
+        log.clearAll();
+        EXPECT_TRUE(up(d.button));
+        for (int32_t n : commands->pageButtons()) {
+            EXPECT_EQ(wert(n), n == elementNumber(d.button) ? 1 : 0) << n;
+        }
+        EXPECT_TRUE(called(std::string("SzeneAktivieren(") + d.page + ",0)"));
+    }
+    // Unplugged, the feature's button is no page button: a drop on it opens nothing.
+    featurePage.reset();
     dragging(kSound);
     log.clearAll();
-    EXPECT_TRUE(up(Element::PadsButton));
-    EXPECT_EQ(wert(elementNumber(Element::PadsButton)), 1);
-    EXPECT_TRUE(called("SzeneAktivieren(Padbild,0)"));
+    EXPECT_FALSE(up(Element::VisualiserButton));
+    EXPECT_FALSE(called("SzeneAktivieren(Animatorbild,0)"));
+    dragging(kSound);
 
     looks.mask = pageBitNumber(PageBit::Main);
     log.clearAll();
@@ -281,7 +302,7 @@ TEST_F(Release, MenuItemsOfBothMenusReleaseThePadKeysFirst) {
     } cases[] = {
         {2, 0, "WerkzeugBefehl(archiv on)"}, {2, 1, "WebSeiteOeffnen(www.example.org)"}, {1, 0, "MixOeffnen"},
         {1, 1, "MixSpeichernUnter"},         {1, 2, "WaveImport(1)"},                     {1, 3, "WaveExportStarten"},
-        {1, 4, "AnimatorBefehl(-2)"},        {1, 6, "mixloesch(1)"},
+        {1, 4, "word(video export)"},        {1, 6, "mixloesch(1)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);

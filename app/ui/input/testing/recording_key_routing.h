@@ -17,7 +17,6 @@ class RecordingKeyPort : public KeyPort, public core::testing::RecordingSeam {
     bool rubberBandVisible() override { return false; }
     int32_t RingTeilZaehler() override { return 0; }
     bool previewPlays() override { return false; }
-    bool visualiserRecording() override { return false; }
     void resetAutoScroll() override { invocation("AutoScrollAus"); }
     void refresh() override { invocation("Refresh"); }
     void WaveImport(int32_t mode) override { invocation("WaveImport", std::to_string(mode)); }

@@ -3,6 +3,7 @@
 // shortcuts.
 #include "app/ui/input/key_routing.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "app/core/command_words.h"
@@ -37,13 +38,12 @@ const std::string kDeleteSelectedBox = core::testing::boxRow(
 
 class FakeKeys : public RecordingKeyPort {
   public:
-    bool log = false, band = false, preview = false, visRec = false;
+    bool log = false, band = false, preview = false;
     int32_t parts = 0, bar = 0, copiedTrack = 5;
     bool logOn() override { return log; }
     bool rubberBandVisible() override { return band; }
     int32_t RingTeilZaehler() override { return parts; }
     bool previewPlays() override { return preview; }
-    bool visualiserRecording() override { return visRec; }
     int32_t playBar() override { return bar; }
     int32_t ErsteKopierteSpur() override { return copiedTrack; }
 };
@@ -60,9 +60,10 @@ class ToolPlay : public playback::RecordingPlaybackServices {
     }
 };
 
-// A page registered as a feature: it takes the keys it is given while active, and closes its
-// window on the quit keys' word while the window is up.
-class KeyPage : public core::Feature, public core::OnKey, public core::OnCommand {
+// A page registered as a feature: it takes the keys it is given while active, closes its
+// window on the quit keys' word while the window is up, and keeps the keys it claims from the
+// program, active or not.
+class KeyPage : public core::Feature, public core::OnKey, public core::OnCommand, public core::OnKeyClaim {
   public:
     std::string_view name() const override { return "KeyPage"; }
     bool key(const core::KeyEvent& e) override {
@@ -74,7 +75,10 @@ class KeyPage : public core::Feature, public core::OnKey, public core::OnCommand
         windowUp = false;
         return true;
     }
-    std::vector<int32_t> keys;
+    bool claims(const core::KeyEvent& e) override {
+        return std::find(claimed.begin(), claimed.end(), e.vk) != claimed.end();
+    }
+    std::vector<int32_t> keys, claimed;
     bool takesKeys = false, windowUp = false;
 };
 
@@ -329,20 +333,21 @@ TEST_F(Keys, HelpImportAndNothingPastThemBeforeTheStartIsDone) {
     EXPECT_LT(at("AllStop(Normal)"), at("Hilfe"));
     EXPECT_EQ(wert(elementNumber(Element::HelpButton)), 0);
 
+    // A feature that claims F1 keeps the help shut; its other keys leave F1 alone.
+    KeyPage page;
+    features.add(page);
     struct Case {
-        core::EditionKind art;
-        int32_t mask;
-        bool recording, help;
-    } cases[] = {{core::EditionKind::Vimsa, 1024, false, false}, {core::EditionKind::Kolbo, 1, true, false},
-                 {core::EditionKind::Kolbo, 1, false, true},     {core::EditionKind::Rilo3, 1024, true, true}};
+        std::vector<int32_t> claimed;
+        bool help;
+    } cases[] = {{{}, true}, {{kKeyF1}, false}, {{kKeyI}, true}};
     for (const Case& c : cases) {
-        edition.Kind = c.art;
-        looks.mask = c.mask;
-        keys.visRec = c.recording;
+        page.claimed = c.claimed;
         log.clearAll();
         down(kKeyF1);
-        EXPECT_EQ(called("Hilfe"), c.help) << static_cast<int>(c.art) << " " << c.mask;
+        EXPECT_EQ(called("Hilfe"), c.help) << c.claimed.size();
+        EXPECT_TRUE(page.keys.empty()) << "the page is not active: the key is only claimed";
     }
+    features.remove(page);
     looks.mask = pageBitNumber(PageBit::Main);
     for (int32_t shift : {0, 1, 2, 4}) {
         log.clearAll();
