@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
@@ -27,10 +28,27 @@ namespace yx::fuzzing {
     std::abort();
 }
 
+// The harness's private folder, removed with everything in it when the process ends
+// normally (the replay returns from main, libFuzzer ends through exit).
+class HarnessFolder {
+  public:
+    explicit HarnessFolder(std::string path) : path_(std::move(path)) {}
+    ~HarnessFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    HarnessFolder(const HarnessFolder&) = delete;
+    HarnessFolder& operator=(const HarnessFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
 // Maps "c:" to a new private folder under the system's temp folder (once per process) and
 // makes the given Windows folders in it. The native root.
 inline const std::string& harnessRoot(const char* name, std::initializer_list<const char*> folders = {}) {
-    static const std::string root = [&] {
+    static const HarnessFolder root([&] {
         std::error_code ec;
         const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
         if (ec) harnessFailed("no temp folder");
@@ -40,8 +58,8 @@ inline const std::string& harnessRoot(const char* name, std::initializer_list<co
         for (const char* folder : folders)
             if (!sys::createFolderTree(folder) || !sys::folderExists(folder)) harnessFailed(folder);
         return pattern;
-    }();
-    return root;
+    }());
+    return root.path();
 }
 
 // The bytes as the whole file at a Windows path, created or replaced.

@@ -43,7 +43,8 @@ TSAN_BUILD=$!
 
 phase "all tests (address, undefined)"
 ASAN_TESTS=0
-# The command tour (label command_tour) runs outside CI: see docs/design.md, "The command tour".
+# The command tour (label command_tour) is not part of this suite: CI runs it after the run
+# command, on that release build (.ci/run, scripts/tour.sh; docs/design.md, "The command tour").
 (cd build/asan && ctest -j "$JOBS" --timeout 600 -LE command_tour) || ASAN_TESTS=1
 
 phase "waiting for the thread sanitizer build"

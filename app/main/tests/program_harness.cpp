@@ -1,8 +1,12 @@
 #include "app/main/tests/program_harness.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -10,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -165,13 +170,69 @@ int watchedRun(const std::vector<std::string>& options, const ProgramParts& part
     return runProgram(options, parts, hooks);
 }
 
+// The copies' folders are named after the test process that made them ("yx-program-<pid>-…"):
+// a copy is removed by its owner when the test or the test program ends, but a test program
+// that does not end normally (ended at its time limit, or by the stuck-run watch) leaves its
+// copies behind. The first copy of every test program removes those of processes that have
+// ended; a process that still runs (another test program beside this one) keeps its own.
+constexpr std::string_view kCopyPrefix = "yx-program-";
+
+void removeCopiesOfEndedProcesses(const fs::path& temp) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(temp, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(kCopyPrefix)) continue;
+        const char* digits = name.c_str() + kCopyPrefix.size();
+        char* end = nullptr;
+        const long owner = std::strtol(digits, &end, 10);
+        if (end == digits || *end != '-' || owner <= 0) continue;  // not named after a process
+        if (::kill(static_cast<pid_t>(owner), 0) != 0 && errno == ESRCH) {
+            std::error_code removal;
+            fs::remove_all(entry.path(), removal);
+        }
+    }
+}
+
 std::string newTempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "yx-program-XXXXXX").string();
+    std::error_code ec;
+    const fs::path temp = fs::temp_directory_path(ec);
+    if (ec) return {};
+    static const bool swept = [&temp] {
+        removeCopiesOfEndedProcesses(temp);
+        return true;
+    }();
+    (void)swept;
+    std::string pattern = (temp / (std::string(kCopyPrefix) + std::to_string(::getpid()) + "-XXXXXX")).string();
     return mkdtemp(pattern.data()) == nullptr ? std::string() : pattern;
 }
 
-// The system folder and class registry after one first start of the stage, made once per test
-// program: the start copies and registers every component, and that is most of a start's work.
+// A lock on a file of the build folder, held while the object lives (an empty object when
+// the file cannot be opened: the state is then made for this process alone).
+class FileLock {
+  public:
+    FileLock(int fd, int how) : fd_(fd) {
+        if (fd_ >= 0)
+            while (::flock(fd_, how) != 0 && errno == EINTR) {
+            }
+    }
+    ~FileLock() {
+        if (fd_ >= 0) ::flock(fd_, LOCK_UN);
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+  private:
+    int fd_;
+};
+
+// The system folder and class registry after one first start of the stage: the start copies
+// and registers every component, and that is most of a first start's work. The test programs
+// that run at the same time (CTest's parallel entries) share one such state in the temp folder,
+// made by the first of them; the last one to end removes it. Two locks on files beside the
+// stage order this: the maker lock, held exclusively while the state is made or removed and
+// shared while a copy takes from it; the users lock, held shared by every test program that has
+// taken the state, from then until it ends. A state left half made (its test program ended
+// during the installing start), or made from an earlier build of the stage, is made again.
 class InstalledState {
   public:
     static const InstalledState& get() {
@@ -180,11 +241,25 @@ class InstalledState {
     }
     ~InstalledState() {
         std::error_code ec;
-        if (!root_.empty()) fs::remove_all(root_, ec);
+        if (!shared()) {
+            if (!root_.empty()) fs::remove_all(root_, ec);
+            return;
+        }
+        {
+            const FileLock making(makerFd_, LOCK_EX);
+            // Nobody else holds the users lock: no other test program uses the state any more.
+            if (::flock(usersFd_, LOCK_EX | LOCK_NB) == 0) fs::remove_all(root_, ec);
+        }
+        ::close(usersFd_);
+        ::close(makerFd_);
     }
+    InstalledState(const InstalledState&) = delete;
+    InstalledState& operator=(const InstalledState&) = delete;
+
     bool ready() const { return ready_; }
     // Lays the installed system folder and registry over a fresh copy of the stage.
     bool applyTo(const fs::path& copy) const {
+        const FileLock taking(makerFd_, LOCK_SH);
         const fs::path from = root_;
         std::error_code ec;
         fs::remove_all(copy / "WINDOWS" / "SYSTEM", ec);
@@ -194,9 +269,42 @@ class InstalledState {
     }
 
   private:
+    // Written into the state once it is complete: which build of the stage it was made from.
+    static constexpr const char* kMadeFrom = "installed-from";
+
     InstalledState() {
-        root_ = newTempFolder();
-        if (root_.empty() || !copyTree(YX_STAGE_DIR, root_)) return;
+        const fs::path build = fs::path(YX_STAGE_DIR).parent_path();
+        makerFd_ = ::open((build / "program-install.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        usersFd_ = ::open((build / "program-install.users").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        std::error_code ec;
+        const fs::path temp = fs::temp_directory_path(ec);
+        if (ec) return;
+        if (!shared()) {
+            // Without the locks the state is this process's own, removed at its end.
+            for (int* fd : {&makerFd_, &usersFd_}) {
+                if (*fd >= 0) ::close(*fd);
+                *fd = -1;
+            }
+            root_ = newTempFolder();
+            ready_ = !root_.empty() && make();
+            return;
+        }
+        root_ = (temp / "yx-installed-stage").string();
+        const FileLock making(makerFd_, LOCK_EX);
+        while (::flock(usersFd_, LOCK_SH) != 0 && errno == EINTR) {
+        }
+        if (madeFrom() == stageBuild() && !stageBuild().empty()) {
+            ready_ = true;
+            return;
+        }
+        fs::remove_all(root_, ec);
+        ready_ = fs::create_directory(root_, ec) && make();
+        if (ready_) std::ofstream(fs::path(root_) / kMadeFrom, std::ios::binary) << stageBuild();
+    }
+
+    // The installing first start on a copy of the stage in root_.
+    bool make() const {
+        if (!copyTree(YX_STAGE_DIR, root_)) return false;
         std::error_code ec;
         fs::remove(fs::path(root_) / "Yaxo" / "Yaxo" / "logo.wav", ec);  // no splash to wait for
         ProgramHooks hooks;
@@ -206,10 +314,32 @@ class InstalledState {
             asked = true;
         });
         const std::vector<std::string> options = {"--root", root_, "--headless"};
-        ready_ = watchedRun(options, ownParts(), hooks, root_) == 0;
-        if (!ready_) std::fprintf(stderr, "stage copy: the installing first start failed\n");
+        const bool made = watchedRun(options, ownParts(), hooks, root_) == 0;
+        if (!made) std::fprintf(stderr, "stage copy: the installing first start failed\n");
+        return made;
     }
+
+    // The build of the stage: its class registry is written again whenever the stage is laid
+    // out anew (every component registered), so its time and size tell one build from another.
+    static std::string stageBuild() {
+        const fs::path registry = fs::path(YX_STAGE_DIR) / "registry" / "HKCR";
+        std::error_code ec;
+        const auto written = fs::last_write_time(registry, ec);
+        if (ec) return {};
+        const auto size = fs::file_size(registry, ec);
+        if (ec) return {};
+        return std::to_string(written.time_since_epoch().count()) + " " + std::to_string(size);
+    }
+    bool shared() const { return makerFd_ >= 0 && usersFd_ >= 0; }
+    std::string madeFrom() const {
+        std::ifstream in(fs::path(root_) / kMadeFrom, std::ios::binary);
+        std::string line;
+        std::getline(in, line);
+        return line;
+    }
+
     std::string root_;
+    int makerFd_ = -1, usersFd_ = -1;
     bool ready_ = false;
 };
 

@@ -26,8 +26,8 @@ enum class Jingle { Left, Kept };
 class StageCopy {
   public:
     // Copies the build's stage into a new temporary folder. An installed copy takes the system
-    // folder and the class registry from one first start per test program, made on a copy of
-    // its own the first time it is asked for.
+    // folder and the class registry from one first start on a copy of its own, made the first
+    // time it is asked for and shared by the test programs that run at the same time.
     explicit StageCopy(StartKind start = StartKind::Installed, Jingle jingle = Jingle::Left);
     ~StageCopy();
     StageCopy(const StageCopy&) = delete;

@@ -36,6 +36,8 @@ class ComRoot : public ::testing::Test {
     void TearDown() override {
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
+        // The children of the test's death tests have ended by now, their folders with them.
+        removeRootsOfEndedProcesses(root_.parent_path());
     }
     static std::string native(const std::string& windowsPath) { return sys::toNative(windowsPath).value_or(""); }
     // Places a file the test only reads and never changes: a hard link where the file system
@@ -63,7 +65,8 @@ class ComRoot : public ::testing::Test {
   private:
     static constexpr const char* kRootPrefix = "yx_com_test_";
     // A test that ends its process (a death test's child runs the set-up again, then dies)
-    // leaves its folder behind; the next set-up removes the folders of processes that ended.
+    // leaves its folder behind; the test's own tear-down, and every later set-up, removes the
+    // folders of processes that ended.
     static void removeRootsOfEndedProcesses(const std::filesystem::path& temp) {
         std::error_code ec;
         const std::string prefix = kRootPrefix;
