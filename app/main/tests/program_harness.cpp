@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string_view>
 #include <system_error>
@@ -289,7 +290,10 @@ class InstalledState {
             ready_ = !root_.empty() && make();
             return;
         }
-        root_ = (temp / "yx-installed-stage").string();
+        // Named after the build, so builds that share a temp folder (test programs started by
+        // hand, without the suite's own temp folder) never take each other's state.
+        const std::string buildKey = std::to_string(std::hash<std::string>{}(build.string()));
+        root_ = (temp / ("yx-installed-stage-" + buildKey)).string();
         const FileLock making(makerFd_, LOCK_EX);
         while (::flock(usersFd_, LOCK_SH) != 0 && errno == EINTR) {
         }
