@@ -11,6 +11,8 @@
 #                                        libFuzzer target under YX_FUZZ, corpus replay test otherwise
 #   yx_hot_code(target .. [SOURCES ..])  code the tests spend their time in: -O1 in the
 #                                        sanitizer Debug build
+#   yx_library_pch()                     every library reuses one precompiled header of the
+#                                        standard headers (called once, after every folder)
 #   yx_test_cost(test default)           an entry's measured seconds as its COST
 
 macro(yx_setup_toolchain)
@@ -366,7 +368,8 @@ function(yx_hot_code)
   endif()
   cmake_parse_arguments(H "" "" "SOURCES" ${ARGN})
   if(H_SOURCES)
-    set_source_files_properties(${H_SOURCES} PROPERTIES COMPILE_OPTIONS -O1 SKIP_UNITY_BUILD_INCLUSION ON)
+    set_source_files_properties(${H_SOURCES} PROPERTIES COMPILE_OPTIONS -O1 SKIP_UNITY_BUILD_INCLUSION ON
+      SKIP_PRECOMPILE_HEADERS ON)
   endif()
   foreach(target IN LISTS H_UNPARSED_ARGUMENTS)
     target_compile_options(${target} PRIVATE -O1)
@@ -377,4 +380,38 @@ function(yx_hot_code)
       set_target_properties(${target} PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
     endif()
   endforeach()
+endfunction()
+
+# The standard headers most library sources include. A library unit parses them from one
+# precompiled header instead of once per unit (a third or more of a small unit's front end).
+set(YX_STD_PCH_HEADERS <algorithm> <array> <atomic> <cmath> <cstdint> <cstdio> <cstring>
+  <functional> <map> <memory> <mutex> <optional> <span> <string> <string_view> <vector>)
+
+# Every library compiled with the build's common flags reuses the precompiled standard
+# headers of yx_std_pch, a library compiled with those same flags. GCC refuses a header made
+# under other options, so a library with options of its own (another optimisation level, other
+# floating-point rules) and single sources with options of their own keep parsing the headers.
+function(yx_library_pch)
+  add_library(yx_std_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/std_pch.cpp)
+  target_precompile_headers(yx_std_pch PRIVATE ${YX_STD_PCH_HEADERS})
+  get_target_property(common_options yx_std_pch COMPILE_OPTIONS)
+  set(folders ${PROJECT_SOURCE_DIR})
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(children DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${children})
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(NOT type MATCHES "^(STATIC|SHARED|MODULE)_LIBRARY$" OR target STREQUAL "yx_std_pch")
+        continue()
+      endif()
+      get_target_property(options ${target} COMPILE_OPTIONS)
+      get_target_property(own_pch ${target} PRECOMPILE_HEADERS)
+      get_target_property(pch_from ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+      if(options STREQUAL common_options AND NOT own_pch AND NOT pch_from)
+        target_precompile_headers(${target} REUSE_FROM yx_std_pch)
+      endif()
+    endforeach()
+  endwhile()
 endfunction()
