@@ -380,8 +380,8 @@ int Main(StartContext& k) {
         // window up a while after it is shown (longer on a loaded machine), and a frame
         // presented before that is lost until the loading is done.
         f.messageQueue();
-        f.untilShown(kSplashOnScreenBoundMs);
-        const int64_t splashShown = k.clockSvc->now();
+        bool onScreen = f.untilShown(kSplashOnScreenBoundMs);
+        int64_t splashShown = k.clockSvc->now();
         if (SplashAbfrage(k)) return EndSequence(k);
         k.tableSet->create(k.config.ed);
         FLoad2(k);
@@ -391,6 +391,8 @@ int Main(StartContext& k) {
         const int64_t logo = k.soundSvc->lengthMs(k.config.ProgrammPfad + "logo.wav");
         while (k.startup.SplashAktiv && k.clockSvc->now() < splashShown + logo && !f.sessionEnds()) {
             f.messageQueue();
+            // A display slower than the bound puts the splash up later: its time counts from then.
+            if (!onScreen && (onScreen = f.untilShown(0))) splashShown = k.clockSvc->now();
             k.clockSvc->pauses(kSplashPollMs);
             if (SplashAbfrage(k)) return EndSequence(k);
         }

@@ -71,7 +71,8 @@ TEST(SimplePlayer, PlaysAFileByItself) {
 }
 
 // What the simple player makes audible of a file, from the device's recording: its level in
-// dB below full scale (-inf for silence) and its pitch from the rising zero crossings.
+// dB below full scale while it sounds (-inf for silence) and its pitch from the rising zero
+// crossings.
 struct Heard {
     double levelDb = -INFINITY;
     double hz = 0;
@@ -91,17 +92,26 @@ Heard playOnce(const char* fileName) {
     EXPECT_EQ(PStop(), 0);
     EXPECT_EQ(PClose(), 0);
     const std::vector<int16_t> rec = snd::virtualBackend().takeRecorded();
+    // The device's clock runs from PStart on, and the file sounds once the engine thread has
+    // rendered its start, later on a loaded machine: the level is the file's from its first
+    // sounding frame to its last.
+    size_t from = 0, to = 0;  // left-channel samples [from, to)
+    for (size_t i = 0; i < rec.size(); i += 2) {
+        if (rec[i] == 0) continue;
+        if (to == 0) from = i;
+        to = i + 2;
+    }
     Heard h;
     double sum = 0;
     size_t risings = 0, first = 0, last = 0;
-    for (size_t i = 0; i + 2 < rec.size(); i += 2) {  // the left channel
+    for (size_t i = from; i < to; i += 2) {
         sum += double(rec[i]) * rec[i];
-        if (rec[i] < 0 && rec[i + 2] >= 0) {
+        if (i + 2 < to && rec[i] < 0 && rec[i + 2] >= 0) {
             if (risings++ == 0) first = i / 2;
             last = i / 2;
         }
     }
-    if (sum > 0) h.levelDb = 10.0 * std::log10(sum / double(rec.size() / 2) / (32768.0 * 32768.0));
+    if (sum > 0) h.levelDb = 10.0 * std::log10(sum / double((to - from) / 2) / (32768.0 * 32768.0));
     if (risings > 1) h.hz = double(risings - 1) * 44100.0 / double(last - first);
     return h;
 }

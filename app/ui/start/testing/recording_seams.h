@@ -68,8 +68,11 @@ class RecordingWindowServices : public WindowServices, public core::testing::Rec
     void messageQueue() override { invocation("Nachrichten"); }
     bool untilShown(int64_t) override {
         invocation("untilShown");
-        return true;
+        if (asksBeforeShown <= 0) return true;
+        --asksBeforeShown;
+        return false;
     }
+    int asksBeforeShown = 0;  // the display shows the window only after this many asks
     void raiseTooltip() override {}
     int32_t tooltipHandle() override { return 0; }
     int16_t keyAsync(int vk) override { return 0; }

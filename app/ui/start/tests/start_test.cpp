@@ -297,14 +297,19 @@ TEST(Splash, LastCharacterDSkipsIt) {
 TEST(Splash, ShowsAtOnceAndStaysAsLongAsTheLogoSounds) {
     struct Case {
         int64_t logoMs;
-        int expectedWaits;  // polls of 10 ms before the start goes on
+        int asksBeforeShown;  // how often the display is asked before the splash is up
+        int expectedWaits;    // polls of 10 ms before the start goes on
     };
-    for (const Case c : {Case{0, 0}, Case{50, 5}, Case{1280, 128}}) {
-        SCOPED_TRACE(c.logoMs);
+    // A display slower than the start's bound shows the splash during the polls (here after
+    // the third ask, 20 ms in): it stays the logo's length from then. One that never shows
+    // it does not hold the start up beyond the logo.
+    for (const Case c : {Case{0, 0, 0}, Case{50, 0, 5}, Case{1280, 0, 128}, Case{50, 3, 7}, Case{50, 1000, 5}}) {
+        SCOPED_TRACE(::testing::Message() << c.logoMs << " ms, shown after " << c.asksBeforeShown << " asks");
         ScopedTestRoot r;
         createLibrary(r);
         StartSetup a;
         a.k.config.Kommandozeile = "x";
+        a.mainWindow->asksBeforeShown = c.asksBeforeShown;
         static_cast<RecordingSoundServices*>(&a.k.soundSvc.get())->logoMs = c.logoMs;
         closeAfter(a, 1000);
         EXPECT_EQ(Main(a.k), 0);
