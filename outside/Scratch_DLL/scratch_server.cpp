@@ -109,7 +109,9 @@ const com::Ref<com::Object>& ScratchServer::module() {
     creationTried_ = true;
     com::Ref<com::Object> obj;
     if (!factory_ || factory_(obj).isFailed() || !obj) {
-        sys::debugLog(std::string("scratch server: ") + kModuleProgId + " could not be created");
+        std::string line = "scratch server: ";
+        line.append(kModuleProgId).append(" could not be created");
+        sys::debugLog(line);
         return module_;
     }
     module_ = std::move(obj);

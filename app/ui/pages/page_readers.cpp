@@ -46,7 +46,9 @@ std::optional<int16_t> objectNumber(std::string_view text) {
 // A text from a file, shortened for one log line.
 std::string shown(std::string_view text) {
     constexpr size_t kMax = 80;
-    return text.size() <= kMax ? std::string(text) : std::string(text.substr(0, kMax)) + "...";
+    std::string line(text.substr(0, kMax));
+    if (text.size() > kMax) line.append("...");
+    return line;
 }
 
 // (v x factor + 18) \ 40 in Long arithmetic, stored as an Integer: a product or sum outside
