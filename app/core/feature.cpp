@@ -1,6 +1,7 @@
 #include "app/core/feature.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace yx::core {
 
@@ -114,22 +115,21 @@ bool FeatureRegistry::keyClaimed(const KeyEvent& e) {
 }
 
 bool FeatureRegistry::routeCommand(std::string_view word) {
-    return walk(byInput_,
-                [word](Entry& e) { return e.handlers.onCommand && e.handlers.onCommand->command(word); });
+    return walk(byCommand_, [word](Entry& e) { return e.handlers.onCommand->command(word); });
 }
 
 void FeatureRegistry::broadcast(std::string_view word) {
-    walk(byInput_, [word](Entry& e) {
-        if (e.handlers.onCommand) e.handlers.onCommand->command(word);
+    walk(byCommand_, [word](Entry& e) {
+        e.handlers.onCommand->command(word);
         return false;
     });
 }
 
 bool FeatureRegistry::commandTo(std::string_view name, std::string_view word) {
     bool known = false;
-    walk(byInput_, [name, word, &known](Entry& e) {
+    walk(byCommand_, [name, word, &known](Entry& e) {
         if (e.handlers.feature->name() != name) return false;
-        known = e.handlers.onCommand && e.handlers.onCommand->command(word);
+        known = e.handlers.onCommand->command(word);
         return true;
     });
     return known;
@@ -196,6 +196,10 @@ void FeatureRegistry::rebuildOrders() {
     };
     byTick_ = sortedBy(&FeatureOrder::tick);
     byInput_ = sortedBy(&FeatureOrder::input);
+    // The features that take command words, in input order.
+    byCommand_.clear();
+    std::copy_if(byInput_.begin(), byInput_.end(), std::back_inserter(byCommand_),
+                 [](const Entry* e) { return e->handlers.onCommand != nullptr; });
     byShutDown_ = sortedBy(&FeatureOrder::shutDown);
     byRelease_ = sortedBy(&FeatureOrder::release);
 }
