@@ -22,9 +22,13 @@ yx::dsp::MonoChain& mono() {
     return chain;
 }
 
-// The length of the next render belongs to the thread that set it.
-thread_local int32_t tMonoLength = 0;
-thread_local int32_t tStereoLength = 0;
+// The length of the next render belongs to the thread that set it. The library is loaded
+// at run time; its two words are placed in the process's static thread-local reserve
+// (initial-exec), so a render reads them without a __tls_get_addr call and no block is
+// allocated per thread. (Dynamically allocated blocks also crash the leak checker of GCC 12
+// at exit when such a block lands 16 bytes past a page boundary.)
+[[gnu::tls_model("initial-exec")]] thread_local int32_t tMonoLength = 0;
+[[gnu::tls_model("initial-exec")]] thread_local int32_t tStereoLength = 0;
 
 void setFlag(std::atomic<bool>& flag, const int32_t* enable) {
     if (enable) flag.store(readEnable(enable), std::memory_order_relaxed);
