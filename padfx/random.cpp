@@ -3,7 +3,9 @@
 namespace yx::padfx {
 
 namespace {
-thread_local uint32_t tSeed = 1;
+// The library may be loaded at run time: the seed sits in the static thread-local reserve
+// (initial-exec), as the effect kernel's render lengths do, so no block is allocated per thread.
+[[gnu::tls_model("initial-exec")]] thread_local uint32_t tSeed = 1;
 }
 
 int32_t nextRandom() {
