@@ -55,7 +55,8 @@ class ProgramHttpObject : public playback::HttpObject {
   public:
     void setEvents(Events events) override {
         events_ = std::move(events);
-        // Chosen at the first transfer, which hands it the events then.
+        // A state, not a connection: no object is chosen before the first transfer (which
+        // hands it these events then); after it, the chosen one takes them now.
         if (chosen_) chosen_->setEvents(events_);
     }
     void reset() override { active().reset(); }
@@ -88,23 +89,22 @@ class ProgramHttpObject : public playback::HttpObject {
 // The forms, with the program's progress window VBVerlauf.
 class Forms : public MediaForms {
   public:
-    explicit Forms(const MediaParts& p) : p_(p), window_(p.progress) {
-        download_ = std::make_unique<playback::DownloadForm>(
-            http_, downloadServices(),
-            playback::UpdateSettings{YX_UPDATE_HOST, YX_UPDATE_PACKAGE, YX_UPDATE_KEY, YX_PROGRAM_VERSION},
-            p.k.startup.UpdateAnbieten);
-    }
+    explicit Forms(const MediaParts& p)
+        : p_(p), window_(p.progress),
+          download_(http_, downloadServices(),
+                    playback::UpdateSettings{YX_UPDATE_HOST, YX_UPDATE_PACKAGE, YX_UPDATE_KEY, YX_PROGRAM_VERSION},
+                    p.k.startup.UpdateAnbieten) {}
 
     playback::VisualiserHostCalls& visualiser() override { return p_.visualiserHost(); }
     const MediaParts& parts() const override { return p_; }
-    playback::DownloadForm* download() override { return download_.get(); }
+    playback::DownloadForm& download() override { return download_; }
     void pass() override {
-        if (!download_ || !download_->offerTimerRuns() || !p_.k.clockSvc) return;
+        if (!download_.offerTimerRuns()) return;
         const int64_t now = p_.k.clockSvc->now();
         if (nextTick_ == 0) nextTick_ = now + playback::kDownloadTimerMs;
         if (now < nextTick_) return;
         nextTick_ = now + playback::kDownloadTimerMs;
-        download_->timerTick();
+        download_.timerTick();
     }
 
   private:
@@ -134,7 +134,7 @@ class Forms : public MediaForms {
     const MediaParts p_;
     playback::ProgressWindow& window_;
     ProgramHttpObject http_;
-    std::unique_ptr<playback::DownloadForm> download_;
+    playback::DownloadForm download_;
     int64_t nextTick_ = 0;
 };
 

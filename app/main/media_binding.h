@@ -82,8 +82,8 @@ class MediaForms {
     virtual playback::VisualiserHostCalls& visualiser() = 0;
     // What the forms were made with, for the ports of the features.
     virtual const MediaParts& parts() const = 0;
-    // Null when the build has no HTTP object.
-    virtual playback::DownloadForm* download() = 0;
+    // The download form, made with the forms.
+    virtual playback::DownloadForm& download() = 0;
     // The download form's 2000 ms timer, from the main loop's pass: ticks once per interval
     // on the program clock.
     virtual void pass() = 0;

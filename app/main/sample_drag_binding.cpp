@@ -180,10 +180,9 @@ class ProgramDragPorts : public sui::SampleDragPorts {
         return std::max<int16_t>(
             player_.playing().sampleTakes().SampleImportieren(pfad, name, name2, herkunft, gruppe), 0);
     }
-    // The player's download form; a build without the HTTP object has none and fetches nothing.
+    // The player's download form.
     std::string downloadFromWeb(const std::string& url, const std::string& folder) override {
-        playback::DownloadForm* form = player_.playing().media().download();
-        return form ? form->downloadFromWeb(url, folder) : std::string();
+        return player_.playing().media().download().downloadFromWeb(url, folder);
     }
     std::string webFolder() override { return k_.config.InstallWurzel + "WEBWAVES\\"; }
     std::string pathOfUri(const std::string& uri) override { return sys::fromNative(uri).value_or(std::string()); }

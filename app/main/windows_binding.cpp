@@ -91,11 +91,33 @@ struct WindowsBinding::Inside {
     // The sample drag seats its handler when it is made, before the start runs, and empties
     // the seat when it goes; only its drag window drops, so a drop always finds it (an empty
     // seat reached stops the program, naming it).
-    Inside(ui::StartContext& k, SongTables& tables, SampleListBinding& list, PageBinding& pages)
+    Inside(ui::StartContext& k, SongTables& tables, SampleListBinding& list, PageBinding& pages,
+           core::Slot<void(int16_t Nummer)>& presetstart)
         : k(k), tables(tables), pages(pages),
           texts([&k](int32_t n) { return k.texts->textSlot(n); },
                 [&k](std::string_view key) { return k.texts->text(std::string(key)); }),
-          picture(tables, list, pages), drag(picture, [this] { handler->DropEreignis(drag); }), progress(texts), progressWindow(progress) {}
+          picture(tables, list, pages), drag(picture, [this] { handler->DropEreignis(drag); }), progress(texts), progressWindow(progress),
+          menu(menuEnvironment(k, texts, presetstart)) {}
+
+    // The disk and web menus of the edition the program was started as, opened on the screen
+    // over the main window.
+    static ui::windows::MenuEnvironment menuEnvironment(ui::StartContext& k, ui::windows::WindowTexts& texts,
+                                                        core::Slot<void(int16_t Nummer)>& presetstart) {
+        ui::windows::MenuEnvironment env;
+        env.special = k.config.ed.Special();
+        env.rilo4 = k.config.ed.Rilo4();
+        env.popup = [&k](const std::vector<gui::MenuItem>& items, gui::Point at, int* child) {
+            const gui::HWND owner = k.mainWindow->handle();
+            // The point is in the main window's client area; the menu opens on the screen.
+            if (owner) at = gui::clientToScreen(owner, at);
+            // Both levels of a menu are drawn in the message box skin's look.
+            return k.texts->MakeMenue(owner, items, at, child);
+        };
+        env.text = texts.key;
+        env.presetstart = [&presetstart](int16_t n) { presetstart(n); };
+        env.normalPointer = [&k] { k.mainWindow->ptr(ui::Pointer::Normal); };
+        return env;
+    }
 
     ui::StartContext& k;
     SongTables& tables;
@@ -106,13 +128,13 @@ struct WindowsBinding::Inside {
     core::Seat<DropHandler> handler{"the sample drag's drop handler"};
     ui::windows::VBVerlauf progress;
     ProgressBarWindow progressWindow;
-    std::unique_ptr<ui::windows::MenuWindow> menu;
+    ui::windows::MenuWindow menu;
     std::unique_ptr<ui::windows::R3Form> debug;
     bool debugShown = false;
 };
 
 WindowsBinding::WindowsBinding(ui::StartContext& k, SongTables& tables, SampleListBinding& list, PageBinding& pages)
-    : in_(std::make_unique<Inside>(k, tables, list, pages)) {
+    : in_(std::make_unique<Inside>(k, tables, list, pages, presetstart)) {
     k.requiredPlugs.require(presetstart);
 }
 
@@ -149,33 +171,9 @@ void WindowsBinding::showHelp() {
     help.show();
 }
 
-void WindowsBinding::DiskMenueZeigen(int32_t art, int32_t x, int32_t y) {
-    if (!in_->menu) {
-        ui::StartContext& k = in_->k;
-        ui::windows::MenuEnvironment env;
-        env.special = k.config.ed.Special();
-        env.rilo4 = k.config.ed.Rilo4();
-        env.popup = [&k](const std::vector<gui::MenuItem>& items, gui::Point at, int* child) {
-            const gui::HWND owner = k.mainWindow->handle();
-            // The point is in the main window's client area; the menu opens on the screen.
-            if (owner) at = gui::clientToScreen(owner, at);
-            // Both levels of a menu are drawn in the message box skin's look.
-            return k.texts->MakeMenue(owner, items, at, child);
-        };
-        env.text = in_->texts.key;
-        env.presetstart = [this](int16_t n) {
-            presetstart(n);
-        };
-        env.normalPointer = [&k] {
-            k.mainWindow->ptr(ui::Pointer::Normal);
-        };
-        in_->menu = std::make_unique<ui::windows::MenuWindow>(std::move(env));
-    }
-    in_->menu->DiskMenueZeigen(art, x, y);
-}
+void WindowsBinding::DiskMenueZeigen(int32_t art, int32_t x, int32_t y) { in_->menu.DiskMenueZeigen(art, x, y); }
 
-// The menu window is made when a menu is first shown; before that no menu kind is open.
-int16_t WindowsBinding::MenueArt() const { return in_->menu ? in_->menu->MenueArt : 0; }
+int16_t WindowsBinding::MenueArt() const { return in_->menu.MenueArt; }
 
 void WindowsBinding::showTempoDialog() {
     core::StretchTempos& s = in_->k.playbackState.stretch;

@@ -255,6 +255,10 @@ std::string LibraryText(SongContext& ctx) {
     return out;
 }
 
+bool writeToFile(sys::FileHandle h, const char* dataBytes, size_t n) {
+    return sys::fileWrite(h, dataBytes, n) == static_cast<int64_t>(n);
+}
+
 kit::Status BibliothekSpeichern(SongContext& ctx, std::string_view pfad, const FileWriter& writeOut) {
     const std::string text = LibraryText(ctx);
     // A fresh root has no Windows folder yet.
@@ -263,10 +267,7 @@ kit::Status BibliothekSpeichern(SongContext& ctx, std::string_view pfad, const F
     const bool ok = sys::atomicReplace(pfad, [&](sys::FileHandle h) {
         for (size_t pos = 0; pos < text.size(); pos += kWritePiece) {
             const size_t n = std::min(kWritePiece, text.size() - pos);
-            // An optional argument: without it the text goes to the file itself.
-            const bool written = writeOut ? writeOut(h, text.data() + pos, n)
-                                               : sys::fileWrite(h, text.data() + pos, n) == static_cast<int64_t>(n);
-            if (!written) return false;
+            if (!writeOut(h, text.data() + pos, n)) return false;
         }
         return true;
     });

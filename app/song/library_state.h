@@ -37,9 +37,11 @@ LoadResult LibraryFromText(SongContext& ctx, std::string bytes);
 // The file's bytes; rows with a Pfad get Offset 0 first.
 std::string LibraryText(SongContext& ctx);
 // Writes a sibling, checks every write, flushes and renames it over pfad; on failure the
-// old file stays and the failure is logged. writeOut replaces the plain write (tests).
+// old file stays and the failure is logged. writeOut makes each write (a test gives one that
+// fails); by default the plain write of writeToFile.
 using FileWriter = std::function<bool(sys::FileHandle h, const char* dataBytes, size_t n)>;
-kit::Status BibliothekSpeichern(SongContext& ctx, std::string_view pfad, const FileWriter& writeOut = {});
+bool writeToFile(sys::FileHandle h, const char* dataBytes, size_t n);
+kit::Status BibliothekSpeichern(SongContext& ctx, std::string_view pfad, const FileWriter& writeOut = writeToFile);
 
 // Items 4 and 5 of the file into KitStempel1/2, each only when not empty.
 bool KitStempelLesen(SongContext& ctx, std::string_view pfad);

@@ -57,13 +57,6 @@ class FileSource : public ByteSource {
     uint64_t windowFrom_ = 0;
 };
 
-// Where a save goes: every write is checked.
-class ByteSink {
-  public:
-    virtual ~ByteSink() = default;
-    virtual bool writeOut(const void* p, size_t n) = 0;
-};
-
 class StoreSink : public ByteSink {
   public:
     bool writeOut(const void* p, size_t n) override;

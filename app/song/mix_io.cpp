@@ -57,6 +57,8 @@ bool FileSink::writeOut(const void* p, size_t n) {
     return sys::fileWrite(h_, p, n) == static_cast<int64_t>(n);
 }
 
+std::unique_ptr<ByteSink> fileSinkOn(int32_t handle) { return std::make_unique<FileSink>(handle); }
+
 // --- sequential reader -----------------------------------------------------------------
 
 bool MixReader::bytes(void* p, size_t n) {

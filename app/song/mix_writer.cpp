@@ -193,9 +193,7 @@ bool writeMixTo(SongContext& ctx, ByteSink& sinkRef, int16_t mitSamples) {
 
 bool MixDateiSchreiben(SongContext& ctx, std::string_view path, int16_t mitSamples) {
     bool ok = sys::atomicReplace(path, [&](sys::FileHandle h) {
-        // An optional service: without one the mix goes to the file itself.
-        std::unique_ptr<ByteSink> sinkRef =
-            ctx.svc.fileSink ? ctx.svc.fileSink(h) : std::make_unique<FileSink>(h);
+        std::unique_ptr<ByteSink> sinkRef = ctx.svc.fileSink(h);
         return sinkRef && writeMixTo(ctx, *sinkRef, mitSamples);
     });
     if (!ok) sys::debugLog("mix save failed: " + std::string(path));

@@ -109,7 +109,8 @@ void requireAll(const SongServices& s) {
                                       {"openWaveLength", s.openWaveLength},
                                       {"freeBytes", s.freeBytes},
                                       {"mixDelete", s.mixDelete},
-                                      {"hourglass", s.hourglass}});
+                                      {"hourglass", s.hourglass},
+                                      {"fileSink", s.fileSink}});
 }
 
 // --- context ---------------------------------------------------------------------------

@@ -23,7 +23,12 @@ using core::BuildEdition;
 using core::Edition;
 using core::EditionKind;
 
-class ByteSink;
+// Where a save goes: every write is checked.
+class ByteSink {
+  public:
+    virtual ~ByteSink() = default;
+    virtual bool writeOut(const void* p, size_t n) = 0;
+};
 
 inline constexpr int32_t kTicksPerBar = 128;
 inline constexpr int32_t kMaxTick = 127872;      // start of bar 999
@@ -160,9 +165,12 @@ struct Message {
     int icon = 0;
 };
 
+// A save's sink on an open file (a sys file handle): the file itself.
+std::unique_ptr<ByteSink> fileSinkOn(int32_t handle);
+
 // Everything the song side asks of its surroundings. The program's composition fills every
-// member but the save sink and checks them with requireAll once it has; the song side then
-// calls them without asking whether they are there.
+// member but the save sink (which starts as the file itself) and checks them with requireAll
+// once it has; the song side then calls them without asking whether they are there.
 struct SongServices {
     std::function<std::string(int slot)> textSlot;                    // language texts
     std::function<void(const Message&)> messageBox;                      // message box
@@ -174,11 +182,10 @@ struct SongServices {
     std::function<void()> mixDelete;                                // "new mix" without question
     std::function<void(bool on)> hourglass;                             // busy cursor
     std::string creatorText;                                        // creator text written into mixes
-    std::function<std::unique_ptr<ByteSink>(int32_t handle)> fileSink;  // save sink (default: the file)
+    std::function<std::unique_ptr<ByteSink>(int32_t handle)> fileSink = fileSinkOn;  // save sink
 };
 
-// Throws kit::UnboundHook "SongServices.<member> is not connected" for the first empty
-// member (the save sink, which has a default, apart).
+// Throws kit::UnboundHook "SongServices.<member> is not connected" for the first empty member.
 void requireAll(const SongServices& services);
 
 class SongContext {

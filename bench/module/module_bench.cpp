@@ -15,7 +15,8 @@ using namespace yx;
 using namespace yx::module;
 
 struct Setup {
-    ModuleContext ctx;
+    testing::RecordedContext recorded;
+    ModuleContext& ctx = recorded.ctx;
     com::Ref<Yaxo_main> obj = com::makeRef<Yaxo_main>(ctx);
     com::Ref<testing::FakeHostForm> form = com::makeRef<testing::FakeHostForm>();
     long handled = 0;

@@ -24,6 +24,7 @@
 #include "bench/gui/bench_ratio.h"
 #include "modules/scenes/scene_module.h"
 #include "modules/scenes/testing/quiet_parts.h"
+#include "modules/scenes/testing/scene_context.h"
 #include "platform/gui/headless.h"
 #include "platform/sys/clock.h"
 
@@ -131,8 +132,9 @@ struct Bench {
     }
 
     scenes::testing::QuietParts quiet;
-    module::ModuleContext ctx;
-    SceneModule scenes{ctx, scenes::linkedFade()};
+    scenes::testing::SceneContext composed;
+    module::ModuleContext& ctx = composed.ctx;
+    SceneModule& scenes = composed.scenes;
     std::shared_ptr<SceneWindow> window;
 };
 

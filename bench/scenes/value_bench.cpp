@@ -20,6 +20,7 @@
 #include "bench/gui/bench_ratio.h"
 #include "modules/automation/testing/recording_hooks.h"
 #include "modules/scenes/testing/quiet_parts.h"
+#include "modules/scenes/testing/scene_context.h"
 #include "modules/scenes/value_parts.h"
 #include "platform/gui/headless.h"
 #include "platform/kit/text.h"
@@ -34,9 +35,10 @@ using kit::Long;
 struct Stage {
     scenes::testing::QuietParts quiet;
     scenes::testing::FakeSpecialAnswers special;
-    module::ModuleContext ctx;
-    scenes::SceneModule scenes{ctx, scenes::linkedFade()};
-    scenes::ValueParts parts{ctx, scenes};
+    scenes::testing::ValueContext composed;
+    module::ModuleContext& ctx = composed.ctx;
+    scenes::SceneModule& scenes = composed.scenes;
+    scenes::ValueParts& parts = composed.values;
     com::Ref<module::testing::FakeHostForm> form = com::makeRef<module::testing::FakeHostForm>();
     com::Ref<module::Yaxo_main> obj;
 

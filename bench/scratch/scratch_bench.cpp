@@ -24,6 +24,7 @@
 #include "modules/scratch/testing/linked_libraries.h"
 #include "modules/scratch/testing/scratch_fakes.h"
 #include "modules/scenes/testing/quiet_parts.h"
+#include "modules/scenes/testing/scene_context.h"
 #include "outside/scratch/flow.h"
 #include "platform/gui/gui.h"
 #include "platform/sound/wave_file.h"
@@ -117,8 +118,9 @@ BENCHMARK(BM_RenderRatio)->UseManualTime()->Unit(benchmark::kMillisecond);
 void BM_LiveTickRatio(benchmark::State& state) {
     gui::initialize(gui::BackendKind::Headless);
     {
-        module::ModuleContext ctx;
-        scenes::SceneModule scenes(ctx, scenes::linkedFade());
+        scenes::testing::SceneContext composed;
+        module::ModuleContext& ctx = composed.ctx;
+        scenes::SceneModule& scenes = composed.scenes;
         scratchtool::testing::QuietValues values;
         scratchtool::testing::KeptNameBindings names;
         scratchtool::ScratchTool tool(ctx, scenes, values, names,

@@ -23,6 +23,7 @@
 #include "modules/automation/testing/recording_hooks.h"
 #include "modules/automation/yaxo_main.h"
 #include "modules/scenes/testing/quiet_parts.h"
+#include "modules/scenes/testing/scene_context.h"
 #include "modules/special/special_windows.h"
 #include "modules/voices/testing/voice_fakes.h"
 #include "platform/com/classes.h"
@@ -54,9 +55,10 @@ class QuietEqualiser : public special::EqualiserCalls {
 
 struct Stage {
     scenes::testing::QuietParts quiet;
-    module::ModuleContext ctx;
-    scenes::SceneModule scenes{ctx, scenes::linkedFade()};
-    scenes::ValueParts values{ctx, scenes};
+    scenes::testing::ValueContext composed;
+    module::ModuleContext& ctx = composed.ctx;
+    scenes::SceneModule& scenes = composed.scenes;
+    scenes::ValueParts& values = composed.values;
     scenes::SceneWindow sceneWindow{scenes};
     com::Ref<module::testing::FakeHostForm> form = com::makeRef<module::testing::FakeHostForm>();
     com::Ref<module::Yaxo_main> obj;

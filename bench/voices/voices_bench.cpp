@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/gui/bench_ratio.h"
+#include "modules/scenes/testing/scene_context.h"
 #include "modules/voices/wave_view.h"
 #include "platform/gui/headless.h"
 #include "platform/sound/wave_file.h"
@@ -52,8 +53,9 @@ void BM_WaveViewRedrawRatio(benchmark::State& state) {
         state.SkipWithError("wave not written");
         return;
     }
-    module::ModuleContext ctx;
-    scenes::SceneModule scenes(ctx, scenes::linkedFade());
+    scenes::testing::SceneContext composed;
+    module::ModuleContext& ctx = composed.ctx;
+    scenes::SceneModule& scenes = composed.scenes;
     skin::SkinElement e;
     e.name = "YX_WAVESHOW1";
     e.width = kWidth;

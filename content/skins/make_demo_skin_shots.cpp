@@ -19,6 +19,7 @@
 #include "modules/automation/yaxo_main.h"
 #include "modules/scenes/scene_module.h"
 #include "modules/scenes/testing/quiet_parts.h"
+#include "modules/scenes/testing/scene_context.h"
 #include "modules/scenes/value_parts.h"
 #include "outside/xmldom/document.h"
 #include "platform/gui/draw/image_io.h"
@@ -92,9 +93,10 @@ gdi::SurfacePtr sceneShot(const skins::Tool& tool, const skins::SkinClass& k, co
         sys::VirtualClock clock(100000);
         yx::scenes::testing::QuietParts quiet;
         yx::scenes::testing::FakeSpecialAnswers special;
-        yx::module::ModuleContext ctx;
-        SceneModule scenes(ctx, linkedFade());
-        ValueParts values(ctx, scenes);
+        yx::scenes::testing::ValueContext composed;
+        yx::module::ModuleContext& ctx = composed.ctx;
+        SceneModule& scenes = composed.scenes;
+        ValueParts& values = composed.values;
         ctx.store.setDocumentFactory([](yx::com::Ref<yx::com::Object>& out) {
             out = yx::com::Ref<yx::com::Object>(yx::com::makeRef<yx::xmldom::Document>());
             return yx::kit::Status::ok();

@@ -67,8 +67,9 @@ voices::VoiceToolParts voiceParts(scenes::ValueParts& values) {
 }
 
 // Everything this build is made of, each part given what it needs as it is built: the
-// context, its scenes (the context's hooks), the value parts, the special windows, the
-// scratch tool and the sound tools. The scenes' own steps are connected once all exist.
+// scenes and the value parts (the context's and its store's hooks, so built before it and
+// bound to it), the context, the special windows, the scratch tool and the sound tools. The
+// scenes' own steps are connected once all exist.
 class ModuleLibrary {
   public:
     ModuleLibrary() {
@@ -91,9 +92,9 @@ class ModuleLibrary {
     ModuleLibrary(const ModuleLibrary&) = delete;
     ModuleLibrary& operator=(const ModuleLibrary&) = delete;
 
-    module::ModuleContext ctx;
     scenes::SceneModule scenes{ctx, scenes::linkedFade()};
     scenes::ValueParts values{ctx, scenes};
+    module::ModuleContext ctx{scenes, values};
     special::SpecialWindows windows{values, special::hostedEqualiser()};
     ScratchValues scratchValues{values};
     ScratchNames scratchNames{windows};

@@ -26,12 +26,6 @@ void storeButtonState(ModuleContext& ctx, const std::string& element, const std:
         ctx.store.Buttons[static_cast<std::size_t>(*i)].state = state;
 }
 
-ModuleHooks& ModuleContext::hooks() {
-    // A composition that forgot the hooks is a fault of the build, never a silent skip.
-    if (!hooks_) kit::stopUnconnected("ModuleContext", "hooks");
-    return *hooks_;
-}
-
 // ---- the registry ----
 
 namespace {
@@ -134,7 +128,8 @@ class ModuleContext::StoreEvents : public skin::HostEvents {
     ModuleContext& ctx_;
 };
 
-ModuleContext::ModuleContext() : storeEvents_(std::make_unique<StoreEvents>(*this)), store(*storeEvents_, pictures_) {}
+ModuleContext::ModuleContext(ModuleHooks& hooks, skin::SceneHooks& sceneHooks)
+    : storeEvents_(std::make_unique<StoreEvents>(*this)), store(*storeEvents_, sceneHooks, pictures_), hooks_(hooks) {}
 
 ModuleContext::~ModuleContext() {
     // The stored object goes first, while the rest of the context it may touch still exists.

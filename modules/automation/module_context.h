@@ -5,9 +5,9 @@
 //
 // What later parts of the library add (scenes, sliders, matrix, special windows, tools)
 // reaches the core in two ways: ModuleHooks, the scene and tool routines the life cycle and
-// the owned command rows call (connected once by whoever composes the library, before the
-// first call), and CommandRegistry, where a part registers the handler of a command row or
-// of a class member it carries out. Everything runs on the host's user-interface thread.
+// the owned command rows call (given to the context when it is built), and CommandRegistry,
+// where a part registers the handler of a command row or of a class member it carries out.
+// Everything runs on the host's user-interface thread.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -118,20 +118,16 @@ struct ModuleContext {
     skin::LinkedPictureLoader pictures_;
 
   public:
-    ModuleContext();
+    // The scene and tool routines of this context, and the scene routines of its store. The
+    // scenes that fill them work on the context, so a composition builds them first, bound
+    // to the context it builds right after them: their constructors keep the reference and
+    // touch nothing of it, and they outlive it.
+    ModuleContext(ModuleHooks& hooks, skin::SceneHooks& sceneHooks);
     ~ModuleContext();
     ModuleContext(const ModuleContext&) = delete;
     ModuleContext& operator=(const ModuleContext&) = delete;
 
-    // The scene and tool routines of this context, given by whoever composes the library
-    // (once, before the first call; a test may give others later). A context used before it
-    // stops the program with a message that names the missing hooks.
-    void connect(ModuleHooks& hooks) { hooks_ = &hooks; }
-    // Hooks going away leave the context unconnected (a later use stops with its name).
-    void disconnect(ModuleHooks& hooks) {
-        if (hooks_ == &hooks) hooks_ = nullptr;
-    }
-    ModuleHooks& hooks();
+    ModuleHooks& hooks() { return hooks_; }
     Mode mode() const { return modeOf(ModusWort); }
 
     skin::SkinStore store;  // AppPfad is ModulOrdner, GrafikPfad Grafikordner, DatenPfad Skinordner
@@ -160,7 +156,7 @@ struct ModuleContext {
     std::string title = "Yaxo_m01";
 
   private:
-    ModuleHooks* hooks_ = nullptr;
+    ModuleHooks& hooks_;
 };
 
 // The context of this loaded library, shared by all its objects: defined where each build

@@ -11,7 +11,7 @@ namespace yx::scenes {
 
 using skin::ProcedureTrace;
 
-SceneModule::SceneModule(ModuleContext& ctx, FadeLibrary& fade) : ctx_(ctx), fade_(fade) { ctx.connect(*this); }
+SceneModule::SceneModule(ModuleContext& ctx, FadeLibrary& fade) : ctx_(ctx), fade_(fade) {}
 
 std::string missingParts(const SceneParts& parts) {
     std::string missing;
@@ -65,7 +65,6 @@ SceneModule::~SceneModule() {
     if (AktuelleForm) AktuelleForm->unload();
     for (long i = 1; i <= FensterListe.count(); ++i)
         if (auto* f = FensterListe.item(i); f && *f && (*f)->AForm) (*f)->AForm->unload();
-    ctx_.disconnect(*this);
     for (auto& [key, font] : fonts_) gdi::deleteObject(font);
 }
 

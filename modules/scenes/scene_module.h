@@ -3,7 +3,7 @@
 // window registry and the pointer-following move, element painting, the scene tick, the
 // mouse on scenes and the buttons with their cross-fades.
 //
-// One SceneModule serves one ModuleContext and connects itself as its ModuleHooks, so the
+// One SceneModule serves one ModuleContext and is the ModuleHooks it is built with, so the
 // life cycle, the dispatcher and the class reach the scenes through the hooks they already
 // call. The parts built on the scenes (value elements, scratch tool, sound tools, special
 // windows) are connected once with connect(), which refuses a set with a member missing.
@@ -182,8 +182,9 @@ class SceneWindow : public std::enable_shared_from_this<SceneWindow> {
 
 class SceneModule : public module::ModuleHooks {
   public:
-    // Connects itself as the context's hooks; the cross-fades go to fade (the linked fader
-    // library, linkedFade(), in the program).
+    // The hooks of `ctx`, which is built after the scenes and goes before them: nothing here
+    // touches it while it is made or after it is gone. The cross-fades go to fade (the linked
+    // fader library, linkedFade(), in the program).
     SceneModule(ModuleContext& ctx, FadeLibrary& fade);
     ~SceneModule() override;
     SceneModule(const SceneModule&) = delete;

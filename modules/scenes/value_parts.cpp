@@ -9,14 +9,9 @@ namespace yx::scenes {
 
 ValueParts::ValueParts(ModuleContext& ctx, SceneModule& scenes) : ctx_(ctx), scenes_(scenes) { clearMatrixRows(); }
 
-ValueParts::~ValueParts() {
-    ctx_.store.disconnectScenes(*this);
-}
+ValueParts::~ValueParts() = default;
 
-void ValueParts::install() {
-    ctx_.store.connectScenes(*this);
-    registerRows();
-}
+void ValueParts::install() { registerRows(); }
 
 SpecialAnswers& ValueParts::special() {
     // Connected right after the special windows are built; a question before that is a

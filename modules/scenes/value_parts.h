@@ -49,7 +49,8 @@ class ValueParts : public ValueSteps, public skin::SceneHooks {
     ValueParts(const ValueParts&) = delete;
     ValueParts& operator=(const ValueParts&) = delete;
 
-    // Becomes the store's scene hooks and registers the command rows and members.
+    // Registers the command rows and members (the parts are the store's scene hooks from the
+    // context's start).
     void install();
     // The special windows built on these parts (once, before the first question).
     void connect(SpecialAnswers& special) { special_ = &special; }

@@ -44,18 +44,9 @@ kit::Status scaleSkinValue(Long skinUnit, Long& v) {
     return kit::Status::ok();
 }
 
-SkinStore::SkinStore(HostEvents& events, PictureLoader& pictures) : events_(events), loader_(pictures) {
+SkinStore::SkinStore(HostEvents& events, SceneHooks& hooks, PictureLoader& pictures)
+    : events_(events), hooks_(hooks), loader_(pictures) {
     SkinApp[0] = SkinApp[1] = SkinApplikation{};
-}
-
-SkinStore::SkinStore(HostEvents& events, SceneHooks& hooks, PictureLoader& pictures) : SkinStore(events, pictures) {
-    hooks_ = &hooks;
-}
-
-SceneHooks& SkinStore::hooks() {
-    // A composition that forgot the scenes is a fault of the build, never a silent skip.
-    if (!hooks_) kit::stopUnconnected("SkinStore", "sceneHooks");
-    return *hooks_;
 }
 
 void SkinStore::SetzeAppPfad() {

@@ -49,19 +49,12 @@ kit::Status scaleSkinValue(Long skinUnit, Long& v);
 
 class SkinStore {
   public:
-    // `events` is the host's event sink, `pictures` decodes the skin's pictures. The scene
-    // hooks are given here, or connected once the scenes exist; a store that reaches them
-    // before stops the program naming them.
-    SkinStore(HostEvents& events, PictureLoader& pictures);
+    // `events` is the host's event sink, `hooks` the scene routines, `pictures` decodes the
+    // skin's pictures.
     SkinStore(HostEvents& events, SceneHooks& hooks, PictureLoader& pictures);
 
     // ---- seams ----
-    void connectScenes(SceneHooks& hooks) { hooks_ = &hooks; }
-    void disconnectScenes(SceneHooks& hooks) {
-        if (hooks_ == &hooks) hooks_ = nullptr;
-    }
-    // The connected scene hooks; null before.
-    SceneHooks* sceneHooks() const { return hooks_; }
+    SceneHooks& sceneHooks() const { return hooks_; }
     // How XML documents are created: "microsoft.xmldom" through the component model until a
     // test gives its in-process documents. An empty factory is refused (kit::UnboundHook).
     void setDocumentFactory(DocumentFactory factory) {
@@ -238,7 +231,7 @@ class SkinStore {
     // Rebuilds TargetPathCollection over the loaded targets.
     void indexTargetPaths();
 
-    SceneHooks& hooks();
+    SceneHooks& hooks() { return hooks_; }
     // Records `path` for takeLinkedFiles when its read beneath `folder` failed with `error`
     // because of a link; a cache check that only looks at a file probes it (noteIfLinked).
     void noteLinked(std::string_view path, int error) const;
@@ -248,7 +241,7 @@ class SkinStore {
     mutable std::vector<std::string> linkedUntold_;
 
     HostEvents& events_;
-    SceneHooks* hooks_ = nullptr;
+    SceneHooks& hooks_;
     DocumentFactory documentFactory_ = createRegisteredDocument;
     DocumentReach documentReach_ = DocumentReach::Typed;
     PictureLoader& loader_;

@@ -43,7 +43,6 @@ struct Results {
     wav::HeaderInfo decoded;
     uint64_t decodedBytes = 0;
     std::string downloaded, downloadedBytes;
-    bool hasDownloadForm = false;
     // The component installation left both web components registered and creatable.
     bool webRegistered = false, socketCreated = false;
     // The encode ran inside the program's progress window, which closed when it ended.
@@ -93,11 +92,8 @@ TEST(MediaProgram, AnMp3RoundTripAndAWebSoundThroughTheRunningProgram) {
         com::Ref<com::Object> socket;
         r.socketCreated = com::createObject("DartSock.Tcp", socket).isOk() && socket;
         socket.reset();
-        if (playback::DownloadForm* download = media->download()) {
-            r.hasDownloadForm = true;
-            r.downloaded = download->downloadFromWeb(server.url("/drums/Kick%201.wav?take=2"), folder + "WEBWAVES\\");
-            if (const auto bytes = sys::readWholeFile(r.downloaded)) r.downloadedBytes.assign(bytes->begin(), bytes->end());
-        }
+        r.downloaded = media->download().downloadFromWeb(server.url("/drums/Kick%201.wav?take=2"), folder + "WEBWAVES\\");
+        if (const auto bytes = sys::readWholeFile(r.downloaded)) r.downloadedBytes.assign(bytes->begin(), bytes->end());
         ui::Schluss(k);
     });
     EXPECT_EQ(stage.run(hooks), 0);
@@ -111,7 +107,6 @@ TEST(MediaProgram, AnMp3RoundTripAndAWebSoundThroughTheRunningProgram) {
     EXPECT_GE(r.decoded.dataSize, 2u * 44100 * 4);
     EXPECT_LE(r.decoded.dataSize, (2u * 44100 + 3 * 1152) * 4);
     EXPECT_TRUE(r.tinyRefused);
-    ASSERT_TRUE(r.hasDownloadForm);
     EXPECT_EQ(sys::fileNameOf(r.downloaded), "Kick 1.wav");
     EXPECT_EQ(r.downloadedBytes, toneWav(4410));
     EXPECT_TRUE(r.webRegistered);

@@ -602,7 +602,7 @@ TEST_F(MixFormatTest, FailedSavesLeaveTheOldFileAndNoTempFile) {
     EXPECT_FALSE(MixDateiSchreiben(*ctx, "c:\\songs\\keep.mix", -1));
     EXPECT_TRUE(onlyOldFile());
     testing::writeFile(sample, std::string(40000, 's'));
-    ctx->svc.fileSink = nullptr;
+    ctx->svc.fileSink = fileSinkOn;
 
     // A title too long to read back is refused instead of shifting the rest of the file.
     ctx->Header.Titel = std::string(16540, 'x');

@@ -16,6 +16,7 @@
 #include "language/langinfo.h"
 #include "outside/scratch/flow.h"
 #include "modules/automation/module_context.h"
+#include "modules/automation/testing/recording_hooks.h"
 #include "modules/skin/testing/quiet_seams.h"
 #include "modules/skin/tests/skin_fixture.h"
 #include "platform/gui/draw/image_io.h"
@@ -99,17 +100,17 @@ class DemoSkinsTest : public sys::testing::TestRootFixture {
     // A tool's skin read as the module library reads it, on a screen of the class.
     void load(const Tool& t, const SkinClass& k) {
         gui::headless::setScreenSize(k.width, k.width * 3 / 4);
-        ctx_ = std::make_unique<module::ModuleContext>();
-        ctx_->store.connectScenes(sceneHooks_);  // the skins are read, no scene runs
-        ctx_->store.setDocumentFactory(skin::testing::inProcessDocuments());
-        ctx_->store.AppPfad = kProgram;
-        module::ReadApllicationIni(*ctx_, windowsPath(t.ini));
-        ctx_->store.WaehleGrafikAufloesung(ctx_->store.GrafikPfad);
-        ctx_->store.LadeApplikation(ctx_->store.DatenPfad);
-        ctx_->store.ReadXmlFile();
-        ctx_->store.ReadDBTexte();
+        recorded_ = std::make_unique<module::testing::RecordedContext>();  // the skins are read, no scene runs
+        module::ModuleContext& ctx = recorded_->ctx;
+        ctx.store.setDocumentFactory(skin::testing::inProcessDocuments());
+        ctx.store.AppPfad = kProgram;
+        module::ReadApllicationIni(ctx, windowsPath(t.ini));
+        ctx.store.WaehleGrafikAufloesung(ctx.store.GrafikPfad);
+        ctx.store.LadeApplikation(ctx.store.DatenPfad);
+        ctx.store.ReadXmlFile();
+        ctx.store.ReadDBTexte();
     }
-    skin::SkinStore& store() { return ctx_->store; }
+    skin::SkinStore& store() { return recorded_->ctx.store; }
     const skin::SkinElement* element(const std::string& name) {
         const auto* i = store().ButtonCollection.item(name);
         return i ? &store().Buttons[static_cast<std::size_t>(*i)] : nullptr;
@@ -127,8 +128,7 @@ class DemoSkinsTest : public sys::testing::TestRootFixture {
     }
     std::map<std::string, gdi::SurfacePtr> files_;
 
-    skin::testing::QuietSceneHooks sceneHooks_;
-    std::unique_ptr<module::ModuleContext> ctx_;
+    std::unique_ptr<module::testing::RecordedContext> recorded_;
 };
 
 class DemoSkinsClassTest : public DemoSkinsTest, public ::testing::WithParamInterface<SkinClass> {};
@@ -201,7 +201,7 @@ TEST_P(DemoSkinsClassTest, EveryToolLoadsThroughTheModuleReaders) {
         }
         for (const char* key : {"R_SAVE_TITLE", "R_SAVE_FILTER", "R_LOAD_TITLE", "R_LOAD_FILTER"})
             EXPECT_TRUE(store().Texte.exists(key)) << key;
-        ctx_.reset();
+        recorded_.reset();
     }
 }
 

@@ -98,7 +98,8 @@ TEST_F(HyperStartPattern, LoadsThroughThePresetReaderAndSavesBackByteForByte) {
 class RobotStartSpeech : public voices::testing::RobotFixture, public ::testing::WithParamInterface<const char*> {
   protected:
     void SetUp() override {
-        module::ModuleContext skinned;
+        module::testing::RecordedContext recorded;
+        module::ModuleContext& skinned = recorded.ctx;
         ASSERT_NO_FATAL_FAILURE(loadToolSkin(skinned, "robot"));
         for (const char* name : {"ROBOT_SPEED_SCROLLER", "ROBOT_TUNE_SCROLLER", "ROBOT_VOLUME_SCROLLER"}) {
             const Long* i = skinned.store.ButtonCollection.item(name);

@@ -37,10 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         start = end + 1;
     }
     static const char* const modes[] = {"HYPER", "VIMSA", "SCRATCH", "KOLBO", "VOCODER", "ROBOTVOICE", "other"};
-    testing::CallLog log;
-    testing::RecordingHooks hooks(log);
-    ModuleContext ctx;
-    ctx.connect(hooks);
+    testing::RecordedContext recorded;
+    testing::CallLog& log = recorded.log;
+    ModuleContext& ctx = recorded.ctx;
     ctx.ModusWort = modes[size ? data[0] % 7 : 0];
     addElement(ctx, "PLAY", "active", "deactivatebutton%&%pushactivebutton", "REC%&%scratch_stift");
     addElement(ctx, "REC", "passive");

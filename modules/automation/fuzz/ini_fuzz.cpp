@@ -10,6 +10,7 @@
 #include "fuzz/harness_files.h"
 #include "platform/kit/text.h"
 #include "modules/automation/module_context.h"
+#include "modules/automation/testing/recording_hooks.h"
 
 namespace {
 
@@ -31,7 +32,8 @@ bool inside(const std::string& folder, const std::string& base) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     yx::fuzzing::harnessRoot("module_ini", {"c:\\module"});
     yx::fuzzing::placeInput("c:\\module\\Yaxo.ini", data, size);
-    yx::module::ModuleContext ctx;
+    yx::module::testing::RecordedContext recorded;
+    yx::module::ModuleContext& ctx = recorded.ctx;
     ctx.store.AppPfad = "c:\\module\\";
     yx::module::ReadApllicationIni(ctx, "c:\\module\\Yaxo.ini");
     if (!inside(ctx.store.GrafikPfad, ctx.store.AppPfad) || !inside(ctx.store.DatenPfad, ctx.store.AppPfad))

@@ -1,6 +1,6 @@
 // Test support for the module library: recording scene and tool hooks with a fake key
-// state, and a fake host form that records its event function and can call back into the
-// module from inside it.
+// state, a context on them, and a fake host form that records its event function and can
+// call back into the module from inside it.
 #pragma once
 #include <functional>
 #include <map>
@@ -9,6 +9,7 @@
 
 #include "modules/automation/module_context.h"
 #include "modules/automation/yaxo_main.h"
+#include "modules/skin/testing/quiet_seams.h"
 #include "platform/com/dispatch.h"
 #include "platform/kit/number_text.h"
 
@@ -77,6 +78,15 @@ class RecordingHooks : public ModuleHooks {
 
   private:
     CallLog& log_;
+};
+
+// A context whose hooks record into `log` and whose store's scene steps go nowhere, for the
+// core's own tests and tools that run without scenes.
+struct RecordedContext {
+    CallLog log;
+    RecordingHooks hooks{log};
+    skin::testing::QuietSceneHooks sceneHooks;
+    ModuleContext ctx{hooks, sceneHooks};
 };
 
 // A host form with the public method EventFunction (three strings by reference).

@@ -21,7 +21,6 @@ class ModuleFixture : public sys::testing::TestRootFixture {
   protected:
     ModuleFixture() {
         sys::createFolderTree(kModuleFolder);
-        ctx_.connect(hooks_);
         obj_ = hostedObject(ctx_, kModuleFolder, form_);
         log_.clear();
     }
@@ -53,7 +52,8 @@ class ModuleFixture : public sys::testing::TestRootFixture {
 
     CallLog log_;
     RecordingHooks hooks_{log_};
-    ModuleContext ctx_;
+    skin::testing::QuietSceneHooks sceneHooks_;
+    ModuleContext ctx_{hooks_, sceneHooks_};
     com::Ref<Yaxo_main> obj_;
     com::Ref<FakeHostForm> form_ = com::makeRef<FakeHostForm>();
 };

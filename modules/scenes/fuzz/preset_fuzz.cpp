@@ -6,6 +6,7 @@
 
 #include "fuzz/harness_files.h"
 #include "modules/scenes/testing/quiet_parts.h"
+#include "modules/scenes/testing/scene_context.h"
 #include "modules/scenes/value_parts.h"
 
 namespace {
@@ -32,9 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzing::harnessRoot("preset_fuzz", {"c:\\m"});
     const std::string path = "c:\\m\\p.hyp";
     fuzzing::placeInput(path, data, size);
-    module::ModuleContext ctx;
-    scenes::SceneModule scenes(ctx, scenes::linkedFade());
-    scenes::ValueParts parts(ctx, scenes);
+    scenes::testing::ValueContext composed;
+    module::ModuleContext& ctx = composed.ctx;
+    scenes::SceneModule& scenes = composed.scenes;
+    scenes::ValueParts& parts = composed.values;
     parts.install();
     scenes::testing::FakeSpecialAnswers special;
     parts.connect(special);

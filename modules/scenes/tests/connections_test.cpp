@@ -1,20 +1,28 @@
-// How the module library's parts are joined: a scene module takes the parts built on it all
-// at once and refuses a set with one missing, naming it; a context, a scene module or value
-// parts used before they are connected end the process naming what is missing, so a
+// How the module library's parts are joined: a context and its store take their hooks when
+// they are built, so a composition without them does not compile; a scene module takes the
+// parts built on it all at once and refuses a set with one missing, naming it; a scene module
+// or value parts used before they are connected end the process naming what is missing, so a
 // composition that forgets a part never runs on with a step that silently does nothing.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <type_traits>
 
 #include "modules/automation/yaxo_main.h"
 #include "modules/scenes/scene_module.h"
 #include "modules/scenes/testing/quiet_parts.h"
+#include "modules/scenes/testing/scene_context.h"
 #include "modules/scenes/value_parts.h"
 #include "platform/gui/headless.h"
 
 namespace yx::scenes::testing {
 namespace {
+
+// A context or a store without its hooks cannot be made at all.
+static_assert(!std::is_default_constructible_v<module::ModuleContext>);
+static_assert(!std::is_constructible_v<module::ModuleContext, module::ModuleHooks&>);
+static_assert(!std::is_constructible_v<skin::SkinStore, skin::HostEvents&, skin::PictureLoader&>);
 
 TEST(SceneConnections, ASetWithAPartMissingIsRefusedNamingIt) {
     struct Case {
@@ -29,8 +37,8 @@ TEST(SceneConnections, ASetWithAPartMissingIsRefusedNamingIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refusal);
-        module::ModuleContext ctx;
-        SceneModule scenes(ctx, linkedFade());
+        SceneContext composed;
+        SceneModule& scenes = composed.scenes;
         QuietParts quiet;
         SceneParts parts = quiet.parts();
         c.leaveOut(parts);
@@ -48,36 +56,19 @@ TEST_F(ConnectionsDeathTest, APartUsedBeforeItIsConnectedEndsTheProcessNamingWha
         const char* message;
         std::function<void()> use;
     } cases[] = {
-        // A context nobody gave scenes to, at the host's YaxoInit.
-        {"ModuleContext.hooks is not connected",
-         [] {
-             module::ModuleContext ctx;
-             std::string ini;
-             module::MainInit(ctx, ini);
-         }},
-        // A context whose scenes are gone, at the next pass of the host's loop.
-        {"ModuleContext.hooks is not connected",
-         [] {
-             module::ModuleContext ctx;
-             { SceneModule gone(ctx, linkedFade()); }
-             (void)module::MainLoop(ctx);
-         }},
         // Scenes whose parts were refused, at their first tick.
         {"SceneModule.toolSteps is not connected",
          [] {
-             module::ModuleContext ctx;
-             SceneModule scenes(ctx, linkedFade());
-             (void)scenes.connect(SceneParts{});
-             scenes.SzenenTick();
+             SceneContext composed;
+             (void)composed.scenes.connect(SceneParts{});
+             composed.scenes.SzenenTick();
          }},
         // Value parts without special windows, when a preset stores the equaliser element.
         {"ValueParts.specialWindows is not connected",
          [] {
-             module::ModuleContext ctx;
-             SceneModule scenes(ctx, linkedFade());
-             ValueParts values(ctx, scenes);
-             values.install();
-             (void)ctx.store.sceneHooks()->EQWerteZuString(1);
+             ValueContext composed;
+             composed.values.install();
+             (void)composed.ctx.store.sceneHooks().EQWerteZuString(1);
          }},
     };
     for (const Case& c : cases) {

@@ -29,8 +29,6 @@ class SceneFixture : public sys::testing::TestRootFixture {
         gui::headless::setScreenSize(screen.cx, screen.cy);
         writeFixtureSkin(kSceneModuleFolder);
         ctx_.store.setDocumentFactory(skin::testing::inProcessDocuments());
-        // The value parts are recorded here, so the skin reader's scene steps go nowhere.
-        ctx_.store.connectScenes(storeHooks_);
         EXPECT_EQ(scenes_.connect({&parts_, &parts_, &tools_, specials_.factory()}), "");
         obj_ = module::testing::hostedObject(ctx_, kSceneModuleFolder, form_);
         gui::CreateParams p;
@@ -121,12 +119,14 @@ class SceneFixture : public sys::testing::TestRootFixture {
     FakeSpecialWindows specials_{log_, {}};
     RecordingParts parts_{log_};
     RecordingTools tools_{log_};
+    // The value parts are recorded here, so the skin reader's scene steps go nowhere.
     skin::testing::QuietSceneHooks storeHooks_;
-    module::ModuleContext ctx_;
     // The cross-fades reach the linked fader library through a recording.
     CallLog fadeLog_;
     RecordingFade fade_{fadeLog_};
+    // The scenes are the context's hooks: built first, bound to the context built next.
     SceneModule scenes_{ctx_, fade_};
+    module::ModuleContext ctx_{scenes_, storeHooks_};
     com::Ref<module::Yaxo_main> obj_;
     com::Ref<module::testing::FakeHostForm> form_ = com::makeRef<module::testing::FakeHostForm>();
     HWND host_ = 0;

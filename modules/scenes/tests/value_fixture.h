@@ -87,9 +87,10 @@ class ValueFixture : public sys::testing::TestRootFixture {
 
     QuietParts quiet_;
     FakeSpecialAnswers special_;
-    module::ModuleContext ctx_;
+    // The scenes and value parts are the context's hooks: built first, bound to the context.
     SceneModule scenes_{ctx_, linkedFade()};
     ValueParts parts_{ctx_, scenes_};
+    module::ModuleContext ctx_{scenes_, parts_};
     com::Ref<module::Yaxo_main> obj_;
     com::Ref<module::testing::FakeHostForm> form_ = com::makeRef<module::testing::FakeHostForm>();
 };

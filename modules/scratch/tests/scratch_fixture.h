@@ -130,8 +130,11 @@ class ScratchFixture : public sys::testing::TestRootFixture {
     RecordingValues values_{log_};
     KeptNameBindings names_;
     scenes::testing::QuietParts quiet_;
-    module::ModuleContext ctx_;
+    // The store's scene steps go nowhere (no value parts here).
+    skin::testing::QuietSceneHooks storeHooks_;
+    // The scenes are the context's hooks: built first, bound to the context built next.
     scenes::SceneModule scenes_{ctx_, scenes::linkedFade()};
+    module::ModuleContext ctx_{scenes_, storeHooks_};
     RecordingLibraries* lib_;
     std::unique_ptr<ScratchTool> tool_;
     com::Ref<module::Yaxo_main> obj_;

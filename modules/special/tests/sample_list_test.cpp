@@ -141,7 +141,7 @@ TEST_F(SampleListTest, ScrollerFollowsTheListAndTheListTheScroller) {
 TEST_F(SampleListTest, ScrollerDragInTheSceneScrollsTheList) {
     // The store's scene hooks are the value parts, which pass the list's questions on to
     // these windows.
-    EXPECT_EQ(ctx_.store.sceneHooks(), &values_);
+    EXPECT_EQ(&ctx_.store.sceneHooks(), &values_);
     EXPECT_EQ(&values_.special(), windows_.get());
     element("YX_SAMPLELIST").height = 200;
     list_->Start();

@@ -110,9 +110,10 @@ class SpecialFixture : public sys::testing::TestRootFixture {
     sys::VirtualClock clock_{100000};
     std::vector<std::string> log_;
     scenes::testing::QuietParts quiet_;
-    module::ModuleContext ctx_;
+    // The scenes and value parts are the context's hooks: built first, bound to the context.
     scenes::SceneModule scenes_{ctx_, scenes::linkedFade()};
     scenes::ValueParts values_{ctx_, scenes_};
+    module::ModuleContext ctx_{scenes_, values_};
     scenes::SceneWindow sceneWindow_{scenes_};
     com::Ref<module::testing::FakeHostForm> form_ = com::makeRef<module::testing::FakeHostForm>();
     com::Ref<module::Yaxo_main> obj_;

@@ -77,8 +77,10 @@ struct RobotScene {
 
     CallLog log;
     FakeWaveDrawing drawing{log};
-    module::ModuleContext ctx;
+    // The scenes are the context's hooks: built first, bound to the context built next.
+    skin::testing::QuietSceneHooks storeHooks;
     scenes::SceneModule scenes{ctx, scenes::linkedFade()};
+    module::ModuleContext ctx{scenes, storeHooks};
     com::Ref<module::testing::FakeHostForm> form = com::makeRef<module::testing::FakeHostForm>();
     com::Ref<module::Yaxo_main> obj;
     std::shared_ptr<FakeTextField> text = std::make_shared<FakeTextField>();

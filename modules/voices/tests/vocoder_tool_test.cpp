@@ -1,6 +1,7 @@
 // The vocoder tool with a recording Vocoder library and scroller table: the order of its
 // calls, valid files, parameters, drops, names and the written take.
 #include "modules/voices/tests/vocoder_fixture.h"
+#include "platform/gui/headless.h"
 #include "platform/sys/files.h"
 #include "platform/sys/log.h"
 
@@ -155,15 +156,13 @@ TEST_F(VocoderModule, SaveReportsThePathAndNeverLeavesAStaleTake) {
 }
 
 TEST_F(VocoderModule, TracingWritesTheDebugLogAndShowsNoBox) {
-    module::testing::RecordingHooks hooks(log_);
     sys::setDebugLog(true);
-    ctx_.connect(hooks);
-    log_.clear();
+    const std::vector<gui::headless::ShownBox> before = gui::headless::shownMessageBoxes();
     tool_->VocoderStop();
     tool_->VocoderSpielen();
     sys::setDebugLog(false);
-    ctx_.connect(scenes_);
-    EXPECT_TRUE(log_.empty()) << "a trace asked the user: " << log_.front();
+    const std::vector<gui::headless::ShownBox> after = gui::headless::shownMessageBoxes();
+    EXPECT_EQ(after.size(), before.size()) << "a trace asked the user: " << after.back().text;
     const std::string written = root_.readNative("log/vdebug.txt");
     const size_t stop = written.find("VOCO_StopPlayback\r\n"), start = written.find("VOCO_StartPlayback(0)\r\n");
     EXPECT_NE(stop, std::string::npos) << written;

@@ -69,8 +69,11 @@ class VoiceFixture : public sys::testing::TestRootFixture {
     CallLog log_;
     FakeWaveDrawing fake_{log_};  // outlives the views
     scenes::testing::QuietParts quiet_;
-    module::ModuleContext ctx_;
+    // The store's scene steps go nowhere (no value parts here).
+    skin::testing::QuietSceneHooks storeHooks_;
+    // The scenes are the context's hooks: built first, bound to the context built next.
     scenes::SceneModule scenes_{ctx_, scenes::linkedFade()};
+    module::ModuleContext ctx_{scenes_, storeHooks_};
     scenes::SceneWindow sceneWindow_{scenes_};
     com::Ref<module::testing::FakeHostForm> form_ = com::makeRef<module::testing::FakeHostForm>();
     com::Ref<module::Yaxo_main> obj_;

@@ -1,0 +1,26 @@
+// Test support: a module context with its scenes, built in the order every composition of
+// the library needs. The scenes (and value parts) are the context's hooks, so they come
+// first, bound to the context that is built right after them.
+#pragma once
+#include "modules/automation/module_context.h"
+#include "modules/scenes/scene_module.h"
+#include "modules/scenes/value_parts.h"
+#include "modules/skin/testing/quiet_seams.h"
+
+namespace yx::scenes::testing {
+
+// Scenes without value parts: the store's scene steps go nowhere.
+struct SceneContext {
+    skin::testing::QuietSceneHooks storeHooks;
+    SceneModule scenes{ctx, linkedFade()};
+    module::ModuleContext ctx{scenes, storeHooks};
+};
+
+// Scenes and the value parts, which are the store's scene hooks.
+struct ValueContext {
+    SceneModule scenes{ctx, linkedFade()};
+    ValueParts values{ctx, scenes};
+    module::ModuleContext ctx{scenes, values};
+};
+
+}  // namespace yx::scenes::testing
