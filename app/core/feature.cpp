@@ -114,6 +114,11 @@ bool FeatureRegistry::keyClaimed(const KeyEvent& e) {
     return walk(byInput_, [&e](Entry& entry) { return entry.handlers.onKeyClaim && entry.handlers.onKeyClaim->claims(e); });
 }
 
+bool FeatureRegistry::typedKeyTaken(int32_t character) {
+    return walk(byInput_,
+                [character](Entry& e) { return e.handlers.onTypedKey && e.handlers.onTypedKey->typed(character); });
+}
+
 bool FeatureRegistry::routeCommand(std::string_view word) {
     return walk(byCommand_, [word](Entry& e) { return e.handlers.onCommand->command(word); });
 }

@@ -75,6 +75,16 @@ class OnKeyClaim {
     virtual bool claims(const KeyEvent&) = 0;
 };
 
+// A key typed, as the character the keyboard makes of it (Ctrl with a letter makes 1..26),
+// which the program would act on itself: every registered feature is asked first, active or
+// not, and one that answers it acts instead of the program (true): a view with a selection of
+// its own takes the select-all key while it shows.
+class OnTypedKey {
+  public:
+    virtual ~OnTypedKey() = default;
+    virtual bool typed(int32_t character) = 0;
+};
+
 // A command word for the feature (every registered feature is asked, active or not); true
 // when it knew the word.
 class OnCommand {
@@ -151,6 +161,7 @@ class FeatureRegistry {
         if constexpr (std::derived_from<F, OnKey>) h.onKey = &f;
         if constexpr (std::derived_from<F, OnMouse>) h.onMouse = &f;
         if constexpr (std::derived_from<F, OnKeyClaim>) h.onKeyClaim = &f;
+        if constexpr (std::derived_from<F, OnTypedKey>) h.onTypedKey = &f;
         if constexpr (std::derived_from<F, OnCommand>) h.onCommand = &f;
         if constexpr (std::derived_from<F, OnCloseView>) h.onCloseView = &f;
         if constexpr (std::derived_from<F, OnShutDown>) h.onShutDown = &f;
@@ -173,6 +184,9 @@ class FeatureRegistry {
     bool routeMouse(const MouseEvent& e);
     // Whether a registered feature keeps the key from the program's own use of it.
     bool keyClaimed(const KeyEvent& e);
+    // The typed character to every registered feature in input order, until one answers it;
+    // true when one did (the program then leaves it alone).
+    bool typedKeyTaken(int32_t character);
     bool routeCommand(std::string_view word);
     // The word to every feature with commands, active or not (none takes it from the others).
     void broadcast(std::string_view word);
@@ -200,6 +214,7 @@ class FeatureRegistry {
         OnKey* onKey = nullptr;
         OnMouse* onMouse = nullptr;
         OnKeyClaim* onKeyClaim = nullptr;
+        OnTypedKey* onTypedKey = nullptr;
         OnCommand* onCommand = nullptr;
         OnCloseView* onCloseView = nullptr;
         OnShutDown* onShutDown = nullptr;

@@ -26,6 +26,7 @@ class PagePort : public sui::ArrangerPage {
         : k_(k), pages_(pages), mixName_(mixName) {}
 
     bool pageShown(int32_t bits) override { return pages_.scene().SeiteAktiv(bits); }
+    bool featurePageShown() override { return pages_.scene().featurePageShown(); }
     void invalidate(const gdi::Rect& r) override { pages_.drawing().Invalidate(r.left, r.top, r.width(), r.height()); }
     int32_t layoutX() override { return k_.config.layout.LayoutX; }
     int32_t layoutY() override { return k_.config.layout.LayoutY; }

@@ -16,7 +16,6 @@
 #include "app/main/tool_binding.h"
 #include "app/main/windows_binding.h"
 #include "app/playback/drum_ports.h"
-#include "app/playback/wave_editor_ports.h"
 #include "app/playback/mixer_controls.h"
 #include "app/playback/previews.h"
 #include "app/playback/song_player.h"
@@ -182,9 +181,6 @@ void KeyAdapter::AllesMarkieren() {
 void KeyAdapter::AuswahlAufheben() {
     editor().AuswahlAufheben();
 }
-void KeyAdapter::SelectAll() {
-    rack().editor().SelectAll();
-}
 
 // ---- release: the drag, the tools' samples, the menus and the time-stretch sample ----
 
@@ -283,9 +279,6 @@ void RackAdapter::EffektEinstellen(int32_t onr) {
 }
 void RackAdapter::BoostEinstellen(const std::string& onr) {
     rack().booster().BoostEinstellen(onr);
-}
-void RackAdapter::EditorBefehl(int32_t onr) {
-    rack().editor().EditorBefehl(onr);
 }
 void RackAdapter::EffektPlay(std::string_view modus) {
     rack().rack().EffektPlay(modus);

@@ -125,13 +125,6 @@ class SliderRoutines : public playback::SliderRoutinesPort {
     void EffektEinstellen(int32_t onr) override { p_.playing.rack().rack().EffektEinstellen(onr); }
     void BoostEinstellen(std::string_view onr) override { p_.playing.rack().booster().BoostEinstellen(onr); }
     void DrumNeuberechnung2() override { p_.drums.DrumNeuberechnung2(); }
-    // The wave editor's view, made with the effect rack.
-    ScrollX GetScrollPosX() override {
-        const playback::EditorViewPort::Scroll s = p_.playing.rack().editorView().GetScrollPosX();
-        return {s.start, s.end, s.total};
-    }
-    void SetScrollPosX(int32_t start, int32_t end) override { p_.playing.rack().editorView().SetScrollPosX(start, end); }
-    void SetZoom(int32_t zoom) override { p_.playing.rack().editorView().SetZoom(zoom); }
     bool pluggedSliderTakes(int32_t onr, int32_t value) override {
         return p_.playback.pluggedSliders().take(onr, value);
     }

@@ -2,8 +2,8 @@
 // running program: the main window's screen and persistent picture, the page tables'
 // sliders, elements and display fields, the arranger view the cursor follows and scrolls,
 // the sample list's scroll, the knob array Yxpc on the main window, the meter bars of the
-// tile library, and the routines the sliders reach (the drums, the wave editor, the scratch
-// tool, the effect rack, the output stage and the sliders features plug in).
+// tile library, and the routines the sliders reach (the drums, the scratch tool, the effect
+// rack, the output stage and the sliders features plug in).
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/core/animator_dispatch.h"
+#include "app/core/element_ids.h"
 #include "app/core/message_box.h"
 #include "app/core/text_slots.h"
 #include "app/drum_pads/drum_pads_feature.h"
@@ -10,6 +11,7 @@
 #include "app/main/media_binding.h"
 #include "app/main/mix_commands_binding.h"
 #include "app/main/playback_binding.h"
+#include "app/main/rack_binding.h"
 #include "app/playback/ports_real.h"
 #include "app/playback/song_player.h"
 #include "app/song/ui/mix_commands.h"
@@ -196,11 +198,16 @@ class ProgramVisualiserPort : public visualiser_page::VisualiserFrontPort,
 
 }  // namespace
 
-PlayerFeatures::PlayerFeatures(PlaybackBinding& player) {
+PlayerFeatures::PlayerFeatures(const PlayerFeatureParts& p) {
+    PlaybackBinding& player = p.player;
     made_.push_back(std::make_shared<drum_pads::DrumPadsFeature>(drum_pads::DrumPadParts{
         [&player](playback::MakeDrumPads make) { return player.bindDrumPads(std::move(make)); }}));
     made_.push_back(std::make_shared<wave_editor::WaveEditorFeature>(wave_editor::WaveEditorParts{
-        [&player](playback::MakeWaveEditor make) { return player.bindWaveEditor(std::move(make)); }}));
+        p.features, p.commands,
+        [&player](playback::MakeWaveEditor make) { return player.bindWaveEditor(std::move(make)); },
+        [&player]() -> playback::WaveEditor& { return player.playing().rack().waveEditor(); },
+        [&player](int32_t onr, playback::SliderPlugs::Moved moved) { return player.plugSlider(onr, std::move(moved)); },
+        [pageShown = p.pageShown] { return pageShown(core::pageBitNumber(core::PageBit::Effect)); }}));
 }
 
 PlayerFeatures::~PlayerFeatures() {
@@ -232,7 +239,9 @@ FeatureList::FeatureList(const FeatureParts& p) : ports_(std::make_unique<Ports>
             return player.plugSlider(onr, std::move(moved));
         },
         [&player = p.player](std::function<bool()> pass) { return player.bindPageKeyPass(std::move(pass)); }}));
-    playerFeatures_ = std::make_unique<PlayerFeatures>(p.player);
+    playerFeatures_ = std::make_unique<PlayerFeatures>(PlayerFeatureParts{
+        p.player, p.features, p.commands.table(),
+        [&scene = p.scene](int32_t bit) { return scene.SeiteAktiv(bit); }});
 }
 
 FeatureList::~FeatureList() {

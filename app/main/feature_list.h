@@ -4,6 +4,8 @@
 // asks of the program are answered here, next to its line.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -25,12 +27,21 @@ struct FeatureParts {
     ui::commands::ObjectCommands& commands;  // the dispatcher's table of element commands
 };
 
-// The features that need only the player (the drum pads, the wave editor): each plugs what it
-// makes into the player's slots. The list of features makes them with the rest; a
-// composition of the player without the pages (a test's) makes them alone.
+// What the features that need the player but no page of their own are made with.
+struct PlayerFeatureParts {
+    PlaybackBinding& player;
+    core::FeatureRegistry& features;
+    ui::commands::CommandTable& commands;  // the dispatcher's table of element commands
+    // Whether the page of this bit is shown.
+    std::function<bool(int32_t bit)> pageShown;
+};
+
+// The features that need only the player and the dispatcher's table (the drum pads, the wave
+// editor): each plugs what it makes into the player's slots. The list of features makes them
+// with the rest; a composition of the player without the pages (a test's) makes them alone.
 class PlayerFeatures {
   public:
-    explicit PlayerFeatures(PlaybackBinding& player);
+    explicit PlayerFeatures(const PlayerFeatureParts& parts);
     ~PlayerFeatures();
     PlayerFeatures(const PlayerFeatures&) = delete;
     PlayerFeatures& operator=(const PlayerFeatures&) = delete;

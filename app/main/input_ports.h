@@ -263,7 +263,6 @@ class KeyAdapter final : public ui::input::KeyPort, private InputReach {
     void UndoLaden() override;
     void AllesMarkieren() override;
     void AuswahlAufheben() override;
-    void SelectAll() override;
 };
 
 // The drag, the tools' samples, the menus' actions and the time-stretch sample.
@@ -304,7 +303,6 @@ class RackAdapter final : public ui::commands::RackPort, private InputReach {
     RackAdapter(const InputParts& parts, InputMemory& memory) : InputReach(parts, memory) {}
     void EffektEinstellen(int32_t onr) override;
     void BoostEinstellen(const std::string& onr) override;
-    void EditorBefehl(int32_t onr) override;
     void EffektPlay(std::string_view modus) override;
     void StretchPlay(std::string_view modus) override;
     void clearEffectWave() override;

@@ -123,8 +123,7 @@ class BoundRack : public RackBinding {
           }})) {}
     playback::EffectRack& rack() override { return rack_; }
     playback::OutputStageSettings& booster() override { return booster_; }
-    playback::WaveEditorCommands& editor() override { return *editor_; }
-    playback::EditorViewPort& editorView() override { return *editor_; }
+    playback::WaveEditor& waveEditor() override { return *editor_; }
     playback::EffectSampleState& sample() override { return sample_; }
 
   private:

@@ -45,9 +45,8 @@ class RackBinding {
     virtual ~RackBinding() = default;
     virtual playback::EffectRack& rack() = 0;
     virtual playback::OutputStageSettings& booster() = 0;
-    virtual playback::WaveEditorCommands& editor() = 0;
-    // The wave editor's view, which the sliders scroll and zoom.
-    virtual playback::EditorViewPort& editorView() = 0;
+    // The wave editor made with the rack, which its feature's buttons, keys and sliders reach.
+    virtual playback::WaveEditor& waveEditor() = 0;
     virtual playback::EffectSampleState& sample() = 0;
 
     // The effect page's sample (0 none): a newly chosen sample is converted again, the edit

@@ -129,13 +129,6 @@ class SliderRoutinesPort {
     virtual void EffektEinstellen(int32_t onr) = 0;
     virtual void BoostEinstellen(std::string_view onr) = 0;
     virtual void DrumNeuberechnung2() = 0;
-    // The wave editor: its scroll (start, end, total) and zoom.
-    struct ScrollX {
-        int32_t start = 0, end = 0, total = 0;
-    };
-    virtual ScrollX GetScrollPosX() = 0;
-    virtual void SetScrollPosX(int32_t start, int32_t end) = 0;
-    virtual void SetZoom(int32_t zoom) = 0;
     // A slider a feature handles itself (slider_plugs.h): true when its handler took value.
     virtual bool pluggedSliderTakes(int32_t onr, int32_t value) = 0;
     // The time-stretch preview.

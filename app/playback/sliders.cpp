@@ -141,15 +141,6 @@ bool MixerControls::SetRegler(int32_t num) {
             }
             break;
         }
-        case core::elementNumber(core::Element::EditorScroll): {
-            const auto s = n_.routines.GetScrollPosX();
-            const int32_t start = kit::roundedOrZero(v / static_cast<double>(kSliderMax) * (s.total - (s.end - s.start)));
-            n_.routines.SetScrollPosX(start, start + s.end - s.start);
-            break;
-        }
-        case core::elementNumber(core::Element::EditorZoom):
-            n_.routines.SetZoom(kit::roundedOrZero(v * 100.0 / kSliderMax));
-            break;
         case core::elementNumber(core::Element::MixerDrumVolume):
             drumBus(v);
             break;

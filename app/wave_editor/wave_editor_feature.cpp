@@ -1,10 +1,20 @@
 #include "app/wave_editor/wave_editor_feature.h"
 
+#include "app/core/element_ids.h"
 #include "app/wave_editor/editor_control.h"
 #include "app/wave_editor/editor_host.h"
+#include "platform/kit/numbers.h"
 
 namespace yx::wave_editor {
 namespace {
+
+using Element = core::Element;
+using ui::commands::Press;
+
+// The character Ctrl+A types.
+constexpr int32_t kSelectAllKey = 1;
+// The zoom slider's full travel is this zoom.
+constexpr double kFullZoom = 100.0;
 
 class MadeWaveEditor final : public playback::WaveEditor {
   public:
@@ -27,6 +37,37 @@ std::unique_ptr<playback::WaveEditor> makeWaveEditor(const playback::WaveEditorN
     return std::make_unique<MadeWaveEditor>(needs);
 }
 
-WaveEditorFeature::WaveEditorFeature(const WaveEditorParts& p) : waveEditorPlug_(p.plugWaveEditor(&makeWaveEditor)) {}
+WaveEditorFeature::WaveEditorFeature(const WaveEditorParts& p)
+    : features_(p.features),
+      made_(p.made),
+      effectPageShown_(p.effectPageShown),
+      waveEditorPlug_(p.plugWaveEditor(&makeWaveEditor)) {
+    plugs_.push_back(p.commands.plug(Element::EditorCut, Element::EditorUndo, 1,
+                                     [this](int32_t onr, const Press&) { made_().EditorBefehl(onr); }));
+    plugs_.push_back(p.plugSlider(core::elementNumber(Element::EditorScroll), [this](int32_t v) { scroll(v); }));
+    plugs_.push_back(p.plugSlider(core::elementNumber(Element::EditorZoom), [this](int32_t v) { zoom(v); }));
+    features_.add(*this);
+}
+
+WaveEditorFeature::~WaveEditorFeature() { features_.remove(*this); }
+
+bool WaveEditorFeature::typed(int32_t character) {
+    if (character != kSelectAllKey || !effectPageShown_()) return false;
+    made_().SelectAll();
+    return true;
+}
+
+// The scroll slider places the view's start over the part of the clip the view does not show.
+void WaveEditorFeature::scroll(int32_t value) {
+    playback::WaveEditor& editor = made_();
+    const playback::EditorViewPort::Scroll s = editor.GetScrollPosX();
+    const int32_t shown = s.end - s.start;
+    const int32_t start = kit::roundedOrZero(value / static_cast<double>(playback::kSliderMax) * (s.total - shown));
+    editor.SetScrollPosX(start, start + shown);
+}
+
+void WaveEditorFeature::zoom(int32_t value) {
+    made_().SetZoom(kit::roundedOrZero(value * kFullZoom / playback::kSliderMax));
+}
 
 }  // namespace yx::wave_editor

@@ -35,6 +35,7 @@ class NoBox : public PictureBox {
 class MainPage : public ArrangerPage {
   public:
     bool pageShown(int32_t bits) override { return (bits & kMainPage) != 0; }
+    bool featurePageShown() override { return false; }
     void invalidate(const gdi::Rect&) override {}
     int32_t layoutX() override { return 0; }
     int32_t layoutY() override { return 0; }

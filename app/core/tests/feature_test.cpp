@@ -295,6 +295,61 @@ TEST(FeatureRegistry, AKeyIsClaimedByARegisteredFeatureActiveOrNot) {
 
 namespace {
 
+// Answers one typed character while its view shows, and notes what it answered.
+class TypedKeyTaker : public Feature, public OnTypedKey {
+  public:
+    TypedKeyTaker(std::string name, int32_t character, bool& shows, V& log)
+        : name_(std::move(name)), character_(character), shows_(shows), log_(log) {}
+    std::string_view name() const override { return name_; }
+    bool typed(int32_t character) override {
+        if (!shows_ || character != character_) return false;
+        log_.push_back(name_ + " took " + std::to_string(character));
+        return true;
+    }
+
+  private:
+    std::string name_;
+    int32_t character_;
+    bool& shows_;
+    V& log_;
+};
+
+}  // namespace
+
+TEST(FeatureRegistry, ATypedKeyGoesToTheFirstRegisteredFeatureThatAnswersItActiveOrNot) {
+    constexpr int32_t kSelectAll = 1, kOther = 2;
+    V log;
+    bool firstShows = false, secondShows = false;
+    TypedKeyTaker first("first", kSelectAll, firstShows, log), second("second", kSelectAll, secondShows, log);
+    FeatureRegistry r;
+    r.add(second, {.input = 20});
+    r.add(first, {.input = 10});
+    struct Case {
+        bool firstShows, secondShows;
+        int32_t character;
+        bool taken;
+        V log;
+    };
+    for (const Case& c : {Case{false, false, kSelectAll, false, {}}, Case{true, true, kOther, false, {}},
+                          Case{false, true, kSelectAll, true, {"second took 1"}},
+                          Case{true, true, kSelectAll, true, {"first took 1"}}}) {
+        SCOPED_TRACE(std::to_string(c.firstShows) + " " + std::to_string(c.secondShows) + " " +
+                     std::to_string(c.character));
+        log.clear();
+        firstShows = c.firstShows;
+        secondShows = c.secondShows;
+        EXPECT_EQ(r.typedKeyTaken(c.character), c.taken);
+        EXPECT_EQ(log, c.log);
+    }
+    // A feature that left is asked no more.
+    r.remove(first);
+    log.clear();
+    EXPECT_TRUE(r.typedKeyTaken(kSelectAll));
+    EXPECT_EQ(log, (V{"second took 1"}));
+}
+
+namespace {
+
 // Notes every word it hears; knows only its own name.
 class Listener : public Feature, public OnCommand {
   public:

@@ -1,7 +1,8 @@
 // The wave editor on the effect page in the running program, headless on the demo stage: a
 // library sample chosen for the page is converted into the work file, "Editor on" loads it
 // into the editor control, which draws it; a scripted drag selects, a cut through the page's
-// button shortens the work file and keeps the one before as the backup, and undo restores it.
+// button shortens the work file and keeps the one before as the backup, and undo restores it;
+// Ctrl+A then selects the whole clip, so a fade-in reaches its start.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +13,7 @@
 #include "app/core/editor_dispatch.h"
 #include "app/core/element_ids.h"
 #include "app/main/arranger_binding.h"
+#include "app/main/input_binding.h"
 #include "app/main/playback_binding.h"
 #include "app/main/tests/playback_reach.h"
 #include "app/main/tests/program_harness.h"
@@ -22,9 +24,15 @@
 #include "platform/gui/gui.h"
 #include "platform/gui/headless.h"
 #include "platform/sys/paths.h"
+#include "platform/wav/wav_header.h"
 
 namespace yx::app {
 namespace {
+
+// The character Ctrl+A types.
+constexpr int32_t kCtrlA = 1;
+// The bytes before a work file's samples.
+constexpr size_t kWaveHeaderBytes = wav::kCanonicalHeaderBytes;
 
 std::string fileBytes(const std::string& windowsPath) {
     const std::optional<std::string> native = sys::toNative(windowsPath);
@@ -45,14 +53,16 @@ TEST(EffectEditorProgram, AChosenSampleOpensInTheEditorAndACutAndUndoRewriteTheW
     if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
     ASSERT_TRUE(stage.copied()) << stage.root();
 
-    enum class Step { Open, Shown, Dragged, Done } step = Step::Open;
+    enum class Step { Open, Shown, Dragged, SelectedAll, Done } step = Step::Open;
     std::string failure, before, work, backup;
     int32_t framesLoaded = 0, framesCut = 0, framesUndone = 0;
     size_t coloursShown = 0;
-    std::string afterCut, backupAfterCut, afterUndo;
+    std::string afterCut, backupAfterCut, afterUndo, afterFade;
+    InputBinding* input = nullptr;
     int32_t passes = 0;
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     ProgramHooks hooks;
+    hooks.input.subscribe([&](InputBinding& b) { input = &b; });
     hooks.everyPass.subscribe([&](ui::StartContext& k) {
         auto end = [&](std::string why) {
             failure = std::move(why);
@@ -118,13 +128,25 @@ TEST(EffectEditorProgram, AChosenSampleOpensInTheEditorAndACutAndUndoRewriteTheW
                 if (++passes < 3) return;  // the drag's messages are handled
                 const com::Ref<com::Object>& editor = sw.hostedControl(playback::ToolForm::Editor);
                 if (!editor) return end("the editor control went away");
-                rackOf(k).editor().EditorBefehl(core::elementNumber(core::Element::EditorCut));
+                k.commandSvc->OKlick(core::elementNumber(core::Element::EditorCut));
                 framesCut = editorFrames(*editor);
                 afterCut = fileBytes(work);
                 backupAfterCut = fileBytes(backup);
-                rackOf(k).editor().EditorBefehl(core::elementNumber(core::Element::EditorUndo));
+                k.commandSvc->OKlick(core::elementNumber(core::Element::EditorUndo));
                 framesUndone = editorFrames(*editor);
                 afterUndo = fileBytes(work);
+                // Ctrl+A as the main window's keyboard types it.
+                if (!input) return end("no input");
+                int32_t typed = kCtrlA;
+                input->keyPreview(typed, 0, true);
+                passes = 0;
+                step = Step::SelectedAll;
+                return;
+            }
+            case Step::SelectedAll: {
+                if (++passes < 3) return;  // the selection's paint is handled
+                k.commandSvc->OKlick(core::elementNumber(core::Element::EditorFadeIn));
+                afterFade = fileBytes(work);
                 step = Step::Done;
                 ui::Schluss(k);
                 return;
@@ -146,6 +168,13 @@ TEST(EffectEditorProgram, AChosenSampleOpensInTheEditorAndACutAndUndoRewriteTheW
     // The undo: the work file before the cut is back, and so is the editor's document.
     EXPECT_TRUE(afterUndo == before) << "undo did not restore the work file";
     EXPECT_EQ(framesUndone, framesLoaded);
+    // The fade over the whole clip: as long as before, its first quarter (which the drag left
+    // out) faded in.
+    ASSERT_EQ(afterFade.size(), before.size());
+    const size_t quarter = before.size() / 4;
+    EXPECT_NE(afterFade.substr(kWaveHeaderBytes, quarter - kWaveHeaderBytes),
+              before.substr(kWaveHeaderBytes, quarter - kWaveHeaderBytes))
+        << "Ctrl+A did not select the clip's start";
 }
 
 }  // namespace

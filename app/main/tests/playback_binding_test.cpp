@@ -144,7 +144,8 @@ class PlaybackBindingTest : public com::testing::ComRoot {
             binding->bindVisualiserHost([this]() -> playback::VisualiserHostCalls& { return visualiserHost; }));
         laterParts.push_back(binding->bindPageKeyPass([] { return false; }));
         // The features the player makes, as the program's list of features makes them.
-        playerFeatures = std::make_unique<PlayerFeatures>(*binding);
+        playerFeatures = std::make_unique<PlayerFeatures>(PlayerFeatureParts{
+            *binding, k.features, commandTable, [this](int32_t bit) { return k.pages->SeiteAktiv(bit); }});
         k.playbackServices.put(*player.get());
         k.engine.put(*k.adopt(engineBinding([this] { binding->PlaybackStop(); }, [this] { binding->afterAInit(); })));
         ctx = &songTables.context();
@@ -210,6 +211,8 @@ class PlaybackBindingTest : public com::testing::ComRoot {
     std::unique_ptr<PlaybackBinding> player;
     std::unique_ptr<ArrangerWiring> arranger;
     std::vector<core::Connection> laterParts;
+    // The dispatcher's table, which this composition's presses never reach.
+    ui::commands::CommandTable commandTable;
     std::unique_ptr<PlayerFeatures> playerFeatures;
     // The visualiser page's host, which its feature plugs in in the program.
     playback::RecordingVisualiserHostCalls visualiserHost;

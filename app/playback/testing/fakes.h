@@ -560,11 +560,6 @@ class SliderRoutines : public SliderRoutinesPort {
     void EffektEinstellen(int32_t onr) override { rec("EffektEinstellen(" + std::to_string(onr) + ")"); }
     void BoostEinstellen(std::string_view onr) override { rec("BoostEinstellen(" + std::string(onr) + ")"); }
     void DrumNeuberechnung2() override { rec("DrumNeuberechnung2"); }
-    ScrollX GetScrollPosX() override { return scroll; }
-    void SetScrollPosX(int32_t start, int32_t end) override {
-        rec("SetScrollPosX(" + std::to_string(start) + "," + std::to_string(end) + ")");
-    }
-    void SetZoom(int32_t zoom) override { rec("SetZoom(" + std::to_string(zoom) + ")"); }
     bool pluggedSliderTakes(int32_t onr, int32_t value) override { return plugged.take(onr, value); }
     bool stretchPlaying() override { return stretching; }
     void StretchPlay(std::string_view mode) override { rec("StretchPlay(" + std::string(mode) + ")"); }
@@ -577,7 +572,6 @@ class SliderRoutines : public SliderRoutinesPort {
     }
 
     int32_t listLines = 40, total = 999, quickSlider = -1;
-    ScrollX scroll{0, 100, 1000};
     bool stretching = false, editPending = false;
     SliderPlugs plugged;
     std::map<std::string, std::string> parameters;

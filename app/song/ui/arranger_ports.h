@@ -19,7 +19,6 @@ inline constexpr int32_t kPadPage = pageBit(core::PageBit::Pads);
 inline constexpr int32_t kTimeStretchPage = pageBit(core::PageBit::TimeStretch);
 inline constexpr int32_t kMatrixPage = pageBit(core::PageBit::Matrix);
 inline constexpr int32_t kEffectPage = pageBit(core::PageBit::Effect);
-inline constexpr int32_t kVisualiserPage = pageBit(core::PageBit::Visualiser);
 
 // Ruler text colours of the text routine (Windows-1252).
 inline constexpr std::string_view kColourLoop = "gr\xFCn";
@@ -42,6 +41,9 @@ class ArrangerPage {
   public:
     virtual ~ArrangerPage() = default;
     virtual bool pageShown(int32_t bits) = 0;
+    // Whether a page a feature added to the page switch is shown: it lies over the bar ruler,
+    // so a click there is not the ruler's.
+    virtual bool featurePageShown() = 0;
     virtual void invalidate(const gdi::Rect& windowRect) = 0;
     virtual int32_t layoutX() = 0;
     virtual int32_t layoutY() = 0;

@@ -245,7 +245,7 @@ void ArrangerView::SpurenMausUp(int32_t button, int32_t shift, int32_t x, int32_
         Modus = kIdle;
     } else if (Modus == kBand && BandBreite <= 1 && BandHoehe <= 1) {
         a.Rahmen->show(false);
-        if (!n_.page.pageShown(kVisualiserPage) && BandY < a.DrumY + a.ZeilenHoehe + 2) {
+        if (!n_.page.featurePageShown() && BandY < a.DrumY + a.ZeilenHoehe + 2) {
             const int32_t bar = barOf(MausTick);
             if (bar >= ErsterTakt && bar < ErsterTakt + kRulerCells) n_.transport.SetRot(bar);
             if (n_.editing.AuswahlAufheben()) ZSpuren();

@@ -184,7 +184,6 @@ void RackCommands::registerEffects() {
     t.add(E::DrumMute, [this](int32_t, const Press&) {
         c_.engine.REffekt(core::engine_effect::DrumMute, wert(elementNumber(E::DrumMute)));
     });
-    t.add(E::EditorCut, E::EditorUndo, 1, [this](int32_t onr, const Press&) { rack_.EditorBefehl(onr); });
 }
 
 // ---- drum pads and groove matrix ----

@@ -1,5 +1,5 @@
 // The object commands of the effect racks and output stage, the drum pads and groove matrix,
-// the wave editor, the time-stretch page, the tools and the special edition's style buttons,
+// the time-stretch page, the tools and the special edition's style buttons,
 // registered into the dispatcher's table (the pad effect switches ahead of every other row).
 #pragma once
 

@@ -1,4 +1,4 @@
-// The playback side's services and flags the effect, drum, editor, time-stretch, tool and
+// The playback side's services and flags the effect, drum, time-stretch, tool and
 // style commands call. A seam: until the effect rack, the drum machine and the tool hosts
 // fill it, every call does nothing, is recorded and answers the neutral value.
 #pragma once
@@ -15,10 +15,9 @@ class RackPort {
     virtual ~RackPort() = default;
 
 
-    // The effect rack, the output stage and the wave editor.
+    // The effect rack and the output stage.
     virtual void EffektEinstellen(int32_t onr) = 0;
     virtual void BoostEinstellen(const std::string& onr) = 0;
-    virtual void EditorBefehl(int32_t onr) = 0;
     virtual void EffektPlay(std::string_view modus) = 0;
     virtual void StretchPlay(std::string_view modus) = 0;
     // The effect wave memory is cleared: the next preview loads its sample again.

@@ -287,9 +287,8 @@ void KeyRouting::keyPress(int32_t keyAscii) {
             return;
         case ctrlKey('A'):
             k.window.hourglass();
-            if (k.looks.SeitenMaske() & pageBitNumber(PageBit::Effect)) {
-                keys.SelectAll();
-            } else {
+            // A feature whose view has a selection of its own takes the key while it shows.
+            if (!c_.features.typedKeyTaken(keyAscii)) {
                 keys.AllesMarkieren();
                 redrawTracks();
             }

@@ -50,8 +50,6 @@ class KeyPort {
     virtual void UndoLaden() = 0;
     virtual void AllesMarkieren() = 0;
     virtual void AuswahlAufheben() = 0;
-    // The wave editor's method 11.
-    virtual void SelectAll() = 0;
 };
 
 // The virtual keys the handlers use.

@@ -124,6 +124,11 @@ void PageScene::runPageSteps(int32_t first, int32_t last) {
     }
 }
 
+bool PageScene::featurePageShown() const {
+    return std::any_of(addedPages_.begin(), addedPages_.end(),
+                       [this](const PageSteps* page) { return SeiteAktiv(page->bit()); });
+}
+
 std::vector<int32_t> PageScene::mainPageBits() const {
     std::vector<int32_t> bits;
     for (const PageSwitch& p : pageSwitches())

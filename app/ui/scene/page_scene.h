@@ -92,6 +92,8 @@ class PageScene {
     // A feature's page joins the switch; it stays until removed (before it goes).
     void addPage(PageSteps& page);
     void removePage(PageSteps& page);
+    // Whether one of the pages features added is shown.
+    bool featurePageShown() const;
     // A main page chosen by its button: lit, it switches the other main pages out (the
     // sounds stop first unless stopWord is empty); off, the main page comes back.
     void chooseMainPage(int32_t button, int32_t bit, std::optional<std::string_view> stopWord);

@@ -54,6 +54,7 @@ struct RulerText {
 class FakePage : public ArrangerPage {
   public:
     int32_t pages = kMainPage;
+    bool featurePage = false;  // a feature's page lies over the ruler
     gdi::Rect ruler{100, 20, 100 + 22 * 32, 40};
     gdi::HDC alternative = 0;
     std::vector<gdi::Rect> invalidated;
@@ -61,6 +62,7 @@ class FakePage : public ArrangerPage {
     Log log;
 
     bool pageShown(int32_t bits) override { return (pages & bits) != 0; }
+    bool featurePageShown() override { return featurePage; }
     void invalidate(const gdi::Rect& r) override { invalidated.push_back(r); }
     int32_t layoutX() override { return 0; }
     int32_t layoutY() override { return 0; }

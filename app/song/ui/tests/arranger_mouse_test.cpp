@@ -242,7 +242,7 @@ TEST_F(ArrangerMouse, ClickOnEmptySpaceMovesTheCursorAndRedrawsOnlyWhenAMarkWent
     EXPECT_FALSE(page.invalidated.empty());
 
     transport.log.clear();
-    page.pages = kMainPage | kVisualiserPage;
+    page.featurePage = true;
     view.SpurenMausDown(kLeftButton, 0, 300, 150, false);
     view.SpurenMausUp(kLeftButton, 0, 300, 150, false);
     EXPECT_TRUE(transport.log.empty());

@@ -14,7 +14,6 @@ class RecordingRackPort : public RackPort, public core::testing::RecordingSeam {
     RecordingRackPort() : RecordingSeam("rack") {}
     void EffektEinstellen(int32_t onr) override { invocation("EffektEinstellen", std::to_string(onr)); }
     void BoostEinstellen(const std::string& onr) override { invocation("BoostEinstellen", onr); }
-    void EditorBefehl(int32_t onr) override { invocation("EditorBefehl", std::to_string(onr)); }
     void EffektPlay(std::string_view modus) override { invocation("EffektPlay", modus); }
     void StretchPlay(std::string_view modus) override { invocation("StretchPlay", modus); }
     void clearEffectWave() override { invocation("EffektWaveLeeren"); }

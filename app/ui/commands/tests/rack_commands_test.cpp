@@ -406,7 +406,8 @@ TEST_F(Rack, StyleButtonsAskBeforeLeavingAChangedMix) {
 
 TEST_F(Rack, EveryNumberOfTheRacksIsInTheTable) {
     const std::vector<int32_t> n = commands->table().numbers();
-    for (int32_t want : {47, 51, 276, 279, 283, 289, 297, 301, 315, 319, 331, 345, 355, 359, 375, 377, 379, 381,
+    // The wave editor's buttons (359..375) are its own feature's rows.
+    for (int32_t want : {47, 51, 276, 279, 283, 289, 297, 301, 315, 319, 331, 345, 355, 377, 379, 381,
                          385, 400, 429, 444, 573, 588, 675, 677, 919, 921, 927, 929, 931, 937, 941, 1016, 1035, 1041,
                          1042, 1043, 1087, 1280, 1284, 1292, 1294, 1302, 1338, 1344, 1352, 1362, 1500, 1549, 1761,
                          1770, 1774, 1781, 1785, 1800, 1804, 1806, 1870, 1874})

@@ -34,7 +34,6 @@ class RecordingKeyPort : public KeyPort, public core::testing::RecordingSeam {
     void UndoLaden() override { invocation("UndoLaden"); }
     void AllesMarkieren() override { invocation("AllesMarkieren"); }
     void AuswahlAufheben() override { invocation("AuswahlAufheben"); }
-    void SelectAll() override { invocation("SelectAll"); }
 };
 
 }  // namespace yx::ui::input

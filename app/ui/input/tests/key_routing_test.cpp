@@ -82,6 +82,19 @@ class KeyPage : public core::Feature, public core::OnKey, public core::OnCommand
     bool takesKeys = false, windowUp = false;
 };
 
+// A view with a selection of its own: it answers Ctrl+A while it shows.
+class SelectAllView : public core::Feature, public core::OnTypedKey {
+  public:
+    std::string_view name() const override { return "SelectAllView"; }
+    bool typed(int32_t character) override {
+        if (!shows || character != 1) return false;
+        ++selected;
+        return true;
+    }
+    bool shows = false;
+    int32_t selected = 0;
+};
+
 struct Keys : CommandFixture {
     FakeKeys keys;
     core::FeatureRegistry features;
@@ -484,13 +497,22 @@ TEST_F(Keys, CtrlShortcutsCallTheirCommands) {
         EXPECT_EQ(seen, c.calls);
         if (c.code == 4) routing->keyPress(4);  // the erase mode off again
     }
-    // Ctrl+A on the effect page selects in the wave editor only.
-    looks.mask = pageBitNumber(PageBit::Effect);
-    log.clearAll();
-    routing->keyPress(1);
-    EXPECT_TRUE(called("SelectAll"));
-    EXPECT_FALSE(called("AllesMarkieren"));
-    EXPECT_FALSE(called("AlleSpurenNeu"));
+    // Ctrl+A that a registered feature answers (a view with a selection of its own, inactive
+    // or not) selects there only, under the busy pointer.
+    SelectAllView selectingView;
+    features.add(selectingView);
+    for (const bool shows : {false, true}) {
+        SCOPED_TRACE(shows);
+        selectingView.shows = shows;
+        selectingView.selected = 0;
+        log.clearAll();
+        routing->keyPress(1);
+        EXPECT_EQ(selectingView.selected, shows ? 1 : 0);
+        EXPECT_EQ(called("AllesMarkieren"), !shows);
+        EXPECT_EQ(called("AlleSpurenNeu"), !shows);
+        EXPECT_TRUE(called("MausNormal"));
+    }
+    features.remove(selectingView);
     // Nothing before the start is done or while the rubber band shows.
     for (int which = 0; which < 2; ++which) {
         startFertig = which != 0;

@@ -177,6 +177,7 @@ TEST_F(PageSceneTest, AFeaturesPageJoinsTheSwitch) {
     wert(elementNumber(Element::PadsButton)) = 1;
     scene->SzeneAktivieren("Padbild", 0);
     EXPECT_TRUE(logged("added page left out"));
+    EXPECT_FALSE(scene->featurePageShown());
     log.clearAll();
     wert(elementNumber(Element::VisualiserButton)) = 1;
     scene->SzeneAktivieren("addedBILD", 0);
@@ -185,12 +186,14 @@ TEST_F(PageSceneTest, AFeaturesPageJoinsTheSwitch) {
     EXPECT_FALSE(logged("added page left out"));
     EXPECT_TRUE(inOrder({"WerkzeugBefehl(Editor off)", "added page shown"}));
     EXPECT_FALSE(logged("Effektstop(Always)")) << "the page keeps the sounds playing";
+    EXPECT_TRUE(scene->featurePageShown());
     // Back to the main page: it is left out again; once removed, the switch forgets it.
     log.clearAll();
     wert(elementNumber(Element::VisualiserButton)) = 0;
     scene->SzeneAktivieren("addedbild", 0);
     EXPECT_EQ(scene->state().SeitenMaske & pageBitNumber(PageBit::Main), pageBitNumber(PageBit::Main));
     EXPECT_TRUE(logged("added page left out"));
+    EXPECT_FALSE(scene->featurePageShown());
     scene->removePage(page);
     log.clearAll();
     scene->SzeneAktivieren("Padbild", 0);
