@@ -47,6 +47,51 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A surface's colours as 0x00RRGGBB, read straight from its rows where they hold such quads
+// (32 bits a pixel), through the surface's own conversion otherwise. The checks below walk
+// whole frames pixel by pixel for every view, in a test built without optimisation.
+class Colours {
+  public:
+    explicit Colours(const gdi::Surface& s) : surface_(s), quads_(s.bitCount == 32) {}
+    bool contains(int32_t x, int32_t y) const { return surface_.contains(x, y); }
+    // The colour at (x, y) as 0x00RRGGBB; (x, y) lies inside.
+    uint32_t quad(int32_t x, int32_t y) const {
+        if (quads_) return reinterpret_cast<const uint32_t*>(surface_.row(y))[x] & 0xFFFFFFu;
+        const gdi::ColorRef c = surface_.getColor(x, y);
+        return static_cast<uint32_t>((gdi::redOf(c) << 16) | (gdi::greenOf(c) << 8) | gdi::blueOf(c));
+    }
+    // Row y's colours from x on, `count` of them, as 0x00RRGGBB into `out`.
+    void quads(int32_t x, int32_t y, int32_t count, uint32_t* out) const {
+        if (quads_) {
+            const uint32_t* row = reinterpret_cast<const uint32_t*>(surface_.row(y)) + x;
+            for (int32_t i = 0; i < count; ++i) out[i] = row[i] & 0xFFFFFFu;
+            return;
+        }
+        for (int32_t i = 0; i < count; ++i) out[i] = quad(x + i, y);
+    }
+
+  private:
+    const gdi::Surface& surface_;
+    bool quads_;
+};
+
+// The difference of one channel of two colours (0x00RRGGBB), `shift` bits up.
+inline int channelApart(uint32_t a, uint32_t b, int shift) {
+    const int d = static_cast<int>((a >> shift) & 255u) - static_cast<int>((b >> shift) & 255u);
+    return d < 0 ? -d : d;
+}
+
+// The largest difference of two colours' channels (0x00RRGGBB).
+inline int channelDistance(uint32_t a, uint32_t b) {
+    const int red = channelApart(a, b, 16), green = channelApart(a, b, 8), blue = channelApart(a, b, 0);
+    return red > green ? (red > blue ? red : blue) : (green > blue ? green : blue);
+}
+
+// The sum of two colours' channel differences (0x00RRGGBB).
+inline int channelSum(uint32_t a, uint32_t b) {
+    return channelApart(a, b, 16) + channelApart(a, b, 8) + channelApart(a, b, 0);
+}
+
 // Writes a frame as a PNG, scaled down by `shrink`; false when cairo could not write it.
 bool writePng(const gdi::Surface& frame, const fs::path& file, int shrink = 1) {
     cairo_surface_t* full = cairo_image_surface_create(CAIRO_FORMAT_RGB24, frame.width, frame.height);
@@ -54,13 +99,10 @@ bool writePng(const gdi::Surface& frame, const fs::path& file, int shrink = 1) {
     cairo_surface_flush(full);
     unsigned char* data = cairo_image_surface_get_data(full);
     const int stride = cairo_image_surface_get_stride(full);
-    for (int32_t y = 0; y < frame.height; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
-        for (int32_t x = 0; x < frame.width; ++x) {
-            const gdi::ColorRef c = frame.getColor(x, y);
-            row[x] = static_cast<uint32_t>((gdi::redOf(c) << 16) | (gdi::greenOf(c) << 8) | gdi::blueOf(c));
-        }
-    }
+    const Colours colours(frame);
+    for (int32_t y = 0; y < frame.height; ++y)
+        colours.quads(0, y, frame.width,
+                      reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride));
     cairo_surface_mark_dirty(full);
     cairo_surface_t* out = full;
     if (shrink > 1) {
@@ -86,13 +128,19 @@ double meanDifference(const gdi::Surface& a, const gdi::Surface& b, std::optiona
     const int32_t left = std::max(r.left, 0), top = std::max(r.top, 0);
     const int32_t right = std::min(r.right, a.width), bottom = std::min(r.bottom, a.height);
     if (right <= left || bottom <= top) return 255.0;
+    const Colours ofA(a), ofB(b);
+    std::vector<uint32_t> p(static_cast<size_t>(right - left)), q(p.size());
     double sum = 0;
-    for (int32_t y = top; y < bottom; ++y)
-        for (int32_t x = left; x < right; ++x) {
-            const gdi::ColorRef p = a.getColor(x, y), q = b.getColor(x, y);
-            sum += std::abs(gdi::redOf(p) - gdi::redOf(q)) + std::abs(gdi::greenOf(p) - gdi::greenOf(q)) +
-                   std::abs(gdi::blueOf(p) - gdi::blueOf(q));
-        }
+    for (int32_t y = top; y < bottom; ++y) {
+        ofA.quads(left, y, right - left, p.data());
+        ofB.quads(left, y, right - left, q.data());
+        int64_t rowSum = 0;
+        const uint32_t* const first = p.data();
+        const uint32_t* const second = q.data();
+        for (size_t i = 0; i < p.size(); ++i)
+            if (first[i] != second[i]) rowSum += channelSum(first[i], second[i]);
+        sum += static_cast<double>(rowSum);
+    }
     return sum / (3.0 * (right - left) * (bottom - top));
 }
 
@@ -114,6 +162,21 @@ std::vector<int32_t> litElements(PageBinding& p) {
     return lit;
 }
 
+// How many pixels of the width x height rectangle at (frameX, frameY) in the frame differ
+// from the one at (sheetX, sheetY) in the sheet; a pixel outside either counts as differing.
+int pixelsOff(const Colours& frame, int32_t frameX, int32_t frameY, const Colours& sheet, int32_t sheetX,
+              int32_t sheetY, int32_t width, int32_t height) {
+    int differing = 0;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const int32_t fx = frameX + x, fy = frameY + y, sx = sheetX + x, sy = sheetY + y;
+            if (!frame.contains(fx, fy) || !sheet.contains(sx, sy) ||
+                frame.quad(fx, fy) != sheet.quad(sx, sy))
+                ++differing;
+        }
+    return differing;
+}
+
 // How many pixels of the element's rectangle in the frame differ from its look `look` (0
 // passive, 1 active, 2 second active) in the sheet.
 int pixelsOffLook(const ui::pages::ElementEintrag& e, int32_t look, const gdi::Surface& sheet,
@@ -124,16 +187,8 @@ int pixelsOffLook(const ui::pages::ElementEintrag& e, int32_t look, const gdi::S
     const int32_t lookY = look == 2   ? e.AusschnittAktiv2Y()
                           : look == 0 ? e.AusschnittPassivY()
                                       : e.AusschnittAktivY();
-    int differing = 0;
-    for (int32_t y = 0; y < e.Hoehe(); ++y)
-        for (int32_t x = 0; x < e.Breite(); ++x) {
-            const int32_t fx = e.ZielX() + layoutX + x, fy = e.ZielY() + layoutY + y;
-            const int32_t sx = lookX + x, sy = lookY + y;
-            if (!frame.contains(fx, fy) || !sheet.contains(sx, sy) ||
-                frame.getColor(fx, fy) != sheet.getColor(sx, sy))
-                ++differing;
-        }
-    return differing;
+    return pixelsOff(Colours(frame), e.ZielX() + layoutX, e.ZielY() + layoutY, Colours(sheet), lookX, lookY,
+                     e.Breite(), e.Hoehe());
 }
 
 // Whether the element is a sound or drum group button or lies at one's place: the group
@@ -189,11 +244,9 @@ std::vector<std::string> elementsNotShowingTheirLook(PageBinding& p, const std::
     return wrong;
 }
 
-// Two colours alike but for how a loader widens a 16-bit picture's channels (at most 7 apart).
-bool nearlySame(gdi::ColorRef a, gdi::ColorRef b) {
-    return std::abs(gdi::redOf(a) - gdi::redOf(b)) <= 8 && std::abs(gdi::greenOf(a) - gdi::greenOf(b)) <= 8 &&
-           std::abs(gdi::blueOf(a) - gdi::blueOf(b)) <= 8;
-}
+// Two colours count as alike when no channel differs by more than this: a loader widens a
+// 16-bit picture's channels (at most 7 apart).
+constexpr int kWidenedApart = 8;
 
 // The background picture of the shown main page, as the edition's page lines name it (an
 // edition with other controls on a page has its own background there).
@@ -236,20 +289,41 @@ std::string drawingOutsideElements(PageBinding& p, const gdi::Surface& frame, co
         // An element on no page here (another edition's) keeps its look on the looks sheet, which
         // serves every edition, but not on this edition's background.
         if (!e || e->Breite() <= 0 || e->Hoehe() <= 0 || (!p.pages().onShownPage(onr, mask) && e->Seiten != 0)) continue;
-        for (int32_t y = std::max<int32_t>(e->ZielY(), 0); y < std::min<int32_t>(e->ZielY() + e->Hoehe(), h); ++y)
-            for (int32_t x = std::max<int32_t>(e->ZielX(), 0); x < std::min<int32_t>(e->ZielX() + e->Breite(), w); ++x)
-                covered[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] = 1;
+        const int32_t fromX = std::max<int32_t>(e->ZielX(), 0),
+                      toX = std::min<int32_t>(e->ZielX() + e->Breite(), w);
+        const int32_t fromY = std::max<int32_t>(e->ZielY(), 0),
+                      toY = std::min<int32_t>(e->ZielY() + e->Hoehe(), h);
+        for (int32_t y = fromY; y < toY; ++y)
+            if (toX > fromX)
+                std::fill_n(
+                    covered + static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(fromX),
+                    toX - fromX, uint8_t{1});
     }
+    const Colours shown(frame), drawn(*sheet);
+    // The sheet's columns whose place lies inside the frame.
+    const int32_t insideFrom = std::max(0, -layoutX), insideTo = std::min(w, frame.width - layoutX);
+    std::vector<uint32_t> sheetRow(static_cast<size_t>(w)), frameRow(static_cast<size_t>(w));
     int stray = 0;
     int32_t left = w, top = h, right = -1, bottom = -1;
-    for (int32_t y = 0; y < h; ++y)
+    for (int32_t y = 0; y < h; ++y) {
+        const uint8_t* coveredRow = covered + static_cast<size_t>(y) * static_cast<size_t>(w);
+        const bool rowInside = y + layoutY >= 0 && y + layoutY < frame.height && insideTo > insideFrom;
+        drawn.quads(0, y, w, sheetRow.data());
+        if (rowInside)
+            shown.quads(insideFrom + layoutX, y + layoutY, insideTo - insideFrom,
+                        frameRow.data() + insideFrom);
+        const uint32_t* const sheetColours = sheetRow.data();
+        const uint32_t* const frameColours = frameRow.data();
         for (int32_t x = 0; x < w; ++x) {
-            if (covered[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]) continue;
-            if (frame.contains(x + layoutX, y + layoutY) && nearlySame(frame.getColor(x + layoutX, y + layoutY), sheet->getColor(x, y)))
+            if (coveredRow[x]) continue;
+            if (rowInside && x >= insideFrom && x < insideTo &&
+                (frameColours[x] == sheetColours[x] ||
+                 channelDistance(frameColours[x], sheetColours[x]) <= kWidenedApart))
                 continue;
             ++stray;
             left = std::min(left, x), top = std::min(top, y), right = std::max(right, x), bottom = std::max(bottom, y);
         }
+    }
     if (stray == 0) return {};
     return std::to_string(stray) + " pixels between (" + std::to_string(left) + ", " + std::to_string(top) +
            ") and (" + std::to_string(right) + ", " + std::to_string(bottom) + ")";
@@ -294,12 +368,8 @@ std::vector<std::string> ledsNotShowingLook(PageBinding& p, int32_t look, const 
         }
         const int32_t sx = (look == 2 ? c.XAusschnitt2 : look == 1 ? c.XAusschnitt : c.SourceX) + c.DeltaX;
         const int32_t sy = (look == 2 ? c.YAusschnitt2 : look == 1 ? c.YAusschnitt : c.SourceY) + c.DeltaY;
-        int differing = 0;
-        for (int32_t y = 0; y < c.ZeichnenHoehe; ++y)
-            for (int32_t x = 0; x < c.ZeichnenBreite; ++x)
-                if (!frame.contains(c.DrawX + x, c.DrawY + y) || !sheet->contains(sx + x, sy + y) ||
-                    frame.getColor(c.DrawX + x, c.DrawY + y) != sheet->getColor(sx + x, sy + y))
-                    ++differing;
+        const int differing = pixelsOff(Colours(frame), c.DrawX, c.DrawY, Colours(*sheet), sx, sy,
+                                        c.ZeichnenBreite, c.ZeichnenHoehe);
         if (differing != 0 || c.ZeichnenBreite <= 0 || c.ZeichnenHoehe <= 0)
             wrong.push_back("cell " + std::to_string(n) + ": " + std::to_string(differing) + " pixels");
     }
@@ -542,11 +612,12 @@ TEST(PageTour, OnA1366By768ScreenEveryViewIsCentredBetweenBlackBands) {
         SCOPED_TRACE(testing::pageViews()[i].file);
         ASSERT_EQ(f.width, 1366);
         ASSERT_EQ(f.height, 768);
+        const Colours colours(f);
         int lit = 0;
         for (int32_t y = 0; y < f.height; ++y)
             for (int32_t x = 0; x < f.width; ++x) {
                 const bool band = x < r.layoutX || x >= r.layoutX + r.layoutWidth;
-                if (band && f.getColor(x, y) != 0) ++lit;
+                if (band && colours.quad(x, y) != 0) ++lit;
             }
         EXPECT_EQ(lit, 0) << "pixels beside the layout are not black";
     }
