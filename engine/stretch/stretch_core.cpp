@@ -150,6 +150,7 @@ void StretchCore::setFactor(float f) {
     // puts a drum hit tens of milliseconds behind the beat. Never before the middle (f below
     // 1 skips periods), never past the end.
     advanceShare_ = std::clamp(1.5 - 1.0 / static_cast<double>(f), 0.5, 1.0);
+    attackSlack_ = attackSlackAt(f);
 }
 
 void StretchCore::setAttacks(const int32_t* positions, int32_t count) {
@@ -265,17 +266,18 @@ int32_t StretchCore::synthesisRun(int16_t* out, int32_t wanted, int64_t capacity
             continue;
         }
         // The next attack, when this entry holds it, has passed it or would end past its
-        // stretched place: played where the walk puts it when that is within kAttackSlack of
-        // its place, else by a straight copy from just before it that puts it exactly there.
+        // stretched place: played where the walk puts it when that is within the slack of its
+        // place (attackSlack_ early, kAttackSlack late), else by a straight copy from just before
+        // it that puts it exactly there.
         if (nextAttack_ < attackCount_) {
             const int64_t a = attacks_[nextAttack_];
             const int64_t at = std::llround(static_cast<double>(factor_) * static_cast<double>(a));
-            if (s_ + len > a || made_ + len > at + kAttackSlack) {
+            if (s_ + len > a || made_ + len > at + attackSlack_) {
                 const int64_t miss = made_ + (a - s_) - at;  // where the walk would put it
-                if (a >= s_ && std::abs(miss) <= kAttackSlack) {
+                if (a >= s_ && miss <= kAttackSlack && -miss <= attackSlack_) {
                     while (nextAttack_ < attackCount_ && attacks_[nextAttack_] < s_ + len) ++nextAttack_;
                 } else {
-                    if (a >= s_ && miss < 0 && prevValue_ > 0 && prevLength_ <= -miss + kAttackSlack) {
+                    if (a >= s_ && miss < 0 && prevValue_ > 0 && prevLength_ <= -miss + attackSlack_) {
                         // The walk reached the attack ahead of its time: the last period again.
                         if (w_ + prevLength_ > capacity) break;
                         const int32_t again = prevLength_;

@@ -33,6 +33,12 @@ constexpr int32_t kAttackLead = 2 * kBlendHistory;
 // An attack the period walk puts within this many samples (20 ms) of its stretched place is left
 // where it lands: each straight copy is a seam that does not follow the periods.
 constexpr int32_t kAttackSlack = 882;
+// Where periods are skipped (f below 1), an attack the walk would put more than 10 ms off its
+// place is placed, but one it puts late keeps kAttackSlack: the copy that pulls it back in place
+// leaves the walk behind, and the walk catches up by skipping entries straight after the hit, in
+// its decay (a kick's falling pitch cut short and heard as a second onset).
+constexpr int32_t kAttackSlackSkipping = 441;
+constexpr int32_t attackSlackAt(float f) { return f < 1.0f ? kAttackSlackSkipping : kAttackSlack; }
 // The longest run one step of the synthesis writes, for a table whose longest entry is given:
 // an attack's copy spans its lead, up to an entry before it and the entries the walk may have
 // passed it by (one or two where periods are skipped).
@@ -99,9 +105,9 @@ class StretchCore {
     void setSource(const int16_t* samples, int32_t n);
     void setTable(const int16_t* table, int32_t count);
     // Attack positions in the sample (not owned, ascending), for a factor that stays as set.
-    // Each is played once, within kAttackSlack of f times its place: where the period walk would
-    // put it further off, by a straight copy from just before it that puts it exactly there (the
-    // walk then stretches what follows). None: the periods alone.
+    // Each is played once, from attackSlackAt(f) before to kAttackSlack after f times its place:
+    // where the period walk would put it further off, by a straight copy from just before it that
+    // puts it exactly there (the walk then stretches what follows). None: the periods alone.
     void setAttacks(const int32_t* positions, int32_t count);
 
     // Resets the synthesis and copies the first period to out[0..]. Returns its length
@@ -130,6 +136,7 @@ class StretchCore {
     float factor_ = 1.0f;
     int32_t repeatLimit_ = 2;
     double advanceShare_ = 0.5;  // of an entry the ideal time passes before the walk moves on
+    int32_t attackSlack_ = kAttackSlack;  // attackSlackAt(factor_)
     const int16_t* src_ = nullptr;
     int32_t n_ = 0;
     const int16_t* table_ = nullptr;

@@ -42,7 +42,7 @@ TEST(StretchCore, RepeatLimitFollowsTheFactor) {
 // Clicks over a tone, each in the middle of a long repeat unit (as a chord's): the period walk
 // alone plays a click twice where it repeats the unit, drops it where it skips the unit, and puts
 // it up to a unit's length off its place. Told where the attacks are, the synthesis plays each
-// once, within kAttackSlack of f times its place.
+// once, from attackSlackAt(f) before to kAttackSlack after f times its place.
 TEST(StretchCore, AttacksArePlayedOnceAtTheirStretchedPlace) {
     constexpr int32_t kN = 120000, kUnit = 4000, kClick = 48;
     constexpr int16_t kClickLevel = 24000, kHeard = 16000;
@@ -75,8 +75,11 @@ TEST(StretchCore, AttacksArePlayedOnceAtTheirStretchedPlace) {
         EXPECT_NEAR(double(placed.size()), double(f) * kN, 2 * kUnit);
         const auto heard = heardAt(placed);
         ASSERT_EQ(heard.size(), clicks.size());
-        for (size_t i = 0; i < clicks.size(); ++i)
-            EXPECT_NEAR(double(heard[i]), double(f) * clicks[i], kAttackSlack) << "click " << i;
+        for (size_t i = 0; i < clicks.size(); ++i) {
+            const double late = double(heard[i]) - double(f) * clicks[i];
+            EXPECT_GE(late, -attackSlackAt(f)) << "click " << i;
+            EXPECT_LE(late, kAttackSlack) << "click " << i;
+        }
     }
 }
 
