@@ -150,10 +150,12 @@ void BM_Render(benchmark::State& state) {
     const auto path = state.range(2) != 0 ? yx::engine::MixPath::BlockBaseline : yx::engine::MixPath::Block;
     // Fourth argument: the sounds the tracks play between them (0: one each).
     const int samples = state.range(3) != 0 ? int(state.range(3)) : tracks;
-    double best = 1e30, worst = 0, fair = 1e30, first = 0;
+    double best = 1e30, worst = 0, fair = 1e30, first = 0, firstFair = 0;
     for (auto _ : state) {
         // The reference before each engine run, so both meet the same machine.
-        fair = std::min(fair, fairMix(tracks, samples));
+        const double fairNow = fairMix(tracks, samples);
+        if (firstFair == 0) firstFair = fairNow;
+        fair = std::min(fair, fairNow);
         state.PauseTiming();
         Rig rig(tracks, samples, zul, path);
         state.ResumeTiming();
@@ -171,6 +173,10 @@ void BM_Render(benchmark::State& state) {
     // The first render of the process: kept .zul streams get fresh memory (later renders get
     // the memory earlier ones released).
     state.counters["first_render_time_vs_fair_loop"] = first / fair;
+    // Context for the first render: how much slower the process's first render and the fair
+    // loop's first call (best of its three) are than their best.
+    state.counters["first_render_vs_best_render"] = first / best;
+    state.counters["first_fair_loop_vs_best"] = firstFair / fair;
     state.SetLabel(std::string("fair loop ") + yx::bench::fairMixVectors() +
                    "; engine: a centred track mixes the first channel of a stereo file");
     state.counters["worst_rtimer_share_of_frame"] = worst / 0.0167;

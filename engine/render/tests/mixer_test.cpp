@@ -107,6 +107,52 @@ TEST_F(Mixer, SaturationOntoAFullSample) {
     EXPECT_EQ(leftAt(4000), 0);
 }
 
+// Three tracks from the same place, mixed in track order: each contribution is added to the
+// ring sample with saturation, so a sum that reaches full scale part way keeps the clipped
+// value, and what the later tracks add starts from there, not from the whole sum.
+TEST_F(Mixer, SaturationPartWayKeepsTheOrderOfTheTracks) {
+    constexpr int kTracks = 3;
+    constexpr int32_t kDoubleGain = 131072;  // a 16-bit sample x 2 / 2: the contribution is the sample
+    constexpr size_t kFrames = 2000, kStartFrame = 2000;
+    struct Case {
+        const char* name;
+        std::array<int16_t, kTracks> samples;
+        int16_t want;
+    };
+    const std::vector<Case> cases = {
+        {"clipped high, then down", {30000, 30000, -30000}, 32767 - 30000},
+        {"down first, never clipped", {30000, -30000, 30000}, 30000},
+        {"clipped low, then up", {-30000, -30000, 30000}, -32768 + 30000},
+        {"clipped high, a little down", {20000, 20000, -4000}, 32767 - 4000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boot();
+        std::vector<RefEvent> events;
+        for (int t = 0; t < kTracks; ++t) {
+            const std::string name = "c:\\s" + std::to_string(t);
+            const std::vector<uint8_t> wav = monoWav(sg::constant(kFrames, c.samples[size_t(t)]));
+            platform.putFile(name, wav);
+            r().play(0, 0, 0, 0, 0, &stateFile, name, t, int32_t(kStartFrame * 4), 0, 0, 256);
+            RefEvent ev;
+            ev.start = int32_t(kStartFrame * 4);
+            ev.played = playedWav(wavData(wav), 1, 16, 44100);
+            ev.gain = kDoubleGain;
+            events.push_back(ev);
+        }
+        startTransport();
+        for (int t = 0; t < kTracks; ++t) setGain(t, kDoubleGain);
+        renderUntil(kStartFrame + kFrames + 10);
+        for (size_t f : {kStartFrame, kStartFrame + kFrames / 2, kStartFrame + kFrames - 1}) {
+            EXPECT_EQ(leftAt(f), c.want) << "frame " << f;
+            EXPECT_EQ(rightAt(f), c.want) << "frame " << f;
+        }
+        expectRing(referenceMix(events, kStartFrame + kFrames + 10), 0, kStartFrame + kFrames + 10);
+        engine->end();
+        engine.reset();
+    }
+}
+
 TEST_F(Mixer, FirstFillReadsTheHeader) {
     struct Case {
         const char* name;
