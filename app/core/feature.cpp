@@ -111,12 +111,11 @@ bool FeatureRegistry::routeMouse(const MouseEvent& m) {
 }
 
 bool FeatureRegistry::keyClaimed(const KeyEvent& e) {
-    return walk(byInput_, [&e](Entry& entry) { return entry.handlers.onKeyClaim && entry.handlers.onKeyClaim->claims(e); });
+    return walk(byKeyClaim_, [&e](Entry& entry) { return entry.handlers.onKeyClaim->claims(e); });
 }
 
 bool FeatureRegistry::typedKeyTaken(int32_t character) {
-    return walk(byInput_,
-                [character](Entry& e) { return e.handlers.onTypedKey && e.handlers.onTypedKey->typed(character); });
+    return walk(byTypedKey_, [character](Entry& e) { return e.handlers.onTypedKey->typed(character); });
 }
 
 bool FeatureRegistry::routeCommand(std::string_view word) {
@@ -201,10 +200,16 @@ void FeatureRegistry::rebuildOrders() {
     };
     byTick_ = sortedBy(&FeatureOrder::tick);
     byInput_ = sortedBy(&FeatureOrder::input);
-    // The features that take command words, in input order.
-    byCommand_.clear();
-    std::copy_if(byInput_.begin(), byInput_.end(), std::back_inserter(byCommand_),
-                 [](const Entry* e) { return e->handlers.onCommand != nullptr; });
+    // The features that answer a capability everyone is asked for, in input order.
+    auto answering = [this](auto Handlers::*capability) {
+        std::vector<Entry*> list;
+        std::copy_if(byInput_.begin(), byInput_.end(), std::back_inserter(list),
+                     [capability](const Entry* e) { return e->handlers.*capability != nullptr; });
+        return list;
+    };
+    byCommand_ = answering(&Handlers::onCommand);
+    byKeyClaim_ = answering(&Handlers::onKeyClaim);
+    byTypedKey_ = answering(&Handlers::onTypedKey);
     byShutDown_ = sortedBy(&FeatureOrder::shutDown);
     byRelease_ = sortedBy(&FeatureOrder::release);
 }

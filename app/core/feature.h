@@ -233,7 +233,8 @@ class FeatureRegistry {
     // entry is only freed when no pass runs.
     std::vector<std::unique_ptr<Entry>> entries_;  // registration order
     std::vector<Entry*> byTick_, byInput_, byShutDown_, byRelease_;
-    std::vector<Entry*> byCommand_;  // byInput_'s features that take command words
+    // byInput_'s features that take command words, claim keys, take typed keys.
+    std::vector<Entry*> byCommand_, byKeyClaim_, byTypedKey_;
     int passes_ = 0;  // passes running (a handler may start another)
     bool removedDuringPass_ = false;
 };
