@@ -332,7 +332,8 @@ void Engine::refillPass() {
             streamRefill();
             // More windows that have run out, so that the next render step has several
             // tracks' slices to mix.
-            for (int more = 1; more < kRefillsPerPass && renderer_->refillHungriest(0); ++more) {
+            for (int more = 1; more < kRefillsPerPass; ++more) {
+                if (!renderer_->refillHungriest(0)) break;
             }
         }
     }
