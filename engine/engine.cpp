@@ -37,6 +37,8 @@ constexpr std::array<int32_t, 25> kPitchSteps = {32768, 31097, 29188, 27553, 260
                                                  19479, 18393, 17357, 16384, 15548, 14594, 13777, 13010, 12270,
                                                  11581, 10931, 10320, 9739,  9196,  8678,  8192};
 constexpr int32_t kLookAheads[] = {150000, 350000, 550000, 800000};
+// Windows a refill pass fills at most, the hungriest first.
+constexpr int kRefillsPerPass = 8;
 // The engine thread's wait between passes while nothing streams: short while a voice plays or
 // the engine renders itself, long at rest. At rest a pass has nothing to do: a request, a
 // starting voice and switching the engine's own rendering on end the wait at once, so the
@@ -326,7 +328,14 @@ void Engine::refillPass() {
     }
     {
         EngineLockGuard g(lock(LockId::Refill));
-        if (!renderer_->eventScheduler()) streamRefill();
+        if (!renderer_->eventScheduler()) {
+            streamRefill();
+            // More windows that have run out, so that the next render step has several
+            // tracks' slices to mix.
+            for (int more = 1; more < kRefillsPerPass; ++more) {
+                if (!renderer_->refillHungriest(0)) break;
+            }
+        }
     }
     const bool playing = playing_.load(std::memory_order_acquire);
     if (exportMode_.load(std::memory_order_acquire) && playing) {

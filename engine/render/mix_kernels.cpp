@@ -634,25 +634,35 @@ void wavBlock(WavPass& w, int32_t g) {
 
 #if defined(YX_MIX_AVX2)
 // The first channel of sixteen source frames as WAV values (16-bit values halved, 8-bit ones
-// centred and scaled), in frame order.
-template <bool EightBit, bool Stereo>
+// centred and scaled), in frame order; Doubled: twice those values (they fit 16 bits).
+template <bool EightBit, bool Stereo, bool Doubled = false>
 __attribute__((target("avx2"))) inline __m256i wavValues16(const uint8_t* s) {
+    constexpr int kEightBitShift = Doubled ? 8 : 7;
     if constexpr (EightBit && !Stereo) {
         const __m256i b = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
-        return _mm256_slli_epi16(_mm256_sub_epi16(b, _mm256_set1_epi16(128)), 7);
+        return _mm256_slli_epi16(_mm256_sub_epi16(b, _mm256_set1_epi16(128)), kEightBitShift);
     } else if constexpr (EightBit) {
         const __m256i b = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)), _mm256_set1_epi16(0xFF));
-        return _mm256_slli_epi16(_mm256_sub_epi16(b, _mm256_set1_epi16(128)), 7);
+        return _mm256_slli_epi16(_mm256_sub_epi16(b, _mm256_set1_epi16(128)), kEightBitShift);
     } else if constexpr (!Stereo) {
-        return _mm256_srai_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)), 1);
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+        if constexpr (Doubled) return _mm256_and_si256(x, _mm256_set1_epi16(int16_t(0xFFFE)));
+        else return _mm256_srai_epi16(x, 1);
     } else {
         // The low word of each 32-bit frame, sign-extended and halved, then packed back.
-        const __m256i a = _mm256_srai_epi32(_mm256_slli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)), 16), 17);
+        constexpr int kShift = Doubled ? 16 : 17;
+        const __m256i a = _mm256_srai_epi32(_mm256_slli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)), 16), kShift);
         const __m256i b =
-            _mm256_srai_epi32(_mm256_slli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 32)), 16), 17);
-        return _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
+            _mm256_srai_epi32(_mm256_slli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 32)), 16), kShift);
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
+        if constexpr (Doubled) return _mm256_and_si256(packed, _mm256_set1_epi16(int16_t(0xFFFE)));
+        else return packed;
     }
 }
+
+// Gains whose contribution (v x g) >> 16 is one high product: an even gain whose half fits 16
+// bits, applied to twice the value (2v x g/2 is the same 32-bit product).
+inline bool halfGainFits(int32_t g) { return g % 2 == 0 && g >= -65534 && g <= 65534; }
 
 __attribute__((target("avx2"))) inline __m256i contribution16(__m256i v, __m256i gainHi, __m256i gainLo) {
     const __m256i whole = _mm256_mullo_epi16(v, gainHi);
@@ -667,7 +677,7 @@ __attribute__((target("avx2"))) inline __m256i contribution16(__m256i v, __m256i
 // cannot overflow. One channel (w.dst on either) rewrites the other channel's samples
 // unchanged; Both (w.dst on the left channel) adds the value with its own gain to each
 // channel, which gives the bytes of two one-channel passes in one sweep over the ring.
-template <int Rep, bool EightBit, bool Stereo, bool Both = false>
+template <int Rep, bool EightBit, bool Stereo, bool Both = false, bool HalfGains = false>
 __attribute__((target("avx2"))) void wavWideAvx2(WavPass& w, int32_t g, int32_t gRight = 0) {
     constexpr int kBytes = kFrameBytes<Rep, EightBit, Stereo>;
     int64_t n = wavFrames<Rep, EightBit, Stereo>(w);
@@ -690,11 +700,19 @@ __attribute__((target("avx2"))) void wavWideAvx2(WavPass& w, int32_t g, int32_t 
     const __m256i gainLo = _mm256_set1_epi16(int16_t(uint16_t(uint32_t(g))));
     const __m256i rightHi = _mm256_set1_epi16(int16_t(gRight >> 16));
     const __m256i rightLo = _mm256_set1_epi16(int16_t(uint16_t(uint32_t(gRight))));
+    const __m256i halfGain = _mm256_set1_epi16(int16_t(g / 2));
+    const __m256i halfRight = _mm256_set1_epi16(int16_t(gRight / 2));
     int64_t i = 0;
     for (; i + 16 < n; i += 16) {
-        const __m256i v = wavValues16<EightBit, Stereo>(s + i * kBytes);
-        const __m256i c = contribution16(v, gainHi, gainLo);
-        const __m256i other = Both ? contribution16(v, rightHi, rightLo) : _mm256_setzero_si256();
+        const __m256i v = wavValues16<EightBit, Stereo, HalfGains>(s + i * kBytes);
+        __m256i c, other = _mm256_setzero_si256();
+        if constexpr (HalfGains) {
+            c = _mm256_mulhi_epi16(v, halfGain);
+            if constexpr (Both) other = _mm256_mulhi_epi16(v, halfRight);
+        } else {
+            c = contribution16(v, gainHi, gainLo);
+            if constexpr (Both) other = contribution16(v, rightHi, rightLo);
+        }
         const __m256i lo = _mm256_unpacklo_epi16(c, other);  // frames 0-3 and 8-11, one per 32 bits
         const __m256i hi = _mm256_unpackhi_epi16(c, other);  // frames 4-7 and 12-15
         int16_t* p = d + i * Rep * 2;
@@ -737,7 +755,8 @@ template <int Rep, bool EightBit, bool Stereo>
 void wavFormat(WavPass& w, int32_t g, MixPath path) {
 #if defined(YX_MIX_AVX2)
     if (path == MixPath::Block && kHaveAvx2 && !wavGainNeedsCheck(g)) {
-        wavWideAvx2<Rep, EightBit, Stereo>(w, g);
+        if (halfGainFits(g)) wavWideAvx2<Rep, EightBit, Stereo, false, true>(w, g);
+        else wavWideAvx2<Rep, EightBit, Stereo>(w, g);
         return;
     }
 #endif
@@ -1162,15 +1181,19 @@ void mixWavPass(WavPass& w, int32_t gain, MixPath path) {
 void mixWavPassBoth(WavPass& w, int32_t gainLeft, int32_t gainRight, MixPath path) {
 #if defined(YX_MIX_AVX2)
     if (path == MixPath::Block && kHaveAvx2 && !wavGainNeedsCheck(gainLeft) && !wavGainNeedsCheck(gainRight)) {
-        auto format = [&]<int Rep>() {
-            if (w.eightBit && w.stereo) wavWideAvx2<Rep, true, true, true>(w, gainLeft, gainRight);
-            else if (w.eightBit) wavWideAvx2<Rep, true, false, true>(w, gainLeft, gainRight);
-            else if (w.stereo) wavWideAvx2<Rep, false, true, true>(w, gainLeft, gainRight);
-            else wavWideAvx2<Rep, false, false, true>(w, gainLeft, gainRight);
+        auto format = [&]<int Rep, bool HalfGains>() {
+            if (w.eightBit && w.stereo) wavWideAvx2<Rep, true, true, true, HalfGains>(w, gainLeft, gainRight);
+            else if (w.eightBit) wavWideAvx2<Rep, true, false, true, HalfGains>(w, gainLeft, gainRight);
+            else if (w.stereo) wavWideAvx2<Rep, false, true, true, HalfGains>(w, gainLeft, gainRight);
+            else wavWideAvx2<Rep, false, false, true, HalfGains>(w, gainLeft, gainRight);
         };
-        if (w.repeat == 4) format.template operator()<4>();
-        else if (w.repeat == 2) format.template operator()<2>();
-        else format.template operator()<1>();
+        auto repeat = [&]<bool HalfGains>() {
+            if (w.repeat == 4) format.template operator()<4, HalfGains>();
+            else if (w.repeat == 2) format.template operator()<2, HalfGains>();
+            else format.template operator()<1, HalfGains>();
+        };
+        if (halfGainFits(gainLeft) && halfGainFits(gainRight)) repeat.template operator()<true>();
+        else repeat.template operator()<false>();
         return;
     }
 #endif

@@ -295,18 +295,10 @@ void Renderer::clearAhead() {
     e_.clearedTo_.store(int32_t(target), std::memory_order_release);
 }
 
-Renderer::PendingFloors Renderer::mixTrack() {
-    const int32_t cleared = e_.clearedTo_.load(std::memory_order_acquire);
-    const int32_t stereo = e_.stereoComplete_.load(std::memory_order_acquire);
-    int winner = -1;
-    int16_t winnerPan = 0;
-    // A track the mix waits for because the engine thread has yet to open its next sample or
-    // refill its window wakes that thread from its idle wait.
-    bool waitsForRefill = false;
-    // The floors (see pendingFloors) of every track but the winner as the walk finds them;
-    // the winner's is taken after its slice. A track that stops being the winner joins the
-    // others with the floor it had.
-    int64_t all = kEndOfSample, centred = kEndOfSample;
+Renderer::TrackWalk Renderer::walkTracks(int32_t cleared, int32_t stereo) const {
+    TrackWalk w;
+    // The floors (see pendingFloors) of every track but the winner as the walk finds them; a
+    // track that stops being the winner joins the others with the floor it had.
     int64_t winnerFloor = kEndOfSample;
     const int trackCount = e_.trackCount();
     for (int t = 0; t < trackCount; ++t) {
@@ -315,11 +307,11 @@ Renderer::PendingFloors Renderer::mixTrack() {
         const int16_t pan = panOf(r);
         const int64_t floor = trackFloor(r, queued);
         auto countFloor = [&] {
-            all = std::min(all, floor);
-            if (pan == 0) centred = std::min(centred, floor);
+            w.all = std::min(w.all, floor);
+            if (pan == 0) w.centred = std::min(w.centred, floor);
         };
         if (r.streamState == kIdle) {
-            if (queued) waitsForRefill |= queued->start < cleared;
+            if (queued) w.waitsForRefill |= queued->start < cleared;
             countFloor();
             continue;
         }
@@ -332,28 +324,49 @@ Renderer::PendingFloors Renderer::mixTrack() {
             continue;
         }
         if (unread <= (r.streamState < 0 ? kHungryBytes : 0)) {
-            waitsForRefill = true;
+            w.waitsForRefill = true;
             countFloor();
             continue;
         }
-        if (winner < 0 || r.position < e_.tracks_[size_t(winner)].position) {
-            if (winner >= 0) {
-                all = std::min(all, winnerFloor);
-                if (winnerPan == 0) centred = std::min(centred, winnerFloor);
+        if (w.winner < 0 || r.position < e_.tracks_[size_t(w.winner)].position) {
+            if (w.winner >= 0) {
+                w.all = std::min(w.all, winnerFloor);
+                if (w.winnerPan == 0) w.centred = std::min(w.centred, winnerFloor);
             }
             winnerFloor = floor;
-            winner = t;
-            winnerPan = pan;
+            w.winner = t;
+            w.winnerPan = pan;
         } else {
             countFloor();
         }
     }
-    if (waitsForRefill) e_.platform().wakeSleeper();
-    if (winner >= 0) {
-        mixSlice(winner, winnerPan, cleared, stereo);
-        const int64_t floor = trackFloor(e_.tracks_[size_t(winner)], queuedEvent(winner));
+    return w;
+}
+
+Renderer::PendingFloors Renderer::mixTrack() {
+    const int32_t cleared = e_.clearedTo_.load(std::memory_order_acquire);
+    const int32_t stereo = e_.stereoComplete_.load(std::memory_order_acquire);
+    // A track the mix waits for because the engine thread has yet to open its next sample or
+    // refill its window wakes that thread from its idle wait.
+    bool woken = false;
+    int64_t all = kEndOfSample, centred = kEndOfSample;
+    // Up to kSlicesPerStep slices, each of the track furthest behind at that moment, as that
+    // many steps in a row would choose them, within the limits the step began with; the
+    // clear, the stereo copy and the drums between them would pass over the same ring bytes
+    // once a slice instead of once a step.
+    for (int slice = 0; slice < kSlicesPerStep; ++slice) {
+        const TrackWalk w = walkTracks(cleared, stereo);
+        if (w.waitsForRefill && !woken) {
+            e_.platform().wakeSleeper();
+            woken = true;
+        }
+        all = w.all;
+        centred = w.centred;
+        if (w.winner < 0) break;
+        mixSlice(w.winner, w.winnerPan, cleared, stereo);
+        const int64_t floor = trackFloor(e_.tracks_[size_t(w.winner)], queuedEvent(w.winner));
         all = std::min(all, floor);
-        if (winnerPan == 0) centred = std::min(centred, floor);
+        if (w.winnerPan == 0) centred = std::min(centred, floor);
     }
     return boundedFloors(all, centred);
 }

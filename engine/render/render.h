@@ -49,6 +49,8 @@ inline constexpr int32_t kStartThreshold = 705600;
 inline constexpr int32_t kStereoStepMin = 8192;
 inline constexpr int32_t kStereoStepMax = 150000;
 inline constexpr int kMaxDrumBlocks = 61;
+// Slices one render step mixes at most (each of the track furthest behind at that moment).
+inline constexpr int kSlicesPerStep = 8;
 inline constexpr int32_t kHungryBytes = 16;
 inline constexpr int32_t kOpenStreamReserve = 12;
 inline constexpr int kDictionaryWords = 4050;   // 8100 bytes
@@ -137,15 +139,19 @@ public:
 
     // ---- engine-thread operations (called under RefillLock by the frame) ----
     bool eventScheduler();
+    // Refills the window of the track furthest behind that has run out of data (a newly
+    // opened one first); waits refillWaitMs() when none needs data (mode 0, not exporting).
     void streamRefill(int mode);
+    // The same refill without the wait: false when no track needs data.
+    bool refillHungriest(int mode);
     void closeTrackFiles();   // part of the stop: own files closed, rings emptied, dictionaries reset
     void mixDrumsExport();    // the export pass's drum mixing (under MixLock)
 
     // ---- render steps (callers hold MixLock) ----
     void renderWorker();
     void clearAhead();
-    // Mixes the next slice of the track furthest behind; returns the floors after it (see
-    // pendingFloors).
+    // Mixes the next slices of the tracks furthest behind (up to kSlicesPerStep, each
+    // chosen as one step would choose it); returns the floors after them (see pendingFloors).
     struct PendingFloors {
         int32_t all;
         int32_t centred;
@@ -223,6 +229,15 @@ private:
     // the render limit.
     PendingFloors pendingFloors() const;
     PendingFloors boundedFloors(int64_t all, int64_t centred) const;
+    // One walk over the tracks: the track furthest behind that can mix now (-1: none), the
+    // floors of all the others, and whether one waits for the engine thread.
+    struct TrackWalk {
+        int winner = -1;
+        int16_t winnerPan = 0;
+        bool waitsForRefill = false;
+        int64_t all = kEndOfSample, centred = kEndOfSample;
+    };
+    TrackWalk walkTracks(int32_t cleared, int32_t stereo) const;
     void mixSlice(int winner, int16_t winnerPan, int32_t cleared, int32_t stereo);
     // The render steps with the floors of one walk over the tracks.
     void completeStereo(int32_t centredFloor);

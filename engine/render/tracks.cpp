@@ -352,6 +352,12 @@ void Renderer::startEvent(int t) {
 // ---------------------------------------------------------------- refill
 
 void Renderer::streamRefill(int mode) {
+    if (!refillHungriest(mode) && mode == 0 && !e_.exportMode_.load(std::memory_order_acquire)) {
+        e_.idleWait(e_.refillWaitMs());  // no track needs data, until the mix waits for one
+    }
+}
+
+bool Renderer::refillHungriest(int mode) {
     const int tracks = e_.trackCount();
     int chosen = -1;
     {
@@ -381,13 +387,10 @@ void Renderer::streamRefill(int mode) {
             }
             if (chosen < 0 || r.position < e_.tracks_[size_t(chosen)].position) chosen = t;
         }
-        if (chosen < 0 && (mode != 0 || e_.exportMode_.load(std::memory_order_acquire))) return;
     }
-    if (chosen < 0) {
-        e_.idleWait(e_.refillWaitMs());  // no track needs data, until the mix waits for one
-        return;
-    }
+    if (chosen < 0) return false;
     fillTrack(chosen, mode);
+    return true;
 }
 
 // Compacts the track's window, reads what fits behind the bytes it holds and, on a first

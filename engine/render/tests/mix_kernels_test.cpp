@@ -13,9 +13,12 @@ namespace {
 namespace sg = samplegen;
 
 // Gains around the limits: unity, the benchmark's 0.78, negative, the largest that cannot
-// overflow for each format and the first ones that can, and saturating ones.
+// overflow for each format and the first ones that can, and saturating ones; even gains
+// whose half fits 16 bits (mixed as one high product of twice the value) and the first
+// ones past them.
 const int32_t kGains[] = {65536, 51200, 0, 1, -1, -65535, -65536, -65537, 65537, 131071, 131072, -131071,
-                          -131072, 154182, 400000, -900000, INT32_MAX, INT32_MIN};
+                          -131072, 154182, 400000, -900000, INT32_MAX, INT32_MIN,
+                          -51200, 2, -2, 65534, -65534, 65538};
 // Lengths around the vector width and the scratch block.
 const int64_t kLengths[] = {1, 2, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 1023, 1024, 1025, 2049, 3001};
 

@@ -153,6 +153,72 @@ TEST_F(Mixer, SaturationPartWayKeepsTheOrderOfTheTracks) {
     }
 }
 
+// More tracks than a step mixes slices, each longer than its window, so that steps mix
+// several tracks' slices and passes refill several windows: every sample still receives the
+// tracks in their order. The sum clips part way in one stretch and not in the next, and
+// clips again after the windows were refilled.
+TEST_F(Mixer, ManyTracksKeepTheirOrderWhereTheSumClipsAndWhereItDoesNot) {
+    constexpr int kTracks = 12;
+    constexpr int32_t kDoubleGain = 131072;  // the contribution is the sample
+    constexpr size_t kStartFrame = 2000, kLoudFrames = 3000, kQuietFrames = 3000, kFrames = 60000;
+    struct Case {
+        const char* name;
+        int pan;
+        std::array<int16_t, kTracks> loud;  // the first and the last stretch
+        int16_t quiet;                      // every track between them
+        int16_t wantLoud, wantQuiet;
+    };
+    const std::vector<Case> cases = {
+        {"clips high part way, then not at all", 0,
+         {12000, 12000, 12000, -12000, 0, 0, 0, 0, 0, 0, 0, 0}, 1000, 32767 - 12000, 12000},
+        {"clips low part way, then not at all", 0,
+         {-12000, -12000, -12000, 12000, 0, 0, 0, 0, 0, 0, 0, 0}, -500, -32768 + 12000, -6000},
+        {"panned to both channels, clipped by the last tracks", 128,
+         {0, 0, 0, 0, 0, 0, 0, 0, 15000, 15000, 15000, -20000}, 2000, 32767 - 20000, 24000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boot();
+        std::vector<RefEvent> events;
+        for (int t = 0; t < kTracks; ++t) {
+            sg::Samples samples(kFrames, c.loud[size_t(t)]);
+            std::fill(samples.begin() + kLoudFrames, samples.begin() + kLoudFrames + kQuietFrames, c.quiet);
+            const std::string name = "c:\\s" + std::to_string(t);
+            const std::vector<uint8_t> wav = monoWav(samples);
+            platform.putFile(name, wav);
+            r().play(0, 0, 0, 0, 0, &stateFile, name, t, int32_t(kStartFrame * 4), 0, 0, 256);
+            RefEvent ev;
+            ev.start = int32_t(kStartFrame * 4);
+            ev.played = playedWav(wavData(wav), 1, 16, 44100);
+            ev.gain = kDoubleGain;
+            ev.pan = int16_t(c.pan);
+            events.push_back(ev);
+        }
+        startTransport();
+        auto setGainsAndPans = [&] {
+            EngineLockGuard m(engine->lock(LockId::Mix));
+            for (int t = 0; t < kTracks; ++t) {
+                engine->track(t).gain = kDoubleGain;
+                engine->track(t).pan = int16_t(c.pan);
+            }
+        };
+        setGainsAndPans();
+        renderUntil(kStartFrame + kFrames + 10);
+        const size_t quietFrom = kStartFrame + kLoudFrames, loudAgain = quietFrom + kQuietFrames;
+        for (size_t f : {kStartFrame, quietFrom - 1, loudAgain, kStartFrame + kFrames - 1}) {
+            EXPECT_EQ(leftAt(f), c.wantLoud) << "frame " << f;
+            EXPECT_EQ(rightAt(f), c.wantLoud) << "frame " << f;
+        }
+        for (size_t f : {quietFrom, loudAgain - 1}) {
+            EXPECT_EQ(leftAt(f), c.wantQuiet) << "frame " << f;
+            EXPECT_EQ(rightAt(f), c.wantQuiet) << "frame " << f;
+        }
+        expectRing(referenceMix(events, kStartFrame + kFrames + 10), 0, kStartFrame + kFrames + 10);
+        engine->end();
+        engine.reset();
+    }
+}
+
 TEST_F(Mixer, FirstFillReadsTheHeader) {
     struct Case {
         const char* name;
