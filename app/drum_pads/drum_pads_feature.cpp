@@ -42,6 +42,7 @@ std::unique_ptr<playback::DrumPads> makeDrumPads(const playback::DrumPadNeeds& n
     return std::make_unique<MadeDrumPads>(needs);
 }
 
-DrumPadsFeature::DrumPadsFeature(const DrumPadParts& p) : drumPadsPlug_(p.plugDrumPads(&makeDrumPads)) {}
+DrumPadsFeature::DrumPadsFeature(const DrumPadParts& p)
+    : drumPadsPlug_(p.plugDrumPads(&makeDrumPads)), drums_(p), commands_(p.commands, drums_) {}
 
 }  // namespace yx::drum_pads

@@ -289,32 +289,8 @@ void RackAdapter::StretchPlay(std::string_view modus) {
 void RackAdapter::clearEffectWave() {
     rack().sample().GeladenesSample = 0;
 }
-void RackAdapter::CalcDrum(int32_t pad) {
-    drums().CalcDrum(pad);
-}
-void RackAdapter::DrumPlay(std::string_view modus) {
-    drums().DrumPlay(modus);
-}
-void RackAdapter::DrumStop() {
-    drums().DrumStop();
-}
-void RackAdapter::DrumNeuberechnung() {
-    drums().DrumNeuberechnung();
-}
 void RackAdapter::DrumNeuberechnung2() {
     drums().DrumNeuberechnung2();
-}
-void RackAdapter::SetTaktLeds(int32_t bar) {
-    drums().SetTaktLeds(bar);
-}
-void RackAdapter::clearMatrixBar(int32_t bar) {
-    drums().matrix().clearRow(bar);
-}
-bool RackAdapter::drumMachineRuns() {
-    return drums().running();
-}
-void RackAdapter::setLastPad(int32_t pad) {
-    drums().setCurrentPad(pad);
 }
 void RackAdapter::SetMixParameter(const std::string& key, const std::string& value) {
     p.k.parameterStores.SetMixParameter(key, value);

@@ -201,9 +201,13 @@ class ProgramVisualiserPort : public visualiser_page::VisualiserFrontPort,
 PlayerFeatures::PlayerFeatures(const PlayerFeatureParts& p) {
     PlaybackBinding& player = p.player;
     made_.push_back(std::make_shared<drum_pads::DrumPadsFeature>(drum_pads::DrumPadParts{
-        [&player](playback::MakeDrumPads make) { return player.bindDrumPads(std::move(make)); }}));
+        [&player](playback::MakeDrumPads make) { return player.bindDrumPads(std::move(make)); }, p.commands,
+        [&player]() -> playback::DrumsPort& { return player.playing().drums(); },
+        [&player](const std::string& key, const std::string& value) {
+            player.playing().media().parts().k.parameterStores.SetMixParameter(key, value);
+        }}));
     made_.push_back(std::make_shared<wave_editor::WaveEditorFeature>(wave_editor::WaveEditorParts{
-        p.features, p.commands,
+        p.features, p.commands.table(),
         [&player](playback::MakeWaveEditor make) { return player.bindWaveEditor(std::move(make)); },
         [&player]() -> playback::WaveEditor& { return player.playing().rack().waveEditor(); },
         [&player](int32_t onr, playback::SliderPlugs::Moved moved) { return player.plugSlider(onr, std::move(moved)); },
@@ -240,7 +244,7 @@ FeatureList::FeatureList(const FeatureParts& p) : ports_(std::make_unique<Ports>
         },
         [&player = p.player](std::function<bool()> pass) { return player.bindPageKeyPass(std::move(pass)); }}));
     playerFeatures_ = std::make_unique<PlayerFeatures>(PlayerFeatureParts{
-        p.player, p.features, p.commands.table(),
+        p.player, p.features, p.commands,
         [&scene = p.scene](int32_t bit) { return scene.SeiteAktiv(bit); }});
 }
 

@@ -31,13 +31,12 @@ struct FeatureParts {
 struct PlayerFeatureParts {
     PlaybackBinding& player;
     core::FeatureRegistry& features;
-    ui::commands::CommandTable& commands;  // the dispatcher's table of element commands
+    ui::commands::ObjectCommands& commands;  // the dispatcher, with its table of element commands
     // Whether the page of this bit is shown.
     std::function<bool(int32_t bit)> pageShown;
 };
 
-// The features that need only the player and the dispatcher's table (the drum pads, the wave
-// editor): each plugs what it makes into the player's slots. The list of features makes them
+// The features that need only the player and the dispatcher (the drum pads, the wave editor): each plugs what it makes into the player's slots. The list of features makes them
 // with the rest; a composition of the player without the pages (a test's) makes them alone.
 class PlayerFeatures {
   public:

@@ -306,15 +306,7 @@ class RackAdapter final : public ui::commands::RackPort, private InputReach {
     void EffektPlay(std::string_view modus) override;
     void StretchPlay(std::string_view modus) override;
     void clearEffectWave() override;
-    void CalcDrum(int32_t pad) override;
-    void DrumPlay(std::string_view modus) override;
-    void DrumStop() override;
-    void DrumNeuberechnung() override;
     void DrumNeuberechnung2() override;
-    void SetTaktLeds(int32_t bar) override;
-    void clearMatrixBar(int32_t bar) override;
-    bool drumMachineRuns() override;
-    void setLastPad(int32_t pad) override;
     void SetMixParameter(const std::string& key, const std::string& value) override;
     void SetEinstellung(const std::string& key, const std::string& value) override;
     std::string GetEinstellung(const std::string& key) override;

@@ -13,7 +13,10 @@
 #include <vector>
 
 #include "app/core/command_words.h"
+#include "app/playback/testing/recording_playback_services.h"
 #include "app/playback/testing/recording_visualiser_host_calls.h"
+#include "app/ui/commands/testing/recording_command_ports.h"
+#include "app/ui/start/testing/recording_seams.h"
 #include "app/ui/start/testing/recording_context.h"
 #include "app/ui/widgets/testing/recording_widget_object.h"
 #include "app/main/dialog_binding.h"
@@ -145,7 +148,7 @@ class PlaybackBindingTest : public com::testing::ComRoot {
         laterParts.push_back(binding->bindPageKeyPass([] { return false; }));
         // The features the player makes, as the program's list of features makes them.
         playerFeatures = std::make_unique<PlayerFeatures>(PlayerFeatureParts{
-            *binding, k.features, commandTable, [this](int32_t bit) { return k.pages->SeiteAktiv(bit); }});
+            *binding, k.features, dispatcher.commands, [this](int32_t bit) { return k.pages->SeiteAktiv(bit); }});
         k.playbackServices.put(*player.get());
         k.engine.put(*k.adopt(engineBinding([this] { binding->PlaybackStop(); }, [this] { binding->afterAInit(); })));
         ctx = &songTables.context();
@@ -211,8 +214,25 @@ class PlaybackBindingTest : public com::testing::ComRoot {
     std::unique_ptr<PlaybackBinding> player;
     std::unique_ptr<ArrangerWiring> arranger;
     std::vector<core::Connection> laterParts;
-    // The dispatcher's table, which this composition's presses never reach.
-    ui::commands::CommandTable commandTable;
+    // The dispatcher, which this composition's presses never reach.
+    struct QuietDispatcher {
+        explicit QuietDispatcher(core::FeatureRegistry& features)
+            : commands(ui::commands::CommandContext{elements, edition, layout, song, state, play, engine, looks,
+                                                   window, view, sound, features}) {}
+        ui::pages::ElementTabelle elements;
+        core::Edition edition;
+        core::Layout layout;
+        song::SongContext song{song::BuildEdition(song::EditionKind::Rilo3)};
+        playback::PlaybackState state;
+        playback::RecordingPlaybackServices play;
+        ui::RecordingEngineServices engine;
+        ui::commands::RecordingLooksPort looks;
+        ui::commands::RecordingWindowPort window;
+        ui::commands::RecordingSongViewPort view;
+        ui::commands::RecordingSoundPort sound;
+        ui::commands::ObjectCommands commands;
+    };
+    QuietDispatcher dispatcher{k.features};
     std::unique_ptr<PlayerFeatures> playerFeatures;
     // The visualiser page's host, which its feature plugs in in the program.
     playback::RecordingVisualiserHostCalls visualiserHost;

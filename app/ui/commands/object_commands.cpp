@@ -28,6 +28,16 @@ void CommandTable::addFirst(int32_t first, int32_t last, int32_t step, Command c
 core::Connection CommandTable::plug(int32_t first, int32_t last, int32_t step, Command c) {
     const uint64_t number = ++lastPlugged_;
     rows_.push_back({first, last, std::max(step, 1), std::move(c), number});
+    return unplugRow(number);
+}
+
+core::Connection CommandTable::plugFirst(int32_t first, int32_t last, int32_t step, Command c) {
+    const uint64_t number = ++lastPlugged_;
+    rows_.insert(rows_.begin(), Row{first, last, std::max(step, 1), std::move(c), number});
+    return unplugRow(number);
+}
+
+core::Connection CommandTable::unplugRow(uint64_t number) {
     return core::Connection([weak = std::weak_ptr<CommandTable*>(self_), number] {
         if (auto table = weak.lock())
             std::erase_if((*table)->rows_, [number](const Row& r) { return r.plugged == number; });

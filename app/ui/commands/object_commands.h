@@ -1,8 +1,8 @@
 // OKlick, the main window's object-command dispatcher: every press on a page element, every
 // key that stands for a button and several program steps end here with the element's object
 // number. The dispatcher is a table of numbers and ranges; the commands of the system, page,
-// transport, track and sound-group elements are registered here, the effect, drum, editor,
-// time-stretch and tool commands and those of the features' pages plug into the same table.
+// transport, track and sound-group elements are registered here, the effect, time-stretch
+// and tool commands go into the same table, and the features plug in their pages' commands.
 #pragma once
 
 #include <cstdint>
@@ -57,6 +57,11 @@ class CommandTable {
     }
     [[nodiscard]] core::Connection plug(int32_t onr, Command c) { return plug(onr, onr, 1, std::move(c)); }
     [[nodiscard]] core::Connection plug(core::Element e, Command c) { return plug(core::elementNumber(e), std::move(c)); }
+    // The same, tested before every row added or plugged so far.
+    [[nodiscard]] core::Connection plugFirst(int32_t first, int32_t last, int32_t step, Command c);
+    [[nodiscard]] core::Connection plugFirst(core::Element first, core::Element last, int32_t step, Command c) {
+        return plugFirst(core::elementNumber(first), core::elementNumber(last), step, std::move(c));
+    }
     // A main page's button of a part that may go before the table (a feature's page): one of
     // the main pages' buttons, of which one is lit at a time, and a library sample dropped on
     // it opens dropPage. It leaves with the connection.
@@ -82,6 +87,8 @@ class CommandTable {
         Command command;
         uint64_t plugged = 0;  // the number of a plugged row, 0 for the table's own
     };
+    // The connection that takes the plugged row of that number out again.
+    core::Connection unplugRow(uint64_t number);
     std::vector<Row> rows_;
     std::vector<PageButton> pageButtons_;
     uint64_t lastPlugged_ = 0;

@@ -33,14 +33,7 @@ int32_t transposeValue(int32_t k) {
 
 RackCommands::RackCommands(ObjectCommands& commands, RackPort& rack)
     : commands_(commands), c_(commands.context()), rack_(rack) {
-    // The pad effect switches are tested before every other row.
-    commands_.table().addFirst(E::PadFxFirst, E::PadFxLast, 1, [this](int32_t onr, const Press&) {
-        const int32_t n = onr - elementNumber(E::PadFxFirst);
-        rack_.SetMixParameter("FX_" + std::to_string(n), std::to_string(wert(onr)));
-        c_.song.PadTabelle[static_cast<size_t>(n + 1)].Gerendert = 0;
-    });
     registerEffects();
-    registerDrums();
     registerStretch();
     registerTools();
 }
@@ -183,94 +176,6 @@ void RackCommands::registerEffects() {
     });
     t.add(E::DrumMute, [this](int32_t, const Press&) {
         c_.engine.REffekt(core::engine_effect::DrumMute, wert(elementNumber(E::DrumMute)));
-    });
-}
-
-// ---- drum pads and groove matrix ----
-
-void RackCommands::registerDrums() {
-    CommandTable& t = commands_.table();
-    t.add(E::PadFirst, E::PadLast, 1, [this](int32_t onr, const Press&) {
-        const int32_t p = onr - elementNumber(E::PadFirst) + 1;
-        song::Pad& pad = c_.song.PadTabelle[static_cast<size_t>(p)];
-        commands_.state.GehaltenesObjekt = onr;
-        c_.looks.showNamesInRed(true);
-        c_.looks.Textanzeige("PadNamen", pad.Name, p - 1);
-        c_.looks.showNamesInRed(false);
-        if (pad.Geaendert != 0 || pad.Gerendert == 0) {
-            c_.window.hourglass();
-            rack_.CalcDrum(p);
-            c_.window.normalPointer();
-        }
-        if (!pad.RenderPath.empty() && pad.Gerendert != 0) {
-            c_.sound.DrumRec(p);
-            c_.engine.DPlayFile(pad.RenderPath, 0, p + 9);
-        }
-        rack_.setLastPad(p);
-    });
-    t.add(E::PadReverseFirst, E::PadReverseLast, 1, [this](int32_t onr, const Press&) {
-        const int32_t p = onr - elementNumber(E::PadReverseFirst) + 1;
-        song::Pad& pad = c_.song.PadTabelle[static_cast<size_t>(p)];
-        const int16_t reverse = on(onr) ? -1 : 0;
-        pad.Reverse = reverse;
-        pad.Gerendert = 0;
-        c_.engine.RDrum(core::engine_drum::Reverse, reverse, p - 1);
-    });
-    t.add(E::PadOutputFirst, E::PadOutputLast, 1, [this](int32_t onr, const Press&) {
-        const int32_t p = (onr - elementNumber(E::PadOutputFirst)) / 2 + 1;
-        const int32_t pair = elementNumber(E::PadOutputFirst) + 2 * (p - 1);
-        const bool left = wert(pair) != 0, right = wert(pair + 1) != 0;
-        const int32_t speaker = left && right ? 0 : left ? 1 : right ? 2 : 3;
-        c_.engine.RDrum(core::engine_drum::LautSprecher, speaker, p - 1);
-    });
-    t.add(E::DrumFilter, [this](int32_t, const Press&) {
-        c_.song.Drums.FilterLed = on(elementNumber(E::DrumFilter)) ? -1 : 0;
-        c_.engine.RDrum(core::engine_drum::DFilterLed, c_.song.Drums.FilterLed, 0);
-        rack_.DrumNeuberechnung();
-    });
-    t.add(E::DrumEcho, [this](int32_t, const Press&) {
-        c_.song.Drums.EchoLed = on(elementNumber(E::DrumEcho)) ? -1 : 0;
-        c_.engine.RDrum(core::engine_drum::DEchoLed, c_.song.Drums.EchoLed, 0);
-        rack_.DrumNeuberechnung();
-    });
-    t.add(E::DrumDistortion, [this](int32_t, const Press&) {
-        c_.song.Drums.DistortionLed = on(elementNumber(E::DrumDistortion)) ? 1 : 0;
-        c_.engine.RDrum(core::engine_drum::DDistortionLed, c_.song.Drums.DistortionLed, 0);
-        rack_.DrumNeuberechnung();
-    });
-    t.add(E::Swing, [this](int32_t, const Press&) {
-        c_.song.Drums.Loop = static_cast<uint8_t>(wert(elementNumber(E::Swing)));
-        c_.engine.RDrum(core::engine_drum::DSwing, wert(elementNumber(E::Swing)), 0);
-    });
-    t.add(E::MatrixLoopPlay, [this](int32_t, const Press&) {
-        c_.engine.RDrum(core::engine_drum::Loop, wert(elementNumber(E::MatrixLoopPlay)), 0);
-        if (on(elementNumber(E::MatrixLoopPlay))) {
-            loops.MatrixLoop = -1;
-            if (!rack_.drumMachineRuns()) rack_.DrumPlay("normal");
-            return;
-        }
-        rack_.DrumStop();
-        if (!c_.playback.playing()) c_.play.AllStop(core::stop_word::Normal);
-        loops.MatrixLoop = 0;
-    });
-    t.add(E::Metronome, [this](int32_t, const Press&) {
-        c_.window.hourglass();
-        if (!on(elementNumber(E::Metronome))) {
-            c_.engine.RDrum(core::engine_drum::MetroStop, 0, 0);
-        } else {
-            c_.sound.LadeMetro();
-            if (on(elementNumber(E::MatrixLoopPlay)) && !rack_.drumMachineRuns())
-                rack_.DrumPlay("normal");
-            else if (rack_.drumMachineRuns())
-                c_.engine.RDrum(core::engine_drum::MetroStart, 0, 0);
-        }
-        c_.window.normalPointer();
-    });
-    t.add(E::ClearBar, [this](int32_t, const Press&) {
-        const int32_t bar = c_.view.CursorTakt();
-        rack_.clearMatrixBar(bar);
-        rack_.SetTaktLeds(bar);
-        c_.sound.GetTaktLeds(bar, 0);
     });
 }
 

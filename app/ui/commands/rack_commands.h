@@ -1,6 +1,5 @@
-// The object commands of the effect racks and output stage, the drum pads and groove matrix,
-// the time-stretch page, the tools and the special edition's style buttons,
-// registered into the dispatcher's table (the pad effect switches ahead of every other row).
+// The object commands of the effect racks and output stage, the time-stretch page, the tools
+// and the special edition's style buttons, registered into the dispatcher's table.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +13,7 @@ namespace yx::ui::commands {
 
 // The loop flags that follow their buttons (page entry sets them again).
 struct LoopFlags {
-    int16_t MatrixLoop = 0, EffektLoop = 0, StretchLoop = 0;
+    int16_t EffektLoop = 0, StretchLoop = 0;
 };
 
 class RackCommands {
@@ -28,7 +27,6 @@ class RackCommands {
 
   private:
     void registerEffects();
-    void registerDrums();
     void registerStretch();
     void registerTools();
 

@@ -1,5 +1,5 @@
-// The playback side's services and flags the effect, drum, time-stretch, tool and
-// style commands call. A seam: until the effect rack, the drum machine and the tool hosts
+// The playback side's services and flags the effect, time-stretch, tool and style commands
+// call. A seam: until the effect rack, the drum machine and the tool hosts
 // fill it, every call does nothing, is recorded and answers the neutral value.
 #pragma once
 
@@ -23,18 +23,9 @@ class RackPort {
     // The effect wave memory is cleared: the next preview loads its sample again.
     virtual void clearEffectWave() = 0;
 
-    // The drum pads and the groove matrix.
-    virtual void CalcDrum(int32_t pad) = 0;
-    virtual void DrumPlay(std::string_view modus) = 0;
-    virtual void DrumStop() = 0;
-    virtual void DrumNeuberechnung() = 0;
+    // An effect preset chosen while the pad page shows: the pads that run through the effects
+    // are rendered again.
     virtual void DrumNeuberechnung2() = 0;
-    virtual void SetTaktLeds(int32_t bar) = 0;
-    // The 17 step values of a bar of the groove matrix become 0.
-    virtual void clearMatrixBar(int32_t bar) = 0;
-    virtual bool drumMachineRuns() = 0;
-    // The pad becomes the last struck pad.
-    virtual void setLastPad(int32_t pad) = 0;
 
     // Settings and mix parameters.
     virtual void SetMixParameter(const std::string& key, const std::string& value) = 0;

@@ -17,15 +17,7 @@ class RecordingRackPort : public RackPort, public core::testing::RecordingSeam {
     void EffektPlay(std::string_view modus) override { invocation("EffektPlay", modus); }
     void StretchPlay(std::string_view modus) override { invocation("StretchPlay", modus); }
     void clearEffectWave() override { invocation("EffektWaveLeeren"); }
-    void CalcDrum(int32_t pad) override { invocation("CalcDrum", std::to_string(pad)); }
-    void DrumPlay(std::string_view modus) override { invocation("DrumPlay", modus); }
-    void DrumStop() override { invocation("DrumStop"); }
-    void DrumNeuberechnung() override { invocation("DrumNeuberechnung"); }
     void DrumNeuberechnung2() override { invocation("DrumNeuberechnung2"); }
-    void SetTaktLeds(int32_t bar) override { invocation("SetTaktLeds", std::to_string(bar)); }
-    void clearMatrixBar(int32_t bar) override { invocation("DrumMatrixLeeren", std::to_string(bar)); }
-    bool drumMachineRuns() override { return false; }
-    void setLastPad(int32_t pad) override { invocation("LetztesPad", std::to_string(pad)); }
     void SetMixParameter(const std::string& key, const std::string& value) override {
         invocation("SetMixParameter", key + "," + value);
     }

@@ -1,5 +1,4 @@
-// The commands of the effect racks, drum pads and groove matrix, wave editor, time-stretch
-// page, tools and style buttons.
+// The commands of the effect racks, time-stretch page, tools and style buttons.
 #include "app/ui/commands/rack_commands.h"
 
 #include <map>
@@ -27,12 +26,10 @@ const std::string kSongChangedBox = core::testing::boxRow(core::TextSlot::SongCh
 
 class FakeRack : public RecordingRackPort {
   public:
-    bool drumRuns = false, batch = false, archive = false, byButton = false, vocoder = false,
+    bool batch = false, archive = false, byButton = false, vocoder = false,
          robot = false;
     int32_t style = 1, source = 120, target = 140;
     std::map<std::string, std::string> settings;
-    song::SongContext* song = nullptr;
-    std::array<int16_t, 17> matrixBar{};
     std::string GetEinstellung(const std::string& key) override {
         auto it = settings.find(key);
         return it == settings.end() ? "" : it->second;
@@ -41,18 +38,6 @@ class FakeRack : public RecordingRackPort {
         settings[key] = value;
         RecordingRackPort::SetEinstellung(key, value);
     }
-    // Rendering gives the pad a playable file.
-    void CalcDrum(int32_t pad) override {
-        song->PadTabelle[static_cast<size_t>(pad)].Gerendert = 1;
-        song->PadTabelle[static_cast<size_t>(pad)].Geaendert = 0;
-        song->PadTabelle[static_cast<size_t>(pad)].RenderPath = "c:\\tmp\\pad" + std::to_string(pad) + ".wav";
-        RecordingRackPort::CalcDrum(pad);
-    }
-    void clearMatrixBar(int32_t bar) override {
-        matrixBar.fill(0);
-        RecordingRackPort::clearMatrixBar(bar);
-    }
-    bool drumMachineRuns() override { return drumRuns; }
     bool stretchBatch() override { return batch; }
     bool vocoderOn() override { return vocoder; }
     bool robotOn() override { return robot; }
@@ -72,24 +57,9 @@ struct Rack : CommandFixture {
     std::unique_ptr<RackCommands> racks;
     Rack() {
         rack.setCallLog(&log);
-        rack.song = &song;
         racks = std::make_unique<RackCommands>(*commands, rack);
     }
 };
-
-TEST_F(Rack, PadEffectSwitchesComeFirstAndMarkThePadForRendering) {
-    // A later row over the same numbers does not take them.
-    commands->table().add(400, 450, 1, [this](int32_t, const Press&) { log.enter("late row"); });
-    song.PadTabelle[4].Gerendert = 1;
-    wert(elementNumber(Element::PadFxFirst) + 3) = 1;
-    commands->OKlick(elementNumber(Element::PadFxFirst) + 3);
-    EXPECT_TRUE(called("SetMixParameter(FX_3,1)"));
-    EXPECT_EQ(song.PadTabelle[4].Gerendert, 0);
-    EXPECT_FALSE(called("late row"));
-    wert(elementNumber(Element::PadFxLast)) = 0;
-    commands->OKlick(elementNumber(Element::PadFxLast));
-    EXPECT_TRUE(called("SetMixParameter(FX_15,0)"));
-}
 
 TEST_F(Rack, TransposePairsLightTogetherAndGiveTheirValue) {
     struct Case {
@@ -186,98 +156,6 @@ TEST_F(Rack, EffectPreviewOnceLoopAndKeep) {
     EXPECT_LT(at("SampleAuswahlLeeren"), at("TimeEffektSave(effekt)"));
     EXPECT_LT(at("TimeEffektSave(effekt)"), at("EffektWaveLeeren"));
     EXPECT_TRUE(called(callRow("Plotpassiv", Element::EffectKeep)));
-}
-
-TEST_F(Rack, PadStrikeRendersOnceThenOnlyPlaysOnItsVoice) {
-    song.PadTabelle[5].Name = "Kick";
-    song.PadTabelle[5].Gerendert = 0;
-    commands->OKlick(elementNumber(Element::PadFirst) + 4);
-    EXPECT_EQ(only({"NamenRot", "Textanzeige", "CalcDrum", "DrumRec", "DPlayFile"}),
-              (std::vector<std::string>{"NamenRot(1)", "Textanzeige(PadNamen,Kick,4)", "NamenRot(0)", "CalcDrum(5)",
-                                        "DrumRec(5)", "DPlayFile(c:\\tmp\\pad5.wav,0,14)"}));
-    EXPECT_EQ(commands->state.GehaltenesObjekt, 389);
-    log.clearAll();
-    commands->OKlick(elementNumber(Element::PadFirst) + 4);
-    EXPECT_FALSE(called("CalcDrum(5)"));
-    EXPECT_TRUE(called("DPlayFile(c:\\tmp\\pad5.wav,0,14)"));
-
-    // A pad without a playable file only shows its name.
-    rack.song = nullptr;
-    song.PadTabelle[6].Gerendert = 1;
-    log.clearAll();
-    commands->OKlick(elementNumber(Element::PadFirst) + 5);
-    EXPECT_TRUE(called("Textanzeige(PadNamen,,5)"));
-    EXPECT_FALSE(called("DPlayFile"));
-
-    struct Output {
-        int32_t left, right, speaker;
-    } outputs[] = {{1, 1, 0}, {1, 0, 1}, {0, 1, 2}, {0, 0, 3}};
-    for (const Output& o : outputs) {
-        wert(elementNumber(Element::PadOutputFirst) + 4) = o.left;  // pad 3
-        wert(elementNumber(Element::PadOutputFirst) + 5) = o.right;
-        log.clearAll();
-        commands->OKlick(elementNumber(Element::PadOutputFirst) + 5);
-        EXPECT_TRUE(called("RDrum(LautSprecher," + std::to_string(o.speaker) + ",2)"));
-    }
-    song.PadTabelle[2].Gerendert = 1;
-    wert(elementNumber(Element::PadReverseFirst) + 1) = 1;
-    commands->OKlick(elementNumber(Element::PadReverseFirst) + 1);
-    EXPECT_EQ(song.PadTabelle[2].Gerendert, 0);
-    EXPECT_TRUE(called("RDrum(Reverse,-1,1)"));
-
-    const auto drumEffects = {Element::DrumFilter, Element::DrumEcho, Element::DrumDistortion};
-    for (Element e : drumEffects) wert(elementNumber(e)) = 1;
-    log.clearAll();
-    for (Element e : drumEffects) commands->OKlick(elementNumber(e));
-    EXPECT_EQ(only({"RDrum", "DrumNeuberechnung"}),
-              (std::vector<std::string>{"RDrum(DFilterLed,-1,0)", "DrumNeuberechnung", "RDrum(DEchoLed,-1,0)",
-                                        "DrumNeuberechnung", "RDrum(DDistortionLed,1,0)", "DrumNeuberechnung"}));
-    EXPECT_EQ(song.Drums.FilterLed, -1);
-    EXPECT_EQ(song.Drums.DistortionLed, 1);
-}
-
-TEST_F(Rack, DrumLoopMetronomeAndClearingABar) {
-    wert(elementNumber(Element::MatrixLoopPlay)) = 1;
-    commands->OKlick(elementNumber(Element::MatrixLoopPlay));
-    EXPECT_TRUE(called("DrumPlay(normal)"));
-    EXPECT_EQ(racks->loops.MatrixLoop, -1);
-    rack.drumRuns = true;
-    log.clearAll();
-    commands->OKlick(elementNumber(Element::MatrixLoopPlay));
-    EXPECT_FALSE(called("DrumPlay(normal)"));
-
-    wert(elementNumber(Element::MatrixLoopPlay)) = 0;
-    log.clearAll();
-    commands->OKlick(elementNumber(Element::MatrixLoopPlay));
-    EXPECT_LT(at("DrumStop"), at("AllStop(Normal)"));
-    EXPECT_EQ(racks->loops.MatrixLoop, 0);
-    commands->OKlick(elementNumber(Element::PlayButton));  // a song plays: no stop of everything
-    log.clearAll();
-    commands->OKlick(elementNumber(Element::MatrixLoopPlay));
-    EXPECT_FALSE(called("AllStop(Normal)"));
-    commands->OKlick(elementNumber(Element::PlayButton));
-
-    wert(elementNumber(Element::MatrixLoopPlay)) = 1;
-    wert(elementNumber(Element::Metronome)) = 1;
-    rack.drumRuns = false;
-    log.clearAll();
-    commands->OKlick(elementNumber(Element::Metronome));
-    EXPECT_LT(at("LadeMetro"), at("DrumPlay(normal)"));
-    rack.drumRuns = true;
-    log.clearAll();
-    commands->OKlick(elementNumber(Element::Metronome));
-    EXPECT_TRUE(called("RDrum(MetroStart,0,0)"));
-    wert(elementNumber(Element::Metronome)) = 0;
-    commands->OKlick(elementNumber(Element::Metronome));
-    EXPECT_TRUE(called("RDrum(MetroStop,0,0)"));
-
-    rack.matrixBar.fill(3);
-    view.cursor = 6;
-    log.clearAll();
-    commands->OKlick(elementNumber(Element::ClearBar));
-    EXPECT_EQ(rack.matrixBar, (std::array<int16_t, 17>{}));
-    EXPECT_EQ(only({"DrumMatrixLeeren", "SetTaktLeds", "GetTaktLeds"}),
-              (std::vector<std::string>{"DrumMatrixLeeren(6)", "SetTaktLeds(6)", "GetTaktLeds(6)"}));
 }
 
 TEST_F(Rack, TimeStretchFieldsLoopMetronomeAndKeep) {
@@ -406,11 +284,10 @@ TEST_F(Rack, StyleButtonsAskBeforeLeavingAChangedMix) {
 
 TEST_F(Rack, EveryNumberOfTheRacksIsInTheTable) {
     const std::vector<int32_t> n = commands->table().numbers();
-    // The wave editor's buttons (359..375) are its own feature's rows.
+    // The wave editor's buttons (359..375) and the pad and matrix pages' are their own features' rows.
     for (int32_t want : {47, 51, 276, 279, 283, 289, 297, 301, 315, 319, 331, 345, 355, 377, 379, 381,
-                         385, 400, 429, 444, 573, 588, 675, 677, 919, 921, 927, 929, 931, 937, 941, 1016, 1035, 1041,
-                         1042, 1043, 1087, 1280, 1284, 1292, 1294, 1302, 1338, 1344, 1352, 1362, 1500, 1549, 1761,
-                         1770, 1774, 1781, 1785, 1800, 1804, 1806, 1870, 1874})
+                         919, 921, 927, 929, 931, 937, 941, 1280, 1284, 1292, 1294, 1302, 1338, 1344, 1352, 1500, 1549,
+                         1761, 1770, 1774, 1781, 1785, 1800, 1804, 1806, 1870, 1874})
         EXPECT_TRUE(std::binary_search(n.begin(), n.end(), want)) << want;
 }
 
