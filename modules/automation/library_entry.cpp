@@ -67,10 +67,11 @@ voices::VoiceToolParts voiceParts(scenes::ValueParts& values) {
 }
 
 // Everything this build is made of, each part given what it needs as it is built. The
-// scenes, the special windows and the value parts come first, bound by reference to the
-// context built right after them (whose and whose store's hooks they are); their
-// constructors only keep the references. The scenes reach the parts built on them through
-// this composition, which answers for every one of them, and only once it is whole.
+// scenes and the value parts are the hooks of the context and of its store, so they come
+// first (with the special windows the value parts ask), bound by reference to the context
+// built right after them; their constructors only keep the references. The scenes reach
+// the parts built on them through this composition, which answers for every one of them
+// once it is whole.
 class ModuleLibrary final : private scenes::SceneParts {
   public:
     ModuleLibrary() {
