@@ -87,7 +87,6 @@ skin::SkinBitmap record(const std::string& name, const Picture& p, int32_t left,
 struct Bench {
     Bench() {
         gui::initialize(gui::BackendKind::Headless);
-        (void)scenes.connect(quiet.parts());
     }
     ~Bench() {
         window.reset();
@@ -131,7 +130,6 @@ struct Bench {
         scenes.AktuelleForm = window;
     }
 
-    scenes::testing::QuietParts quiet;
     scenes::testing::SceneContext composed;
     module::ModuleContext& ctx = composed.ctx;
     SceneModule& scenes = composed.scenes;

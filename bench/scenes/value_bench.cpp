@@ -33,8 +33,6 @@ using kit::Long;
 // A context with the scenes, the value parts and a class object reporting to a fake form;
 // no scene window, so a moving tick costs its arithmetic and its report.
 struct Stage {
-    scenes::testing::QuietParts quiet;
-    scenes::testing::FakeSpecialAnswers special;
     scenes::testing::ValueContext composed;
     module::ModuleContext& ctx = composed.ctx;
     scenes::SceneModule& scenes = composed.scenes;
@@ -48,10 +46,6 @@ struct Stage {
         (void)form->idOfName("EventFunction", formEventId);
         gui::initialize(gui::BackendKind::Headless);
         parts.install();
-        parts.connect(special);
-        scenes::SceneParts connected = quiet.parts();
-        connected.values = &parts;
-        (void)scenes.connect(connected);
         obj = module::testing::hostedObject(ctx, "c:\\m", form);
         form->onEvent = [this](std::string&, std::string&, std::string&) {
             if (form->events.size() > 64) form->events.clear();

@@ -126,10 +126,7 @@ void BM_LiveTickRatio(benchmark::State& state) {
         scratchtool::ScratchTool tool(ctx, scenes, values, names,
                                       std::make_unique<scratchtool::testing::LinkedLibraries>(176400 * 10));
         tool.install();
-        scenes::testing::QuietParts quiet;
-        scenes::SceneParts parts = quiet.parts();
-        parts.scratch = &tool;
-        (void)scenes.connect(parts);
+        composed.parts.scratchSteps = &tool;
         skin::SkinElement e;
         e.name = "YX_SCRATCH";
         e.width = 400;

@@ -54,23 +54,27 @@ class QuietEqualiser : public special::EqualiserCalls {
 };
 
 struct Stage {
+    // The scenes, the special windows and the value parts come first, bound to the context
+    // whose hooks the scenes and value parts are.
     scenes::testing::QuietParts quiet;
-    scenes::testing::ValueContext composed;
-    module::ModuleContext& ctx = composed.ctx;
-    scenes::SceneModule& scenes = composed.scenes;
-    scenes::ValueParts& values = composed.values;
+    scenes::SceneModule scenes{ctx, scenes::linkedFade(), quiet};
+    special::SpecialWindows windows;
+    scenes::ValueParts values{ctx, scenes, windows};
+    module::ModuleContext ctx{scenes, values};
     scenes::SceneWindow sceneWindow{scenes};
     com::Ref<module::testing::FakeHostForm> form = com::makeRef<module::testing::FakeHostForm>();
     com::Ref<module::Yaxo_main> obj;
     gui::HWND scene = 0;
-    std::unique_ptr<special::SpecialWindows> windows;
 
-    explicit Stage(special::EqualiserFactory equaliser = quietEqualiser()) {
+    explicit Stage(special::EqualiserFactory equaliser = quietEqualiser()) : windows(scenes, std::move(equaliser)) {
         yx::bench::useTempRoot("yx-specialbench");
         gui::initialize(gui::BackendKind::Headless);
         gui::headless::setScreenSize(1280, 960);
         sys::createFolderTree(kModuleFolder);
         values.install();
+        windows.install();
+        quiet.valueSteps = &values;
+        quiet.windows = [this](const std::string& subtyp) { return windows.specialWindow(subtyp); };
         obj = module::testing::hostedObject(ctx, kModuleFolder, form);
         ctx.store.AppPfad = kModuleFolder;
         ctx.ModusWort = "HYPER";
@@ -81,11 +85,6 @@ struct Stage {
         p.rect = {0, 0, 800, 600};
         p.style = gui::WS_VISIBLE;
         scene = gui::createWindow(p);
-        windows = std::make_unique<special::SpecialWindows>(values, std::move(equaliser));
-        scenes::SceneParts parts = quiet.parts();
-        parts.values = &values;
-        parts.specialWindows = [this](const std::string& subtyp) { return windows->specialWindow(subtyp); };
-        (void)scenes.connect(parts);
     }
     static special::EqualiserFactory quietEqualiser() {
         return [](gui::HWND, special::EqualiserEvents) { return std::make_unique<QuietEqualiser>(); };
@@ -94,7 +93,7 @@ struct Stage {
     // scene paint makes it.
     void show(const std::string& name) {
         skin::SkinElement& e = element(name);
-        auto w = scenes.specialWindowFactory()(e.subtyp);
+        auto w = scenes.specialWindow(e.subtyp);
         scenes.SpezialFenster.push_back(w);
         e.specialindex = static_cast<Long>(scenes.SpezialFenster.size() - 1);
         w->init(sceneWindow, scene, name);
@@ -102,7 +101,6 @@ struct Stage {
     }
     ~Stage() {
         scenes.SpezialFenster.assign(1, nullptr);
-        windows.reset();
         ctx.ModulInstanz.reset();
         obj.reset();
         gui::shutdown();

@@ -91,8 +91,6 @@ gdi::SurfacePtr sceneShot(const skins::Tool& tool, const skins::SkinClass& k, co
     gdi::SurfacePtr frame;
     {
         sys::VirtualClock clock(100000);
-        yx::scenes::testing::QuietParts quiet;
-        yx::scenes::testing::FakeSpecialAnswers special;
         yx::scenes::testing::ValueContext composed;
         yx::module::ModuleContext& ctx = composed.ctx;
         SceneModule& scenes = composed.scenes;
@@ -102,11 +100,7 @@ gdi::SurfacePtr sceneShot(const skins::Tool& tool, const skins::SkinClass& k, co
             return yx::kit::Status::ok();
         });
         values.install();
-        values.connect(special);
-        yx::scenes::SceneParts parts = quiet.parts();
-        parts.values = &values;
-        parts.specialWindows = [](const std::string&) { return std::make_shared<UnshownSpecialWindow>(); };
-        if (!scenes.connect(parts).empty()) return nullptr;
+        composed.parts.windows = [](const std::string&) { return std::make_shared<UnshownSpecialWindow>(); };
         auto form = yx::com::makeRef<yx::module::testing::FakeHostForm>();
         auto obj = yx::module::testing::hostedObject(ctx, folder, form);
         const int32_t w = skins::scaled(tool.width, k.unit), h = skins::scaled(tool.height, k.unit);

@@ -66,20 +66,19 @@ voices::VoiceToolParts voiceParts(scenes::ValueParts& values) {
     return parts;
 }
 
-// Everything this build is made of, each part given what it needs as it is built: the
-// scenes and the value parts (the context's and its store's hooks, so built before it and
-// bound to it), the context, the special windows, the scratch tool and the sound tools. The
-// scenes' own steps are connected once all exist.
-class ModuleLibrary {
+// Everything this build is made of, each part given what it needs as it is built. The
+// scenes and the value parts are the hooks of the context and of its store, so they come
+// first (with the special windows the value parts ask), bound by reference to the context
+// built right after them; their constructors only keep the references. The scenes reach
+// the parts built on them through this composition, which answers for every one of them
+// once it is whole.
+class ModuleLibrary final : private scenes::SceneParts {
   public:
     ModuleLibrary() {
         ctx.title = YX_MODULE_NAME;  // message boxes of this build carry its name
-        values.install();
-        scratch.install();
-        const std::string refused = scenes.connect({&values, &scratch, &voices, [this](const std::string& subtyp) {
-                                                        return specialWindow(subtyp);
-                                                    }});
-        if (!refused.empty()) kit::stopIncomplete(std::string(YX_MODULE_NAME) + ": " + refused);
+        windows.install();
+        valueParts.install();
+        scratchTool.install();
         // Every class member that hands over to a part has its part in this build.
         std::string members;
         for (const std::string& m : ctx.registry.membersWithoutHandler()) members += (members.empty() ? "" : ", ") + m;
@@ -92,22 +91,24 @@ class ModuleLibrary {
     ModuleLibrary(const ModuleLibrary&) = delete;
     ModuleLibrary& operator=(const ModuleLibrary&) = delete;
 
-    scenes::SceneModule scenes{ctx, scenes::linkedFade()};
-    scenes::ValueParts values{ctx, scenes};
-    module::ModuleContext ctx{scenes, values};
-    special::SpecialWindows windows{values, special::hostedEqualiser()};
-    ScratchValues scratchValues{values};
+    scenes::SceneModule scenes{ctx, scenes::linkedFade(), *this};
+    special::SpecialWindows windows{scenes, special::hostedEqualiser()};
+    scenes::ValueParts valueParts{ctx, scenes, windows};
+    module::ModuleContext ctx{scenes, valueParts};
+    ScratchValues scratchValues{valueParts};
     ScratchNames scratchNames{windows};
-    scratchtool::ScratchTool scratch{ctx, scenes, scratchValues, scratchNames, scratchtool::loadedLibraries()};
-    voices::VoiceTools voices{scenes, voiceParts(values)};
+    scratchtool::ScratchTool scratchTool{ctx, scenes, scratchValues, scratchNames, scratchtool::loadedLibraries()};
+    voices::VoiceTools voiceTools{scenes, voiceParts(valueParts)};
 
   private:
-    // Each special sub-type is made by the one part that owns it; a sub-type no part knows
-    // gets no window (the scene paint leaves its slot empty).
-    std::shared_ptr<scenes::SpecialWindow> specialWindow(const std::string& subtyp) {
+    scenes::ValueSteps& values() override { return valueParts; }
+    scenes::ScratchSteps& scratch() override { return scratchTool; }
+    scenes::ToolSteps& tools() override { return voiceTools; }
+    // Each special sub-type is made by the one part that owns it.
+    std::shared_ptr<scenes::SpecialWindow> specialWindow(const std::string& subtyp) override {
         if (auto w = windows.specialWindow(subtyp)) return w;
-        if (auto w = scratch.specialWindow(subtyp)) return w;
-        return voices.specialWindow(subtyp);
+        if (auto w = scratchTool.specialWindow(subtyp)) return w;
+        return voiceTools.specialWindow(subtyp);
     }
 };
 

@@ -275,10 +275,10 @@ void SceneModule::ZeichneSzenenElemente(SceneWindow& window, Long szene) {
         if (isSharedSpecial(subtyp)) {
             std::string key = kit::lcase(subtyp);
             auto it = sharedSpecial_.find(key);
-            if (it == sharedSpecial_.end()) it = sharedSpecial_.emplace(key, specialWindowFactory()(subtyp)).first;
+            if (it == sharedSpecial_.end()) it = sharedSpecial_.emplace(key, specialWindow(subtyp)).first;
             w = it->second;
         } else {
-            w = specialWindowFactory()(subtyp);
+            w = specialWindow(subtyp);
         }
         SpezialFenster.push_back(w);
         const auto slot = static_cast<Long>(SpezialFenster.size() - 1);

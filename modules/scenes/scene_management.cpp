@@ -3,7 +3,6 @@
 #include "modules/scenes/scene_module.h"
 #include "modules/skin/procedure_trace.h"
 #include "platform/kit/numbers.h"
-#include "platform/kit/required.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/files.h"
 
@@ -11,45 +10,8 @@ namespace yx::scenes {
 
 using skin::ProcedureTrace;
 
-SceneModule::SceneModule(ModuleContext& ctx, FadeLibrary& fade) : ctx_(ctx), fade_(fade) {}
-
-std::string missingParts(const SceneParts& parts) {
-    std::string missing;
-    auto note = [&](bool given, const char* name) {
-        if (!given) missing += (missing.empty() ? "" : ", ") + std::string(name);
-    };
-    note(parts.values != nullptr, "values");
-    note(parts.scratch != nullptr, "scratch");
-    note(parts.tools != nullptr, "tools");
-    note(static_cast<bool>(parts.specialWindows), "specialWindows");
-    return missing;
-}
-
-std::string SceneModule::connect(SceneParts parts) {
-    std::string missing = missingParts(parts);
-    if (!missing.empty()) return "SceneModule: missing " + missing;
-    parts_ = std::move(parts);
-    return {};
-}
-
-// The parts are connected once, right after the scenes are built; a scene used before that
-// is a fault of the composition and stops with its name.
-ValueSteps& SceneModule::values() {
-    if (!parts_) kit::stopUnconnected("SceneModule", "valueSteps");
-    return *parts_->values;
-}
-ScratchSteps& SceneModule::scratch() {
-    if (!parts_) kit::stopUnconnected("SceneModule", "scratchSteps");
-    return *parts_->scratch;
-}
-ToolSteps& SceneModule::tools() {
-    if (!parts_) kit::stopUnconnected("SceneModule", "toolSteps");
-    return *parts_->tools;
-}
-const SpecialWindowFactory& SceneModule::specialWindowFactory() {
-    if (!parts_) kit::stopUnconnected("SceneModule", "specialWindows");
-    return parts_->specialWindows;
-}
+SceneModule::SceneModule(ModuleContext& ctx, FadeLibrary& fade, SceneParts& parts)
+    : ctx_(ctx), fade_(fade), parts_(parts) {}
 
 void SceneModule::messageBox(ModuleContext& ctx, const std::string& text) {
     gui::messageBox(0, text, ctx.title, gui::MB_OK);

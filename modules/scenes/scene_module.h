@@ -6,7 +6,7 @@
 // One SceneModule serves one ModuleContext and is the ModuleHooks it is built with, so the
 // life cycle, the dispatcher and the class reach the scenes through the hooks they already
 // call. The parts built on the scenes (value elements, scratch tool, sound tools, special
-// windows) are connected once with connect(), which refuses a set with a member missing.
+// windows) are reached through the SceneParts the scenes are built with.
 // Everything runs on the host's user-interface thread; nothing is locked and nothing runs on
 // its own: all timed behaviour happens in SzenenTick. Member names that mirror the module's
 // own procedures and variables keep those names so each rule can be traced.
@@ -47,8 +47,6 @@ class SpecialWindow {
     virtual void close() = 0;
     virtual HWND hwnd() const = 0;
 };
-// Makes a special window of a sub-type; null for a sub-type it does not know.
-using SpecialWindowFactory = std::function<std::shared_ptr<SpecialWindow>(const std::string& subtyp)>;
 
 // A skin colour: the hexadecimal digits after "&H", blue, green, red ("0000FF" is red);
 // false when they are empty or no number.
@@ -122,16 +120,21 @@ class ToolSteps {
     virtual void toolTick() = 0;
 };
 
-// What a scene module needs from the parts built on it. Every member must be given.
-struct SceneParts {
-    ValueSteps* values = nullptr;
-    ScratchSteps* scratch = nullptr;
-    ToolSteps* tools = nullptr;
-    SpecialWindowFactory specialWindows;
+// What a scene module needs from the parts built on it, answered by the composition that
+// owns them all. The scenes are given it when they are built and ask it only once the
+// composition is whole (never while it is being made), so every part exists by then.
+class SceneParts {
+  public:
+    virtual ValueSteps& values() = 0;
+    virtual ScratchSteps& scratch() = 0;
+    virtual ToolSteps& tools() = 0;
+    // Makes the window of a special element's sub-type; null for a sub-type no part knows
+    // (the scene paint then leaves its slot empty).
+    virtual std::shared_ptr<SpecialWindow> specialWindow(const std::string& subtyp) = 0;
+
+  protected:
+    ~SceneParts() = default;
 };
-// The names of the members of `parts` left empty ("values", "scratch", "tools",
-// "specialWindows"), joined by ", "; empty when every one is given.
-std::string missingParts(const SceneParts& parts);
 
 // The scene form YaxoForm1: never shown, it holds the visible scene window.
 struct SceneForm {
@@ -184,21 +187,20 @@ class SceneModule : public module::ModuleHooks {
   public:
     // The hooks of `ctx`, which is built after the scenes and goes before them: nothing here
     // touches it while it is made or after it is gone. The cross-fades go to fade (the linked
-    // fader library, linkedFade(), in the program).
-    SceneModule(ModuleContext& ctx, FadeLibrary& fade);
+    // fader library, linkedFade(), in the program); the steps of the parts built on the scenes
+    // to `parts`, which is only kept here.
+    SceneModule(ModuleContext& ctx, FadeLibrary& fade, SceneParts& parts);
     ~SceneModule() override;
     SceneModule(const SceneModule&) = delete;
     SceneModule& operator=(const SceneModule&) = delete;
 
     ModuleContext& context() { return ctx_; }
     skin::SkinStore& store() { return ctx_.store; }
-    // The parts built on these scenes, all at once. Refused when one is missing: the answer
-    // names the missing members ("" when connected) and nothing changes.
-    [[nodiscard]] std::string connect(SceneParts parts);
-    const SpecialWindowFactory& specialWindowFactory();
-    ValueSteps& values();
-    ScratchSteps& scratch();
-    ToolSteps& tools();
+    // The parts built on these scenes.
+    std::shared_ptr<SpecialWindow> specialWindow(const std::string& subtyp) { return parts_.specialWindow(subtyp); }
+    ValueSteps& values() { return parts_.values(); }
+    ScratchSteps& scratch() { return parts_.scratch(); }
+    ToolSteps& tools() { return parts_.tools(); }
 
     // ---- hooks of the module library ----
     void LadeSkin(ModuleContext& ctx, const std::string& skinordner) override;
@@ -379,7 +381,7 @@ class SceneModule : public module::ModuleHooks {
 
     ModuleContext& ctx_;
     FadeLibrary& fade_;
-    std::optional<SceneParts> parts_;
+    SceneParts& parts_;
     std::map<std::string, std::shared_ptr<SpecialWindow>> sharedSpecial_;
 };
 

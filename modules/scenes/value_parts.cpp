@@ -3,22 +3,17 @@
 #include "modules/scenes/value_parts.h"
 
 #include "platform/kit/text.h"
-#include "platform/kit/required.h"
 
 namespace yx::scenes {
 
-ValueParts::ValueParts(ModuleContext& ctx, SceneModule& scenes) : ctx_(ctx), scenes_(scenes) { clearMatrixRows(); }
+ValueParts::ValueParts(ModuleContext& ctx, SceneModule& scenes, SpecialAnswers& special)
+    : ctx_(ctx), scenes_(scenes), special_(special) {
+    clearMatrixRows();
+}
 
 ValueParts::~ValueParts() = default;
 
 void ValueParts::install() { registerRows(); }
-
-SpecialAnswers& ValueParts::special() {
-    // Connected right after the special windows are built; a question before that is a
-    // fault of the composition.
-    if (!special_) kit::stopUnconnected("ValueParts", "specialWindows");
-    return *special_;
-}
 
 SkinElement* ValueParts::element(Long index) {
     auto& t = ctx_.store.Buttons;

@@ -4,8 +4,8 @@
 //
 // One ValueParts serves one SceneModule: it is the scenes' value steps, the skin store's
 // scene hooks (the equaliser, special-control and sample-list questions go on to the
-// special windows connected with connect()), and it carries out command rows and class
-// members registered on the context's registry. Procedure
+// special windows it is built with), and it carries out command rows and class members
+// registered on the context's registry. Procedure
 // and variable names keep the module's own names (ZieheRegler, HyperZellen,
 // AktualisiereTaktleiste) so each rule can be traced. Everything runs on the host's
 // user-interface thread.
@@ -44,7 +44,9 @@ class SpecialAnswers {
 
 class ValueParts : public ValueSteps, public skin::SceneHooks {
   public:
-    ValueParts(ModuleContext& ctx, SceneModule& scenes);
+    // `ctx` and `scenes` are only kept here (the context is built after the parts, as its
+    // store's scene hooks); `special` are the special windows built on the same scenes.
+    ValueParts(ModuleContext& ctx, SceneModule& scenes, SpecialAnswers& special);
     ~ValueParts() override;
     ValueParts(const ValueParts&) = delete;
     ValueParts& operator=(const ValueParts&) = delete;
@@ -52,12 +54,7 @@ class ValueParts : public ValueSteps, public skin::SceneHooks {
     // Registers the command rows and members (the parts are the store's scene hooks from the
     // context's start).
     void install();
-    // The special windows built on these parts (once, before the first question).
-    void connect(SpecialAnswers& special) { special_ = &special; }
-    void disconnect(SpecialAnswers& special) {
-        if (special_ == &special) special_ = nullptr;
-    }
-    SpecialAnswers& special();
+    SpecialAnswers& special() { return special_; }
     SceneModule& scenes() { return scenes_; }
     // The level flicker's [0, 1) source is this sequence / 32768.
     void seedRandom(uint32_t seed) { random_.seed(seed); }
@@ -159,7 +156,7 @@ class ValueParts : public ValueSteps, public skin::SceneHooks {
 
     ModuleContext& ctx_;
     SceneModule& scenes_;
-    SpecialAnswers* special_ = nullptr;
+    SpecialAnswers& special_;
     kit::RandSequence random_;
     // The "Hyper" string as the last drag tick left it, while the cells have changed only
     // through the drag since (false after any other change of the cells).

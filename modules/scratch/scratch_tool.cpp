@@ -20,15 +20,12 @@ ScratchTool::ScratchTool(ModuleContext& ctx, SceneModule& scenes, ValueElements&
       scenes_(scenes),
       lib_(std::move(lib)),
       services_{ctx, scenes, *lib_, values, names},
-      turntables_(services_),
-      window_(std::make_shared<yx_Scratch>(services_, turntables_)) {
-    turntables_.setWindow(window_.get());
-}
+      window_(std::make_shared<yx_Scratch>(services_, turntables_)),
+      turntables_(services_, *window_) {}
 
 ScratchTool::~ScratchTool() {
     // The scenes may still hold the window: it must not reach the services going now.
     window_->detach();
-    turntables_.setWindow(nullptr);
 }
 
 void ScratchTool::install() {

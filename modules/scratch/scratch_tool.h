@@ -190,8 +190,8 @@ class yx_Scratch : public scenes::SpecialWindow, public std::enable_shared_from_
 
 class Turntables {
   public:
-    explicit Turntables(ScratchServices& s) : s_(s) {}
-    void setWindow(yx_Scratch* w) { window_ = w; }
+    // The tool's one scratch window, made before the turntables and kept by the tool as long.
+    Turntables(ScratchServices& s, yx_Scratch& window) : s_(s), window_(window) {}
 
     void DreheTurntableR(Long& winkel) { turn(winkel, "setturntable_r"); }
     void DreheTurntableL(Long& winkel) { turn(winkel, "setturntable_l"); }
@@ -240,7 +240,7 @@ class Turntables {
     int32_t now() const;
 
     ScratchServices& s_;
-    yx_Scratch* window_ = nullptr;
+    yx_Scratch& window_;
 };
 
 // The scratch tool of one module context: its window and turntables, its members and
@@ -281,8 +281,10 @@ class ScratchTool : public scenes::ScratchSteps {
     SceneModule& scenes_;
     std::unique_ptr<ScratchLibraries> lib_;
     ScratchServices services_;
-    Turntables turntables_;
+    // The window comes first, bound to the turntables made right after it (its constructor
+    // only keeps the reference); the scenes may keep it after the tool is gone.
     std::shared_ptr<yx_Scratch> window_;
+    Turntables turntables_;
 };
 
 }  // namespace yx::scratchtool

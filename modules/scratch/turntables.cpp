@@ -142,8 +142,7 @@ void Turntables::SetzeSampleVolumenScroller(Long wert) { s_.values.SetScrollerPr
 void Turntables::SetzeMausSpeedScroller(Long wert) { s_.values.SetzeScrollerWert("MOUSESPEED_SCROLLER", wert); }
 
 void Turntables::SetScratchMouseSpeed(Long& m) {
-    // The scratch window is there only while the scratch tool is open.
-    if (window_) window_->SetMouseSpeedScratch(m);
+    window_.SetMouseSpeedScratch(m);
     m = std::clamp(m, Long{100}, Long{1000});
     const Long v = m >= 500 ? std::min(converted(m / 10.0).value_or(100), Long{100}) : converted((m - 100) / 8.0).value_or(0);
     SetzeMausSpeedScroller(v);
@@ -200,13 +199,13 @@ void Turntables::LiveScratchTick() {
     if (!x) return;
     s_.lib.Supdate(*x);
     // 6.
-    if (window_) window_->PaintActualFaden(*x);  // only while the scratch window is open
+    window_.PaintActualFaden(*x);
 }
 
 void Turntables::RufeScratchControl(Long index) {
     const auto& buttons = s_.ctx.store.Buttons;
     if (index <= 0 || static_cast<std::size_t>(index) >= buttons.size()) return;
-    if (kit::equalText(buttons[static_cast<std::size_t>(index)].name, "YX_SCRATCH") && window_) window_->ScratchControl();
+    if (kit::equalText(buttons[static_cast<std::size_t>(index)].name, "YX_SCRATCH")) window_.ScratchControl();
 }
 
 }  // namespace yx::scratchtool

@@ -78,18 +78,13 @@ EqualiserFactory hostedEqualiser() {
 
 // ---- SpecialWindows ----
 
-SpecialWindows::SpecialWindows(scenes::ValueParts& values, EqualiserFactory equaliser)
-    : values_(values),
-      scenes_(values.scenes()),
+SpecialWindows::SpecialWindows(SceneModule& scenes, EqualiserFactory equaliser)
+    : scenes_(scenes),
       equaliserFactory_(std::move(equaliser)),
       eq_(std::make_shared<EqualiserView>(*this)),
-      list_(std::make_shared<SampleList>(*this)) {
-    values.connect(*this);
-    registerRows();
-}
+      list_(std::make_shared<SampleList>(*this)) {}
 
 SpecialWindows::~SpecialWindows() {
-    values_.disconnect(*this);
     eq_->close();
     list_->close();
 }
@@ -101,7 +96,7 @@ std::shared_ptr<scenes::SpecialWindow> SpecialWindows::specialWindow(const std::
     return nullptr;
 }
 
-void SpecialWindows::registerRows() {
+void SpecialWindows::install() {
     module::CommandRegistry& r = scenes_.context().registry;
     r.registerCommand("SetEQPreset", [this](module::ModuleContext& c, const std::string& wert, Long, Long) {
         if (!wert.empty() && (!c.PresetWirdGeladen || c.EQWirdGeladen)) SetzeEQWerte(wert);

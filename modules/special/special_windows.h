@@ -190,13 +190,16 @@ class SampleList : public scenes::SpecialWindow, public voices::ListWindow, publ
 // questions on to these windows.
 class SpecialWindows : public scenes::SpecialAnswers {
   public:
-    // Connects itself to `values`; `equaliser` makes the equaliser control (hostedEqualiser()
-    // in the program).
-    SpecialWindows(scenes::ValueParts& values, EqualiserFactory equaliser);
+    // The windows of `scenes`, which are only kept here (the value parts built after these
+    // windows ask them); `equaliser` makes the equaliser control (hostedEqualiser() in the
+    // program).
+    SpecialWindows(SceneModule& scenes, EqualiserFactory equaliser);
     ~SpecialWindows() override;
     SpecialWindows(const SpecialWindows&) = delete;
     SpecialWindows& operator=(const SpecialWindows&) = delete;
 
+    // Registers the command rows on the scenes' context (once the context is built).
+    void install();
     SceneModule& scenes() { return scenes_; }
     skin::SkinStore& store() { return scenes_.store(); }
     EqualiserView& equaliserView() { return *eq_; }
@@ -225,8 +228,6 @@ class SpecialWindows : public scenes::SpecialAnswers {
     void inputNow();
 
   private:
-    void registerRows();
-    scenes::ValueParts& values_;
     SceneModule& scenes_;
     EqualiserFactory equaliserFactory_;
     std::shared_ptr<EqualiserView> eq_;

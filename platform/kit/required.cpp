@@ -11,8 +11,4 @@ void stopIncomplete(std::string_view what) {
     std::abort();
 }
 
-void stopUnconnected(std::string_view owner, std::string_view member) {
-    stopIncomplete(UnboundHook(owner, member).what());
-}
-
 }  // namespace yx::kit

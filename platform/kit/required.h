@@ -42,7 +42,4 @@ inline void requireAll(std::string_view owner, std::initializer_list<HookEntry> 
 // the error stream and the process ends, so the gap is found, never skipped.
 [[noreturn]] void stopIncomplete(std::string_view what);
 
-// The same for a member of owner that was not connected: "<owner>.<member> is not connected".
-[[noreturn]] void stopUnconnected(std::string_view owner, std::string_view member);
-
 }  // namespace yx::kit

@@ -35,15 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzing::placeInput(path, data, size);
     scenes::testing::ValueContext composed;
     module::ModuleContext& ctx = composed.ctx;
-    scenes::SceneModule& scenes = composed.scenes;
     scenes::ValueParts& parts = composed.values;
     parts.install();
-    scenes::testing::FakeSpecialAnswers special;
-    parts.connect(special);
-    scenes::testing::QuietParts quiet;
-    scenes::SceneParts connected = quiet.parts();
-    connected.values = &parts;
-    if (!scenes.connect(connected).empty()) __builtin_trap();
     addElement(ctx, "s1", "slider", "", "Preset");
     addElement(ctx, "dial", "turn", "", "Preset");
     addElement(ctx, "view2", "onoff", "passive", "Preset", "SetViewMatrix");

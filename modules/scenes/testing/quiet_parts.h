@@ -1,6 +1,7 @@
 // Test support: parts of a scene module that do nothing, for tests that look at other
-// parts. quietParts() gives a full set to connect; a test replaces the members it shows.
+// parts. QuietParts is a full set to build scenes with; a test replaces the members it shows.
 #pragma once
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,14 +65,24 @@ class FakeSpecialAnswers : public SpecialAnswers {
     std::vector<Long> scrolled;
 };
 
-// One quiet part of each kind; parts() is a full set made of them, with no special windows.
-struct QuietParts {
-    QuietValueSteps values;
-    QuietScratchSteps scratch;
-    QuietToolSteps tools;
-    SceneParts parts() {
-        return {&values, &scratch, &tools, [](const std::string&) { return std::shared_ptr<SpecialWindow>(); }};
-    }
+// The parts a test's scenes are built with: one quiet part of each kind and no special
+// windows. A test shows its own part in place of a quiet one by pointing the member at it
+// (once that part is built, before the scenes use it).
+struct QuietParts : SceneParts {
+    QuietValueSteps quietValues;
+    QuietScratchSteps quietScratch;
+    QuietToolSteps quietTools;
+    ValueSteps* valueSteps = &quietValues;
+    ScratchSteps* scratchSteps = &quietScratch;
+    ToolSteps* toolSteps = &quietTools;
+    std::function<std::shared_ptr<SpecialWindow>(const std::string& subtyp)> windows = [](const std::string&) {
+        return std::shared_ptr<SpecialWindow>();
+    };
+
+    ValueSteps& values() override { return *valueSteps; }
+    ScratchSteps& scratch() override { return *scratchSteps; }
+    ToolSteps& tools() override { return *toolSteps; }
+    std::shared_ptr<SpecialWindow> specialWindow(const std::string& subtyp) override { return windows(subtyp); }
 };
 
 }  // namespace yx::scenes::testing

@@ -4,22 +4,28 @@
 #pragma once
 #include "modules/automation/module_context.h"
 #include "modules/scenes/scene_module.h"
+#include "modules/scenes/testing/quiet_parts.h"
 #include "modules/scenes/value_parts.h"
 #include "modules/skin/testing/quiet_seams.h"
 
 namespace yx::scenes::testing {
 
-// Scenes without value parts: the store's scene steps go nowhere.
+// Scenes with quiet parts and without value parts: the store's scene steps go nowhere.
 struct SceneContext {
+    QuietParts parts;
     skin::testing::QuietSceneHooks storeHooks;
-    SceneModule scenes{ctx, linkedFade()};
+    SceneModule scenes{ctx, linkedFade(), parts};
     module::ModuleContext ctx{scenes, storeHooks};
 };
 
-// Scenes and the value parts, which are the store's scene hooks.
+// Scenes and the value parts (their value steps and the store's scene hooks), which ask
+// special windows that have no windows.
 struct ValueContext {
-    SceneModule scenes{ctx, linkedFade()};
-    ValueParts values{ctx, scenes};
+    ValueContext() { parts.valueSteps = &values; }
+    QuietParts parts;
+    FakeSpecialAnswers special;
+    SceneModule scenes{ctx, linkedFade(), parts};
+    ValueParts values{ctx, scenes, special};
     module::ModuleContext ctx{scenes, values};
 };
 

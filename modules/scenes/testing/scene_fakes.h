@@ -2,6 +2,7 @@
 // library that records the call order and hands each call on to the linked fader, and
 // element parts that record the steps the scenes call.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,7 +53,7 @@ class FakeSpecialWindow : public SpecialWindow {
 struct FakeSpecialWindows {
     CallLog& log;
     std::vector<std::shared_ptr<FakeSpecialWindow>> made;
-    SpecialWindowFactory factory() {
+    std::function<std::shared_ptr<SpecialWindow>(const std::string&)> factory() {
         return [this](const std::string& subtype) {
             auto w = std::make_shared<FakeSpecialWindow>(log, subtype);
             made.push_back(w);

@@ -14,8 +14,7 @@ class HyperScene : public SceneFixture {
     HyperScene() {
         writeHyperFixtureSkin(kSceneModuleFolder);
         values_.install();
-        values_.connect(special_);
-        EXPECT_EQ(scenes_.connect({&values_, &parts_, &tools_, specials_.factory()}), "");
+        sceneParts_.valueSteps = &values_;
         values_.seedRandom(3);
     }
     // The scene pixel at the centre of a grid cell.
@@ -69,7 +68,7 @@ class HyperScene : public SceneFixture {
     }
 
     FakeSpecialAnswers special_;
-    ValueParts values_{ctx_, scenes_};
+    ValueParts values_{ctx_, scenes_, special_};
 };
 
 TEST_F(HyperScene, DrawnPatternIsReadSavedRestoredAndPlayed) {

@@ -11,6 +11,7 @@
 #include "modules/automation/yaxo_main.h"
 #include "modules/scenes/scene_module.h"
 #include "modules/scenes/testing/fixture_skin.h"
+#include "modules/scenes/testing/quiet_parts.h"
 #include "modules/scenes/testing/scene_fakes.h"
 #include "modules/skin/testing/quiet_seams.h"
 #include "modules/skin/tests/skin_fixture.h"
@@ -29,7 +30,10 @@ class SceneFixture : public sys::testing::TestRootFixture {
         gui::headless::setScreenSize(screen.cx, screen.cy);
         writeFixtureSkin(kSceneModuleFolder);
         ctx_.store.setDocumentFactory(skin::testing::inProcessDocuments());
-        EXPECT_EQ(scenes_.connect({&parts_, &parts_, &tools_, specials_.factory()}), "");
+        sceneParts_.valueSteps = &parts_;
+        sceneParts_.scratchSteps = &parts_;
+        sceneParts_.toolSteps = &tools_;
+        sceneParts_.windows = specials_.factory();
         obj_ = module::testing::hostedObject(ctx_, kSceneModuleFolder, form_);
         gui::CreateParams p;
         p.rect = {hostOrigin_.x, hostOrigin_.y, hostOrigin_.x + 800, hostOrigin_.y + 600};
@@ -119,13 +123,15 @@ class SceneFixture : public sys::testing::TestRootFixture {
     FakeSpecialWindows specials_{log_, {}};
     RecordingParts parts_{log_};
     RecordingTools tools_{log_};
+    // The scenes' parts: the recordings above, shown in place of the quiet ones.
+    QuietParts sceneParts_;
     // The value parts are recorded here, so the skin reader's scene steps go nowhere.
     skin::testing::QuietSceneHooks storeHooks_;
     // The cross-fades reach the linked fader library through a recording.
     CallLog fadeLog_;
     RecordingFade fade_{fadeLog_};
     // The scenes are the context's hooks: built first, bound to the context built next.
-    SceneModule scenes_{ctx_, fade_};
+    SceneModule scenes_{ctx_, fade_, sceneParts_};
     module::ModuleContext ctx_{scenes_, storeHooks_};
     com::Ref<module::Yaxo_main> obj_;
     com::Ref<module::testing::FakeHostForm> form_ = com::makeRef<module::testing::FakeHostForm>();

@@ -22,10 +22,7 @@ class ValueFixture : public sys::testing::TestRootFixture {
         gui::initialize(gui::BackendKind::Headless);
         gui::headless::clearRecords();
         parts_.install();
-        parts_.connect(special_);
-        scenes::SceneParts p = quiet_.parts();
-        p.values = &parts_;
-        EXPECT_EQ(scenes_.connect(p), "");
+        quiet_.valueSteps = &parts_;
         parts_.seedRandom(7);
         obj_ = module::testing::hostedObject(ctx_, "c:\\Yaxo\\Module", form_);
     }
@@ -88,8 +85,9 @@ class ValueFixture : public sys::testing::TestRootFixture {
     QuietParts quiet_;
     FakeSpecialAnswers special_;
     // The scenes and value parts are the context's hooks: built first, bound to the context.
-    SceneModule scenes_{ctx_, linkedFade()};
-    ValueParts parts_{ctx_, scenes_};
+    // The value parts are the scenes' value steps in place of the quiet ones.
+    SceneModule scenes_{ctx_, linkedFade(), quiet_};
+    ValueParts parts_{ctx_, scenes_, special_};
     module::ModuleContext ctx_{scenes_, parts_};
     com::Ref<module::Yaxo_main> obj_;
     com::Ref<module::testing::FakeHostForm> form_ = com::makeRef<module::testing::FakeHostForm>();

@@ -38,10 +38,8 @@ class ScratchFixture : public sys::testing::TestRootFixture {
         sys::createFolderTree(kScratchModuleFolder);
         tool_ = std::make_unique<ScratchTool>(ctx_, scenes_, values_, names_, std::unique_ptr<ScratchLibraries>(lib_));
         tool_->install();
-        scenes::SceneParts parts = quiet_.parts();
-        parts.scratch = tool_.get();
-        parts.specialWindows = [this](const std::string& subtyp) { return tool_->specialWindow(subtyp); };
-        EXPECT_EQ(scenes_.connect(parts), "");
+        quiet_.scratchSteps = tool_.get();
+        quiet_.windows = [this](const std::string& subtyp) { return tool_->specialWindow(subtyp); };
         obj_ = module::testing::hostedObject(ctx_, kScratchModuleFolder, form_);
         ctx_.ModusWort = "SCRATCH";
         // The fixture scene.
@@ -133,7 +131,7 @@ class ScratchFixture : public sys::testing::TestRootFixture {
     // The store's scene steps go nowhere (no value parts here).
     skin::testing::QuietSceneHooks storeHooks_;
     // The scenes are the context's hooks: built first, bound to the context built next.
-    scenes::SceneModule scenes_{ctx_, scenes::linkedFade()};
+    scenes::SceneModule scenes_{ctx_, scenes::linkedFade(), quiet_};
     module::ModuleContext ctx_{scenes_, storeHooks_};
     RecordingLibraries* lib_;
     std::unique_ptr<ScratchTool> tool_;

@@ -397,9 +397,9 @@ TEST_F(ScratchWindowTest, RenderedFileSitsInTheModuleFolderAndAFailedRenderLeave
 }
 
 TEST_F(ScratchWindowTest, TheScenesGetTheOneWindowAndMayOutliveTheTool) {
-    std::shared_ptr<scenes::SpecialWindow> w = scenes_.specialWindowFactory()("yx_scratch");
+    std::shared_ptr<scenes::SpecialWindow> w = scenes_.specialWindow("yx_scratch");
     ASSERT_EQ(w.get(), &window());
-    EXPECT_EQ(scenes_.specialWindowFactory()("Yx_Equilizer"), nullptr);
+    EXPECT_EQ(scenes_.specialWindow("Yx_Equilizer"), nullptr);
     w->init(*scenes_.AktuelleForm, scene(), "YX_SCRATCH");
     w->Start();
     ASSERT_NE(w->hwnd(), 0);

@@ -51,17 +51,17 @@ TEST_F(Equaliser, SetzeEQWerteAndShortStrings) {
     show("YX_EQUILIZER");
     control_->bands.fill(0.1f);
     form_->events.clear();
-    windows_->SetzeEQWerte(kFlat + "$%$YX_EQUILIZER");
+    windows_.SetzeEQWerte(kFlat + "$%$YX_EQUILIZER");
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(value("YX_EQUILIZER", "value" + std::to_string(i)), "500");
         EXPECT_FLOAT_EQ(control_->bands[static_cast<std::size_t>(i)], 0.5f);
     }
     EXPECT_EQ(events(), std::vector<std::string>{"YX_EQUILIZER|" + kFlat + "$%$YX_EQUILIZER|"});
     form_->events.clear();
-    windows_->SetzeEQWerte("1$%$2$%$3$%$4$%$5$%$6$%$7$%$8$%$9");
+    windows_.SetzeEQWerte("1$%$2$%$3$%$4$%$5$%$6$%$7$%$8$%$9");
     EXPECT_TRUE(events().empty()) << "nine fields change and report nothing";
     EXPECT_EQ(value("YX_EQUILIZER", "value0"), "500");
-    EXPECT_EQ(windows_->EQWerteZuString(*ctx_.store.ButtonCollection.item("YX_EQUILIZER")), kFlat);
+    EXPECT_EQ(windows_.EQWerteZuString(*ctx_.store.ButtonCollection.item("YX_EQUILIZER")), kFlat);
 }
 
 TEST_F(Equaliser, UserSlotsFollowTheActiveButton) {
@@ -154,7 +154,7 @@ TEST_F(Equaliser, ColoursOnlyInVimsaAndTheViewsEvents) {
     events_.gotFocus();
     EXPECT_EQ(element("Equalizer").state, "active");
 
-    windows_->equaliserView().mouseMoved(7, 9);
+    windows_.equaliserView().mouseMoved(7, 9);
     EXPECT_FLOAT_EQ(scenes_.LetzteMausX, 47);
     EXPECT_FLOAT_EQ(scenes_.LetzteMausY, 59);
     EXPECT_EQ(scenes_.QuicktipElement, *ctx_.store.ButtonCollection.item("YX_EQUILIZER"));

@@ -142,7 +142,7 @@ TEST_F(SampleListTest, ScrollerDragInTheSceneScrollsTheList) {
     // The store's scene hooks are the value parts, which pass the list's questions on to
     // these windows.
     EXPECT_EQ(&ctx_.store.sceneHooks(), &values_);
-    EXPECT_EQ(&values_.special(), windows_.get());
+    EXPECT_EQ(&values_.special(), static_cast<scenes::SpecialAnswers*>(&windows_));
     element("YX_SAMPLELIST").height = 200;
     list_->Start();
     ASSERT_EQ(list_->Zeilen, 10);
@@ -199,10 +199,10 @@ TEST_F(SampleListTest, ReportsByWhoSelected) {
 TEST_F(SampleListTest, RelatedNamingNoElementBindsButPaintsNothing) {
     addElement(ctx_.store, "ROBOT_TEXTFELD", "Yx_TextFeld", 0, 0, 100, 40, {{"related", "NOSUCH"}});
     show("ROBOT_TEXTFELD");
-    EXPECT_TRUE(windows_->Namensanzeige.present);
-    EXPECT_EQ(windows_->Namensanzeige.element, 0);
+    EXPECT_TRUE(windows_.Namensanzeige.present);
+    EXPECT_EQ(windows_.Namensanzeige.element, 0);
     ctx_.store.Bitmaps[1].text = "before";
-    windows_->showName("after");
+    windows_.showName("after");
     EXPECT_EQ(ctx_.store.Bitmaps[1].text, "before");
 }
 

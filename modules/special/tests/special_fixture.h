@@ -1,6 +1,6 @@
 // A fresh root, a headless screen, a module context with its scene module and the fake host
 // form, the value parts installed over the scenes (the store's scene hooks), a plain window
-// standing in for the scene window, the special windows joined to the value parts over a
+// standing in for the scene window, the special windows the value parts ask over a
 // recording equaliser control, and elements set directly in the store.
 #pragma once
 #include <gtest/gtest.h>
@@ -51,26 +51,18 @@ class SpecialFixture : public sys::testing::TestRootFixture {
         gui::headless::setScreenSize(1280, 960);
         sys::createFolderTree(kModuleFolder);
         values_.install();
+        windows_.install();
+        quiet_.valueSteps = &values_;
+        quiet_.windows = [this](const std::string& subtyp) { return windows_.specialWindow(subtyp); };
         obj_ = module::testing::hostedObject(ctx_, kModuleFolder, form_);
         ctx_.store.AppPfad = kModuleFolder;
         gui::CreateParams p;
         p.rect = {0, 0, 800, 600};
         p.style = gui::WS_VISIBLE;
         scene_ = gui::createWindow(p);
-        windows_ = std::make_unique<SpecialWindows>(values_, [this](HWND, EqualiserEvents ev) {
-            auto c = std::make_unique<RecordingEqualiser>(log_);
-            control_ = c.get();
-            events_ = std::move(ev);
-            return c;
-        });
-        scenes::SceneParts parts = quiet_.parts();
-        parts.values = &values_;
-        parts.specialWindows = [this](const std::string& subtyp) { return windows_->specialWindow(subtyp); };
-        EXPECT_EQ(scenes_.connect(parts), "");
     }
     ~SpecialFixture() override {
         scenes_.SpezialFenster.assign(1, nullptr);
-        windows_.reset();
         ctx_.ModulInstanz.reset();
         obj_.reset();
         gui::shutdown();
@@ -79,7 +71,7 @@ class SpecialFixture : public sys::testing::TestRootFixture {
     // The window of a special element in a slot of its own, initialised and started, as the
     // scene paint makes it.
     scenes::SpecialWindow& show(const std::string& name) {
-        auto w = scenes_.specialWindowFactory()(element(name).subtyp);
+        auto w = scenes_.specialWindow(element(name).subtyp);
         scenes_.SpezialFenster.push_back(w);
         element(name).specialindex = static_cast<Long>(scenes_.SpezialFenster.size() - 1);
         w->init(sceneWindow_, scene_, name);
@@ -110,9 +102,16 @@ class SpecialFixture : public sys::testing::TestRootFixture {
     sys::VirtualClock clock_{100000};
     std::vector<std::string> log_;
     scenes::testing::QuietParts quiet_;
-    // The scenes and value parts are the context's hooks: built first, bound to the context.
-    scenes::SceneModule scenes_{ctx_, scenes::linkedFade()};
-    scenes::ValueParts values_{ctx_, scenes_};
+    // The scenes, the special windows and the value parts come first, bound to the context
+    // whose hooks the scenes and value parts are.
+    scenes::SceneModule scenes_{ctx_, scenes::linkedFade(), quiet_};
+    SpecialWindows windows_{scenes_, [this](HWND, EqualiserEvents ev) {
+                                auto c = std::make_unique<RecordingEqualiser>(log_);
+                                control_ = c.get();
+                                events_ = std::move(ev);
+                                return c;
+                            }};
+    scenes::ValueParts values_{ctx_, scenes_, windows_};
     module::ModuleContext ctx_{scenes_, values_};
     scenes::SceneWindow sceneWindow_{scenes_};
     com::Ref<module::testing::FakeHostForm> form_ = com::makeRef<module::testing::FakeHostForm>();
@@ -120,7 +119,6 @@ class SpecialFixture : public sys::testing::TestRootFixture {
     gui::HWND scene_ = 0;
     RecordingEqualiser* control_ = nullptr;
     EqualiserEvents events_;
-    std::unique_ptr<SpecialWindows> windows_;
 };
 
 }  // namespace yx::special::testing

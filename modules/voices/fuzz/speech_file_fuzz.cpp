@@ -63,9 +63,7 @@ struct RobotScene {
         };
         p.robot.dialogControl = [this]() -> std::unique_ptr<ControlCalls> { return std::make_unique<FakeControl>(log); };
         tools = std::make_unique<VoiceTools>(scenes, std::move(p));
-        scenes::SceneParts parts = quiet.parts();
-        parts.tools = tools.get();
-        if (!scenes.connect(parts).empty()) __builtin_trap();
+        quiet.toolSteps = tools.get();
     }
     void place(const std::string& name, std::shared_ptr<scenes::SpecialWindow> w) {
         scenes.SpezialFenster.push_back(std::move(w));
@@ -79,14 +77,14 @@ struct RobotScene {
     FakeWaveDrawing drawing{log};
     // The scenes are the context's hooks: built first, bound to the context built next.
     skin::testing::QuietSceneHooks storeHooks;
-    scenes::SceneModule scenes{ctx, scenes::linkedFade()};
+    scenes::testing::QuietParts quiet;
+    scenes::SceneModule scenes{ctx, scenes::linkedFade(), quiet};
     module::ModuleContext ctx{scenes, storeHooks};
     com::Ref<module::testing::FakeHostForm> form = com::makeRef<module::testing::FakeHostForm>();
     com::Ref<module::Yaxo_main> obj;
     std::shared_ptr<FakeTextField> text = std::make_shared<FakeTextField>();
     std::shared_ptr<FakeList> list = std::make_shared<FakeList>();
     std::unique_ptr<VoiceTools> tools;
-    scenes::testing::QuietParts quiet;
 };
 
 }  // namespace

@@ -38,15 +38,15 @@ class RobotFixture : public VoiceFixture {
         install(parts());
     }
     ~RobotFixture() override {
-        connectParts(nullptr);
+        showTools(nullptr);
         tools_.reset();
     }
     // The tools with these parts, in place of the ones before.
     void install(VoiceToolParts p) {
-        connectParts(nullptr);
+        showTools(nullptr);
         tools_.reset();
         tools_ = std::make_unique<VoiceTools>(scenes_, std::move(p));
-        connectParts(tools_.get());
+        showTools(tools_.get());
         robot_ = &tools_->robot();
     }
     void place(const std::string& name, std::shared_ptr<scenes::SpecialWindow> w) {

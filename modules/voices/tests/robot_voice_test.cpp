@@ -46,7 +46,8 @@ TEST_F(RobotVoiceModule, ScrollerHeadsBecomeValuesOfTheControlsRanges) {
 TEST_F(RobotVoiceModule, ScrollersReadThroughTheValuePartsKeepTheirOrientation) {
     // The library reads the heads as its value parts do: a horizontal speed scroller counts
     // from the right end, a scroller without an orientation has no track and reads 0.
-    scenes::ValueParts values(ctx_, scenes_);
+    scenes::testing::FakeSpecialAnswers special;
+    scenes::ValueParts values(ctx_, scenes_, special);
     VoiceToolParts p = parts();
     p.scrollerPercent = [&values](const std::string& name, Long& promille) {
         return values.GetScrollerProzent(name, promille);

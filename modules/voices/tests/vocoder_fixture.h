@@ -35,14 +35,14 @@ class VocoderFixture : public VoiceFixture {
         log_.clear();
     }
     ~VocoderFixture() override {
-        connectParts(nullptr);
+        showTools(nullptr);
         tools_.reset();
     }
     void install(VoiceToolParts p) {
-        connectParts(nullptr);
+        showTools(nullptr);
         tools_.reset();
         tools_ = std::make_unique<VoiceTools>(scenes_, std::move(p));
-        connectParts(tools_.get());
+        showTools(tools_.get());
         tool_ = &tools_->vocoder();
     }
     VoiceToolParts parts() {

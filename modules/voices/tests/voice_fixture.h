@@ -26,7 +26,7 @@ class VoiceFixture : public sys::testing::TestRootFixture {
         gui::initialize(gui::BackendKind::Headless);
         gui::headless::setScreenSize(1280, 960);
         sys::createFolderTree(kVoiceModuleFolder);
-        connectParts(nullptr);
+        showTools(nullptr);
         obj_ = module::testing::hostedObject(ctx_, kVoiceModuleFolder, form_);
         gui::CreateParams p;
         p.rect = {0, 0, 800, 600};
@@ -42,13 +42,13 @@ class VoiceFixture : public sys::testing::TestRootFixture {
     }
 
     // The scenes' parts: quiet ones, with `tools` (its steps and wave views) when given.
-    void connectParts(VoiceTools* tools) {
-        scenes::SceneParts p = quiet_.parts();
+    void showTools(VoiceTools* tools) {
+        quiet_.toolSteps = &quiet_.quietTools;
+        quiet_.windows = [](const std::string&) { return std::shared_ptr<scenes::SpecialWindow>(); };
         if (tools) {
-            p.tools = tools;
-            p.specialWindows = [tools](const std::string& subtyp) { return tools->specialWindow(subtyp); };
+            quiet_.toolSteps = tools;
+            quiet_.windows = [tools](const std::string& subtyp) { return tools->specialWindow(subtyp); };
         }
-        EXPECT_EQ(scenes_.connect(p), "");
     }
     // The view of a "Yx_WaveShow" element, in a slot of its own, initialised and started.
     WaveView& showView(const std::string& name, WaveDrawing& drawing) {
@@ -72,7 +72,7 @@ class VoiceFixture : public sys::testing::TestRootFixture {
     // The store's scene steps go nowhere (no value parts here).
     skin::testing::QuietSceneHooks storeHooks_;
     // The scenes are the context's hooks: built first, bound to the context built next.
-    scenes::SceneModule scenes_{ctx_, scenes::linkedFade()};
+    scenes::SceneModule scenes_{ctx_, scenes::linkedFade(), quiet_};
     module::ModuleContext ctx_{scenes_, storeHooks_};
     scenes::SceneWindow sceneWindow_{scenes_};
     com::Ref<module::testing::FakeHostForm> form_ = com::makeRef<module::testing::FakeHostForm>();

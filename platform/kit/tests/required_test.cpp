@@ -27,8 +27,6 @@ TEST(RequiredHooksDeathTest, AGapFoundInUseStopsTheProgramNamingIt) {
     } cases[] = {
         {[] { stopIncomplete("the song tables used before the engine started"); },
          "r_yaxo3d: the program is incomplete: the song tables used before the engine started"},
-        {[] { stopUnconnected("SkinStore", "sceneHooks"); },
-         "r_yaxo3d: the program is incomplete: SkinStore.sceneHooks is not connected"},
     };
     for (const Case& c : cases) EXPECT_DEATH(c.use(), c.message) << c.message;
 }
