@@ -224,8 +224,8 @@ FeatureList::FeatureList(const FeatureParts& p) : ports_(std::make_unique<Ports>
     ProgramVisualiserPort& v = ports_->visualiser;
     made_.push_back(std::make_shared<visualiser_page::VisualiserFeature>(visualiser_page::VisualiserParts{
         p.features, p.scene, p.commands,
-        [&player = p.player](std::function<playback::VisualiserHostCalls&()> host) {
-            return player.bindVisualiserHost(std::move(host));
+        [&player = p.player](std::function<playback::SongTakeRecorder&()> take) {
+            return player.bindSongTake(std::move(take));
         },
         {v, v, v, v}, ports_->songRecord,
         [&player = p.player]() -> playback::VisualiserFrontControl& { return player.playing().visualiser(); },

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/core/command_words.h"
-#include "app/playback/testing/recording_visualiser_host_calls.h"
+#include "app/playback/testing/recording_song_take.h"
 #include "app/ui/start/testing/recording_context.h"
 #include "app/ui/widgets/testing/recording_widget_object.h"
 #include "app/main/dialog_binding.h"
@@ -141,7 +141,7 @@ class PlaybackBindingTest : public com::testing::ComRoot {
         laterParts.push_back(binding->bindSampleDrag([this]() -> song::ui::SampleDrag& { return *drag; }));
         laterParts.push_back(binding->bindDragStep([] { return 0; }));
         laterParts.push_back(
-            binding->bindVisualiserHost([this]() -> playback::VisualiserHostCalls& { return visualiserHost; }));
+            binding->bindSongTake([this]() -> playback::SongTakeRecorder& { return songTake; }));
         laterParts.push_back(binding->bindPageKeyPass([] { return false; }));
         // The features the player makes, as the program's list of features makes them.
         playerFeatures = std::make_unique<PlayerFeatures>(PlayerFeatureParts{
@@ -214,8 +214,8 @@ class PlaybackBindingTest : public com::testing::ComRoot {
     // The dispatcher's table, which this composition's presses never reach.
     ui::commands::CommandTable commandTable;
     std::unique_ptr<PlayerFeatures> playerFeatures;
-    // The visualiser page's host, which its feature plugs in in the program.
-    playback::RecordingVisualiserHostCalls visualiserHost;
+    // The take recorded with the song, which the visualiser page plugs in in the program.
+    playback::RecordingSongTake songTake;
     song::SongContext* ctx = nullptr;
     playback::SongPlayer* ab = nullptr;
     playback::EndstufeControl* outputStage = nullptr;
