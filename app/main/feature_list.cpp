@@ -207,7 +207,8 @@ PlayerFeatures::PlayerFeatures(const PlayerFeatureParts& p) {
         [&player](playback::MakeWaveEditor make) { return player.bindWaveEditor(std::move(make)); },
         [&player]() -> playback::WaveEditor& { return player.playing().rack().waveEditor(); },
         [&player](int32_t onr, playback::SliderPlugs::Moved moved) { return player.plugSlider(onr, std::move(moved)); },
-        [pageShown = p.pageShown] { return pageShown(core::pageBitNumber(core::PageBit::Effect)); }}));
+        [pageShown = p.pageShown] { return pageShown(core::pageBitNumber(core::PageBit::Effect)); }, p.addView,
+        [&player](std::string_view word) { player.tools().WerkzeugBefehl(word); }}));
 }
 
 PlayerFeatures::~PlayerFeatures() {
@@ -241,7 +242,8 @@ FeatureList::FeatureList(const FeatureParts& p) : ports_(std::make_unique<Ports>
         [&player = p.player](std::function<bool()> pass) { return player.bindPageKeyPass(std::move(pass)); }}));
     playerFeatures_ = std::make_unique<PlayerFeatures>(PlayerFeatureParts{
         p.player, p.features, p.commands.table(),
-        [&scene = p.scene](int32_t bit) { return scene.SeiteAktiv(bit); }});
+        [&scene = p.scene](int32_t bit) { return scene.SeiteAktiv(bit); },
+        [&scene = p.scene](ui::scene::ViewOnPage view) { return scene.addView(std::move(view)); }});
 }
 
 FeatureList::~FeatureList() {

@@ -145,7 +145,8 @@ class PlaybackBindingTest : public com::testing::ComRoot {
         laterParts.push_back(binding->bindPageKeyPass([] { return false; }));
         // The features the player makes, as the program's list of features makes them.
         playerFeatures = std::make_unique<PlayerFeatures>(PlayerFeatureParts{
-            *binding, k.features, commandTable, [this](int32_t bit) { return k.pages->SeiteAktiv(bit); }});
+            *binding, k.features, commandTable, [this](int32_t bit) { return k.pages->SeiteAktiv(bit); },
+            [this](ui::scene::ViewOnPage view) { return pages->scene().addView(std::move(view)); }});
         k.playbackServices.put(*player.get());
         k.engine.put(*k.adopt(engineBinding([this] { binding->PlaybackStop(); }, [this] { binding->afterAInit(); })));
         ctx = &songTables.context();

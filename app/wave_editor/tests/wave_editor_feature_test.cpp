@@ -38,7 +38,12 @@ struct WaveEditorFeatureTest : ::testing::Test {
             },
             [this]() -> playback::WaveEditor& { return editor; },
             [this](int32_t onr, playback::SliderPlugs::Moved moved) { return sliders.plug(onr, std::move(moved)); },
-            [this] { return effectPageShown; }});
+            [this] { return effectPageShown; },
+            [this](ui::scene::ViewOnPage v) {
+                view = std::move(v);
+                return core::Connection([this] { view = {}; });
+            },
+            [this](std::string_view word) { toolWords.emplace_back(word); }});
     }
     void press(int32_t onr) {
         const ui::commands::Command* c = table.find(onr);
@@ -52,6 +57,8 @@ struct WaveEditorFeatureTest : ::testing::Test {
     playback::MakeWaveEditor maker;
     ViewedEditor editor;
     bool effectPageShown = false;
+    ui::scene::ViewOnPage view;
+    std::vector<std::string> toolWords;
 };
 
 TEST_F(WaveEditorFeatureTest, ItsButtonsReachTheEditorTheRackMade) {
