@@ -45,6 +45,7 @@ WaveEditorFeature::WaveEditorFeature(const WaveEditorParts& p)
     : features_(p.features),
       made_(p.made),
       effectPageShown_(p.effectPageShown),
+      toolCommand_(p.toolCommand),
       waveEditorPlug_(p.plugWaveEditor(&makeWaveEditor)),
       view_(p.addView(ui::scene::ViewOnPage{core::pageBitNumber(core::PageBit::Effect), kEditorShownStep,
                                             [tool = p.toolCommand] { tool(core::tool_word::EditorOn); },
@@ -61,6 +62,12 @@ WaveEditorFeature::~WaveEditorFeature() { features_.remove(*this); }
 bool WaveEditorFeature::typed(int32_t character) {
     if (character != kSelectAllKey || !effectPageShown_()) return false;
     made_().SelectAll();
+    return true;
+}
+
+bool WaveEditorFeature::command(std::string_view word) {
+    if (word != core::kEffectSampleReadyCommand) return false;
+    if (effectPageShown_()) toolCommand_(core::tool_word::EditorOn);
     return true;
 }
 

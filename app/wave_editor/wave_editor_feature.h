@@ -3,7 +3,7 @@
 // factory this feature plugs into the player; its buttons' commands in the dispatcher's
 // table, its scroll and zoom sliders' handlers, the select-all key, which it takes from the
 // arranger while the effect page shows, and its view in the page switch: its form comes up
-// with the effect page and goes with it. Made by one line of the list of features, gone
+// with the effect page and goes with it, and loads the page's sample when it is ready. Made by one line of the list of features, gone
 // before the parts it was given.
 #pragma once
 
@@ -45,7 +45,7 @@ struct WaveEditorParts {
 // drives.
 std::unique_ptr<playback::WaveEditor> makeWaveEditor(const playback::WaveEditorNeeds& needs);
 
-class WaveEditorFeature : public core::Feature, public core::OnTypedKey {
+class WaveEditorFeature : public core::Feature, public core::OnTypedKey, public core::OnCommand {
   public:
     explicit WaveEditorFeature(const WaveEditorParts& parts);
     ~WaveEditorFeature() override;
@@ -55,6 +55,9 @@ class WaveEditorFeature : public core::Feature, public core::OnTypedKey {
     std::string_view name() const override { return "Wave editor"; }
     // Ctrl+A on the effect page selects the whole clip in the editor.
     bool typed(int32_t character) override;
+    // The effect page's sample ready (core::kEffectSampleReadyCommand): the editor loads it
+    // while the page shows.
+    bool command(std::string_view word) override;
 
   private:
     void scroll(int32_t value);
@@ -63,6 +66,7 @@ class WaveEditorFeature : public core::Feature, public core::OnTypedKey {
     core::FeatureRegistry& features_;
     std::function<playback::WaveEditor&()> made_;
     std::function<bool()> effectPageShown_;
+    std::function<void(std::string_view)> toolCommand_;
     core::Connection waveEditorPlug_;
     core::Connection view_;
     std::vector<core::Connection> plugs_;
