@@ -231,7 +231,7 @@ FeatureList::FeatureList(const FeatureParts& p) : ports_(std::make_unique<Ports>
         {v, v, v, v}, ports_->songRecord,
         [&player = p.player]() -> playback::VisualiserFrontControl& { return player.playing().visualiser(); },
         [&player = p.player](std::function<playback::FormControl&()> control) {
-            return player.tools().plugAnimatorForm(std::move(control));
+            return player.tools().plugFormControl(playback::ToolForm::Animator, std::move(control));
         },
         [&player = p.player](std::function<song::ui::VideoExportPort&()> video) {
             return player.bindVideoExport(std::move(video));
