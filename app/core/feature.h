@@ -124,6 +124,10 @@ inline constexpr std::string_view kStopButtonCommand = "stop button";
 // The disk menu's video export: the feature that makes videos starts one.
 inline constexpr std::string_view kVideoExportCommand = "video export";
 
+// The effect page's sample is ready in its work file (every feature hears it): a view that
+// shows it on the effect page loads it.
+inline constexpr std::string_view kEffectSampleReadyCommand = "effect sample ready";
+
 // Where a feature stands in each order; lower runs first, equal ranks keep the order of
 // registration.
 struct FeatureOrder {

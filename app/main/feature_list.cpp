@@ -211,7 +211,8 @@ PlayerFeatures::PlayerFeatures(const PlayerFeatureParts& p) {
         [&player](playback::MakeWaveEditor make) { return player.bindWaveEditor(std::move(make)); },
         [&player]() -> playback::WaveEditor& { return player.playing().rack().waveEditor(); },
         [&player](int32_t onr, playback::SliderPlugs::Moved moved) { return player.plugSlider(onr, std::move(moved)); },
-        [pageShown = p.pageShown] { return pageShown(core::pageBitNumber(core::PageBit::Effect)); }}));
+        [pageShown = p.pageShown] { return pageShown(core::pageBitNumber(core::PageBit::Effect)); }, p.addView,
+        [&player](std::string_view word) { player.tools().WerkzeugBefehl(word); }}));
 }
 
 PlayerFeatures::~PlayerFeatures() {
@@ -228,13 +229,13 @@ FeatureList::FeatureList(const FeatureParts& p) : ports_(std::make_unique<Ports>
     ProgramVisualiserPort& v = ports_->visualiser;
     made_.push_back(std::make_shared<visualiser_page::VisualiserFeature>(visualiser_page::VisualiserParts{
         p.features, p.scene, p.commands,
-        [&player = p.player](std::function<playback::VisualiserHostCalls&()> host) {
-            return player.bindVisualiserHost(std::move(host));
+        [&player = p.player](std::function<playback::SongTakeRecorder&()> take) {
+            return player.bindSongTake(std::move(take));
         },
         {v, v, v, v}, ports_->songRecord,
         [&player = p.player]() -> playback::VisualiserFrontControl& { return player.playing().visualiser(); },
         [&player = p.player](std::function<playback::FormControl&()> control) {
-            return player.tools().plugAnimatorForm(std::move(control));
+            return player.tools().plugFormControl(playback::ToolForm::Animator, std::move(control));
         },
         [&player = p.player](std::function<song::ui::VideoExportPort&()> video) {
             return player.bindVideoExport(std::move(video));
@@ -245,7 +246,8 @@ FeatureList::FeatureList(const FeatureParts& p) : ports_(std::make_unique<Ports>
         [&player = p.player](std::function<bool()> pass) { return player.bindPageKeyPass(std::move(pass)); }}));
     playerFeatures_ = std::make_unique<PlayerFeatures>(PlayerFeatureParts{
         p.player, p.features, p.commands,
-        [&scene = p.scene](int32_t bit) { return scene.SeiteAktiv(bit); }});
+        [&scene = p.scene](int32_t bit) { return scene.SeiteAktiv(bit); },
+        [&scene = p.scene](ui::scene::ViewOnPage view) { return scene.addView(std::move(view)); }});
 }
 
 FeatureList::~FeatureList() {

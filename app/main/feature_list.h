@@ -34,6 +34,8 @@ struct PlayerFeatureParts {
     ui::commands::ObjectCommands& commands;  // the dispatcher, with its table of element commands
     // Whether the page of this bit is shown.
     std::function<bool(int32_t bit)> pageShown;
+    // Adds a feature's view on a page to the page switch (PageScene::addView).
+    std::function<core::Connection(ui::scene::ViewOnPage)> addView;
 };
 
 // The features that need only the player and the dispatcher (the drum pads, the wave editor): each plugs what it makes into the player's slots. The list of features makes them

@@ -95,7 +95,6 @@ class Forms : public MediaForms {
                     playback::UpdateSettings{YX_UPDATE_HOST, YX_UPDATE_PACKAGE, YX_UPDATE_KEY, YX_PROGRAM_VERSION},
                     p.k.startup.UpdateAnbieten) {}
 
-    playback::VisualiserHostCalls& visualiser() override { return p_.visualiserHost(); }
     const MediaParts& parts() const override { return p_; }
     playback::DownloadForm& download() override { return download_; }
     void pass() override {

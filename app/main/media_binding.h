@@ -1,6 +1,6 @@
-// The MP3 forms, the download form and the slot of the visualiser page's host in the running
-// program, over the visualiser front, the dialog control, the page, the player and the song
-// export.
+// The MP3 forms and the download form in the running program, with the parts the features'
+// ports reach through them: the visualiser front, the dialog control, the page, the player and
+// the song export.
 #pragma once
 
 #include <cstdint>
@@ -71,15 +71,11 @@ struct MediaParts {
     playback::ProgressWindow& progress;  // the program's progress window
     playback::Mp3Forms& mp3;
     HostedDialogControl& dialogs;  // the dialog control on Yx_OS
-    // The visualiser page's host, plugged in by its feature.
-    const core::Slot<playback::VisualiserHostCalls&()>& visualiserHost;
 };
 
 class MediaForms {
   public:
     virtual ~MediaForms() = default;
-    // The visualiser page's host (MediaParts::visualiserHost).
-    virtual playback::VisualiserHostCalls& visualiser() = 0;
     // What the forms were made with, for the ports of the features.
     virtual const MediaParts& parts() const = 0;
     // The download form, made with the forms.

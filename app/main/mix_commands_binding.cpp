@@ -93,7 +93,7 @@ class ProgramMixPort final : public sui::MixCommandPort {
     void SpurNummernAktualisieren() override { playing().mixerControls().SpurNummernZeigen(); }
     // The visualiser's recording ends with the mix it belonged to.
     void AnimatorAufnahmeStop() override {
-        playing().media().visualiser().AnimatorAufnahmeStop();
+        playing().songTake().AnimatorAufnahmeStop();
     }
     // The user's arranger background picture again, and the rows drawn over it.
     void SetzeHintergrund() override { pages_.drawing().SetzeHintergrund(); }

@@ -66,7 +66,7 @@ struct PlayingNeighbours {
     ArrangerBinding& arranger;
     const core::Slot<int32_t()>& dragStep;
     const core::Slot<song::ui::SampleDrag&()>& sampleDrag;
-    const core::Slot<playback::VisualiserHostCalls&()>& visualiserHost;
+    const core::Slot<playback::SongTakeRecorder&()>& songTake;
     const core::Slot<song::ui::VideoExportPort&()>& videoExport;
     const core::Slot<bool()>& pageKeyPass;
     const core::Slot<std::unique_ptr<playback::DrumPads>(const playback::DrumPadNeeds&)>& drumPads;
@@ -86,7 +86,7 @@ class Playing final : public PlayingParts {
           arranger_(n.arranger),
           song_(ctx_, arranger_, p_.sampleList, export_, takes_),
           drumWidgets_(p_.pages, controls_),
-          routines_(n.tools, p_.pages, rack_, media_),
+          routines_(n.tools, p_.pages, rack_, n.songTake),
           desk_(k_, p_.pages, arranger_) {
         drumPads_ = n_.drumPads(playback::DrumPadNeeds{
             ctx_, k_.parameterStores, k_.playbackState, *ports_.engine, n_.ui, song_, desk_,
@@ -118,7 +118,7 @@ class Playing final : public PlayingParts {
                                                              n_.mp3.forms(), n_.tools});
         takes_ = std::make_unique<song::ui::SampleTakes>(ctx_, *takePort_, k_.playbackState.stretch);
         media_ = mediaForms(MediaParts{k_, ctx_, *ab_, *ports_.endstufe, *ports_.visualiser, *export_, p_.progress,
-                                       n_.mp3.forms(), p_.dialogControl, n_.visualiserHost});
+                                       n_.mp3.forms(), p_.dialogControl});
         rack_ = rackBinding(RackParts{k_, p_.pages, ctx_, *ports_.engine, *ports_.effectStudio, *ports_.endstufe,
                                       n_.tools, *ab_, drums(), *previews_,
                                       [this](const playback::WaveEditorNeeds& needs) { return n_.waveEditor(needs); }});
@@ -151,6 +151,7 @@ class Playing final : public PlayingParts {
     playback::DrumRecordingPort& drumRecording() override { return drumPads_->recording(); }
     playback::TickUpdate& tickUpdate() override { return *tick_; }
     playback::MixerControls& mixerControls() override { return controls_->controls(); }
+    playback::VisualiserRecordingPort& songTake() override { return routines_; }
     RackBinding& rack() override { return *rack_; }
     ArrangerBinding& arranger() override { return arranger_; }
     song::ui::SongExport& songExport() override { return *export_; }
@@ -294,7 +295,7 @@ class SongPlayerBinding : public PlaybackBinding {
           toolHost_(toolHost(parts.k, *this, parts.tables, parts.pages, parts.dialogControl)) {
         for (const core::SlotBase* slot :
              std::initializer_list<const core::SlotBase*>{&arranger_, &dragStep_, &sampleDrag_, &input_,
-                                                          &visualiserHost_, &videoExport_, &pageKeyPass_, &drumPads_, &waveEditor_})
+                                                          &songTake_, &videoExport_, &pageKeyPass_, &drumPads_, &waveEditor_})
             k_.requiredPlugs.require(*slot);
     }
 
@@ -409,10 +410,10 @@ class SongPlayerBinding : public PlaybackBinding {
         playback::EndstufePort& stage = *ports.endstufe;
         playing_ = std::make_unique<Playing>(
             PlayingNeighbours{p_, ctx, *this, ui_, mp3_, *toolHost_, previewSample_, arranger_(), dragStep_,
-                              sampleDrag_, visualiserHost_, videoExport_, pageKeyPass_, drumPads_, waveEditor_},
+                              sampleDrag_, songTake_, videoExport_, pageKeyPass_, drumPads_, waveEditor_},
             std::move(ports));
         // The take's names follow the mix the program has when the player's parts are made.
-        visualiserHost_().chooseRecordNames();
+        songTake_().chooseRecordNames();
         toolHost_->attachStudio();
         toolHost_->tools().boost().setStage(&stage);
     }

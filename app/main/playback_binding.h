@@ -116,6 +116,8 @@ class PlayingParts {
     virtual playback::TickUpdate& tickUpdate() = 0;
     // The sliders, the mixer, the pan knobs and the meters.
     virtual playback::MixerControls& mixerControls() = 0;
+    // The take that records with the song (the one its feature plugged in).
+    virtual playback::VisualiserRecordingPort& songTake() = 0;
     // The effect rack, the booster, the wave editor host on the effect page and the effect
     // page's sample.
     virtual RackBinding& rack() = 0;
@@ -171,10 +173,10 @@ class PlaybackBinding : public playback::PlaybackServices {
     [[nodiscard]] core::Connection bindInput(std::function<InputBinding&()> input) {
         return input_.connect(std::move(input));
     }
-    // The visualiser page's host, which its feature plugs in: the take's start and stop, the
-    // stop button, the poll and the export menu reach it.
-    [[nodiscard]] core::Connection bindVisualiserHost(std::function<playback::VisualiserHostCalls&()> host) {
-        return visualiserHost_.connect(std::move(host));
+    // The take that records with the song, which the feature recording it plugs in: the
+    // player starts and stops it with the song, and the mix commands end it with the mix.
+    [[nodiscard]] core::Connection bindSongTake(std::function<playback::SongTakeRecorder&()> take) {
+        return songTake_.connect(std::move(take));
     }
     // The pass of the key poll on a page that reads the keys itself (true when that page shows
     // and polled): the pad keys then play nothing.
@@ -213,7 +215,7 @@ class PlaybackBinding : public playback::PlaybackServices {
     core::Slot<int32_t()> dragStep_{"player: drag step"};
     core::Slot<song::ui::SampleDrag&()> sampleDrag_{"player: sample drag"};
     core::Slot<InputBinding&()> input_{"player: input"};
-    core::Slot<playback::VisualiserHostCalls&()> visualiserHost_{"player: visualiser host"};
+    core::Slot<playback::SongTakeRecorder&()> songTake_{"player: the take recorded with the song"};
     core::Slot<song::ui::VideoExportPort&()> videoExport_{"player: the AVI export's video step"};
     core::Slot<bool()> pageKeyPass_{"player: the key poll of a page that reads the keys"};
     core::Slot<std::unique_ptr<playback::DrumPads>(const playback::DrumPadNeeds&)> drumPads_{"player: the drum pads"};

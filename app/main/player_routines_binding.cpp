@@ -1,7 +1,6 @@
 #include "app/main/player_routines_binding.h"
 
 #include "app/core/command_words.h"
-#include "app/main/media_binding.h"
 #include "app/main/page_binding.h"
 #include "app/main/rack_binding.h"
 #include "app/ui/widgets_api/grafik_fx.h"
@@ -12,9 +11,9 @@ void PlayerRoutines::Effektstop() { rack_->rack().Effektstop(core::effect_stop_w
 
 void PlayerRoutines::fxOff() { tools_.WerkzeugBefehl(core::tool_word::EffectsOff); }
 
-void PlayerRoutines::AnimatorAufnahmeStart() { media_->visualiser().AnimatorAufnahmeStart(); }
+void PlayerRoutines::AnimatorAufnahmeStart() { take_().AnimatorAufnahmeStart(); }
 
-void PlayerRoutines::AnimatorAufnahmeStop() { media_->visualiser().AnimatorAufnahmeStop(); }
+void PlayerRoutines::AnimatorAufnahmeStop() { take_().AnimatorAufnahmeStop(); }
 
 bool PlayerRoutines::scratchActive() { return tools_.tools().state().scratchShown; }
 

@@ -1,16 +1,16 @@
 // The neighbouring routines the song player calls: the effect rack's stop and "fx off", the
-// visualiser host's recording, the scratch and vocoder hosts of the tool switch, and the
+// take recorded with the song, the scratch and vocoder hosts of the tool switch, and the
 // quick slider and sample edit view of the main window's widget object.
 #pragma once
 
 #include <memory>
 
+#include "app/core/connection.h"
 #include "app/main/tool_binding.h"
 #include "app/playback/ports.h"
 
 namespace yx::app {
 
-class MediaForms;
 class PageBinding;
 class RackBinding;
 
@@ -19,11 +19,11 @@ class PlayerRoutines : public playback::EffectRackPort,
                        public playback::ToolHostPort,
                        public playback::WidgetPort {
   public:
-    // The rack and the visualiser host are made right after the player that takes these
-    // ports, in the same step; they exist whenever the player calls.
+    // The rack is made right after the player that takes these ports, in the same step; it
+    // exists whenever the player calls. The take's slot is checked at the start.
     PlayerRoutines(ToolHost& tools, PageBinding& pages, const std::unique_ptr<RackBinding>& rack,
-                   const std::unique_ptr<MediaForms>& media)
-        : tools_(tools), pages_(pages), rack_(rack), media_(media) {}
+                   const core::Slot<playback::SongTakeRecorder&()>& take)
+        : tools_(tools), pages_(pages), rack_(rack), take_(take) {}
 
     void Effektstop() override;
     void fxOff() override;
@@ -42,7 +42,7 @@ class PlayerRoutines : public playback::EffectRackPort,
     ToolHost& tools_;
     PageBinding& pages_;
     const std::unique_ptr<RackBinding>& rack_;
-    const std::unique_ptr<MediaForms>& media_;
+    const core::Slot<playback::SongTakeRecorder&()>& take_;
 };
 
 }  // namespace yx::app

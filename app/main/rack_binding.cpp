@@ -1,5 +1,7 @@
 #include "app/main/rack_binding.h"
 
+#include "app/core/feature.h"
+
 #include "app/main/page_binding.h"
 
 #include "app/playback/drum_ports.h"
@@ -68,6 +70,7 @@ class ProgramRackNeighbours : public playback::RackNeighbours {
         k_.playbackServices->AllStop(mode);
     }
     void WerkzeugBefehl(std::string_view word) override { p_.tools.WerkzeugBefehl(word); }
+    void effectSampleReady() override { k_.features.broadcast(core::kEffectSampleReadyCommand); }
     int32_t RWaveLaden(const std::string& file, int32_t mode, int32_t handle, int32_t offset,
                        int32_t length) override {
         return p_.engine.RWaveLaden(file, mode, handle, offset, length);

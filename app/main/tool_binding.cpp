@@ -7,6 +7,9 @@
 #include <unistd.h>
 #include <algorithm>
 #include <array>
+#include <iterator>
+#include <memory>
+#include <string>
 
 #include "app/core/animator_dispatch.h"
 #include "app/core/command_words.h"
@@ -27,6 +30,7 @@
 #include "platform/com/classes.h"
 #include "platform/com/control.h"
 #include "platform/com/host/gui_site.h"
+#include "platform/kit/required.h"
 #include "platform/kit/text.h"
 #include "platform/sys/files.h"
 #include "platform/sys/log.h"
@@ -156,17 +160,17 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
     }
     void toolCreated(Tool t) override { k_.tools[t].markObjectCreated(); }
 
-    // The views' controls: the effect studio the player already holds and the control a
-    // feature puts on the Animator form itself (their windows move onto the forms), the
-    // others created on their forms.
+    // The views' controls: the effect studio the player already holds and the controls
+    // features put on their forms themselves (kFeatureForms; their windows move onto the
+    // forms), the others created on their forms.
     com::Ref<com::Object> control(ToolForm f) override {
         releaseControl(f);
         playback::HostForm& form = tools->form(f);
         if (f == ToolForm::Fx)
             if (com::ControlHost* studio = playback_.playing().effectStudio().host())
                 return com::Ref<com::Object>(studio->object());
-        if (f == ToolForm::Animator)
-            return animatorForm().takeOnto(form.hWnd());
+        if (std::ranges::find(kFeatureForms, f) != std::end(kFeatureForms))
+            return (*formPlugs[static_cast<size_t>(f)])().takeOnto(form.hWnd());
         const char* progId = f == ToolForm::Ex       ? ctl::explorer::kProgId
                              : f == ToolForm::Archiv ? ctl::web_view::kProgId
                              : f == ToolForm::Eq     ? equalizer::kProgId
@@ -271,8 +275,9 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
     bool songPlaying() override { return k_.playbackState.Spielt == playback::PlayState::Playing; }
     void setSongLevel(int32_t level) override { player().setSongLevel(level); }
 
-    // The Animator form's control, plugged in by the feature that holds it.
-    core::Slot<playback::FormControl&()> animatorForm{"tool switch: the Animator form's control"};
+    // The controls of kFeatureForms, plugged in by the features that hold them (no slot for a
+    // form whose control the switch creates).
+    std::array<std::unique_ptr<core::Slot<playback::FormControl&()>>, playback::kToolFormCount> formPlugs;
     playback::ToolSwitch* tools = nullptr;
     playback::HyperHost* hyper = nullptr;
     playback::VoiceHosts* voices = nullptr;
@@ -353,7 +358,12 @@ class ProgramToolHost : public ToolHost {
         neighbours_.tools = &switch_;
         neighbours_.hyper = &hyper_;
         neighbours_.voices = &voices_;
-        k_.requiredPlugs.require(neighbours_.animatorForm);
+        for (ToolForm f : kFeatureForms) {
+            auto& slot = neighbours_.formPlugs[static_cast<size_t>(f)];
+            slot = std::make_unique<core::Slot<playback::FormControl&()>>(
+                std::string("tool switch: the control of the form ") + playback::toolFormName(f));
+            k_.requiredPlugs.require(*slot);
+        }
     }
     ~ProgramToolHost() override { neighbours_.closeControls(); }
 
@@ -372,8 +382,10 @@ class ProgramToolHost : public ToolHost {
             switch_.mainLoop(t);
     }
     void attachStudio() override { hyper_.attachStudio(); }
-    core::Connection plugAnimatorForm(std::function<playback::FormControl&()> control) override {
-        return neighbours_.animatorForm.connect(std::move(control));
+    core::Connection plugFormControl(ToolForm form, std::function<playback::FormControl&()> control) override {
+        const auto& slot = neighbours_.formPlugs[static_cast<size_t>(form)];
+        if (!slot) kit::stopIncomplete(std::string("no feature's control goes on the form ") + playback::toolFormName(form));
+        return slot->connect(std::move(control));
     }
 
   private:

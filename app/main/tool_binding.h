@@ -15,6 +15,9 @@
 
 namespace yx::app {
 
+// The view forms whose controls features hold and plug in (ToolHost::plugFormControl).
+inline constexpr playback::ToolForm kFeatureForms[] = {playback::ToolForm::Animator};
+
 class ToolHost {
   public:
     virtual ~ToolHost() = default;
@@ -28,8 +31,10 @@ class ToolHost {
     virtual void MainLoop(playback::Tool t) = 0;
     // Makes the Hyper player the effect studio's block-end handler (once the studio exists).
     virtual void attachStudio() = 0;
-    // The control the Animator form shows, which its feature holds and plugs in.
-    [[nodiscard]] virtual core::Connection plugAnimatorForm(std::function<playback::FormControl&()> control) = 0;
+    // The control of a view form that a feature holds and plugs in, in place of one the switch
+    // would create (only the forms of kFeatureForms; each of them must be plugged at the start).
+    [[nodiscard]] virtual core::Connection plugFormControl(playback::ToolForm form,
+                                                           std::function<playback::FormControl&()> control) = 0;
 };
 
 class HostedDialogControl;

@@ -385,8 +385,7 @@ void EffectRack::EffektPlay(std::string_view) {
         n_.clearOpenedFile();
     }
     n_.RWaveStop();
-    if (n_.pageShown(core::pageBitNumber(core::PageBit::Effect)))
-        n_.WerkzeugBefehl(core::tool_word::EditorOn);
+    n_.effectSampleReady();
     if (sample_.freshOpen) {
         n_.WerkzeugBefehl(core::tool_word::EffectsOff);
         sample_.freshOpen = false;

@@ -52,6 +52,8 @@ class RackNeighbours {
     virtual void pointerBusy(bool busy) = 0;
     virtual void AllStop(std::string_view mode) = 0;
     virtual void WerkzeugBefehl(std::string_view word) = 0;
+    // The effect page's sample is ready in the work file, for a view of it to load.
+    virtual void effectSampleReady() = 0;
 
     // The engine's single-sample player and its word commands.
     virtual int32_t RWaveLaden(const std::string& file, int32_t mode, int32_t handle, int32_t offset, int32_t length) = 0;

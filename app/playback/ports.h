@@ -212,20 +212,13 @@ class VisualiserRecordingPort {
     virtual void AnimatorAufnahmeStop() = 0;
 };
 
-// The visualiser page's host as the rest of the program reaches it: its elements' commands,
-// the poll of the visualiser's own changes and the take's flag.
-class VisualiserHostCalls : public VisualiserRecordingPort {
+// The take that records with the song, as the player's binding reaches it: the song starts
+// and stops it while it is armed, and it names its files after the mix the program has when
+// the player's parts are made. The feature that records it plugs it into the binding.
+class SongTakeRecorder : public VisualiserRecordingPort {
   public:
-    virtual void AnimatorBefehl(int32_t onr) = 0;
-    virtual void AnimatorZustandAbfragen() = 0;
     // Picks the take's record names from the current mix's name.
     virtual void chooseRecordNames() = 0;
-    // A take of the user's visual actions runs (AnimatorAufnahme).
-    virtual bool recording() const = 0;
-    // The stop button ends the take's flag; the visualiser's record ends with the song.
-    virtual void clearRecording() = 0;
-    // The poll of the visualiser's own changes runs (AnimatorAbfrage).
-    virtual bool pollRuns() const = 0;
 };
 
 // The tool modules' host windows (vocoder, scratch).

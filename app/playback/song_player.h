@@ -211,7 +211,8 @@ class SongPlayer : private TransportState {
     };
     void armRecording(const RecordingTake& take);
     void setVisualiserFile(std::string file) { AnimatorDatei = std::move(file); }
-    // The visualiser page's record switch: recording armed, and the byte offset cleared.
+    // The record switch of the take that records with the song (AnimatorAufnahme), and the
+    // byte offset cleared.
     void setVisualiserRecording(bool on) { AnimatorAufnahme = on; }
     void resetByteOffset() { BytesVersatz = Currency(); }
     void setDrumRunning(bool running) { DrumRunning = running; }

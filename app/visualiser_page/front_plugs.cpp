@@ -103,7 +103,7 @@ int32_t VideoExport::GetExportResult() { return callFront(front_(), core::animat
 
 void VideoExport::CancelExport() { callFront(front_(), core::animator::CancelExport, {}); }
 
-bool VideoExport::visualiserPageShown() {
+bool VideoExport::drawingPageShown() {
     return scene_.SeiteAktiv(core::pageBitNumber(core::PageBit::Visualiser));
 }
 

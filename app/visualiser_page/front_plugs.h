@@ -46,7 +46,7 @@ class VideoExport : public song::ui::VideoExportPort {
     int32_t GetExportResult() override;
     void CancelExport() override;
     std::string AnimatorOrdner() override { return animatorFolder_(); }
-    bool visualiserPageShown() override;
+    bool drawingPageShown() override;
 
   private:
     FrontOfPlayer front_;

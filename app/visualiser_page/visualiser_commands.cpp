@@ -22,7 +22,7 @@ int32_t permille(int32_t value) { return kit::roundedOrZero(value * 1000.0 / pla
 }  // namespace
 
 VisualiserCommands::VisualiserCommands(core::FeatureRegistry& features, ui::commands::ObjectCommands& commands,
-                                       playback::VisualiserHostCalls& host, VisualiserFrontPort& front,
+                                       VisualiserHostCalls& host, VisualiserFrontPort& front,
                                        VisualiserPagePort& page, bool& escGuard)
     : features_(features),
       commands_(commands),

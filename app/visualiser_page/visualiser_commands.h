@@ -26,7 +26,7 @@ class VisualiserCommands : public core::Feature, public core::OnCommand {
     // Everything given outlives the commands. escGuard is the keys' Esc guard, which full
     // screen arms.
     VisualiserCommands(core::FeatureRegistry& features, ui::commands::ObjectCommands& commands,
-                       playback::VisualiserHostCalls& host, VisualiserFrontPort& front, VisualiserPagePort& page,
+                       VisualiserHostCalls& host, VisualiserFrontPort& front, VisualiserPagePort& page,
                        bool& escGuard);
     ~VisualiserCommands() override;
     VisualiserCommands(const VisualiserCommands&) = delete;
@@ -44,7 +44,7 @@ class VisualiserCommands : public core::Feature, public core::OnCommand {
     core::FeatureRegistry& features_;
     ui::commands::ObjectCommands& commands_;
     ui::commands::CommandContext& c_;
-    playback::VisualiserHostCalls& host_;
+    VisualiserHostCalls& host_;
     VisualiserFrontPort& front_;
     VisualiserPagePort& page_;
     bool& escGuard_;

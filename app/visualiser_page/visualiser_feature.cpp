@@ -4,7 +4,7 @@ namespace yx::visualiser_page {
 
 VisualiserFeature::VisualiserFeature(const VisualiserParts& p)
     : host_(p.host),
-      plug_(p.plugHost([this]() -> playback::VisualiserHostCalls& { return host_; })),
+      plug_(p.plugTake([this]() -> playback::SongTakeRecorder& { return host_; })),
       onForm_(p.front),
       onFormPlug_(p.plugAnimatorForm([this]() -> playback::FormControl& { return onForm_; })),
       video_(p.front, p.scene, [&program = p.host.program] { return program.animatorFolder(); }),

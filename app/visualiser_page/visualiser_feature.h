@@ -1,5 +1,5 @@
 // The visualiser page as the program makes it: its host of the visualiser and dialog
-// controls, plugged into the slot the rest of the program reaches it by; the player's
+// controls, whose take is plugged into the player's slot; the player's
 // visualiser front put on the tool switch's Animator form and serving the AVI export's video
 // step, each plugged into its slot; its element commands in the dispatcher's table and its
 // sliders' handlers; its page
@@ -26,8 +26,8 @@ struct VisualiserParts {
     core::FeatureRegistry& features;
     ui::scene::PageScene& scene;
     ui::commands::ObjectCommands& commands;
-    // Plugs the host in where the take's start and stop, the poll and the export menu reach it.
-    std::function<core::Connection(std::function<playback::VisualiserHostCalls&()>)> plugHost;
+    // Plugs the host's take in where the player starts and stops it with the song.
+    std::function<core::Connection(std::function<playback::SongTakeRecorder&()>)> plugTake;
     VisualiserHostPorts host;
     SongRecordPort& songRecord;
     // The player's visualiser front, and where it is plugged in: the control of the tool

@@ -128,7 +128,21 @@ struct VisualiserHostPorts {
     VisualiserProgramPort& program;
 };
 
-class VisualiserHost final : public playback::VisualiserHostCalls {
+// The host as the page's commands reach it: its elements' commands, the poll of the
+// visualiser's own changes and the take's flag; the player's binding reaches its take.
+class VisualiserHostCalls : public playback::SongTakeRecorder {
+  public:
+    virtual void AnimatorBefehl(int32_t onr) = 0;
+    virtual void AnimatorZustandAbfragen() = 0;
+    // A take of the user's visual actions runs (AnimatorAufnahme).
+    virtual bool recording() const = 0;
+    // The stop button ends the take's flag; the visualiser's record ends with the song.
+    virtual void clearRecording() = 0;
+    // The poll of the visualiser's own changes runs (AnimatorAbfrage).
+    virtual bool pollRuns() const = 0;
+};
+
+class VisualiserHost final : public VisualiserHostCalls {
   public:
     explicit VisualiserHost(const VisualiserHostPorts& ports)
         : front_(ports.front), dialog_(ports.dialog), page_(ports.page), program_(ports.program) {}

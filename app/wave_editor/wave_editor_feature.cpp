@@ -1,5 +1,6 @@
 #include "app/wave_editor/wave_editor_feature.h"
 
+#include "app/core/command_words.h"
 #include "app/core/element_ids.h"
 #include "app/wave_editor/editor_control.h"
 #include "app/wave_editor/editor_host.h"
@@ -15,6 +16,9 @@ using ui::commands::Press;
 constexpr int32_t kSelectAllKey = 1;
 // The zoom slider's full travel is this zoom.
 constexpr double kFullZoom = 100.0;
+// The page switch's step that brings the editor up on the effect page, once the effect
+// studio's player is off.
+constexpr int32_t kEditorShownStep = 29;
 
 class MadeWaveEditor final : public playback::WaveEditor {
   public:
@@ -41,7 +45,11 @@ WaveEditorFeature::WaveEditorFeature(const WaveEditorParts& p)
     : features_(p.features),
       made_(p.made),
       effectPageShown_(p.effectPageShown),
-      waveEditorPlug_(p.plugWaveEditor(&makeWaveEditor)) {
+      toolCommand_(p.toolCommand),
+      waveEditorPlug_(p.plugWaveEditor(&makeWaveEditor)),
+      view_(p.addView(ui::scene::ViewOnPage{core::pageBitNumber(core::PageBit::Effect), kEditorShownStep,
+                                            [tool = p.toolCommand] { tool(core::tool_word::EditorOn); },
+                                            [tool = p.toolCommand] { tool(core::tool_word::EditorOff); }})) {
     plugs_.push_back(p.commands.plug(Element::EditorCut, Element::EditorUndo, 1,
                                      [this](int32_t onr, const Press&) { made_().EditorBefehl(onr); }));
     plugs_.push_back(p.plugSlider(core::elementNumber(Element::EditorScroll), [this](int32_t v) { scroll(v); }));
@@ -54,6 +62,12 @@ WaveEditorFeature::~WaveEditorFeature() { features_.remove(*this); }
 bool WaveEditorFeature::typed(int32_t character) {
     if (character != kSelectAllKey || !effectPageShown_()) return false;
     made_().SelectAll();
+    return true;
+}
+
+bool WaveEditorFeature::command(std::string_view word) {
+    if (word != core::kEffectSampleReadyCommand) return false;
+    if (effectPageShown_()) toolCommand_(core::tool_word::EditorOn);
     return true;
 }
 

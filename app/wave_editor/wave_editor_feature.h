@@ -1,14 +1,16 @@
 // The wave editor as the program makes it: its host of the editor control on the effect
 // page, which the effect rack's binding makes when the engine has started through the
 // factory this feature plugs into the player; its buttons' commands in the dispatcher's
-// table, its scroll and zoom sliders' handlers, and the select-all key, which it takes from
-// the arranger while the effect page shows. Made by one line of the list of features, gone
+// table, its scroll and zoom sliders' handlers, the select-all key, which it takes from the
+// arranger while the effect page shows, and its view in the page switch: its form comes up
+// with the effect page and goes with it, and loads the page's sample when it is ready. Made by one line of the list of features, gone
 // before the parts it was given.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "app/core/connection.h"
@@ -16,6 +18,7 @@
 #include "app/playback/slider_plugs.h"
 #include "app/playback/wave_editor_ports.h"
 #include "app/ui/commands/object_commands.h"
+#include "app/ui/scene/page_scene.h"
 
 namespace yx::wave_editor {
 
@@ -32,13 +35,17 @@ struct WaveEditorParts {
     std::function<core::Connection(int32_t onr, playback::SliderPlugs::Moved)> plugSlider;
     // Whether the effect page, which shows the editor, is shown.
     std::function<bool()> effectPageShown;
+    // Adds the editor's view to the page switch.
+    std::function<core::Connection(ui::scene::ViewOnPage)> addView;
+    // The tool switch's word (WerkzeugBefehl), which shows and hides the editor's form.
+    std::function<void(std::string_view)> toolCommand;
 };
 
 // The wave editor made with the rack it belongs to: the control's host and the control it
 // drives.
 std::unique_ptr<playback::WaveEditor> makeWaveEditor(const playback::WaveEditorNeeds& needs);
 
-class WaveEditorFeature : public core::Feature, public core::OnTypedKey {
+class WaveEditorFeature : public core::Feature, public core::OnTypedKey, public core::OnCommand {
   public:
     explicit WaveEditorFeature(const WaveEditorParts& parts);
     ~WaveEditorFeature() override;
@@ -48,6 +55,9 @@ class WaveEditorFeature : public core::Feature, public core::OnTypedKey {
     std::string_view name() const override { return "Wave editor"; }
     // Ctrl+A on the effect page selects the whole clip in the editor.
     bool typed(int32_t character) override;
+    // The effect page's sample ready (core::kEffectSampleReadyCommand): the editor loads it
+    // while the page shows.
+    bool command(std::string_view word) override;
 
   private:
     void scroll(int32_t value);
@@ -56,7 +66,9 @@ class WaveEditorFeature : public core::Feature, public core::OnTypedKey {
     core::FeatureRegistry& features_;
     std::function<playback::WaveEditor&()> made_;
     std::function<bool()> effectPageShown_;
+    std::function<void(std::string_view)> toolCommand_;
     core::Connection waveEditorPlug_;
+    core::Connection view_;
     std::vector<core::Connection> plugs_;
 };
 

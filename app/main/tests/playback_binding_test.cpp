@@ -14,7 +14,7 @@
 
 #include "app/core/command_words.h"
 #include "app/playback/testing/recording_playback_services.h"
-#include "app/playback/testing/recording_visualiser_host_calls.h"
+#include "app/playback/testing/recording_song_take.h"
 #include "app/ui/commands/testing/recording_command_ports.h"
 #include "app/ui/start/testing/recording_seams.h"
 #include "app/ui/start/testing/recording_context.h"
@@ -144,11 +144,12 @@ class PlaybackBindingTest : public com::testing::ComRoot {
         laterParts.push_back(binding->bindSampleDrag([this]() -> song::ui::SampleDrag& { return *drag; }));
         laterParts.push_back(binding->bindDragStep([] { return 0; }));
         laterParts.push_back(
-            binding->bindVisualiserHost([this]() -> playback::VisualiserHostCalls& { return visualiserHost; }));
+            binding->bindSongTake([this]() -> playback::SongTakeRecorder& { return songTake; }));
         laterParts.push_back(binding->bindPageKeyPass([] { return false; }));
         // The features the player makes, as the program's list of features makes them.
         playerFeatures = std::make_unique<PlayerFeatures>(PlayerFeatureParts{
-            *binding, k.features, dispatcher.commands, [this](int32_t bit) { return k.pages->SeiteAktiv(bit); }});
+            *binding, k.features, dispatcher.commands, [this](int32_t bit) { return k.pages->SeiteAktiv(bit); },
+            [this](ui::scene::ViewOnPage view) { return pages->scene().addView(std::move(view)); }});
         k.playbackServices.put(*player.get());
         k.engine.put(*k.adopt(engineBinding([this] { binding->PlaybackStop(); }, [this] { binding->afterAInit(); })));
         ctx = &songTables.context();
@@ -234,8 +235,8 @@ class PlaybackBindingTest : public com::testing::ComRoot {
     };
     QuietDispatcher dispatcher{k.features};
     std::unique_ptr<PlayerFeatures> playerFeatures;
-    // The visualiser page's host, which its feature plugs in in the program.
-    playback::RecordingVisualiserHostCalls visualiserHost;
+    // The take recorded with the song, which the visualiser page plugs in in the program.
+    playback::RecordingSongTake songTake;
     song::SongContext* ctx = nullptr;
     playback::SongPlayer* ab = nullptr;
     playback::EndstufeControl* outputStage = nullptr;

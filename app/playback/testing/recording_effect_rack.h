@@ -35,6 +35,7 @@ class RecordingRackNeighbours : public RackNeighbours, public core::testing::Rec
     void pointerBusy(bool busy) override { invocation(busy ? "MausSanduhr" : "MausNormal"); }
     void AllStop(std::string_view mode) override { invocation("AllStop", mode); }
     void WerkzeugBefehl(std::string_view word) override { invocation("WerkzeugBefehl", word); }
+    void effectSampleReady() override { invocation("effectSampleReady"); }
     int32_t RWaveLaden(const std::string& file, int32_t mode, int32_t handle, int32_t offset, int32_t length) override {
         invocation("RWaveLaden", file + "," + std::to_string(mode) + "," + std::to_string(handle) + "," +
                                      std::to_string(offset) + "," + std::to_string(length));

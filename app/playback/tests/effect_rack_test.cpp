@@ -216,7 +216,8 @@ TEST_F(EffectRackTest, EffektPlayConvertsOnlyANewUneditedSample) {
     EXPECT_EQ(w.count("RWaveLaden"), 1u);
     EXPECT_EQ(sample.GeladenesSample, 5);
     EXPECT_LT(w.at("GeoeffneteDatei="), w.at("RWaveStop"));
-    EXPECT_LT(w.at("WerkzeugBefehl(Editor on)"), w.at("WerkzeugBefehl(fx play)"));
+    EXPECT_LT(w.at("RWaveStop"), w.at("effectSampleReady"));
+    EXPECT_LT(w.at("effectSampleReady"), w.at("WerkzeugBefehl(fx play)"));
     EXPECT_TRUE(w.called("EffektVorhoeren(1)"));
 
     // Again: no conversion; an edited work file keeps a newly chosen sample from converting.
@@ -227,7 +228,7 @@ TEST_F(EffectRackTest, EffektPlayConvertsOnlyANewUneditedSample) {
     w.pages = 0;
     rack.EffektPlay("alt");
     EXPECT_EQ(w.count("RWaveLaden"), 0u);
-    EXPECT_EQ(w.count("WerkzeugBefehl(Editor on)"), 1u);
+    EXPECT_EQ(w.count("effectSampleReady"), 2u) << "each play tells a view of the sample";
 
     // A fresh open stops instead of playing and clears the loop button.
     w.log.clearAll();

@@ -401,8 +401,8 @@ bool SongExport::finishAvi() {
     for (int32_t pass = 0; pass < kExportEndPasses && isRunningStatus(video.GetExportStatus()); ++pass) port_.pumpSleep(1);
     sys::deleteFile(ExportDatei);
     port_.WerkzeugBefehl(std::string(core::tool_word::AnimatorOff));
-    // The export took the animation: on the visualiser page it starts again.
-    if (video.visualiserPageShown()) port_.WerkzeugBefehl(std::string(core::tool_word::AnimatorOn));
+    // The export took the animation: while its page shows, it starts again.
+    if (video.drawingPageShown()) port_.WerkzeugBefehl(std::string(core::tool_word::AnimatorOn));
     port_.hourglass(false);
     if (!part) return false;
     const std::optional<uint64_t> size = sys::fileSizeOf(*part);

@@ -42,8 +42,8 @@ class VideoExportPort {
     virtual int32_t GetExportResult() = 0;
     virtual void CancelExport() = 0;
     virtual std::string AnimatorOrdner() = 0;
-    // The visualiser page is on screen.
-    virtual bool visualiserPageShown() = 0;
+    // The page whose animation the video records is on screen.
+    virtual bool drawingPageShown() = 0;
 };
 
 // Everything the export asks of its surroundings. Every call is a recorded no-op until a
@@ -123,7 +123,7 @@ class ExportPort {
     virtual bool MP3Encode(const std::string& wav, const std::string& mp3, int32_t rate) = 0;
 };
 
-// An AVI export as the visualiser page asks for it.
+// An AVI export as the page that draws the video asks for it.
 struct AviRequest {
     std::string aviFile;
     int32_t width = 0, height = 0, fps = 0;

@@ -124,6 +124,27 @@ void PageScene::runPageSteps(int32_t first, int32_t last) {
     }
 }
 
+core::Connection PageScene::addView(ViewOnPage view) {
+    const uint64_t id = nextViewId_++;
+    addedViews_.emplace_back(id, std::move(view));
+    return core::Connection([this, id] { std::erase_if(addedViews_, [id](const auto& v) { return v.first == id; }); });
+}
+
+// Each runs on a copy of the list, so a step may add or remove views.
+void PageScene::viewsShown(int32_t number) {
+    std::vector<std::function<void()>> due;
+    for (const auto& [id, view] : addedViews_)
+        if (view.shownAt == number && SeiteAktiv(view.bit)) due.push_back(view.shown);
+    for (const std::function<void()>& run : due) run();
+}
+
+void PageScene::viewsLeftOut() {
+    std::vector<std::function<void()>> due;
+    for (const auto& [id, view] : addedViews_)
+        if (!SeiteAktiv(view.bit)) due.push_back(view.leftOut);
+    for (const std::function<void()>& run : due) run();
+}
+
 bool PageScene::featurePageShown() const {
     return std::any_of(addedPages_.begin(), addedPages_.end(),
                        [this](const PageSteps* page) { return SeiteAktiv(page->bit()); });
@@ -566,7 +587,7 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
         services_.SButt(services_.currentGroup());
     }
     // 13. Tool windows.
-    if (!SeiteAktiv(pageBitNumber(PageBit::Effect))) services_.WerkzeugBefehl(core::tool_word::EditorOff);
+    viewsLeftOut();
     if (!SeiteAktiv(pageBitNumber(PageBit::Pads)) && !SeiteAktiv(pageBitNumber(PageBit::Effect)) &&
         !SeiteAktiv(pageBitNumber(PageBit::OutputStage)))
         services_.WerkzeugBefehl(core::tool_word::EqualiserOff);
@@ -616,7 +637,7 @@ void PageScene::SzeneAktivieren(std::string_view befehl, int32_t NeuerZustand) {
     // 29.
     if (SeiteAktiv(pageBitNumber(PageBit::Effect))) drawing_.updateWindow();
     services_.WerkzeugBefehl(core::tool_word::EffectsOff);
-    if (SeiteAktiv(pageBitNumber(PageBit::Effect))) services_.WerkzeugBefehl(core::tool_word::EditorOn);
+    viewsShown(29);
     // 30-31. A feature's page or the main page switched in.
     if (mainChanged) runPageSteps(30, 31);
     if (SeiteAktiv(pageBitNumber(PageBit::OutputStage)))

@@ -5,12 +5,15 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "app/core/connection.h"
 #include "app/core/edition.h"
 #include "app/core/layout.h"
 #include "app/ui/draw/element_drawing.h"
@@ -77,6 +80,17 @@ class PageSteps {
     virtual void leftOut(PageScene& scene) = 0;
 };
 
+// A view a feature shows on one of the scene's pages (not a page of its own): on every switch
+// that leaves the page of the bit shown, `shown` runs at the step numbered shownAt, after the
+// scene's own work of that step; on every switch that leaves it out, `leftOut` runs with the
+// tool windows (step 13), before the scene's own.
+struct ViewOnPage {
+    int32_t bit = 0;
+    int32_t shownAt = 0;
+    std::function<void()> shown;
+    std::function<void()> leftOut;
+};
+
 class PageScene {
   public:
     explicit PageScene(const SceneSetup& setup);
@@ -94,6 +108,9 @@ class PageScene {
     void removePage(PageSteps& page);
     // Whether one of the pages features added is shown.
     bool featurePageShown() const;
+    // A view a feature shows on a page of the scene joins the switch; it stays while the
+    // returned connection lives (the scene outlives it).
+    [[nodiscard]] core::Connection addView(ViewOnPage view);
     // A main page chosen by its button: lit, it switches the other main pages out (the
     // sounds stop first unless stopWord is empty); off, the main page comes back.
     void chooseMainPage(int32_t button, int32_t bit, std::optional<std::string_view> stopWord);
@@ -179,6 +196,13 @@ class PageScene {
     int32_t screenWidth_, screenHeight_;
     SceneState state_;
     std::vector<PageSteps*> addedPages_;
+    // The views features added to the scene's pages (addView), each with its id.
+    std::vector<std::pair<uint64_t, ViewOnPage>> addedViews_;
+    uint64_t nextViewId_ = 0;
+    // The shown steps numbered `number` of the views whose pages are shown.
+    void viewsShown(int32_t number);
+    // The views whose pages the switch leaves out.
+    void viewsLeftOut();
     bool zeroTempoLogged_ = false;
 };
 

@@ -18,7 +18,7 @@ using core::testing::callRow;
 
 // The host's calls recorded; the visualiser front and the page's store A as the recording
 // twins, with the user's picture settings.
-class FakeVisualiser : public RecordingVisualiserHostPort, public playback::VisualiserHostCalls {
+class FakeVisualiser : public RecordingVisualiserHostPort, public VisualiserHostCalls {
   public:
     bool poll = false;
     std::map<std::string, std::string> settings;

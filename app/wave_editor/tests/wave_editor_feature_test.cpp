@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,7 +39,12 @@ struct WaveEditorFeatureTest : ::testing::Test {
             },
             [this]() -> playback::WaveEditor& { return editor; },
             [this](int32_t onr, playback::SliderPlugs::Moved moved) { return sliders.plug(onr, std::move(moved)); },
-            [this] { return effectPageShown; }});
+            [this] { return effectPageShown; },
+            [this](ui::scene::ViewOnPage v) {
+                view = std::move(v);
+                return core::Connection([this] { view = {}; });
+            },
+            [this](std::string_view word) { toolWords.emplace_back(word); }});
     }
     void press(int32_t onr) {
         const ui::commands::Command* c = table.find(onr);
@@ -52,6 +58,8 @@ struct WaveEditorFeatureTest : ::testing::Test {
     playback::MakeWaveEditor maker;
     ViewedEditor editor;
     bool effectPageShown = false;
+    ui::scene::ViewOnPage view;
+    std::vector<std::string> toolWords;
 };
 
 TEST_F(WaveEditorFeatureTest, ItsButtonsReachTheEditorTheRackMade) {
@@ -106,6 +114,32 @@ TEST_F(WaveEditorFeatureTest, CtrlAOnTheEffectPageSelectsTheWholeClip) {
     }
 }
 
+// The editor's form comes up with the effect page and goes with it; a sample made ready for
+// the page is loaded while the page shows.
+TEST_F(WaveEditorFeatureTest, ItsFormFollowsTheEffectPageAndItsSample) {
+    const auto feature = make();
+    EXPECT_EQ(view.bit, core::pageBitNumber(core::PageBit::Effect));
+    struct Case {
+        const char* what;
+        std::function<void()> happens;
+        bool effectPage;
+        std::vector<std::string> words;
+    };
+    const Case cases[] = {
+        {"the page shown", [this] { view.shown(); }, true, {"Editor on"}},
+        {"the page left out", [this] { view.leftOut(); }, false, {"Editor off"}},
+        {"a sample on the page", [this] { features.broadcast(core::kEffectSampleReadyCommand); }, true, {"Editor on"}},
+        {"a sample elsewhere", [this] { features.broadcast(core::kEffectSampleReadyCommand); }, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        effectPageShown = c.effectPage;
+        toolWords.clear();
+        c.happens();
+        EXPECT_EQ(toolWords, c.words);
+    }
+}
+
 TEST_F(WaveEditorFeatureTest, WhenItGoesItsButtonsSlidersKeyAndMakerGoWithIt) {
     make().reset();
     effectPageShown = true;
@@ -113,6 +147,7 @@ TEST_F(WaveEditorFeatureTest, WhenItGoesItsButtonsSlidersKeyAndMakerGoWithIt) {
     EXPECT_FALSE(sliders.take(elementNumber(E::EditorZoom), 0));
     EXPECT_FALSE(features.typedKeyTaken(1));
     EXPECT_FALSE(maker);
+    EXPECT_FALSE(view.shown) << "its view left the page switch";
     EXPECT_EQ(features.find("Wave editor"), nullptr);
 }
 

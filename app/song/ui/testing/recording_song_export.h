@@ -92,7 +92,7 @@ class RecordingExportPort : public ExportPort, public VideoExportPort, public co
     }
     void CancelExport() override { invocation("CancelExport"); }
     std::string AnimatorOrdner() override { return {}; }
-    bool visualiserPageShown() override { return false; }
+    bool drawingPageShown() override { return false; }
     void progressStart(const std::string& title) override { invocation("progressStart", title); }
     bool progressVisible() override { return false; }
     void progressSet(double fraction) override { invocation("progressSet", std::to_string(fraction)); }

@@ -56,7 +56,7 @@ class ScriptedExport : public RecordingExportPort {
     int32_t exportedBytes() override { return bytesDone; }
 
     bool visualiserPage = false;
-    bool visualiserPageShown() override { return visualiserPage; }
+    bool drawingPageShown() override { return visualiserPage; }
     std::string exportDialog(const std::string& proposedName) override {
         RecordingExportPort::exportDialog(proposedName);
         proposals.push_back(proposedName);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -184,7 +185,7 @@ TEST_F(PageSceneTest, AFeaturesPageJoinsTheSwitch) {
     EXPECT_EQ(scene->state().SeitenMaske, pageBitNumber(PageBit::Visualiser) | pageBitNumber(PageBit::SoundGroups));
     EXPECT_EQ(wert(elementNumber(Element::PadsButton)), 0) << "the other page buttons go out";
     EXPECT_FALSE(logged("added page left out"));
-    EXPECT_TRUE(inOrder({"WerkzeugBefehl(Editor off)", "added page shown"}));
+    EXPECT_TRUE(inOrder({"WerkzeugBefehl(fx off)", "added page shown"}));
     EXPECT_FALSE(logged("Effektstop(Always)")) << "the page keeps the sounds playing";
     EXPECT_TRUE(scene->featurePageShown());
     // Back to the main page: it is left out again; once removed, the switch forgets it.
@@ -198,6 +199,39 @@ TEST_F(PageSceneTest, AFeaturesPageJoinsTheSwitch) {
     log.clearAll();
     scene->SzeneAktivieren("Padbild", 0);
     EXPECT_FALSE(logged("added page left out"));
+}
+
+// A view a feature shows on one of the scene's pages comes up at its step of every switch that
+// leaves that page shown and goes with every switch that leaves it out, until it is removed.
+TEST_F(PageSceneTest, AFeaturesViewOnAPageFollowsThatPage) {
+    std::optional<core::Connection> view =
+        scene->addView(ViewOnPage{pageBitNumber(PageBit::Effect), 29, [this] { log.enter("view shown"); },
+                                  [this] { log.enter("view left out"); }});
+    struct Case {
+        const char* word;
+        int32_t button;  // lit before the switch (the main page has none)
+        bool shown;
+    };
+    const int32_t effect = elementNumber(Element::EffectButton), pads = elementNumber(Element::PadsButton);
+    for (const Case& c : {Case{"Effektbild", effect, true}, Case{"Padbild", pads, false},
+                          Case{"Effektbild", effect, true}, Case{"Hauptbild", 0, false}}) {
+        SCOPED_TRACE(c.word);
+        log.clearAll();
+        if (c.button != 0) wert(c.button) = 1;
+        scene->SzeneAktivieren(c.word, 0);
+        if (c.button != 0) wert(c.button) = 0;
+        EXPECT_EQ(logged("view shown"), c.shown);
+        EXPECT_EQ(logged("view left out"), !c.shown);
+        if (c.shown) {
+            EXPECT_TRUE(inOrder({"WerkzeugBefehl(fx off)", "view shown"})) << "after its step's own work";
+        }
+    }
+    view.reset();
+    for (const char* word : {"Effektbild", "Padbild"}) {
+        log.clearAll();
+        scene->SzeneAktivieren(word, 0);
+        EXPECT_FALSE(logged("view shown") || logged("view left out")) << word;
+    }
 }
 
 TEST_F(PageSceneTest, BeforeTheStartIsDoneThePageIsCentredWithBlackBands) {
