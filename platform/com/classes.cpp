@@ -15,6 +15,7 @@ namespace yx::com {
 namespace {
 
 constexpr sys::Hive kCR = sys::Hive::ClassesRoot;
+constexpr std::string_view kRegistrationNotSaved = "registration could not be saved";
 
 // The registry and path services of this process, offered to the libraries it loads.
 class ProcessHost final : public ComHost {
@@ -173,12 +174,12 @@ namespace {
 Status runRegisterEntry(std::string_view path, bool unregister, bool onlyComponentFolders) {
     LoadedLibrary* lib = nullptr;
     if (Status st = loadLibrary(path, onlyComponentFolders, lib); st.isFailed()) return st;
-    if (unregister) {
-        if (!lib->unregisterServer) return Status::failed("no DllUnregisterServer entry");
-        return lib->unregisterServer() == kOk ? Status::ok() : Status::failed("DllUnregisterServer failed");
-    }
-    if (!lib->registerServer) return Status::failed("no DllRegisterServer entry");
-    return lib->registerServer() == kOk ? Status::ok() : Status::failed("DllRegisterServer failed");
+    RegisterServerFn entry = unregister ? lib->unregisterServer : lib->registerServer;
+    if (!entry) return Status::failed(unregister ? "no DllUnregisterServer entry" : "no DllRegisterServer entry");
+    // The entry's keys are written together, once it returns.
+    sys::RegChangeSet changes(kCR);
+    if (entry() != kOk) return Status::failed(unregister ? "DllUnregisterServer failed" : "DllRegisterServer failed");
+    return changes.commit() ? Status::ok() : Status::failed(kRegistrationNotSaved);
 }
 }  // namespace
 
@@ -190,12 +191,16 @@ Status registerClass(const ClassInfo& info, std::string_view libraryPath) {
     auto win = windowsPathOf(libraryPath);
     if (!win) return Status::failed(kLibraryNotFound);
     ProcessHost host(*win);
-    return writeClassKeys(host, info, *win) ? Status::ok() : Status::failed("class could not be registered");
+    sys::RegChangeSet changes(kCR);
+    if (!writeClassKeys(host, info, *win)) return Status::failed("class could not be registered");
+    return changes.commit() ? Status::ok() : Status::failed(kRegistrationNotSaved);
 }
 
 Status unregisterClass(const ClassInfo& info) {
     ProcessHost host("");
-    return removeClassKeys(host, info) ? Status::ok() : Status::failed(kClassNotRegistered);
+    sys::RegChangeSet changes(kCR);
+    if (!removeClassKeys(host, info)) return Status::failed(kClassNotRegistered);
+    return changes.commit() ? Status::ok() : Status::failed(kRegistrationNotSaved);
 }
 
 const std::vector<StandIn>& knownStandIns() {
@@ -209,6 +214,7 @@ const std::vector<StandIn>& knownStandIns() {
 
 Status registerStandIns(std::string_view folder) {
     kit::Steps steps;
+    sys::RegChangeSet changes(kCR);  // the stand-ins' keys in one write
     std::string base = sys::withTrailingBackslash(folder);
     for (const StandIn& s : knownStandIns()) {
         ClassInfo info;
@@ -216,6 +222,7 @@ Status registerStandIns(std::string_view folder) {
         info.name = s.progId;
         steps(registerClass(info, base + std::string(s.library)));
     }
+    steps(changes.commit() ? Status::ok() : Status::failed(kRegistrationNotSaved));
     return steps.first();
 }
 

@@ -61,7 +61,11 @@ struct VirtualState {
     VirtualConfig cfg;
     std::shared_ptr<VirtualOutput> output = std::make_shared<VirtualOutput>(cfg.initialPrimary);
     int failNext = 0;
-    std::vector<int16_t> recorded;
+    // The recorded output in chunks of kRecordChunkSamples, so a long run's capture never
+    // moves what it holds; recordedSamples counts them all.
+    std::deque<std::vector<int16_t>> recorded;
+    size_t recordedSamples = 0;
+    std::vector<int16_t> mixScratch;  // one advance's mix (guarded by advanceLock)
     std::deque<uint8_t> script;
     std::vector<VirtualWaveIn*> waveIns;
     std::vector<uint32_t> waveOutVolumes = std::vector<uint32_t>(cfg.outputs.size(), 0xFFFFFFFFu);
@@ -82,6 +86,26 @@ struct VirtualState {
 VirtualState& state() {
     static VirtualState s;
     return s;
+}
+
+constexpr size_t kRecordChunkSamples = size_t{2} * 44100;
+
+// Appends to the recording, up to its limit. Callers hold s.m.
+void record(VirtualState& s, const int16_t* samples, size_t n) {
+    const size_t limit = 2 * s.cfg.recordLimitFrames;
+    n = std::min(n, limit > s.recordedSamples ? limit - s.recordedSamples : 0);
+    s.recordedSamples += n;
+    while (n > 0) {
+        if (s.recorded.empty() || s.recorded.back().size() == kRecordChunkSamples) {
+            s.recorded.emplace_back();
+            s.recorded.back().reserve(kRecordChunkSamples);
+        }
+        std::vector<int16_t>& chunk = s.recorded.back();
+        const size_t take = std::min(n, kRecordChunkSamples - chunk.size());
+        chunk.insert(chunk.end(), samples, samples + take);
+        samples += take;
+        n -= take;
+    }
 }
 
 std::shared_ptr<LineTable> VirtualState::buildLines(const VirtualConfig& c) {
@@ -233,6 +257,7 @@ bool VirtualBackend::reset(const VirtualConfig& cfg) {
     s.output = std::make_shared<detail::VirtualOutput>(cfg.initialPrimary);
     s.failNext = 0;
     s.recorded.clear();
+    s.recordedSamples = 0;
     s.script.clear();
     s.waveOutVolumes.assign(cfg.outputs.size(), 0xFFFFFFFFu);
     s.lines = detail::VirtualState::buildLines(cfg);
@@ -260,15 +285,19 @@ void VirtualBackend::advanceFrames(uint32_t n) {
         out = s.output;
         record = s.cfg.recordOutput;
     }
-    std::vector<int16_t> mixed(record ? static_cast<size_t>(n) * 2 : 0);
+    s.mixScratch.resize(record ? static_cast<size_t>(n) * 2 : 0);
     out->mixer().setMasterGain(s.gainL.load(std::memory_order_relaxed), s.gainR.load(std::memory_order_relaxed));
-    out->mixer().mix(record ? mixed.data() : nullptr, n);
+    out->mixer().mix(record ? s.mixScratch.data() : nullptr, n);
     if (record) {
         std::lock_guard<std::mutex> g(s.m);
-        const size_t limit = 2 * s.cfg.recordLimitFrames;
-        const size_t room = limit > s.recorded.size() ? limit - s.recorded.size() : 0;
-        s.recorded.insert(s.recorded.end(), mixed.begin(), mixed.begin() + static_cast<std::ptrdiff_t>(std::min(room, mixed.size())));
+        detail::record(s, s.mixScratch.data(), s.mixScratch.size());
     }
+}
+
+bool VirtualBackend::idle() const {
+    std::lock_guard<std::mutex> g(state().m);
+    const detail::MixerCore& mixer = state().output->mixer();
+    return mixer.silentFrames() >= static_cast<int64_t>(mixer.rate());
 }
 
 int64_t VirtualBackend::frameClock() const {
@@ -282,9 +311,13 @@ WaveFormat VirtualBackend::primaryFormat() const {
 }
 
 std::vector<int16_t> VirtualBackend::takeRecorded() {
-    std::lock_guard<std::mutex> g(state().m);
+    auto& s = state();
+    std::lock_guard<std::mutex> g(s.m);
     std::vector<int16_t> r;
-    r.swap(state().recorded);
+    r.reserve(s.recordedSamples);
+    for (const std::vector<int16_t>& chunk : s.recorded) r.insert(r.end(), chunk.begin(), chunk.end());
+    s.recorded.clear();
+    s.recordedSamples = 0;
     return r;
 }
 

@@ -59,6 +59,9 @@ public:
 
     // Mixes exactly n frames at the primary rate and advances the device clock by n.
     void advanceFrames(uint32_t n);
+    // Nothing has played for the last second of mixed frames: whoever drives the device (the
+    // pacer) may move it in larger steps.
+    bool idle() const;
     int64_t frameClock() const;
     WaveFormat primaryFormat() const;
     // The mixed output since the last take, interleaved stereo 16-bit.

@@ -24,7 +24,7 @@ bool VirtualPacer::start() {
     const bool started = thread_.start(
         [this] {
             while (!stopping_.load(std::memory_order_acquire)) {
-                wake_.wait(kPeriodMs);
+                wake_.wait(device_.idle() ? kIdlePeriodMs : kPeriodMs);
                 catchUp();
             }
         },

@@ -7,6 +7,12 @@
 // played always equal the time paced, whatever the number of catch-ups. A gap longer than
 // kMaxCatchUpMs (a stopped process, a debugger) is not played out afterwards: the device
 // skips it, and droppedMs() counts it.
+//
+// The pacing thread catches up once a period while the device plays. Once nothing has played
+// for a second it wakes only once an idle period: the time is played out all the same (the
+// capture holds the silence, the clock moves), in fewer and larger steps, and a buffer started
+// meanwhile begins where the device stands, so what is heard lines up with the paced time as
+// before. An idle program's pacer thus wakes 40 times a second instead of 200.
 #pragma once
 
 #include <atomic>
@@ -20,8 +26,9 @@ namespace yx::snd {
 
 class VirtualPacer {
   public:
-    // How often the pacing thread catches up.
+    // How often the pacing thread catches up while the device plays, and while it is idle.
     static constexpr int64_t kPeriodMs = 5;
+    static constexpr int64_t kIdlePeriodMs = 25;
     static constexpr int64_t kMaxCatchUpMs = 1000;
 
     // Time counts from here (or from start(), whichever is later).

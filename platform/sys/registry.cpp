@@ -14,6 +14,11 @@
 // the hive: the file is read afresh, changed and put back through the atomic replace. Reads
 // take no lock (the replace is atomic) and read the file again whenever its identity, size or
 // times differ from those of the copy they hold.
+//
+// A change set (RegChangeSet) holds the process's registry lock and the hive's file lock from
+// its start to its end: the hive is read once, the changes go to the copy in memory, and the
+// end writes them with one atomic replace (one read and one write for a whole registration,
+// instead of one of each per value).
 #include "platform/sys/registry.h"
 
 #include <fcntl.h>
@@ -65,8 +70,39 @@ struct Stamp {
     }
 };
 
+// An exclusive advisory lock on the lock file beside a hive, held while it lives.
+class HiveFileLock {
+  public:
+    explicit HiveFileLock(const std::string& lockPath) {
+        fd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd_ < 0) return;
+        int r;
+        do r = flock(fd_, LOCK_EX);
+        while (r != 0 && errno == EINTR);
+        if (r != 0) {
+            close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~HiveFileLock() {
+        if (fd_ >= 0) close(fd_);  // closing releases the lock
+    }
+    HiveFileLock(const HiveFileLock&) = delete;
+    HiveFileLock& operator=(const HiveFileLock&) = delete;
+    bool held() const { return fd_ >= 0; }
+
+  private:
+    int fd_ = -1;
+};
+
 struct HiveData {
     bool loaded = false;
+    // The change sets open on this hive (all on the thread that holds Registry::m), the file
+    // lock they hold, and whether the copy in memory has changes the file lacks.
+    int openSets = 0;
+    std::unique_ptr<HiveFileLock> setLock;
+    bool setUsable = false;  // the set's start read the hive and holds its lock
+    bool pending = false;
     std::string root;  // the configured root the hive was read under
     Stamp stamp;       // of the file the tree was read from
     kit::Status health;
@@ -74,7 +110,7 @@ struct HiveData {
 };
 
 struct Registry {
-    std::mutex m;
+    std::recursive_mutex m;  // recursive: a change set holds it across the calls it gathers
     std::array<HiveData, 3> hives;
 };
 
@@ -288,64 +324,62 @@ void load(Hive h, HiveData& d) {
     d.health = kit::Status::failed(kRegHiveUnreadable);
 }
 
-// The hive as it is on disk now. Callers hold registry().m.
+// The hive as it is on disk now (within a change set: with the set's changes). Callers hold
+// registry().m.
 HiveData& hiveLocked(Hive h) {
     HiveData& d = registry().hives[static_cast<size_t>(h)];
+    if (d.openSets > 0) return d;  // no other process writes while the set holds the file lock
     if (!d.loaded || d.root != configuredRoot() || !(stampOf(hiveNative(h)) == d.stamp)) load(h, d);
     return d;
 }
 
-// An exclusive advisory lock on the lock file beside a hive, held while it lives.
-class HiveFileLock {
-  public:
-    explicit HiveFileLock(const std::string& lockPath) {
-        fd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd_ < 0) return;
-        int r;
-        do r = flock(fd_, LOCK_EX);
-        while (r != 0 && errno == EINTR);
-        if (r != 0) {
-            close(fd_);
-            fd_ = -1;
-        }
-    }
-    ~HiveFileLock() {
-        if (fd_ >= 0) close(fd_);  // closing releases the lock
-    }
-    HiveFileLock(const HiveFileLock&) = delete;
-    HiveFileLock& operator=(const HiveFileLock&) = delete;
-    bool held() const { return fd_ >= 0; }
-
-  private:
-    int fd_ = -1;
-};
-
 // What an edit did to the tree.
 enum class Edit { Unchanged, Missing, Changed };
 
+// Writes the copy in memory through the atomic replace. Callers hold registry().m and the
+// hive's file lock.
+bool saveHive(Hive h, HiveData& d) {
+    std::string text = std::string(kHeader) + "\n";
+    serialise(d.top, "", text);
+    if (!writeFileAtomic(hivePath(h), text.data(), text.size())) {
+        d.loaded = false;  // the changes are dropped: the next call reads the file again
+        return false;
+    }
+    d.stamp = stampOf(hiveNative(h));
+    return true;
+}
+
+// Takes the hive's file lock and reads the hive afresh under it; nullptr when the hive
+// cannot be locked or read. Callers hold registry().m.
+std::unique_ptr<HiveFileLock> lockAndLoad(Hive h, HiveData& d) {
+    if (!createFolderTree("c:\\registry\\")) return nullptr;
+    const std::string native = hiveNative(h);
+    if (native.empty()) return nullptr;
+    auto lock = std::make_unique<HiveFileLock>(native + ".lock");
+    if (!lock->held()) return nullptr;
+    load(h, d);  // always: another process may have written within the stamp's resolution
+    if (d.health.isFailed()) return nullptr;
+    return lock;
+}
+
 // Reads the hive afresh under the hive's file lock, applies edit and writes the result
-// through the atomic replace. True when the edit was Unchanged, or Changed and saved.
+// through the atomic replace. Within a change set the edit goes to the set's copy, which the
+// set's end writes. True when the edit was Unchanged, or Changed and saved (or gathered).
 template <class Fn>
 bool modifyHive(Hive h, Fn edit) {
     std::lock_guard g(registry().m);
     HiveData& d = registry().hives[static_cast<size_t>(h)];
-    if (!createFolderTree("c:\\registry\\")) return false;
-    const std::string native = hiveNative(h);
-    if (native.empty()) return false;
-    HiveFileLock lock(native + ".lock");
-    if (!lock.held()) return false;
-    load(h, d);  // always: another process may have written within the stamp's resolution
-    if (d.health.isFailed()) return false;
+    if (d.openSets > 0) {
+        if (!d.setUsable) return false;
+        const Edit e = edit(d.top);
+        if (e == Edit::Changed) d.pending = true;
+        return e != Edit::Missing;
+    }
+    const auto lock = lockAndLoad(h, d);
+    if (!lock) return false;
     const Edit e = edit(d.top);
     if (e != Edit::Changed) return e == Edit::Unchanged;
-    std::string text = std::string(kHeader) + "\n";
-    serialise(d.top, "", text);
-    if (!writeFileAtomic(hivePath(h), text.data(), text.size())) {
-        d.loaded = false;  // the change is dropped: the next call reads the file again
-        return false;
-    }
-    d.stamp = stampOf(native);
-    return true;
+    return saveHive(h, d);
 }
 
 template <class Fn>
@@ -356,7 +390,11 @@ auto withHive(Hive h, Fn fn) {
 
 bool setValue(Hive hive, std::string_view key, const Value& v) {
     return modifyHive(hive, [&](Key& top) {
-        create(top, key)->values[kit::lcase(v.name)] = v;
+        Value& slot = create(top, key)->values[kit::lcase(v.name)];
+        // The same value again (as a start that registers anew writes it) leaves the file be.
+        if (slot.type == v.type && slot.name == v.name && slot.text == v.text && slot.number == v.number)
+            return Edit::Unchanged;
+        slot = v;
         return Edit::Changed;
     });
 }
@@ -478,7 +516,40 @@ kit::Status regHiveStatus(Hive hive) {
 
 void regReload() {
     std::lock_guard g(registry().m);
-    for (auto& h : registry().hives) h.loaded = false;
+    for (auto& h : registry().hives)
+        if (h.openSets == 0) h.loaded = false;
+}
+
+RegChangeSet::RegChangeSet(Hive hive) : hive_(hive) {
+    registry().m.lock();
+    HiveData& d = registry().hives[static_cast<size_t>(hive)];
+    if (d.openSets++ > 0) return;  // an outer set on this thread gathers these changes too
+    d.pending = false;
+    d.setLock = lockAndLoad(hive, d);
+    d.setUsable = d.setLock != nullptr;
+}
+
+bool RegChangeSet::commit() {
+    std::lock_guard g(registry().m);
+    HiveData& d = registry().hives[static_cast<size_t>(hive_)];
+    if (d.openSets > 1) return d.setUsable;  // the outermost set writes
+    if (!d.setUsable) return false;
+    if (!d.pending) return true;
+    d.pending = false;
+    if (saveHive(hive_, d)) return true;
+    // Nothing of the set is kept: the file holds what it held, and so does the copy.
+    load(hive_, d);
+    return false;
+}
+
+RegChangeSet::~RegChangeSet() {
+    (void)commit();
+    HiveData& d = registry().hives[static_cast<size_t>(hive_)];
+    if (--d.openSets == 0) {
+        d.setLock.reset();
+        d.setUsable = false;
+    }
+    registry().m.unlock();
 }
 
 }  // namespace yx::sys

@@ -2,8 +2,8 @@
 // component registrations live here instead of the Windows registry.
 //
 // Each root hive is one text file under <root>/registry/ ("HKLM", "HKCU", "HKCR"), shared by
-// every process on that root. Each change reads the file afresh under an advisory lock on
-// "<hive>.lock" and rewrites it with an atomic replace, so a crash never leaves half a hive
+// every process on that root. Each change (or change set, below) reads the file afresh under
+// an advisory lock on "<hive>.lock" and rewrites it with an atomic replace, so a crash never leaves half a hive
 // and no process drops what another wrote; reads see other processes' changes. Key paths are "\"-separated
 // ("Software\Microsoft\Windows\...") and compared without regard to case; a key keeps the case it was created
 // with. Values are strings (REG_SZ, Windows-1252 bytes, any byte allowed) or 32-bit numbers (REG_DWORD); the
@@ -50,8 +50,29 @@ inline constexpr std::string_view kRegHiveDamaged = "hive file is damaged";
 inline constexpr std::string_view kRegHiveUnreadable = "hive file cannot be read";
 kit::Status regHiveStatus(Hive hive);
 
-// Forgets what was read, so the next call reads the hive files again.
+// Forgets what was read, so the next call reads the hive files again (a hive that a change
+// set holds keeps its copy).
 void regReload();
+
+// Gathers the changes this thread makes to one hive while it lives and writes them with one
+// atomic replace of the hive file, when commit() is called or at its end: a registration
+// writes its dozens of values at once, and a crash before the write leaves the hive as it
+// was. Meanwhile the hive is locked against other processes' changes and the registry
+// against this process's other threads, and reads on this thread see the set's changes. Sets
+// may nest; the outermost one writes.
+class RegChangeSet {
+  public:
+    explicit RegChangeSet(Hive hive);
+    ~RegChangeSet();
+    RegChangeSet(const RegChangeSet&) = delete;
+    RegChangeSet& operator=(const RegChangeSet&) = delete;
+    // Writes the changes gathered so far. False when the hive could not be read at the set's
+    // start or the file could not be written: then none of the changes is kept.
+    bool commit();
+
+  private:
+    Hive hive_;
+};
 
 // The hive file's name ("HKLM", "HKCU", "HKCR").
 const char* regHiveFileName(Hive hive);

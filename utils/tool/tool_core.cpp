@@ -154,10 +154,11 @@ bool validKeyName(std::string_view name) {
 int32_t writeUninstallEntry(const char* command, const char* displayName, const char* keyName) {
     if (!command || !displayName || !keyName || !validKeyName(keyName)) return 1;
     const std::string key = std::string(kUninstallKey) + keyName;
+    sys::RegChangeSet changes(sys::Hive::LocalMachine);  // the entry in one write
     if (!sys::regCreateKey(sys::Hive::LocalMachine, key)) return 1;
     const bool ok = sys::regSetString(sys::Hive::LocalMachine, key, "DisplayName", displayName) &&
                     sys::regSetString(sys::Hive::LocalMachine, key, "UninstallString", command);
-    return ok ? 0 : 1;
+    return ok && changes.commit() ? 0 : 1;
 }
 
 int32_t deleteUninstallEntry(const char* keyName) {

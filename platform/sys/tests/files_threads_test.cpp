@@ -302,7 +302,10 @@ TEST_F(FilesThreadsTest, ChangesByAnotherThreadRightAfterOurOwnAreSeen) {
 }
 
 TEST_F(FilesThreadsTest, RegistryWritersOnSeveralThreadsLoseNothing) {
+    // Odd threads write theirs as one change set, as a registration does, among the others.
     auto writer = [](int t) {
+        std::optional<RegChangeSet> changes;
+        if (t % 2 == 1) changes.emplace(Hive::LocalMachine);
         for (int i = 0; i < 25; ++i)
             regSetDword(Hive::LocalMachine, "Software\\T" + std::to_string(t), "v" + std::to_string(i),
                         static_cast<uint32_t>(t * 100 + i));

@@ -212,6 +212,66 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
     }
 }
 
+// A registration's values are written together: another process (the next start) sees none
+// of them while the set is open and all of them after.
+TEST_F(RegistryTest, AChangeSetIsSeenWholeByTheNextStart) {
+    constexpr int kValues = 24;
+    ASSERT_TRUE(regSetString(Hive::ClassesRoot, "Before", "", "kept"));
+    Baton toChild, toParent;
+    // The other process counts the set's values it finds, once while the set is open and once
+    // after it was written: 0 and kValues make exit code 0.
+    pid_t child = forkChild([&] {
+        auto seen = [] {
+            regReload();  // the hive as the file holds it
+            int n = 0;
+            for (int i = 0; i < kValues; ++i)
+                if (regGetString(Hive::ClassesRoot, "CLSID\\{" + std::to_string(i) + "}", "") == "class") ++n;
+            return regGetString(Hive::ClassesRoot, "Before", "") == "kept" ? n : -1;
+        };
+        if (!toChild.take()) return 100;
+        const int during = seen();
+        if (!toParent.pass() || !toChild.take()) return 101;
+        const int after = seen();
+        return during == 0 && after == kValues ? 0 : 1;
+    });
+    ASSERT_GT(child, 0);
+    {
+        RegChangeSet changes(Hive::ClassesRoot);
+        for (int i = 0; i < kValues; ++i)
+            ASSERT_TRUE(regSetString(Hive::ClassesRoot, "CLSID\\{" + std::to_string(i) + "}", "", "class"));
+        EXPECT_EQ(regGetString(Hive::ClassesRoot, "CLSID\\{3}", ""), "class") << "this thread sees its changes";
+        ASSERT_TRUE(toChild.pass());
+        ASSERT_TRUE(toParent.take());
+        EXPECT_TRUE(changes.commit());
+        ASSERT_TRUE(toChild.pass());
+    }
+    EXPECT_EQ(exitCodeOf(child), 0) << "the other process saw part of the set, or not all of it after";
+    regReload();
+    EXPECT_EQ(regSubkeys(Hive::ClassesRoot, "CLSID").size(), size_t{kValues});
+}
+
+// A process that dies within a change set leaves the hive as the last write left it, and
+// its lock goes with it.
+TEST_F(RegistryTest, ACrashWithinAChangeSetLosesNoEarlierValue) {
+    ASSERT_TRUE(regSetString(Hive::LocalMachine, "Software\\Yaxo", "Path", "first"));
+    ASSERT_TRUE(regSetDword(Hive::LocalMachine, "Software\\Yaxo", "Runs", 1));
+    pid_t child = forkChild([]() -> int {
+        RegChangeSet changes(Hive::LocalMachine);
+        const bool ok = regSetString(Hive::LocalMachine, "Software\\Yaxo", "Path", "second") &&
+                        regDeleteValue(Hive::LocalMachine, "Software\\Yaxo", "Runs") &&
+                        regSetString(Hive::LocalMachine, "Software\\Half", "v", "x");
+        _exit(ok ? 0 : 1);  // the crash: no destructor, no write
+    });
+    ASSERT_EQ(exitCodeOf(child), 0);
+    regReload();
+    EXPECT_EQ(regGetString(Hive::LocalMachine, "Software\\Yaxo", "Path"), "first");
+    EXPECT_EQ(regGetDword(Hive::LocalMachine, "Software\\Yaxo", "Runs"), 1u);
+    EXPECT_FALSE(regKeyExists(Hive::LocalMachine, "Software\\Half"));
+    EXPECT_TRUE(regSetString(Hive::LocalMachine, "Software\\Yaxo", "Path", "third")) << "the lock died with it";
+    regReload();
+    EXPECT_EQ(regGetString(Hive::LocalMachine, "Software\\Yaxo", "Path"), "third");
+}
+
 TEST_F(RegistryTest, AFailedSaveChangesNothing) {
     ASSERT_TRUE(regSetString(Hive::LocalMachine, "Software\\Yaxo", "Path", "old"));
     // The hive file turns read-only: saves fail, for a privileged process too.
@@ -220,6 +280,20 @@ TEST_F(RegistryTest, AFailedSaveChangesNothing) {
     EXPECT_FALSE(regDeleteKey(Hive::LocalMachine, "Software\\Yaxo"));
     EXPECT_EQ(regGetString(Hive::LocalMachine, "Software\\Yaxo", "Path"), "old");
     EXPECT_EQ(root_.readNative("registry/HKLM").find("new"), std::string::npos);
+
+    // A change set that cannot be saved keeps none of its changes.
+    {
+        RegChangeSet changes(Hive::LocalMachine);
+        EXPECT_TRUE(regSetString(Hive::LocalMachine, "Software\\Yaxo", "Path", "new"));
+        EXPECT_TRUE(regSetString(Hive::LocalMachine, "Software\\Added", "v", "x"));
+        EXPECT_FALSE(changes.commit());
+        EXPECT_EQ(regGetString(Hive::LocalMachine, "Software\\Yaxo", "Path"), "old");
+        EXPECT_FALSE(regKeyExists(Hive::LocalMachine, "Software\\Added"));
+    }
+    regReload();
+    EXPECT_EQ(regGetString(Hive::LocalMachine, "Software\\Yaxo", "Path"), "old");
+    EXPECT_FALSE(regKeyExists(Hive::LocalMachine, "Software\\Added"));
+    EXPECT_EQ(root_.readNative("registry/HKLM").find("Added"), std::string::npos);
 }
 
 }  // namespace
