@@ -195,6 +195,16 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
                 std::string file;
                 if (!args.empty() && args[0].variant().toText(file).isOk()) PlayWaveSample(file);
             });
+        // The editor's own moves of its view (the wheel's zoom, a fit, a load, an edit): its
+        // scroll and zoom sliders follow.
+        if (f == ToolForm::Editor) {
+            host->on(core::editor::OnScrollPosChanged, [this](std::span<com::Value> args) {
+                if (!args.empty()) rack().waveEditor().OnScrollPosChanged(args[0].variant().doubleOr(0));
+            });
+            host->on(core::editor::OnZoomChanged, [this](std::span<com::Value> args) {
+                if (!args.empty()) rack().waveEditor().OnZoomChanged(args[0].variant().doubleOr(0));
+            });
+        }
         // The browser waits outside the visible area until its first page has loaded.
         if (f == ToolForm::Archiv)
             host->on(ctl::web_view::NavigateComplete2,

@@ -52,8 +52,18 @@ class EditorViewPort {
     virtual void SetZoom(int32_t zoom) = 0;
 };
 
-// The wave editor made with the effect rack: its buttons and its view.
-class WaveEditor : public WaveEditorCommands, public EditorViewPort {};
+// The editor control's own moves of its view (a zoom by the wheel or a middle click, a load,
+// an edit): the scroll and zoom sliders follow them. fNewScrollPos is the share of the frames
+// outside the view that lie before it (0..1), fNewZoom the zoom (0..100).
+class EditorViewEvents {
+  public:
+    virtual ~EditorViewEvents() = default;
+    virtual void OnScrollPosChanged(double fNewScrollPos) = 0;
+    virtual void OnZoomChanged(double fNewZoom) = 0;
+};
+
+// The wave editor made with the effect rack: its buttons, its view and its view's moves.
+class WaveEditor : public WaveEditorCommands, public EditorViewPort, public EditorViewEvents {};
 
 // What the wave editor is made with when the effect rack is.
 struct WaveEditorNeeds {

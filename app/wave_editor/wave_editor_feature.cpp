@@ -1,5 +1,7 @@
 #include "app/wave_editor/wave_editor_feature.h"
 
+#include <algorithm>
+
 #include "app/core/command_words.h"
 #include "app/core/element_ids.h"
 #include "app/wave_editor/editor_control.h"
@@ -22,20 +24,38 @@ constexpr int32_t kEditorShownStep = 29;
 
 class MadeWaveEditor final : public playback::WaveEditor {
   public:
-    explicit MadeWaveEditor(const playback::WaveEditorNeeds& n) : control_(n.control), host_(n.rack, control_, n.sample) {}
+    explicit MadeWaveEditor(const playback::WaveEditorNeeds& n)
+        : rack_(n.rack), control_(n.control), host_(n.rack, control_, n.sample) {}
 
     void EditorBefehl(int32_t onr) override { host_.EditorBefehl(onr); }
     void SelectAll() override { host_.SelectAll(); }
     Scroll GetScrollPosX() override { return control_.GetScrollPosX(); }
     void SetScrollPosX(int32_t start, int32_t end) override { control_.SetScrollPosX(start, end); }
     void SetZoom(int32_t zoom) override { control_.SetZoom(zoom); }
+    // The sliders follow the control. Putting a value on a slider only draws it and keeps it as
+    // its element's state: it does not count as the user's move, so the view is not moved back.
+    void OnScrollPosChanged(double fNewScrollPos) override {
+        rack_.setSlider(core::elementNumber(Element::EditorScroll), scrollSliderValue(fNewScrollPos));
+    }
+    void OnZoomChanged(double fNewZoom) override {
+        rack_.setSlider(core::elementNumber(Element::EditorZoom), zoomSliderValue(fNewZoom));
+    }
 
   private:
+    playback::RackNeighbours& rack_;
     EditorControl control_;
     EditorHost host_;
 };
 
 }  // namespace
+
+int32_t scrollSliderValue(double fNewScrollPos) {
+    return kit::roundedOrZero(playback::kSliderMax * std::clamp(fNewScrollPos, 0.0, 1.0));
+}
+
+int32_t zoomSliderValue(double fNewZoom) {
+    return std::clamp(kit::roundedOrZero(fNewZoom * playback::kSliderMax / kFullZoom), 0, playback::kSliderMax);
+}
 
 std::unique_ptr<playback::WaveEditor> makeWaveEditor(const playback::WaveEditorNeeds& needs) {
     return std::make_unique<MadeWaveEditor>(needs);

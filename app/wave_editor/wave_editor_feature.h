@@ -41,6 +41,10 @@ struct WaveEditorParts {
     std::function<void(std::string_view)> toolCommand;
 };
 
+// The sliders' values (0..kSliderMax) for the control's scroll share (0..1) and zoom (0..100).
+int32_t scrollSliderValue(double fNewScrollPos);
+int32_t zoomSliderValue(double fNewZoom);
+
 // The wave editor made with the rack it belongs to: the control's host and the control it
 // drives.
 std::unique_ptr<playback::WaveEditor> makeWaveEditor(const playback::WaveEditorNeeds& needs);

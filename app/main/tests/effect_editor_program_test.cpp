@@ -5,7 +5,9 @@
 // Ctrl+A then selects the whole clip, so a fade-in reaches its start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -13,13 +15,17 @@
 #include "app/core/editor_dispatch.h"
 #include "app/core/element_ids.h"
 #include "app/main/arranger_binding.h"
+#include "app/main/controls_binding.h"
 #include "app/main/input_binding.h"
+#include "app/main/page_binding.h"
 #include "app/main/playback_binding.h"
 #include "app/main/tests/playback_reach.h"
 #include "app/main/tests/program_harness.h"
+#include "app/playback/slider_plugs.h"
 #include "app/playback/tools/tool_switch.h"
 #include "app/song/song_model.h"
 #include "app/ui/start/start_context.h"
+#include "app/ui/widgets_api/grafik_fx.h"
 #include "platform/com/object.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/headless.h"
@@ -46,6 +52,61 @@ int32_t editorFrames(com::Object& editor) {
     com::Value out[3] = {com::Value(int32_t{-1}), com::Value(int32_t{-1}), com::Value(int32_t{-1})};
     if (editor.invoke(core::editor::GetScrollPosX, com::Method, out, nullptr).isFailed()) return -1;
     return static_cast<int32_t>(out[2].variant().longOr(-1));
+}
+
+// The editor's view through its dispatch: the first and last frame shown, the frames in all,
+// and its zoom (0..100).
+struct EditorView {
+    int32_t start = -1, end = -1, total = -1;
+    double zoom = -1;
+};
+EditorView editorView(com::Object& editor) {
+    EditorView v;
+    com::Value out[3] = {com::Value(int32_t{-1}), com::Value(int32_t{-1}), com::Value(int32_t{-1})};
+    if (editor.invoke(core::editor::GetScrollPosX, com::Method, out, nullptr).isFailed()) return v;
+    v.start = static_cast<int32_t>(out[0].variant().longOr(-1));
+    v.end = static_cast<int32_t>(out[1].variant().longOr(-1));
+    v.total = static_cast<int32_t>(out[2].variant().longOr(-1));
+    com::Value zoom;
+    if (com::call(editor, core::editor::GetZoom, &zoom).isOk()) v.zoom = zoom.variant().doubleOr(-1);
+    return v;
+}
+
+// Where slider onr stands as the user reads it: its element's value and its knob's value
+// (a horizontal slider's knob counts from the right end).
+struct SliderReading {
+    int32_t value = -1, knob = -1;
+};
+SliderReading sliderReading(PageBinding& pages, int32_t onr) {
+    const ui::pages::ElementEintrag* e = pages.pages().element(onr);
+    if (e == nullptr || e->ReglerNr <= 0) return {};
+    return {e->Wert, pages.widgetObject().ReglerGetWert(e->ReglerNr - 1)};
+}
+
+// Moves slider onr to value as a drag leaves it, and hands the move on as the controls do.
+bool dragSlider(ui::StartContext& k, PageBinding& pages, int32_t onr, int32_t value) {
+    const ui::pages::ElementEintrag* e = pages.pages().element(onr);
+    if (e == nullptr || e->ReglerNr <= 0) return false;
+    setSliderValue(pages.widgetObject(), e->ReglerNr - 1, value);
+    return mixerControlsOf(k).SetRegler(e->ReglerNr - 1);
+}
+
+// The first sample of the main archive chosen for the effect page as the sample list's
+// release does, with the page shown; an empty answer when it went, else why not.
+std::string openEffectSample(ui::StartContext& k, ArrangerBinding& arranger) {
+    const song::Bibliothek& bib = arranger.song().library;
+    int32_t sample = 0;
+    for (int32_t n = 1; n <= bib.max() && sample == 0; ++n)
+        if (bib.zustand(n) == 2) sample = n;
+    if (sample == 0) return "no sample in the main archive";
+    // The effect page's button pressed, as a click releases it.
+    k.pages->setElementNow(core::elementNumber(core::Element::EffectButton), 1);
+    k.pages->SzeneAktivieren("Effektbild", 0);
+    if (!k.pages->SeiteAktiv(core::pageBitNumber(core::PageBit::Effect))) return "the effect page is not shown";
+    rackOf(k).chooseEffectSample(sample);
+    rackOf(k).sample().freshOpen = true;
+    rackOf(k).rack().EffektPlay("neu");
+    return {};
 }
 
 TEST(EffectEditorProgram, AChosenSampleOpensInTheEditorAndACutAndUndoRewriteTheWorkFile) {
@@ -77,21 +138,7 @@ TEST(EffectEditorProgram, AChosenSampleOpensInTheEditorAndACutAndUndoRewriteTheW
         playback::ToolSwitch& sw = player->tools().tools();
         switch (step) {
             case Step::Open: {
-                // The first sample of the main archive, chosen for the effect page as the
-                // sample list's release does.
-                const song::Bibliothek& bib = arranger->song().library;
-                int32_t sample = 0;
-                for (int32_t n = 1; n <= bib.max() && sample == 0; ++n)
-                    if (bib.zustand(n) == 2) sample = n;
-                if (sample == 0) return end("no sample in the main archive");
-                // The effect page's button pressed, as a click releases it.
-                k.pages->setElementNow(core::elementNumber(core::Element::EffectButton), 1);
-                k.pages->SzeneAktivieren("Effektbild", 0);
-                if (!k.pages->SeiteAktiv(core::pageBitNumber(core::PageBit::Effect)))
-                    return end("the effect page is not shown");
-                rackOf(k).chooseEffectSample(sample);
-                rackOf(k).sample().freshOpen = true;
-                rackOf(k).rack().EffektPlay("neu");
+                if (std::string why = openEffectSample(k, *arranger); !why.empty()) return end(why);
                 work = k.audio.SpielerTemp;
                 backup = k.audio.WerkdateiAlt;
                 before = fileBytes(work);
@@ -175,6 +222,101 @@ TEST(EffectEditorProgram, AChosenSampleOpensInTheEditorAndACutAndUndoRewriteTheW
     EXPECT_NE(afterFade.substr(kWaveHeaderBytes, quarter - kWaveHeaderBytes),
               before.substr(kWaveHeaderBytes, quarter - kWaveHeaderBytes))
         << "Ctrl+A did not select the clip's start";
+}
+
+
+// The scroll and zoom sliders follow the editor: the wheel over it zooms in, and the two
+// sliders show the view it left; a drag of the zoom slider zooms the editor, and the slider
+// stays where the user put it while the scroll slider follows the view.
+TEST(EffectEditorProgram, TheScrollAndZoomSlidersFollowTheEditorsView) {
+    testing::StageCopy stage;
+    if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
+    ASSERT_TRUE(stage.copied()) << stage.root();
+
+    constexpr int32_t kScroll = core::elementNumber(core::Element::EditorScroll);
+    constexpr int32_t kZoom = core::elementNumber(core::Element::EditorZoom);
+    // A notch of the wheel away from the user.
+    constexpr int kWheelNotch = 120;
+    // Where the user drags the zoom slider: a quarter of its travel.
+    constexpr int32_t kDraggedZoom = playback::kSliderMax / 4;
+    enum class Step { Open, Loaded, Wheeled, Done } step = Step::Open;
+    std::string failure;
+    EditorView loaded, wheeled, dragged;
+    SliderReading scrollWheeled, zoomWheeled, scrollDragged, zoomDragged;
+    int32_t passes = 0;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    ProgramHooks hooks;
+    hooks.everyPass.subscribe([&](ui::StartContext& k) {
+        auto end = [&](std::string why) {
+            failure = std::move(why);
+            ui::Schluss(k);
+        };
+        if (step == Step::Done) return;
+        if (std::chrono::steady_clock::now() > giveUp) return end("gave up at step " + std::to_string(int(step)));
+        if (!k.startup.StartFertig) return;
+        auto* player = dynamic_cast<PlaybackBinding*>(&k.playbackServices.get());
+        auto* pages = dynamic_cast<PageBinding*>(&k.pages.get());
+        ArrangerBinding* arranger = partsMade(player) ? &reach(player).arranger() : nullptr;
+        if (!arranger || !pages) return end("no arranger or pages");
+        playback::ToolSwitch& sw = player->tools().tools();
+        const com::Ref<com::Object>& editor = sw.hostedControl(playback::ToolForm::Editor);
+        switch (step) {
+            case Step::Open:
+                if (std::string why = openEffectSample(k, *arranger); !why.empty()) return end(why);
+                step = Step::Loaded;
+                return;
+            case Step::Loaded: {
+                if (!editor) return;
+                loaded = editorView(*editor);
+                if (loaded.total <= 0) return;
+                if (++passes < 3) return;  // the control's size and paint are handled
+                passes = 0;
+                const gui::HWND h = sw.form(playback::ToolForm::Editor).hWnd();
+                const gdi::SurfacePtr frame = gui::composeFrame(h);
+                if (!frame) return end("the editor's form shows nothing");
+                const gui::Point centre = gui::clientToScreen(h, {frame->width / 2, frame->height / 2});
+                gui::headless::mouseMove(centre.x, centre.y);
+                gui::headless::wheel(centre.x, centre.y, kWheelNotch);
+                step = Step::Wheeled;
+                return;
+            }
+            case Step::Wheeled: {
+                if (!editor) return end("the editor control went away");
+                wheeled = editorView(*editor);
+                if (wheeled.zoom == loaded.zoom) return;  // the wheel's message is not handled yet
+                scrollWheeled = sliderReading(*pages, kScroll);
+                zoomWheeled = sliderReading(*pages, kZoom);
+                if (!dragSlider(k, *pages, kZoom, kDraggedZoom)) return end("the zoom slider took no drag");
+                dragged = editorView(*editor);
+                scrollDragged = sliderReading(*pages, kScroll);
+                zoomDragged = sliderReading(*pages, kZoom);
+                step = Step::Done;
+                ui::Schluss(k);
+                return;
+            }
+            case Step::Done: return;
+        }
+    });
+    EXPECT_EQ(stage.run(hooks), 0);
+    ASSERT_EQ(failure, "");
+    ASSERT_EQ(step, Step::Done);
+    // The sliders' values for a view: the share of the hidden frames before it, and the zoom.
+    auto scrollValue = [](const EditorView& v) {
+        const double hidden = double(v.start) + v.total - v.end;
+        return int32_t(std::lround(playback::kSliderMax * (hidden <= 0 ? 0.0 : std::clamp(v.start / hidden, 0.0, 1.0))));
+    };
+    auto zoomValue = [](const EditorView& v) { return int32_t(std::lround(v.zoom * playback::kSliderMax / 100.0)); };
+    // The wheel zoomed the editor in; both sliders show the view it left.
+    EXPECT_GT(wheeled.zoom, loaded.zoom);
+    EXPECT_EQ(zoomWheeled.value, zoomValue(wheeled));
+    EXPECT_EQ(scrollWheeled.value, scrollValue(wheeled));
+    EXPECT_TRUE(zoomWheeled.knob == zoomWheeled.value || zoomWheeled.knob == playback::kSliderMax - zoomWheeled.value)
+        << "the zoom slider's knob stands at " << zoomWheeled.knob;
+    // The drag zoomed the editor to a quarter; the zoom slider stays there and the scroll
+    // slider shows the view.
+    EXPECT_NEAR(dragged.zoom, 25.0, 0.01);
+    EXPECT_EQ(zoomDragged.value, kDraggedZoom);
+    EXPECT_EQ(scrollDragged.value, scrollValue(dragged));
 }
 
 }  // namespace

@@ -23,6 +23,8 @@ class ViewedEditor final : public playback::WaveEditor {
     Scroll GetScrollPosX() override { return view; }
     void SetScrollPosX(int32_t start, int32_t end) override { view = {start, end, view.total}; }
     void SetZoom(int32_t z) override { zoom = z; }
+    void OnScrollPosChanged(double) override {}
+    void OnZoomChanged(double) override {}
 
     std::vector<int32_t> buttons;
     int32_t selectedAll = 0, zoom = -1;
