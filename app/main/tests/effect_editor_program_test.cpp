@@ -233,8 +233,6 @@ TEST(EffectEditorProgram, TheScrollAndZoomSlidersFollowTheEditorsView) {
     if (!stage.staged()) GTEST_SKIP() << "no stage in this build";
     ASSERT_TRUE(stage.copied()) << stage.root();
 
-    constexpr int32_t kScroll = core::elementNumber(core::Element::EditorScroll);
-    constexpr int32_t kZoom = core::elementNumber(core::Element::EditorZoom);
     // A notch of the wheel away from the user.
     constexpr int kWheelNotch = 120;
     // Where the user drags the zoom slider: a quarter of its travel.
@@ -284,12 +282,12 @@ TEST(EffectEditorProgram, TheScrollAndZoomSlidersFollowTheEditorsView) {
                 if (!editor) return end("the editor control went away");
                 wheeled = editorView(*editor);
                 if (wheeled.zoom == loaded.zoom) return;  // the wheel's message is not handled yet
-                scrollWheeled = sliderReading(*pages, kScroll);
-                zoomWheeled = sliderReading(*pages, kZoom);
-                if (!dragSlider(k, *pages, kZoom, kDraggedZoom)) return end("the zoom slider took no drag");
+                scrollWheeled = sliderReading(*pages, core::elementNumber(core::Element::EditorScroll));
+                zoomWheeled = sliderReading(*pages, core::elementNumber(core::Element::EditorZoom));
+                if (!dragSlider(k, *pages, core::elementNumber(core::Element::EditorZoom), kDraggedZoom)) return end("the zoom slider took no drag");
                 dragged = editorView(*editor);
-                scrollDragged = sliderReading(*pages, kScroll);
-                zoomDragged = sliderReading(*pages, kZoom);
+                scrollDragged = sliderReading(*pages, core::elementNumber(core::Element::EditorScroll));
+                zoomDragged = sliderReading(*pages, core::elementNumber(core::Element::EditorZoom));
                 step = Step::Done;
                 ui::Schluss(k);
                 return;
