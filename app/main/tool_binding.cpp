@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -50,6 +51,22 @@
 
 namespace yx::app {
 namespace {
+
+using FormPlug = core::Slot<playback::FormControl&()>;
+
+// The feature forms' slots, in the order of kFeatureForms, each named by its form.
+template <size_t... I>
+std::array<FormPlug, sizeof...(I)> makeFormPlugs(std::index_sequence<I...>) {
+    return {FormPlug(std::string("tool switch: the control of the form ") + playback::toolFormName(kFeatureForms[I]))...};
+}
+
+// The slot of a feature form; a form the switch makes its own control for has none.
+size_t featureFormPlug(playback::ToolForm form) {
+    const auto* at = std::ranges::find(kFeatureForms, form);
+    if (at == std::end(kFeatureForms))
+        kit::stopIncomplete(std::string("no feature's control goes on the form ") + playback::toolFormName(form));
+    return static_cast<size_t>(at - std::begin(kFeatureForms));
+}
 
 using playback::Tool;
 using playback::ToolForm;
@@ -170,7 +187,7 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
             if (com::ControlHost* studio = playback_.playing().effectStudio().host())
                 return com::Ref<com::Object>(studio->object());
         if (std::ranges::find(kFeatureForms, f) != std::end(kFeatureForms))
-            return (*formPlugs[static_cast<size_t>(f)])().takeOnto(form.hWnd());
+            return formPlugs[featureFormPlug(f)]().takeOnto(form.hWnd());
         const char* progId = f == ToolForm::Ex       ? ctl::explorer::kProgId
                              : f == ToolForm::Archiv ? ctl::web_view::kProgId
                              : f == ToolForm::Eq     ? equalizer::kProgId
@@ -286,8 +303,9 @@ class ProgramToolNeighbours : public playback::ToolNeighbours {
     void setSongLevel(int32_t level) override { player().setSongLevel(level); }
 
     // The controls of kFeatureForms, plugged in by the features that hold them (no slot for a
-    // form whose control the switch creates).
-    std::array<std::unique_ptr<core::Slot<playback::FormControl&()>>, playback::kToolFormCount> formPlugs;
+    // form whose control the switch creates), in the order of kFeatureForms.
+    std::array<FormPlug, std::size(kFeatureForms)> formPlugs =
+        makeFormPlugs(std::make_index_sequence<std::size(kFeatureForms)>{});
     playback::ToolSwitch* tools = nullptr;
     playback::HyperHost* hyper = nullptr;
     playback::VoiceHosts* voices = nullptr;
@@ -368,12 +386,7 @@ class ProgramToolHost : public ToolHost {
         neighbours_.tools = &switch_;
         neighbours_.hyper = &hyper_;
         neighbours_.voices = &voices_;
-        for (ToolForm f : kFeatureForms) {
-            auto& slot = neighbours_.formPlugs[static_cast<size_t>(f)];
-            slot = std::make_unique<core::Slot<playback::FormControl&()>>(
-                std::string("tool switch: the control of the form ") + playback::toolFormName(f));
-            k_.requiredPlugs.require(*slot);
-        }
+        for (auto& plug : neighbours_.formPlugs) k_.requiredPlugs.require(plug);
     }
     ~ProgramToolHost() override { neighbours_.closeControls(); }
 
@@ -393,9 +406,7 @@ class ProgramToolHost : public ToolHost {
     }
     void attachStudio() override { hyper_.attachStudio(); }
     core::Connection plugFormControl(ToolForm form, std::function<playback::FormControl&()> control) override {
-        const auto& slot = neighbours_.formPlugs[static_cast<size_t>(form)];
-        if (!slot) kit::stopIncomplete(std::string("no feature's control goes on the form ") + playback::toolFormName(form));
-        return slot->connect(std::move(control));
+        return neighbours_.formPlugs[featureFormPlug(form)].connect(std::move(control));
     }
 
   private:
